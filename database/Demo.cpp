@@ -1,0 +1,110 @@
+#include "database/Demo.h"
+#include "platform/db/Query.h"
+
+#include <QDate>
+#include <map>
+
+namespace tavrik::database {
+
+using db::Query;
+
+namespace {
+std::multimap<int, std::pair<QString, std::function<void(DemoContext&)>>>& demoSteps()
+{
+    static std::multimap<int, std::pair<QString, std::function<void(DemoContext&)>>> m;
+    return m;
+}
+
+// The solar year a Gregorian date falls in, and the Gregorian day its first day falls on.
+// Nowruz is 20 or 21 March for these centuries; the exact calendar lives in common/.
+std::pair<int, QDate> solarYearOf(const QDate& d)
+{
+    auto nowruz = [](int gy) {
+        // 33-year cycle approximation good for 1979..2124: leap solar years put Nowruz on 20 March
+        const int sy = gy - 621;
+        const int r = ((sy - 474) % 2820 + 2820) % 2820 + 474;
+        const bool prevLeap = (((r - 1 + 38) * 682) % 2816) < 682;
+        return QDate(gy, 3, prevLeap ? 20 : 21);
+    };
+    QDate n = nowruz(d.year());
+    if (d >= n)
+        return {d.year() - 621, n};
+    return {d.year() - 622, nowruz(d.year() - 1)};
+}
+} // namespace
+
+bool DemoRegistry::add(int order, QString name, std::function<void(DemoContext&)> fn)
+{
+    demoSteps().emplace(order, std::make_pair(std::move(name), std::move(fn)));
+    return true;
+}
+
+void DemoRegistry::run(DemoContext& c)
+{
+    for (auto& [order, step] : demoSteps()) {
+        c.year.begin();
+        try {
+            step.second(c);
+            c.year.commit();
+        } catch (...) {
+            c.year.rollback();
+            throw;
+        }
+    }
+}
+
+DemoResult createDemo(Installer& installer, const QString& hostName,
+                      const std::function<void(const QString&)>& progress)
+{
+    auto say = [&](const QString& s) {
+        if (progress)
+            progress(s);
+    };
+    installer.ensureInstallation();
+    const auto [solarYear, begin] = solarYearOf(QDate::currentDate());
+    const QDate end = solarYearOf(begin.addDays(370)).second.addDays(-1);
+    DemoResult r;
+    r.coId = 1;
+    r.yearId = solarYear;
+    r.yearDb = QStringLiteral("Tavrik_%1").arg(solarYear);
+
+    db::Connection master(installer.settingsFor(kMasterDb, Area::Master));
+    master.open();
+    const bool haveCompany = Query::scalar(master, QStringLiteral("SELECT COUNT(*) FROM Company WHERE Co_Id = 1")).toInt() > 0;
+    if (!installer.exists(r.yearDb)) {
+        say(QStringLiteral("creating %1").arg(r.yearDb));
+        installer.create(r.yearDb, Area::CompanyYear);
+    }
+    if (haveCompany)
+        return r;
+    r.created = true;
+    say(QStringLiteral("creating the demo company"));
+    master.begin();
+    Query(master, QStringLiteral("INSERT INTO Company (Co_Id, Co_Name, Co_DbName, Co_Tel1) VALUES (1, :N, :D, :T)"))
+        .bind(QStringLiteral("N"), QStringLiteral("فروشگاه نمونه"))
+        .bind(QStringLiteral("D"), QStringLiteral("Tavrik"))
+        .bind(QStringLiteral("T"), QStringLiteral("021-00000000"))
+        .exec();
+    Query(master, QStringLiteral("INSERT INTO Years (Co_Id, Year_Id, Year_Name, Year_DbNAme, Year_BeginDate, Year_LastDate) "
+                                 "VALUES (1, :Y, :YN, :DB, :B, :E)"))
+        .bind(QStringLiteral("Y"), solarYear)
+        .bind(QStringLiteral("YN"), QString::number(solarYear))
+        .bind(QStringLiteral("DB"), r.yearDb)
+        .bind(QStringLiteral("B"), begin.startOfDay())
+        .bind(QStringLiteral("E"), end.startOfDay())
+        .exec();
+    Query(master, QStringLiteral("INSERT INTO Active_Co (Co_Id) VALUES (1)")).exec();
+    Query(master, QStringLiteral("INSERT INTO Active_Year (Co_Id, A_Year, L_Year) VALUES (1, :Y, :Y)"))
+        .bind(QStringLiteral("Y"), solarYear)
+        .exec();
+    Query(master, QStringLiteral("INSERT INTO Co_Options (Co_Id) VALUES (1)")).exec();
+    master.commit();
+
+    db::Connection year(installer.settingsFor(r.yearDb, Area::CompanyYear));
+    year.open();
+    DemoContext ctx{installer, master, year, 1, solarYear, r.yearDb, hostName};
+    DemoRegistry::run(ctx);
+    return r;
+}
+
+} // namespace tavrik::database

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "database/Schema.h"
+#include "platform/db/ConnectionSettings.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace tavrik::database {
+
+// Creates and upgrades the databases of an installation on either engine.
+class Installer
+{
+public:
+    // `base` gives the engine and where it lives (data folder, or server and database).
+    explicit Installer(db::ConnectionSettings base);
+
+    // Connection settings for a logical database of an area: a company-year database reaches
+    // the master and branch databases by their qualified names.
+    db::ConnectionSettings settingsFor(const QString& logical, Area area) const;
+
+    bool exists(const QString& logical) const;
+    // Creates an empty database (file or schema) and runs every step of its area.
+    void create(const QString& logical, Area area);
+    // Runs the steps not yet applied; returns how many ran. Throws DbError.
+    int upgrade(db::Connection& c, Area area);
+    int upgrade(const QString& logical, Area area);
+    // Runs the given steps that the database has not applied yet.
+    int runSteps(db::Connection& c, Area area, const std::vector<SchemaStep>& steps);
+    // Removes a database (tests and the administrator's tool only).
+    void drop(const QString& logical);
+    // Creates QV_MDB and Branch when missing and upgrades them.
+    void ensureInstallation();
+
+    // Reports progress of long work (steps run).
+    std::function<void(const QString&)> progress;
+
+private:
+    db::ConnectionSettings m_base;
+};
+
+// The versions the start-up checks; the installer writes them.
+inline const QString kAppVersion = QStringLiteral("4.0.4.6");
+constexpr int kMasterPatch = 1;
+constexpr int kCompanyYearPatch = 315;
+
+} // namespace tavrik::database

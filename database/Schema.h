@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace tavrik::database {
+
+// The databases of an installation. On PostgreSQL each is a schema of the installation's
+// database; on SQLite each is a file of the data folder.
+inline const QString kMasterDb = QStringLiteral("QV_MDB");
+inline const QString kBranchDb = QStringLiteral("Branch");
+
+enum class Area { Master, CompanyYear, Branch };
+QString areaName(Area a);
+
+// One numbered schema step. Steps of an area run once each, in ascending number, in one
+// transaction per step. Numbers are grouped by subsystem: 100-999 the foundation, then
+// N000-N999 for subsystem N (2000-2999 start-up and data modules, 3000-3999 retail, ...).
+struct SchemaStep {
+    int number = 0;
+    Area area = Area::Master;
+    QString name;
+    QString sql;                                   // DDL with the tokens of ddl()
+    std::function<void(db::Connection&)> code;     // or code, for what SQL cannot say portably
+};
+
+class SchemaRegistry
+{
+public:
+    static bool add(SchemaStep step);
+    static std::vector<SchemaStep> steps(Area area);
+};
+
+// DDL tokens that differ between the engines:
+//   @ID        a 64-bit identity primary key column type
+//   @MONEY     NUMERIC(19,4)          @QTY      NUMERIC(18,3)
+//   @BIT       SMALLINT (0/1, compared with 1 as the callers do)
+//   @DATETIME  a timestamp            @BLOB     bytes
+//   @TEXT      unbounded text
+QString ddl(const QString& sql, db::Engine engine);
+
+#define TAVRIK_SCHEMA_CAT2(a, b) a##b
+#define TAVRIK_SCHEMA_CAT(a, b) TAVRIK_SCHEMA_CAT2(a, b)
+#define REGISTER_SCHEMA_STEP(number, area, name, sql)                                         \
+    static const bool TAVRIK_SCHEMA_CAT(tavrik_schema_step_, __LINE__) =                       \
+        ::tavrik::database::SchemaRegistry::add(                                               \
+            {number, ::tavrik::database::Area::area, QStringLiteral(name), QStringLiteral(sql), {}})
+#define REGISTER_SCHEMA_CODE(number, area, name, ...)                                         \
+    static const bool TAVRIK_SCHEMA_CAT(tavrik_schema_step_, __LINE__) =                       \
+        ::tavrik::database::SchemaRegistry::add(                                               \
+            {number, ::tavrik::database::Area::area, QStringLiteral(name), QString(), __VA_ARGS__})
+
+} // namespace tavrik::database

@@ -1,0 +1,445 @@
+#include "platform/db/Connection.h"
+#include "platform/db/ConstraintMap.h"
+#include "platform/db/SqliteSum.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace tavrik::db {
+
+namespace {
+QAtomicInt g_connectionCounter;
+
+QMutex& installerMutex()
+{
+    static QMutex m;
+    return m;
+}
+std::vector<std::function<void(sqlite3*)>>& installers()
+{
+    static std::vector<std::function<void(sqlite3*)>> v;
+    return v;
+}
+} // namespace
+
+void addSqliteFunctionInstaller(std::function<void(sqlite3*)> installer)
+{
+    QMutexLocker lock(&installerMutex());
+    installers().push_back(std::move(installer));
+}
+
+Connection::Connection(const ConnectionSettings& settings)
+    : m_settings(settings),
+      m_name(QStringLiteral("tavrik_%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
+Connection::~Connection()
+{
+    close();
+    m_db = QSqlDatabase();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+}
+
+void Connection::setSettings(const ConnectionSettings& s)
+{
+    close();
+    m_settings = s;
+}
+
+bool Connection::isOpen() const { return m_db.isValid() && m_db.isOpen(); }
+
+void Connection::clearCache()
+{
+    for (auto& list : m_cache)
+        for (auto& c : list)
+            if (c.query)
+                c.query->finish();
+    m_cache.clear();
+}
+
+void Connection::close()
+{
+    clearCache();
+    m_depth = 0;
+    if (m_db.isValid()) {
+        m_db.close();
+    }
+}
+
+void Connection::open()
+{
+    close();
+    if (m_settings.database.isEmpty())
+        throw DbError(DbError::Kind::OpenFailed, QStringLiteral("no database named in the settings"));
+    if (m_settings.engine == Engine::SQLite)
+        openSQLite();
+    else
+        openPostgreSQL();
+    for (auto& h : m_afterConnect)
+        h(*this);
+}
+
+void Connection::openSQLite()
+{
+    const QString file = m_settings.sqliteFile(m_settings.database);
+    if (!QFileInfo::exists(file))
+        throw DbError(DbError::Kind::OpenFailed,
+                      QStringLiteral("database file not found: %1").arg(file));
+    for (const QString& a : m_settings.attach) {
+        if (!QFileInfo::exists(m_settings.sqliteFile(a)))
+            throw DbError(DbError::Kind::OpenFailed,
+                          QStringLiteral("database file not found: %1").arg(m_settings.sqliteFile(a)));
+    }
+    if (!QSqlDatabase::contains(m_name))
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    else
+        m_db = QSqlDatabase::database(m_name, false);
+    m_db.setDatabaseName(file);
+    QString opts = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
+    if (m_settings.readOnly)
+        opts += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    m_db.setConnectOptions(opts);
+    if (!m_db.open()) {
+        DbError e(DbError::Kind::OpenFailed,
+                  QStringLiteral("cannot open %1: %2").arg(file, m_db.lastError().text()));
+        m_db.close();
+        throw e;
+    }
+    sqlite3* h = sqliteHandle();
+    auto pragma = [&](const char* sql) {
+        char* err = nullptr;
+        if (sqlite3_exec(h, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            QString msg = QString::fromUtf8(err ? err : "unknown error");
+            sqlite3_free(err);
+            m_db.close();
+            throw DbError(DbError::Kind::OpenFailed,
+                          QStringLiteral("cannot open %1: %2").arg(file, msg));
+        }
+    };
+    // A corrupt or foreign file fails here ("file is not a database").
+    pragma("SELECT count(*) FROM sqlite_master");
+    // Rollback journal rather than WAL: a commit across attached files is atomic only then.
+    pragma("PRAGMA journal_mode=DELETE");
+    pragma("PRAGMA foreign_keys=ON");
+    pragma("PRAGMA busy_timeout=5000");
+    for (const QString& a : m_settings.attach) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql =
+            QByteArray("ATTACH DATABASE ? AS ") + ConnectionSettings::schemaName(a).toUtf8();
+        sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
+        const QByteArray path = m_settings.sqliteFile(a).toUtf8();
+        sqlite3_bind_text(st, 1, path.constData(), -1, SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) {
+            QString msg = QString::fromUtf8(sqlite3_errmsg(h));
+            m_db.close();
+            throw DbError(DbError::Kind::OpenFailed,
+                          QStringLiteral("cannot attach %1: %2").arg(m_settings.sqliteFile(a), msg));
+        }
+        const QByteArray check = QByteArray("SELECT count(*) FROM ") +
+                                 ConnectionSettings::schemaName(a).toUtf8() + ".sqlite_master";
+        pragma(check.constData());
+    }
+    installExactSum(h);
+    {
+        QMutexLocker lock(&installerMutex());
+        for (auto& f : installers())
+            f(h);
+    }
+    m_constraints = std::make_unique<ConstraintMap>();
+    m_constraints->load(h);
+}
+
+void Connection::openPostgreSQL()
+{
+    if (!QSqlDatabase::contains(m_name))
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+    else
+        m_db = QSqlDatabase::database(m_name, false);
+    m_db.setHostName(m_settings.host);
+    m_db.setPort(m_settings.port);
+    m_db.setDatabaseName(m_settings.pgDatabase);
+    m_db.setUserName(m_settings.user);
+    m_db.setPassword(m_settings.password);
+    m_db.setConnectOptions(
+        QStringLiteral("connect_timeout=%1;application_name=tavrik").arg(m_settings.connectTimeoutSeconds));
+    m_db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!m_db.open()) {
+        // libpq's text names the host and the reason; it never carries the password.
+        QString why = m_db.lastError().databaseText().trimmed();
+        if (why.isEmpty())
+            why = m_db.lastError().text();
+        m_db.close();
+        throw DbError(DbError::Kind::OpenFailed,
+                      QStringLiteral("cannot connect to %1: %2").arg(m_settings.describe(), why));
+    }
+    QStringList path;
+    path << ConnectionSettings::schemaName(m_settings.database);
+    for (const QString& a : m_settings.attach)
+        path << ConnectionSettings::schemaName(a);
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname = ANY(string_to_array(?, ','))"));
+    q.addBindValue(path.join(u','));
+    if (!q.exec()) {
+        QString why = q.lastError().text();
+        m_db.close();
+        throw DbError(DbError::Kind::OpenFailed, QStringLiteral("cannot read schemas: %1").arg(why));
+    }
+    QStringList found;
+    while (q.next())
+        found << q.value(0).toString();
+    q.finish();
+    for (const QString& s : path) {
+        if (!found.contains(s)) {
+            m_db.close();
+            throw DbError(DbError::Kind::OpenFailed,
+                          QStringLiteral("database %1 not found (no schema %2 in %3)")
+                              .arg(s == path.first() ? m_settings.database : s, s, m_settings.pgDatabase));
+        }
+    }
+    path << QStringLiteral("public");
+    if (!q.exec(QStringLiteral("SET search_path TO ") + path.join(u',')) ||
+        !q.exec(QStringLiteral("SET client_min_messages TO warning")) ||
+        (m_settings.readOnly &&
+         !q.exec(QStringLiteral("SET default_transaction_read_only = on")))) {
+        QString why = q.lastError().text();
+        m_db.close();
+        throw DbError(DbError::Kind::OpenFailed, QStringLiteral("cannot set schema: %1").arg(why));
+    }
+}
+
+void Connection::refreshSchemaInfo()
+{
+    clearCache();
+    if (sqlite3* h = sqliteHandle()) {
+        m_constraints = std::make_unique<ConstraintMap>();
+        m_constraints->load(h);
+    }
+}
+
+bool Connection::reconnect()
+{
+    try {
+        open();
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+bool Connection::ping()
+{
+    if (!isOpen())
+        return false;
+    QSqlQuery q(m_db);
+    const bool ok = q.exec(QStringLiteral("SELECT 1"));
+    q.finish();
+    return ok;
+}
+
+sqlite3* Connection::sqliteHandle()
+{
+    if (!isSQLite() || !m_db.isValid())
+        return nullptr;
+    QVariant v = m_db.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(v.data());
+    return nullptr;
+}
+
+namespace {
+bool pgConnectionBad(QSqlDatabase& db)
+{
+    QVariant v = db.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "PGconn*") == 0) {
+        PGconn* c = *static_cast<PGconn* const*>(v.data());
+        return c == nullptr || PQstatus(c) == CONNECTION_BAD;
+    }
+    return false;
+}
+} // namespace
+
+DbError Connection::classify(const QSqlError& e)
+{
+    const QString code = e.nativeErrorCode();
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty())
+        text = e.text().trimmed();
+    using K = DbError::Kind;
+    if (isPostgreSQL()) {
+        QString constraint;
+        static const QRegularExpression rx(QStringLiteral("constraint \"([^\"]+)\""));
+        auto m = rx.match(text);
+        if (m.hasMatch())
+            constraint = ConstraintMap::canonical(m.captured(1));
+        static const QRegularExpression lostText(
+            QStringLiteral("server closed the connection|terminating connection|no connection to the server|"
+                           "could not send data to server|could not receive data from server|connection not open"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (code.startsWith(u"08") || code.startsWith(u"57P0") ||
+            e.type() == QSqlError::ConnectionError || pgConnectionBad(m_db) || lostText.match(text).hasMatch())
+            return DbError(K::ConnectionLost, text, code);
+        if (code == u"23505")
+            return DbError(K::UniqueViolation, text, code, constraint);
+        if (code == u"23503")
+            return DbError(K::ForeignKeyViolation, text, code, constraint);
+        if (code == u"23502")
+            return DbError(K::NotNullViolation, text, code);
+        if (code == u"23514")
+            return DbError(K::CheckViolation, text, code, constraint);
+        if (code.startsWith(u"42"))
+            return DbError(K::Syntax, text, code);
+        if (code == u"55P03" || code == u"40P01")
+            return DbError(K::Busy, text, code);
+        return DbError(K::Other, text, code);
+    }
+    // SQLite names the failure in its message.
+    if (text.contains(u"UNIQUE constraint failed") || text.contains(u"PRIMARY KEY")) {
+        QString name = m_constraints ? m_constraints->uniqueName(text) : QString();
+        return DbError(K::UniqueViolation, text, code, name);
+    }
+    if (text.contains(u"FOREIGN KEY constraint failed"))
+        return DbError(K::ForeignKeyViolation, text, code);
+    if (text.contains(u"NOT NULL constraint failed"))
+        return DbError(K::NotNullViolation, text, code);
+    if (text.contains(u"CHECK constraint failed"))
+        return DbError(K::CheckViolation, text, code);
+    if (text.contains(u"syntax error") || text.contains(u"no such table") ||
+        text.contains(u"no such column") || text.contains(u"no such function"))
+        return DbError(K::Syntax, text, code);
+    if (text.contains(u"database is locked") || text.contains(u"database is busy"))
+        return DbError(K::Busy, text, code);
+    if (text.contains(u"disk I/O error") || text.contains(u"unable to open database"))
+        return DbError(K::ConnectionLost, text, code);
+    return DbError(K::Other, text, code);
+}
+
+void Connection::raise(DbError e)
+{
+    if (m_errorHook)
+        m_errorHook(*this, e);
+    throw e;
+}
+
+Connection::LostAction Connection::reportLost(const DbError& e, bool isRead)
+{
+    if (!m_lostHook)
+        return LostAction::Fail;
+    return m_lostHook(*this, e, isRead);
+}
+
+void Connection::execute(const QString& sql)
+{
+    if (!isOpen())
+        raise(DbError(DbError::Kind::ConnectionLost, QStringLiteral("the connection is not open")));
+    if (isSQLite()) {
+        char* err = nullptr;
+        if (sqlite3_exec(sqliteHandle(), sql.toUtf8().constData(), nullptr, nullptr, &err) !=
+            SQLITE_OK) {
+            QString msg = QString::fromUtf8(err ? err : "unknown error");
+            sqlite3_free(err);
+            QSqlError qe(QString(), msg, QSqlError::StatementError);
+            DbError e = classify(qe);
+            if (e.kind() == DbError::Kind::ConnectionLost)
+                reportLost(e, false);
+            raise(e);
+        }
+        return;
+    }
+    QSqlQuery q(m_db);
+    if (!q.exec(sql)) {
+        DbError e = classify(q.lastError());
+        if (e.kind() == DbError::Kind::ConnectionLost)
+            reportLost(e, false);
+        raise(e);
+    }
+}
+
+void Connection::begin(bool immediate)
+{
+    if (m_depth == 0)
+        execute(isSQLite() && immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    else
+        execute(QStringLiteral("SAVEPOINT tavrik_sp%1").arg(m_depth));
+    ++m_depth;
+}
+
+void Connection::commit()
+{
+    if (m_depth <= 0)
+        return;
+    --m_depth;
+    if (m_depth == 0) {
+        try {
+            execute(QStringLiteral("COMMIT"));
+        } catch (const DbError&) {
+            // A commit that failed (SQLite busy, a deferred constraint) leaves nothing half
+            // done: end the transaction so the connection is usable again.
+            if (isSQLite() && sqliteHandle() && !sqlite3_get_autocommit(sqliteHandle()))
+                sqlite3_exec(sqliteHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    } else
+        execute(QStringLiteral("RELEASE SAVEPOINT tavrik_sp%1").arg(m_depth));
+}
+
+void Connection::rollback()
+{
+    if (m_depth <= 0)
+        return;
+    --m_depth;
+    try {
+        if (m_depth == 0)
+            execute(QStringLiteral("ROLLBACK"));
+        else
+            execute(QStringLiteral("ROLLBACK TO SAVEPOINT tavrik_sp%1").arg(m_depth));
+    } catch (const DbError&) {
+        // A lost connection has rolled back already; nothing else to undo.
+        if (m_depth == 0)
+            return;
+        throw;
+    }
+}
+
+Connection::Lease Connection::acquire(const QString& sql)
+{
+    auto& list = m_cache[sql];
+    for (auto& c : list) {
+        if (!*c.inUse) {
+            *c.inUse = true;
+            return {c.query, c.inUse};
+        }
+    }
+    Cached c;
+    c.query = std::make_shared<QSqlQuery>(m_db);
+    c.query->setForwardOnly(true);
+    c.inUse = std::make_shared<bool>(true);
+    Lease l{c.query, c.inUse};
+    if (list.size() < 4)
+        list.push_back(std::move(c));
+    else
+        l.inUse = nullptr; // too many at once: an uncached statement
+    return l;
+}
+
+void Connection::release(Lease& l)
+{
+    if (l.query)
+        l.query->finish();
+    if (l.inUse)
+        *l.inUse = false;
+    l = {};
+}
+
+} // namespace tavrik::db
+

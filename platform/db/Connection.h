@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/db/ConnectionSettings.h"
+#include "platform/db/DbError.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+
+namespace tavrik::db {
+
+class ConstraintMap;
+
+// One connection to the engine, owned by a data module and used on one thread.
+class Connection
+{
+public:
+    explicit Connection(const ConnectionSettings& settings = {});
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void setSettings(const ConnectionSettings& s);
+    const ConnectionSettings& settings() const { return m_settings; }
+    Engine engine() const { return m_settings.engine; }
+    bool isSQLite() const { return m_settings.engine == Engine::SQLite; }
+    bool isPostgreSQL() const { return m_settings.engine == Engine::PostgreSQL; }
+
+    // Opens the connection; throws DbError (OpenFailed) naming what is wrong, without secrets.
+    // Runs the after-connect hooks.
+    void open();
+    void close();
+    bool isOpen() const;
+    // Closes and opens again. False (and nothing thrown) when that fails.
+    bool reconnect();
+    // Whether the engine still answers (a cheap round trip).
+    bool ping();
+
+    // Hooks for the data modules.
+    using AfterConnectHook = std::function<void(Connection&)>;
+    void addAfterConnect(AfterConnectHook h) { m_afterConnect.push_back(std::move(h)); }
+    // Called with every error before it is thrown to the caller (logging).
+    using ErrorHook = std::function<void(Connection&, const DbError&)>;
+    void setErrorHook(ErrorHook h) { m_errorHook = std::move(h); }
+    // Called when the connection was lost under a statement. `isRead` says whether the
+    // statement only read. Answer Retry to have a read repeated after a successful
+    // reconnect() made by the handler; a write is never repeated whatever the answer.
+    enum class LostAction { Fail, Retry };
+    using LostHook = std::function<LostAction(Connection&, const DbError&, bool isRead)>;
+    void setConnectionLostHook(LostHook h) { m_lostHook = std::move(h); }
+
+    // Transactions nest: the outer level is BEGIN, inner ones savepoints. On SQLite an
+    // immediate transaction takes the write lock at once; a deferred one only when it first
+    // writes (much cheaper when attached databases are involved, but it can meet SQLITE_BUSY
+    // on the upgrade, which its caller then retries as a whole).
+    void begin(bool immediate = true);
+    void commit();
+    void rollback();
+    int transactionDepth() const { return m_depth; }
+
+    // Runs plain SQL without parameters (DDL, pragmas); throws DbError.
+    void execute(const QString& sql);
+
+    QSqlDatabase& qt() { return m_db; }
+    sqlite3* sqliteHandle();
+    const QString& connectionName() const { return m_name; }
+    ConstraintMap* constraintMap() { return m_constraints.get(); }
+    // Re-reads the constraint names after the schema changed (SQLite).
+    void refreshSchemaInfo();
+
+    // Classifies the last error of a Qt query or of the database into a DbError.
+    DbError classify(const QSqlError& e);
+    // Routes an error through the hooks and throws it.
+    [[noreturn]] void raise(DbError e);
+    LostAction reportLost(const DbError& e, bool isRead);
+
+    // Prepared statements cached by final SQL text.
+    struct Lease {
+        std::shared_ptr<QSqlQuery> query;
+        std::shared_ptr<bool> inUse;
+    };
+    Lease acquire(const QString& sql);
+    void release(Lease& l);
+
+private:
+    void openSQLite();
+    void openPostgreSQL();
+    void clearCache();
+    ConnectionSettings m_settings;
+    QString m_name;
+    QSqlDatabase m_db;
+    std::vector<AfterConnectHook> m_afterConnect;
+    ErrorHook m_errorHook;
+    LostHook m_lostHook;
+    int m_depth = 0;
+    struct Cached {
+        std::shared_ptr<QSqlQuery> query;
+        std::shared_ptr<bool> inUse;
+    };
+    QHash<QString, std::vector<Cached>> m_cache;
+    std::unique_ptr<ConstraintMap> m_constraints;
+};
+
+// Callbacks that add SQL functions to every new SQLite connection (PDate, GDate, ...).
+void addSqliteFunctionInstaller(std::function<void(sqlite3*)> installer);
+
+} // namespace tavrik::db

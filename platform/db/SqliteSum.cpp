@@ -1,0 +1,173 @@
+#include "platform/db/SqliteSum.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <sqlite3.h>
+#include <string>
+
+namespace tavrik::db {
+
+namespace {
+
+constexpr __int128 kScale = 1000000; // six decimals
+
+struct Acc {
+    __int128 units = 0; // sum in 10^-6
+    long long count = 0;
+    bool anyReal = false;
+    bool overflow = false;
+};
+
+// A double's shortest decimal text, parsed into 10^-6 units rounded half away from zero.
+bool toUnits(double d, __int128& out)
+{
+    if (!std::isfinite(d) || std::fabs(d) > 1e20)
+        return false;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", d);
+    if (std::strtod(buf, nullptr) != d)
+        std::snprintf(buf, sizeof buf, "%.17g", d);
+    // buf may be in exponent form; use long double math only for those.
+    if (std::strchr(buf, 'e') || std::strchr(buf, 'E')) {
+        long double v = std::strtold(buf, nullptr) * 1000000.0L;
+        out = static_cast<__int128>(v < 0 ? v - 0.5L : v + 0.5L);
+        return true;
+    }
+    const char* p = buf;
+    bool neg = false;
+    if (*p == '-') {
+        neg = true;
+        ++p;
+    }
+    __int128 whole = 0, frac = 0;
+    int fracDigits = 0;
+    int roundDigit = -1;
+    for (; *p && *p != '.'; ++p)
+        whole = whole * 10 + (*p - '0');
+    if (*p == '.') {
+        ++p;
+        for (; *p; ++p) {
+            if (fracDigits < 6) {
+                frac = frac * 10 + (*p - '0');
+                ++fracDigits;
+            } else if (roundDigit < 0) {
+                roundDigit = *p - '0';
+            }
+        }
+    }
+    while (fracDigits < 6) {
+        frac *= 10;
+        ++fracDigits;
+    }
+    __int128 u = whole * kScale + frac + (roundDigit >= 5 ? 1 : 0);
+    out = neg ? -u : u;
+    return true;
+}
+
+void add(sqlite3_context* ctx, Acc* a, sqlite3_value* v, int sign)
+{
+    switch (sqlite3_value_numeric_type(v)) {
+    case SQLITE_NULL:
+        return;
+    case SQLITE_INTEGER:
+        a->units += sign * __int128(sqlite3_value_int64(v)) * kScale;
+        break;
+    default: {
+        __int128 u;
+        if (!toUnits(sqlite3_value_double(v), u)) {
+            a->overflow = true;
+            return;
+        }
+        a->units += sign * u;
+        a->anyReal = true;
+        break;
+    }
+    }
+    a->count += sign;
+    (void)ctx;
+}
+
+void stepFn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* a = static_cast<Acc*>(sqlite3_aggregate_context(ctx, sizeof(Acc)));
+    if (a)
+        add(ctx, a, argv[0], 1);
+}
+
+void inverseFn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* a = static_cast<Acc*>(sqlite3_aggregate_context(ctx, sizeof(Acc)));
+    if (a)
+        add(ctx, a, argv[0], -1);
+}
+
+std::string unitsText(__int128 u)
+{
+    bool neg = u < 0;
+    unsigned __int128 a = neg ? (unsigned __int128)(-u) : (unsigned __int128)u;
+    unsigned __int128 whole = a / kScale;
+    unsigned long long frac = (unsigned long long)(a % kScale);
+    std::string w;
+    do {
+        w.insert(w.begin(), char('0' + int(whole % 10)));
+        whole /= 10;
+    } while (whole);
+    char f[16];
+    std::snprintf(f, sizeof f, "%06llu", frac);
+    std::string fs = f;
+    while (!fs.empty() && fs.back() == '0')
+        fs.pop_back();
+    return (neg ? "-" : "") + w + (fs.empty() ? "" : "." + fs);
+}
+
+void result(sqlite3_context* ctx, bool isTotal)
+{
+    auto* a = static_cast<Acc*>(sqlite3_aggregate_context(ctx, 0));
+    if (!a || a->count == 0) {
+        if (isTotal)
+            sqlite3_result_double(ctx, 0.0);
+        else
+            sqlite3_result_null(ctx);
+        return;
+    }
+    if (a->overflow) {
+        sqlite3_result_error(ctx, "numeric value out of range in sum()", -1);
+        return;
+    }
+    if (!a->anyReal && !isTotal && a->units % kScale == 0) {
+        __int128 w = a->units / kScale;
+        if (w > std::numeric_limits<long long>::max() || w < std::numeric_limits<long long>::min()) {
+            sqlite3_result_error(ctx, "integer overflow", -1);
+            return;
+        }
+        sqlite3_result_int64(ctx, (long long)w);
+        return;
+    }
+    // A double when it carries the exact decimal; the decimal text otherwise.
+    const std::string text = unitsText(a->units);
+    const double d = std::strtod(text.c_str(), nullptr);
+    __int128 back;
+    if (toUnits(d, back) && back == a->units)
+        sqlite3_result_double(ctx, d);
+    else
+        sqlite3_result_text(ctx, text.c_str(), -1, SQLITE_TRANSIENT);
+}
+
+void sumFinal(sqlite3_context* ctx) { result(ctx, false); }
+void totalFinal(sqlite3_context* ctx) { result(ctx, true); }
+
+} // namespace
+
+void installExactSum(sqlite3* db)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_window_function(db, "sum", 1, flags, nullptr, stepFn, sumFinal, sumFinal,
+                                   inverseFn, nullptr);
+    sqlite3_create_window_function(db, "total", 1, flags, nullptr, stepFn, totalFinal, totalFinal,
+                                   inverseFn, nullptr);
+}
+
+} // namespace tavrik::db

@@ -1,0 +1,117 @@
+#include "platform/db/Value.h"
+
+#include <QLocale>
+
+namespace tavrik::db {
+
+Value Value::fromVariant(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return Value();
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return Value(v.toLongLong());
+    case QMetaType::Double:
+        return Value(v.toDouble());
+    case QMetaType::Bool:
+        return Value(v.toBool());
+    case QMetaType::QDate:
+        return Value(v.toDate());
+    case QMetaType::QDateTime:
+        return Value(v.toDateTime());
+    case QMetaType::QByteArray:
+        return Value(v.toByteArray());
+    default:
+        if (v.typeId() == qMetaTypeId<tavrik::Currency>())
+            return Value(v.value<tavrik::Currency>());
+        if (v.typeId() == qMetaTypeId<tavrik::Quantity>())
+            return Value(v.value<tavrik::Quantity>());
+        return Value(v.toString());
+    }
+}
+
+QString Field::toString() const
+{
+    if (isNull())
+        return {};
+    if (m_v.typeId() == QMetaType::Double)
+        return QString::number(m_v.toDouble(), 'g', 15);
+    return m_v.toString();
+}
+
+std::int64_t Field::toInt64() const
+{
+    if (isNull())
+        return 0;
+    switch (m_v.typeId()) {
+    case QMetaType::Double:
+        return std::int64_t(m_v.toDouble());
+    case QMetaType::QString: {
+        bool ok = false;
+        const QString s = m_v.toString().trimmed();
+        const qlonglong n = s.toLongLong(&ok);
+        if (ok)
+            return n;
+        return tavrik::Currency::fromVariant(s).whole();
+    }
+    default:
+        return m_v.toLongLong();
+    }
+}
+
+double Field::toDouble() const
+{
+    return isNull() ? 0.0 : m_v.toDouble();
+}
+
+bool Field::toBool() const
+{
+    if (isNull())
+        return false;
+    if (m_v.typeId() == QMetaType::QString) {
+        const QString s = m_v.toString().trimmed().toLower();
+        return s == u"1" || s == u"t" || s == u"true" || s == u"y" || s == u"yes";
+    }
+    return m_v.toLongLong() != 0 || m_v.toBool();
+}
+
+QDate Field::toDate() const
+{
+    if (isNull())
+        return {};
+    if (m_v.typeId() == QMetaType::QDate)
+        return m_v.toDate();
+    if (m_v.typeId() == QMetaType::QDateTime)
+        return m_v.toDateTime().date();
+    const QString s = m_v.toString().trimmed();
+    return QDate::fromString(s.left(10), Qt::ISODate);
+}
+
+QDateTime Field::toDateTime() const
+{
+    if (isNull())
+        return {};
+    if (m_v.typeId() == QMetaType::QDateTime)
+        return m_v.toDateTime();
+    if (m_v.typeId() == QMetaType::QDate)
+        return m_v.toDate().startOfDay();
+    QString s = m_v.toString().trimmed();
+    if (s.size() > 10 && s[10] == u' ')
+        s[10] = u'T';
+    QDateTime d = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!d.isValid())
+        d = QDateTime::fromString(s, Qt::ISODate);
+    if (!d.isValid() && s.size() == 10)
+        d = QDate::fromString(s, Qt::ISODate).startOfDay();
+    return d;
+}
+
+QByteArray Field::toBytes() const
+{
+    return isNull() ? QByteArray() : m_v.toByteArray();
+}
+
+} // namespace tavrik::db

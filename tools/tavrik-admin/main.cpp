@@ -1,0 +1,130 @@
+// tavrik-admin: what the back office does outside the program: creating and upgrading the
+// databases on either engine and the demo company.
+#include "database/Demo.h"
+#include "database/Installer.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QHostInfo>
+#include <QTextStream>
+#include <cstdio>
+
+using namespace tavrik;
+
+namespace {
+
+QTextStream& out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+QTextStream& err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+int fail(const QString& message)
+{
+    err() << "tavrik-admin: " << message << Qt::endl;
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tavrik-admin"));
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "Creates and upgrades the databases of a Tavrik installation.\n\n"
+        "Commands:\n"
+        "  init      create the master and branch databases\n"
+        "  upgrade   run the pending schema steps of every database\n"
+        "  create-year NAME  create a company-year database\n"
+        "  demo      create the demo company with its current fiscal year\n\n"
+        "The PostgreSQL password is read from TAVRIK_DB_PASSWORD, never from the command line."));
+    p.addHelpOption();
+    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init, upgrade, create-year, demo"));
+    QCommandLineOption engineOpt(QStringLiteral("engine"), QStringLiteral("sqlite or postgresql"),
+                                 QStringLiteral("engine"), QStringLiteral("sqlite"));
+    QCommandLineOption dataOpt(QStringLiteral("data"), QStringLiteral("SQLite data folder"),
+                               QStringLiteral("folder"), QStringLiteral("data"));
+    QCommandLineOption hostOpt(QStringLiteral("host"), QStringLiteral("PostgreSQL host or socket folder"),
+                               QStringLiteral("host"));
+    QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("PostgreSQL port"),
+                               QStringLiteral("port"), QStringLiteral("5432"));
+    QCommandLineOption userOpt(QStringLiteral("user"), QStringLiteral("PostgreSQL user"), QStringLiteral("user"));
+    QCommandLineOption dbOpt(QStringLiteral("database"), QStringLiteral("PostgreSQL database"),
+                             QStringLiteral("name"), QStringLiteral("tavrik"));
+    QCommandLineOption hostNameOpt(QStringLiteral("station-host"),
+                                   QStringLiteral("host name of the demo cash station (default: this computer)"),
+                                   QStringLiteral("name"));
+    p.addOptions({engineOpt, dataOpt, hostOpt, portOpt, userOpt, dbOpt, hostNameOpt});
+    p.process(app);
+
+    const QStringList args = p.positionalArguments();
+    if (args.isEmpty())
+        return fail(QStringLiteral("no command given (init, upgrade, create-year, demo); see --help"));
+    const QString command = args.first();
+
+    db::ConnectionSettings s;
+    const auto engine = db::parseEngine(p.value(engineOpt));
+    if (!engine)
+        return fail(QStringLiteral("unknown engine \"%1\": use sqlite or postgresql").arg(p.value(engineOpt)));
+    s.engine = *engine;
+    s.dataFolder = QDir(p.value(dataOpt)).absolutePath();
+    s.host = p.value(hostOpt);
+    bool portOk = false;
+    s.port = p.value(portOpt).toInt(&portOk);
+    if (!portOk)
+        return fail(QStringLiteral("the port \"%1\" is not a number").arg(p.value(portOpt)));
+    s.user = p.value(userOpt);
+    s.pgDatabase = p.value(dbOpt);
+    s.password = qEnvironmentVariable("TAVRIK_DB_PASSWORD");
+
+    database::Installer installer(s);
+    installer.progress = [](const QString& m) { out() << m << Qt::endl; };
+    try {
+        if (command == u"init") {
+            installer.ensureInstallation();
+            out() << "installation ready: " << s.describe() << Qt::endl;
+        } else if (command == u"upgrade") {
+            installer.ensureInstallation();
+            db::Connection master(installer.settingsFor(database::kMasterDb, database::Area::Master));
+            master.open();
+            db::Query q(master, QStringLiteral("SELECT Year_DbNAme FROM Years"));
+            q.exec();
+            QStringList years;
+            while (q.next())
+                years << q.at(0).toString();
+            for (const QString& y : years) {
+                if (installer.exists(y))
+                    installer.upgrade(y, database::Area::CompanyYear);
+                else
+                    err() << "tavrik-admin: company-year database " << y << " is missing" << Qt::endl;
+            }
+            out() << "upgraded" << Qt::endl;
+        } else if (command == u"create-year") {
+            if (args.size() < 2)
+                return fail(QStringLiteral("create-year needs the database name"));
+            installer.ensureInstallation();
+            installer.create(args.at(1), database::Area::CompanyYear);
+            out() << "created " << args.at(1) << Qt::endl;
+        } else if (command == u"demo") {
+            const QString host = p.isSet(hostNameOpt) ? p.value(hostNameOpt) : QHostInfo::localHostName();
+            auto r = database::createDemo(installer, host, [](const QString& m) { out() << m << Qt::endl; });
+            out() << (r.created ? "demo company created: " : "demo company already present: ") << r.yearDb
+                  << Qt::endl;
+        } else {
+            return fail(QStringLiteral("unknown command \"%1\"; see --help").arg(command));
+        }
+    } catch (const db::DbError& e) {
+        return fail(e.message());
+    }
+    return 0;
+}
