@@ -65,8 +65,9 @@ TEST(Money, VariantRoundTripKeepsEveryDecimal)
                                *Currency::parse(u"922337203685477.5807")};
     for (auto v : values) {
         EXPECT_EQ(Currency::fromVariant(QVariant(v.toString())), v);
-        if (v.scaled() < 1'000'000'000'000'000LL)
+        if (v.scaled() < 1'000'000'000'000'000LL) {
             EXPECT_EQ(Currency::fromVariant(QVariant(v.toDouble())), v) << v.toString().toStdString();
+        }
     }
     EXPECT_EQ(Currency::fromVariant(QVariant(qlonglong(5))), Currency::fromRials(5));
     EXPECT_TRUE(Currency::fromVariant(QVariant()).isZero());
