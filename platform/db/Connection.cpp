@@ -179,6 +179,8 @@ void Connection::openPostgreSQL()
         QString why = m_db.lastError().databaseText().trimmed();
         if (why.isEmpty())
             why = m_db.lastError().text();
+        static const QRegularExpression lines(QStringLiteral("\\s*\\n\\s*"));
+        why.replace(lines, QStringLiteral(" "));
         m_db.close();
         throw DbError(DbError::Kind::OpenFailed,
                       QStringLiteral("cannot connect to %1: %2").arg(m_settings.describe(), why));
