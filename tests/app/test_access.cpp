@@ -1,0 +1,149 @@
+// The cashier's capability flags come from the group's texts position by position; the
+// access record starts with no right.
+#include "app/Access.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavrik::app;
+
+namespace {
+
+struct Derived {
+    TCashierCapability cap{};
+    TCashierAccessibility acc{};
+    TAccess access;
+};
+
+Derived derive(const QString& capability, const QString& accessibility = {})
+{
+    Derived d;
+    ApplyCashierGroupTexts(capability, accessibility, d.cap, d.acc, d.access);
+    return d;
+}
+
+std::vector<int> setFlags(const TCashierCapability& cap)
+{
+    std::vector<int> r;
+    for (int i = 0; i < 20; ++i)
+        if (cap[std::size_t(i)])
+            r.push_back(i);
+    return r;
+}
+
+} // namespace
+
+TEST(CashierCapability, EachPositionSetsItsOwnFlag)
+{
+    // position -> flag, as the counter windows test them
+    const int expected[20][2] = {{1, 0},   {2, 1},   {3, 2},   {4, 3},   {5, 4},   {6, 5},  {7, 6},
+                                 {8, 18},  {9, 11},  {10, 7},  {11, 12}, {12, 13}, {13, 8}, {14, 9},
+                                 {15, 10}, {16, 17}, {17, 16}, {18, 15}, {19, 14}, {20, 19}};
+    for (const auto& [position, flag] : expected) {
+        QString text(20, u'0');
+        text[position - 1] = u'1';
+        EXPECT_EQ(setFlags(derive(text).cap), std::vector<int>{flag}) << "position " << position;
+        EXPECT_EQ(CapabilityFlag(position), flag);
+    }
+    EXPECT_EQ(CapabilityFlag(0), -1);
+    EXPECT_EQ(CapabilityFlag(21), -1);
+}
+
+TEST(CashierCapability, TextsOfEveryShape)
+{
+    struct Case {
+        QString text;
+        std::vector<int> flags;
+    };
+    std::vector<int> all(20);
+    for (int i = 0; i < 20; ++i)
+        all[std::size_t(i)] = i;
+    const Case cases[] = {
+        {QStringLiteral("1"), {0}},
+        {QStringLiteral("01"), {1}},
+        {QString(20, u'1'), all},
+        {QString(20, u'1') + QStringLiteral("11111"), all},  // positions 21..25 change nothing
+        {QString(20, u'0') + QStringLiteral("11111"), {}},
+        {QStringLiteral("Y1"), {1}},                          // only "1" counts
+        {QStringLiteral(" 1"), {1}},
+        {QString(), {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(setFlags(derive(c.text).cap), c.flags) << c.text.toStdString();
+}
+
+TEST(CashierCapability, SalesReturnAndReceiptPositionsGrantAccessEntries)
+{
+    const Derived none = derive(QStringLiteral("10111110111111111111"));
+    EXPECT_FALSE(none.access.User_CanSeePriceFo_InBFO);
+    EXPECT_TRUE(none.access.F_ResidVajh_P.isEmpty());
+
+    const Derived d = derive(QStringLiteral("01000001"));
+    EXPECT_TRUE(d.access.User_CanSeePriceFo_InBFO);
+    EXPECT_FALSE(d.access.User_CanSeePriceKH_InBFO);
+    EXPECT_TRUE(d.access.User_CanSeeKalaMojodi_InBFO);
+    EXPECT_TRUE(d.access.User_CanSeeTakhfifKolli_InBFO);
+    EXPECT_TRUE(d.access.User_CanSeeAnbarAgent_InBFO);
+    EXPECT_TRUE(d.access.User_CanSeeNote_InBFO);
+    EXPECT_FALSE(d.access.User_CanSeeSource_InBFo);
+    EXPECT_TRUE(d.access.User_CanSeeTax_InBFo);
+    EXPECT_EQ(d.access.F_ResidVajh_P, AccessToAmaliat{FA_New});
+    EXPECT_TRUE(d.cap[18]);
+    // nothing else of the record moves
+    EXPECT_TRUE(d.access.F_BFO_Access.isEmpty());
+    EXPECT_TRUE(d.access.F_RetailAccess.isEmpty());
+}
+
+TEST(CashierCapability, AccessibilityTextsSetTheTwoFlags)
+{
+    struct Case {
+        const char* text;
+        bool warehouse;
+        bool customer;
+    };
+    const Case cases[] = {
+        {"10", true, false}, {"01", false, true}, {"11", true, true},
+        {"00", false, false}, {"", false, false}, {"0011", false, false},
+    };
+    for (const auto& c : cases) {
+        const Derived d = derive(QString(), QString::fromUtf8(c.text));
+        EXPECT_EQ(d.acc[AccessibilityChooseWarehouse], c.warehouse) << c.text;
+        EXPECT_EQ(d.acc[AccessibilityChooseCustomer], c.customer) << c.text;
+    }
+}
+
+TEST(CashierCapability, FlagsAreNeverCleared)
+{
+    Derived d;
+    ApplyCashierGroupTexts(QStringLiteral("1"), QStringLiteral("1"), d.cap, d.acc, d.access);
+    ApplyCashierGroupTexts(QStringLiteral("01"), QStringLiteral("01"), d.cap, d.acc, d.access);
+    EXPECT_EQ(setFlags(d.cap), (std::vector<int>{0, 1}));
+    EXPECT_TRUE(d.acc[0] && d.acc[1]);
+}
+
+TEST(AccessRecord, StartsWithNoRight)
+{
+    const TAccess a;
+    EXPECT_EQ(a.FSanad, NoAccess);
+    EXPECT_EQ(a.FSEftetahieh, NoAccess);
+    EXPECT_EQ(a.FSanad2, NoAccess);
+    EXPECT_TRUE(a.UserName.isEmpty());
+    EXPECT_FALSE(a.UserTimeStart.isValid());
+    EXPECT_TRUE(a.F_Guys.isEmpty());
+    EXPECT_TRUE(a.F_Kala.isEmpty());
+    EXPECT_FALSE(a.FR_Bill_G);
+    EXPECT_FALSE(a.ViewBahaInProduction);
+    EXPECT_TRUE(a.F_RetailAccess.isEmpty());
+    EXPECT_EQ(UserAccess.FSanad, NoAccess);
+}
+
+TEST(AccessRecord, SetsHoldTheirMembersAsBits)
+{
+    AccessToAmaliat all{FA_New, FA_View, FA_Edit, FA_Del};
+    EXPECT_EQ(all.bits(), 0b1111u);
+    all.remove(FA_View);
+    EXPECT_FALSE(all.contains(FA_View));
+    EXPECT_TRUE(all.contains(FA_Del));
+    AccessToBooth b;
+    b.insert(FB_CalcFO);
+    EXPECT_EQ(b.bits(), 1u << 17);
+}
