@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace tavrik {
+
+// A file could not be read, written or created.
+class FileError : public std::runtime_error
+{
+public:
+    explicit FileError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Appends the full path of every file of the folder matching the mask (wildcards, "*.fr3"),
+// then does the same for every subfolder whose name does not start with '.', depth first in
+// name order.
+void FindFilesRecursive(QStringList& List, const QString& Folder, const QString& Mask);
+
+// Copies the source over the destination in blocks of 2048 bytes. A read or write error, or a
+// write that writes less than was read, throws FileError and removes the partial destination.
+void CopyFileBlocks(const QString& Source, const QString& Destination);
+
+// True when the folder exists and holds no entry besides "." and ".."; false when it cannot
+// be listed.
+bool IsDirectoryEmpty(const QString& Folder);
+
+} // namespace tavrik

@@ -1,0 +1,60 @@
+#pragma once
+
+// A dialog service for tests: answers message and input boxes from a queue and records every
+// box shown. A box with no answer queued fails the test (and answers Cancel) instead of
+// blocking. Installed for its lifetime:
+//
+//     tavrik::test::ScriptedAnswerer answers;
+//     answers.answerMessage(tavrik::mrYes);
+//     ... code under test ...
+//     EXPECT_EQ(answers.messages().at(0).msg, "...");
+
+#include "common/Dialogs.h"
+
+#include <QList>
+#include <deque>
+#include <variant>
+
+namespace tavrik::test {
+
+class ScriptedAnswerer : public DialogService
+{
+public:
+    ScriptedAnswerer();
+    ~ScriptedAnswerer() override;
+
+    // Queue the answer of the next message box (a ModalResult).
+    ScriptedAnswerer& answerMessage(int result);
+    // Queue the answer of the next input box.
+    ScriptedAnswerer& acceptText(const QString& text);
+    ScriptedAnswerer& acceptAmount(Currency amount);
+    ScriptedAnswerer& acceptNumber(double number);
+    ScriptedAnswerer& goBack();
+
+    // Everything shown, in order.
+    struct Shown {
+        bool isInput = false;
+        MessageRequest message;
+        InputRequest input;
+    };
+    const QList<Shown>& shown() const { return m_shown; }
+    QList<MessageRequest> messages() const;
+    QList<InputRequest> inputs() const;
+    // The texts of the message boxes shown.
+    QStringList texts() const;
+    // Answers still queued (a test that queued more than was asked usually has a fault).
+    int pending() const { return int(m_queue.size()); }
+    void clear();
+
+    int showMessage(const MessageRequest& request) override;
+    InputAnswer showInput(const InputRequest& request) override;
+
+private:
+    struct MessageAnswer { int result; };
+    using Answer = std::variant<MessageAnswer, InputAnswer>;
+    std::deque<Answer> m_queue;
+    QList<Shown> m_shown;
+    DialogService* m_previous = nullptr;
+};
+
+} // namespace tavrik::test
