@@ -1,0 +1,65 @@
+#include "database/procedures/login_password.h"
+
+#include "common/TextRoutines.h"
+
+#include <sodium.h>
+#include <stdexcept>
+
+namespace tavrik::database {
+
+namespace {
+
+void ensureSodium()
+{
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        throw std::runtime_error("libsodium could not be initialised");
+}
+
+// The keys the installation's user names are scrambled with; tavrik-admin and the login
+// share them through CashierUserNameKey.
+constexpr std::uint64_t kUserNameStartKey = 0x5441565249u;
+constexpr std::uint64_t kUserNameMultiplier = 0x2545F4914F6CDD1Du;
+constexpr std::uint64_t kUserNameAddend = 0x1405u;
+
+} // namespace
+
+QString pwdencrypt(const QString& password, PasswordStrength strength)
+{
+    ensureSodium();
+    const QByteArray bytes = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    const bool interactive = strength == PasswordStrength::Interactive;
+    if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
+                          interactive ? crypto_pwhash_OPSLIMIT_INTERACTIVE
+                                      : crypto_pwhash_OPSLIMIT_MODERATE,
+                          interactive ? crypto_pwhash_MEMLIMIT_INTERACTIVE
+                                      : crypto_pwhash_MEMLIMIT_MODERATE) != 0)
+        throw std::runtime_error("a password hash could not be made (out of memory)");
+    return QString::fromLatin1(out);
+}
+
+bool pwdcompare(const QString& password, const QVariant& hash)
+{
+    if (hash.isNull() || !hash.isValid())
+        return false;
+    const QByteArray stored = hash.toString().toLatin1();
+    if (stored.isEmpty() || stored.size() >= crypto_pwhash_STRBYTES ||
+        !stored.startsWith(crypto_pwhash_argon2id_STRPREFIX))
+        return false;
+    ensureSodium();
+    const QByteArray bytes = password.toUtf8();
+    return crypto_pwhash_str_verify(stored.constData(), bytes.constData(),
+                                    static_cast<unsigned long long>(bytes.size())) == 0;
+}
+
+QString CashierUserNameKey(const QString& typedName)
+{
+    // The system's code page is UTF-8 here.
+    return QString::fromLatin1(
+        ScrambleText(typedName.toUtf8(), kUserNameStartKey, kUserNameMultiplier, kUserNameAddend)
+            .toHex()
+            .toUpper());
+}
+
+} // namespace tavrik::database

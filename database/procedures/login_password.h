@@ -1,0 +1,27 @@
+#pragma once
+
+// Cashier credentials as the database keeps them. A password is stored only as a libsodium
+// Argon2id hash string; the user name in a keyed scrambled form.
+
+#include <QString>
+#include <QVariant>
+
+namespace tavrik::database {
+
+// How hard a new hash is to compute. Moderate for what is stored in an installation;
+// Interactive where speed matters more (tests).
+enum class PasswordStrength { Interactive, Moderate };
+
+// The hash to store in Chr_Pass. Throws std::runtime_error when libsodium cannot make one
+// (out of memory).
+QString pwdencrypt(const QString& password, PasswordStrength strength = PasswordStrength::Moderate);
+
+// Whether `password` matches a stored hash. A null or empty hash, or one that is not an
+// Argon2id hash string, is a mismatch.
+bool pwdcompare(const QString& password, const QVariant& hash);
+
+// Chr_UserName for a user name as typed (not trimmed): the keyed scramble of its bytes,
+// written as upper-case hexadecimal so that the column holds plain text.
+QString CashierUserNameKey(const QString& typedName);
+
+} // namespace tavrik::database
