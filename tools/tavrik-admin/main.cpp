@@ -1,9 +1,11 @@
 // tavrik-admin: what the back office does outside the program: creating and upgrading the
 // databases on either engine and the demo company.
 #include "database/Demo.h"
+#include "database/demo/login_demo.h"
 #include "database/Installer.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "tools/tavrik-admin/login_commands.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -40,14 +42,16 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tavrik-admin"));
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral(
-        "Creates and upgrades the databases of a Tavrik installation.\n\n"
-        "Commands:\n"
-        "  init      create the master and branch databases\n"
-        "  upgrade   run the pending schema steps of every database\n"
-        "  create-year NAME  create a company-year database\n"
-        "  demo      create the demo company with its current fiscal year\n\n"
-        "The PostgreSQL password is read from TAVRIK_DB_PASSWORD, never from the command line."));
+    p.setApplicationDescription(
+        QStringLiteral("Creates and upgrades the databases of a Tavrik installation.\n\n"
+                       "Commands:\n"
+                       "  init      create the master and branch databases\n"
+                       "  upgrade   run the pending schema steps of every database\n"
+                       "  create-year NAME  create a company-year database\n"
+                       "  demo      create the demo company with its current fiscal year\n") +
+        admin::loginCommandsHelp() +
+        QStringLiteral("\nThe PostgreSQL password is read from TAVRIK_DB_PASSWORD, never from the "
+                       "command line."));
     p.addHelpOption();
     p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init, upgrade, create-year, demo"));
     QCommandLineOption engineOpt(QStringLiteral("engine"), QStringLiteral("sqlite or postgresql"),
@@ -65,11 +69,12 @@ int main(int argc, char** argv)
                                    QStringLiteral("host name of the demo cash station (default: this computer)"),
                                    QStringLiteral("name"));
     p.addOptions({engineOpt, dataOpt, hostOpt, portOpt, userOpt, dbOpt, hostNameOpt});
+    admin::addLoginOptions(p);
     p.process(app);
 
     const QStringList args = p.positionalArguments();
     if (args.isEmpty())
-        return fail(QStringLiteral("no command given (init, upgrade, create-year, demo); see --help"));
+        return fail(QStringLiteral("no command given (init, upgrade, create-year, demo, ...); see --help"));
     const QString command = args.first();
 
     db::ConnectionSettings s;
@@ -120,6 +125,13 @@ int main(int argc, char** argv)
             auto r = database::createDemo(installer, host, [](const QString& m) { out() << m << Qt::endl; });
             out() << (r.created ? "demo company created: " : "demo company already present: ") << r.yearDb
                   << Qt::endl;
+            // A demo made on an earlier day gets today's shift.
+            db::Connection year(installer.settingsFor(r.yearDb, database::Area::CompanyYear));
+            year.open();
+            if (database::OpenTodaysDemoShift(year))
+                out() << "today's demo shift opened" << Qt::endl;
+        } else if (admin::isLoginCommand(command)) {
+            return admin::runLoginCommand(command, p, installer, out(), err());
         } else {
             return fail(QStringLiteral("unknown command \"%1\"; see --help").arg(command));
         }
