@@ -60,3 +60,18 @@ CREATE TABLE Pos_BVajh (
 );
 CREATE INDEX IX_Pos_BVajh_Shift ON Pos_BVajh (PSh_ID, PBV_Cash_Code, PBV_Cashier_Code);
 )SQL");
+
+// The person the sales-return window starts with is read with its account and contact data;
+// the persons area adds the rest of these tables.
+REGISTER_SCHEMA_STEP(2530, CompanyYear, "person data of the sales-return preset", R"SQL(
+ALTER TABLE Guys ADD COLUMN Tel VARCHAR(30);
+ALTER TABLE Guys ADD COLUMN Addr VARCHAR(250);
+ALTER TABLE Guys ADD COLUMN G_Credit VARCHAR(30);
+ALTER TABLE Guys ADD COLUMN Note VARCHAR(250);
+CREATE TABLE Guys_Acc (
+    RowId @ID,
+    G_Code VARCHAR(20) NOT NULL,
+    Acc_Code VARCHAR(20) NOT NULL
+);
+CREATE INDEX IX_Guys_Acc_G_Code ON Guys_Acc (G_Code);
+)SQL");

@@ -1,0 +1,1036 @@
+#include "app/ui/UMainForm.h"
+
+#include "app/Access.h"
+#include "app/AppGlobals.h"
+#include "app/ErrorLog.h"
+#include "app/LoginChecks.h"
+#include "app/LoginValues.h"
+#include "app/Options.h"
+#include "app/ShiftClose.h"
+#include "app/UDM0.h"
+#include "app/UDM1.h"
+#include "app/UDM2.h"
+#include "app/UDM_POS.h"
+#include "app/ui/UCloseCash.h"
+#include "app/ui/ULogin.h"
+#include "common/Dialogs.h"
+#include "common/SolarCalendar.h"
+#include "common/SystemRoutines.h"
+#include "platform/db/Query.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTime>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tavrik::app {
+
+using db::Query;
+
+namespace {
+
+QHash<QString, ChildWindowFactory>& factories()
+{
+    static QHash<QString, ChildWindowFactory> f;
+    return f;
+}
+
+// The window of a class whose own issue has not come yet: it names the window to come.
+QWidget* pendingWindow(const QString& className, QWidget* owner, bool modal)
+{
+    QWidget* w = modal ? static_cast<QWidget*>(new QDialog(owner)) : new QWidget(owner);
+    w->setProperty("windowClass", className);
+    w->setLayoutDirection(Qt::RightToLeft);
+    auto* v = new QVBoxLayout(w);
+    auto* text = new QLabel(MainTexts::PendingWindow.arg(className));
+    text->setObjectName(QStringLiteral("LblPending"));
+    text->setAlignment(Qt::AlignCenter);
+    v->addWidget(text);
+    if (auto* d = qobject_cast<QDialog*>(w)) {
+        auto* ok = new QPushButton(QStringLiteral("بازگشت"));
+        QObject::connect(ok, &QPushButton::clicked, d, &QDialog::reject);
+        v->addWidget(ok);
+    }
+    w->resize(480, 240);
+    return w;
+}
+
+// Sets a lookup selector of a window to a code and disables it.
+void presetSelector(QWidget* w, const char* name, const QString& code)
+{
+    w->setProperty(name, code);
+    if (auto* box = w->findChild<QComboBox*>(QString::fromLatin1(name))) {
+        const int i = box->findData(code);
+        if (i >= 0)
+            box->setCurrentIndex(i);
+        else
+            box->setCurrentText(code);
+        box->setEnabled(false);
+    } else if (auto* other = w->findChild<QWidget*>(QString::fromLatin1(name))) {
+        other->setProperty("value", code);
+        other->setEnabled(false);
+    }
+}
+
+// Runs a step a window of another subsystem offers by name, when it has it.
+void invokeIfPresent(QWidget* w, const char* method)
+{
+    if (w->metaObject()->indexOfMethod(QByteArray(method) + "()") >= 0)
+        QMetaObject::invokeMethod(w, method, Qt::DirectConnection);
+}
+
+int screenHeight()
+{
+    if (ScreenSize) {
+        const QSize s = ScreenSize();
+        if (s.isValid())
+            return s.height();
+    }
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        return s->size().height();
+    return 768;
+}
+
+QString pathIn(const QString& folder, const QString& name)
+{
+    return QDir(folder.isEmpty() ? QDir::currentPath() : folder).filePath(name);
+}
+
+} // namespace
+
+void RegisterChildWindow(const QString& className, ChildWindowFactory factory)
+{
+    factories().insert(className, std::move(factory));
+}
+
+QWidget* CreateChildWindow(const QString& className, QWidget* owner, bool modal)
+{
+    const auto it = factories().constFind(className);
+    QWidget* w = it != factories().constEnd() ? (*it)(owner) : pendingWindow(className, owner, modal);
+    w->setProperty("windowClass", className);
+    return w;
+}
+
+TMainForm::TMainForm(QWidget* parent, db::Connection* connection) : QMainWindow(parent), m_conn(connection)
+{
+    MainForm = this;
+    setObjectName(QStringLiteral("MainForm"));
+    setLayoutDirection(Qt::RightToLeft);
+
+    // Actions, in the order of the action list: the first of two with one key takes it.
+    SodoreFactor = addAction("SodoreFactor", QStringLiteral("صدور فاکتور"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                             &TMainForm::SodoreFactorExecute);
+    View_Factor = addAction("View_Factor", QStringLiteral("مشاهده و حذف فاكتور ها"), {},
+                            &TMainForm::View_FactorExecute);
+    SodorBFO = addAction("SodorBFO", QStringLiteral("ثبت فاکتور برگشت از فروش"), {}, &TMainForm::SodorBFOExecute);
+    actCloseShift = addAction("actCloseShift", QStringLiteral("بستن شیفت"), {}, &TMainForm::actCloseShiftExecute);
+    Daily_Work = addAction("Daily_Work", QStringLiteral("گزارش كاركرد روزانه"), {}, &TMainForm::Daily_WorkExecute);
+    Cashier_Work = addAction("Cashier_Work", QStringLiteral("گزارش عملكرد يك صندوقدار"), {},
+                             &TMainForm::Cashier_WorkExecute);
+    Cash_Work = addAction("Cash_Work", QStringLiteral("گزارش عملكرد يك صندوق"), {}, &TMainForm::Cash_WorkExecute);
+    Rep_Workly = addAction("Rep_Workly", QStringLiteral("گزارش كاركرد در محدوده تاريخي"), {},
+                           &TMainForm::Rep_WorklyExecute);
+    RepKala = addAction("RepKala", QStringLiteral("موجودي يک کالا در تمامي انبارها"), {}, &TMainForm::RepKalaExecute);
+    RepAnbar = addAction("RepAnbar", QStringLiteral("موجودي کالاهاي يک انبار"), {}, &TMainForm::RepAnbarExecute);
+    Pricelist = addAction("Pricelist", QStringLiteral("ليست قيمت کالاهاي موجود"), QKeySequence(Qt::Key_F11),
+                          &TMainForm::PricelistExecute);
+    KardexKala = addAction("KardexKala", QStringLiteral("کاردکس کالا"), QKeySequence(Qt::Key_F12),
+                           &TMainForm::KardexKalaExecute);
+    NewGuys = addAction("NewGuys", QStringLiteral("تعريف مشتري جديد"), QKeySequence(Qt::CTRL | Qt::Key_U),
+                        &TMainForm::NewGuysExecute);
+    NewKala = addAction("NewKala", QStringLiteral("تعريف کالاها"), QKeySequence(Qt::CTRL | Qt::Key_K),
+                        &TMainForm::NewKalaExecute);
+    NewUnitKala = addAction("NewUnitKala", QStringLiteral("تعريف واحد کالا"), {}, &TMainForm::NewUnitKalaExecute);
+    NewGroupitem = addAction("NewGroupitem", QStringLiteral("تعريف گروه و بخش کالا"), {},
+                             &TMainForm::NewGroupitemExecute);
+    NewAnbar = addAction("NewAnbar", QStringLiteral("تعريف انبارها"), {}, &TMainForm::NewAnbarExecute);
+    AssignKalaAnbar = addAction("AssignKalaAnbar", QStringLiteral("ارتباط کالا و انبار"), {},
+                                &TMainForm::AssignKalaAnbarExecute);
+    Bill_Guy = addAction("Bill_Guy", QStringLiteral("صورت حساب مشتريان"), QKeySequence(Qt::Key_F9),
+                         &TMainForm::Bill_GuyExecute);
+    // F11 belongs to the price list, which comes first in the list.
+    RepListBedehKaran = addAction("RepListBedehKaran", MainTexts::DebtorsCaption, {},
+                                  &TMainForm::RepListBedehKaranExecute);
+    ResidVajh = addAction("ResidVajh", QStringLiteral("دريافت وجه از مشتري"), QKeySequence(Qt::CTRL | Qt::Key_B),
+                          &TMainForm::ResidVajhExecute);
+    actSyncWithCenter = addAction("actSyncWithCenter", QStringLiteral("یکسان سازی داده ها با مرکز"), {},
+                                  &TMainForm::actSyncWithCenterExecute);
+    OpenCash = addAction("OpenCash", QStringLiteral("OpenCash"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+                         &TMainForm::OpenCashExecute);
+    Close = addAction("Close", QStringLiteral("خروج"), QKeySequence(Qt::CTRL | Qt::Key_F4), &TMainForm::CloseExecute);
+    SelectFactor = addAction("SelectFactor", QStringLiteral("SelectFactor"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                             nullptr);
+    // It does nothing; it must not take Ctrl+S from the windows inside the frame.
+    SelectFactor->setShortcutContext(Qt::WidgetShortcut);
+
+    auto* central = new QWidget;
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // The command tile bar and its three panels.
+    tbMain = new QWidget;
+    tbMain->setObjectName(QStringLiteral("tbMain"));
+    auto* bar = new QHBoxLayout(tbMain);
+    bar->setContentsMargins(4, 4, 4, 4);
+    addTile(tbMain, "B_Close", QStringLiteral("خروج"), Close);
+    QToolButton* sodor = addTile(tbMain, "B_SodorFo", QStringLiteral("صدور فاکتور"), SodoreFactor);
+    addTile(tbMain, "B_CloseShift", QStringLiteral("بستن شيفت"), actCloseShift);
+    addTile(tbMain, "B_DelFacor", QStringLiteral("مشاهده و حذف فاكتور "), View_Factor);
+    addTile(tbMain, "B_DailyWork", QStringLiteral("گزارش كاركرد روزانه"), Daily_Work);
+    QToolButton* reports = addTile(tbMain, "B_Report", QStringLiteral(" گزارشات"), nullptr);
+    QToolButton* extras = addTile(tbMain, "B_Options", QStringLiteral("امکانات اضافي"), nullptr);
+    QToolButton* sales = addTile(tbMain, "B_Forosh", QStringLiteral("فروش"), nullptr);
+    QToolButton* sync = addTile(tbMain, "btnSyncWithCenter", QStringLiteral("همگام سازی داده ها با مرکز"),
+                                actSyncWithCenter);
+    bar->addStretch();
+    outer->addWidget(tbMain);
+
+    ptcReport = addPanel("ptcReport");
+    addTile(ptcReport, "B_CashWorkReport", QStringLiteral("گزارش عملكرد يك صندوق"), Cash_Work);
+    addTile(ptcReport, "B_CashierWorkReport", QStringLiteral("گزارش عملكرد يك صندوقدار"), Cashier_Work);
+    addTile(ptcReport, "B_RepWork", QStringLiteral("گزارش كاركرد در محدوده تاريخي"), Rep_Workly);
+    addTile(ptcReport, "B_PricList", QStringLiteral("F11 ليست قيمت کالاهاي موجود"), Pricelist);
+    addTile(ptcReport, "B_Rep_Kala", QStringLiteral("موجودي يک کالا در تمامی انبارها"), RepKala);
+    addTile(ptcReport, "B_Rep_Anbar", QStringLiteral("موجودي کالاهاي يک انبار"), RepAnbar);
+    addTile(ptcReport, "B_RepKardex", QStringLiteral("F12 کاردکس کالا"), KardexKala);
+    PtcEmkanat = addPanel("PtcEmkanat");
+    connect(addTile(PtcEmkanat, "B_DesignReport", QStringLiteral("طراحي گزارش"), nullptr), &QToolButton::clicked,
+            this, &TMainForm::B_DesignReportClick);
+    connect(addTile(PtcEmkanat, "B_Calc", QStringLiteral("ماشین حساب"), nullptr), &QToolButton::clicked, this,
+            &TMainForm::B_CalcClick);
+    addTile(PtcEmkanat, "B_OpenCash", QStringLiteral("Ctrl+Q باز شدن کشوی پول "), OpenCash);
+    PtcForosh = addPanel("PtcForosh");
+    addTile(PtcForosh, "B_sodor", QStringLiteral("صدور فاکتور"), SodoreFactor);
+    addTile(PtcForosh, "B_RepDailyWork", QStringLiteral("گزارش كاركرد روزانه"), Daily_Work);
+    addTile(PtcForosh, "B_EditFactor", QStringLiteral("  مشاهده و حذف فاكتور ها  "), View_Factor);
+    addTile(PtcForosh, "B_SodorBFo", QStringLiteral(" فاکتور برگشت از فروش"), SodorBFO);
+    for (QFrame* p : {ptcReport, PtcEmkanat, PtcForosh})
+        outer->addWidget(p);
+    connect(reports, &QToolButton::clicked, this, [this] { togglePanel(ptcReport); });
+    connect(extras, &QToolButton::clicked, this, [this] { togglePanel(PtcEmkanat); });
+    connect(sales, &QToolButton::clicked, this, [this] { togglePanel(PtcForosh); });
+
+    // The frame and the bar of open windows.
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("Body"));
+    outer->addWidget(body, 1);
+    MdiArea = new QMdiArea;
+    MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    cxgrpbx1 = new QGroupBox;
+    cxgrpbx1->setObjectName(QStringLiteral("cxgrpbx1"));
+    dxtlbr1 = new QWidget(cxgrpbx1);
+    dxtlbr1->setObjectName(QStringLiteral("dxtlbr1"));
+    auto* box = new QVBoxLayout(cxgrpbx1);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(dxtlbr1);
+    lst1 = new QListWidget(this);
+    lst1->setObjectName(QStringLiteral("lst1"));
+    lst1->hide();
+
+    // The status bar.
+    StatusBar1 = statusBar();
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setLayoutDirection(Qt::LeftToRight);
+    auto pane = [this](const char* name, int stretch) {
+        auto* l = new QLabel;
+        l->setObjectName(QString::fromLatin1(name));
+        l->setLayoutDirection(Qt::RightToLeft);
+        StatusBar1->addPermanentWidget(l, stretch);
+        return l;
+    };
+    RzStatusPane1 = pane("RzStatusPane1", 3);
+    RzStatusPane2 = pane("RzStatusPane2", 1);
+    RzStatusPane4 = pane("RzStatusPane4", 1);
+    RzStatusPane5 = pane("RzStatusPane5", 1);
+    RzStatusPane6 = pane("RzStatusPane6", 1);
+    Clock = pane("Clock", 0);
+    auto* clockTimer = new QTimer(this);
+    connect(clockTimer, &QTimer::timeout, this,
+            [this] { Clock->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); });
+    clockTimer->start(1000);
+
+    setCentralWidget(central);
+    sodor->setFocus();
+    sync->setVisible(Installation.IsBranch);
+    actSyncWithCenter->setEnabled(Installation.IsBranch);
+
+    TCashierLogin::ShowStatus = [this](const QString& cashierPane, const QString& stationPane) {
+        RzStatusPane4->setText(cashierPane);
+        RzStatusPane6->setText(stationPane);
+    };
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    TCashierLogin::ShowStatus = nullptr;
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+db::Connection& TMainForm::conn()
+{
+    return m_conn ? *m_conn : FDM1->MSConnection1;
+}
+
+QAction* TMainForm::addAction(const char* name, const QString& caption, const QKeySequence& key,
+                              void (TMainForm::*slot)())
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!key.isEmpty())
+        a->setShortcut(key);
+    if (slot)
+        connect(a, &QAction::triggered, this, slot);
+    QMainWindow::addAction(a);
+    return a;
+}
+
+QToolButton* TMainForm::addTile(QWidget* bar, const char* name, const QString& caption, QAction* action)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setMinimumSize(70, 50);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    if (action)
+        connect(b, &QToolButton::clicked, action, &QAction::trigger);
+    bar->layout()->addWidget(b);
+    return b;
+}
+
+QFrame* TMainForm::addPanel(const char* name)
+{
+    auto* p = new QFrame;
+    p->setObjectName(QString::fromLatin1(name));
+    p->setFrameShape(QFrame::StyledPanel);
+    auto* l = new QHBoxLayout(p);
+    l->setContentsMargins(4, 2, 4, 2);
+    p->hide();
+    m_panels << p;
+    return p;
+}
+
+void TMainForm::togglePanel(QFrame* panel)
+{
+    const bool show = !panel->isVisible();
+    for (QFrame* p : m_panels)
+        p->setVisible(false);
+    panel->setVisible(show);
+}
+
+void TMainForm::FormCreate()
+{
+    // 1. No close command in the title bar; closing goes through the close query.
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    // 2.
+    PrepareAppFolders();
+    // 3.
+    TaxSystemActive = Installation.TaxSystemActive;
+    // 4.
+    ArrangeOpenWindowBar(screenHeight());
+    // 5.
+    setWindowTitle(MainTexts::TitlePrefix + AppVersion + u' ' + MainTexts::VersionDate);
+    const QDateTime now = QDateTime::currentDateTime();
+    RzStatusPane5->setText(CalendarFormatDateTime(CalendarKind::Solar, u"dddd", now) + u' ' +
+                           CalendarFormatDateTime(CalendarKind::Solar, u"mmmm", now) + u' ' +
+                           CalendarFormatDateTime(CalendarKind::Solar, u"yyyy", now));
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TMainForm::PrepareAppFolders()
+{
+    if (AppFolder.isEmpty())
+        AppFolder = QCoreApplication::applicationDirPath();
+    if (AppName.isEmpty())
+        AppName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    if (TmpFolder.isEmpty())
+        TmpFolder = pathIn(AppFolder, QStringLiteral("Tmp"));
+    if (TifFolder.isEmpty())
+        TifFolder = pathIn(AppFolder, QStringLiteral("Tif"));
+    if (RepositoryFolder.isEmpty())
+        RepositoryFolder = pathIn(AppFolder, QStringLiteral("Repository"));
+    if (TransferFolder.isEmpty())
+        TransferFolder = pathIn(AppFolder, QStringLiteral("TransferFilePath"));
+    const QString tmpDbFolder = pathIn(AppFolder, QStringLiteral("TmpDB"));
+    for (const QString& f : {TmpFolder, tmpDbFolder, RepositoryFolder, TransferFolder})
+        QDir().mkpath(f);
+    if (!ClearTmpFolder())
+        ShowInfoMessage(MainTexts::TmpNotCleared);
+    SetPersianLocale();
+}
+
+void TMainForm::ArrangeOpenWindowBar(int height)
+{
+    auto* body = findChild<QWidget*>(QStringLiteral("Body"));
+    delete body->layout();
+    delete m_tileLayout;
+    const bool bottom = height > 768;
+    m_tileLayout = new QBoxLayout(bottom ? QBoxLayout::RightToLeft : QBoxLayout::TopToBottom, dxtlbr1);
+    m_tileLayout->setContentsMargins(bottom ? 20 : 10, 2, bottom ? 20 : 10, 2);
+    m_tileLayout->addStretch();
+    for (QToolButton* t : dxtlbr1->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        m_tileLayout->insertWidget(m_tileLayout->count() - 1, t);
+    QBoxLayout* l = new QBoxLayout(bottom ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, body);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    cxgrpbx1->setMinimumSize(0, 0);
+    cxgrpbx1->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (bottom) {
+        cxgrpbx1->setFixedHeight(75);
+        l->addWidget(MdiArea, 1);
+        l->addWidget(cxgrpbx1);
+    } else {
+        // Along the left side of the frame.
+        cxgrpbx1->setFixedWidth(104);
+        l->addWidget(cxgrpbx1);
+        l->addWidget(MdiArea, 1);
+    }
+}
+
+void TMainForm::ApplyMenuFont(const QString& name, int size, const QString& style)
+{
+    QList<QWidget*> menus{tbMain};
+    for (QFrame* p : m_panels)
+        menus << p;
+    if (name.isEmpty() || !QFontDatabase::families().contains(name)) {
+        for (QWidget* m : menus)
+            m->setFont(QFont());
+        return;
+    }
+    QFont f = tbMain->font();
+    f.setFamily(name);
+    if (size > 0)
+        f.setPointSize(size);
+    if (style.contains(u'B'))
+        f.setBold(true);
+    if (style.contains(u'I'))
+        f.setItalic(true);
+    if (style.contains(u'U'))
+        f.setUnderline(true);
+    for (QWidget* m : menus)
+        m->setFont(f);
+}
+
+void TMainForm::FormShow()
+{
+    if (!FDM0 || !FDM0->MDB_Connection.isOpen())
+        return;
+    Query q(FDM0->MDB_Connection, QStringLiteral("SELECT MenuFontName, MenuFontSize, MenuFontStyle FROM Co_Options "
+                                                 "WHERE Co_Id = :Co"));
+    q.bind(QStringLiteral("Co"), FDM0->Active_Co_Id);
+    if (q.first())
+        ApplyMenuFont(q[u"MenuFontName"].toString().trimmed(), q[u"MenuFontSize"].toInt(),
+                      q[u"MenuFontStyle"].toString().toUpper());
+    else
+        ApplyMenuFont(QString(), 0, QString());
+}
+
+void TMainForm::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    static bool shown = false;
+    if (!shown) {
+        shown = true;
+        try {
+            FormShow();
+        } catch (const std::exception& ex) {
+            ReportUnhandledException(ex);
+        }
+    }
+}
+
+bool TMainForm::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        QTimer::singleShot(0, this, &TMainForm::FormActivate);
+    else if (e->type() == QEvent::StatusTip)
+        RzStatusPane1->setText(static_cast<QStatusTipEvent*>(e)->tip());
+    return QMainWindow::event(e);
+}
+
+void TMainForm::FormActivate()
+{
+    if (TerminateRequested())
+        return;
+    // 1.
+    if (!ActiveYearEditable) {
+        ShowInfoMessage(MainTexts::OldYear);
+        m_closing = true;
+        RequestTerminate();
+        return;
+    }
+    // 2.
+    if (LoginPending) {
+        LoginPending = false;
+        TFLogin login(this, &conn());
+        login.PageControl->setCurrentWidget(login.Tb_Login);
+        login.exec();
+        if (TerminateRequested()) {
+            m_closing = true;
+            return;
+        }
+    }
+    // 3.
+    RzStatusPane2->setText(MainTexts::DatePane + ServerSHDate + u' ');
+}
+
+void TMainForm::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    MdiAreaHeight = height() - 101;
+    MdiAreaWidth = width();
+    if (screenHeight() <= 768)
+        MdiAreaWidth -= 110;
+    else
+        MdiAreaHeight -= 80;
+}
+
+void TMainForm::closeEvent(QCloseEvent* e)
+{
+    if (m_closing || TerminateRequested()) {
+        e->accept();
+        return;
+    }
+    if (ShowQuestionMessage(MainTexts::CloseQuery, mtWarning, mbYes | mbNo) == mrYes) {
+        hide();
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+// ---- Child windows ----
+
+QList<QWidget*> TMainForm::childWindows() const
+{
+    QList<QWidget*> r;
+    for (QMdiSubWindow* sw : MdiArea->subWindowList(QMdiArea::StackingOrder))
+        if (sw->widget())
+            r.prepend(sw->widget());
+    return r;
+}
+
+QWidget* TMainForm::activeChildWindow() const
+{
+    QMdiSubWindow* sw = MdiArea->activeSubWindow();
+    return sw ? sw->widget() : nullptr;
+}
+
+QWidget* TMainForm::findChildWindow(const QString& name) const
+{
+    for (QMdiSubWindow* sw : MdiArea->subWindowList())
+        if (sw->widget() && sw->widget()->objectName() == name)
+            return sw->widget();
+    return nullptr;
+}
+
+void TMainForm::bringToFront(QMdiSubWindow* sw)
+{
+    if (sw->isMinimized())
+        sw->showNormal();
+    MdiArea->setActiveSubWindow(sw);
+    sw->raise();
+}
+
+QMdiSubWindow* TMainForm::addChild(QWidget* w, const QString& name, int tag)
+{
+    w->setObjectName(name);
+    w->setProperty("tag", tag);
+    QMdiSubWindow* sw = MdiArea->addSubWindow(w);
+    sw->setAttribute(Qt::WA_DeleteOnClose);
+    sw->setWindowTitle(w->windowTitle());
+    connect(w, &QObject::destroyed, this, [this, tag](QObject* gone) { childClosed(tag, gone); });
+    return sw;
+}
+
+void TMainForm::childClosed(int tag, QObject* window)
+{
+    for (int i = lst1->count() - 1; i >= 0; --i)
+        if (lst1->item(i)->data(Qt::UserRole).value<QObject*>() == window)
+            delete lst1->takeItem(i);
+    DelTileBtn(tag);
+}
+
+QWidget* TMainForm::openSingle(const QString& className, const QString& name, const QString& caption, int tag,
+                               const std::function<void(QWidget*)>& beforeShow)
+{
+    for (QMdiSubWindow* sw : MdiArea->subWindowList())
+        if (sw->widget() && sw->widget()->objectName() == name) {
+            bringToFront(sw);
+            return nullptr;
+        }
+    QWidget* w = CreateChildWindow(className, this, false);
+    if (w->windowTitle().isEmpty())
+        w->setWindowTitle(caption);
+    QMdiSubWindow* sw = addChild(w, name, tag);
+    AddTileBtnForAllOpenForm(w->windowTitle(), name, tag);
+    if (beforeShow)
+        beforeShow(w);
+    sw->showMaximized();
+    return w;
+}
+
+void TMainForm::openModal(const QString& className, const QString& name,
+                          const std::function<void(QWidget*)>& beforeShow)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == name && top->isVisible()) {
+            top->raise();
+            top->activateWindow();
+            return;
+        }
+    QWidget* w = CreateChildWindow(className, this, true);
+    w->setObjectName(name);
+    if (beforeShow)
+        beforeShow(w);
+    w->move(std::abs((MdiAreaWidth - w->width()) / 2), std::abs((MdiAreaHeight - w->height()) / 2));
+    if (auto* d = qobject_cast<QDialog*>(w))
+        d->exec();
+    delete w;
+}
+
+void TMainForm::ManageTheDisplayOfForms(QWidget* nameForm)
+{
+    const QList<QMdiSubWindow*> list = MdiArea->subWindowList(QMdiArea::CreationOrder);
+    if (!list.isEmpty() && list.first()->isMaximized())
+        return;
+    QWidget* target = nameForm;
+    for (QMdiSubWindow* sw : list)
+        if (sw->widget() == nameForm)
+            target = sw;
+    target->resize(FormClassWidth, FormClassHeight);
+    target->move(std::abs((MdiAreaWidth - target->width()) / 2), std::abs((MdiAreaHeight - target->height()) / 2));
+}
+
+void TMainForm::AddTileBtnForAllOpenForm(const QString& TileCaption, const QString& NameItem, int Index)
+{
+    auto* t = new QToolButton(dxtlbr1);
+    t->setObjectName(QStringLiteral("dxTileItem") + NameItem);
+    t->setProperty("tag", Index);
+    t->setText(TileCaption);
+    t->setMinimumHeight(47);
+    t->setStyleSheet(QStringLiteral("QToolButton { background-color: rgb(87, 87, 87); color: white; "
+                                    "font-family: Tahoma; font-size: 10px; }"));
+    connect(t, &QToolButton::clicked, this, [this, Index] { dxTileBarItemClick(Index); });
+    m_tileLayout->insertWidget(m_tileLayout->count() - 1, t);
+}
+
+void TMainForm::AddInvoiceTile(const QString& text, int number)
+{
+    auto* t = new QToolButton(dxtlbr1);
+    t->setObjectName(QStringLiteral("dxTileItem") + QString::number(number));
+    t->setProperty("tag", number);
+    t->setMinimumHeight(47);
+    t->setStyleSheet(QStringLiteral("QToolButton { background-color: rgb(87, 87, 87); color: white; }"));
+    auto* v = new QVBoxLayout(t);
+    v->setContentsMargins(2, 2, 2, 2);
+    auto* num = new QLabel(QString::number(number));
+    num->setObjectName(QStringLiteral("TileNumber"));
+    num->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    num->setStyleSheet(QStringLiteral("color: white; font-family: Tahoma; font-size: 16px;"));
+    auto* cap = new QLabel(text);
+    cap->setObjectName(QStringLiteral("TileCaption"));
+    cap->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    cap->setStyleSheet(QStringLiteral("color: white; font-family: Tahoma; font-size: 10px;"));
+    for (QLabel* l : {num, cap})
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    v->addWidget(num);
+    v->addWidget(cap);
+    t->setMinimumWidth(std::max(90, cap->sizeHint().width() + 8));
+    connect(t, &QToolButton::clicked, this, [this, number] { dxTileBarItemClick(number); });
+    m_tileLayout->insertWidget(m_tileLayout->count() - 1, t);
+}
+
+void TMainForm::DelTileBtn(int BtnTag)
+{
+    for (QToolButton* t : dxtlbr1->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (t->property("tag").toInt() == BtnTag) {
+            delete t;
+            return;
+        }
+}
+
+void TMainForm::dxTileBarItemClick(int tag)
+{
+    for (QMdiSubWindow* sw : MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sw->widget() || sw->widget()->property("tag").toInt() != tag)
+            continue;
+        if (sw->isMaximized() && MdiArea->activeSubWindow() == sw)
+            return;
+        bringToFront(sw);
+        return;
+    }
+}
+
+// ---- Checks ----
+
+bool TMainForm::capability(int position, const QString& refusal)
+{
+    if (HasCapability(position))
+        return true;
+    ShowInfoMessage(refusal);
+    return false;
+}
+
+bool TMainForm::right(bool granted, const QString& refusal)
+{
+    if (!granted)
+        ShowInfoMessage(refusal);
+    return granted;
+}
+
+bool TMainForm::ShiftCheck()
+{
+    if (!FDM_POS) {
+        qWarning("the point-of-sale module is missing");
+        return false;
+    }
+    std::int16_t reason = 0;
+    int earlier = 0;
+    if (FDM_POS->CheckFactorCondition(reason, earlier))
+        return true;
+    if (reason == -3 && ShowQuestionMessage(MainTexts::EarlierShift, mtConfirmation, mbYes | mbNo) == mrYes)
+        CloseSelectedShift(earlier);
+    return false;
+}
+
+// ---- Actions ----
+
+void TMainForm::SodoreFactorExecute()
+{
+    if (!capability(1, MainTexts::NoSale) || !CheckTradeAccounts(conn()) || !ShiftCheck())
+        return;
+    QWidget* w = CreateChildWindow(QStringLiteral("TFRetail"), this, false);
+    FRetail = w;
+    if (lst1->count() == 0)
+        FFactorCounter = 0;
+    ++FFactorCounter;
+    const QString text = MainTexts::SaleTile + QString::number(FFactorCounter);
+    auto* item = new QListWidgetItem(text, lst1);
+    item->setData(Qt::UserRole, QVariant::fromValue<QObject*>(w));
+    if (w->windowTitle().isEmpty())
+        w->setWindowTitle(text);
+    QMdiSubWindow* sw = addChild(w, QStringLiteral("FRetail"), FFactorCounter);
+    AddInvoiceTile(text, FFactorCounter);
+    sw->showMaximized();
+}
+
+void TMainForm::View_FactorExecute()
+{
+    if (!capability(12, MainTexts::NoView) || !ShiftCheck())
+        return;
+    openSingle(QStringLiteral("TFRetail_NE"), QStringLiteral("FRetail_NE"), View_Factor->text(), TagRetail_NE);
+}
+
+void TMainForm::PresetBfoCustomer()
+{
+    Query q(conn(), QStringLiteral("SELECT g.Guy_Code, a.Acc_Code, g.G_Name, g.Tel, g.Addr, g.G_Credit, g.Note FROM "
+                                   "Guys g JOIN Guys_Acc a ON g.Guy_Code = a.G_Code WHERE g.Guy_Code = :G"));
+    q.bind(QStringLiteral("G"), CashDefaultGuyCode);
+    if (!q.first())
+        return;
+    TPropertyFactor& p = BfoPropertyFactor;
+    p.Factor_CFAF = A_Yes;
+    p.Factor_CFK = CF_None;
+    p.CanChangeGuy = true;
+    p.G_Code = q[u"Guy_Code"].toString();
+    p.G_AccCode = q[u"Acc_Code"].toString();
+    p.G_Name = q[u"G_Name"].toString();
+    p.G_Tel = q[u"Tel"].toString();
+    p.G_Add = q[u"Addr"].toString();
+    p.G_Credit = q[u"G_Credit"].toString().isEmpty() ? QStringLiteral("0") : q[u"G_Credit"].toString();
+    p.G_Desc = q[u"Note"].toString();
+    p.G_Mandeh = Currency();
+    p.G_TashKhis.clear();
+}
+
+void TMainForm::SodorBFOExecute()
+{
+    if (!ShiftCheck() || !capability(2, MainTexts::NoAccess) || !CheckTradeAccounts(conn()))
+        return;
+    UserAccess.F_BFO_Access = {FA_New, FA_View, FA_Edit, FA_Del};
+    if (FDM_POS)
+        FDM_POS->PosBfo_Kind = Bfo_Pos;
+    if (!CashDefaultGuyCode.isEmpty())
+        PresetBfoCustomer();
+    QWidget* w = CreateChildWindow(QStringLiteral("TFPosBfo"), this, false);
+    if (w->windowTitle().isEmpty())
+        w->setWindowTitle(SodorBFO->text());
+    QMdiSubWindow* sw = addChild(w, QStringLiteral("FPosBfo"), TagPosBfo);
+    AddTileBtnForAllOpenForm(w->windowTitle(), QStringLiteral("FPosBfo"), TagPosBfo);
+    w->setProperty("Chr_Code", ActiveCashierCode);
+    w->setProperty("Ch_Code", ActiveCashCode);
+    w->setProperty("ActiveShiftID", ActiveShiftId);
+    const bool chooseWarehouse = CashierAccessibility[AccessibilityChooseWarehouse];
+    w->setProperty("cxLookupAnbarEnabled", chooseWarehouse);
+    if (QWidget* anbar = w->findChild<QWidget*>(QStringLiteral("cxLookupAnbar")))
+        anbar->setEnabled(chooseWarehouse);
+    sw->showMaximized();
+}
+
+void TMainForm::actCloseShiftExecute()
+{
+    std::int16_t reason = 0;
+    int earlier = 0;
+    if (!FDM_POS)
+        return;
+    if (FDM_POS->CheckFactorCondition(reason, earlier)) {
+        CloseSelectedShift(ActiveShiftId);
+        return;
+    }
+    if (reason == -3 && ShowQuestionMessage(MainTexts::EarlierShift, mtConfirmation, mbYes | mbNo) == mrYes)
+        CloseSelectedShift(earlier);
+}
+
+void TMainForm::Daily_WorkExecute()
+{
+    if (!capability(15, MainTexts::NoDaily))
+        return;
+    openSingle(QStringLiteral("TFRep_FDaily"), QStringLiteral("FRep_FDaily"), Daily_Work->text(), TagRep_FDaily,
+               [](QWidget* w) {
+                   presetSelector(w, "L_Cashier", ActiveCashierCode);
+                   presetSelector(w, "L_Cash", ActiveCashCode);
+               });
+}
+
+void TMainForm::Cashier_WorkExecute()
+{
+    if (capability(13, MainTexts::NoCashierWork))
+        openSingle(QStringLiteral("TF_RepCashierWork"), QStringLiteral("F_RepCashierWork"), Cashier_Work->text(),
+                   TagRepCashierWork);
+}
+
+void TMainForm::Cash_WorkExecute()
+{
+    if (capability(14, MainTexts::NoCashWork))
+        openSingle(QStringLiteral("TF_RepCashWork"), QStringLiteral("F_RepCashWork"), Cash_Work->text(),
+                   TagRepCashWork);
+}
+
+void TMainForm::Rep_WorklyExecute()
+{
+    if (capability(15, MainTexts::NoDaily))
+        openSingle(QStringLiteral("TFRep_FWork"), QStringLiteral("FRep_FWork"), Rep_Workly->text(), TagRep_FWork);
+}
+
+void TMainForm::RepKalaExecute()
+{
+    if (capability(18, MainTexts::NoRepKala))
+        openSingle(QStringLiteral("TFRepKala"), QStringLiteral("FRepKala"), RepKala->text(), TagRepKala,
+                   [](QWidget* w) { invokeIfPresent(w, "FormInit"); });
+}
+
+void TMainForm::RepAnbarExecute()
+{
+    if (capability(17, MainTexts::NoRepAnbar))
+        openSingle(QStringLiteral("TFRepAnbar"), QStringLiteral("FRepAnbar"), RepAnbar->text(), TagRepAnbar);
+}
+
+void TMainForm::PricelistExecute()
+{
+    if (capability(16, MainTexts::NoPriceList))
+        openSingle(QStringLiteral("TFPriceList"), QStringLiteral("FPriceList"), Pricelist->text(), TagPriceList);
+}
+
+void TMainForm::KardexKalaExecute()
+{
+    if (capability(19, MainTexts::NoKardex))
+        openSingle(QStringLiteral("TFRepKardexKala"), QStringLiteral("FRepKardexKala"), KardexKala->text(),
+                   TagRepKardexKala, [](QWidget* w) { invokeIfPresent(w, "Select_Anbar"); });
+}
+
+void TMainForm::NewGuysExecute()
+{
+    if (right(!UserAccess.F_Guys.isEmpty(), MainTexts::NoAccess))
+        openSingle(QStringLiteral("TFGuys"), QStringLiteral("FGuys"), NewGuys->text(), TagGuys);
+}
+
+void TMainForm::NewKalaExecute()
+{
+    if (right(!UserAccess.F_Kala.isEmpty(), MainTexts::NoAuthority))
+        openSingle(QStringLiteral("TFKala"), QStringLiteral("FKala"), NewKala->text(), TagKala);
+}
+
+void TMainForm::NewUnitKalaExecute()
+{
+    if (right(!UserAccess.F_Kala.isEmpty(), MainTexts::NoAuthority))
+        openModal(QStringLiteral("TFunit"), QStringLiteral("Funit"));
+}
+
+void TMainForm::NewGroupitemExecute()
+{
+    if (right(!UserAccess.F_GroupItem.isEmpty(), MainTexts::NoAccess))
+        openModal(QStringLiteral("TFGroupItem"), QStringLiteral("FGroupItem"));
+}
+
+void TMainForm::NewAnbarExecute()
+{
+    if (right(!UserAccess.F_Anbar.isEmpty(), MainTexts::NoAccess))
+        openModal(QStringLiteral("TFAnbarId"), QStringLiteral("FAnbarId"));
+}
+
+void TMainForm::AssignKalaAnbarExecute()
+{
+    if (right(UserAccess.F_KalaAnbar, MainTexts::NoAccess))
+        openModal(QStringLiteral("TFKala_Anbar"), QStringLiteral("FKala_Anbar"),
+                  [](QWidget* w) { w->setProperty("KA_FormOption", QStringLiteral("KA_ShowAllKala")); });
+}
+
+void TMainForm::Bill_GuyExecute()
+{
+    if (right(UserAccess.FR_Bill_G, MainTexts::NoAccess))
+        openSingle(QStringLiteral("TFRepSoratHesabGugs"), QStringLiteral("FRepSoratHesabGugs"), Bill_Guy->text(),
+                   TagRepSoratHesabGugs, [](QWidget* w) { invokeIfPresent(w, "SelectGuys"); });
+}
+
+void TMainForm::RepListBedehKaranExecute()
+{
+    if (!right(UserAccess.FR_BedehkaranList, MainTexts::NoAccess))
+        return;
+    if (findChildWindow(QStringLiteral("FRepBillList"))) {
+        openSingle(QStringLiteral("TFRepBillList"), QStringLiteral("FRepBillList"), MainTexts::DebtorsCaption,
+                   TagRepBillList);
+        ShowInfoMessage(MainTexts::OneListReport);
+        return;
+    }
+    openSingle(QStringLiteral("TFRepBillList"), QStringLiteral("FRepBillList"), MainTexts::DebtorsCaption,
+               TagRepBillList, [](QWidget* w) {
+                   w->setWindowTitle(MainTexts::DebtorsCaption);
+                   if (auto* l = w->findChild<QLabel*>(QStringLiteral("Label7")))
+                       l->setText(MainTexts::DebtorsLabel);
+               });
+}
+
+void TMainForm::ResidVajhExecute()
+{
+    if (!CheckReceiptAccounts(conn()) || !right(UserAccess.F_RetailAccess.contains(FAR_Vajh), MainTexts::NoAccess))
+        return;
+    if (findChildWindow(QStringLiteral("FResidVajh"))) {
+        openSingle(QStringLiteral("TFResidVajh"), QStringLiteral("FResidVajh"), ResidVajh->text(), TagResidVajh);
+        ShowInfoMessage(MainTexts::OneReceipt);
+        return;
+    }
+    if (FDM1)
+        FDM1->Selected_ResidVajh_Kind = R_DV;
+    ResidVajhProperty.Nu_CalledForm = -1;
+    ResidVajhProperty.TmpSerry_CallForm = -1;
+    ResidVajhProperty.RV_CFAF = A_No;
+    openSingle(QStringLiteral("TFResidVajh"), QStringLiteral("FResidVajh"), ResidVajh->text(), TagResidVajh);
+}
+
+void TMainForm::actSyncWithCenterExecute()
+{
+    openModal(QStringLiteral("TFGetDataFromCenter"), QStringLiteral("FGetDataFromCenter"));
+}
+
+void TMainForm::OpenCashExecute()
+{
+    // Adapter until the report support is merged: the drawer opens through the printer of
+    // its template.
+    const QString path = ReportFolder + QStringLiteral("CashDrawer.fr3");
+    if (!QFile::exists(path)) {
+        ShowInfoMessage(MainTexts::TemplateMissing + path);
+        return;
+    }
+    ShowInfoMessage(MainTexts::PrintFailed);
+}
+
+void TMainForm::B_DesignReportClick()
+{
+    if (P1_FileName.isEmpty()) {
+        ShowInfoMessage(MainTexts::NoTemplateChosen);
+        return;
+    }
+    const QString base = QFileInfo(P1_FileName).completeBaseName();
+    const QString variant = FDM1 ? FDM1->CreateSelectReport(base) : base + QStringLiteral(".fr3");
+    const QString path = ReportFolder + variant;
+    if (!QFile::exists(path)) {
+        ShowInfoMessage(MainTexts::TemplateMissing + path);
+        return;
+    }
+    if (FDM1) {
+        FDM1->DesignerState = DS_Edit;
+        FDM1->RepGroupId = 1;
+    }
+}
+
+void TMainForm::B_CalcClick()
+{
+    // The desktop's calculator.
+    for (const char* calc : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"}) {
+        const QString exe = QStandardPaths::findExecutable(QString::fromLatin1(calc));
+        if (!exe.isEmpty()) {
+            QProcess::startDetached(exe, {});
+            return;
+        }
+    }
+}
+
+void TMainForm::CloseExecute()
+{
+    if (ShowQuestionMessage(MainTexts::ExitQuestion, mtConfirmation, mbYes | mbNo) != mrYes)
+        return;
+    MdiArea->closeAllSubWindows();
+    if (!ClearTmpFolder())
+        ShowInfoMessage(MainTexts::TmpNotCleared);
+    m_closing = true;
+    RequestTerminate();
+    close();
+}
+
+void TMainForm::ViewGuysBill(const QString&, const QString&) {}
+void TMainForm::ViewPersonnelBill(const QString&, const QString&) {}
+
+// ---- Shift close ----
+
+void TMainForm::CloseSelectedShift(int SelectShiftID)
+{
+    db::Connection& c = conn();
+    // 1.
+    if (!ShiftHasSales(c, SelectShiftID, ActiveCashierCode, ActiveCashCode)) {
+        ShowInfoMessage(ShiftCloseTexts::NoSales);
+        return;
+    }
+    // 2.
+    TFPos_ShiftVajh window(this, ActiveCashierCode, ActiveCashCode, SelectShiftID, &c);
+    if (window.exec() != QDialog::Accepted)
+        return;
+    // 3. to 6.
+    try {
+        if (!RunCloseCash(c, SelectShiftID, ActiveCashierCode, ActiveCashCode, window.CashSayByCashier))
+            return;
+        PrintCloseCashReport(SelectShiftID);
+        if (Opt.AutoGetCashierMoneyAfterCloseCash)
+            SettleCashierCash(c, SelectShiftID, ActiveCashierCode, ActiveCashCode);
+    } catch (const db::DbError& e) {
+        // 7.
+        ShowInfoMessage(ShiftCloseTexts::CloseError);
+        LogMessage(ShiftCloseTexts::CloseLogSource, e.message());
+    }
+}
+
+} // namespace tavrik::app
