@@ -15,7 +15,7 @@
 
 namespace tavrik {
 
-// n in 1..999; other values throw ConversionError.
+// n in 1..999 (0 gives an empty text); other values throw ConversionError.
 QString ThreeDigitsToWords(int n);
 // A digit text of at most 15 digits in words; "0" is "صفر", a value whose last group is not 0
 // ends with a blank. Throws ConversionError for a non-digit or more than 15 digits.

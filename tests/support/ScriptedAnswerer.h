@@ -1,8 +1,9 @@
 #pragma once
 
-// A dialog service for tests: answers message and input boxes from a queue and records every
-// box shown. A box with no answer queued fails the test (and answers Cancel) instead of
-// blocking. Installed for its lifetime:
+// A dialog service for tests: answers question and input boxes from a queue and records every
+// box shown. Information boxes (the Close button alone) are closed without taking an answer.
+// A box with no answer queued fails the test (and answers Cancel / back) instead of blocking.
+// Installed for its lifetime:
 //
 //     tavrik::test::ScriptedAnswerer answers;
 //     answers.answerMessage(tavrik::mrYes);
@@ -23,7 +24,7 @@ public:
     ScriptedAnswerer();
     ~ScriptedAnswerer() override;
 
-    // Queue the answer of the next message box (a ModalResult).
+    // Queue the answer of the next question box (a ModalResult).
     ScriptedAnswerer& answerMessage(int result);
     // Queue the answer of the next input box.
     ScriptedAnswerer& acceptText(const QString& text);
