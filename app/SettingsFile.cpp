@@ -116,3 +116,19 @@ QString DefaultServerName(const QString& serverKind, InstallRole role)
 }
 
 } // namespace tavrik::app
+
+namespace tavrik::app {
+
+void SaveServerSettings(const QString& serverName, const QString& serverKind, const QString& engine)
+{
+    IniFile ini(SettingsFilePath());
+    ini.load();
+    ini.setValue(QStringLiteral("Server"), QStringLiteral("Authentication"), QStringLiteral("auServer"));
+    ini.setValue(QStringLiteral("Server"), QStringLiteral("ServerName"), serverName);
+    ini.setValue(QStringLiteral("Server"), QStringLiteral("ServerKind"), serverKind);
+    if (!engine.isEmpty())
+        ini.setValue(QStringLiteral("Server"), QStringLiteral("Engine"), engine);
+    ini.save();
+}
+
+} // namespace tavrik::app

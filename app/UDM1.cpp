@@ -483,6 +483,7 @@ bool TFDM1::OfferReconnect()
 
 db::Connection::LostAction TFDM1::MSConnection1ConnectionLost(db::Connection& c, const DbError& e, bool isRead)
 {
+    Q_UNUSED(e); // its text goes to the log with the error handler's entry
     if (m_inReconnect)
         return db::Connection::LostAction::Fail;
     const QDateTime now = Clock::now();
