@@ -7,6 +7,7 @@
 #include "common/SolarCalendar.h"
 #include "platform/db/Query.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -262,11 +263,12 @@ bool TFPos_ShiftVajh::eventFilter(QObject* watched, QEvent* event)
     }
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
         const int row = TableView->currentRow();
+        QAbstractItemDelegate* delegate = TableView->itemDelegateForColumn(ViewPrice);
         if (editor)
-            TableView->commitData(editor);
+            Q_EMIT delegate->commitData(editor);
         if (row >= TableView->rowCount() - 1) {
             if (editor)
-                TableView->closeEditor(editor, QAbstractItemDelegate::NoHint);
+                Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
             btnSodor->setFocus();
         } else {
             TableView->setCurrentCell(row + 1, ViewPrice);
@@ -283,8 +285,10 @@ void TFPos_ShiftVajh::btnExitClick()
 
 void TFPos_ShiftVajh::btnSodorClick()
 {
-    if (QWidget* w = TableView->focusWidget(); auto* editor = qobject_cast<QLineEdit*>(w))
-        TableView->commitData(editor);
+    // An amount still being typed counts.
+    if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        editor && TableView->isAncestorOf(editor))
+        Q_EMIT TableView->itemDelegateForColumn(ViewPrice)->commitData(editor);
     const QString warning =
         FShiftId == ActiveShiftId ? ShiftCloseTexts::ThisShiftWarning : ShiftCloseTexts::EarlierShiftWarning;
     if (ShowQuestionMessage(warning + QStringLiteral("\r\n") + ShiftCloseTexts::GoOnQuestion, mtWarning,

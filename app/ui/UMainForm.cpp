@@ -97,7 +97,8 @@ void presetSelector(QWidget* w, const char* name, const QString& code)
 // Runs a step a window of another subsystem offers by name, when it has it.
 void invokeIfPresent(QWidget* w, const char* method)
 {
-    if (w->metaObject()->indexOfMethod(QByteArray(method) + "()") >= 0)
+    const QByteArray signature = QByteArray(method) + QByteArray("()");
+    if (w->metaObject()->indexOfMethod(signature.constData()) >= 0)
         QMetaObject::invokeMethod(w, method, Qt::DirectConnection);
 }
 
@@ -355,6 +356,7 @@ void TMainForm::FormCreate()
     // 5.
     setWindowTitle(MainTexts::TitlePrefix + AppVersion + u' ' + MainTexts::VersionDate);
     const QDateTime now = QDateTime::currentDateTime();
+    using utSolarDate::CalendarFormatDateTime;
     RzStatusPane5->setText(CalendarFormatDateTime(CalendarKind::Solar, u"dddd", now) + u' ' +
                            CalendarFormatDateTime(CalendarKind::Solar, u"mmmm", now) + u' ' +
                            CalendarFormatDateTime(CalendarKind::Solar, u"yyyy", now));
