@@ -94,10 +94,15 @@ TBackupResult RunAutoBackup(db::Connection& year, const QString& folder, const Q
 {
     if (!QDir().mkpath(folder))
         return fail(QStringLiteral("cannot create the folder %1").arg(folder));
-    const QString base = QDir(folder).filePath(
+    const QString ext = year.isSQLite() ? QStringLiteral(".db") : QStringLiteral(".dump");
+    const QString stamp = QDir(folder).filePath(
         QStringLiteral("%1_Backup_%2_%3")
             .arg(appName, year.settings().database, Clock::now().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
-    const QString file = base + (year.isSQLite() ? QStringLiteral(".db") : QStringLiteral(".dump"));
+    // A name no earlier backup has: a failure below must never touch another backup's files.
+    QString base = stamp;
+    for (int n = 2; QFileInfo::exists(base + ext) || QFileInfo::exists(base + QStringLiteral(".txt")); ++n)
+        base = stamp + u'_' + QString::number(n);
+    const QString file = base + ext;
     const QString partial = file + QStringLiteral(".part");
     QFile::remove(partial);
     const QString why = year.isSQLite() ? sqliteBackup(year, partial) : pgDump(year, partial);

@@ -39,7 +39,8 @@ public:
     int recNo() const { return m_current; }
     // Moves to the first row whose field equals the text; false (and no move) when none does.
     bool locate(QStringView field, const QString& value);
-    db::Field field(QStringView name) const { return current()[name]; }
+    // A field of the current row; null when there is no row.
+    db::Field field(QStringView name) const { return m_current < 0 ? db::Field() : current()[name]; }
 
 private:
     QString m_name;

@@ -74,25 +74,25 @@ void freeModules()
 }
 
 // Exit paths A and B: the modules made so far are freed; the loop is never entered.
-int endStart()
+StartupResult endStart(StartupPath path)
 {
     freeSplash();
     freeModules();
-    return 0;
+    return {0, path};
 }
 
-int runStart(TavrikApplication& app)
+StartupResult runStart(QApplication& app, const StartupOptions& options)
 {
     // 2. One instance per user and station.
     std::unique_ptr<InstanceGuard> guard;
     if (IsAnotherInstanceRunning(guard, kInstanceName)) {
         ShowInfoMessage(StartupTexts::AlreadyRunning);
-        return 0;
+        return {0, StartupPath::AnotherInstance};
     }
     // 3.
     if (!CheckScreenResolution()) {
         ShowInfoMessage(StartupTexts::BadResolution);
-        return 5;
+        return {5, StartupPath::ScreenRefused};
     }
     // 4.
     FSpalsh = new TFSpalsh();
@@ -113,21 +113,21 @@ int runStart(TavrikApplication& app)
     // 6.
     FDM0 = new TFDM0();
     if (!FDM0->MDB_Connection.isOpen() || FDM0->AcitveDbName.isEmpty())
-        return endStart();
+        return endStart(StartupPath::ExitA);
     // 7.
     QApplication::setApplicationDisplayName(kAppTitle);
     FSpalsh->setPosition(50);
     // 8.
     FDM1 = new TFDM1();
     if (!FDM1->MSConnection1.isOpen())
-        return endStart();
+        return endStart(StartupPath::ExitB);
     // 9.
     FSpalsh->setPosition(60);
     FDM2 = new TFDM2();
     FSpalsh->setPosition(70);
     FDM_POS = new TFDM_POS();
     if (TerminateRequested())
-        return endStart();
+        return endStart(StartupPath::Terminated);
     FSpalsh->setPosition(80);
     exchange::FDM_Branch = new exchange::TFDM_Branch();
     FSpalsh->setPosition(90);
@@ -144,28 +144,39 @@ int runStart(TavrikApplication& app)
         MainForm->activateWindow();
     });
     MainForm->show();
-    if (app.arguments().contains(QStringLiteral("--quit-when-shown")))
+    if (options.quitWhenShown)
         QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     app.exec();
     freeModules();
-    return 0;
+    return {0, StartupPath::MessageLoop};
 }
 
 } // namespace
 
-int RunTavrik(TavrikApplication& app)
+StartupOptions StartupOptionsFrom(const QStringList& arguments)
+{
+    StartupOptions o;
+    o.quitWhenShown = arguments.contains(QStringLiteral("--quit-when-shown"));
+    o.messagesToStderr = arguments.contains(QStringLiteral("--messages-to-stderr"));
+    return o;
+}
+
+StartupResult RunStartup(QApplication& app, const StartupOptions& options)
 {
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    tavrik::ui::installQtDialogs();
+    if (!options.messagesToStderr && !dialogService())
+        tavrik::ui::installQtDialogs();
     try {
-        return runStart(app);
+        return runStart(app, options);
     } catch (const std::exception& e) {
         // An exception out of a module's creation: logged and shown, never a silent end.
         ReportUnhandledException(e);
         freeSplash();
         freeModules();
-        return 0;
+        return {0, StartupPath::Exception};
     }
 }
+
+int RunTavrik(QApplication& app) { return RunStartup(app, StartupOptionsFrom(app.arguments())).exitCode; }
 
 } // namespace tavrik::app::ui
