@@ -6,6 +6,7 @@
 // writes the text to stderr and answers as Cancel (2) / not accepted.
 
 #include "common/Money.h"
+#include "common/TextRoutines.h" // HasNonLatinText, IsNumericText, NormalizeIPAddress
 
 #include <QFlags>
 #include <QString>
