@@ -65,9 +65,9 @@ TEST_F(QtDialogsTest, InformationBoxClosesWithEnterAndEscape)
         EXPECT_EQ(buttons[0]->text(), QStringLiteral("&بستن"));
         press(w, Qt::Key_Return);
     });
-    EXPECT_EQ(ShowMessageDialog(QStringLiteral("اطلاعات ذخيره شد"), mtInformation, mbClose, true,
-                                false),
-              mrClose);
+    EXPECT_EQ(
+        ShowMessageDialog(QStringLiteral("اطلاعات ذخيره شد"), mtInformation, mbClose, true, false),
+        mrClose);
 
     whenShown([](QWidget* w) {
         EXPECT_EQ(w->windowTitle(), QStringLiteral(" .:[  Information (Goods)   ]:."));
@@ -91,9 +91,9 @@ TEST_F(QtDialogsTest, QuestionBoxAnswersByKeys)
     EXPECT_EQ(ShowQuestionMessage(QStringLiteral("آيا مطمئن هستيد؟")), mrNo);
 
     whenShown([](QWidget* w) { press(w, Qt::Key_Escape); });
-    EXPECT_EQ(ShowQuestionMessage(QStringLiteral("آيا مطمئن هستيد؟"), mtWarning,
-                                  mbYes | mbNo | mbCancel),
-              mrCancel);
+    EXPECT_EQ(
+        ShowQuestionMessage(QStringLiteral("آيا مطمئن هستيد؟"), mtWarning, mbYes | mbNo | mbCancel),
+        mrCancel);
 }
 
 TEST_F(QtDialogsTest, OkRetryClosesOnlyThroughOkOrEscape)
@@ -115,7 +115,8 @@ TEST_F(QtDialogsTest, OkRetryClosesOnlyThroughOkOrEscape)
 
 TEST_F(QtDialogsTest, LayoutFollowsTheText)
 {
-    struct Case {
+    struct Case
+    {
         const char16_t* text;
         bool rtl;
     };
@@ -154,8 +155,10 @@ TEST_F(QtDialogsTest, HeightCountsTheLines)
     // A long line widens the dialog.
     std::unique_ptr<TMsgDlgForm> wide(
         CreateMessageDialog(request(QString(120, u'x') + QStringLiteral(" y"), mbOK)));
-    EXPECT_EQ(wide->width(),
-              QFontMetrics(wide->font()).horizontalAdvance(QString(120, u'x') + QStringLiteral(" y")) + 64);
+    EXPECT_EQ(
+        wide->width(),
+        QFontMetrics(wide->font()).horizontalAdvance(QString(120, u'x') + QStringLiteral(" y")) +
+            64);
 }
 
 TEST_F(QtDialogsTest, CtrlCCopiesTheDialogAsText)
@@ -166,10 +169,10 @@ TEST_F(QtDialogsTest, CtrlCCopiesTheDialogAsText)
     });
     ShowQuestionMessage(QStringLiteral("Delete the row"), mtConfirmation, mbYes | mbNo);
     const QString dashes = QString(27, u'-') + u'\n';
-    EXPECT_EQ(QApplication::clipboard()->text(),
-              dashes + QStringLiteral(" .:[  Confirm  ]:.\n") + dashes +
-                  QStringLiteral("Delete the row\n") + dashes + QStringLiteral("Yes   No   \n") +
-                  dashes);
+    EXPECT_EQ(QApplication::clipboard()->text(), dashes + QStringLiteral(" .:[  Confirm  ]:.\n") +
+                                                     dashes + QStringLiteral("Delete the row\n") +
+                                                     dashes + QStringLiteral("Yes   No   \n") +
+                                                     dashes);
 }
 
 TEST_F(QtDialogsTest, InputBoxesByKeys)
@@ -229,6 +232,28 @@ TEST_F(QtDialogsTest, InputBoxesByKeys)
     QString date;
     EXPECT_TRUE(InputDateBox({}, {}, {}, date));
     EXPECT_EQ(date, QStringLiteral("1402/05/17"));
+
+    // A date left unfinished is refused after closing, with the message.
+    whenShown([](QWidget* w) {
+        auto* edit = w->findChild<QLineEdit*>(QStringLiteral("Edit"));
+        edit->setCursorPosition(0);
+        QTest::keyClicks(edit, QStringLiteral("1402051"));
+        edit->del();
+        EXPECT_EQ(edit->displayText(), QStringLiteral("1402/05/1_"));
+        press(w, Qt::Key_Return);
+        whenShown(
+            [](QWidget* box) {
+                EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("Txt"))->text(),
+                          DialogTexts::InvalidDate);
+                press(box, Qt::Key_Escape);
+            },
+            QStringLiteral("TMsgDlgForm"));
+    });
+    EXPECT_FALSE(InputDateBox({}, {}, {}, date));
+    EXPECT_TRUE(date.isEmpty());
+
+    whenShown([](QWidget* w) { w->close(); });
+    EXPECT_EQ(ShowQuestionMessage(QStringLiteral("آيا مطمئن هستيد؟")), mrCancel);
 
     whenShown([](QWidget* w) { press(w, Qt::Key_Escape); });
     date = QStringLiteral("kept");

@@ -25,7 +25,8 @@ std::vector<QDate> sampleDates()
         v.push_back(d);
     for (QDate d(2023, 1, 1); d <= QDate(2030, 12, 31); d = d.addDays(1))
         v.push_back(d);
-    for (const QDate& d : {QDate(622, 3, 20), QDate(622, 3, 21), QDate(1, 1, 1), QDate(9999, 12, 31)})
+    for (const QDate& d :
+         {QDate(622, 3, 20), QDate(622, 3, 21), QDate(1, 1, 1), QDate(9999, 12, 31)})
         v.push_back(d);
     return v;
 }
@@ -36,7 +37,8 @@ TEST_P(SqlDates, OverATableOfDatesBothFunctionsMatchTheRoutines)
 {
     Connection& c = year();
     c.execute(database::ddl(
-        QStringLiteral("CREATE TABLE TestDates (Id INTEGER NOT NULL PRIMARY KEY, D @DATETIME, S VARCHAR(20))"),
+        QStringLiteral(
+            "CREATE TABLE TestDates (Id INTEGER NOT NULL PRIMARY KEY, D @DATETIME, S VARCHAR(20))"),
         c.engine()));
     const std::vector<QDate> dates = sampleDates();
     c.begin();
@@ -71,10 +73,21 @@ TEST_P(SqlDates, OverATableOfDatesBothFunctionsMatchTheRoutines)
 TEST_P(SqlDates, TextArgumentsAndNulls)
 {
     Connection& c = year();
-    const char* pdateCases[] = {"2024-03-20", "2024/3/20", "2024-03-20 13:45:00.000",
-                                "2024-03-20T08:00:00", "2025-03-20", "2024-02-30",
-                                "2023-02-29", "0000-01-01", "0622-03-21", "0622-03-20",
-                                "20240320", "garbage", "", "2024-03-20\n", "2024-13-01"};
+    const char* pdateCases[] = {"2024-03-20",
+                                "2024/3/20",
+                                "2024-03-20 13:45:00.000",
+                                "2024-03-20T08:00:00",
+                                "2025-03-20",
+                                "2024-02-30",
+                                "2023-02-29",
+                                "0000-01-01",
+                                "0622-03-21",
+                                "0622-03-20",
+                                "20240320",
+                                "garbage",
+                                "",
+                                "2024-03-20\n",
+                                "2024-13-01"};
     for (const char* text : pdateCases) {
         Query q(c, QStringLiteral("SELECT PDate(:T)"));
         q.bind(QStringLiteral("T"), QString::fromLatin1(text)).exec();
@@ -89,8 +102,8 @@ TEST_P(SqlDates, TextArgumentsAndNulls)
     EXPECT_EQ(database::sqlPDate(u"2025-03-20"), QStringLiteral("1403/12/30"));
     EXPECT_TRUE(database::sqlPDate(u"2024-02-30").isNull());
 
-    const char* gdateCases[] = {"1403/01/01", "1403/1/1", "1403/12/30", "1404/12/30",
-                                "1402/5",     "x/1/1",    "",           "1402/05/17/1",
+    const char* gdateCases[] = {"1403/01/01", "1403/1/1",   "1403/12/30", "1404/12/30",
+                                "1402/5",     "x/1/1",      "",           "1402/05/17/1",
                                 "0001/01/01", "9378/10/10", "9378/10/11", "65536/1/1",
                                 "1402/ 5/17", "1402/05/17 "};
     for (const char* text : gdateCases) {

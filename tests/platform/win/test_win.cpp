@@ -107,7 +107,8 @@ TEST(SingleInstance, TheLockOfACrashedInstanceIsTakenOver)
     const qint64 deadPid = gone.processId() ? gone.processId() : 999999;
     QFile lock(folder.filePath(QStringLiteral("TAVRIK.lock")));
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    lock.write(QByteArray::number(deadPid) + "\ntavrik\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.write(QByteArray::number(deadPid) + "\ntavrik\n" + QSysInfo::machineHostName().toUtf8() +
+               "\n");
     lock.close();
     QFile socket(folder.filePath(QStringLiteral("TAVRIK.socket")));
     ASSERT_TRUE(socket.open(QIODevice::WriteOnly));
@@ -130,7 +131,8 @@ TEST(SystemFolders, WindowsFolderAndPathMapping)
     EXPECT_EQ(win, tmp.filePath(QStringLiteral("win")));
     EXPECT_TRUE(QDir(win).exists());
 
-    struct Case {
+    struct Case
+    {
         const char* windows;
         QString mapped;
     };
@@ -139,7 +141,8 @@ TEST(SystemFolders, WindowsFolderAndPathMapping)
         {"%WINDIR%\\wini.ini", win + QStringLiteral("/wini.ini")},
         {"C:\\Windows\\wini.ini", win + QStringLiteral("/wini.ini")},
         {"c:\\WINDOWS", win},
-        {"C:\\Program Files\\Tavrik\\Report\\a.fr3", drives + QStringLiteral("/c/Program Files/Tavrik/Report/a.fr3")},
+        {"C:\\Program Files\\Tavrik\\Report\\a.fr3",
+         drives + QStringLiteral("/c/Program Files/Tavrik/Report/a.fr3")},
         {"D:\\Back\\..\\..\\..\\x", drives + QStringLiteral("/d/x")},
         {"C:\\WindowsOld\\x", drives + QStringLiteral("/c/WindowsOld/x")},
         {"Report\\a.fr3", QStringLiteral("Report/a.fr3")},
@@ -211,7 +214,7 @@ TEST(Beep, ToneIsASineOfTheRightLengthAndFrequency)
     EXPECT_EQ(sink.calls, 1);
     EXPECT_EQ(sink.last, tone);
     EXPECT_EQ(sink.lastRate, kToneSampleRate);
-    PlayBeep(0, 0);  // the speaker-off call
+    PlayBeep(0, 0);    // the speaker-off call
     PlayBeep(18, 100); // below what the speaker plays
     EXPECT_EQ(sink.calls, 1);
     PlaySystemSound(SystemSound::Hand);
@@ -251,7 +254,8 @@ public:
                     if (path == "/silent")
                         return;
                     const QByteArray code = path.mid(1);
-                    s->write("HTTP/1.1 " + code + " X\r\nContent-Length: 0\r\nLocation: /200\r\n"
+                    s->write("HTTP/1.1 " + code +
+                             " X\r\nContent-Length: 0\r\nLocation: /200\r\n"
                              "Connection: close\r\n\r\n");
                     s->disconnectFromHost();
                 });
@@ -260,7 +264,9 @@ public:
     }
     QString url(const char* path) const
     {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(QLatin1String(path));
+        return QStringLiteral("http://127.0.0.1:%1%2")
+            .arg(m_server.serverPort())
+            .arg(QLatin1String(path));
     }
 
 private:
@@ -273,7 +279,8 @@ TEST(UrlCheck, OnlyOkAndUnauthorisedCountAsReachable)
     qunsetenv("http_proxy");
     qunsetenv("HTTP_PROXY");
     HttpPeer peer;
-    struct Case {
+    struct Case
+    {
         const char* path;
         bool reachable;
     };
