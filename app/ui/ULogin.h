@@ -36,10 +36,11 @@ public:
 public Q_SLOTS:
     void B_VorodClick();
     void B_KHorojClick();
+    // Escape, or the window closed with the cancel result: the application ends as well.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/UDM0.h"
+#include "app/ui/UMainForm.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -35,7 +36,8 @@ TPlainMainForm::TPlainMainForm(QWidget* parent) : QMainWindow(parent)
 
 QWidget* CreateMainForm()
 {
-    auto* w = new TPlainMainForm();
+    // The counter's main window (app/ui/UMainForm.h) in place of the plain one.
+    auto* w = new TMainForm();
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     return w;
 }

@@ -1,0 +1,71 @@
+#pragma once
+
+// The data modules of a station, created as the start-up creates them, on a test
+// installation set up for the counter (test_login_fixture.h): for the login, main window and
+// shift close window tests.
+
+#include "app/Access.h"
+#include "app/AppGlobals.h"
+#include "app/DbHelpers.h"
+#include "app/ErrorLog.h"
+#include "app/Login.h"
+#include "app/LoginValues.h"
+#include "app/Options.h"
+#include "app/UDM1.h"
+#include "app/UDM2.h"
+#include "app/UDM_POS.h"
+#include "tests/app/test_login_fixture.h"
+#include "tests/app/StartupFixture.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <functional>
+
+// Readable texts in the test output.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace tavrik::test {
+
+class CounterTest : public StartupTest
+{
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        app::ResetLoginValues();
+        setServerTime(QTime(10, 0));
+        seed(year(), w);
+        ASSERT_EQ(startModules(), 4) << answers.texts().join(u'|').toStdString();
+        app::TCashierLogin::HostName = [this] { return host; };
+    }
+    void TearDown() override
+    {
+        app::TCashierLogin::HostName = nullptr;
+        app::ResetLoginValues();
+        StartupTest::TearDown();
+    }
+    db::Connection& counter() { return app::FDM1->MSConnection1; }
+    // The server's clock on the test day at a time.
+    void setServerTime(const QTime& t)
+    {
+        const QDateTime at(w.day, t);
+        app::setServerClock([at] { return at; });
+    }
+    // Runs `step` once the next modal window is up (a window test never blocks on one).
+    static void whenModal(std::function<void(QWidget*)> step)
+    {
+        QTimer::singleShot(0, [step = std::move(step)] {
+            QWidget* m = QApplication::activeModalWidget();
+            ASSERT_NE(m, nullptr) << "no modal window came up";
+            step(m);
+        });
+    }
+
+    LoginWorld w;
+    QString host = QStringLiteral("till-1");
+};
+
+} // namespace tavrik::test
