@@ -287,6 +287,8 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection) : QMainWindow(
 
 TMainForm::~TMainForm()
 {
+    // The child windows go with the frame; their tiles and list entries need no tidying.
+    m_destroying = true;
     TCashierLogin::ShowStatus = nullptr;
     if (MainForm == this)
         MainForm = nullptr;
@@ -454,9 +456,8 @@ void TMainForm::FormShow()
 void TMainForm::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
-    static bool shown = false;
-    if (!shown) {
-        shown = true;
+    if (!m_shown) {
+        m_shown = true;
         try {
             FormShow();
         } catch (const std::exception& ex) {
@@ -538,7 +539,7 @@ QList<QWidget*> TMainForm::childWindows() const
 
 QWidget* TMainForm::activeChildWindow() const
 {
-    QMdiSubWindow* sw = MdiArea->activeSubWindow();
+    QMdiSubWindow* sw = MdiArea->currentSubWindow();
     return sw ? sw->widget() : nullptr;
 }
 
@@ -571,6 +572,8 @@ QMdiSubWindow* TMainForm::addChild(QWidget* w, const QString& name, int tag)
 
 void TMainForm::childClosed(int tag, QObject* window)
 {
+    if (m_destroying)
+        return;
     for (int i = lst1->count() - 1; i >= 0; --i)
         if (lst1->item(i)->data(Qt::UserRole).value<QObject*>() == window)
             delete lst1->takeItem(i);
@@ -681,7 +684,7 @@ void TMainForm::dxTileBarItemClick(int tag)
     for (QMdiSubWindow* sw : MdiArea->subWindowList(QMdiArea::CreationOrder)) {
         if (!sw->widget() || sw->widget()->property("tag").toInt() != tag)
             continue;
-        if (sw->isMaximized() && MdiArea->activeSubWindow() == sw)
+        if (sw->isMaximized() && MdiArea->currentSubWindow() == sw)
             return;
         bringToFront(sw);
         return;

@@ -184,6 +184,8 @@ private:
     QBoxLayout* m_tileLayout = nullptr;
     QList<QFrame*> m_panels;
     bool m_closing = false;
+    bool m_shown = false;
+    bool m_destroying = false;
 };
 
 inline TMainForm* MainForm = nullptr;

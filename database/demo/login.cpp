@@ -60,12 +60,17 @@ REGISTER_DEMO_STEP(2500, "counter: accounts, station, cashier and shift", [](Dem
         {"1", "دارایی ها", 1, true},         {"11", "دارایی های جاری", 2, true},
         {"1101", "صندوق فروشگاه", 3, false}, {"1102", "بانک جاری", 3, false},
         {"1103", "بدهکاران", 3, false},      {"1104", "صندوقدار نمونه", 3, false},
+        {"1105", "موجودی کالا", 3, false},   {"1106", "اسناد دریافتنی", 3, false},
         {"3", "بدهی ها", 1, true},           {"31", "بدهی های جاری", 2, true},
-        {"3101", "بستانکاران", 3, false},    {"5", "حقوق صاحبان سهام", 1, true},
+        {"3101", "بستانکاران", 3, false},    {"3102", "اسناد پرداختنی", 3, false},
+        {"5", "حقوق صاحبان سهام", 1, true},
         {"51", "سرمایه", 2, true},           {"5101", "سرمایه", 3, false},
         {"6", "درآمدها", 1, true},           {"61", "درآمد فروش", 2, true},
         {"6101", "فروش", 3, false},          {"6102", "برگشت از فروش", 3, false},
         {"6103", "تخفیفات فروش", 3, false},  {"6104", "کسورات و اضافات صندوق", 3, false},
+        {"7", "بهای تمام شده", 1, true},     {"71", "خرید", 2, true},
+        {"7101", "خرید کالا", 3, false},     {"7102", "برگشت از خرید", 3, false},
+        {"7103", "تخفیفات خرید", 3, false},  {"7104", "هزینه های خرید", 3, false},
     };
     Query acc(c.year, QStringLiteral("INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, Has_Child) "
                                      "VALUES (:C, :N, :L, :H)"));
@@ -75,6 +80,18 @@ REGISTER_DEMO_STEP(2500, "counter: accounts, station, cashier and shift", [](Dem
             .bind(QStringLiteral("L"), a.level)
             .bind(QStringLiteral("H"), a.hasChild ? 1 : 0)
             .exec();
+
+    // Every heading the counter's documents post to.
+    Query(c.year, QStringLiteral(
+                      "UPDATE AutoCode SET Acc_KH = COALESCE(Acc_KH, '7101'), Acc_FO = COALESCE(Acc_FO, '6101'), "
+                      "Acc_BKH = COALESCE(Acc_BKH, '7102'), Acc_BFO = COALESCE(Acc_BFO, '6102'), "
+                      "Acc_Mojodi_begin_year = COALESCE(Acc_Mojodi_begin_year, '1105'), Acc_FO_Takhfif = "
+                      "COALESCE(Acc_FO_Takhfif, '6103'), Acc_KH_Tkhafif = COALESCE(Acc_KH_Tkhafif, '7103'), "
+                      "Acc_KH_Hazine = COALESCE(Acc_KH_Hazine, '7104'), Acc_Sandogh = COALESCE(Acc_Sandogh, '1101'), "
+                      "Acc_Bank_Jary = COALESCE(Acc_Bank_Jary, '1102'), Acc_AsnadDaryafty = "
+                      "COALESCE(Acc_AsnadDaryafty, '1106'), Acc_AsnadPardakhty = COALESCE(Acc_AsnadPardakhty, "
+                      "'3102'), Acc_Bedeh = COALESCE(Acc_Bedeh, '1103'), Acc_Bestan = COALESCE(Acc_Bestan, '3101')"))
+        .exec();
 
     CashStation s;
     s.code = kDemoStation;

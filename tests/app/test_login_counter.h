@@ -35,6 +35,10 @@ protected:
     void SetUp() override
     {
         StartupTest::SetUp();
+        // An ended application leaves Qt refusing to run event loops (so modal windows would
+        // return at once) until the application's own loop has run: run it once, briefly.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
         app::ResetLoginValues();
         setServerTime(QTime(10, 0));
         seed(year(), w);
@@ -43,6 +47,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_EQ(answers.pending(), 0) << "answers queued for questions that never came";
         app::TCashierLogin::HostName = nullptr;
         app::ResetLoginValues();
         StartupTest::TearDown();

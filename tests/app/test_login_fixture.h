@@ -53,6 +53,11 @@ inline void seedAccounts(db::Connection& c)
                        "('1102', 'صندوق دوم', 1), ('1103', 'صندوق بسته', 0)"),
         QStringLiteral("INSERT INTO AnbarId (A_Code, A_Name) VALUES ('001', 'انبار')"),
         QStringLiteral("INSERT INTO Guys (Guy_Code, G_Name) VALUES ('1', 'مشتری عمومی')"),
+        QStringLiteral("INSERT INTO AutoCode (Acc_KH, Acc_FO, Acc_BKH, Acc_BFO, Acc_Mojodi_begin_year, "
+                       "Acc_FO_Takhfif, Acc_KH_Tkhafif, Acc_KH_Hazine, Acc_Sandogh, Acc_Bank_Jary, "
+                       "Acc_AsnadDaryafty, Acc_AsnadPardakhty, Acc_Bedeh, Acc_Bestan) VALUES ('7101', '6101', "
+                       "'7102', '6102', '1105', '6103', '7103', '7104', '1101', '1300', '1106', '3102', '1103', "
+                       "'3101')"),
     });
 }
 

@@ -28,7 +28,7 @@ protected:
         CounterTest::TearDown();
     }
     // Types the two boxes and presses "ورود"; each message box shown gets `answers`.
-    void press(const QString& name, const QString& password, std::initializer_list<int> replies = {mrClose})
+    void press(const QString& name, const QString& password, std::initializer_list<int> replies = {})
     {
         window->E_Name_Karbar->setText(name);
         window->E_Pass_Karbar->setText(password);
@@ -94,7 +94,7 @@ TEST_P(LoginWindow, TheThirdWrongNameInARowEndsTheApplication)
 {
     press(QStringLiteral("x1"), w.password);
     press(QStringLiteral("x2"), w.password);
-    press(QStringLiteral("x3"), w.password, {mrClose, mrOk});
+    press(QStringLiteral("x3"), w.password, {mrOk});
     ASSERT_EQ(answers.messages().size(), 4);
     EXPECT_EQ(answers.messages()[3].msg, LoginTexts::IllegalTries);
     EXPECT_EQ(answers.messages()[3].type, mtWarning);
@@ -114,7 +114,7 @@ TEST_P(LoginWindow, TheFourthWrongPasswordDeactivatesTheCashier)
     press(w.userName, QStringLiteral("bad-2"));
     // editing the name box does not reset the count the database keeps
     window->E_Name_Karbar->setText(QStringLiteral("someone"));
-    press(w.userName, QStringLiteral("bad-3"), {mrClose, mrOk});
+    press(w.userName, QStringLiteral("bad-3"), {mrOk});
     ASSERT_EQ(answers.messages().size(), 4);
     EXPECT_EQ(answers.messages()[2].msg, LoginTexts::WrongPassword);
     EXPECT_EQ(answers.messages()[3].msg, LoginTexts::PasswordWarning(w.userName));
@@ -125,7 +125,7 @@ TEST_P(LoginWindow, TheFourthWrongPasswordDeactivatesTheCashier)
     // the program restarted: a new window, the same count
     window = std::make_unique<TFLogin>(nullptr, &counter());
     window->show();
-    press(w.userName, QStringLiteral("bad-4"), {mrClose, mrOk});
+    press(w.userName, QStringLiteral("bad-4"), {mrOk});
     EXPECT_EQ(answers.texts().last(), LoginTexts::Deactivated);
     EXPECT_EQ(answers.messages().last().type, mtError);
     EXPECT_EQ(cashierActive(), 0);

@@ -1,0 +1,274 @@
+// The main window offscreen: each action's right and refusal, one window per kind, the sale
+// windows' numbers, the keys, the status panes after login and the size classes of the bar.
+#include "app/ui/UMainForm.h"
+#include "app/ui/ULogin.h"
+#include "platform/db/Query.h"
+#include "tests/app/test_login_counter.h"
+
+#include <QAction>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace tavrik;
+using namespace tavrik::app;
+using tavrik::test::CounterTest;
+
+namespace {
+
+class MainWindow : public CounterTest
+{
+protected:
+    void SetUp() override
+    {
+        CounterTest::SetUp();
+        form = std::make_unique<TMainForm>(nullptr, &counter());
+        form->LoginPending = false;
+        form->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        CounterTest::TearDown();
+    }
+    // Logs the cashier in with a capability text, as the login window does.
+    void login(const QString& capability, const QString& accessibility = QStringLiteral("11"))
+    {
+        db::Query(year(), QStringLiteral("UPDATE CashierGroup SET ChrG_Capability = :C, ChrG_Accessibility = :A"))
+            .bind(QStringLiteral("C"), capability)
+            .bind(QStringLiteral("A"), accessibility)
+            .exec();
+        TCashierLogin l(counter());
+        ASSERT_EQ(l.B_VorodClick(w.userName, w.password).step, TCashierLogin::Step::Success)
+            << answers.texts().join(u'|').toStdString();
+    }
+    QStringList windows() const
+    {
+        QStringList r;
+        for (QWidget* c : form->childWindows())
+            r << c->objectName();
+        r.sort();
+        return r;
+    }
+    QList<QToolButton*> tiles() const
+    {
+        return form->dxtlbr1->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+    }
+
+    std::unique_ptr<TMainForm> form;
+};
+
+} // namespace
+
+TEST_P(MainWindow, CapabilityTextZeroOneAllowsSalesReturnsButNoSale)
+{
+    login(QStringLiteral("01"), QStringLiteral("10"));
+    form->SodoreFactor->trigger();
+    EXPECT_EQ(answers.texts(), QStringList{MainTexts::NoSale});
+    EXPECT_TRUE(windows().isEmpty());
+
+    form->SodorBFO->trigger();
+    QWidget* bfo = form->findChildWindow(QStringLiteral("FPosBfo"));
+    ASSERT_NE(bfo, nullptr);
+    EXPECT_EQ(bfo->property("windowClass").toString(), u"TFPosBfo");
+    EXPECT_EQ(bfo->property("tag").toInt(), TagPosBfo);
+    EXPECT_EQ(bfo->property("Chr_Code").toString(), w.cashierCode);
+    EXPECT_EQ(bfo->property("Ch_Code").toString(), w.stationCode);
+    EXPECT_EQ(bfo->property("ActiveShiftID").toInt(), w.shiftId);
+    EXPECT_TRUE(bfo->property("cxLookupAnbarEnabled").toBool()) << "accessibility 10: the warehouse may be chosen";
+    EXPECT_EQ(UserAccess.F_BFO_Access, (AccessToAmaliat{FA_New, FA_View, FA_Edit, FA_Del}));
+    EXPECT_EQ(answers.texts().size(), 1);
+    // a sales return opens anew each time
+    form->SodorBFO->trigger();
+    EXPECT_EQ(windows(), (QStringList{QStringLiteral("FPosBfo"), QStringLiteral("FPosBfo")}));
+}
+
+TEST_P(MainWindow, EachActionRefusesWithItsOwnTextWithoutItsRight)
+{
+    login(QString(20, u'0'));
+    const std::pair<QAction*, QString> cases[] = {
+        {form->SodoreFactor, MainTexts::NoSale},
+        {form->View_Factor, MainTexts::NoView},
+        {form->SodorBFO, MainTexts::NoAccess},
+        {form->Daily_Work, MainTexts::NoDaily},
+        {form->Cashier_Work, MainTexts::NoCashierWork},
+        {form->Cash_Work, MainTexts::NoCashWork},
+        {form->Rep_Workly, MainTexts::NoDaily},
+        {form->RepKala, MainTexts::NoRepKala},
+        {form->RepAnbar, MainTexts::NoRepAnbar},
+        {form->Pricelist, MainTexts::NoPriceList},
+        {form->KardexKala, MainTexts::NoKardex},
+        {form->NewGuys, MainTexts::NoAccess},
+        {form->NewKala, MainTexts::NoAuthority},
+        {form->NewUnitKala, MainTexts::NoAuthority},
+        {form->NewGroupitem, MainTexts::NoAccess},
+        {form->NewAnbar, MainTexts::NoAccess},
+        {form->AssignKalaAnbar, MainTexts::NoAccess},
+        {form->Bill_Guy, MainTexts::NoAccess},
+        {form->RepListBedehKaran, MainTexts::NoAccess},
+        {form->ResidVajh, MainTexts::NoAccess},
+    };
+    for (const auto& [action, text] : cases) {
+        answers.clear();
+        action->trigger();
+        EXPECT_EQ(answers.texts(), QStringList{text}) << action->objectName().toStdString();
+    }
+    EXPECT_TRUE(windows().isEmpty());
+}
+
+TEST_P(MainWindow, EveryCounterRightOpensItsWindowOnceAndTheBackOfficeStaysClosed)
+{
+    login(QString(20, u'1'));
+    for (QAction* a : {form->View_Factor, form->Daily_Work, form->Cashier_Work, form->Cash_Work, form->Rep_Workly,
+                       form->RepKala, form->RepAnbar, form->Pricelist, form->KardexKala})
+        a->trigger();
+    EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(u'|').toStdString();
+    EXPECT_EQ(windows(), (QStringList{QStringLiteral("FPriceList"), QStringLiteral("FRepAnbar"),
+                                      QStringLiteral("FRepKala"), QStringLiteral("FRepKardexKala"),
+                                      QStringLiteral("FRep_FDaily"), QStringLiteral("FRep_FWork"),
+                                      QStringLiteral("FRetail_NE"), QStringLiteral("F_RepCashWork"),
+                                      QStringLiteral("F_RepCashierWork")}));
+    EXPECT_EQ(tiles().size(), 9);
+    QWidget* daily = form->findChildWindow(QStringLiteral("FRep_FDaily"));
+    EXPECT_EQ(daily->property("L_Cashier").toString(), w.cashierCode);
+    EXPECT_EQ(daily->property("L_Cash").toString(), w.stationCode);
+    EXPECT_EQ(daily->property("tag").toInt(), TagRep_FDaily);
+    EXPECT_TRUE(daily->findChild<QLabel*>(QStringLiteral("LblPending"))->text().contains(u"TFRep_FDaily"))
+        << "a window to come names itself";
+    // the rights these test are never granted by the login
+    for (QAction* a : {form->NewGuys, form->NewKala, form->Bill_Guy, form->ResidVajh})
+        a->trigger();
+    EXPECT_EQ(answers.texts().size(), 4);
+}
+
+TEST_P(MainWindow, ASecondCallBringsTheOpenWindowToTheFront)
+{
+    login(QString(20, u'1'));
+    form->Pricelist->trigger();
+    QWidget* prices = form->findChildWindow(QStringLiteral("FPriceList"));
+    form->RepAnbar->trigger();
+    EXPECT_EQ(form->activeChildWindow()->objectName(), u"FRepAnbar");
+    form->Pricelist->trigger();
+    EXPECT_EQ(form->activeChildWindow(), prices);
+    EXPECT_EQ(windows().size(), 2);
+    EXPECT_EQ(tiles().size(), 2);
+    // a tile brings its window back too, restored when it was minimised
+    form->MdiArea->currentSubWindow()->showMinimized();
+    form->dxTileBarItemClick(TagPriceList);
+    EXPECT_EQ(form->activeChildWindow(), prices);
+    EXPECT_FALSE(form->MdiArea->currentSubWindow()->isMinimized());
+    // closing a window takes its tile away
+    form->MdiArea->currentSubWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(tiles().size(), 1);
+}
+
+TEST_P(MainWindow, F11OpensThePriceListNeverTheDebtors)
+{
+    login(QString(20, u'1'));
+    UserAccess.FR_BedehkaranList = true;
+    QApplication::setActiveWindow(form.get());
+    QTest::keyClick(form.get(), Qt::Key_F11);
+    EXPECT_EQ(windows(), QStringList{QStringLiteral("FPriceList")});
+    QTest::keyClick(form.get(), Qt::Key_F12);
+    EXPECT_EQ(windows(), (QStringList{QStringLiteral("FPriceList"), QStringLiteral("FRepKardexKala")}));
+    UserAccess.FR_BedehkaranList = false;
+}
+
+TEST_P(MainWindow, SaleWindowsAreNumberedAgainFromOneOnceAllAreClosed)
+{
+    login(QString(20, u'1'));
+    for (int i = 0; i < 3; ++i)
+        form->SodoreFactor->trigger();
+    ASSERT_EQ(form->lst1->count(), 3);
+    EXPECT_EQ(form->lst1->item(2)->text(), MainTexts::SaleTile + u'3');
+    EXPECT_EQ(form->FFactorCounter, 3);
+    EXPECT_EQ(tiles().size(), 3);
+    EXPECT_NE(form->dxtlbr1->findChild<QToolButton*>(QStringLiteral("dxTileItem3")), nullptr);
+    form->MdiArea->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->lst1->count(), 0);
+    EXPECT_TRUE(tiles().isEmpty());
+    form->SodoreFactor->trigger();
+    EXPECT_EQ(form->FFactorCounter, 1);
+    EXPECT_EQ(form->lst1->item(0)->text(), QStringLiteral("فاکتور فروش -  1"));
+    EXPECT_EQ(form->activeChildWindow()->property("tag").toInt(), 1);
+}
+
+TEST_P(MainWindow, TheFirstActivationLogsInAndFillsTheStatusPanes)
+{
+    form->LoginPending = true;
+    whenModal([this](QWidget* m) {
+        auto* login = qobject_cast<TFLogin*>(m);
+        ASSERT_NE(login, nullptr);
+        login->E_Name_Karbar->setText(w.userName);
+        login->E_Pass_Karbar->setText(w.password);
+        login->B_Vorod->click();
+    });
+    form->FormActivate();
+    EXPECT_FALSE(form->LoginPending);
+    EXPECT_FALSE(TerminateRequested()) << answers.texts().join(u'|').toStdString();
+    EXPECT_EQ(form->RzStatusPane4->text(), QStringLiteral("نام کاربر: ") + w.cashierFamily);
+    EXPECT_EQ(form->RzStatusPane6->text(), QStringLiteral("ایستگاه فروش :") + w.stationName);
+    EXPECT_EQ(form->RzStatusPane2->text(), QStringLiteral(" تاريخ : ") + ServerSHDate + u' ');
+    EXPECT_FALSE(ServerSHDate.isEmpty());
+    EXPECT_FALSE(form->RzStatusPane5->text().isEmpty());
+    // later activations do not log in again
+    form->FormActivate();
+    EXPECT_EQ(ActiveCashierCode, w.cashierCode);
+}
+
+TEST_P(MainWindow, AnEarlierFiscalYearEndsTheApplication)
+{
+    ActiveYearEditable = false;
+    form->FormActivate();
+    EXPECT_EQ(answers.texts(), QStringList{MainTexts::OldYear});
+    EXPECT_TRUE(TerminateRequested());
+}
+
+TEST_P(MainWindow, TheOpenWindowBarFollowsTheScreenHeight)
+{
+    form->ArrangeOpenWindowBar(768);
+    EXPECT_EQ(form->cxgrpbx1->maximumWidth(), 104);
+    EXPECT_EQ(form->cxgrpbx1->maximumHeight(), QWIDGETSIZE_MAX);
+    form->ArrangeOpenWindowBar(769);
+    EXPECT_EQ(form->cxgrpbx1->maximumHeight(), 75);
+    EXPECT_EQ(form->cxgrpbx1->maximumWidth(), QWIDGETSIZE_MAX);
+}
+
+TEST_P(MainWindow, TheMenuFontComesFromTheCompanyOptionsWhenInstalled)
+{
+    const QFont standard = form->tbMain->font();
+    form->ApplyMenuFont(QStringLiteral("No Such Font 123"), 14, QStringLiteral("BU"));
+    EXPECT_EQ(form->tbMain->font(), standard);
+    const QString installed = QFontDatabase::families().value(0);
+    ASSERT_FALSE(installed.isEmpty());
+    form->ApplyMenuFont(installed, 13, QStringLiteral("BU"));
+    const QFont f = form->tbMain->font();
+    EXPECT_EQ(f.family(), installed);
+    EXPECT_EQ(f.pointSize(), 13);
+    EXPECT_TRUE(f.bold());
+    EXPECT_TRUE(f.underline());
+    EXPECT_FALSE(f.italic());
+}
+
+TEST_P(MainWindow, ExitAsksFirst)
+{
+    answers.answerMessage(mrNo);
+    form->Close->trigger();
+    EXPECT_EQ(answers.texts(), QStringList{MainTexts::ExitQuestion});
+    EXPECT_FALSE(TerminateRequested());
+    answers.answerMessage(mrYes);
+    form->Close->trigger();
+    EXPECT_TRUE(TerminateRequested());
+}
+
+TAVRIK_INSTANTIATE_DB_TEST(MainWindow);
