@@ -19,6 +19,7 @@
 #include "platform/db/Query.h"
 
 #include <QAction>
+#include <QLoggingCategory>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -50,6 +51,9 @@ namespace tavrik::app {
 using db::Query;
 
 namespace {
+
+// What the status bar shows after the login; off unless QT_LOGGING_RULES turns it on.
+Q_LOGGING_CATEGORY(lcMainForm, "tavrik.mainform", QtWarningMsg)
 
 QHash<QString, ChildWindowFactory>& factories()
 {
@@ -281,6 +285,7 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection) : QMainWindow(
     TCashierLogin::ShowStatus = [this](const QString& cashierPane, const QString& stationPane) {
         RzStatusPane4->setText(cashierPane);
         RzStatusPane6->setText(stationPane);
+        qCInfo(lcMainForm).noquote() << "status bar:" << cashierPane << "|" << stationPane;
     };
     FormCreate();
 }
@@ -362,6 +367,9 @@ void TMainForm::FormCreate()
     RzStatusPane5->setText(CalendarFormatDateTime(CalendarKind::Solar, u"dddd", now) + u' ' +
                            CalendarFormatDateTime(CalendarKind::Solar, u"mmmm", now) + u' ' +
                            CalendarFormatDateTime(CalendarKind::Solar, u"yyyy", now));
+    // The whole screen also where no window manager maximises windows (a bare X display).
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -393,7 +401,8 @@ void TMainForm::ArrangeOpenWindowBar(int height)
     delete body->layout();
     delete m_tileLayout;
     const bool bottom = height > 768;
-    m_tileLayout = new QBoxLayout(bottom ? QBoxLayout::RightToLeft : QBoxLayout::TopToBottom, dxtlbr1);
+    // Horizontal directions are mirrored in the right-to-left frame: tiles start at the right.
+    m_tileLayout = new QBoxLayout(bottom ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, dxtlbr1);
     m_tileLayout->setContentsMargins(bottom ? 20 : 10, 2, bottom ? 20 : 10, 2);
     m_tileLayout->addStretch();
     for (QToolButton* t : dxtlbr1->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
@@ -408,10 +417,10 @@ void TMainForm::ArrangeOpenWindowBar(int height)
         l->addWidget(MdiArea, 1);
         l->addWidget(cxgrpbx1);
     } else {
-        // Along the left side of the frame.
+        // Along the left side of the frame (the second item of a mirrored row).
         cxgrpbx1->setFixedWidth(104);
-        l->addWidget(cxgrpbx1);
         l->addWidget(MdiArea, 1);
+        l->addWidget(cxgrpbx1);
     }
 }
 
@@ -458,6 +467,13 @@ void TMainForm::showEvent(QShowEvent* e)
     QMainWindow::showEvent(e);
     if (!m_shown) {
         m_shown = true;
+        // The login comes with the first activation; without a window manager to activate
+        // the window it comes once the window is shown.
+        activateWindow();
+        QTimer::singleShot(0, this, [this] {
+            if (LoginPending)
+                FormActivate();
+        });
         try {
             FormShow();
         } catch (const std::exception& ex) {
