@@ -36,8 +36,11 @@ struct TInstallation
     // The database login used when the settings file names none.
     QString DefaultUserName;
     QString DefaultPassword;
-    // Fallback password when neither the settings file nor the installation gives one.
+    // Fallback password when neither the settings file nor the installation gives one. On
+    // PostgreSQL it applies only when the settings file sets it, so that without a password
+    // libpq's own means (peer, PGPASSWORD, ~/.pgpass for SCRAM) authenticate.
     QString BuiltInPassword = QStringLiteral("Tob4829Kelis");
+    bool BuiltInPasswordSet = false;
     // Password of automatic backups; kept so that existing backups stay readable.
     QString BackupPassword = QStringLiteral("Pul7Sorit4");
 };

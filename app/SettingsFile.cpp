@@ -85,8 +85,10 @@ TInstallation ReadInstallation(const IniFile& ini)
         t.BusinessKind = kind;
     t.DefaultUserName = ini.value(s, QStringLiteral("DefaultUserName"));
     t.DefaultPassword = ini.value(s, QStringLiteral("DefaultPassword"));
-    if (ini.contains(s, QStringLiteral("BuiltInPassword")))
+    if (ini.contains(s, QStringLiteral("BuiltInPassword"))) {
         t.BuiltInPassword = ini.value(s, QStringLiteral("BuiltInPassword"));
+        t.BuiltInPasswordSet = true;
+    }
     if (ini.contains(s, QStringLiteral("BackupPassword")))
         t.BackupPassword = ini.value(s, QStringLiteral("BackupPassword"));
     return t;

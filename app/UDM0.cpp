@@ -395,7 +395,8 @@ void TFDM0::DataModuleCreate()
             m_ini.value(kServer, QStringLiteral("UserName"), Installation.DefaultUserName);
         MDb_Password =
             m_ini.value(kServer, QStringLiteral("Password"), Installation.DefaultPassword);
-        if (MDb_Password.isEmpty())
+        if (MDb_Password.isEmpty() &&
+            (Engine != Engine::PostgreSQL || Installation.BuiltInPasswordSet))
             MDb_Password = Installation.BuiltInPassword;
     }
     DataFolder = m_ini.value(kServer, QStringLiteral("DataFolder"), AppFolder);

@@ -86,6 +86,11 @@ TEST_P(Modules, ACleanStartFillsTheProcessValues)
     EXPECT_FALSE(FDM1->THeads.active());
     EXPECT_TRUE(FDM1->THeads2.active());
     EXPECT_EQ(FDM1->retriesLeft(), 3);
+    // No password set: SQLite needs none; PostgreSQL gets none, so that libpq's own means work.
+    if (GetParam() == db::Engine::PostgreSQL)
+        EXPECT_TRUE(FDM0->MDb_Password.isEmpty());
+    else
+        EXPECT_EQ(FDM0->MDb_Password, QStringLiteral("Tob4829Kelis"));
     // Business kind 8 leaves the goods property captions empty; others name them.
     EXPECT_TRUE(KPropCaption1.isEmpty() && KPropCaption5.isEmpty());
     Installation.BusinessKind = 7;

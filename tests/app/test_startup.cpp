@@ -8,6 +8,7 @@
 #include "app/UDM1.h"
 #include "app/UDM_POS.h"
 #include "app/UDM2.h"
+#include "app/Options.h"
 #include "app/ui/UPropertis.h"
 #include "app/ui/USplash.h"
 #include "app/ui/UStartup.h"
@@ -127,6 +128,36 @@ TEST_P(Startup, ACleanStartReachesTheMainWindow)
     EXPECT_EQ(QApplication::applicationDisplayName(), kAppTitle);
     EXPECT_EQ(FDM0, nullptr); // everything is freed when the loop ends
     EXPECT_EQ(FSpalsh, nullptr);
+}
+
+TEST_P(Startup, TheDemoDatabaseStartsCleanly)
+{
+    db::ConnectionSettings s = inst().base();
+    std::unique_ptr<db::Connection> admin;
+    if (GetParam() == db::Engine::SQLite) {
+        s.dataFolder = folder() + QStringLiteral("/demo");
+        writeSettings({QStringLiteral("Server/DataFolder=") + s.dataFolder});
+    } else {
+        s.pgDatabase = QStringLiteral("tavrik_demo_%1").arg(QCoreApplication::applicationPid());
+        admin = std::make_unique<db::Connection>(tavrik::test::postgresSettings(QStringLiteral("public")));
+        admin->open();
+        admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + s.pgDatabase);
+        admin->execute(QStringLiteral("CREATE DATABASE ") + s.pgDatabase);
+        writeSettings({QStringLiteral("Server/Database=") + s.pgDatabase});
+    }
+    database::Installer installer(s);
+    const database::DemoResult demo = database::createDemo(installer, QStringLiteral("station"));
+    ASSERT_TRUE(demo.created);
+    const StartupResult r = run();
+    EXPECT_EQ(r.path, StartupPath::MessageLoop) << qPrintable(answers.texts().join(u'|'));
+    EXPECT_TRUE(answers.shown().isEmpty()) << qPrintable(answers.texts().join(u'|'));
+    EXPECT_EQ(PosPriceField, QStringLiteral("List_PrRe"));
+    EXPECT_TRUE(UseLocalTmpDB);
+    EXPECT_EQ(Opt.D_Sandogh, QStringLiteral("1101"));
+    // The demo backs up at its first start.
+    EXPECT_EQ(QDir(folder() + QStringLiteral("/AutoBack")).entryList({QStringLiteral("*.txt")}, QDir::Files).size(), 1);
+    if (admin)
+        admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(s.pgDatabase));
 }
 
 TEST_P(Startup, RefusalsEndOnTheirExitPath)
