@@ -17,9 +17,9 @@ TEST(Dialogs, InfoAndQuestionBoxesChooseTheirLayoutFromTheText)
     ShowInfoMessage(QStringLiteral("Saved, thank you."));
     ShowInfoMessage(QStringLiteral("ذخيره شد"), QStringLiteral("Goods"));
     EXPECT_EQ(ShowQuestionMessage(QStringLiteral("Delete row 5"), mtWarning), mrYes);
-    EXPECT_EQ(ShowQuestionMessage(QStringLiteral("آيا حذف شود"), mtConfirmation,
-                                  mbYes | mbNo | mbCancel),
-              mrNo);
+    EXPECT_EQ(
+        ShowQuestionMessage(QStringLiteral("آيا حذف شود"), mtConfirmation, mbYes | mbNo | mbCancel),
+        mrNo);
 
     const QList<MessageRequest> m = answers.messages();
     ASSERT_EQ(m.size(), 4);
@@ -41,22 +41,24 @@ TEST(Dialogs, RetryClosesWithNothing)
 {
     ScriptedAnswerer answers;
     answers.answerMessage(4).answerMessage(mrOk);
-    EXPECT_EQ(ShowQuestionMessage(QStringLiteral("کالا يافت نشد"), mtError, mbOK | mbRetry), mrNone);
+    EXPECT_EQ(ShowQuestionMessage(QStringLiteral("کالا يافت نشد"), mtError, mbOK | mbRetry),
+              mrNone);
     EXPECT_EQ(ShowQuestionMessage(QStringLiteral("کالا يافت نشد"), mtError, mbOK | mbRetry), mrOk);
 }
 
 TEST(Dialogs, CurrencyBoxChecksItsBoundsAfterClosing)
 {
-    struct Case {
+    struct Case
+    {
         qint64 minimum, maximum, typed;
         bool accepted;
         qint64 value;
     };
     const Case cases[] = {
-        {0, 0, 5000, true, 5000},       {0, 0, 999999999999, true, 999999999999},
-        {0, 0, -5, false, -1},          {10, 100, 100, true, 100},
-        {10, 100, 10, true, 10},        {10, 100, 101, false, -1},
-        {10, 100, 9, false, -1},        {-50, 0, -50, true, -50},
+        {0, 0, 5000, true, 5000}, {0, 0, 999999999999, true, 999999999999},
+        {0, 0, -5, false, -1},    {10, 100, 100, true, 100},
+        {10, 100, 10, true, 10},  {10, 100, 101, false, -1},
+        {10, 100, 9, false, -1},  {-50, 0, -50, true, -50},
     };
     for (const Case& c : cases) {
         ScriptedAnswerer answers;
@@ -84,11 +86,12 @@ TEST(Dialogs, CurrencyBoxChecksItsBoundsAfterClosing)
 
 TEST(Dialogs, NumberBoxBoundsAreInclusiveAndZeroIsABound)
 {
-    struct Case {
+    struct Case
+    {
         double minimum, maximum, typed;
         bool accepted;
     };
-    const Case cases[] = {{1, 100, 100.5, false}, {1, 100, 0, false}, {1, 100, 1, true},
+    const Case cases[] = {{1, 100, 100.5, false}, {1, 100, 0, false},   {1, 100, 1, true},
                           {1, 100, 100, true},    {1, 100, 2.25, true}, {0, 0, 5, false},
                           {0, 0, 0, true}};
     for (const Case& c : cases) {

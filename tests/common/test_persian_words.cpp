@@ -14,14 +14,22 @@ QString u(const char16_t* s)
 
 TEST(PersianWords, ThreeDigits)
 {
-    struct Case {
+    struct Case
+    {
         int n;
         const char16_t* words;
     };
     const Case cases[] = {
-        {115, u"يکصد و پانزده"}, {120, u"يکصد و بيست"}, {200, u"دويست"},  {1, u"يک"},
-        {10, u"ده"},             {19, u"نوزده"},        {21, u"بيست و يک"}, {999, u"نهصد و نود و نه"},
-        {305, u"سيصد و پنج"},   {0, u""},
+        {115, u"يکصد و پانزده"},
+        {120, u"يکصد و بيست"},
+        {200, u"دويست"},
+        {1, u"يک"},
+        {10, u"ده"},
+        {19, u"نوزده"},
+        {21, u"بيست و يک"},
+        {999, u"نهصد و نود و نه"},
+        {305, u"سيصد و پنج"},
+        {0, u""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ThreeDigitsToWords(c.n), u(c.words)) << c.n;
@@ -32,7 +40,8 @@ TEST(PersianWords, ThreeDigits)
 // Trailing blanks are part of the result: a number whose last group is not zero ends with one.
 TEST(PersianWords, DigitsAndAmounts)
 {
-    struct Case {
+    struct Case
+    {
         const char16_t* digits;
         const char16_t* words;
     };
@@ -51,9 +60,11 @@ TEST(PersianWords, DigitsAndAmounts)
                              u"ميليون و نهصد و نود و نه هزار و نهصد و نود و نه "},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DigitsToWords(u(c.digits)), u(c.words)) << QString::fromUtf16(c.digits).toStdString();
+        EXPECT_EQ(DigitsToWords(u(c.digits)), u(c.words))
+            << QString::fromUtf16(c.digits).toStdString();
     for (const char16_t* bad : {u"12a", u"1.5", u"-5", u" 12", u"1000000000000000"})
-        EXPECT_THROW(DigitsToWords(u(bad)), ConversionError) << QString::fromUtf16(bad).toStdString();
+        EXPECT_THROW(DigitsToWords(u(bad)), ConversionError)
+            << QString::fromUtf16(bad).toStdString();
 
     EXPECT_EQ(AmountToWords(Currency::fromRials(1250000)), u(u"يک ميليون و دويست و پنجاه هزار"));
     EXPECT_EQ(AmountToWords(Currency::fromRials(0)), u(u"صفر"));
@@ -63,7 +74,8 @@ TEST(PersianWords, DigitsAndAmounts)
 
 TEST(PersianWords, Dates)
 {
-    struct Case {
+    struct Case
+    {
         const char16_t* date;
         const char16_t* words;
     };
@@ -87,11 +99,12 @@ TEST(PersianWords, Dates)
 
 TEST(PersianWords, Grouping)
 {
-    struct Case {
+    struct Case
+    {
         const char* digits;
         const char* grouped;
     };
-    const Case cases[] = {{"1234", "1,234"},   {"123", "123"},   {"1234567", "1,234,567"},
+    const Case cases[] = {{"1234", "1,234"},     {"123", "123"}, {"1234567", "1,234,567"},
                           {"123456", "123,456"}, {"", ""},       {"1", "1"}};
     for (const Case& c : cases)
         EXPECT_EQ(GroupDigits(QString::fromLatin1(c.digits)), QString::fromLatin1(c.grouped));
@@ -116,14 +129,15 @@ TEST(ReportScriptFunctions, RegistryAndDispatch)
               QStringLiteral("1402/01/01"));
     EXPECT_EQ(CallQVFastFunction(QStringLiteral("SAYNUMBERATPERSIAN"), {15000}).toString(),
               u(u"پانزده هزار"));
-    EXPECT_EQ(CallQVFastFunction(QStringLiteral("SAYFARSIDATEATPERSIAN"),
-                                 {QStringLiteral("1402/01/01")})
-                  .toString(),
-              u(u"يکم فروردين يک هزار و چهارصد و دو"));
+    EXPECT_EQ(
+        CallQVFastFunction(QStringLiteral("SAYFARSIDATEATPERSIAN"), {QStringLiteral("1402/01/01")})
+            .toString(),
+        u(u"يکم فروردين يک هزار و چهارصد و دو"));
     EXPECT_EQ(CallQVFastFunction(QStringLiteral("SAYENGLISHDATEATPERSIAN"), {d}).toString(),
               u(u"يکم فروردين يک هزار و چهارصد و دو"));
-    EXPECT_EQ(CallQVFastFunction(QStringLiteral("SAYENGLISHDATEATPERSIAN"), {QDateTime()}).toString(),
-              QString());
+    EXPECT_EQ(
+        CallQVFastFunction(QStringLiteral("SAYENGLISHDATEATPERSIAN"), {QDateTime()}).toString(),
+        QString());
     EXPECT_EQ(CallQVFastFunction(QStringLiteral("FARSIDATE"), {QDateTime()}).toString(), QString());
     EXPECT_FALSE(CallQVFastFunction(QStringLiteral("NOSUCH"), {1}).isValid());
     EXPECT_THROW(CallQVFastFunction(QStringLiteral("FARSIDATE"), {}), ConversionError);

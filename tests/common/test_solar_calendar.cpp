@@ -14,7 +14,8 @@ namespace {
 constexpr auto S = CalendarKind::Solar;
 constexpr auto G = CalendarKind::Gregorian;
 
-struct Ymd {
+struct Ymd
+{
     int y, m, d;
     bool operator==(const Ymd&) const = default;
 };
@@ -32,9 +33,18 @@ template <class F> Ymd convert(F f, Ymd in, bool* ok = nullptr)
     return {y, m, d};
 }
 
-Ymd mainToSolar(Ymd g, bool* ok = nullptr) { return convert(GregorianToSolar, g, ok); }
-Ymd mainToGregorian(Ymd s, bool* ok = nullptr) { return convert(SolarToGregorian, s, ok); }
-Ymd secondToSolar(Ymd g, bool* ok = nullptr) { return convert(second::GregorianToSolar, g, ok); }
+Ymd mainToSolar(Ymd g, bool* ok = nullptr)
+{
+    return convert(GregorianToSolar, g, ok);
+}
+Ymd mainToGregorian(Ymd s, bool* ok = nullptr)
+{
+    return convert(SolarToGregorian, s, ok);
+}
+Ymd secondToSolar(Ymd g, bool* ok = nullptr)
+{
+    return convert(second::GregorianToSolar, g, ok);
+}
 Ymd secondToGregorian(Ymd s, bool* ok = nullptr)
 {
     return convert(second::SolarToGregorian, s, ok);
@@ -59,8 +69,8 @@ public:
         UErrorCode status = U_ZERO_ERROR;
         const UDate ms = double(QDateTime(g, QTime(12, 0), Qt::UTC).toMSecsSinceEpoch());
         ucal_setMillis(m_cal, ms, &status);
-        Ymd r{ucal_get(m_cal, UCAL_EXTENDED_YEAR, &status), ucal_get(m_cal, UCAL_MONTH, &status) + 1,
-              ucal_get(m_cal, UCAL_DATE, &status)};
+        Ymd r{ucal_get(m_cal, UCAL_EXTENDED_YEAR, &status),
+              ucal_get(m_cal, UCAL_MONTH, &status) + 1, ucal_get(m_cal, UCAL_DATE, &status)};
         EXPECT_TRUE(U_SUCCESS(status));
         return r;
     }
@@ -123,17 +133,18 @@ TEST(SolarCalendar, EverySolarDayFrom1200To1600RoundTripsInBothSets)
 
 TEST(SolarCalendar, KnownDatesAndTheYearsAroundTheMendedLeapRule)
 {
-    struct Case {
+    struct Case
+    {
         Ymd solar;
         Ymd gregorian;
     };
     const Case cases[] = {
-        {{1403, 1, 1}, {2024, 3, 20}},   {{1404, 1, 1}, {2025, 3, 21}},
-        {{1403, 12, 30}, {2025, 3, 20}}, {{1403, 10, 12}, {2025, 1, 1}},
-        {{1405, 1, 1}, {2026, 3, 21}},   {{1405, 10, 10}, {2026, 12, 31}},
+        {{1403, 1, 1}, {2024, 3, 20}},    {{1404, 1, 1}, {2025, 3, 21}},
+        {{1403, 12, 30}, {2025, 3, 20}},  {{1403, 10, 12}, {2025, 1, 1}},
+        {{1405, 1, 1}, {2026, 3, 21}},    {{1405, 10, 10}, {2026, 12, 31}},
         {{1407, 10, 11}, {2028, 12, 31}}, {{1407, 10, 12}, {2029, 1, 1}},
-        {{1407, 12, 29}, {2029, 3, 19}}, {{1408, 1, 1}, {2029, 3, 20}},
-        {{1399, 12, 30}, {2021, 3, 20}}, {{1, 1, 1}, {622, 3, 21}},
+        {{1407, 12, 29}, {2029, 3, 19}},  {{1408, 1, 1}, {2029, 3, 20}},
+        {{1399, 12, 30}, {2021, 3, 20}},  {{1, 1, 1}, {622, 3, 21}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(mainToGregorian(c.solar), c.gregorian) << c.solar;
@@ -148,7 +159,8 @@ TEST(SolarCalendar, KnownDatesAndTheYearsAroundTheMendedLeapRule)
 
 TEST(SolarCalendar, MonthLengthsValidityAndLeapYears)
 {
-    struct Case {
+    struct Case
+    {
         CalendarKind kind;
         int y, m;
         int days;       // main set
@@ -236,7 +248,8 @@ TEST(SolarCalendar, InvalidInputAnswersFalseAndLeavesTheValues)
 
 TEST(SolarDateText, SplitAndValidate)
 {
-    struct Case {
+    struct Case
+    {
         const char16_t* text;
         bool splits;
         Ymd parts;
@@ -277,15 +290,16 @@ TEST(SolarDateText, TextToDateReadsFixedPositionsAndRaisesOnBadFields)
     EXPECT_EQ(SolarTextToDateTime(u"1403/01/01"), QDate(2024, 3, 20));
     EXPECT_EQ(SolarTextToDateTime(u"1402/05/17"), QDate(2023, 8, 8));
     EXPECT_EQ(SolarTextToDateTime(DateTimeToSolarText(QDate(2031, 7, 4))), QDate(2031, 7, 4));
-    for (const char16_t* bad : {u"14a2/01/01", u"1402/5/7", u"1402/01", u"", u"1402/12/30",
-                                u"1402/00/01", u"abcd/ef/gh"})
+    for (const char16_t* bad :
+         {u"14a2/01/01", u"1402/5/7", u"1402/01", u"", u"1402/12/30", u"1402/00/01", u"abcd/ef/gh"})
         EXPECT_THROW(SolarTextToDateTime(QString::fromUtf16(bad)), ConversionError)
             << QString::fromUtf16(bad).toStdString();
 }
 
 TEST(SolarDateText, DateOrderOfFormat)
 {
-    struct Case {
+    struct Case
+    {
         const char* format;
         int order;
     };
@@ -297,13 +311,16 @@ TEST(SolarDateText, DateOrderOfFormat)
 
 TEST(SolarSecondSet, IncCalendarMonth)
 {
-    struct Case {
+    struct Case
+    {
         CalendarKind kind;
         int months;
         QDate from;
         QDate to;
     };
-    auto solar = [](int y, int m, int d) { return SolarToDateTime(CalendarWord(y), CalendarWord(m), CalendarWord(d)); };
+    auto solar = [](int y, int m, int d) {
+        return SolarToDateTime(CalendarWord(y), CalendarWord(m), CalendarWord(d));
+    };
     const Case cases[] = {
         {S, 1, solar(1402, 6, 31), solar(1402, 7, 30)},
         {S, -1, solar(1402, 1, 15), solar(1401, 12, 15)},
@@ -325,7 +342,8 @@ TEST(SolarSecondSet, IncCalendarMonth)
     }
     // The time of day stays.
     const QDateTime at(solar(1402, 6, 31), QTime(14, 35, 12, 250));
-    EXPECT_EQ(second::IncCalendarMonth(S, 1, at), QDateTime(solar(1402, 7, 30), QTime(14, 35, 12, 250)));
+    EXPECT_EQ(second::IncCalendarMonth(S, 1, at),
+              QDateTime(solar(1402, 7, 30), QTime(14, 35, 12, 250)));
     // A result the set cannot encode raises.
     EXPECT_THROW(second::IncCalendarMonth(G, 12, QDate(9999, 6, 1)), ConversionError);
     EXPECT_THROW(second::IncCalendarMonth(G, -1, QDate(1, 1, 15)), ConversionError);
@@ -336,7 +354,8 @@ TEST(SolarSecondSet, FormatDateTime)
 {
     const QDateTime d(QDate(2024, 3, 20), QTime(15, 7, 9, 45)); // 1403/01/01, a Wednesday
     const auto& solarNames = second::SolarFormatSettings();
-    struct Case {
+    struct Case
+    {
         CalendarKind kind;
         const char16_t* format;
         QString expected;
@@ -363,13 +382,14 @@ TEST(SolarSecondSet, FormatDateTime)
         {S, u"tt", QStringLiteral("15:07:09")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(second::CalendarFormatDateTime(c.kind, QString::fromUtf16(c.format), d), c.expected)
+        EXPECT_EQ(second::CalendarFormatDateTime(c.kind, QString::fromUtf16(c.format), d),
+                  c.expected)
             << QString::fromUtf16(c.format).toStdString();
 
     // Month names byte for byte, as the settings record holds them.
     const char16_t* names[12] = {u"فـررودين", u"اردييهشت", u"خـــرداد", u"تــــــير",
-                                 u"مـــرداد",  u"شهــريور", u"مـــــهر",  u"آبــــان",
-                                 u"آذر",       u"دي",       u"بــــهمن", u"اسفـــند"};
+                                 u"مـــرداد", u"شهــريور", u"مـــــهر", u"آبــــان",
+                                 u"آذر",      u"دي",       u"بــــهمن", u"اسفـــند"};
     for (int m = 1; m <= 12; ++m) {
         const QDate first = SolarToDateTime(1403, CalendarWord(m), 1);
         EXPECT_EQ(second::CalendarFormatDateTime(S, u"mmmm", first.startOfDay()),
@@ -378,7 +398,9 @@ TEST(SolarSecondSet, FormatDateTime)
     EXPECT_EQ(second::CalendarDateToStr(G, d), QStringLiteral("2024/03/20"));
     EXPECT_EQ(second::CalendarDateToStr(S, d), QStringLiteral("1403/01/01"));
     // Midnight has no time part in "c"; long results stop at 255 characters.
-    EXPECT_EQ(second::CalendarFormatDateTime(S, u"c", d.date().startOfDay()), QStringLiteral("1403/01/01"));
-    EXPECT_EQ(second::CalendarFormatDateTime(S, QStringLiteral("yyyy-").repeated(100), d).size(), 255);
+    EXPECT_EQ(second::CalendarFormatDateTime(S, u"c", d.date().startOfDay()),
+              QStringLiteral("1403/01/01"));
+    EXPECT_EQ(second::CalendarFormatDateTime(S, QStringLiteral("yyyy-").repeated(100), d).size(),
+              255);
     EXPECT_THROW(second::CalendarFormatDateTime(S, u"yyyy", QDateTime()), ConversionError);
 }

@@ -10,14 +10,15 @@ using namespace tavrik;
 
 TEST(TextRoutines, HasNonLatinText)
 {
-    struct Case {
+    struct Case
+    {
         const char16_t* text;
         bool nonLatin;
     };
     const Case cases[] = {
-        {u"", false},           {u"Hello, world.", false}, {u"Server not found", false},
-        {u"Error 5", true},     {u"سلام", true},           {u"Hello سلام", true},
-        {u"a-b", true},         {u"Line\r\nbreak", true},  {u"  ,  .  ", false},
+        {u"", false},       {u"Hello, world.", false}, {u"Server not found", false},
+        {u"Error 5", true}, {u"سلام", true},           {u"Hello سلام", true},
+        {u"a-b", true},     {u"Line\r\nbreak", true},  {u"  ,  .  ", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HasNonLatinText(QString::fromUtf16(c.text)), c.nonLatin)
@@ -26,7 +27,8 @@ TEST(TextRoutines, HasNonLatinText)
 
 TEST(TextRoutines, IsNumericText)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         bool numeric;
     };
@@ -40,7 +42,8 @@ TEST(TextRoutines, IsNumericText)
 
 TEST(TextRoutines, NormalizeIPAddress)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         bool ok;
         const char* after;
@@ -50,8 +53,8 @@ TEST(TextRoutines, NormalizeIPAddress)
         {"192.168.001.300", false, "192.168.001.300"},
         {"010.000.000.001", true, "10.0.0.1"},
         {"255.255.255.255", true, "255.255.255.255"},
-        {"192.168.  1. 10", true, "192.168"},     // padded groups are skipped
-        {"192.168.1.10", false, "192.168.1.10"},  // not the 15-character form
+        {"192.168.  1. 10", true, "192.168"},    // padded groups are skipped
+        {"192.168.1.10", false, "192.168.1.10"}, // not the 15-character form
         {"192-168-001-010", false, "192-168-001-010"},
         {"", false, ""},
         {"-12.168.001.010", false, "-12.168.001.010"},
@@ -67,7 +70,8 @@ TEST(TextRoutines, NormalizeIPAddress)
 
 TEST(TextRoutines, CheckEan13Digit)
 {
-    struct Case {
+    struct Case
+    {
         const char* code;
         bool setDigit;
         bool answer;
@@ -80,8 +84,8 @@ TEST(TextRoutines, CheckEan13Digit)
         {"4006381333931", false, true, "4006381333931"},
         {"4006381333932", false, false, "4006381333932"},
         {"4006381333930extra", true, true, "4006381333931extra"},
-        {"400638133393", true, false, "400638133393"},     // 12 characters: left alone
-        {"40063813339A?", true, false, "40063813339A?"},   // not 12 digits
+        {"400638133393", true, false, "400638133393"},   // 12 characters: left alone
+        {"40063813339A?", true, false, "40063813339A?"}, // not 12 digits
         {"", true, false, ""},
     };
     for (const Case& c : cases) {
@@ -106,7 +110,8 @@ TEST(TextRoutines, ScrambleWrapsInSixtyFourBits)
     const QByteArray got = ScrambleText(text, key, mul, add);
     unsigned __int128 k = key;
     for (int i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]) ^ static_cast<unsigned char>(k >> 8);
+        const unsigned char c =
+            static_cast<unsigned char>(text[i]) ^ static_cast<unsigned char>(k >> 8);
         ASSERT_EQ(static_cast<unsigned char>(got[i]), c) << i;
         k = ((c + k) * mul + add) & ~std::uint64_t(0);
     }
@@ -133,8 +138,8 @@ TEST(WordsFilter, ExpressionAndRows)
     source.setHeaderData(1, Qt::Horizontal, QStringLiteral("K_Name"), Qt::UserRole);
     source.setHeaderData(1, Qt::Horizontal, QStringLiteral("نام کالا"), Qt::DisplayRole);
     for (const char* name : {"Milk 2%", "milk low fat", "Bread", "Yogurt 2kg", "MILK 1L 2x"})
-        source.appendRow({new QStandardItem(QStringLiteral("1")),
-                          new QStandardItem(QString::fromLatin1(name))});
+        source.appendRow(
+            {new QStandardItem(QStringLiteral("1")), new QStandardItem(QString::fromLatin1(name))});
     WordsFilterModel filter;
     filter.setSourceModel(&source);
 
