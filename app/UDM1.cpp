@@ -75,6 +75,11 @@ TFDM1::TFDM1(QObject* parent)
     });
     MSConnection1.setErrorHook(
         [this](db::Connection& c, const DbError& e) { MSConnection1Error(c, e); });
+    // A statement waits at most six seconds for a lock held by another station.
+    MSConnection1.addAfterConnect([](db::Connection& c) {
+        if (c.isPostgreSQL())
+            c.execute(QStringLiteral("SET lock_timeout = 6000"));
+    });
     DataModuleCreate();
 }
 
@@ -241,7 +246,7 @@ void TFDM1::CRTemp_MSConnection1AfterConnect()
     // 5.
     if (AutoBackUp && backup.LastAutoBackDate.isValid() &&
         double(backup.LastAutoBackDate.msecsTo(now)) / 86400000.0 >= double(AutoBackDay))
-        AutomaticBackup(backup.LastAutoBackDate);
+        AutomaticBackup();
     // 6. The options, in this order.
     ReadAutoHesab(MSConnection1);
     ReadOptionsRow(MSConnection1);
@@ -265,9 +270,8 @@ void TFDM1::CRTemp_MSConnection1AfterConnect()
     }
 }
 
-void TFDM1::AutomaticBackup(const QDateTime& lastBackup)
+void TFDM1::AutomaticBackup()
 {
-    Q_UNUSED(lastBackup);
     // DB_Ver is read only after the backup, so the first backup of a process is named "b".
     const QString name = Opt.DB_Ver + u'b';
     const QString description =

@@ -249,7 +249,7 @@ private:
     // Asks whether to reconnect and does so; false when not asked, declined or failed.
     bool OfferReconnect();
     bool versionAndInstallationChecks();
-    void AutomaticBackup(const QDateTime& lastBackup);
+    void AutomaticBackup();
     void StartupCleanup();
 
     int FRetriesConnectDB = 3;

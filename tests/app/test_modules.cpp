@@ -95,9 +95,10 @@ TEST_P(Modules, ACleanStartFillsTheProcessValues)
     EXPECT_TRUE(KPropCaption1.isEmpty() && KPropCaption5.isEmpty());
     Installation.BusinessKind = 7;
     FDM0->SetAppKitt();
-    EXPECT_EQ(QStringList({KPropCaption1, KPropCaption2, KPropCaption3, KPropCaption4, KPropCaption5}),
-              QStringList({QStringLiteral("CPU "), QStringLiteral("RAM"), QStringLiteral("VGA"),
-                           QStringLiteral("HDD"), QStringLiteral("OS ")}));
+    EXPECT_EQ(
+        QStringList({KPropCaption1, KPropCaption2, KPropCaption3, KPropCaption4, KPropCaption5}),
+        QStringList({QStringLiteral("CPU "), QStringLiteral("RAM"), QStringLiteral("VGA"),
+                     QStringLiteral("HDD"), QStringLiteral("OS ")}));
     Installation.BusinessKind = 3;
     FDM0->SetAppKitt();
     EXPECT_EQ(KPropCaption1, QStringLiteral("درجــه"));

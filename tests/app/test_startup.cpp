@@ -3,12 +3,12 @@
 // and the server-connection settings window.
 #include "app/AppGlobals.h"
 #include "app/IniFile.h"
+#include "app/Options.h"
 #include "app/SettingsFile.h"
 #include "app/UDM0.h"
 #include "app/UDM1.h"
-#include "app/UDM_POS.h"
 #include "app/UDM2.h"
-#include "app/Options.h"
+#include "app/UDM_POS.h"
 #include "app/ui/UPropertis.h"
 #include "app/ui/USplash.h"
 #include "app/ui/UStartup.h"
@@ -139,7 +139,8 @@ TEST_P(Startup, TheDemoDatabaseStartsCleanly)
         writeSettings({QStringLiteral("Server/DataFolder=") + s.dataFolder});
     } else {
         s.pgDatabase = QStringLiteral("tavrik_demo_%1").arg(QCoreApplication::applicationPid());
-        admin = std::make_unique<db::Connection>(tavrik::test::postgresSettings(QStringLiteral("public")));
+        admin = std::make_unique<db::Connection>(
+            tavrik::test::postgresSettings(QStringLiteral("public")));
         admin->open();
         admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + s.pgDatabase);
         admin->execute(QStringLiteral("CREATE DATABASE ") + s.pgDatabase);
@@ -155,7 +156,10 @@ TEST_P(Startup, TheDemoDatabaseStartsCleanly)
     EXPECT_TRUE(UseLocalTmpDB);
     EXPECT_EQ(Opt.D_Sandogh, QStringLiteral("1101"));
     // The demo backs up at its first start.
-    EXPECT_EQ(QDir(folder() + QStringLiteral("/AutoBack")).entryList({QStringLiteral("*.txt")}, QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(folder() + QStringLiteral("/AutoBack"))
+                  .entryList({QStringLiteral("*.txt")}, QDir::Files)
+                  .size(),
+              1);
     if (admin)
         admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(s.pgDatabase));
 }
@@ -309,7 +313,8 @@ TEST_P(Startup, AnExceptionNoWindowCaughtIsLoggedAndShown)
     EXPECT_EQ(answers.messages().first().msg, QStringLiteral("broken handler"));
     EXPECT_EQ(answers.messages().first().type, mtError);
     const QString log = errorLog();
-    EXPECT_TRUE(log.startsWith(QStringLiteral("Occure an error in Form :(") + QString(29, u'-') + QStringLiteral(") On:")))
+    EXPECT_TRUE(log.startsWith(QStringLiteral("Occure an error in Form :(") + QString(29, u'-') +
+                               QStringLiteral(") On:")))
         << qPrintable(log);
     EXPECT_TRUE(log.contains(QStringLiteral(":broken handler\r\n")));
 }
