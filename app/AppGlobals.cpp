@@ -20,7 +20,10 @@ void RequestTerminate()
         QCoreApplication::exit(0);
 }
 
-bool TerminateRequested() { return g_terminate; }
+bool TerminateRequested()
+{
+    return g_terminate;
+}
 
 void ResetAppGlobals()
 {
@@ -35,7 +38,8 @@ void ResetAppGlobals()
     RepositoryFolder.clear();
     TransferFolder.clear();
     LastManBakupDate = QDateTime();
-    for (QString* s : {&KPropCaption1, &KPropCaption2, &KPropCaption3, &KPropCaption4, &KPropCaption5})
+    for (QString* s :
+         {&KPropCaption1, &KPropCaption2, &KPropCaption3, &KPropCaption4, &KPropCaption5})
         s->clear();
     SqlServerVersion = 0;
     ActiveYearFlags = {};

@@ -14,14 +14,20 @@ namespace tavrik::app {
 
 // The application version and the patch numbers its databases must carry.
 inline const QString AppVersion = QStringLiteral("4.0.4.6");
-constexpr int AppPatchNumber = 1;          // QV_MDB
+constexpr int AppPatchNumber = 1; // QV_MDB
 constexpr int CompanyYearPatchNumber = 315;
 
 // ---- Installation settings (section [Installation] of the settings file) ----
 
-enum class InstallRole { SingleUser, NetworkServer, NetworkClient };
+enum class InstallRole
+{
+    SingleUser,
+    NetworkServer,
+    NetworkClient
+};
 
-struct TInstallation {
+struct TInstallation
+{
     InstallRole Role = InstallRole::SingleUser;
     bool IsBranch = false;        // a branch of a central office
     bool IsCentre = false;        // the central office itself
@@ -30,8 +36,11 @@ struct TInstallation {
     // The database login used when the settings file names none.
     QString DefaultUserName;
     QString DefaultPassword;
-    // Fallback password when neither the settings file nor the installation gives one.
+    // Fallback password when neither the settings file nor the installation gives one. On
+    // PostgreSQL it applies only when the settings file sets it, so that without a password
+    // libpq's own means (peer, PGPASSWORD, ~/.pgpass for SCRAM) authenticate.
     QString BuiltInPassword = QStringLiteral("Tob4829Kelis");
+    bool BuiltInPasswordSet = false;
     // Password of automatic backups; kept so that existing backups stay readable.
     QString BackupPassword = QStringLiteral("Pul7Sorit4");
 };
@@ -41,8 +50,8 @@ inline TInstallation Installation;
 
 inline int FormClassWidth = 0;
 inline int FormClassHeight = 0;
-inline QString AppName;          // the executable's file name without extension
-inline QString AppFolder;        // the working folder at start, no trailing separator
+inline QString AppName;   // the executable's file name without extension
+inline QString AppFolder; // the working folder at start, no trailing separator
 inline QString AutoBackFolder;
 inline QString TmpFolder;
 inline QString TifFolder;
@@ -57,7 +66,8 @@ bool IsEdition(const char* edition);
 // ---- Set by TFDM0 ----
 
 inline int SqlServerVersion = 0;
-enum ActiveYearFlag : unsigned {
+enum ActiveYearFlag : unsigned
+{
     Create_Next_Year = 1,
     Trans_Kala = 2,
     Trans_Cheqe = 4,
@@ -86,9 +96,9 @@ inline QString ViAnbar, ViGuys, ViBank, ViSandogh, ViHazine, ViDaramad;
 
 // ---- Set by TFDM2 ----
 
-inline QString ServerSHDate;  // the server's date as solar text
+inline QString ServerSHDate; // the server's date as solar text
 inline QDate ServerDate;
-inline QString ServerTime;    // "hh:mm:ss"
+inline QString ServerTime; // "hh:mm:ss"
 inline bool UseLocalTmpDB = false;
 
 // ---- Set by TFDM_POS and the cashier login ----

@@ -83,7 +83,8 @@ QString pgDump(db::Connection& year, const QString& target)
         return QStringLiteral("pg_dump did not finish");
     }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("pg_dump failed: %1").arg(QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
+        return QStringLiteral("pg_dump failed: %1")
+            .arg(QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
     return {};
 }
 
@@ -95,12 +96,14 @@ TBackupResult RunAutoBackup(db::Connection& year, const QString& folder, const Q
     if (!QDir().mkpath(folder))
         return fail(QStringLiteral("cannot create the folder %1").arg(folder));
     const QString ext = year.isSQLite() ? QStringLiteral(".db") : QStringLiteral(".dump");
-    const QString stamp = QDir(folder).filePath(
-        QStringLiteral("%1_Backup_%2_%3")
-            .arg(appName, year.settings().database, Clock::now().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
+    const QString stamp =
+        QDir(folder).filePath(QStringLiteral("%1_Backup_%2_%3")
+                                  .arg(appName, year.settings().database,
+                                       Clock::now().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
     // A name no earlier backup has: a failure below must never touch another backup's files.
     QString base = stamp;
-    for (int n = 2; QFileInfo::exists(base + ext) || QFileInfo::exists(base + QStringLiteral(".txt")); ++n)
+    for (int n = 2;
+         QFileInfo::exists(base + ext) || QFileInfo::exists(base + QStringLiteral(".txt")); ++n)
         base = stamp + u'_' + QString::number(n);
     const QString file = base + ext;
     const QString partial = file + QStringLiteral(".part");
@@ -113,9 +116,10 @@ TBackupResult RunAutoBackup(db::Connection& year, const QString& folder, const Q
     QSaveFile side(base + QStringLiteral(".txt"));
     bool sideOk = side.open(QIODevice::WriteOnly);
     if (sideOk) {
-        side.write((QStringLiteral("Description=") + description + QStringLiteral("\r\nName=") + backupName +
-                    QStringLiteral("\r\nDatabase=") + year.settings().database + QStringLiteral("\r\nFile=") +
-                    QFileInfo(file).fileName() + QStringLiteral("\r\n"))
+        side.write((QStringLiteral("Description=") + description + QStringLiteral("\r\nName=") +
+                    backupName + QStringLiteral("\r\nDatabase=") + year.settings().database +
+                    QStringLiteral("\r\nFile=") + QFileInfo(file).fileName() +
+                    QStringLiteral("\r\n"))
                        .toUtf8());
         sideOk = side.commit();
     }

@@ -12,7 +12,8 @@
 
 namespace tavrik::app {
 
-struct TBackupResult {
+struct TBackupResult
+{
     bool ok = false;
     QString file;  // the backup written
     QString error; // why it failed (no secret in it)

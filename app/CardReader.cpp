@@ -10,14 +10,16 @@ TCard::Factory& factory()
 }
 } // namespace
 
-bool TCard::_ReadBlockData(int, const QString&, const QString&, QString& BDataValue, QString& BDataKind)
+bool TCard::_ReadBlockData(int, const QString&, const QString&, QString& BDataValue,
+                           QString& BDataKind)
 {
     BDataValue.clear();
     BDataKind.clear();
     return false;
 }
 
-std::unique_ptr<TCard> TCard::Create(const QByteArray& DPort, int BRate, int DAddr, bool& CreateCorrectly)
+std::unique_ptr<TCard> TCard::Create(const QByteArray& DPort, int BRate, int DAddr,
+                                     bool& CreateCorrectly)
 {
     if (factory())
         return factory()(DPort, BRate, DAddr, CreateCorrectly);
@@ -25,6 +27,9 @@ std::unique_ptr<TCard> TCard::Create(const QByteArray& DPort, int BRate, int DAd
     return std::make_unique<TCard>();
 }
 
-void TCard::setFactory(Factory f) { factory() = std::move(f); }
+void TCard::setFactory(Factory f)
+{
+    factory() = std::move(f);
+}
 
 } // namespace tavrik::app

@@ -22,11 +22,12 @@ public:
     virtual bool _ReadBlockData(int BlockNum, const QString& KeyValue, const QString& KeyKind,
                                 QString& BDataValue, QString& BDataKind);
 
-    using Factory = std::function<std::unique_ptr<TCard>(const QByteArray& DPort, int BRate, int DAddr,
-                                                         bool& CreateCorrectly)>;
+    using Factory = std::function<std::unique_ptr<TCard>(const QByteArray& DPort, int BRate,
+                                                         int DAddr, bool& CreateCorrectly)>;
     // Creates the reader on DPort ("USB" or a serial port). The object is answered whether or
     // not the device answered; CreateCorrectly says which.
-    static std::unique_ptr<TCard> Create(const QByteArray& DPort, int BRate, int DAddr, bool& CreateCorrectly);
+    static std::unique_ptr<TCard> Create(const QByteArray& DPort, int BRate, int DAddr,
+                                         bool& CreateCorrectly);
     static void setFactory(Factory f);
 };
 

@@ -4,12 +4,12 @@
 #include <QSysInfo>
 #include <QTcpSocket>
 #include <arpa/inet.h>
+#include <cstring>
 #include <netinet/in.h>
 #include <netinet/ip_icmp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <cstring>
 
 namespace tavrik::app {
 
@@ -27,7 +27,8 @@ PingResult PingOnce(const QString& address, int timeoutMs)
     packet[7] = 1;         // sequence 1
     std::memcpy(packet + 8, "TAVRIK-PING-TEST", 16);
     PingResult result = PingResult::NoReply;
-    if (::sendto(s, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) == ssize_t(sizeof packet)) {
+    if (::sendto(s, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
+        ssize_t(sizeof packet)) {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < timeoutMs) {
@@ -49,7 +50,8 @@ PingResult PingOnce(const QString& address, int timeoutMs)
 bool TcpConnects(const QString& address, int port, int timeoutMs)
 {
     QTcpSocket s;
-    s.connectToHost(address.trimmed(), quint16(port), QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
+    s.connectToHost(address.trimmed(), quint16(port), QIODevice::ReadWrite,
+                    QAbstractSocket::IPv4Protocol);
     const bool ok = s.waitForConnected(timeoutMs);
     s.abort();
     return ok;

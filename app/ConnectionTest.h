@@ -7,7 +7,12 @@
 
 namespace tavrik::app {
 
-enum class PingResult { Reply, NoReply, Unavailable };
+enum class PingResult
+{
+    Reply,
+    NoReply,
+    Unavailable
+};
 
 // One ICMP echo (IPv4, 24-byte packet). Unavailable when this system does not let the program
 // send echoes (no unprivileged ICMP sockets).

@@ -40,7 +40,10 @@ public:
     // Moves to the first row whose field equals the text; false (and no move) when none does.
     bool locate(QStringView field, const QString& value);
     // A field of the current row; null when there is no row.
-    db::Field field(QStringView name) const { return m_current < 0 ? db::Field() : current()[name]; }
+    db::Field field(QStringView name) const
+    {
+        return m_current < 0 ? db::Field() : current()[name];
+    }
 
 private:
     QString m_name;

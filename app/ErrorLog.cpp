@@ -28,12 +28,15 @@ void append(const QString& line)
     QMutexLocker lock(&g_mutex);
     QFile f(fileNameLocked());
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        throw FileError(QStringLiteral("cannot write the error log %1: %2").arg(f.fileName(), f.errorString()));
-    const QByteArray entry = (line + QStringLiteral("\r\n") + QString(83, u'-') + QStringLiteral("\r\n")).toUtf8();
+        throw FileError(
+            QStringLiteral("cannot write the error log %1: %2").arg(f.fileName(), f.errorString()));
+    const QByteArray entry =
+        (line + QStringLiteral("\r\n") + QString(83, u'-') + QStringLiteral("\r\n")).toUtf8();
     const qint64 written = f.write(entry);
     f.close();
     if (written != entry.size())
-        throw FileError(QStringLiteral("cannot write the error log %1: %2").arg(f.fileName(), f.errorString()));
+        throw FileError(
+            QStringLiteral("cannot write the error log %1: %2").arg(f.fileName(), f.errorString()));
 }
 
 QString nowText()
@@ -70,14 +73,14 @@ void LogFormError(const QString& Source, const std::exception& E)
 
 void LogFormError(const QString& Source, const QString& Message)
 {
-    append(QStringLiteral("Occure an error in Form :(") + Source + QStringLiteral(") On:") + nowText() +
-           u':' + Message);
+    append(QStringLiteral("Occure an error in Form :(") + Source + QStringLiteral(") On:") +
+           nowText() + u':' + Message);
 }
 
 void LogMessage(const QString& Source, const QString& Text)
 {
-    append(QStringLiteral("Occure an error in :(") + Source + QStringLiteral(") On:") + nowText() + u':' +
-           Text);
+    append(QStringLiteral("Occure an error in :(") + Source + QStringLiteral(") On:") + nowText() +
+           u':' + Text);
 }
 
 } // namespace tavrik::app

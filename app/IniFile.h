@@ -33,10 +33,11 @@ public:
     static bool othersCanRead(const QString& path);
 
 private:
-    struct Line {
-        QString text;     // as read, for comments and blank lines
-        QString section;  // lower case, for key lines
-        QString key;      // as written
+    struct Line
+    {
+        QString text;    // as read, for comments and blank lines
+        QString section; // lower case, for key lines
+        QString key;     // as written
         QString value;
         bool isKey = false;
         bool isSection = false;
@@ -51,7 +52,9 @@ class IniError : public std::runtime_error
 {
 public:
     explicit IniError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
     const QString& message() const { return m_message; }
 
 private:

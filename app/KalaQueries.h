@@ -13,7 +13,8 @@ namespace tavrik::app {
 // under the name `priceName`.
 QString KalaExistsText(const QString& priceColumn, const QString& priceName);
 
-struct TKalaLookupTexts {
+struct TKalaLookupTexts
+{
     QString MsKalaExits;
     QString MsKalaExistsForEdit;
     QString MsKalaExistsToGhabz;

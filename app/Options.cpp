@@ -16,7 +16,10 @@ Query& coQuery(Query& q, int coId)
     return q;
 }
 
-double clampPictureSize(double v) { return (v <= 0 || v > 320) ? 320 : v; }
+double clampPictureSize(double v)
+{
+    return (v <= 0 || v > 320) ? 320 : v;
+}
 
 } // namespace
 
@@ -35,8 +38,9 @@ void MapCode(const QString& code, std::initializer_list<const char*> codes, int&
 TBackupOption GetBackupOption(db::Connection& master, int coId)
 {
     TBackupOption b;
-    Query q(master, QStringLiteral("SELECT AutoBackUp, AutoBackDay, AutoFixSanad, BackupDefaultPath, "
-                                   "LastAutoBackDate FROM Co_Options WHERE Co_Id = :Co_ID"));
+    Query q(master,
+            QStringLiteral("SELECT AutoBackUp, AutoBackDay, AutoFixSanad, BackupDefaultPath, "
+                           "LastAutoBackDate FROM Co_Options WHERE Co_Id = :Co_ID"));
     if (coQuery(q, coId).first()) {
         b.AutoBackUp = q[u"AutoBackUp"].toBool() && Installation.Role != InstallRole::NetworkClient;
         b.AutoBackDay = q[u"AutoBackDay"].toInt();
@@ -50,9 +54,11 @@ TBackupOption GetBackupOption(db::Connection& master, int coId)
 
 void GetCoOptions(db::Connection& master, int coId)
 {
-    Query q(master, QStringLiteral("SELECT DB_Ver, Accountingkind, GuyBillColaps, TaxIsActive, CalcProfitOnFO, "
-                                   "SaveEachActionAtSelfSanad, DoCheckMifareDevice FROM Co_Options "
-                                   "WHERE Co_Id = :Co_ID"));
+    Query q(
+        master,
+        QStringLiteral("SELECT DB_Ver, Accountingkind, GuyBillColaps, TaxIsActive, CalcProfitOnFO, "
+                       "SaveEachActionAtSelfSanad, DoCheckMifareDevice FROM Co_Options "
+                       "WHERE Co_Id = :Co_ID"));
     if (!coQuery(q, coId).first())
         return;
     Opt.DB_Ver = q[u"DB_Ver"].toString();
@@ -65,33 +71,39 @@ void GetCoOptions(db::Connection& master, int coId)
 
 void GetV_RegulationOption(db::Connection& master, int coId)
 {
-    Query q(master, QStringLiteral("SELECT CheqeInEtebar, PassCheqeInEtebar, AutoFixSanad FROM Co_Options "
-                                   "WHERE Co_Id = :Co_ID"));
+    Query q(master,
+            QStringLiteral("SELECT CheqeInEtebar, PassCheqeInEtebar, AutoFixSanad FROM Co_Options "
+                           "WHERE Co_Id = :Co_ID"));
     if (coQuery(q, coId).first())
         Opt.AutoFixSanad = q[u"AutoFixSanad"].toString();
 }
 
 void GetDesktopOption(db::Connection& master, int coId)
 {
-    Query q(master, QStringLiteral(
-        "SELECT P_WithR2, COALESCE(KindOfKalaTakhfif, 'P') AS KindOfKalaTakhfif, "
-        "COALESCE(DefaultKalaTakhfif, 'P') AS DefaultKalaTakhfif, "
-        "COALESCE(KindOfSearchKala, 'N') AS KindOfSearchKala, "
-        "COALESCE(SysActionOnRepeatKala, 'N') AS SysActionOnRepeatKala, "
-        "COALESCE(SearchKalaForm, 'O') AS SearchKalaForm, Def_G_Code, Def_A_Code, Profit_Label_Name, "
-        "COALESCE(PriceStatusOfP2toP1, 'EQ') AS PriceStatusOfP2toP1, "
-        "COALESCE(DefaultGridStyleName, 'Null') AS DefaultGridStyleName, Fo_DefPriceList, "
-        "Fo_DefKindKalaPrice, Fo_DefValueKalaPrice, Kh_DefKindKalaPrice, Sanad_DefSort, "
-        "CalcMandeInSelectTaraf, TaxSys_ActiveMemID, TaxSys_AutoSendAfterInvoice, TaxSys_AutoSendWithAlarm, "
-        "TimeToLock, COALESCE(ShowAutoUpdateOnStart, 0) AS ShowAutoUpdateOnStart "
-        "FROM Co_Options WHERE Co_Id = :Co_ID"));
+    Query q(master,
+            QStringLiteral(
+                "SELECT P_WithR2, COALESCE(KindOfKalaTakhfif, 'P') AS KindOfKalaTakhfif, "
+                "COALESCE(DefaultKalaTakhfif, 'P') AS DefaultKalaTakhfif, "
+                "COALESCE(KindOfSearchKala, 'N') AS KindOfSearchKala, "
+                "COALESCE(SysActionOnRepeatKala, 'N') AS SysActionOnRepeatKala, "
+                "COALESCE(SearchKalaForm, 'O') AS SearchKalaForm, Def_G_Code, Def_A_Code, "
+                "Profit_Label_Name, "
+                "COALESCE(PriceStatusOfP2toP1, 'EQ') AS PriceStatusOfP2toP1, "
+                "COALESCE(DefaultGridStyleName, 'Null') AS DefaultGridStyleName, Fo_DefPriceList, "
+                "Fo_DefKindKalaPrice, Fo_DefValueKalaPrice, Kh_DefKindKalaPrice, Sanad_DefSort, "
+                "CalcMandeInSelectTaraf, TaxSys_ActiveMemID, TaxSys_AutoSendAfterInvoice, "
+                "TaxSys_AutoSendWithAlarm, "
+                "TimeToLock, COALESCE(ShowAutoUpdateOnStart, 0) AS ShowAutoUpdateOnStart "
+                "FROM Co_Options WHERE Co_Id = :Co_ID"));
     if (!coQuery(q, coId).first())
         return;
     Opt.P_WithR2 = q[u"P_WithR2"].toBool();
     MapCode(q[u"KindOfKalaTakhfif"].toString().trimmed(), {"P", "D", "PD"}, Opt.KindOfKalaTakhfif);
     MapCode(q[u"DefaultKalaTakhfif"].toString().trimmed(), {"P", "D"}, Opt.DefaultKalaTakhfif);
-    MapCode(q[u"KindOfSearchKala"].toString().trimmed(), {"G", "N", "C", "F"}, Opt.KindOfSearchKala);
-    MapCode(q[u"SysActionOnRepeatKala"].toString().trimmed(), {"A", "N", "Q"}, Opt.SysActionOnRepeatKala);
+    MapCode(q[u"KindOfSearchKala"].toString().trimmed(), {"G", "N", "C", "F"},
+            Opt.KindOfSearchKala);
+    MapCode(q[u"SysActionOnRepeatKala"].toString().trimmed(), {"A", "N", "Q"},
+            Opt.SysActionOnRepeatKala);
     MapCode(q[u"SearchKalaForm"].toString().trimmed(), {"O", "N"}, Opt.SearchKalaForm);
     Opt.Def_G_Code = q[u"Def_G_Code"].toString();
     Opt.Def_A_Code = q[u"Def_A_Code"].toString();
@@ -127,9 +139,10 @@ void GetPrinterOption(db::Connection& master, int coId)
         }
     }
     Opt.ReportPrintKind = 1;
-    Query q(master, QStringLiteral("SELECT COALESCE(Co_HeaderV, 1) AS Co_HeaderV, COALESCE(Co_QuorLogoV, 1) "
-                                   "AS Co_QuorLogoV, COALESCE(Co_HBandHeight, 120) AS Co_HBandHeight "
-                                   "FROM Co_POptions WHERE Co_Id = :Co_ID"));
+    Query q(master, QStringLiteral(
+                        "SELECT COALESCE(Co_HeaderV, 1) AS Co_HeaderV, COALESCE(Co_QuorLogoV, 1) "
+                        "AS Co_QuorLogoV, COALESCE(Co_HBandHeight, 120) AS Co_HBandHeight "
+                        "FROM Co_POptions WHERE Co_Id = :Co_ID"));
     if (coQuery(q, coId).first()) {
         Opt.Co_HeaderV = q[u"Co_HeaderV"].toBool();
         Opt.Co_QuorLogoV = q[u"Co_QuorLogoV"].toBool();
@@ -139,9 +152,10 @@ void GetPrinterOption(db::Connection& master, int coId)
 
 void GetAlertOption(db::Connection& master, int coId)
 {
-    Query q(master, QStringLiteral("SELECT AlertOnEtebar, AlertOnRepeririveCheqe, AlertOnNegativeChash, "
-                                   "AlertOnNegativeBank, TaskReminderIsActive, CanRepeatBNCheqe "
-                                   "FROM Co_Options WHERE Co_Id = :Co_ID"));
+    Query q(master,
+            QStringLiteral("SELECT AlertOnEtebar, AlertOnRepeririveCheqe, AlertOnNegativeChash, "
+                           "AlertOnNegativeBank, TaskReminderIsActive, CanRepeatBNCheqe "
+                           "FROM Co_Options WHERE Co_Id = :Co_ID"));
     if (!coQuery(q, coId).first())
         return;
     Opt.AlertOnEtebar = q[u"AlertOnEtebar"].toBool();
@@ -155,15 +169,22 @@ void GetAlertOption(db::Connection& master, int coId)
 void ReadOptionsRow(db::Connection& year)
 {
     // Every column named here must exist: a missing one fails the first connection.
-    Query q(year, QStringLiteral(
-        "SELECT FirstSanadNum, RPBarcode_AlertOnMojodi, RPBarcode_AlertOnPrice, RP_SingleErrorOnNotFindBarcode, "
-        "DoRepGActionFraction, GActionFractionNuPrint, F_Bfo_Color, F_Bfo_GridColor, PriceList_Def, "
-        "RepAccount_BdateKind, RepBuySale_DayAgo, RepFinance_BdateKind, RepFinance_DayAgo, "
-        "RepInventory_BdateKind, RepInventory_DayAgo, VisUserIsActive, VGuysDef, VKalaDef, VAccDef, "
-        "VAnbarDef, VBankDef, VSandoghDef, VHazinehDef, VDaramadDef, LastSanadNum_P, LastSanadNum_T, "
-        "DoRepGActionCharge, GActionChargeNuPrint, F_Fo_Color, F_Fo_GridColor, F_Kh_Color, F_Kh_GridColor, "
-        "F_Bkh_Color, F_Bkh_GridColor, RepAccount_DayAgo, RepBuySale_BdateKind, ActionOnIllegalCreadit, "
-        "VDefAvarez, VDefTax FROM Options ORDER BY rowID LIMIT 1"));
+    Query q(year,
+            QStringLiteral(
+                "SELECT FirstSanadNum, RPBarcode_AlertOnMojodi, RPBarcode_AlertOnPrice, "
+                "RP_SingleErrorOnNotFindBarcode, "
+                "DoRepGActionFraction, GActionFractionNuPrint, F_Bfo_Color, F_Bfo_GridColor, "
+                "PriceList_Def, "
+                "RepAccount_BdateKind, RepBuySale_DayAgo, RepFinance_BdateKind, RepFinance_DayAgo, "
+                "RepInventory_BdateKind, RepInventory_DayAgo, VisUserIsActive, VGuysDef, VKalaDef, "
+                "VAccDef, "
+                "VAnbarDef, VBankDef, VSandoghDef, VHazinehDef, VDaramadDef, LastSanadNum_P, "
+                "LastSanadNum_T, "
+                "DoRepGActionCharge, GActionChargeNuPrint, F_Fo_Color, F_Fo_GridColor, F_Kh_Color, "
+                "F_Kh_GridColor, "
+                "F_Bkh_Color, F_Bkh_GridColor, RepAccount_DayAgo, RepBuySale_BdateKind, "
+                "ActionOnIllegalCreadit, "
+                "VDefAvarez, VDefTax FROM Options ORDER BY rowID LIMIT 1"));
     if (!q.first())
         return;
     auto i = [&](const char16_t* n) { return q[n].toInt(); };
@@ -225,17 +246,19 @@ void ReadAccountLevels(db::Connection& year)
 void ReadAutoHesab(db::Connection& year)
 {
     Opt.AccCode_Sarmayeh =
-        Query::scalar(year, QStringLiteral("SELECT AccCode_Sarmayeh FROM AutoHesab ORDER BY RowId LIMIT 1"))
+        Query::scalar(
+            year, QStringLiteral("SELECT AccCode_Sarmayeh FROM AutoHesab ORDER BY RowId LIMIT 1"))
             .toString();
 }
 
 void GetSmsOptions(db::Connection& year)
 {
     {
-        Query q(year, QStringLiteral("SELECT F_Fo_AutoSend, F_Bkh_AutoSend, D_Vajh_AutoSend, P_Vajh_AutoSend\n"
-                                     ",GCard_FractionAutoSend, GCard_ChargeAutoSend, F_Store_AutoSend, "
-                                     "F_Retail_AutoSend\n,F_RetailPoint_AutoSend,F_StorePoint_AutoSend\n"
-                                     "FROM Options_SMS_AutoSend ORDER BY RowId LIMIT 1"));
+        Query q(year, QStringLiteral(
+                          "SELECT F_Fo_AutoSend, F_Bkh_AutoSend, D_Vajh_AutoSend, P_Vajh_AutoSend\n"
+                          ",GCard_FractionAutoSend, GCard_ChargeAutoSend, F_Store_AutoSend, "
+                          "F_Retail_AutoSend\n,F_RetailPoint_AutoSend,F_StorePoint_AutoSend\n"
+                          "FROM Options_SMS_AutoSend ORDER BY RowId LIMIT 1"));
         if (q.first()) {
             Opt.F_Fo_AutoSend = q[u"F_Fo_AutoSend"].toBool();
             Opt.F_Bkh_AutoSend = q[u"F_Bkh_AutoSend"].toBool();
@@ -249,9 +272,11 @@ void GetSmsOptions(db::Connection& year)
             Opt.F_StorePoint_AutoSend = q[u"F_StorePoint_AutoSend"].toBool();
         }
     }
-    Query q(year, QStringLiteral("SELECT COALESCE(G_UserName, '') AS G_UserName, COALESCE(G_Pass, '') AS G_Pass, "
-                                 "COALESCE(G_PhoneNum, '') AS G_PhoneNum, COALESCE(GetWayName, '') AS GetWayName\n"
-                                 "FROM Options_SMS WHERE R_ID = 1 AND SendKind = 'Getway'"));
+    Query q(year,
+            QStringLiteral(
+                "SELECT COALESCE(G_UserName, '') AS G_UserName, COALESCE(G_Pass, '') AS G_Pass, "
+                "COALESCE(G_PhoneNum, '') AS G_PhoneNum, COALESCE(GetWayName, '') AS GetWayName\n"
+                "FROM Options_SMS WHERE R_ID = 1 AND SendKind = 'Getway'"));
     if (q.first()) {
         Opt.G_UserName = q[u"G_UserName"].toString().trimmed();
         Opt.G_Pass = q[u"G_Pass"].toString().trimmed();
@@ -262,7 +287,9 @@ void GetSmsOptions(db::Connection& year)
 
 void GetWebOption(db::Connection& year)
 {
-    Query q(year, QStringLiteral("SELECT ws_KalaHeight, ws_KalaWidth FROM Options_WebStore ORDER BY RowId LIMIT 1"));
+    Query q(year,
+            QStringLiteral(
+                "SELECT ws_KalaHeight, ws_KalaWidth FROM Options_WebStore ORDER BY RowId LIMIT 1"));
     if (!q.first())
         return;
     Opt.ws_KalaHeight = clampPictureSize(q[u"ws_KalaHeight"].toDouble());
@@ -271,9 +298,11 @@ void GetWebOption(db::Connection& year)
 
 void RefReshSarfaslCode(db::Connection& year)
 {
-    Query q(year, QStringLiteral("SELECT Acc_Bedeh, Acc_Bestan, Acc_Hazine, Acc_Bank_Jary, Acc_Sandogh, "
-                                 "Acc_Daramad, Acc_Bank_Inflow, Acc_Bank_Hazineh, Acc_AsnadDaryafty, "
-                                 "Acc_AsnadPardakhty, Acc_HoghooghPardakti FROM AutoCode ORDER BY RowId LIMIT 1"));
+    Query q(year,
+            QStringLiteral(
+                "SELECT Acc_Bedeh, Acc_Bestan, Acc_Hazine, Acc_Bank_Jary, Acc_Sandogh, "
+                "Acc_Daramad, Acc_Bank_Inflow, Acc_Bank_Hazineh, Acc_AsnadDaryafty, "
+                "Acc_AsnadPardakhty, Acc_HoghooghPardakti FROM AutoCode ORDER BY RowId LIMIT 1"));
     if (!q.first())
         return;
     Opt.Acc_Bedeh = q[u"Acc_Bedeh"].toString();
@@ -291,8 +320,9 @@ void RefReshSarfaslCode(db::Connection& year)
 
 void RefVisibilityDef(db::Connection& year)
 {
-    Query q(year, QStringLiteral("SELECT VisUserIsActive, VGuysDef, VKalaDef, VAccDef, VAnbarDef, VBankDef, "
-                                 "VSandoghDef, VHazinehDef, VDaramadDef FROM Options WHERE rowID = 1"));
+    Query q(year, QStringLiteral(
+                      "SELECT VisUserIsActive, VGuysDef, VKalaDef, VAccDef, VAnbarDef, VBankDef, "
+                      "VSandoghDef, VHazinehDef, VDaramadDef FROM Options WHERE rowID = 1"));
     if (!q.first())
         return;
     Opt.VisUserIsActive = q[u"VisUserIsActive"].toBool();
@@ -337,8 +367,9 @@ void RefreshOptionBAB(db::Connection& year)
     Opt.BAB_DiscountPriceSP = i(u"BAB_DiscountPriceSP");
     Opt.BAB_TaxPriceLen = i(u"BAB_TaxPriceLen");
     Opt.BAB_TaxPriceSP = i(u"BAB_TaxPriceSP");
-    Opt.BAB_ScalePerfix = q[u"BAB_ScalePerfix"].isNull() ? QString()
-                                                          : QString::number(q[u"BAB_ScalePerfix"].toInt64());
+    Opt.BAB_ScalePerfix = q[u"BAB_ScalePerfix"].isNull()
+                              ? QString()
+                              : QString::number(q[u"BAB_ScalePerfix"].toInt64());
 }
 
 void RefreshOPtionBABFactor(db::Connection& year)
@@ -362,8 +393,9 @@ void RefreshOPtionBABFactor(db::Connection& year)
 void GetGetWayLinkOption(db::Connection& year)
 {
     {
-        Query q(year, QStringLiteral("SELECT Send_PGatewayLink, PGetWayActiveID, PGetWayWithKala FROM Options "
-                                     "ORDER BY rowID LIMIT 1"));
+        Query q(year, QStringLiteral(
+                          "SELECT Send_PGatewayLink, PGetWayActiveID, PGetWayWithKala FROM Options "
+                          "ORDER BY rowID LIMIT 1"));
         if (!q.first())
             return;
         Opt.Send_PGatewayLink = q[u"Send_PGatewayLink"].toBool();
@@ -383,11 +415,15 @@ void GetGetWayLinkOption(db::Connection& year)
 
 void ReadPosOptions(db::Connection& year)
 {
-    Query q(year, QStringLiteral(
-        "SELECT D_Sandogh, CalcTaxIsEnable, IsMarketManActiveInStore, EnableF5, IsVisibleTouchOnPOS, "
-        "AutoGetCashierMoneyAfterCloseCash, SaveAnynomusGuysFactor, CoEnNameDispaly, P_ActionOnIllegalCreadit, "
-        "OnRepeatBarcode, COALESCE(PosFactorPrice, 'RE') AS PosFactorPrice FROM Options_Store "
-        "ORDER BY RowId LIMIT 1"));
+    Query q(
+        year,
+        QStringLiteral(
+            "SELECT D_Sandogh, CalcTaxIsEnable, IsMarketManActiveInStore, EnableF5, "
+            "IsVisibleTouchOnPOS, "
+            "AutoGetCashierMoneyAfterCloseCash, SaveAnynomusGuysFactor, CoEnNameDispaly, "
+            "P_ActionOnIllegalCreadit, "
+            "OnRepeatBarcode, COALESCE(PosFactorPrice, 'RE') AS PosFactorPrice FROM Options_Store "
+            "ORDER BY RowId LIMIT 1"));
     if (!q.first())
         return;
     Opt.D_Sandogh = q[u"D_Sandogh"].toString();

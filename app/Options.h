@@ -13,7 +13,8 @@
 
 namespace tavrik::app {
 
-struct TOptionValues {
+struct TOptionValues
+{
     // GetBackupOption (QV_MDB Co_Options); AutoBackUp and AutoBackDay are TFDM1's fields.
     QString BackupDefaultPath;
 
@@ -39,7 +40,7 @@ struct TOptionValues {
     QString Def_A_Code;
     QString Profit_Label_Name;
     QString PriceStatusOfP2toP1;
-    QString DefaultGridStyleName;  // the predefined grid style of that name; 'Null' for none
+    QString DefaultGridStyleName; // the predefined grid style of that name; 'Null' for none
     QString Fo_DefPriceList;
     QString Fo_DefKindKalaPrice;
     QString Fo_DefValueKalaPrice;
@@ -61,7 +62,8 @@ struct TOptionValues {
     int Co_HBandHeight = 0;
 
     // GetSmsOptions
-    bool F_Fo_AutoSend = false, F_Bkh_AutoSend = false, D_Vajh_AutoSend = false, P_Vajh_AutoSend = false;
+    bool F_Fo_AutoSend = false, F_Bkh_AutoSend = false, D_Vajh_AutoSend = false,
+         P_Vajh_AutoSend = false;
     bool GCard_FractionAutoSend = false, GCard_ChargeAutoSend = false, F_Store_AutoSend = false;
     bool F_Retail_AutoSend = false, F_RetailPoint_AutoSend = false, F_StorePoint_AutoSend = false;
     QString G_UserName, G_Pass, G_PhoneNum, GetWayName; // G_Pass is never logged or shown
@@ -137,14 +139,15 @@ struct TOptionValues {
     bool SaveAnynomusGuysFactor = false;
     QString CoEnNameDispaly;
     QString P_ActionOnIllegalCreadit;
-    bool OnRepeatBarcode = false;  // the column holds "R"
-    QString PosFactorPrice;        // "RE" when Null
+    bool OnRepeatBarcode = false; // the column holds "R"
+    QString PosFactorPrice;       // "RE" when Null
 };
 
 inline TOptionValues Opt;
 
 // What GetBackupOption reads besides the values above.
-struct TBackupOption {
+struct TBackupOption
+{
     bool AutoBackUp = false;
     int AutoBackDay = 0;
     QDateTime LastAutoBackDate; // LABD: the stored date, or now - (AutoBackDay + 1) days

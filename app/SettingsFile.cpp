@@ -42,13 +42,16 @@ IniFile OpenSettingsFile()
     if (ini.existed()) {
         const bool holdsSecret =
             !ini.value(QStringLiteral("Server"), QStringLiteral("Password")).isEmpty() ||
-            !ini.value(QStringLiteral("Installation"), QStringLiteral("DefaultPassword")).isEmpty() ||
-            !ini.value(QStringLiteral("Installation"), QStringLiteral("BuiltInPassword")).isEmpty() ||
+            !ini.value(QStringLiteral("Installation"), QStringLiteral("DefaultPassword"))
+                 .isEmpty() ||
+            !ini.value(QStringLiteral("Installation"), QStringLiteral("BuiltInPassword"))
+                 .isEmpty() ||
             !ini.value(QStringLiteral("Installation"), QStringLiteral("BackupPassword")).isEmpty();
         if (holdsSecret && IniFile::othersCanRead(ini.path())) {
-            const QString text = QStringLiteral(
-                "the settings file %1 holds a password and other users may read it; "
-                "make it readable by its owner only (chmod 600)").arg(ini.path());
+            const QString text =
+                QStringLiteral("the settings file %1 holds a password and other users may read it; "
+                               "make it readable by its owner only (chmod 600)")
+                    .arg(ini.path());
             qWarning("%s", qPrintable(text));
             try {
                 LogMessage(QStringLiteral("Settings"), text);
@@ -82,8 +85,10 @@ TInstallation ReadInstallation(const IniFile& ini)
         t.BusinessKind = kind;
     t.DefaultUserName = ini.value(s, QStringLiteral("DefaultUserName"));
     t.DefaultPassword = ini.value(s, QStringLiteral("DefaultPassword"));
-    if (ini.contains(s, QStringLiteral("BuiltInPassword")))
+    if (ini.contains(s, QStringLiteral("BuiltInPassword"))) {
         t.BuiltInPassword = ini.value(s, QStringLiteral("BuiltInPassword"));
+        t.BuiltInPasswordSet = true;
+    }
     if (ini.contains(s, QStringLiteral("BackupPassword")))
         t.BackupPassword = ini.value(s, QStringLiteral("BackupPassword"));
     return t;
@@ -123,7 +128,8 @@ void SaveServerSettings(const QString& serverName, const QString& serverKind, co
 {
     IniFile ini(SettingsFilePath());
     ini.load();
-    ini.setValue(QStringLiteral("Server"), QStringLiteral("Authentication"), QStringLiteral("auServer"));
+    ini.setValue(QStringLiteral("Server"), QStringLiteral("Authentication"),
+                 QStringLiteral("auServer"));
     ini.setValue(QStringLiteral("Server"), QStringLiteral("ServerName"), serverName);
     ini.setValue(QStringLiteral("Server"), QStringLiteral("ServerKind"), serverKind);
     if (!engine.isEmpty())

@@ -42,6 +42,7 @@ namespace tavrik::app {
 // What the server-connection settings window writes into section [Server]: Authentication =
 // "auServer", ServerName, ServerKind and, of ours, Engine; the other keys stay. Throws IniError
 // when the file cannot be written.
-void SaveServerSettings(const QString& serverName, const QString& serverKind, const QString& engine);
+void SaveServerSettings(const QString& serverName, const QString& serverKind,
+                        const QString& engine);
 
 } // namespace tavrik::app

@@ -12,13 +12,15 @@
 
 namespace tavrik::app {
 
-struct TAlertTopic {
+struct TAlertTopic
+{
     QString text;
     int id = 0;
 };
 
 // Day counts of the alerts (Xman), with their defaults for nulls.
-struct TAlertDays {
+struct TAlertDays
+{
     int Alert_PCheqe_Date = 5;
     int Alert_InFlow_Date = 25;
     int Alert_Backup_Date = 3;
@@ -35,13 +37,15 @@ struct TAlertDays {
 QList<TAlertTopic> CreateXmanJoblist(db::Connection& year, TAlertDays& days);
 
 // A reminder's recurrence row (Task_Recu); kind empty when the reminder has none.
-struct TTaskRecurrence {
-    QString Rc_Kind;   // "d" daily, "w" weekly
-    int Rc_Every = 0;  // days
+struct TTaskRecurrence
+{
+    QString Rc_Kind;     // "d" daily, "w" weekly
+    int Rc_Every = 0;    // days
     int Rc_EveryDay = 0; // weeks
-    bool days[7] = {}; // Sunday .. Saturday
+    bool days[7] = {};   // Sunday .. Saturday
 };
 // Whether a reminder that began on `begin` and ends on `due` is due on `today`.
-bool ReminderIsDue(const QDate& begin, const QDate& due, const TTaskRecurrence& r, const QDate& today);
+bool ReminderIsDue(const QDate& begin, const QDate& due, const TTaskRecurrence& r,
+                   const QDate& today);
 
 } // namespace tavrik::app

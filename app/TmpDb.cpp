@@ -86,7 +86,8 @@ QString lineTriggers(const QString& taxOf, const QString& prefix)
 {
     auto sums = [&](const QString& row, const QChar sign) {
         const QString s(sign);
-        return QStringLiteral("Items = Items %1 1, Sum_Price = ROUND(Sum_Price %1 COALESCE(%2.Sum_Price, 0), 4), "
+        return QStringLiteral("Items = Items %1 1, Sum_Price = ROUND(Sum_Price %1 "
+                              "COALESCE(%2.Sum_Price, 0), 4), "
                               "Sum_Takhfif = ROUND(Sum_Takhfif %1 COALESCE(%2.Takhfif, 0), 4), "
                               "Sum_Profit = ROUND(Sum_Profit %1 COALESCE(%2.K_Profit, 0), 4), "
                               "Sum_Tax = ROUND(Sum_Tax %1 (%3), 4)")
@@ -95,12 +96,14 @@ QString lineTriggers(const QString& taxOf, const QString& prefix)
     const QString counts = QStringLiteral("COALESCE(%1.K_Kind, 'F') IN ('F', 'G')");
     QString sql;
     if (prefix.contains(u'I'))
-        sql += QStringLiteral("CREATE TRIGGER T_I_NewTempRecod AFTER INSERT ON TmpDFactor WHEN %1\nBEGIN\n"
-                              "    UPDATE TmpHFactor SET %2 WHERE Id = NEW.Id;\nEND;\n")
+        sql += QStringLiteral(
+                   "CREATE TRIGGER T_I_NewTempRecod AFTER INSERT ON TmpDFactor WHEN %1\nBEGIN\n"
+                   "    UPDATE TmpHFactor SET %2 WHERE Id = NEW.Id;\nEND;\n")
                    .arg(counts.arg(QStringLiteral("NEW")), sums(QStringLiteral("NEW"), u'+'));
     if (prefix.contains(u'D'))
-        sql += QStringLiteral("CREATE TRIGGER T_D_NewTmpRecord AFTER DELETE ON TmpDFactor WHEN %1\nBEGIN\n"
-                              "    UPDATE TmpHFactor SET %2 WHERE Id = OLD.Id;\nEND;\n")
+        sql += QStringLiteral(
+                   "CREATE TRIGGER T_D_NewTmpRecord AFTER DELETE ON TmpDFactor WHEN %1\nBEGIN\n"
+                   "    UPDATE TmpHFactor SET %2 WHERE Id = OLD.Id;\nEND;\n")
                    .arg(counts.arg(QStringLiteral("OLD")), sums(QStringLiteral("OLD"), u'-'));
     if (prefix.contains(u'U'))
         sql += QStringLiteral("CREATE TRIGGER T_U_TmpRecord AFTER UPDATE ON TmpDFactor\nBEGIN\n"
@@ -125,7 +128,8 @@ QString ouPart(const QString& row, int kind)
 
 QString ouTrigger(const QString& name, const QString& event, const QString& body)
 {
-    return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON TmpFOU\nBEGIN\n%3END;").arg(name, event, body);
+    return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON TmpFOU\nBEGIN\n%3END;")
+        .arg(name, event, body);
 }
 
 QString ouUpdate(const QString& row, const QChar sign)
@@ -194,11 +198,15 @@ void CreateTmpDb(const QString& folder)
     if (rc != SQLITE_OK) {
         QFile::remove(file);
         QFile::remove(file + QStringLiteral("-journal"));
-        throw DbError(DbError::Kind::OpenFailed, QStringLiteral("cannot create %1: %2").arg(file, why));
+        throw DbError(DbError::Kind::OpenFailed,
+                      QStringLiteral("cannot create %1: %2").arg(file, why));
     }
 }
 
-bool TmpDbNeedsVersionUpgrade(Connection& c) { return !TableExists(c, QStringLiteral("TmpDBVer")); }
+bool TmpDbNeedsVersionUpgrade(Connection& c)
+{
+    return !TableExists(c, QStringLiteral("TmpDBVer"));
+}
 
 bool TmpDbNeedsDutyUpgrade(Connection& c)
 {
@@ -213,21 +221,25 @@ int UpgradeTmpDbVersion(Connection& c)
             ++failed;
     };
     // One row at most: rID is always 1 and the key.
-    run({QStringLiteral("CREATE TABLE TmpDBVer (rID INTEGER NOT NULL DEFAULT 1 CHECK (rID = 1) PRIMARY KEY, "
-                        "LastVer VARCHAR(20) NULL)")},
+    run({QStringLiteral(
+            "CREATE TABLE TmpDBVer (rID INTEGER NOT NULL DEFAULT 1 CHECK (rID = 1) PRIMARY KEY, "
+            "LastVer VARCHAR(20) NULL)")},
         true);
     run({QStringLiteral("INSERT INTO TmpDBVer (LastVer) VALUES ('%1')").arg(kTmpDbVersion)}, false);
     run({QStringLiteral("ALTER TABLE TmpFOU ADD COLUMN NPointID INTEGER NULL"),
          QStringLiteral("ALTER TABLE TmpFOU ADD COLUMN SUsedPoint INTEGER NULL")},
         true);
-    run({QStringLiteral("CREATE TABLE OU (OU_Id INTEGER NOT NULL PRIMARY KEY, OU_Use_Type SMALLINT NOT NULL, "
-                        "OU_Kind SMALLINT NOT NULL, OU_AccCode VARCHAR(20) COLLATE NOCASE NOT NULL, "
-                        "OU_Def_Desc VARCHAR(250) COLLATE NOCASE NULL, OU_Amalkard VARCHAR(1), "
-                        "OU_TIS SMALLINT NOT NULL)")},
+    run({QStringLiteral(
+            "CREATE TABLE OU (OU_Id INTEGER NOT NULL PRIMARY KEY, OU_Use_Type SMALLINT NOT NULL, "
+            "OU_Kind SMALLINT NOT NULL, OU_AccCode VARCHAR(20) COLLATE NOCASE NOT NULL, "
+            "OU_Def_Desc VARCHAR(250) COLLATE NOCASE NULL, OU_Amalkard VARCHAR(1), "
+            "OU_TIS SMALLINT NOT NULL)")},
         false);
-    run({ouTrigger(QStringLiteral("T_NewTmpOU"), QStringLiteral("INSERT"), ouUpdate(QStringLiteral("NEW"), u'+'))},
+    run({ouTrigger(QStringLiteral("T_NewTmpOU"), QStringLiteral("INSERT"),
+                   ouUpdate(QStringLiteral("NEW"), u'+'))},
         false);
-    run({ouTrigger(QStringLiteral("T_DelTmpOU"), QStringLiteral("DELETE"), ouUpdate(QStringLiteral("OLD"), u'-'))},
+    run({ouTrigger(QStringLiteral("T_DelTmpOU"), QStringLiteral("DELETE"),
+                   ouUpdate(QStringLiteral("OLD"), u'-'))},
         false);
     run({ouTrigger(QStringLiteral("T_UPdateTmpOU"), QStringLiteral("UPDATE"),
                    ouUpdate(QStringLiteral("OLD"), u'-') + ouUpdate(QStringLiteral("NEW"), u'+'))},
@@ -245,9 +257,12 @@ int UpgradeTmpDbDuty(Connection& c)
     };
     run({QStringLiteral("ALTER TABLE TmpDFactor ADD COLUMN K_Duty NUMERIC(19,4) DEFAULT 0")});
     // Each trigger is replaced by itself: the old one stays when the new one cannot be made.
-    run({QStringLiteral("DROP TRIGGER IF EXISTS T_I_NewTempRecod"), lineTriggers(kTaxAndDuty, QStringLiteral("I"))});
-    run({QStringLiteral("DROP TRIGGER IF EXISTS T_D_NewTmpRecord"), lineTriggers(kTaxAndDuty, QStringLiteral("D"))});
-    run({QStringLiteral("DROP TRIGGER IF EXISTS T_U_TmpRecord"), lineTriggers(kTaxAndDuty, QStringLiteral("U"))});
+    run({QStringLiteral("DROP TRIGGER IF EXISTS T_I_NewTempRecod"),
+         lineTriggers(kTaxAndDuty, QStringLiteral("I"))});
+    run({QStringLiteral("DROP TRIGGER IF EXISTS T_D_NewTmpRecord"),
+         lineTriggers(kTaxAndDuty, QStringLiteral("D"))});
+    run({QStringLiteral("DROP TRIGGER IF EXISTS T_U_TmpRecord"),
+         lineTriggers(kTaxAndDuty, QStringLiteral("U"))});
     // N_TmpBill_Record is program code here and writes K_Duty already.
     c.refreshSchemaInfo();
     return failed;
@@ -264,14 +279,15 @@ int N_TmpBill_Record(Connection& c, const TmpBillRecord& r, qint64& Id_NIR)
 {
     // Price x quantity in whole rials, halves away from zero, exactly.
     const __int128 product = __int128(r.Price.scaled()) * r.K_Qty.scaled();
-    const Currency sum = Currency::fromRials(
-        divideRounded(product, __int128(Currency::scale) * Quantity::scale, Rounding::HalfAwayFromZero));
+    const Currency sum = Currency::fromRials(divideRounded(
+        product, __int128(Currency::scale) * Quantity::scale, Rounding::HalfAwayFromZero));
     c.begin();
     try {
-        db::Query q(c, QStringLiteral(
-            "INSERT INTO TmpDFactor (Id, A_Code, K_Code, K_Qty1, K_Qty2, Price, Takhfif, Sum_Price, Hazineh, "
-            "K_Profit, K_Tax, K_Duty, K_Kind, KAward_PID) VALUES (:Id, :A, :K, :Q1, :Q2, :P, :T, :S, :H, :Pr, "
-            ":Tax, :Duty, :Kind, :Award) RETURNING RowID"));
+        db::Query q(c, QStringLiteral("INSERT INTO TmpDFactor (Id, A_Code, K_Code, K_Qty1, K_Qty2, "
+                                      "Price, Takhfif, Sum_Price, Hazineh, "
+                                      "K_Profit, K_Tax, K_Duty, K_Kind, KAward_PID) VALUES (:Id, "
+                                      ":A, :K, :Q1, :Q2, :P, :T, :S, :H, :Pr, "
+                                      ":Tax, :Duty, :Kind, :Award) RETURNING RowID"));
         q.bind(QStringLiteral("Id"), r.Tmp_Id)
             .bind(QStringLiteral("A"), r.A_Code)
             .bind(QStringLiteral("K"), r.K_Code)

@@ -36,7 +36,8 @@ void DeleteEarlierTmpHeaders(db::Connection& c, const QDate& today);
 
 // The local procedure: inserts one goods line in one transaction and answers 1 with the new
 // line's RowID in Id_NIR; on an error the transaction is rolled back and the error raised.
-struct TmpBillRecord {
+struct TmpBillRecord
+{
     int Tmp_Id = 0;
     QString A_Code;
     QString K_Code;

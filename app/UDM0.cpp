@@ -82,7 +82,8 @@ bool ClearTmpFolder()
     if (TmpFolder.isEmpty() || !QFileInfo(TmpFolder).isDir())
         return true;
     bool ok = true;
-    QDirIterator it(TmpFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QDirIterator it(TmpFolder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString f = it.next();
         if (!QFile::remove(f))
@@ -97,7 +98,10 @@ TFDM0::TFDM0(QObject* parent) : QObject(parent)
     DataModuleCreate();
 }
 
-TFDM0::~TFDM0() { MDB_Connection.close(); }
+TFDM0::~TFDM0()
+{
+    MDB_Connection.close();
+}
 
 void TFDM0::DoInitial()
 {
@@ -126,7 +130,8 @@ void TFDM0::DoInitial()
     TifFolder = TmpFolder + QStringLiteral("/Tif/");
     RepositoryFolder = AppFolder + QStringLiteral("/RepositoryPath");
     TransferFolder = AppFolder + QStringLiteral("/TransferFile/");
-    for (const QString& f : {AutoBackFolder, TmpFolder, TifFolder, RepositoryFolder, TransferFolder})
+    for (const QString& f :
+         {AutoBackFolder, TmpFolder, TifFolder, RepositoryFolder, TransferFolder})
         QDir().mkpath(f);
     m_ini = OpenSettingsFile();
     m_iniRead = true;
@@ -157,7 +162,8 @@ void TFDM0::DoInitial()
             }
         } else if (key.valueExists(win::RegistryValue::LastManBakupDate)) {
             QVariant v;
-            ReadAppRegistryValue(win::RegistryValue::LastManBakupDate, RegistryValueKind::DateTime, v);
+            ReadAppRegistryValue(win::RegistryValue::LastManBakupDate, RegistryValueKind::DateTime,
+                                 v);
             LastManBakupDate = v.toDateTime();
         }
     } catch (const win::RegistryError& e) {
@@ -179,14 +185,29 @@ void TFDM0::SetAppKitt()
         }
     };
     switch (Installation.BusinessKind) {
-    case 2: set({u"درجــه", u"اندازه", u"شانــه ", u"تراكـم", u"کیفیت"}, 5); break;
-    case 3: set({u"درجــه", u"اندازه", u"", u""}, 4); break;
-    case 4: set({u"درجه", u"نوع", u"", u""}, 4); break;
-    case 5: set({u"درجه", u"", u"", u""}, 4); break;
-    case 6: set({u"نـــاشر", u"مـوضـوع", u"مــولـف", u"نوع جلد", u"گروه سنی"}, 5); break;
-    case 7: set({u"CPU ", u"RAM", u"VGA", u"HDD", u"OS "}, 5); break;
-    case 12: set({u"جنس", u"طرح", u"رنگ", u"نام رنگ", u"سایز"}, 5); break;
-    default: break;
+    case 2:
+        set({u"درجــه", u"اندازه", u"شانــه ", u"تراكـم", u"کیفیت"}, 5);
+        break;
+    case 3:
+        set({u"درجــه", u"اندازه", u"", u""}, 4);
+        break;
+    case 4:
+        set({u"درجه", u"نوع", u"", u""}, 4);
+        break;
+    case 5:
+        set({u"درجه", u"", u"", u""}, 4);
+        break;
+    case 6:
+        set({u"نـــاشر", u"مـوضـوع", u"مــولـف", u"نوع جلد", u"گروه سنی"}, 5);
+        break;
+    case 7:
+        set({u"CPU ", u"RAM", u"VGA", u"HDD", u"OS "}, 5);
+        break;
+    case 12:
+        set({u"جنس", u"طرح", u"رنگ", u"نام رنگ", u"سایز"}, 5);
+        break;
+    default:
+        break;
     }
 }
 
@@ -267,11 +288,13 @@ bool TFDM0::Is_DB_InDbCatalog(const QString& DB_Name)
 
 bool TFDM0::find_and_attach_QV()
 {
-    const db::ConnectionSettings s = connectionSettings(database::kMasterDb, database::Area::Master);
+    const db::ConnectionSettings s =
+        connectionSettings(database::kMasterDb, database::Area::Master);
     try {
-        LogMessage(objectName(), QStringLiteral("the master database QV_MDB was not found (%1)")
-                                     .arg(Engine == Engine::SQLite ? s.sqliteFile(database::kMasterDb)
-                                                                   : s.describe()));
+        LogMessage(
+            objectName(),
+            QStringLiteral("the master database QV_MDB was not found (%1)")
+                .arg(Engine == Engine::SQLite ? s.sqliteFile(database::kMasterDb) : s.describe()));
     } catch (const std::exception&) {
     }
     ShowInfoMessage(Dm0Texts::MasterFilesMissing);
@@ -282,10 +305,10 @@ bool TFDM0::Attach_If_find_DB(const QString& ActiveDB_Name)
 {
     const db::ConnectionSettings s = connectionSettings(ActiveDB_Name, database::Area::CompanyYear);
     try {
-        LogMessage(objectName(), QStringLiteral("the company-year database %1 was not found (%2)")
-                                     .arg(ActiveDB_Name, Engine == Engine::SQLite
-                                                             ? s.sqliteFile(ActiveDB_Name)
-                                                             : s.describe()));
+        LogMessage(objectName(),
+                   QStringLiteral("the company-year database %1 was not found (%2)")
+                       .arg(ActiveDB_Name,
+                            Engine == Engine::SQLite ? s.sqliteFile(ActiveDB_Name) : s.describe()));
     } catch (const std::exception&) {
     }
     ShowInfoMessage(Dm0Texts::YearFilesMissing);
@@ -308,7 +331,8 @@ bool TFDM0::IsServerLocal()
     GetHostNameAndIP(hostName, address);
     if (address.isEmpty())
         address = QStringLiteral("No. IP Address");
-    return (!computer.isEmpty() && (host == computer || host == QStringLiteral("TCP:") + computer)) ||
+    return (!computer.isEmpty() &&
+            (host == computer || host == QStringLiteral("TCP:") + computer)) ||
            host == address.toUpper();
 }
 
@@ -353,20 +377,26 @@ void TFDM0::DataModuleCreate()
         return;
     }
     // 5. The rest of the connection settings.
-    Authenticate_Type = m_ini.value(kServer, QStringLiteral("Authentication"), QStringLiteral("auServer"));
-    const QString engineText = m_ini.value(kServer, QStringLiteral("Engine"), QStringLiteral("sqlite"));
+    Authenticate_Type =
+        m_ini.value(kServer, QStringLiteral("Authentication"), QStringLiteral("auServer"));
+    const QString engineText =
+        m_ini.value(kServer, QStringLiteral("Engine"), QStringLiteral("sqlite"));
     const auto engine = db::parseEngine(engineText);
     Engine = engine.value_or(Engine::SQLite);
-    MDB_Port = m_ini.value(kServer, QStringLiteral("ServerPort"),
-                           Engine == Engine::PostgreSQL ? QStringLiteral("5432") : QStringLiteral("1433"));
+    MDB_Port =
+        m_ini.value(kServer, QStringLiteral("ServerPort"),
+                    Engine == Engine::PostgreSQL ? QStringLiteral("5432") : QStringLiteral("1433"));
     MDB_Provider = m_ini.value(kServer, QStringLiteral("Provider"), QStringLiteral("0"));
     ProviderKind = MDB_Provider == u"1"   ? TMSProvider::prNativeClient
                    : MDB_Provider == u"2" ? TMSProvider::prSQL
                                           : TMSProvider::prAuto;
     if (Authenticate_Type == u"auServer") {
-        MDB_UserName = m_ini.value(kServer, QStringLiteral("UserName"), Installation.DefaultUserName);
-        MDb_Password = m_ini.value(kServer, QStringLiteral("Password"), Installation.DefaultPassword);
-        if (MDb_Password.isEmpty())
+        MDB_UserName =
+            m_ini.value(kServer, QStringLiteral("UserName"), Installation.DefaultUserName);
+        MDb_Password =
+            m_ini.value(kServer, QStringLiteral("Password"), Installation.DefaultPassword);
+        if (MDb_Password.isEmpty() &&
+            (Engine != Engine::PostgreSQL || Installation.BuiltInPasswordSet))
             MDb_Password = Installation.BuiltInPassword;
     }
     DataFolder = m_ini.value(kServer, QStringLiteral("DataFolder"), AppFolder);
@@ -376,7 +406,8 @@ void TFDM0::DataModuleCreate()
     PgHost = m_ini.value(kServer, QStringLiteral("Host"));
 
     auto offerSettings = [](const QString& question) {
-        if (ShowQuestionMessage(question, mtWarning, mbYes | mbNo) == mrYes && ShowServerSettingsWindow)
+        if (ShowQuestionMessage(question, mtWarning, mbYes | mbNo) == mrYes &&
+            ShowServerSettingsWindow)
             ShowServerSettingsWindow();
     };
     // 6 to 8. Connect to the server, then to QV_MDB.
@@ -416,15 +447,17 @@ void TFDM0::DataModuleCreate()
     if (Installation.BusinessKind == 0)
         FeatureLevel = 4;
     // 10. A branch database runs only in the editions made for it.
-    if (Query::scalar(MDB_Connection, QStringLiteral("SELECT IsBranchInApp FROM Co_Component")).toBool() &&
+    if (Query::scalar(MDB_Connection, QStringLiteral("SELECT IsBranchInApp FROM Co_Component"))
+            .toBool() &&
         !IsEdition("OSTRANE") && !IsEdition("TAVRIK")) {
         ShowPlainMessage(Dm0Texts::BranchDatabase);
         MDB_Connection.close();
         return;
     }
     // 11. QV_MDB must belong to this version.
-    Query head(MDB_Connection, QStringLiteral("SELECT o.CurrPatchID, h.UpdID FROM Options o LEFT JOIN UpdH h "
-                                              "ON h.UpdID = o.CurVerID WHERE o.AppVer = :V"));
+    Query head(MDB_Connection,
+               QStringLiteral("SELECT o.CurrPatchID, h.UpdID FROM Options o LEFT JOIN UpdH h "
+                              "ON h.UpdID = o.CurVerID WHERE o.AppVer = :V"));
     head.bind(QStringLiteral("V"), AppVersion);
     if (!head.first() || head[u"UpdID"].isNull()) {
         head.close();
@@ -434,8 +467,9 @@ void TFDM0::DataModuleCreate()
     }
     CurrecntQVUpdateID = head[u"UpdID"].toInt();
     head.close();
-    Query patch(MDB_Connection, QStringLiteral("SELECT UpdHID, PatchID, PatchNu FROM UpdD WHERE UpdHID = :H "
-                                               "ORDER BY PatchID DESC"));
+    Query patch(MDB_Connection,
+                QStringLiteral("SELECT UpdHID, PatchID, PatchNu FROM UpdD WHERE UpdHID = :H "
+                               "ORDER BY PatchID DESC"));
     patch.bind(QStringLiteral("H"), CurrecntQVUpdateID);
     const bool havePatch = patch.first() && !patch[u"PatchNu"].isNull();
     const int patchNu = havePatch ? patch[u"PatchNu"].toInt() : 0;
@@ -451,8 +485,9 @@ void TFDM0::DataModuleCreate()
         return;
     }
     // 12.
-    Query tax(MDB_Connection, QStringLiteral("SELECT QuorTaxServiceURL, QuorTaxServicePort FROM Options "
-                                             "WHERE AppVer = :V"));
+    Query tax(MDB_Connection,
+              QStringLiteral("SELECT QuorTaxServiceURL, QuorTaxServicePort FROM Options "
+                             "WHERE AppVer = :V"));
     tax.bind(QStringLiteral("V"), AppVersion);
     if (tax.first()) {
         QuorTaxServiceURL = tax[u"QuorTaxServiceURL"].toString();
@@ -474,20 +509,23 @@ void TFDM0::ReadActiveCoProp(int Co_ID, int Year_ID)
     // Neither engine is one of the versions this value names.
     SqlServerVersion = 0;
     const bool active = Co_ID == -1 && Year_ID == -1;
-    Query q(MDB_Connection,
-            active ? QStringLiteral(
-                         "SELECT c.Co_Id, y.Year_Id, y.Year_Name, y.Year_DbNAme, c.Co_Name, c.Co_DbName, "
-                         "c.Co_Logo, y.Year_BeginDate, y.Year_LastDate, c.Co_Tel1, "
-                         "CASE WHEN ay.L_Year = ay.A_Year THEN 1 WHEN y.Trans_Hesab = 0 THEN 1 ELSE 0 END "
-                         "AS Editable_DB FROM Active_Co a JOIN Active_Year ay ON ay.Co_Id = a.Co_Id "
-                         "JOIN Years y ON y.Year_Id = ay.A_Year AND y.Co_Id = a.Co_Id "
-                         "JOIN Company c ON c.Co_Id = a.Co_Id")
-                   : QStringLiteral(
-                         "SELECT c.Co_Id, y.Year_Id, y.Year_Name, y.Year_DbNAme, c.Co_Name, c.Co_DbName, "
-                         "c.Co_Logo, y.Year_BeginDate, y.Year_LastDate, c.Co_Tel1, "
-                         "CASE WHEN ay.L_Year = :Y THEN 1 WHEN y.Trans_Hesab = 0 THEN 1 ELSE 0 END "
-                         "AS Editable_DB FROM Company c JOIN Years y ON y.Co_Id = c.Co_Id "
-                         "JOIN Active_Year ay ON ay.Co_Id = c.Co_Id WHERE c.Co_Id = :C AND y.Year_Id = :Y"));
+    Query q(
+        MDB_Connection,
+        active
+            ? QStringLiteral(
+                  "SELECT c.Co_Id, y.Year_Id, y.Year_Name, y.Year_DbNAme, c.Co_Name, c.Co_DbName, "
+                  "c.Co_Logo, y.Year_BeginDate, y.Year_LastDate, c.Co_Tel1, "
+                  "CASE WHEN ay.L_Year = ay.A_Year THEN 1 WHEN y.Trans_Hesab = 0 THEN 1 ELSE 0 END "
+                  "AS Editable_DB FROM Active_Co a JOIN Active_Year ay ON ay.Co_Id = a.Co_Id "
+                  "JOIN Years y ON y.Year_Id = ay.A_Year AND y.Co_Id = a.Co_Id "
+                  "JOIN Company c ON c.Co_Id = a.Co_Id")
+            : QStringLiteral(
+                  "SELECT c.Co_Id, y.Year_Id, y.Year_Name, y.Year_DbNAme, c.Co_Name, c.Co_DbName, "
+                  "c.Co_Logo, y.Year_BeginDate, y.Year_LastDate, c.Co_Tel1, "
+                  "CASE WHEN ay.L_Year = :Y THEN 1 WHEN y.Trans_Hesab = 0 THEN 1 ELSE 0 END "
+                  "AS Editable_DB FROM Company c JOIN Years y ON y.Co_Id = c.Co_Id "
+                  "JOIN Active_Year ay ON ay.Co_Id = c.Co_Id WHERE c.Co_Id = :C AND y.Year_Id = "
+                  ":Y"));
     if (!active)
         q.bind(QStringLiteral("C"), Co_ID).bind(QStringLiteral("Y"), Year_ID);
     if (q.first()) {
@@ -505,28 +543,31 @@ void TFDM0::ReadActiveCoProp(int Co_ID, int Year_ID)
         AcitveDbName.clear();
     }
     q.close();
-    if (!AcitveDbName.isEmpty() && !databaseExists(AcitveDbName) && !Attach_If_find_DB(AcitveDbName)) {
+    if (!AcitveDbName.isEmpty() && !databaseExists(AcitveDbName) &&
+        !Attach_If_find_DB(AcitveDbName)) {
         AcitveDbName.clear();
         RequestTerminate();
     }
     if (Active_Year_Id > 0) {
-        Query f(MDB_Connection, QStringLiteral("SELECT Create_Next_Year, Trans_Kala, Trans_Cheqe, Close_TmpAcc, "
-                                               "Close_PerAcc, Trans_Hesab FROM Years WHERE Co_Id = :C AND "
-                                               "Year_Id = :Y"));
+        Query f(MDB_Connection,
+                QStringLiteral("SELECT Create_Next_Year, Trans_Kala, Trans_Cheqe, Close_TmpAcc, "
+                               "Close_PerAcc, Trans_Hesab FROM Years WHERE Co_Id = :C AND "
+                               "Year_Id = :Y"));
         f.bind(QStringLiteral("C"), Active_Co_Id).bind(QStringLiteral("Y"), Active_Year_Id);
         ActiveYearFlags = {};
         if (f.first()) {
-            const ActiveYearFlag flags[] = {Create_Next_Year, Trans_Kala, Trans_Cheqe,
+            const ActiveYearFlag flags[] = {Create_Next_Year, Trans_Kala,   Trans_Cheqe,
                                             Close_TmpAcc,     Close_PerAcc, Trans_Hesab};
             for (int i = 0; i < 6; ++i)
                 if (f.at(i).toBool())
                     ActiveYearFlags |= flags[i];
         }
         f.close();
-        ThisYearIsFirst = Query::scalar(MDB_Connection,
-                                        QStringLiteral("SELECT COUNT(*) FROM Years WHERE Next_Year_Id = :Y"),
-                                        {{QStringLiteral("Y"), Active_Year_Id}})
-                              .toInt() == 0;
+        ThisYearIsFirst =
+            Query::scalar(MDB_Connection,
+                          QStringLiteral("SELECT COUNT(*) FROM Years WHERE Next_Year_Id = :Y"),
+                          {{QStringLiteral("Y"), Active_Year_Id}})
+                .toInt() == 0;
     }
 }
 

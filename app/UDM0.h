@@ -17,7 +17,12 @@
 
 namespace tavrik::app {
 
-enum class TMSProvider { prAuto, prNativeClient, prSQL };
+enum class TMSProvider
+{
+    prAuto,
+    prNativeClient,
+    prSQL
+};
 
 class TFDM0 : public QObject
 {
@@ -103,41 +108,51 @@ bool ClearTmpFolder();
 namespace Dm0Texts {
 inline const QString InitError = QStringLiteral("Error In Initiliaze Application");
 inline const QString BuildNumber = QStringLiteral("Error in Set Build Number at Compile Time");
-inline const QString TmpFolderNotCleared = QStringLiteral(
-    "برنامه قادر به حذف فايلهاي موقت مربوط به گزارشات نمي باشد\r\nلطفا تمامي فايلهاي موقت برنامه را پاک کنيد");
-inline const QString DateFormat = QStringLiteral(
-    "خطا! ، قالب تاریخ در سیستم شما بصورت صحیح مقدار دهی نشده است\r\nلطفاً در ابتدا قالب تاریخ ویندوز خود "
-    "را به شکل YYYY/MM/DD اصلاح نمایید.");
-inline const QString DecimalSeparator = QStringLiteral(
-    "خطا! ، قالب نمایش اعداد در سیستم شما بصورت صحیح مقدار دهی نشده است\r\nلطفا برای جداکننده بین ارقام "
-    "صحیح و اعشار از . اسفاده شود.");
+inline const QString TmpFolderNotCleared =
+    QStringLiteral("برنامه قادر به حذف فايلهاي موقت مربوط به گزارشات نمي باشد\r\nلطفا تمامي "
+                   "فايلهاي موقت برنامه را پاک کنيد");
+inline const QString DateFormat =
+    QStringLiteral("خطا! ، قالب تاریخ در سیستم شما بصورت صحیح مقدار دهی نشده است\r\nلطفاً در ابتدا "
+                   "قالب تاریخ ویندوز خود "
+                   "را به شکل YYYY/MM/DD اصلاح نمایید.");
+inline const QString DecimalSeparator =
+    QStringLiteral("خطا! ، قالب نمایش اعداد در سیستم شما بصورت صحیح مقدار دهی نشده است\r\nلطفا "
+                   "برای جداکننده بین ارقام "
+                   "صحیح و اعشار از . اسفاده شود.");
 inline const QString NoServerName = QStringLiteral(
     "ناتوانی در یافتن نام سرور از فایل تنظیمات نرم افزار\r\nError in Reading ServerName from Wini");
 inline const QString SingleUserForeignServer = QStringLiteral(
     "سیستم شما بصورت تک کاربره می باشد . ولی اطلاعات اتصال به پایگاه سیستم دیگری موجود است");
 inline const QString ClientLocalServer =
     QStringLiteral("سیستم شما کلاینت می باشد . تنظیمات اتصال به سرور صحیح نمی باشد.");
-inline const QString ServerUnreachable = QStringLiteral(
-    "1)خطا در برقراري ارتباط با سرور.\r\nلطفاً از روشن بودن و دسترسي به سرور مطمئن شويد. ارتباط بين سيستم "
-    "هاي شبکه را چک نموده \r\nو صحت داده هاي فايل ارتباط با سرور را بررسي کنيد.\r\nآیا مایل به انجام تنظیمات "
-    "اتصال به سرور هستید؟");
-inline const QString MasterUnreachable = QStringLiteral(
-    "2)خطا در برقراري ارتباط با پایگاه داده مرکزی.\r\nلطفاً از روشن بودن و دسترسي به سرور مطمئن شويد. "
-    "ارتباط بين سيستم هاي شبکه را چک نموده \r\nو صحت داده هاي فايل ارتباط با سرور را بررسي کنيد.\r\nآیا "
-    "مایل به انجام تنظیمات اتصال به سرور هستید؟");
-inline const QString BranchDatabase = QStringLiteral(
-    "بانک اطلاعاتی نصب شده در سیستم شما مربوط به شعبه می باشد.\rامکان اجرای این نوع برنامه وجود ندارد");
+inline const QString ServerUnreachable =
+    QStringLiteral("1)خطا در برقراري ارتباط با سرور.\r\nلطفاً از روشن بودن و دسترسي به سرور مطمئن "
+                   "شويد. ارتباط بين سيستم "
+                   "هاي شبکه را چک نموده \r\nو صحت داده هاي فايل ارتباط با سرور را بررسي "
+                   "کنيد.\r\nآیا مایل به انجام تنظیمات "
+                   "اتصال به سرور هستید؟");
+inline const QString MasterUnreachable =
+    QStringLiteral("2)خطا در برقراري ارتباط با پایگاه داده مرکزی.\r\nلطفاً از روشن بودن و دسترسي به "
+                   "سرور مطمئن شويد. "
+                   "ارتباط بين سيستم هاي شبکه را چک نموده \r\nو صحت داده هاي فايل ارتباط با سرور "
+                   "را بررسي کنيد.\r\nآیا "
+                   "مایل به انجام تنظیمات اتصال به سرور هستید؟");
+inline const QString BranchDatabase =
+    QStringLiteral("بانک اطلاعاتی نصب شده در سیستم شما مربوط به شعبه می باشد.\rامکان اجرای این نوع "
+                   "برنامه وجود ندارد");
 inline const QString NoUpdateHeader =
     QStringLiteral("جدول مربوط به ویرایش ها خالی می باشد. - Qv Error In Options");
 inline const QString NoPatch = QStringLiteral("جدول مربوط به Script در بانک QV خالی می باشد.");
 inline const QString PatchDiffers = QStringLiteral(
-    "ورژن فایل  اجرایی برنامه با ورژن پایگاه داده (QV_MDB) یکسان نمی باشد\r\nاین رخداد باعث بروز خطای غیر "
+    "ورژن فایل  اجرایی برنامه با ورژن پایگاه داده (QV_MDB) یکسان نمی باشد\r\nاین رخداد باعث بروز "
+    "خطای غیر "
     "قابل جبران در نرم افزار میگردد. لذا برای \r\nبررسی و رفع مشکل با شرکت Quorvant تماس بگیرید.");
 inline const QString MasterFilesMissing = QStringLiteral(
     "فایلهای سیستمی QV_MDB  در مسیر مورد نظر یافت نشد\r\nلطفاً نرم افزار را مجددا نصب نمایید.");
-inline const QString YearFilesMissing = QStringLiteral(
-    "Cant Find Databse Files, Data Or Log\r\nاطلاعات مربوط به سال مالي شرکت مورد نظر در سيستم وجود ندارد\r\n"
-    "لطفاً با مسئول پشتيباني سيستم تماس بگيريد!!!");
+inline const QString YearFilesMissing =
+    QStringLiteral("Cant Find Databse Files, Data Or Log\r\nاطلاعات مربوط به سال مالي شرکت مورد "
+                   "نظر در سيستم وجود ندارد\r\n"
+                   "لطفاً با مسئول پشتيباني سيستم تماس بگيريد!!!");
 inline const QString RegistryError = QStringLiteral(" error raised, When Reading Registry : ");
 } // namespace Dm0Texts
 

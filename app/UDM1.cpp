@@ -29,8 +29,8 @@ namespace {
 // A code list bound as text: "ALL" (any case) or comma-separated codes.
 QString listFilter(const QString& column)
 {
-    return QStringLiteral("(UPPER(:List) = 'ALL' OR (',' || :List || ',') LIKE ('%,' || ") + column +
-           QStringLiteral(" || ',%'))");
+    return QStringLiteral("(UPPER(:List) = 'ALL' OR (',' || :List || ',') LIKE ('%,' || ") +
+           column + QStringLiteral(" || ',%'))");
 }
 
 void logQuietly(const QString& source, const QString& text)
@@ -47,14 +47,17 @@ void logQuietly(const QString& source, const QString& text)
 TFDM1::TFDM1(QObject* parent)
     : QObject(parent),
       TAnbarID(QStringLiteral("TAnbarID"),
-               QStringLiteral("SELECT * FROM AnbarId WHERE A_Code < '900' AND ") + listFilter(QStringLiteral("A_Code")) +
-                   QStringLiteral(" ORDER BY A_Code")),
-      TGuys(QStringLiteral("TGuys"),
-            QStringLiteral("SELECT g.* FROM Guys g WHERE NOT EXISTS (SELECT 1 FROM Users u WHERE u.User_Code = "
-                           "SUBSTR(:List, 1, 4)) OR EXISTS (SELECT 1 FROM Users u WHERE u.User_Code = "
-                           "SUBSTR(:List, 1, 4) AND (UPPER(COALESCE(u.Vi_Guys, 'ALL')) = 'ALL' OR (',' || "
-                           "u.Vi_Guys || ',') LIKE ('%,' || g.Guy_Code || ',%'))) ORDER BY g.Guy_Code")),
-      Tbank(QStringLiteral("Tbank"), QStringLiteral("SELECT * FROM Bank WHERE ") + listFilter(QStringLiteral("B_Code")) +
+               QStringLiteral("SELECT * FROM AnbarId WHERE A_Code < '900' AND ") +
+                   listFilter(QStringLiteral("A_Code")) + QStringLiteral(" ORDER BY A_Code")),
+      TGuys(
+          QStringLiteral("TGuys"),
+          QStringLiteral(
+              "SELECT g.* FROM Guys g WHERE NOT EXISTS (SELECT 1 FROM Users u WHERE u.User_Code = "
+              "SUBSTR(:List, 1, 4)) OR EXISTS (SELECT 1 FROM Users u WHERE u.User_Code = "
+              "SUBSTR(:List, 1, 4) AND (UPPER(COALESCE(u.Vi_Guys, 'ALL')) = 'ALL' OR (',' || "
+              "u.Vi_Guys || ',') LIKE ('%,' || g.Guy_Code || ',%'))) ORDER BY g.Guy_Code")),
+      Tbank(QStringLiteral("Tbank"), QStringLiteral("SELECT * FROM Bank WHERE ") +
+                                         listFilter(QStringLiteral("B_Code")) +
                                          QStringLiteral(" ORDER BY B_Code")),
       TSandogh(QStringLiteral("TSandogh"), QStringLiteral("SELECT * FROM Sandogh WHERE ") +
                                                listFilter(QStringLiteral("S_Code")) +
@@ -67,9 +70,16 @@ TFDM1::TFDM1(QObject* parent)
                                                QStringLiteral(" ORDER BY D_Code"))
 {
     setObjectName(QStringLiteral("FDM1"));
-    MSConnection1.setConnectionLostHook(
-        [this](db::Connection& c, const DbError& e, bool isRead) { return MSConnection1ConnectionLost(c, e, isRead); });
-    MSConnection1.setErrorHook([this](db::Connection& c, const DbError& e) { MSConnection1Error(c, e); });
+    MSConnection1.setConnectionLostHook([this](db::Connection& c, const DbError& e, bool isRead) {
+        return MSConnection1ConnectionLost(c, e, isRead);
+    });
+    MSConnection1.setErrorHook(
+        [this](db::Connection& c, const DbError& e) { MSConnection1Error(c, e); });
+    // A statement waits at most six seconds for a lock held by another station.
+    MSConnection1.addAfterConnect([](db::Connection& c) {
+        if (c.isPostgreSQL())
+            c.execute(QStringLiteral("SET lock_timeout = 6000"));
+    });
     DataModuleCreate();
 }
 
@@ -81,10 +91,10 @@ TFDM1::~TFDM1()
 
 std::vector<TDataSet*> TFDM1::tables()
 {
-    return {&TSath,  &THeads,      &THeads2,     &Tdefined,  &TUnit,    &TModel,        &TColor,
-            &TEntity, &TSahamdaran, &TOptions,    &T_P_Detail, &TPersonnel, &TAutoCode,  &TAssets,
-            &TAutoHesab, &TGroupS,  &TKalaS,      &TOptionRetail, &TOptionStore, &TOptionWebStore,
-            &TShortCut};
+    return {&TSath,        &THeads,          &THeads2,     &Tdefined, &TUnit,      &TModel,
+            &TColor,       &TEntity,         &TSahamdaran, &TOptions, &T_P_Detail, &TPersonnel,
+            &TAutoCode,    &TAssets,         &TAutoHesab,  &TGroupS,  &TKalaS,     &TOptionRetail,
+            &TOptionStore, &TOptionWebStore, &TShortCut};
 }
 
 std::vector<TDataSet*> TFDM1::lookups()
@@ -136,7 +146,8 @@ void TFDM1::DataModuleCreate()
     try {
         // ActiveUserCode is never set in this edition: the connection keeps the installation's
         // login.
-        MSConnection1.setSettings(FDM0->connectionSettings(FDM0->AcitveDbName, database::Area::CompanyYear));
+        MSConnection1.setSettings(
+            FDM0->connectionSettings(FDM0->AcitveDbName, database::Area::CompanyYear));
         MSConnection1.open();
     } catch (const DbError& e) {
         MSConnection1.close();
@@ -179,8 +190,10 @@ void TFDM1::DataModuleCreate()
 
 bool TFDM1::versionAndInstallationChecks()
 {
-    Query v(MSConnection1, QStringLiteral("SELECT LastPatchID, PatchNu FROM VerUpdH H INNER JOIN VerUpdD D ON "
-                                          "H.UpdID = D.UpdHID WHERE AppVer = &AppVer ORDER BY D.RID DESC LIMIT 1"));
+    Query v(
+        MSConnection1,
+        QStringLiteral("SELECT LastPatchID, PatchNu FROM VerUpdH H INNER JOIN VerUpdD D ON "
+                       "H.UpdID = D.UpdHID WHERE AppVer = &AppVer ORDER BY D.RID DESC LIMIT 1"));
     v.macro(QStringLiteral("AppVer"), db::SqlFragment::quoted(AppVersion));
     const bool found = v.first() && !v[u"PatchNu"].isNull();
     const int patch = found ? v[u"PatchNu"].toInt() : 0;
@@ -233,7 +246,7 @@ void TFDM1::CRTemp_MSConnection1AfterConnect()
     // 5.
     if (AutoBackUp && backup.LastAutoBackDate.isValid() &&
         double(backup.LastAutoBackDate.msecsTo(now)) / 86400000.0 >= double(AutoBackDay))
-        AutomaticBackup(backup.LastAutoBackDate);
+        AutomaticBackup();
     // 6. The options, in this order.
     ReadAutoHesab(MSConnection1);
     ReadOptionsRow(MSConnection1);
@@ -257,15 +270,16 @@ void TFDM1::CRTemp_MSConnection1AfterConnect()
     }
 }
 
-void TFDM1::AutomaticBackup(const QDateTime& lastBackup)
+void TFDM1::AutomaticBackup()
 {
-    Q_UNUSED(lastBackup);
     // DB_Ver is read only after the backup, so the first backup of a process is named "b".
     const QString name = Opt.DB_Ver + u'b';
-    const QString description = QStringLiteral("Auto Back up @") + DateTimeToSolarText(Clock::today());
+    const QString description =
+        QStringLiteral("Auto Back up @") + DateTimeToSolarText(Clock::today());
     // Backups carry no password of their own here: SQLite files and pg_dump archives have
     // none. The setting stays (Installation.BackupPassword) for backups made elsewhere.
-    const TBackupResult r = RunAutoBackup(MSConnection1, AutoBackFolder, AppName, description, name);
+    const TBackupResult r =
+        RunAutoBackup(MSConnection1, AutoBackFolder, AppName, description, name);
     if (!r.ok) {
         logQuietly(objectName(), QStringLiteral("automatic backup failed: ") + r.error);
         ShowInfoMessage(Dm1Texts::BackupFailed);
@@ -288,11 +302,18 @@ void TFDM1::ConnectFDM1DataSet()
     const bool tavrik = IsEdition("TAVRIK");
     const bool sundal = IsEdition("SUNDAL");
     // The TAVRIK edition leaves these closed.
-    const QStringList closedInTavrik = {
-        QStringLiteral("Accounting_Code"), QStringLiteral("SahamDaran"), QStringLiteral("KalaS"),
-        QStringLiteral("Options_Retail"), QStringLiteral("Personnel"), QStringLiteral("GroupS"),
-        QStringLiteral("Accounting_Lvl"), QStringLiteral("Ks_Group"), QStringLiteral("Bank"),
-        QStringLiteral("Sandogh"), QStringLiteral("HeadS"), QStringLiteral("ShortCut")};
+    const QStringList closedInTavrik = {QStringLiteral("Accounting_Code"),
+                                        QStringLiteral("SahamDaran"),
+                                        QStringLiteral("KalaS"),
+                                        QStringLiteral("Options_Retail"),
+                                        QStringLiteral("Personnel"),
+                                        QStringLiteral("GroupS"),
+                                        QStringLiteral("Accounting_Lvl"),
+                                        QStringLiteral("Ks_Group"),
+                                        QStringLiteral("Bank"),
+                                        QStringLiteral("Sandogh"),
+                                        QStringLiteral("HeadS"),
+                                        QStringLiteral("ShortCut")};
     auto tableOf = [](const TDataSet* d) {
         const QString sql = d->sql();
         const qsizetype from = sql.indexOf(QStringLiteral(" FROM "), 0, Qt::CaseInsensitive);
@@ -310,14 +331,15 @@ void TFDM1::ConnectFDM1DataSet()
         d->setPrepare([](Query& q) { q.bind(QStringLiteral("Co_ID"), FDM0->Active_Co_Id); });
         d->open(FDM0->MDB_Connection);
     }
-    struct L {
+    struct L
+    {
         TDataSet* set;
         const QString* list;
         bool inTavrik;
     };
-    const L lists[] = {{&Tbank, &ViBank, false},       {&TSandogh, &ViSandogh, false},
-                       {&TAnbarID, &ViAnbar, true},    {&TGuys, &ViGuys, true},
-                       {&THazineh, &ViHazine, true},   {&TDaramad, &ViDaramad, true}};
+    const L lists[] = {{&Tbank, &ViBank, false},     {&TSandogh, &ViSandogh, false},
+                       {&TAnbarID, &ViAnbar, true},  {&TGuys, &ViGuys, true},
+                       {&THazineh, &ViHazine, true}, {&TDaramad, &ViDaramad, true}};
     for (const L& l : lists) {
         if (tavrik && !l.inTavrik)
             continue;
@@ -369,7 +391,8 @@ bool TFDM1::IsProcessRunning(const QString& name)
             return true;
         QFile comm(proc.filePath(pid + QStringLiteral("/comm")));
         if (comm.open(QIODevice::ReadOnly) &&
-            QString::fromLocal8Bit(comm.readAll()).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            QString::fromLocal8Bit(comm.readAll()).trimmed().compare(name, Qt::CaseInsensitive) ==
+                0)
             return true;
     }
     return false;
@@ -392,8 +415,9 @@ void TFDM1::StartupCleanup()
     Query(MSConnection1, QStringLiteral("DELETE FROM TmpHFactor WHERE Tarikh_faktor < :Today"))
         .bind(QStringLiteral("Today"), Clock::today().startOfDay())
         .exec();
-    for (const char* t : {"TmpHVajh", "TmpDVajh", "TmpDCsc", "TmpDInFlow", "TmpHCsc", "TmpD_VB", "TmpH_VB",
-                          "TmpD_FS", "TmpH_FS", "TmpD_Porsant", "TmpFKarmozd", "TmpFSKarmozd", "TmpH_Porsant"})
+    for (const char* t :
+         {"TmpHVajh", "TmpDVajh", "TmpDCsc", "TmpDInFlow", "TmpHCsc", "TmpD_VB", "TmpH_VB",
+          "TmpD_FS", "TmpH_FS", "TmpD_Porsant", "TmpFKarmozd", "TmpFSKarmozd", "TmpH_Porsant"})
         Query(MSConnection1, QStringLiteral("DELETE FROM &T"))
             .macro(QStringLiteral("T"), db::SqlFragment::identifier(QString::fromLatin1(t)))
             .exec();
@@ -402,7 +426,8 @@ void TFDM1::StartupCleanup()
         .exec();
 }
 
-void TFDM1::SabteUserActivity(int UserID, int Ac_Kind, const QString& Ac_Desc, const QString& Ref_Nu)
+void TFDM1::SabteUserActivity(int UserID, int Ac_Kind, const QString& Ac_Desc,
+                              const QString& Ref_Nu)
 {
     StoredProc sp(MSConnection1, QStringLiteral("N_UserActivity;1"));
     sp.param(QStringLiteral("UserID")) = UserID;
@@ -416,9 +441,9 @@ void TFDM1::SabteUserActivity(int UserID, int Ac_Kind, const QString& Ac_Desc, c
     }
 }
 
-void TFDM1::SabtePrHistory(const QString& K_Code, const QString& UserId, Currency oldPrKh, Currency oldPrFo,
-                           Currency oldPrRe, Currency oldPrF2, Currency oldPrF3, Currency oldPrf4,
-                           Currency oldPrF5)
+void TFDM1::SabtePrHistory(const QString& K_Code, const QString& UserId, Currency oldPrKh,
+                           Currency oldPrFo, Currency oldPrRe, Currency oldPrF2, Currency oldPrF3,
+                           Currency oldPrf4, Currency oldPrF5)
 {
     StoredProc sp(MSConnection1, QStringLiteral("Pr_HistoryLog"));
     sp.param(QStringLiteral("K_Code")) = K_Code;
@@ -481,17 +506,20 @@ bool TFDM1::OfferReconnect()
     return ok;
 }
 
-db::Connection::LostAction TFDM1::MSConnection1ConnectionLost(db::Connection& c, const DbError& e, bool isRead)
+db::Connection::LostAction TFDM1::MSConnection1ConnectionLost(db::Connection& c, const DbError& e,
+                                                              bool isRead)
 {
     Q_UNUSED(e); // its text goes to the log with the error handler's entry
     if (m_inReconnect)
         return db::Connection::LostAction::Fail;
     const QDateTime now = Clock::now();
     logQuietly(Dm1Texts::LogSource,
-               QStringLiteral("your connectin lost.\r\nReason is : %1 \r\n On Component is : %2 \r\nDate is : "
-                              "%3\r\nTims is : %4")
+               QStringLiteral(
+                   "your connectin lost.\r\nReason is : %1 \r\n On Component is : %2 \r\nDate is : "
+                   "%3\r\nTims is : %4")
                    .arg(isRead ? QStringLiteral(" On OPen; ") : QStringLiteral(" On Execute "),
-                        QStringLiteral("TQuery") + c.connectionName(), now.toString(QStringLiteral("yyyy/MM/dd")),
+                        QStringLiteral("TQuery") + c.connectionName(),
+                        now.toString(QStringLiteral("yyyy/MM/dd")),
                         now.toString(QStringLiteral("HH:mm:ss"))));
     // Only a read outside a transaction is repeated by the layer; anything else is reported.
     const bool repeated = isRead && c.transactionDepth() == 0;
@@ -508,12 +536,15 @@ void TFDM1::MSConnection1Error(db::Connection& c, const DbError& e)
     if (m_inReconnect)
         return;
     const QDateTime now = Clock::now();
-    logQuietly(Dm1Texts::LogSource,
-               QStringLiteral("your connectin lost.\r\nSql Server Message is : %1 \r\nServer Error Code : %2 \r\n"
-                              "Date is : %3\r\nTims is : %4")
-                   .arg(e.message(), e.nativeCode(), now.toString(QStringLiteral("yyyy/MM/dd")),
-                        now.toString(QStringLiteral("HH:mm:ss"))));
-    if (e.kind() == DbError::Kind::Syntax && e.message().contains(QStringLiteral("syntax"), Qt::CaseInsensitive)) {
+    logQuietly(
+        Dm1Texts::LogSource,
+        QStringLiteral(
+            "your connectin lost.\r\nSql Server Message is : %1 \r\nServer Error Code : %2 \r\n"
+            "Date is : %3\r\nTims is : %4")
+            .arg(e.message(), e.nativeCode(), now.toString(QStringLiteral("yyyy/MM/dd")),
+                 now.toString(QStringLiteral("HH:mm:ss"))));
+    if (e.kind() == DbError::Kind::Syntax &&
+        e.message().contains(QStringLiteral("syntax"), Qt::CaseInsensitive)) {
         ShowInfoMessage(Dm1Texts::WrongDataType);
         return;
     }

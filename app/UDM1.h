@@ -18,25 +18,104 @@
 
 namespace tavrik::app {
 
-enum Type_SabtInsanad { S_Hazine, S_DarAmad, S_Daryaft, S_Pardakht, S_Variz };
-enum Type_Factors { F_Fo, F_KH, F_BFO, F_BKH };
-enum Type_ResidVajh { R_DV, R_PV };
-enum Type_EditResidVajh { E_R_DV, E_R_PV };
-enum Type_GhbazAnbar { Non_selected, Resid_Kala, Havaleh_Kala };
-enum Type_EditGhbazAnbar { ED_Non_selected, ED_Resid_Kala, ED_Havaleh_Kala };
-enum Type_BYCheqe { Non_selected_BYCheqe, BYCheqe_DV, BYCheqe_PV };
-enum Type_Draft { SDK_NONE, SDK_PishFactorForosh, SDK_PishFactorKharid, SDK_SefaresheForosh,
-                  SDK_EstelameKharid, SDK_RequestKhaid };
-enum SF_kind { SF_FO, SF_KH, SF_BFO, SF_BKH, SF_PishFactor_Fo, SF_PishFactor_KH };
-enum Type_FS_Kind { S_FS_KH, S_FS_FO };
-enum Type_Ed_Bill_S { EBS_FO, EBS_KH };
-enum Type_S_Fz { SFz_Masraf, SFz_Zayeat, SFz_Mafghod };
-enum Type_Edit_Fz { Ed_Fz_Masraf, Ed_Fz_Zayeat, Ed_Fz_Mafghod };
-enum Type_FGuysOption { FGO_None, FGO_GuyGroup, FGO_GuyRegion };
-enum Type_DesignerState { DS_New, DS_Edit };
+enum Type_SabtInsanad
+{
+    S_Hazine,
+    S_DarAmad,
+    S_Daryaft,
+    S_Pardakht,
+    S_Variz
+};
+enum Type_Factors
+{
+    F_Fo,
+    F_KH,
+    F_BFO,
+    F_BKH
+};
+enum Type_ResidVajh
+{
+    R_DV,
+    R_PV
+};
+enum Type_EditResidVajh
+{
+    E_R_DV,
+    E_R_PV
+};
+enum Type_GhbazAnbar
+{
+    Non_selected,
+    Resid_Kala,
+    Havaleh_Kala
+};
+enum Type_EditGhbazAnbar
+{
+    ED_Non_selected,
+    ED_Resid_Kala,
+    ED_Havaleh_Kala
+};
+enum Type_BYCheqe
+{
+    Non_selected_BYCheqe,
+    BYCheqe_DV,
+    BYCheqe_PV
+};
+enum Type_Draft
+{
+    SDK_NONE,
+    SDK_PishFactorForosh,
+    SDK_PishFactorKharid,
+    SDK_SefaresheForosh,
+    SDK_EstelameKharid,
+    SDK_RequestKhaid
+};
+enum SF_kind
+{
+    SF_FO,
+    SF_KH,
+    SF_BFO,
+    SF_BKH,
+    SF_PishFactor_Fo,
+    SF_PishFactor_KH
+};
+enum Type_FS_Kind
+{
+    S_FS_KH,
+    S_FS_FO
+};
+enum Type_Ed_Bill_S
+{
+    EBS_FO,
+    EBS_KH
+};
+enum Type_S_Fz
+{
+    SFz_Masraf,
+    SFz_Zayeat,
+    SFz_Mafghod
+};
+enum Type_Edit_Fz
+{
+    Ed_Fz_Masraf,
+    Ed_Fz_Zayeat,
+    Ed_Fz_Mafghod
+};
+enum Type_FGuysOption
+{
+    FGO_None,
+    FGO_GuyGroup,
+    FGO_GuyRegion
+};
+enum Type_DesignerState
+{
+    DS_New,
+    DS_Edit
+};
 
 // The serial port of the customer display; the counter opens it.
-struct TComPortSettings {
+struct TComPortSettings
+{
     QString Port = QStringLiteral("COM1");
     int BaudRate = 9600;
     int DataBits = 8;
@@ -66,9 +145,9 @@ public:
 
     // Logs (the error-log writers are the plain routines of app/ErrorLog.h).
     void SabteUserActivity(int UserID, int Ac_Kind, const QString& Ac_Desc, const QString& Ref_Nu);
-    void SabtePrHistory(const QString& K_Code, const QString& UserId, Currency oldPrKh, Currency oldPrFo,
-                        Currency oldPrRe, Currency oldPrF2, Currency oldPrF3, Currency oldPrf4,
-                        Currency oldPrF5);
+    void SabtePrHistory(const QString& K_Code, const QString& UserId, Currency oldPrKh,
+                        Currency oldPrFo, Currency oldPrRe, Currency oldPrF2, Currency oldPrF3,
+                        Currency oldPrf4, Currency oldPrF5);
 
     // Report entry points. Forwarding stubs until the report support is merged: the chooser
     // answers the base template, and output does nothing.
@@ -81,11 +160,14 @@ public:
     db::Connection MSConnection1;
 
     // Tables.
-    TDataSet TSath{QStringLiteral("TSath"), QStringLiteral("SELECT Acc_Lvl, Lvl_Name, Lvl_Len, Parent_len, "
-                                                          "Lvl_Len - Parent_len AS Len FROM Accounting_Lvl")};
+    TDataSet TSath{QStringLiteral("TSath"),
+                   QStringLiteral("SELECT Acc_Lvl, Lvl_Name, Lvl_Len, Parent_len, "
+                                  "Lvl_Len - Parent_len AS Len FROM Accounting_Lvl")};
     TDataSet THeads{QStringLiteral("THeads"), QStringLiteral("SELECT * FROM HeadS ORDER BY M_Num")};
-    TDataSet THeads2{QStringLiteral("THeads2"), QStringLiteral("SELECT * FROM HeadS2 ORDER BY M_Num")};
-    TDataSet Tdefined{QStringLiteral("Tdefined"), QStringLiteral("SELECT * FROM Defined_Value ORDER BY Kind, Num")};
+    TDataSet THeads2{QStringLiteral("THeads2"),
+                     QStringLiteral("SELECT * FROM HeadS2 ORDER BY M_Num")};
+    TDataSet Tdefined{QStringLiteral("Tdefined"),
+                      QStringLiteral("SELECT * FROM Defined_Value ORDER BY Kind, Num")};
     TDataSet TUnit{QStringLiteral("TUnit"), QStringLiteral("SELECT * FROM Unit1")};
     TDataSet TModel{QStringLiteral("TModel"), QStringLiteral("SELECT * FROM Model")};
     TDataSet TColor{QStringLiteral("TColor"), QStringLiteral("SELECT * FROM Color")};
@@ -99,9 +181,12 @@ public:
     TDataSet TAutoHesab{QStringLiteral("TAutoHesab"), QStringLiteral("SELECT * FROM AutoHesab")};
     TDataSet TGroupS{QStringLiteral("TGroupS"), QStringLiteral("SELECT * FROM Ks_Group")};
     TDataSet TKalaS{QStringLiteral("TKalaS"), QStringLiteral("SELECT * FROM KalaS")};
-    TDataSet TOptionRetail{QStringLiteral("TOptionRetail"), QStringLiteral("SELECT * FROM Options_Retail")};
-    TDataSet TOptionStore{QStringLiteral("TOptionStore"), QStringLiteral("SELECT * FROM Options_Store")};
-    TDataSet TOptionWebStore{QStringLiteral("TOptionWebStore"), QStringLiteral("SELECT * FROM Options_WebStore")};
+    TDataSet TOptionRetail{QStringLiteral("TOptionRetail"),
+                           QStringLiteral("SELECT * FROM Options_Retail")};
+    TDataSet TOptionStore{QStringLiteral("TOptionStore"),
+                          QStringLiteral("SELECT * FROM Options_Store")};
+    TDataSet TOptionWebStore{QStringLiteral("TOptionWebStore"),
+                             QStringLiteral("SELECT * FROM Options_WebStore")};
     TDataSet TShortCut{QStringLiteral("TShortCut"), QStringLiteral("SELECT * FROM ShortCut")};
 
     // Lookups filtered by a visibility list, bound as :List ("ALL" or comma-separated codes).
@@ -112,10 +197,12 @@ public:
     TDataSet THazineh;
     TDataSet TDaramad;
     // Report templates of the active company, on the master connection.
-    TDataSet MsRepGroup{QStringLiteral("MsRepGroup"),
-                        QStringLiteral("SELECT * FROM RepGroup WHERE Co_Id = :Co_ID ORDER BY RG_RowID")};
-    TDataSet MsRepItems{QStringLiteral("MsRepItems"),
-                        QStringLiteral("SELECT * FROM RepItem WHERE Co_ID = :Co_ID ORDER BY RepID")};
+    TDataSet MsRepGroup{
+        QStringLiteral("MsRepGroup"),
+        QStringLiteral("SELECT * FROM RepGroup WHERE Co_Id = :Co_ID ORDER BY RG_RowID")};
+    TDataSet MsRepItems{
+        QStringLiteral("MsRepItems"),
+        QStringLiteral("SELECT * FROM RepItem WHERE Co_ID = :Co_ID ORDER BY RepID")};
     // Branches of the central office whose kind is in the macro &BrKinds.
     TDataSet TBranch{QStringLiteral("TBranch"),
                      QStringLiteral("SELECT * FROM branch.Branch WHERE BrKind IN (&BrKinds)")};
@@ -156,12 +243,13 @@ private:
     std::vector<TDataSet*> tables();
     std::vector<TDataSet*> lookups();
     // The connection-loss and error handlers.
-    db::Connection::LostAction MSConnection1ConnectionLost(db::Connection& c, const db::DbError& e, bool isRead);
+    db::Connection::LostAction MSConnection1ConnectionLost(db::Connection& c, const db::DbError& e,
+                                                           bool isRead);
     void MSConnection1Error(db::Connection& c, const db::DbError& e);
     // Asks whether to reconnect and does so; false when not asked, declined or failed.
     bool OfferReconnect();
     bool versionAndInstallationChecks();
-    void AutomaticBackup(const QDateTime& lastBackup);
+    void AutomaticBackup();
     void StartupCleanup();
 
     int FRetriesConnectDB = 3;
@@ -170,40 +258,46 @@ private:
     bool FirstTimeExecute = true;
     QString BaseRepFileName;
     bool m_inReconnect = false;
-    bool m_lostHandled = false;   // the loss handler dealt with the error being raised
+    bool m_lostHandled = false; // the loss handler dealt with the error being raised
     bool m_lostReconnected = false;
-    bool m_lostUnknown = false;   // the lost statement was a write that may have committed
+    bool m_lostUnknown = false; // the lost statement was a write that may have committed
 };
 
 inline TFDM1* FDM1 = nullptr;
 
 namespace Dm1Texts {
-inline const QString ConnectFailed = QStringLiteral("550)خطا در برقراري ارتباط با بانک اطلاعاتی نرم افزار.\r\n");
+inline const QString ConnectFailed =
+    QStringLiteral("550)خطا در برقراري ارتباط با بانک اطلاعاتی نرم افزار.\r\n");
 inline const QString NoVersionRows =
     QStringLiteral("جدول مربوط به ویرایش های نرم افزار در بانک اطلاعاتی App خالی می باشد.");
 inline const QString VersionDiffers =
     QStringLiteral("ورژن فایل اجرایی برنامه با ورژن پایگاه داده نرم افزار APP یکسان نیست");
-inline const QString BranchWithCentreData = QStringLiteral(
-    "برنامه شما نسخه شعبه می باشد . ولی در جدول داده ها برای مرکز تنظیمات انجام شده است\rلطفا با پشتیبانی "
-    "شرکت تماس بگیرید");
-inline const QString CentreWithBranchData = QStringLiteral(
-    "برنامه شما نسخه مرکز می باشد . ولی در جدول داده ها برای شعبه تنظیمات انجام شده است\rلطفا با پشتیبانی "
-    "شرکت تماس بگیرید");
+inline const QString BranchWithCentreData =
+    QStringLiteral("برنامه شما نسخه شعبه می باشد . ولی در جدول داده ها برای مرکز تنظیمات انجام شده "
+                   "است\rلطفا با پشتیبانی "
+                   "شرکت تماس بگیرید");
+inline const QString CentreWithBranchData =
+    QStringLiteral("برنامه شما نسخه مرکز می باشد . ولی در جدول داده ها برای شعبه تنظیمات انجام شده "
+                   "است\rلطفا با پشتیبانی "
+                   "شرکت تماس بگیرید");
 inline const QString BackupFailed = QStringLiteral(
     "خطا در تهيه پشتيباني خودكار\r\nجهت رفع اشكال با شركت Quorvant تماس حاصل نماييد");
 inline const QString ReconnectQuestion =
     QStringLiteral("ارتباط شما با سرور قطع شده است \r\nآیا می خواهید برای اتصال مجدد تلاش شود");
-inline const QString CannotWork = QStringLiteral(
-    "در این حالت شما نمی توانید از نرم افزار خود استفاده نمایید\r\nبهتر است از نرم افزار خارج شده و در "
-    "ابتدا ایراد را بر طرف نمایید");
+inline const QString CannotWork =
+    QStringLiteral("در این حالت شما نمی توانید از نرم افزار خود استفاده نمایید\r\nبهتر است از نرم "
+                   "افزار خارج شده و در "
+                   "ابتدا ایراد را بر طرف نمایید");
 inline const QString WrongDataType =
     QStringLiteral("خطا در نوع داده ارسال شده برای سرور\r\nلطفا در ورود داده ها دقت نمایید");
 // A statement lost with the connection is never run again: the user is told what became of it.
-inline const QString RestoredNotDone = QStringLiteral(
-    "ارتباط با سرور دوباره برقرار شد، اما آخرین عملیات انجام نشد.\r\nلطفاً آن را دوباره انجام دهید.");
-inline const QString RestoredOutcomeUnknown = QStringLiteral(
-    "ارتباط با سرور دوباره برقرار شد، اما معلوم نیست آخرین عملیات ثبت شده است یا نه.\r\nلطفاً پیش از "
-    "تکرار، نتیجه آن را بررسی کنید.");
+inline const QString RestoredNotDone =
+    QStringLiteral("ارتباط با سرور دوباره برقرار شد، اما آخرین عملیات انجام نشد.\r\nلطفاً آن را "
+                   "دوباره انجام دهید.");
+inline const QString RestoredOutcomeUnknown =
+    QStringLiteral("ارتباط با سرور دوباره برقرار شد، اما معلوم نیست آخرین عملیات ثبت شده است یا "
+                   "نه.\r\nلطفاً پیش از "
+                   "تکرار، نتیجه آن را بررسی کنید.");
 inline const QString PriceHistoryFailed = QStringLiteral("خطا در ثبت تغییر در قیمتها : ");
 inline const QString LogSource = QStringLiteral("FDM1.MsConnection1");
 } // namespace Dm1Texts

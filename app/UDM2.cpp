@@ -22,28 +22,35 @@ QString CashStationsSql()
     return QStringLiteral(
         "SELECT c.Ch_Id, c.Ch_Code, c.Ch_Name, c.Ch_Place, c.Ch_PcName, c.Ch_Ip, c.Defult_A_Code, "
         "c.Defult_G_Code, c.P1_IsActive, c.P1_Name, c.P1_Qty, c.P2_IsActive, c.P2_Name, c.P2_Qty, "
-        "c.Display_IsActive, c.Display_Port, c.MoneyBox_IsActive, c.MoneyBox_Port, c.Balance_IsActive, "
+        "c.Display_IsActive, c.Display_Port, c.MoneyBox_IsActive, c.MoneyBox_Port, "
+        "c.Balance_IsActive, "
         "c.Balance_Port, c.P1_FileName, c.P2_FileName, a.A_Name, g.G_Name FROM Cash c "
-        "LEFT JOIN AnbarId a ON a.A_Code = c.Defult_A_Code LEFT JOIN Guys g ON g.Guy_Code = c.Defult_G_Code");
+        "LEFT JOIN AnbarId a ON a.A_Code = c.Defult_A_Code LEFT JOIN Guys g ON g.Guy_Code = "
+        "c.Defult_G_Code");
 }
 
 TFDM2::TFDM2(QObject* parent)
     : QObject(parent), MSCash(QStringLiteral("MSCash"), CashStationsSql()),
-      MsHSchadule(QStringLiteral("MsHSchadule"),
-                  QStringLiteral("SELECT h.*, PDate(h.PS_AzDate) AS PS_AzShDate, PDate(h.PS_TaDate) AS "
-                                 "PS_TaShDate FROM H_Pos_Schedule h"))
+      MsHSchadule(
+          QStringLiteral("MsHSchadule"),
+          QStringLiteral("SELECT h.*, PDate(h.PS_AzDate) AS PS_AzShDate, PDate(h.PS_TaDate) AS "
+                         "PS_TaShDate FROM H_Pos_Schedule h"))
 {
     setObjectName(QStringLiteral("FDM2"));
     TCashier.setPrepare([](Query& q) { q.bind(QStringLiteral("Kind"), QStringLiteral("P")); });
     DataModuleCreate();
 }
 
-TFDM2::~TFDM2() { DisConnectFDM2DataSet(); }
+TFDM2::~TFDM2()
+{
+    DisConnectFDM2DataSet();
+}
 
 std::vector<TDataSet*> TFDM2::tables()
 {
-    return {&TUsers,   &TGroupWorks, &TGroup_Access, &TXman,    &MSCash,   &TCashier, &TPosShift,
-            &TActionScript, &TAgent, &MSKProp1,      &MSKProp2, &MSKProp3, &MSKProp4, &MSKProp5};
+    return {&TUsers,   &TGroupWorks, &TGroup_Access, &TXman,   &MSCash,
+            &TCashier, &TPosShift,   &TActionScript, &TAgent,  &MSKProp1,
+            &MSKProp2, &MSKProp3,    &MSKProp4,      &MSKProp5};
 }
 
 void TFDM2::ConnectFDM2DataSet()
@@ -66,8 +73,14 @@ void TFDM2::RefReshSarfaslCode()
     FDM1->TAutoCode.refresh();
     app::RefReshSarfaslCode(FDM1->MSConnection1);
 }
-void TFDM2::RefVisibilityDef() { app::RefVisibilityDef(FDM1->MSConnection1); }
-void TFDM2::GetAlertOption() { app::GetAlertOption(FDM0->MDB_Connection, FDM0->Active_Co_Id); }
+void TFDM2::RefVisibilityDef()
+{
+    app::RefVisibilityDef(FDM1->MSConnection1);
+}
+void TFDM2::GetAlertOption()
+{
+    app::GetAlertOption(FDM0->MDB_Connection, FDM0->Active_Co_Id);
+}
 void TFDM2::RefreshOptionBAB()
 {
     Ms_OptionsBAB.refresh();
@@ -81,9 +94,15 @@ void TFDM2::RefreshOPtionBABFactor()
         MS_Options_TScope.open(FDM1->MSConnection1);
     app::RefreshOPtionBABFactor(FDM1->MSConnection1);
 }
-void TFDM2::GetGetWayLinkOption() { app::GetGetWayLinkOption(FDM1->MSConnection1); }
+void TFDM2::GetGetWayLinkOption()
+{
+    app::GetGetWayLinkOption(FDM1->MSConnection1);
+}
 
-void TFDM2::CreateXmanJoblist() { AssistantTopics = app::CreateXmanJoblist(FDM1->MSConnection1, AlertDays); }
+void TFDM2::CreateXmanJoblist()
+{
+    AssistantTopics = app::CreateXmanJoblist(FDM1->MSConnection1, AlertDays);
+}
 
 void TFDM2::DataModuleCreate()
 {
@@ -128,17 +147,22 @@ void TFDM2::DataModuleCreate()
     // 11.
     if (IsEdition("SUNDAL")) {
         BuyerKind_DefShow =
-            Query::scalar(c, QStringLiteral("SELECT BuyerKind_DefShow FROM Options_Retail ORDER BY RowId LIMIT 1"))
+            Query::scalar(
+                c, QStringLiteral(
+                       "SELECT BuyerKind_DefShow FROM Options_Retail ORDER BY RowId LIMIT 1"))
                 .toString();
     } else if (IsEdition("TAVRIK")) {
-        Query q(c, QStringLiteral("SELECT BuyerKind_DefShow, SodoreWithSanad FROM Options_Store ORDER BY RowId LIMIT 1"));
+        Query q(c, QStringLiteral("SELECT BuyerKind_DefShow, SodoreWithSanad FROM Options_Store "
+                                  "ORDER BY RowId LIMIT 1"));
         if (q.first()) {
             BuyerKind_DefShow = q[u"BuyerKind_DefShow"].toString();
             SodoreWithSanad = q[u"SodoreWithSanad"].toBool();
         }
     } else {
         BuyerKind_DefShow =
-            Query::scalar(c, QStringLiteral("SELECT BuyerKind_DefShow FROM Options ORDER BY rowID LIMIT 1")).toString();
+            Query::scalar(
+                c, QStringLiteral("SELECT BuyerKind_DefShow FROM Options ORDER BY rowID LIMIT 1"))
+                .toString();
     }
     // 12.
     GetGetWayLinkOption();

@@ -16,7 +16,8 @@
 namespace tavrik::app {
 
 // The format record windows write dates, times and amounts with.
-struct TFormatSettings {
+struct TFormatSettings
+{
     QString ShortTimeFormat = QStringLiteral("HH:mm:ss");
     QString LongTimeFormat = QStringLiteral("HH:mm:ss");
     QString ShortDateFormat = QStringLiteral("yyyy/MM/dd");
@@ -36,7 +37,10 @@ class FactorDetailItems
 {
 public:
     FactorDetailItems(Currency Amnt, Currency UnDiscnt, Currency Value, QString PrdDesc, int KUnit)
-        : _Amnt(Amnt), _Value(Value), _UnDiscnt(UnDiscnt), _PrdDesc(std::move(PrdDesc)), _KUnit(KUnit) {}
+        : _Amnt(Amnt), _Value(Value), _UnDiscnt(UnDiscnt), _PrdDesc(std::move(PrdDesc)),
+          _KUnit(KUnit)
+    {
+    }
     Currency _Amnt, _Value, _UnDiscnt;
     QString _PrdDesc;
     int _KUnit = 0;
@@ -81,32 +85,41 @@ public:
     TAlertDays AlertDays;
     QString HelpFile;
 
-    TDataSet TUsers{QStringLiteral("TUsers"), QStringLiteral("SELECT * FROM Users WHERE user_isdelete = 0")};
+    TDataSet TUsers{QStringLiteral("TUsers"),
+                    QStringLiteral("SELECT * FROM Users WHERE user_isdelete = 0")};
     TDataSet TGroupWorks{QStringLiteral("TGroupWorks"), QStringLiteral("SELECT * FROM GroupWorks")};
-    TDataSet TGroup_Access{QStringLiteral("TGroup_Access"), QStringLiteral("SELECT * FROM Group_Access")};
+    TDataSet TGroup_Access{QStringLiteral("TGroup_Access"),
+                           QStringLiteral("SELECT * FROM Group_Access")};
     TDataSet TXman{QStringLiteral("TXman"), QStringLiteral("SELECT * FROM Xman")};
     TDataSet MSCash;
-    TDataSet TCashier{QStringLiteral("TCashier"), QStringLiteral("SELECT * FROM Cashier WHERE Chr_Kind = :Kind")};
+    TDataSet TCashier{QStringLiteral("TCashier"),
+                      QStringLiteral("SELECT * FROM Cashier WHERE Chr_Kind = :Kind")};
     TDataSet TPosShift{QStringLiteral("TPosShift"), QStringLiteral("SELECT * FROM H_Pos_Schedule")};
     TDataSet MsHSchadule;
-    TDataSet MsDefinedValue{QStringLiteral("MsDefinedValue"),
-                            QStringLiteral("SELECT ID, Num, Note FROM Defined_Value WHERE Kind = :Kind AND "
-                                           "Typ = :Typ ORDER BY Num")};
+    TDataSet MsDefinedValue{
+        QStringLiteral("MsDefinedValue"),
+        QStringLiteral("SELECT ID, Num, Note FROM Defined_Value WHERE Kind = :Kind AND "
+                       "Typ = :Typ ORDER BY Num")};
     TDataSet TActionScript{QStringLiteral("TActionScript"),
                            QStringLiteral("SELECT * FROM ActionScript ORDER BY Ac_Component")};
-    TDataSet TAgent{QStringLiteral("TAgent"),
-                    QStringLiteral("SELECT a.*, CASE a.Ag_Type WHEN 1 THEN 'اضافه شونده' WHEN 0 THEN 'كــسر شونده' "
-                                   "END AS Ag_FType FROM SalaryAgent a")};
+    TDataSet TAgent{
+        QStringLiteral("TAgent"),
+        QStringLiteral(
+            "SELECT a.*, CASE a.Ag_Type WHEN 1 THEN 'اضافه شونده' WHEN 0 THEN 'كــسر شونده' "
+            "END AS Ag_FType FROM SalaryAgent a")};
     TDataSet MSKProp1{QStringLiteral("MSKProp1"), QStringLiteral("SELECT * FROM Kala_Prop1")};
     TDataSet MSKProp2{QStringLiteral("MSKProp2"), QStringLiteral("SELECT * FROM Kala_Prop2")};
     TDataSet MSKProp3{QStringLiteral("MSKProp3"), QStringLiteral("SELECT * FROM Kala_Prop3")};
     TDataSet MSKProp4{QStringLiteral("MSKProp4"), QStringLiteral("SELECT * FROM Kala_Prop4")};
     TDataSet MSKProp5{QStringLiteral("MSKProp5"), QStringLiteral("SELECT * FROM Kala_Prop5")};
-    TDataSet Ms_OptionsBAB{QStringLiteral("Ms_OptionsBAB"), QStringLiteral("SELECT * FROM Options_BAB")};
-    TDataSet MS_Options_TScope{QStringLiteral("MS_Options_TScope"), QStringLiteral("SELECT * FROM Options_TScope")};
-    TDataSet MSPayLink{QStringLiteral("MSPayLink"),
-                       QStringLiteral("SELECT e.*, b.B_Name FROM Bank_EPayment e LEFT JOIN Bank b ON b.B_Code = "
-                                      "e.B_Code WHERE e.Active = 1")};
+    TDataSet Ms_OptionsBAB{QStringLiteral("Ms_OptionsBAB"),
+                           QStringLiteral("SELECT * FROM Options_BAB")};
+    TDataSet MS_Options_TScope{QStringLiteral("MS_Options_TScope"),
+                               QStringLiteral("SELECT * FROM Options_TScope")};
+    TDataSet MSPayLink{
+        QStringLiteral("MSPayLink"),
+        QStringLiteral("SELECT e.*, b.B_Name FROM Bank_EPayment e LEFT JOIN Bank b ON b.B_Code = "
+                       "e.B_Code WHERE e.Active = 1")};
 
 private:
     std::vector<TDataSet*> tables();

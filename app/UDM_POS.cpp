@@ -48,12 +48,16 @@ TFDM_POS::TFDM_POS(QObject* parent)
 {
     setObjectName(QStringLiteral("FDM_POS"));
     MsDefinedValue.setPrepare([](Query& q) {
-        q.macro(QStringLiteral("Kind"), db::SqlFragment::number(1)).macro(QStringLiteral("Typ"), db::SqlFragment::number(1));
+        q.macro(QStringLiteral("Kind"), db::SqlFragment::number(1))
+            .macro(QStringLiteral("Typ"), db::SqlFragment::number(1));
     });
     DataModuleCreate();
 }
 
-TFDM_POS::~TFDM_POS() { LocalConnection.close(); }
+TFDM_POS::~TFDM_POS()
+{
+    LocalConnection.close();
+}
 
 QString TFDM_POS::TmpDbFolder() const
 {
@@ -69,7 +73,9 @@ void TFDM_POS::GetPOSOption()
     ReadPosOptions(c);
     if (Installation.IsBranch)
         FDM1->CntCodeInBranch =
-            Query::scalar(c, QStringLiteral("SELECT Br_CntCode FROM branch.Br_Option ORDER BY RowId LIMIT 1")).toString();
+            Query::scalar(
+                c, QStringLiteral("SELECT Br_CntCode FROM branch.Br_Option ORDER BY RowId LIMIT 1"))
+                .toString();
 }
 
 void TFDM_POS::DataModuleCreate()
@@ -100,7 +106,8 @@ void TFDM_POS::DataModuleCreate()
     PosPriceField = PosPriceFieldFor(Opt.PosFactorPrice);
     // 7.
     if (Installation.BusinessKind == 8)
-        FDM1->KalaQueries.MsKalaExits = KalaExistsText(goodsPriceColumn(PosPriceField), PosPriceField);
+        FDM1->KalaQueries.MsKalaExits =
+            KalaExistsText(goodsPriceColumn(PosPriceField), PosPriceField);
     // 8.
     if (UseLocalTmpDB)
         prepareLocalDatabase();
@@ -120,7 +127,8 @@ bool TFDM_POS::prepareLocalDatabase()
     const QFileInfo place(folder);
     if (!place.isDir() || !place.isWritable()) {
         try {
-            LogMessage(objectName(), QStringLiteral("the folder of TmpDB cannot be written: ") + folder);
+            LogMessage(objectName(),
+                       QStringLiteral("the folder of TmpDB cannot be written: ") + folder);
         } catch (const std::exception&) {
         }
         fallBack(PosTexts::LocalUnreachable);
@@ -169,7 +177,10 @@ bool TFDM_POS::CheckFactorCondition(std::int16_t& FalseReason, int& NotClosedShi
     // 1.
     GetPOSOption();
     // 2.
-    Query closed(c, QStringLiteral("SELECT 1 FROM Pos_ShiftD WHERE PSH_HID = :S AND Ch_Code = :Ch AND Chr_Code = :Chr"));
+    Query closed(
+        c,
+        QStringLiteral(
+            "SELECT 1 FROM Pos_ShiftD WHERE PSH_HID = :S AND Ch_Code = :Ch AND Chr_Code = :Chr"));
     closed.bind(QStringLiteral("S"), ActiveShiftId)
         .bind(QStringLiteral("Ch"), ActiveCashCode)
         .bind(QStringLiteral("Chr"), ActiveCashierCode);
@@ -191,20 +202,25 @@ bool TFDM_POS::CheckFactorCondition(std::int16_t& FalseReason, int& NotClosedShi
     }
     // 4.
     if (Installation.IsBranch) {
-        const db::Field last = Query::scalar(
-            c,
-            QStringLiteral("SELECT MAX(PSh_ID) FROM H_Retail WHERE Cashier_Code = :Chr AND Cash_Code = :Ch AND "
-                           "PSh_ID < :S AND WithSaveSanadForosh = 0"),
-            {{QStringLiteral("Chr"), ActiveCashierCode}, {QStringLiteral("Ch"), ActiveCashCode},
-             {QStringLiteral("S"), ActiveShiftId}});
+        const db::Field last =
+            Query::scalar(c,
+                          QStringLiteral("SELECT MAX(PSh_ID) FROM H_Retail WHERE Cashier_Code = "
+                                         ":Chr AND Cash_Code = :Ch AND "
+                                         "PSh_ID < :S AND WithSaveSanadForosh = 0"),
+                          {{QStringLiteral("Chr"), ActiveCashierCode},
+                           {QStringLiteral("Ch"), ActiveCashCode},
+                           {QStringLiteral("S"), ActiveShiftId}});
         if (!last.isNull()) {
             const int shift = last.toInt();
             const bool settled =
-                Query::scalar(c,
-                              QStringLiteral("SELECT COUNT(*) FROM Pos_ShiftVajh WHERE Chr_Code = :Chr AND Ch_Code = "
-                                             ":Ch AND PSh_HID = :S"),
-                              {{QStringLiteral("Chr"), ActiveCashierCode}, {QStringLiteral("Ch"), ActiveCashCode},
-                               {QStringLiteral("S"), shift}})
+                Query::scalar(
+                    c,
+                    QStringLiteral(
+                        "SELECT COUNT(*) FROM Pos_ShiftVajh WHERE Chr_Code = :Chr AND Ch_Code = "
+                        ":Ch AND PSh_HID = :S"),
+                    {{QStringLiteral("Chr"), ActiveCashierCode},
+                     {QStringLiteral("Ch"), ActiveCashCode},
+                     {QStringLiteral("S"), shift}})
                     .toInt() > 0;
             if (!settled) {
                 FalseReason = -3;

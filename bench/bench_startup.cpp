@@ -14,7 +14,8 @@
 
 namespace {
 
-struct DemoStation {
+struct DemoStation
+{
     DemoStation()
     {
         tavrik::db::ConnectionSettings s;
@@ -25,11 +26,14 @@ struct DemoStation {
         for (const char* f : {"cfg", "run", "win"})
             QDir(dir.path()).mkpath(QString::fromLatin1(f));
         QFile(dir.filePath(QStringLiteral("run")))
-            .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ExeOwner);
         tavrik::app::IniFile ini(dir.filePath(QStringLiteral("tavrik.INI")));
         ini.setValue(QStringLiteral("Server"), QStringLiteral("Engine"), QStringLiteral("sqlite"));
-        ini.setValue(QStringLiteral("Server"), QStringLiteral("DataFolder"), QStringLiteral("data"));
-        ini.setValue(QStringLiteral("Server"), QStringLiteral("ServerName"), QStringLiteral(".\\TAVRIK"));
+        ini.setValue(QStringLiteral("Server"), QStringLiteral("DataFolder"),
+                     QStringLiteral("data"));
+        ini.setValue(QStringLiteral("Server"), QStringLiteral("ServerName"),
+                     QStringLiteral(".\\TAVRIK"));
         ini.save();
         // The first start makes the local database and the first automatic backup.
         run();
@@ -46,7 +50,8 @@ struct DemoStation {
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(dir.path());
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QStringLiteral(TAVRIK_EXE), {QStringLiteral("--quit-when-shown"), QStringLiteral("--messages-to-stderr")});
+        p.start(QStringLiteral(TAVRIK_EXE),
+                {QStringLiteral("--quit-when-shown"), QStringLiteral("--messages-to-stderr")});
         p.waitForFinished(60000);
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }

@@ -20,7 +20,8 @@ void TFDM_Branch::DataModuleCreate()
     // The centre's last word on this branch; no row or Null counts as normal ("N").
     const db::Field state = db::Query::scalar(
         app::FDM1->MSConnection1,
-        QStringLiteral("SELECT COALESCE(BrLastState, 'N') FROM branch.Br_Option ORDER BY RowId LIMIT 1"));
+        QStringLiteral(
+            "SELECT COALESCE(BrLastState, 'N') FROM branch.Br_Option ORDER BY RowId LIMIT 1"));
     if (!state.isNull())
         app::BrLastState = state.toString().trimmed();
 }

@@ -206,8 +206,10 @@ void TFPropertis::TestClick()
         }
         CxResualt->addItem(QStringLiteral("Telnet Is Ok"));
     }
-    if (ShowQuestionMessage(QStringLiteral("اتصال بدرستی برقرار شد. آیا مایل به ذخیره اطلاعات سرور در فایل Wini هستید؟"),
-                            mtWarning, mbYes | mbNo) == mrYes)
+    if (ShowQuestionMessage(
+            QStringLiteral(
+                "اتصال بدرستی برقرار شد. آیا مایل به ذخیره اطلاعات سرور در فایل Wini هستید؟"),
+            mtWarning, mbYes | mbNo) == mrYes)
         SaveSettings();
 }
 
@@ -220,7 +222,8 @@ bool TFPropertis::SaveSettings()
         return false;
     }
     try {
-        SaveServerSettings(name, Cx_SqlVer->currentText().trimmed(), Cx_Engine->currentData().toString());
+        SaveServerSettings(name, Cx_SqlVer->currentText().trimmed(),
+                           Cx_Engine->currentData().toString());
     } catch (const IniError& e) {
         ShowInfoMessage(e.message());
         return false;

@@ -9,9 +9,9 @@
 
 namespace tavrik::app::ui {
 
-TFSpalsh::TFSpalsh(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
-                                                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                                                         Qt::WindowTitleHint)
+TFSpalsh::TFSpalsh(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("FSpalsh"));
     setLayoutDirection(Qt::RightToLeft);
@@ -31,8 +31,9 @@ TFSpalsh::TFSpalsh(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindows
     PBar1->setRange(0, 100);
     PBar1->setValue(0);
     PBar1->setTextVisible(false);
-    cxLabel1 = new QLabel(QStringLiteral("نرم افزار در حال آماده سازي اطلاعات و بررسي وجود خطا در داده ها  مي باشد"),
-                          dxContainer1);
+    cxLabel1 = new QLabel(
+        QStringLiteral("نرم افزار در حال آماده سازي اطلاعات و بررسي وجود خطا در داده ها  مي باشد"),
+        dxContainer1);
     cxLabel1->setObjectName(QStringLiteral("cxLabel1"));
     cxLabel1->setFrameShape(QFrame::Panel);
     cxLabel1->setFrameShadow(QFrame::Raised);
@@ -44,7 +45,8 @@ TFSpalsh::TFSpalsh(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindows
 
 QString TFSpalsh::captionFor(const QString& title, qint64 pid)
 {
-    return QStringLiteral("%1 (%2)").arg(title, QString::number(pid, 16).toUpper()) + QStringLiteral(" 111004");
+    return QStringLiteral("%1 (%2)").arg(title, QString::number(pid, 16).toUpper()) +
+           QStringLiteral(" 111004");
 }
 
 void TFSpalsh::FormCreate()

@@ -34,7 +34,10 @@ bool TavrikApplication::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
-bool CheckScreenResolution(const QSize& screen) { return screen != QSize(800, 600); }
+bool CheckScreenResolution(const QSize& screen)
+{
+    return screen != QSize(800, 600);
+}
 
 bool CheckScreenResolution()
 {
@@ -177,6 +180,9 @@ StartupResult RunStartup(QApplication& app, const StartupOptions& options)
     }
 }
 
-int RunTavrik(QApplication& app) { return RunStartup(app, StartupOptionsFrom(app.arguments())).exitCode; }
+int RunTavrik(QApplication& app)
+{
+    return RunStartup(app, StartupOptionsFrom(app.arguments())).exitCode;
+}
 
 } // namespace tavrik::app::ui

@@ -21,7 +21,8 @@ public:
 bool CheckScreenResolution();
 bool CheckScreenResolution(const QSize& screen);
 
-struct StartupOptions {
+struct StartupOptions
+{
     // End the loop as soon as the main window is shown (benchmarks, checks).
     bool quitWhenShown = false;
     // Write messages to stderr and answer them as cancelled instead of showing dialogs
@@ -33,16 +34,18 @@ struct StartupOptions {
 StartupOptions StartupOptionsFrom(const QStringList& arguments);
 
 // How the start-up ended.
-enum class StartupPath {
-    AnotherInstance,  // exit code 0 at once
-    ScreenRefused,    // exit code 5 at once
-    ExitA,            // the master module failed
-    ExitB,            // the company-year module failed
-    Terminated,       // a module asked the application to end
-    MessageLoop,      // the main window was shown and the loop ran
-    Exception,        // an exception escaped a module's creation: logged and shown
+enum class StartupPath
+{
+    AnotherInstance, // exit code 0 at once
+    ScreenRefused,   // exit code 5 at once
+    ExitA,           // the master module failed
+    ExitB,           // the company-year module failed
+    Terminated,      // a module asked the application to end
+    MessageLoop,     // the main window was shown and the loop ran
+    Exception,       // an exception escaped a module's creation: logged and shown
 };
-struct StartupResult {
+struct StartupResult
+{
     int exitCode = 0;
     StartupPath path = StartupPath::MessageLoop;
 };
@@ -57,7 +60,8 @@ inline const QString kAppTitle = QStringLiteral("نرم افزار فروشگا�
 
 namespace StartupTexts {
 inline const QString AlreadyRunning = QStringLiteral("برنامه شما يکبار اجراشده است");
-inline const QString BadResolution = QStringLiteral("رزولوشن سیستم شما مناسب اجرای برنامه نمی باشد.");
+inline const QString BadResolution =
+    QStringLiteral("رزولوشن سیستم شما مناسب اجرای برنامه نمی باشد.");
 } // namespace StartupTexts
 
 } // namespace tavrik::app::ui

@@ -23,7 +23,8 @@ REGISTER_PROCEDURE("SetFixLastSanad", [](ProcContext& c) {
     Query q(c.connection(),
             action == u"FL"
                 ? QStringLiteral("UPDATE HeadS SET Fiexd = 1 WHERE M_Num = (SELECT MAX(M_Num) FROM "
-                                 "HeadS) AND ") + open
+                                 "HeadS) AND ") +
+                      open
                 : QStringLiteral("UPDATE HeadS SET Fiexd = 1 WHERE ") + open);
     q.bind(QStringLiteral("Today"), Clock::today().startOfDay()).exec();
     c.setReturn(1);
@@ -36,10 +37,11 @@ REGISTER_PROCEDURE("usp_DBConnectedUserCount", [](ProcContext& c) {
         c.setReturn(1);
         return;
     }
-    c.setReturn(Query::scalar(c.connection(),
-                              QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
-                                             "current_database() AND application_name = 'tavrik'"))
-                    .toInt());
+    c.setReturn(
+        Query::scalar(c.connection(),
+                      QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                                     "current_database() AND application_name = 'tavrik'"))
+            .toInt());
 });
 
 // One row of the user-activity log.
@@ -61,9 +63,10 @@ REGISTER_PROCEDURE("N_UserActivity", [](ProcContext& c) {
 // The prices a goods item had before a price change.
 REGISTER_PROCEDURE("Pr_HistoryLog", [](ProcContext& c) {
     Query q(c.connection(),
-            QStringLiteral("INSERT INTO Pr_History (K_Code, UCode, OldPrKh, OldPrFo, OldPrRe, OldPrF2, "
-                           "OldPrF3, OldPrF4, OldPrF5, H_Date) VALUES (:K, :U, :Kh, :Fo, :Re, :F2, :F3, "
-                           ":F4, :F5, :T)"));
+            QStringLiteral(
+                "INSERT INTO Pr_History (K_Code, UCode, OldPrKh, OldPrFo, OldPrRe, OldPrF2, "
+                "OldPrF3, OldPrF4, OldPrF5, H_Date) VALUES (:K, :U, :Kh, :Fo, :Re, :F2, :F3, "
+                ":F4, :F5, :T)"));
     q.bind(QStringLiteral("K"), c.in(QStringLiteral("K_Code")).toString())
         .bind(QStringLiteral("U"), c.in(QStringLiteral("UCode")).toString());
     const std::pair<const char*, const char*> prices[] = {

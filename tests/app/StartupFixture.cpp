@@ -140,6 +140,9 @@ QString StartupTest::errorLog() const
     return QString::fromUtf8(f.readAll());
 }
 
-void StartupTest::masterSql(const QString& sql) { master().execute(sql); }
+void StartupTest::masterSql(const QString& sql)
+{
+    master().execute(sql);
+}
 
 } // namespace tavrik::test

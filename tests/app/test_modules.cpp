@@ -31,12 +31,16 @@ class Modules : public StartupTest
 protected:
     QDateTime lastAutoBackDate()
     {
-        return Query::scalar(master(), QStringLiteral("SELECT LastAutoBackDate FROM Co_Options WHERE Co_Id = 1"))
+        return Query::scalar(
+                   master(),
+                   QStringLiteral("SELECT LastAutoBackDate FROM Co_Options WHERE Co_Id = 1"))
             .toDateTime();
     }
     int backupFiles() const
     {
-        return int(QDir(folder() + QStringLiteral("/AutoBack")).entryList({QStringLiteral("*.txt")}, QDir::Files).size());
+        return int(QDir(folder() + QStringLiteral("/AutoBack"))
+                       .entryList({QStringLiteral("*.txt")}, QDir::Files)
+                       .size());
     }
     void restart()
     {
@@ -64,7 +68,8 @@ TEST_P(Modules, ACleanStartFillsTheProcessValues)
     EXPECT_TRUE(FDM1->MSConnection1.isOpen());
     EXPECT_EQ(AppName, QStringLiteral("tavrik"));
     EXPECT_EQ(AppFolder, folder());
-    for (const QString& f : {AutoBackFolder, TmpFolder, TifFolder, RepositoryFolder, TransferFolder})
+    for (const QString& f :
+         {AutoBackFolder, TmpFolder, TifFolder, RepositoryFolder, TransferFolder})
         EXPECT_TRUE(QDir(f).exists()) << qPrintable(f);
     // A new registry key: its values written, no manual backup yet.
     EXPECT_TRUE(win::RegistryKey::keyExists(win::kAppRegistryKey));
@@ -81,76 +86,139 @@ TEST_P(Modules, ACleanStartFillsTheProcessValues)
     EXPECT_FALSE(FDM1->THeads.active());
     EXPECT_TRUE(FDM1->THeads2.active());
     EXPECT_EQ(FDM1->retriesLeft(), 3);
+    // No password set: SQLite needs none; PostgreSQL gets none, so that libpq's own means work.
+    if (GetParam() == db::Engine::PostgreSQL)
+        EXPECT_TRUE(FDM0->MDb_Password.isEmpty());
+    else
+        EXPECT_EQ(FDM0->MDb_Password, QStringLiteral("Tob4829Kelis"));
+    // Business kind 8 leaves the goods property captions empty; others name them.
+    EXPECT_TRUE(KPropCaption1.isEmpty() && KPropCaption5.isEmpty());
+    Installation.BusinessKind = 7;
+    FDM0->SetAppKitt();
+    EXPECT_EQ(
+        QStringList({KPropCaption1, KPropCaption2, KPropCaption3, KPropCaption4, KPropCaption5}),
+        QStringList({QStringLiteral("CPU "), QStringLiteral("RAM"), QStringLiteral("VGA"),
+                     QStringLiteral("HDD"), QStringLiteral("OS ")}));
+    Installation.BusinessKind = 3;
+    FDM0->SetAppKitt();
+    EXPECT_EQ(KPropCaption1, QStringLiteral("درجــه"));
+    EXPECT_TRUE(KPropCaption3.isEmpty());
+    EXPECT_EQ(KPropCaption5, QStringLiteral("OS ")); // unchanged
 }
 
 TEST_P(Modules, EachRefusalShowsItsMessageAndWritesNothing)
 {
     // A backup would be due and the automatic voucher fix is on: a refused start must do
     // neither.
-    masterSql(QStringLiteral("UPDATE Co_Options SET AutoBackUp = 1, AutoBackDay = 3, AutoFixSanad = 'FL'"));
-    year().execute(QStringLiteral("INSERT INTO HeadS (A_Num, M_Num, User_Date, Fiexd, Balance, T_BEDEH, T_BESTAN) "
-                                  "VALUES (1, 1, '2020-01-01 00:00:00', 0, 1, 10, 10)"));
+    masterSql(QStringLiteral(
+        "UPDATE Co_Options SET AutoBackUp = 1, AutoBackDay = 3, AutoFixSanad = 'FL'"));
+    year().execute(QStringLiteral(
+        "INSERT INTO HeadS (A_Num, M_Num, User_Date, Fiexd, Balance, T_BEDEH, T_BESTAN) "
+        "VALUES (1, 1, '2020-01-01 00:00:00', 0, 1, 10, 10)"));
     const bool pg = GetParam() == db::Engine::PostgreSQL;
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void()> arrange;
-        QStringList texts;   // the boxes shown, in order
-        QList<int> replies;  // answers to them
-        int level;           // how far the modules came: 0 exit path A, 1 exit path B
+        QStringList texts;  // the boxes shown, in order
+        QList<int> replies; // answers to them
+        int level;          // how far the modules came: 0 exit path A, 1 exit path B
     };
     const Case cases[] = {
         {"client without a server name",
-         [&] { writeSettings({QStringLiteral("Installation/Role=NetworkClient"), QStringLiteral("Server/ServerName=")}); },
-         {Dm0Texts::NoServerName}, {}, 0},
+         [&] {
+             writeSettings({QStringLiteral("Installation/Role=NetworkClient"),
+                            QStringLiteral("Server/ServerName=")});
+         },
+         {Dm0Texts::NoServerName},
+         {},
+         0},
         {"client with a server name without an instance",
          [&] {
-             writeSettings({QStringLiteral("Installation/Role=NetworkClient"), QStringLiteral("Server/ServerName=SHOPPC")});
+             writeSettings({QStringLiteral("Installation/Role=NetworkClient"),
+                            QStringLiteral("Server/ServerName=SHOPPC")});
          },
-         {Dm0Texts::ClientLocalServer}, {}, 0},
+         {Dm0Texts::ClientLocalServer},
+         {},
+         0},
         {"single user with another computer's server",
          [&] { writeSettings({QStringLiteral("Server/ServerName=OTHERPC\\TAVRIK")}); },
-         {Dm0Texts::SingleUserForeignServer}, {}, 0},
+         {Dm0Texts::SingleUserForeignServer},
+         {},
+         0},
         {"a port that is not a number",
-         [&] { writeSettings({QStringLiteral("Server/ServerPort=14a3")}); }, {Dm0Texts::MasterUnreachable}, {mrNo}, 0},
+         [&] { writeSettings({QStringLiteral("Server/ServerPort=14a3")}); },
+         {Dm0Texts::MasterUnreachable},
+         {mrNo},
+         0},
         {"the server cannot be reached",
          [&] {
-             writeSettings({pg ? QStringLiteral("Server/Host=/nonexistent/socket") : QStringLiteral("Server/DataFolder=/nonexistent/data")});
+             writeSettings({pg ? QStringLiteral("Server/Host=/nonexistent/socket")
+                               : QStringLiteral("Server/DataFolder=/nonexistent/data")});
          },
-         {Dm0Texts::ServerUnreachable}, {mrNo}, 0},
+         {Dm0Texts::ServerUnreachable},
+         {mrNo},
+         0},
         {"no master database",
          [&] {
              QDir().mkpath(folder() + QStringLiteral("/empty"));
-             writeSettings({pg ? QStringLiteral("Server/Database=postgres")
-                               : QStringLiteral("Server/DataFolder=") + folder() + QStringLiteral("/empty")});
+             writeSettings(
+                 {pg ? QStringLiteral("Server/Database=postgres")
+                     : QStringLiteral("Server/DataFolder=") + folder() + QStringLiteral("/empty")});
          },
-         {Dm0Texts::MasterFilesMissing}, {}, 0},
+         {Dm0Texts::MasterFilesMissing},
+         {},
+         0},
         {"master patch 2",
-         [&] { writeSettings(); masterSql(QStringLiteral("UPDATE UpdD SET PatchNu = 2")); }, {Dm0Texts::PatchDiffers}, {}, 0},
+         [&] {
+             writeSettings();
+             masterSql(QStringLiteral("UPDATE UpdD SET PatchNu = 2"));
+         },
+         {Dm0Texts::PatchDiffers},
+         {},
+         0},
         {"no patch row",
-         [&] { masterSql(QStringLiteral("DELETE FROM UpdD")); }, {Dm0Texts::NoPatch}, {}, 0},
+         [&] { masterSql(QStringLiteral("DELETE FROM UpdD")); },
+         {Dm0Texts::NoPatch},
+         {},
+         0},
         {"no update header",
-         [&] { masterSql(QStringLiteral("UPDATE Options SET CurVerID = 99")); }, {Dm0Texts::NoUpdateHeader}, {}, 0},
+         [&] { masterSql(QStringLiteral("UPDATE Options SET CurVerID = 99")); },
+         {Dm0Texts::NoUpdateHeader},
+         {},
+         0},
         {"no active company",
          [&] {
              masterSql(QStringLiteral("UPDATE Options SET CurVerID = 1"));
-             masterSql(QStringLiteral("INSERT INTO UpdD (PatchID, UpdHID, PatchNu) VALUES (1, 1, 1)"));
+             masterSql(
+                 QStringLiteral("INSERT INTO UpdD (PatchID, UpdHID, PatchNu) VALUES (1, 1, 1)"));
              masterSql(QStringLiteral("DELETE FROM Active_Year"));
          },
-         {}, {}, 0},
+         {},
+         {},
+         0},
         {"the company-year database is missing",
          [&] {
-             masterSql(QStringLiteral("INSERT INTO Active_Year (Co_Id, A_Year, L_Year) VALUES (1, 1403, 1403)"));
+             masterSql(QStringLiteral(
+                 "INSERT INTO Active_Year (Co_Id, A_Year, L_Year) VALUES (1, 1403, 1403)"));
              masterSql(QStringLiteral("UPDATE Years SET Year_DbNAme = 'Gone_1403'"));
          },
-         {Dm0Texts::YearFilesMissing}, {}, 0},
+         {Dm0Texts::YearFilesMissing},
+         {},
+         0},
         {"company-year patch 314",
          [&] {
              masterSql(QStringLiteral("UPDATE Years SET Year_DbNAme = 'Test_1403'"));
              year().execute(QStringLiteral("UPDATE VerUpdD SET PatchNu = 314"));
          },
-         {Dm1Texts::VersionDiffers}, {}, 1},
+         {Dm1Texts::VersionDiffers},
+         {},
+         1},
         {"no company-year version row",
-         [&] { year().execute(QStringLiteral("DELETE FROM VerUpdD")); }, {Dm1Texts::NoVersionRows}, {}, 1},
+         [&] { year().execute(QStringLiteral("DELETE FROM VerUpdD")); },
+         {Dm1Texts::NoVersionRows},
+         {},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,7 +234,9 @@ TEST_P(Modules, EachRefusalShowsItsMessageAndWritesNothing)
             EXPECT_FALSE(FDM1->MSConnection1.isOpen());
         EXPECT_FALSE(lastAutoBackDate().isValid());
         EXPECT_EQ(backupFiles(), 0);
-        EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT Fiexd FROM HeadS WHERE A_Num = 1")).toInt(), 0);
+        EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT Fiexd FROM HeadS WHERE A_Num = 1"))
+                      .toInt(),
+                  0);
         EXPECT_EQ(answers.pending(), 0);
     }
 }
@@ -176,12 +246,14 @@ TEST_P(Modules, AutomaticBackupComesEveryAutoBackDayDaysAndOnlyASuccessIsRecorde
     masterSql(QStringLiteral("UPDATE Co_Options SET AutoBackUp = 1, AutoBackDay = 3"));
     const QDate today = QDate::currentDate();
     Clock::set(today.startOfDay().addSecs(10 * 3600));
-    struct Case {
+    struct Case
+    {
         const char* name;
         int daysAgo; // -1: none recorded
         bool backup;
     };
-    const Case cases[] = {{"two days ago", 2, false}, {"three days ago", 3, true}, {"none recorded", -1, true}};
+    const Case cases[] = {
+        {"two days ago", 2, false}, {"three days ago", 3, true}, {"none recorded", -1, true}};
     int files = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,11 +270,13 @@ TEST_P(Modules, AutomaticBackupComesEveryAutoBackDayDaysAndOnlyASuccessIsRecorde
         EXPECT_EQ(lastAutoBackDate().date(), c.backup ? today : today.addDays(-c.daysAgo));
     }
     // The backup's side file names it by the day, in the solar calendar.
-    const QStringList sides = QDir(AutoBackFolder).entryList({QStringLiteral("*.txt")}, QDir::Files);
+    const QStringList sides =
+        QDir(AutoBackFolder).entryList({QStringLiteral("*.txt")}, QDir::Files);
     ASSERT_FALSE(sides.isEmpty());
     QFile side(QDir(AutoBackFolder).filePath(sides.first()));
     side.open(QIODevice::ReadOnly);
-    EXPECT_TRUE(QString::fromUtf8(side.readAll()).startsWith(QStringLiteral("Description=Auto Back up @1")));
+    EXPECT_TRUE(QString::fromUtf8(side.readAll())
+                    .startsWith(QStringLiteral("Description=Auto Back up @1")));
 
     // A backup that cannot be written is reported and leaves the date for the next start.
     restart();
@@ -219,11 +293,14 @@ TEST_P(Modules, AutomaticBackupComesEveryAutoBackDayDaysAndOnlyASuccessIsRecorde
 
 TEST_P(Modules, OptionsFollowTheirRules)
 {
-    year().execute(QStringLiteral("INSERT INTO Options_WebStore (ws_KalaHeight, ws_KalaWidth) VALUES (0, 500)"));
-    year().execute(QStringLiteral("INSERT INTO Options_Store (PosFactorPrice, TmpDBKind, BuyerKind_DefShow, "
-                                  "SodoreWithSanad, OnRepeatBarcode) VALUES (NULL, 'S', 'G', 1, 'R')"));
+    year().execute(QStringLiteral(
+        "INSERT INTO Options_WebStore (ws_KalaHeight, ws_KalaWidth) VALUES (0, 500)"));
+    year().execute(
+        QStringLiteral("INSERT INTO Options_Store (PosFactorPrice, TmpDBKind, BuyerKind_DefShow, "
+                       "SodoreWithSanad, OnRepeatBarcode) VALUES (NULL, 'S', 'G', 1, 'R')"));
     masterSql(QStringLiteral("INSERT INTO Co_POptions (Co_Id) VALUES (1)"));
-    struct Case {
+    struct Case
+    {
         const char* printerOut;
         int expected;
     };
@@ -239,8 +316,9 @@ TEST_P(Modules, OptionsFollowTheirRules)
         EXPECT_TRUE(Opt.Co_QuorLogoV);
         EXPECT_EQ(Opt.Co_HBandHeight, 120);
     }
-    masterSql(QStringLiteral("UPDATE Co_Options SET KindOfSearchKala = NULL, KindOfKalaTakhfif = 'PD', "
-                             "SysActionOnRepeatKala = 'Z', PriceStatusOfP2toP1 = 'LT'"));
+    masterSql(
+        QStringLiteral("UPDATE Co_Options SET KindOfSearchKala = NULL, KindOfKalaTakhfif = 'PD', "
+                       "SysActionOnRepeatKala = 'Z', PriceStatusOfP2toP1 = 'LT'"));
     Opt.SysActionOnRepeatKala = 2;
     GetDesktopOption(master(), 1);
     EXPECT_EQ(Opt.KindOfSearchKala, 1);
@@ -257,17 +335,21 @@ TEST_P(Modules, OptionsFollowTheirRules)
     ReadPosOptions(year());
     EXPECT_EQ(Opt.PosFactorPrice, QStringLiteral("RE"));
     EXPECT_TRUE(Opt.OnRepeatBarcode);
-    struct Price {
+    struct Price
+    {
         const char* option;
         const char* field;
     };
     for (const Price& p : {Price{"FO", "List_PrFo"}, Price{"F3", "P_Fo3"}, Price{"RE", "List_PrRe"},
                            Price{"XX", "List_PrRe"}, Price{"", "List_PrRe"}})
-        EXPECT_EQ(PosPriceFieldFor(QString::fromLatin1(p.option)), QString::fromLatin1(p.field)) << p.option;
+        EXPECT_EQ(PosPriceFieldFor(QString::fromLatin1(p.option)), QString::fromLatin1(p.field))
+            << p.option;
     // With no last backup date the backup counts as overdue by one day more than AutoBackDay.
-    masterSql(QStringLiteral("UPDATE Co_Options SET AutoBackUp = 1, AutoBackDay = 5, LastAutoBackDate = NULL"));
+    masterSql(QStringLiteral(
+        "UPDATE Co_Options SET AutoBackUp = 1, AutoBackDay = 5, LastAutoBackDate = NULL"));
     Clock::set(QDateTime(QDate(2025, 1, 10), QTime(9, 0)));
-    EXPECT_EQ(GetBackupOption(master(), 1).LastAutoBackDate, QDateTime(QDate(2025, 1, 4), QTime(9, 0)));
+    EXPECT_EQ(GetBackupOption(master(), 1).LastAutoBackDate,
+              QDateTime(QDate(2025, 1, 4), QTime(9, 0)));
     Installation.Role = InstallRole::NetworkClient;
     EXPECT_FALSE(GetBackupOption(master(), 1).AutoBackUp);
 
@@ -285,11 +367,14 @@ TEST_P(Modules, ShiftCheckRefusesWithEachReason)
     writeSettings({QStringLiteral("Installation/Branch=1")});
     ASSERT_EQ(startModules(), 4) << qPrintable(answers.texts().join(u'|'));
     db::Connection& c = year();
-    c.execute(QStringLiteral("INSERT INTO H_Pos_Schedule (Row_Id, PS_AzDate, PS_TaDate) VALUES (1, '2024-01-01 00:00:00', "
+    c.execute(QStringLiteral("INSERT INTO H_Pos_Schedule (Row_Id, PS_AzDate, PS_TaDate) VALUES (1, "
+                             "'2024-01-01 00:00:00', "
                              "'2030-01-01 00:00:00')"));
-    c.execute(QStringLiteral("INSERT INTO D_Pos_Schedule (Row_Id, P_RowId, PS_AzTime, PS_TaTime) VALUES "
-                             "(1, 1, '08:00:00', '18:00:00')"));
-    c.execute(QStringLiteral("INSERT INTO Pos_ShiftH (PSh_ID, PS_DRowID, ShiftDate) VALUES (7, 1, '2025-01-01 00:00:00'), "
+    c.execute(
+        QStringLiteral("INSERT INTO D_Pos_Schedule (Row_Id, P_RowId, PS_AzTime, PS_TaTime) VALUES "
+                       "(1, 1, '08:00:00', '18:00:00')"));
+    c.execute(QStringLiteral("INSERT INTO Pos_ShiftH (PSh_ID, PS_DRowID, ShiftDate) VALUES (7, 1, "
+                             "'2025-01-01 00:00:00'), "
                              "(8, 1, '2025-01-02 00:00:00')"));
     ActiveShiftId = 8;
     ActiveShiftEndTime = QStringLiteral("18:00:00");
@@ -314,13 +399,15 @@ TEST_P(Modules, ShiftCheckRefusesWithEachReason)
 
     // An earlier shift of this cashier and station with sales but without its money rows.
     serverTime = QTime(12, 0, 0);
-    c.execute(QStringLiteral("INSERT INTO H_Retail (R_Nu, PSh_ID, Cashier_Code, Cash_Code) VALUES (1, 7, 'C1', '01')"));
+    c.execute(QStringLiteral(
+        "INSERT INTO H_Retail (R_Nu, PSh_ID, Cashier_Code, Cash_Code) VALUES (1, 7, 'C1', '01')"));
     EXPECT_FALSE(check(reason, earlier));
     EXPECT_EQ(reason, -3);
     EXPECT_EQ(earlier, 7);
     EXPECT_EQ(answers.texts().last(), PosTexts::EarlierShiftOpen);
-    c.execute(QStringLiteral("INSERT INTO Pos_ShiftVajh (PSh_HID, Ch_Code, Chr_Code, Acc_Code, Price) VALUES "
-                             "(7, '01', 'C1', '1101', 1000)"));
+    c.execute(QStringLiteral(
+        "INSERT INTO Pos_ShiftVajh (PSh_HID, Ch_Code, Chr_Code, Acc_Code, Price) VALUES "
+        "(7, '01', 'C1', '1101', 1000)"));
     EXPECT_TRUE(check(reason, earlier));
 
     BrLastState = QStringLiteral("R");
@@ -334,7 +421,8 @@ TEST_P(Modules, ShiftCheckRefusesWithEachReason)
     EXPECT_TRUE(check(reason, earlier));
 
     // After the shift's closing row, -1 comes first.
-    c.execute(QStringLiteral("INSERT INTO Pos_ShiftD (PSH_HID, Ch_Code, Chr_Code) VALUES (8, '01', 'C1')"));
+    c.execute(QStringLiteral(
+        "INSERT INTO Pos_ShiftD (PSH_HID, Ch_Code, Chr_Code) VALUES (8, '01', 'C1')"));
     EXPECT_FALSE(check(reason, earlier));
     EXPECT_EQ(reason, -1);
     EXPECT_EQ(answers.texts().last(), PosTexts::ShiftClosed);
@@ -346,12 +434,15 @@ TEST_P(Modules, StartupAlertsCountWhatIsSwitchedOn)
     db::Connection& c = year();
     const QDateTime now = QDateTime::currentDateTime();
     for (int days : {1, 4, 9}) // two within the default five days, one beyond
-        Query(c, QStringLiteral("INSERT INTO Cheqe (Ch_Status, Ch_Type, Ch_IsLastStatus, Ch_CanChangeStatus, Ch_Date) "
+        Query(c, QStringLiteral("INSERT INTO Cheqe (Ch_Status, Ch_Type, Ch_IsLastStatus, "
+                                "Ch_CanChangeStatus, Ch_Date) "
                                 "VALUES (7, '1', '1', '1', :D)"))
             .bind(QStringLiteral("D"), now.addDays(days))
             .exec();
-    c.execute(QStringLiteral("INSERT INTO HeadS (A_Num, M_Num, User_Date, Fiexd, Balance) VALUES (1, 1, '2020-01-01 00:00:00', 1, 0)"));
-    c.execute(QStringLiteral("INSERT INTO Xman (Activate, A_PCheqe, NotBalanceSanadIsExists, A_BackUp) VALUES (0, 1, 1, 1)"));
+    c.execute(QStringLiteral("INSERT INTO HeadS (A_Num, M_Num, User_Date, Fiexd, Balance) VALUES "
+                             "(1, 1, '2020-01-01 00:00:00', 1, 0)"));
+    c.execute(QStringLiteral("INSERT INTO Xman (Activate, A_PCheqe, NotBalanceSanadIsExists, "
+                             "A_BackUp) VALUES (0, 1, 1, 1)"));
     TAlertDays days;
     EXPECT_TRUE(CreateXmanJoblist(c, days).isEmpty());
     EXPECT_EQ(days.Alert_PCheqe_Date, 0);
@@ -379,28 +470,34 @@ TEST(StartupAlerts, RemindersFallDueByTheirRecurrence)
     fortnightly.Rc_Kind = QStringLiteral("w");
     fortnightly.Rc_EveryDay = 2;
     fortnightly.days[1] = true; // Monday
-    struct Case {
+    struct Case
+    {
         const TTaskRecurrence* r;
         int day;
         bool due;
     };
-    const Case cases[] = {{&none, 0, true},         {&none, 5, true},          {&none, 2, false},
-                          {&daily, 0, true},        {&daily, 3, true},         {&daily, 6, true},
-                          {&daily, 4, false},       {&fortnightly, 0, true},   {&fortnightly, 7, false},
-                          {&fortnightly, 14, true}, {&fortnightly, 15, false}};
+    const Case cases[] = {
+        {&none, 0, true},         {&none, 5, true},         {&none, 2, false},
+        {&daily, 0, true},        {&daily, 3, true},        {&daily, 6, true},
+        {&daily, 4, false},       {&fortnightly, 0, true},  {&fortnightly, 7, false},
+        {&fortnightly, 14, true}, {&fortnightly, 15, false}};
     for (const Case& c : cases)
-        EXPECT_EQ(ReminderIsDue(monday, monday.addDays(5), *c.r, monday.addDays(c.day)), c.due) << c.day;
+        EXPECT_EQ(ReminderIsDue(monday, monday.addDays(5), *c.r, monday.addDays(c.day)), c.due)
+            << c.day;
 }
 
 TEST_P(Modules, LookupsAndLogs)
 {
     ASSERT_EQ(startModules(), 4);
     db::Connection& c = year();
-    c.execute(QStringLiteral("INSERT INTO Defined_Value (Kind, Typ, Num, Note) VALUES (1, 2, 12, 'Tehran'), "
-                             "(1, 2, 3, 'tabriz'), (1, 2, 5, 'Tabriz')"));
-    EXPECT_EQ(FDM2->Search(QStringLiteral("12"), 1, 2, QStringLiteral("Num")), QStringLiteral("Tehran"));
+    c.execute(QStringLiteral(
+        "INSERT INTO Defined_Value (Kind, Typ, Num, Note) VALUES (1, 2, 12, 'Tehran'), "
+        "(1, 2, 3, 'tabriz'), (1, 2, 5, 'Tabriz')"));
+    EXPECT_EQ(FDM2->Search(QStringLiteral("12"), 1, 2, QStringLiteral("Num")),
+              QStringLiteral("Tehran"));
     EXPECT_EQ(FDM2->Search(QStringLiteral("12a"), 1, 2, QStringLiteral("Num")), QString());
-    EXPECT_EQ(FDM2->Search(QStringLiteral("Ta"), 1, 2, QStringLiteral("Name")), QStringLiteral("Tabriz"));
+    EXPECT_EQ(FDM2->Search(QStringLiteral("Ta"), 1, 2, QStringLiteral("Name")),
+              QStringLiteral("Tabriz"));
     EXPECT_EQ(FDM2->Search(QString(), 1, 2, QStringLiteral("Name")), QString());
     EXPECT_EQ(FDM2->PreKind, 1);
     EXPECT_EQ(FDM2->PreType, 2);
@@ -418,9 +515,11 @@ TEST_P(Modules, LookupsAndLogs)
     EXPECT_EQ(a[u"Ac_Kind"].toInt(), 3);
     EXPECT_EQ(a[u"Ref_Nu"].toString(), QStringLiteral("1001"));
     a.close();
-    FDM1->SabtePrHistory(QStringLiteral("1001"), QStringLiteral("1"), Currency::fromRials(1), Currency::fromRials(2),
-                         Currency::fromRials(3), {}, {}, {}, Currency::fromRials(7));
-    EXPECT_EQ(Query::scalar(c, QStringLiteral("SELECT OldPrF5 FROM Pr_History")).toCurrency(), Currency::fromRials(7));
+    FDM1->SabtePrHistory(QStringLiteral("1001"), QStringLiteral("1"), Currency::fromRials(1),
+                         Currency::fromRials(2), Currency::fromRials(3), {}, {}, {},
+                         Currency::fromRials(7));
+    EXPECT_EQ(Query::scalar(c, QStringLiteral("SELECT OldPrF5 FROM Pr_History")).toCurrency(),
+              Currency::fromRials(7));
 
     // A failed price-history write is logged and shown; the caller goes on.
     c.execute(QStringLiteral("DROP TABLE Pr_History"));
@@ -435,17 +534,21 @@ TEST_P(Modules, AutomaticVoucherFixIssuesEarlierBalancedVouchers)
     db::Connection& c = year();
     const QDateTime before = QDate::currentDate().addDays(-2).startOfDay();
     const QDateTime today = QDate::currentDate().startOfDay().addSecs(3600);
-    struct Case {
+    struct Case
+    {
         const char* action;
         QDateTime lastDate;
         QList<int> fixed;
     };
-    const Case cases[] = {{"FL", before, {3}}, {"NS", before, {1, 3}}, {"FL", today, {}}, {"NS", today, {1}}};
+    const Case cases[] = {
+        {"FL", before, {3}}, {"NS", before, {1, 3}}, {"FL", today, {}}, {"NS", today, {1}}};
     for (const Case& cs : cases) {
         c.execute(QStringLiteral("DELETE FROM HeadS"));
         // 1 balanced, 2 not balanced, 3 the last one.
-        for (const auto& [n, debit, credit] : {std::tuple{1, 5, 5}, std::tuple{2, 5, 4}, std::tuple{3, 5, 5}})
-            Query(c, QStringLiteral("INSERT INTO HeadS (A_Num, M_Num, User_Date, Fiexd, Balance, T_BEDEH, T_BESTAN) "
+        for (const auto& [n, debit, credit] :
+             {std::tuple{1, 5, 5}, std::tuple{2, 5, 4}, std::tuple{3, 5, 5}})
+            Query(c, QStringLiteral("INSERT INTO HeadS (A_Num, M_Num, User_Date, Fiexd, Balance, "
+                                    "T_BEDEH, T_BESTAN) "
                                     "VALUES (:N, :N, :D, 0, :B, :Dt, :Ct)"))
                 .bind(QStringLiteral("N"), n)
                 .bind(QStringLiteral("D"), n == 3 ? cs.lastDate : before)

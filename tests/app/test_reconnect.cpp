@@ -22,25 +22,30 @@ protected:
         StartupTest::SetUp();
         if (GetParam() != db::Engine::PostgreSQL)
             GTEST_SKIP() << "a terminated server backend exists on PostgreSQL only";
-        admin = std::make_unique<db::Connection>(tavrik::test::postgresSettings(QStringLiteral("public")));
+        admin = std::make_unique<db::Connection>(
+            tavrik::test::postgresSettings(QStringLiteral("public")));
         admin->open();
         ASSERT_EQ(startModules(), 4) << qPrintable(answers.texts().join(u'|'));
     }
     void TearDown() override
     {
         if (admin)
-            admin->execute(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(inst().base().pgDatabase));
+            admin->execute(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true")
+                               .arg(inst().base().pgDatabase));
         admin.reset();
         StartupTest::TearDown();
     }
     // Ends the server process behind the company-year connection and waits until it is gone.
     void terminateBackend()
     {
-        const int pid = Query::scalar(FDM1->MSConnection1, QStringLiteral("SELECT pg_backend_pid()")).toInt();
-        Query::scalar(*admin, QStringLiteral("SELECT pg_terminate_backend(:P)"), {{QStringLiteral("P"), pid}});
+        const int pid =
+            Query::scalar(FDM1->MSConnection1, QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        Query::scalar(*admin, QStringLiteral("SELECT pg_terminate_backend(:P)"),
+                      {{QStringLiteral("P"), pid}});
         for (int i = 0; i < 200; ++i) {
-            if (Query::scalar(*admin, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = :P"),
-                              {{QStringLiteral("P"), pid}})
+            if (Query::scalar(
+                    *admin, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = :P"),
+                    {{QStringLiteral("P"), pid}})
                     .toInt() == 0)
                 return;
             QThread::msleep(10);
@@ -55,16 +60,19 @@ protected:
 
 TEST_P(Reconnect, AReadIsRepeatedAfterTheUserAgrees)
 {
-    year().execute(QStringLiteral("INSERT INTO Defined_Value (Kind, Typ, Num, Note) VALUES (9, 9, 1, 'r')"));
+    year().execute(
+        QStringLiteral("INSERT INTO Defined_Value (Kind, Typ, Num, Note) VALUES (9, 9, 1, 'r')"));
     terminateBackend();
     answers.answerMessage(mrYes);
-    const db::Field n = Query::scalar(FDM1->MSConnection1, QStringLiteral("SELECT COUNT(*) FROM Defined_Value WHERE Kind = 9"));
+    const db::Field n = Query::scalar(
+        FDM1->MSConnection1, QStringLiteral("SELECT COUNT(*) FROM Defined_Value WHERE Kind = 9"));
     EXPECT_EQ(n.toInt(), 1);
     EXPECT_EQ(answers.texts(), QStringList{Dm1Texts::ReconnectQuestion});
     EXPECT_TRUE(FDM1->MSConnection1.isOpen());
     EXPECT_TRUE(FDM1->TAnbarID.active()); // the module's lists are open again
     EXPECT_EQ(FDM1->retriesLeft(), 3);
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("your connectin lost.\r\nReason is :  On OPen; ")));
+    EXPECT_TRUE(
+        errorLog().contains(QStringLiteral("your connectin lost.\r\nReason is :  On OPen; ")));
 }
 
 TEST_P(Reconnect, AWriteIsReportedAndNeverRunTwice)
@@ -73,7 +81,9 @@ TEST_P(Reconnect, AWriteIsReportedAndNeverRunTwice)
     terminateBackend();
     answers.answerMessage(mrYes);
     try {
-        Query(FDM1->MSConnection1, QStringLiteral("INSERT INTO Defined_Value (Kind, Typ, Num, Note) VALUES (9, 9, 2, 'w')"))
+        Query(FDM1->MSConnection1,
+              QStringLiteral(
+                  "INSERT INTO Defined_Value (Kind, Typ, Num, Note) VALUES (9, 9, 2, 'w')"))
             .exec();
         FAIL() << "the lost write was reported as done";
     } catch (const DbError& e) {
@@ -81,7 +91,8 @@ TEST_P(Reconnect, AWriteIsReportedAndNeverRunTwice)
         EXPECT_TRUE(e.reconnected());
         EXPECT_TRUE(e.outcomeUnknown());
     }
-    EXPECT_EQ(answers.texts(), (QStringList{Dm1Texts::ReconnectQuestion, Dm1Texts::RestoredOutcomeUnknown}));
+    EXPECT_EQ(answers.texts(),
+              (QStringList{Dm1Texts::ReconnectQuestion, Dm1Texts::RestoredOutcomeUnknown}));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Defined_Value WHERE Kind = 9")), 0);
 
     // A statement inside a transaction went down with it: not performed.
@@ -90,7 +101,9 @@ TEST_P(Reconnect, AWriteIsReportedAndNeverRunTwice)
     answers.clear();
     answers.answerMessage(mrYes);
     try {
-        Query(FDM1->MSConnection1, QStringLiteral("INSERT INTO Defined_Value (Kind, Typ, Num, Note) VALUES (9, 9, 3, 't')"))
+        Query(FDM1->MSConnection1,
+              QStringLiteral(
+                  "INSERT INTO Defined_Value (Kind, Typ, Num, Note) VALUES (9, 9, 3, 't')"))
             .exec();
         FAIL() << "the lost write was reported as done";
     } catch (const DbError& e) {
@@ -98,7 +111,8 @@ TEST_P(Reconnect, AWriteIsReportedAndNeverRunTwice)
         EXPECT_FALSE(e.outcomeUnknown());
     }
     EXPECT_EQ(FDM1->MSConnection1.transactionDepth(), 0);
-    EXPECT_EQ(answers.texts(), (QStringList{Dm1Texts::ReconnectQuestion, Dm1Texts::RestoredNotDone}));
+    EXPECT_EQ(answers.texts(),
+              (QStringList{Dm1Texts::ReconnectQuestion, Dm1Texts::RestoredNotDone}));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Defined_Value WHERE Kind = 9")), 0);
 
     // A procedure that meets the lost link is reported, and the connection works again: the
@@ -116,7 +130,8 @@ TEST_P(Reconnect, AWriteIsReportedAndNeverRunTwice)
 
 TEST_P(Reconnect, ThreeFailedReconnectsEndTheOffers)
 {
-    admin->execute(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(inst().base().pgDatabase));
+    admin->execute(
+        QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(inst().base().pgDatabase));
     terminateBackend();
     for (int left = 2; left >= 0; --left) {
         answers.clear();

@@ -58,13 +58,17 @@ TEST(IniFile, ReadsWindowsLayoutAndWritesBackWhatItDoesNotKnow)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.ini"));
-    writeFile(path, "\xEF\xBB\xBF; a comment\r\n[server]\r\nservername = HOST\\INST \r\nPassword=\"se cret\"\r\n"
+    writeFile(path, "\xEF\xBB\xBF; a comment\r\n[server]\r\nservername = HOST\\INST "
+                    "\r\nPassword=\"se cret\"\r\n"
                     "\r\n[Other]\r\nx=1\r\n");
     IniFile ini(path);
     ASSERT_TRUE(ini.load());
-    EXPECT_EQ(ini.value(QStringLiteral("Server"), QStringLiteral("ServerName")), QStringLiteral("HOST\\INST"));
-    EXPECT_EQ(ini.value(QStringLiteral("SERVER"), QStringLiteral("password")), QStringLiteral("se cret"));
-    EXPECT_EQ(ini.value(QStringLiteral("Server"), QStringLiteral("Missing"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(ini.value(QStringLiteral("Server"), QStringLiteral("ServerName")),
+              QStringLiteral("HOST\\INST"));
+    EXPECT_EQ(ini.value(QStringLiteral("SERVER"), QStringLiteral("password")),
+              QStringLiteral("se cret"));
+    EXPECT_EQ(ini.value(QStringLiteral("Server"), QStringLiteral("Missing"), QStringLiteral("d")),
+              QStringLiteral("d"));
     EXPECT_FALSE(ini.contains(QStringLiteral("Other"), QStringLiteral("ServerName")));
 
     ini.setValue(QStringLiteral("Server"), QStringLiteral("ServerKind"), QStringLiteral("2014"));
@@ -73,9 +77,12 @@ TEST(IniFile, ReadsWindowsLayoutAndWritesBackWhatItDoesNotKnow)
     ini.save();
     const QString text = readAll(path);
     EXPECT_TRUE(text.startsWith(QStringLiteral("; a comment\r\n[server]\r\n"))) << qPrintable(text);
-    EXPECT_TRUE(text.contains(QStringLiteral("SERVERNAME=NEW\r\n")) || text.contains(QStringLiteral("servername=NEW\r\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Password=\"se cret\"\r\nServerKind=2014\r\n"))) << qPrintable(text);
-    EXPECT_TRUE(text.contains(QStringLiteral("[Other]\r\nx=1\r\n[Mifare]\r\nDPort=USB\r\n"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("SERVERNAME=NEW\r\n")) ||
+                text.contains(QStringLiteral("servername=NEW\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Password=\"se cret\"\r\nServerKind=2014\r\n")))
+        << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("[Other]\r\nx=1\r\n[Mifare]\r\nDPort=USB\r\n")))
+        << qPrintable(text);
 }
 
 TEST(IniFile, NewFileIsReadableByItsOwnerOnly)
@@ -87,13 +94,15 @@ TEST(IniFile, NewFileIsReadableByItsOwnerOnly)
     EXPECT_FALSE(ini.existed());
     ini.setValue(QStringLiteral("Server"), QStringLiteral("Password"), QStringLiteral("x"));
     ini.save();
-    EXPECT_EQ(QFile(fresh).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    EXPECT_EQ(QFile(fresh).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
     EXPECT_FALSE(IniFile::othersCanRead(fresh));
 
     // An existing file keeps the mode its owner gave it.
     const QString shared = dir.filePath(QStringLiteral("shared.ini"));
     writeFile(shared, "[Server]\r\n");
-    QFile(shared).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    QFile(shared).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                 QFileDevice::ReadOther);
     IniFile s(shared);
     s.load();
     s.setValue(QStringLiteral("Server"), QStringLiteral("ServerKind"), QStringLiteral("2000"));
@@ -107,20 +116,27 @@ TEST_F(SettingsTest, WiniInTheWindowsFolderWinsOverTheOwnFile)
     const QString wini = dir.filePath(QStringLiteral("windows/wini.ini"));
     EXPECT_EQ(SettingsFilePath(), own); // neither exists: the own file, to be made
     writeFile(dir.filePath(QStringLiteral("TAVRIK.ini")), "[Server]\r\n");
-    EXPECT_EQ(SettingsFilePath(), dir.filePath(QStringLiteral("TAVRIK.ini"))); // letter case as on Windows
+    EXPECT_EQ(SettingsFilePath(),
+              dir.filePath(QStringLiteral("TAVRIK.ini"))); // letter case as on Windows
     writeFile(wini, "[Server]\r\n");
     EXPECT_EQ(SettingsFilePath(), wini);
 
     // The settings window writes its keys there, and only them.
     writeFile(wini, "[Server]\r\nUserName=shop\r\nPassword=p\r\nServerPort=5433\r\n");
-    SaveServerSettings(QStringLiteral("SHOP1\\TAVRIK"), QStringLiteral("2014"), QStringLiteral("postgresql"));
+    SaveServerSettings(QStringLiteral("SHOP1\\TAVRIK"), QStringLiteral("2014"),
+                       QStringLiteral("postgresql"));
     IniFile back(wini);
     back.load();
-    EXPECT_EQ(back.value(QStringLiteral("Server"), QStringLiteral("Authentication")), QStringLiteral("auServer"));
-    EXPECT_EQ(back.value(QStringLiteral("Server"), QStringLiteral("ServerName")), QStringLiteral("SHOP1\\TAVRIK"));
-    EXPECT_EQ(back.value(QStringLiteral("Server"), QStringLiteral("ServerKind")), QStringLiteral("2014"));
-    EXPECT_EQ(back.value(QStringLiteral("Server"), QStringLiteral("Password")), QStringLiteral("p"));
-    EXPECT_EQ(back.value(QStringLiteral("Server"), QStringLiteral("ServerPort")), QStringLiteral("5433"));
+    EXPECT_EQ(back.value(QStringLiteral("Server"), QStringLiteral("Authentication")),
+              QStringLiteral("auServer"));
+    EXPECT_EQ(back.value(QStringLiteral("Server"), QStringLiteral("ServerName")),
+              QStringLiteral("SHOP1\\TAVRIK"));
+    EXPECT_EQ(back.value(QStringLiteral("Server"), QStringLiteral("ServerKind")),
+              QStringLiteral("2014"));
+    EXPECT_EQ(back.value(QStringLiteral("Server"), QStringLiteral("Password")),
+              QStringLiteral("p"));
+    EXPECT_EQ(back.value(QStringLiteral("Server"), QStringLiteral("ServerPort")),
+              QStringLiteral("5433"));
 }
 
 TEST_F(SettingsTest, APasswordOthersCanReadIsWarnedAbout)
@@ -131,7 +147,8 @@ TEST_F(SettingsTest, APasswordOthersCanReadIsWarnedAbout)
     OpenSettingsFile();
     EXPECT_FALSE(QFile::exists(ErrorLogFileName()));
 
-    QFile(own).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    QFile(own).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ReadGroup);
     OpenSettingsFile();
     const QString log = readAll(ErrorLogFileName());
     EXPECT_TRUE(log.contains(QStringLiteral("other users may read it"))) << qPrintable(log);
@@ -148,7 +165,8 @@ TEST_F(SettingsTest, InstallationSettingsAndTheirDefaults)
     EXPECT_EQ(d.BackupPassword, QStringLiteral("Pul7Sorit4"));
 
     const QString path = dir.filePath(QStringLiteral("i.ini"));
-    writeFile(path, "[Installation]\r\nRole=NetworkClient\r\nBranch=1\r\nBusinessKind=7\r\nBuiltInPassword=\r\n");
+    writeFile(path, "[Installation]\r\nRole=NetworkClient\r\nBranch=1\r\nBusinessKind="
+                    "7\r\nBuiltInPassword=\r\n");
     IniFile ini(path);
     ini.load();
     const TInstallation t = ReadInstallation(ini);
@@ -157,7 +175,8 @@ TEST_F(SettingsTest, InstallationSettingsAndTheirDefaults)
     EXPECT_EQ(t.BusinessKind, 7);
     EXPECT_TRUE(t.BuiltInPassword.isEmpty());
     EXPECT_EQ(DefaultServerName(QStringLiteral("2000"), InstallRole::NetworkClient), QString());
-    EXPECT_TRUE(DefaultServerName(QStringLiteral("2012"), InstallRole::SingleUser).endsWith(QStringLiteral("\\QUOR_2012")));
+    EXPECT_TRUE(DefaultServerName(QStringLiteral("2012"), InstallRole::SingleUser)
+                    .endsWith(QStringLiteral("\\QUOR_2012")));
     EXPECT_EQ(DefaultServerName(QStringLiteral("7"), InstallRole::SingleUser), QString());
 }
 
@@ -166,7 +185,8 @@ TEST_F(SettingsTest, ErrorLogEntriesAreAppendedWithTheirSeparator)
     const QString sep = QString(83, u'-') + QStringLiteral("\r\n");
     LogFormError(QStringLiteral("FRetail"), std::runtime_error("first"));
     const QString one = readAll(ErrorLogFileName());
-    EXPECT_TRUE(one.startsWith(QStringLiteral("Occure an error in Form :(FRetail) On:"))) << qPrintable(one);
+    EXPECT_TRUE(one.startsWith(QStringLiteral("Occure an error in Form :(FRetail) On:")))
+        << qPrintable(one);
     EXPECT_TRUE(one.endsWith(QStringLiteral(":first\r\n") + sep)) << qPrintable(one);
 
     LogMessage(QStringLiteral("FDM1.MsConnection1"), QStringLiteral("line one\r\nline two"));
@@ -174,7 +194,8 @@ TEST_F(SettingsTest, ErrorLogEntriesAreAppendedWithTheirSeparator)
     EXPECT_TRUE(two.startsWith(one));
     const QString entry = two.mid(one.size());
     EXPECT_TRUE(entry.startsWith(QStringLiteral("Occure an error in :(FDM1.MsConnection1) On:")));
-    EXPECT_TRUE(entry.endsWith(QStringLiteral(":line one\r\nline two\r\n") + sep)) << qPrintable(entry);
+    EXPECT_TRUE(entry.endsWith(QStringLiteral(":line one\r\nline two\r\n") + sep))
+        << qPrintable(entry);
 
     setErrorLogFileName(dir.filePath(QStringLiteral("missing/folder/x.log")));
     EXPECT_THROW(LogMessage(QStringLiteral("x"), QStringLiteral("y")), FileError);
@@ -182,10 +203,11 @@ TEST_F(SettingsTest, ErrorLogEntriesAreAppendedWithTheirSeparator)
 
 TEST(StartupSettings, SizeClassesOfChildWindows)
 {
-    struct Case {
+    struct Case
+    {
         int w, h, cw, ch;
     };
-    const Case cases[] = {{1920, 1080, 1200, 800}, {1366, 768, 900, 600}, {2560, 1440, 1400, 900},
+    const Case cases[] = {{1920, 1080, 1200, 800}, {1366, 768, 900, 600},  {2560, 1440, 1400, 900},
                           {1280, 1120, 900, 900},  {1024, 600, 800, 600},  {1025, 599, 900, 0},
                           {799, 900, 0, 700},      {1600, 901, 1000, 800}, {2048, 1081, 1200, 900}};
     for (const Case& c : cases) {
@@ -197,9 +219,11 @@ TEST(StartupSettings, SizeClassesOfChildWindows)
 TEST(StartupSettings, ReportFolderOfACompanyYearDatabase)
 {
     QTemporaryDir dir;
-    EXPECT_EQ(TFDM1::ReportFolderFor(dir.path(), QStringLiteral("Shop_1403")), QString()); // no folder yet
+    EXPECT_EQ(TFDM1::ReportFolderFor(dir.path(), QStringLiteral("Shop_1403")),
+              QString()); // no folder yet
     QDir(dir.path()).mkpath(QStringLiteral("Report"));
-    EXPECT_EQ(TFDM1::ReportFolderFor(dir.path(), QStringLiteral("Shop_1403")), dir.path() + QStringLiteral("/Report/"));
+    EXPECT_EQ(TFDM1::ReportFolderFor(dir.path(), QStringLiteral("Shop_1403")),
+              dir.path() + QStringLiteral("/Report/"));
     QDir(dir.path()).mkpath(QStringLiteral("Report/Shop"));
     QDir(dir.path()).mkpath(QStringLiteral("Report/Shop_14x3"));
     EXPECT_EQ(TFDM1::ReportFolderFor(dir.path(), QStringLiteral("Shop_1403")),

@@ -3,9 +3,11 @@
 // and the server-connection settings window.
 #include "app/AppGlobals.h"
 #include "app/IniFile.h"
+#include "app/Options.h"
 #include "app/SettingsFile.h"
 #include "app/UDM0.h"
 #include "app/UDM1.h"
+#include "app/UDM2.h"
 #include "app/UDM_POS.h"
 #include "app/ui/UPropertis.h"
 #include "app/ui/USplash.h"
@@ -23,8 +25,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QProcess>
+#include <QProgressBar>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -60,21 +62,26 @@ public:
         database::createDemo(installer, QStringLiteral("station"));
         for (const char* f : {"cfg", "run", "win"})
             QDir(dir.path()).mkpath(QString::fromLatin1(f));
-        QFile(dir.filePath(QStringLiteral("run"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                QFileDevice::ExeOwner);
+        QFile(dir.filePath(QStringLiteral("run")))
+            .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ExeOwner);
         IniFile ini(dir.filePath(QStringLiteral("tavrik.INI")));
         ini.setValue(QStringLiteral("Server"), QStringLiteral("Engine"), QStringLiteral("sqlite"));
-        ini.setValue(QStringLiteral("Server"), QStringLiteral("DataFolder"), QStringLiteral("data"));
-        ini.setValue(QStringLiteral("Server"), QStringLiteral("ServerName"), QStringLiteral(".\\TAVRIK"));
+        ini.setValue(QStringLiteral("Server"), QStringLiteral("DataFolder"),
+                     QStringLiteral("data"));
+        ini.setValue(QStringLiteral("Server"), QStringLiteral("ServerName"),
+                     QStringLiteral(".\\TAVRIK"));
         ini.save();
     }
     // Starts the program with an offscreen screen of the given size.
     std::unique_ptr<QProcess> start(const QSize& screen, const QStringList& args)
     {
-        const QString config = dir.filePath(QStringLiteral("screen-%1x%2.json").arg(screen.width()).arg(screen.height()));
+        const QString config = dir.filePath(
+            QStringLiteral("screen-%1x%2.json").arg(screen.width()).arg(screen.height()));
         QFile f(config);
         f.open(QIODevice::WriteOnly);
-        f.write(QStringLiteral("{\"screens\": [{\"name\": \"s\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2, "
+        f.write(QStringLiteral("{\"screens\": [{\"name\": \"s\", \"x\": 0, \"y\": 0, \"width\": "
+                               "%1, \"height\": %2, "
                                "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
                     .arg(screen.width())
                     .arg(screen.height())
@@ -82,19 +89,23 @@ public:
         f.close();
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                   QStringLiteral("offscreen:configfile=") + config);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("cfg")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
         env.insert(QStringLiteral("TAVRIK_WINDOWS_DIR"), dir.filePath(QStringLiteral("win")));
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(dir.path());
-        p->start(QStringLiteral(TAVRIK_EXE), QStringList{QStringLiteral("--messages-to-stderr")} + args);
+        p->start(QStringLiteral(TAVRIK_EXE),
+                 QStringList{QStringLiteral("--messages-to-stderr")} + args);
         EXPECT_TRUE(p->waitForStarted(10000));
         return p;
     }
     bool instanceListening() const
     {
-        return !QDir(dir.filePath(QStringLiteral("run"))).entryList({QStringLiteral("*.socket")}, QDir::System | QDir::Files).isEmpty();
+        return !QDir(dir.filePath(QStringLiteral("run")))
+                    .entryList({QStringLiteral("*.socket")}, QDir::System | QDir::Files)
+                    .isEmpty();
     }
     QTemporaryDir dir;
 };
@@ -119,9 +130,44 @@ TEST_P(Startup, ACleanStartReachesTheMainWindow)
     EXPECT_EQ(FSpalsh, nullptr);
 }
 
+TEST_P(Startup, TheDemoDatabaseStartsCleanly)
+{
+    db::ConnectionSettings s = inst().base();
+    std::unique_ptr<db::Connection> admin;
+    if (GetParam() == db::Engine::SQLite) {
+        s.dataFolder = folder() + QStringLiteral("/demo");
+        writeSettings({QStringLiteral("Server/DataFolder=") + s.dataFolder});
+    } else {
+        s.pgDatabase = QStringLiteral("tavrik_demo_%1").arg(QCoreApplication::applicationPid());
+        admin = std::make_unique<db::Connection>(
+            tavrik::test::postgresSettings(QStringLiteral("public")));
+        admin->open();
+        admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + s.pgDatabase);
+        admin->execute(QStringLiteral("CREATE DATABASE ") + s.pgDatabase);
+        writeSettings({QStringLiteral("Server/Database=") + s.pgDatabase});
+    }
+    database::Installer installer(s);
+    const database::DemoResult demo = database::createDemo(installer, QStringLiteral("station"));
+    ASSERT_TRUE(demo.created);
+    const StartupResult r = run();
+    EXPECT_EQ(r.path, StartupPath::MessageLoop) << qPrintable(answers.texts().join(u'|'));
+    EXPECT_TRUE(answers.shown().isEmpty()) << qPrintable(answers.texts().join(u'|'));
+    EXPECT_EQ(PosPriceField, QStringLiteral("List_PrRe"));
+    EXPECT_TRUE(UseLocalTmpDB);
+    EXPECT_EQ(Opt.D_Sandogh, QStringLiteral("1101"));
+    // The demo backs up at its first start.
+    EXPECT_EQ(QDir(folder() + QStringLiteral("/AutoBack"))
+                  .entryList({QStringLiteral("*.txt")}, QDir::Files)
+                  .size(),
+              1);
+    if (admin)
+        admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(s.pgDatabase));
+}
+
 TEST_P(Startup, RefusalsEndOnTheirExitPath)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void()> arrange;
         QString text;
@@ -130,13 +176,21 @@ TEST_P(Startup, RefusalsEndOnTheirExitPath)
     };
     const Case cases[] = {
         {"no server name",
-         [&] { writeSettings({QStringLiteral("Installation/Role=NetworkClient"), QStringLiteral("Server/ServerName=")}); },
+         [&] {
+             writeSettings({QStringLiteral("Installation/Role=NetworkClient"),
+                            QStringLiteral("Server/ServerName=")});
+         },
          Dm0Texts::NoServerName, 0, StartupPath::ExitA},
-        {"no active company", [&] { writeSettings(); masterSql(QStringLiteral("DELETE FROM Active_Year")); }, QString(), 0,
-         StartupPath::ExitA},
+        {"no active company",
+         [&] {
+             writeSettings();
+             masterSql(QStringLiteral("DELETE FROM Active_Year"));
+         },
+         QString(), 0, StartupPath::ExitA},
         {"company-year patch 314",
          [&] {
-             masterSql(QStringLiteral("INSERT INTO Active_Year (Co_Id, A_Year, L_Year) VALUES (1, 1403, 1403)"));
+             masterSql(QStringLiteral(
+                 "INSERT INTO Active_Year (Co_Id, A_Year, L_Year) VALUES (1, 1403, 1403)"));
              year().execute(QStringLiteral("UPDATE VerUpdD SET PatchNu = 314"));
          },
          Dm1Texts::VersionDiffers, 0, StartupPath::ExitB},
@@ -180,7 +234,8 @@ TEST_P(Startup, TheBranchModuleReadsTheCentresLastWord)
 {
     writeSettings({QStringLiteral("Installation/Branch=1")});
     ASSERT_EQ(startModules(), 4);
-    struct Case {
+    struct Case
+    {
         const char* sql;
         const char* state;
     };
@@ -233,9 +288,12 @@ TEST_P(Startup, TheSettingsWindowTestsThePortAndSavesTheServer)
     EXPECT_TRUE(w.SaveSettings());
     IniFile ini(SettingsFilePath());
     ini.load();
-    EXPECT_EQ(ini.value(QStringLiteral("Server"), QStringLiteral("ServerName")), QStringLiteral(".\\TAVRIK"));
-    EXPECT_EQ(ini.value(QStringLiteral("Server"), QStringLiteral("ServerKind")), QStringLiteral("2014"));
-    EXPECT_EQ(ini.value(QStringLiteral("Server"), QStringLiteral("Authentication")), QStringLiteral("auServer"));
+    EXPECT_EQ(ini.value(QStringLiteral("Server"), QStringLiteral("ServerName")),
+              QStringLiteral(".\\TAVRIK"));
+    EXPECT_EQ(ini.value(QStringLiteral("Server"), QStringLiteral("ServerKind")),
+              QStringLiteral("2014"));
+    EXPECT_EQ(ini.value(QStringLiteral("Server"), QStringLiteral("Authentication")),
+              QStringLiteral("auServer"));
     // The master module accepts what the window wrote.
     freeModules();
     answers.clear();
@@ -247,6 +305,20 @@ TEST_P(Startup, TheSettingsWindowTestsThePortAndSavesTheServer)
 
 TAVRIK_INSTANTIATE_DB_TEST(Startup);
 
+TEST_P(Startup, AnExceptionNoWindowCaughtIsLoggedAndShown)
+{
+    answers.answerMessage(mrOk);
+    ReportUnhandledException(std::runtime_error("broken handler"));
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_EQ(answers.messages().first().msg, QStringLiteral("broken handler"));
+    EXPECT_EQ(answers.messages().first().type, mtError);
+    const QString log = errorLog();
+    EXPECT_TRUE(log.startsWith(QStringLiteral("Occure an error in Form :(") + QString(29, u'-') +
+                               QStringLiteral(") On:")))
+        << qPrintable(log);
+    EXPECT_TRUE(log.contains(QStringLiteral(":broken handler\r\n")));
+}
+
 TEST(StartupChecks, OnlyAScreenOfExactly800By600IsRefused)
 {
     for (const QSize& s : {QSize(800, 601), QSize(1024, 600), QSize(640, 480), QSize(801, 600)})
@@ -256,7 +328,8 @@ TEST(StartupChecks, OnlyAScreenOfExactly800By600IsRefused)
 
 TEST(StartupChecks, SplashCaptionShowsTheProcessIdInHexadecimal)
 {
-    EXPECT_EQ(TFSpalsh::captionFor(QStringLiteral("tavrik"), 4660), QStringLiteral("tavrik (1234) 111004"));
+    EXPECT_EQ(TFSpalsh::captionFor(QStringLiteral("tavrik"), 4660),
+              QStringLiteral("tavrik (1234) 111004"));
     TFSpalsh splash;
     EXPECT_EQ(splash.size(), QSize(425, 64));
     EXPECT_EQ(splash.layoutDirection(), Qt::RightToLeft);
@@ -269,9 +342,11 @@ TEST(TheProgram, ASecondStartShowsItsMessageAndLeavesTheFirstRunning)
     auto first = station.start(QSize(1280, 800), {});
     QElapsedTimer t;
     t.start();
-    while (!station.instanceListening() && t.elapsed() < 30000 && first->state() == QProcess::Running)
+    while (!station.instanceListening() && t.elapsed() < 30000 &&
+           first->state() == QProcess::Running)
         QThread::msleep(20);
-    ASSERT_TRUE(station.instanceListening()) << qPrintable(QString::fromUtf8(first->readAllStandardError()));
+    ASSERT_TRUE(station.instanceListening())
+        << qPrintable(QString::fromUtf8(first->readAllStandardError()));
     auto second = station.start(QSize(1280, 800), {});
     int code = -2;
     const QString err = finish(*second, code);

@@ -2,8 +2,8 @@
 // procedure, the daily clean-up, and the point-of-sale module's choice when it cannot be used.
 #include "app/AppGlobals.h"
 #include "app/ErrorLog.h"
-#include "app/UDM0.h"
 #include "app/TmpDb.h"
+#include "app/UDM0.h"
 #include "app/UDM_POS.h"
 #include "common/Clock.h"
 #include "platform/db/Query.h"
@@ -59,8 +59,10 @@ protected:
     // Items, Sum_Price, Sum_Takhfif, Sum_Tax, Sum_Kahandeh, Sum_Afzayandeh, Tot_Price of a header.
     QString sums(int header)
     {
-        Query q(c, QStringLiteral("SELECT Items, Sum_Price, Sum_Takhfif, Sum_Tax, Sum_Kahandeh, Sum_Afzayandeh, "
-                                  "Tot_Price FROM TmpHFactor WHERE Id = :Id"));
+        Query q(c,
+                QStringLiteral(
+                    "SELECT Items, Sum_Price, Sum_Takhfif, Sum_Tax, Sum_Kahandeh, Sum_Afzayandeh, "
+                    "Tot_Price FROM TmpHFactor WHERE Id = :Id"));
         q.bind(QStringLiteral("Id"), header);
         if (!q.first())
             return QStringLiteral("none");
@@ -92,11 +94,15 @@ TEST_F(TmpDb, AFreshFileGetsBothUpgradesAndThenNeedsNone)
     upgrade();
     EXPECT_FALSE(TmpDbNeedsVersionUpgrade(c));
     EXPECT_FALSE(TmpDbNeedsDutyUpgrade(c));
-    EXPECT_EQ(Query::scalar(c, QStringLiteral("SELECT LastVer FROM TmpDBVer")).toString(), QStringLiteral("4.0.3.1"));
+    EXPECT_EQ(Query::scalar(c, QStringLiteral("SELECT LastVer FROM TmpDBVer")).toString(),
+              QStringLiteral("4.0.3.1"));
     // One row at most.
-    EXPECT_THROW(c.execute(QStringLiteral("INSERT INTO TmpDBVer (LastVer) VALUES ('x')")), db::DbError);
-    EXPECT_THROW(c.execute(QStringLiteral("INSERT INTO TmpDBVer (rID, LastVer) VALUES (2, 'x')")), db::DbError);
-    c.execute(QStringLiteral("INSERT INTO TmpFOU (H_Id, OU_ID, NPointID, SUsedPoint) VALUES (1, 1, 5, 10)"));
+    EXPECT_THROW(c.execute(QStringLiteral("INSERT INTO TmpDBVer (LastVer) VALUES ('x')")),
+                 db::DbError);
+    EXPECT_THROW(c.execute(QStringLiteral("INSERT INTO TmpDBVer (rID, LastVer) VALUES (2, 'x')")),
+                 db::DbError);
+    c.execute(QStringLiteral(
+        "INSERT INTO TmpFOU (H_Id, OU_ID, NPointID, SUsedPoint) VALUES (1, 1, 5, 10)"));
     EXPECT_TRUE(log().isEmpty()) << qPrintable(log());
 
     // Running an upgrade again fails statement by statement, each failure logged, nothing lost.
@@ -123,7 +129,8 @@ TEST_F(TmpDb, AFileWithItsVersionButWithoutDutyGetsOnlyTheDutyUpgrade)
 TEST_F(TmpDb, TriggersKeepTheHeaderSums)
 {
     upgrade();
-    c.execute(QStringLiteral("INSERT INTO TmpHFactor (Id, Tarikh_faktor, Un_Takhfif) VALUES (1, '2025-01-01 10:00:00', 5)"));
+    c.execute(QStringLiteral("INSERT INTO TmpHFactor (Id, Tarikh_faktor, Un_Takhfif) VALUES (1, "
+                             "'2025-01-01 10:00:00', 5)"));
     EXPECT_EQ(sums(1), QStringLiteral("0 0 0 0 0 0 -5"));
     // Sum_Price = price x quantity in whole rials, halves away from zero.
     const qint64 a = line(1, "1000", "1.5", "90", "30", "F", "100");
@@ -136,12 +143,14 @@ TEST_F(TmpDb, TriggersKeepTheHeaderSums)
               Currency::fromRials(1000));
     EXPECT_EQ(sums(1), QStringLiteral("2 2500 100 120 0 0 2515"));
 
-    struct Step {
+    struct Step
+    {
         const char* sql;
         const char* expected;
     };
     const Step steps[] = {
-        {"UPDATE TmpDFactor SET Sum_Price = 1600, K_Duty = 40 WHERE RowID = %1", "2 2600 100 130 0 0 2625"},
+        {"UPDATE TmpDFactor SET Sum_Price = 1600, K_Duty = 40 WHERE RowID = %1",
+         "2 2600 100 130 0 0 2625"},
         {"UPDATE TmpDFactor SET K_Kind = 'A' WHERE RowID = %1", "1 1000 0 0 0 0 995"},
         {"UPDATE TmpDFactor SET K_Kind = 'G' WHERE RowID = %1", "2 2600 100 130 0 0 2625"},
         {"DELETE FROM TmpDFactor WHERE RowID = %1", "1 1000 0 0 0 0 995"},
@@ -152,13 +161,17 @@ TEST_F(TmpDb, TriggersKeepTheHeaderSums)
     }
 
     // Additions and deductions by the kind of their item.
-    c.execute(QStringLiteral("INSERT INTO OU (OU_Id, OU_Use_Type, OU_Kind, OU_AccCode, OU_TIS) VALUES "
-                             "(1, 1, 0, '7001', 0), (2, 1, 1, '7002', 0)"));
-    c.execute(QStringLiteral("INSERT INTO TmpFOU (H_Id, OU_ID, OU_Price) VALUES (1, 1, 70), (1, 2, 25)"));
+    c.execute(
+        QStringLiteral("INSERT INTO OU (OU_Id, OU_Use_Type, OU_Kind, OU_AccCode, OU_TIS) VALUES "
+                       "(1, 1, 0, '7001', 0), (2, 1, 1, '7002', 0)"));
+    c.execute(
+        QStringLiteral("INSERT INTO TmpFOU (H_Id, OU_ID, OU_Price) VALUES (1, 1, 70), (1, 2, 25)"));
     EXPECT_EQ(sums(1), QStringLiteral("1 1000 0 0 70 25 950"));
     c.execute(QStringLiteral("UPDATE TmpFOU SET OU_Price = 80 WHERE OU_ID = 1"));
     EXPECT_EQ(sums(1), QStringLiteral("1 1000 0 0 80 25 940"));
-    EXPECT_THROW(c.execute(QStringLiteral("INSERT INTO TmpFOU (H_Id, OU_ID, OU_Price) VALUES (1, 1, 5)")), db::DbError);
+    EXPECT_THROW(
+        c.execute(QStringLiteral("INSERT INTO TmpFOU (H_Id, OU_ID, OU_Price) VALUES (1, 1, 5)")),
+        db::DbError);
     c.execute(QStringLiteral("DELETE FROM TmpFOU WHERE OU_ID = 2"));
     EXPECT_EQ(sums(1), QStringLiteral("1 1000 0 0 80 0 915"));
 
@@ -171,8 +184,9 @@ TEST_F(TmpDb, TriggersKeepTheHeaderSums)
 TEST_F(TmpDb, TheLocalProcedureLeavesNothingBehindOnAnError)
 {
     upgrade();
-    c.execute(QStringLiteral("CREATE TRIGGER T_Refuse BEFORE INSERT ON TmpDFactor WHEN NEW.K_Code = 'bad' "
-                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    c.execute(QStringLiteral(
+        "CREATE TRIGGER T_Refuse BEFORE INSERT ON TmpDFactor WHEN NEW.K_Code = 'bad' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     TmpBillRecord r;
     r.Tmp_Id = 1;
     r.K_Code = QStringLiteral("bad");
@@ -197,13 +211,16 @@ TEST_P(TmpDbModule, TheModuleUpgradesOnceAndKeepsOnlyTodaysHeaders)
     ASSERT_TRUE(UseLocalTmpDB);
     db::Connection& local = FDM_POS->LocalConnection;
     ASSERT_TRUE(local.isOpen());
-    EXPECT_EQ(Query::scalar(local, QStringLiteral("SELECT LastVer FROM TmpDBVer")).toString(), QStringLiteral("4.0.3.1"));
+    EXPECT_EQ(Query::scalar(local, QStringLiteral("SELECT LastVer FROM TmpDBVer")).toString(),
+              QStringLiteral("4.0.3.1"));
     for (const auto& [id, day] : {std::pair{1, -1}, std::pair{2, 0}, std::pair{3, -30}}) {
         Query(local, QStringLiteral("INSERT INTO TmpHFactor (Id, Tarikh_faktor) VALUES (:I, :D)"))
             .bind(QStringLiteral("I"), id)
             .bind(QStringLiteral("D"), today.addDays(day).startOfDay().addSecs(8 * 3600))
             .exec();
-        Query(local, QStringLiteral("INSERT INTO TmpDFactor (Id, Sum_Price) VALUES (:I, 10)")).bind(QStringLiteral("I"), id).exec();
+        Query(local, QStringLiteral("INSERT INTO TmpDFactor (Id, Sum_Price) VALUES (:I, 10)"))
+            .bind(QStringLiteral("I"), id)
+            .exec();
     }
     freeModules();
     ASSERT_EQ(startModules(), 4);
@@ -214,9 +231,13 @@ TEST_P(TmpDbModule, TheModuleUpgradesOnceAndKeepsOnlyTodaysHeaders)
         kept << q.at(0).toInt();
     q.close();
     EXPECT_EQ(kept, QList<int>{2});
-    EXPECT_EQ(Query::scalar(FDM_POS->LocalConnection, QStringLiteral("SELECT COUNT(*) FROM TmpDFactor")).toInt(), 1);
+    EXPECT_EQ(
+        Query::scalar(FDM_POS->LocalConnection, QStringLiteral("SELECT COUNT(*) FROM TmpDFactor"))
+            .toInt(),
+        1);
     // The second start ran no upgrade statement: none failed.
-    EXPECT_FALSE(errorLog().contains(QStringLiteral("Update TmpDB DataBase"))) << qPrintable(errorLog());
+    EXPECT_FALSE(errorLog().contains(QStringLiteral("Update TmpDB DataBase")))
+        << qPrintable(errorLog());
     EXPECT_TRUE(answers.shown().isEmpty());
 }
 
