@@ -25,6 +25,12 @@ QString labelOr(const Row& labels, const char* column, const QString& fallback)
     return v.isEmpty() ? fallback : v;
 }
 
+// The name itself while it is free, else the name with a number.
+QString freeName(const Report& r, const QString& name)
+{
+    return r.nameInUse(name) ? r.uniqueName(name) : name;
+}
+
 bool flag(const Row& options, const char* column)
 {
     return options.has(QString::fromLatin1(column)) && options[QString::fromLatin1(column)].toInt() == 1;
@@ -77,15 +83,15 @@ bool AddCompanyHeader(Report& report, db::Connection& master, int coId)
     const bool logoStrip = !options.has(u"Co_QuorLogoV") || options[u"Co_QuorLogoV"].isNull() ||
                            options[u"Co_QuorLogoV"].toInt() == 1;
 
-    auto title = std::make_unique<Band>(BandType::ReportTitle, report.uniqueName(QStringLiteral("CompanyHeader")), bandHeight);
+    auto title = std::make_unique<Band>(BandType::ReportTitle, freeName(report, QStringLiteral("CompanyHeader")), bandHeight);
     title->stretch = true;
     title->restrictions = kAllRestrictions;
-    auto child = std::make_unique<Band>(BandType::Child, report.uniqueName(QStringLiteral("CompanyHeaderChild")), 5);
+    auto child = std::make_unique<Band>(BandType::Child, freeName(report, QStringLiteral("CompanyHeaderChild")), 5);
     child->restrictions = kAllRestrictions;
     title->child = child->name;
 
     auto frame = std::make_unique<ShapeObject>();
-    frame->name = report.uniqueName(QStringLiteral("HeaderFrame"));
+    frame->name = freeName(report, QStringLiteral("HeaderFrame"));
     frame->shape = ShapeKind::RoundRectangle;
     frame->width = page.printableWidth();
     frame->height = bandHeight;
@@ -94,7 +100,7 @@ bool AddCompanyHeader(Report& report, db::Connection& master, int coId)
 
     if (logoStrip) {
         auto strip = std::make_unique<MemoObject>();
-        strip->name = report.uniqueName(QStringLiteral("HeaderQuorArm"));
+        strip->name = freeName(report, QStringLiteral("HeaderQuorArm"));
         strip->text = ReportTexts::QuorArmCaption;
         strip->rotation = 90;
         strip->rightToLeft = true;
@@ -141,7 +147,7 @@ bool AddCompanyHeader(Report& report, db::Connection& master, int coId)
     for (const Element& e : elements) {
         const QString el = QString::fromLatin1(e.element);
         auto m = std::make_unique<MemoObject>();
-        m->name = report.uniqueName(QStringLiteral("Header") + el);
+        m->name = freeName(report, QStringLiteral("Header") + el);
         m->dataSet = kHeaderDataSet;
         m->text = e.text;
         m->stretch = true;
@@ -172,7 +178,7 @@ bool AddCompanyHeader(Report& report, db::Connection& master, int coId)
     }
 
     auto logo = std::make_unique<PictureObject>();
-    logo->name = report.uniqueName(QStringLiteral("HeaderLogo"));
+    logo->name = freeName(report, QStringLiteral("HeaderLogo"));
     logo->dataSet = kHeaderDataSet;
     logo->dataField = QStringLiteral("Co_Logo");
     logo->height = std::max(0.0, num(QStringLiteral("H_Image")));
