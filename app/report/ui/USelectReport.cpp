@@ -77,7 +77,7 @@ void TFSelectReport::Init(db::Connection& master, int coId, const QString& RepNa
         m_grid->setItem(i, 2, new QTableWidgetItem(m_rows[i].RepFileName));
     }
     if (!m_rows.isEmpty())
-        m_grid->selectRow(0);
+        m_grid->setCurrentCell(0, 0);
     if (parentWidget()) {
         const QRect pr = parentWidget()->window()->geometry();
         move(pr.center() - rect().center());
@@ -97,6 +97,8 @@ void TFSelectReport::showEvent(QShowEvent* e)
     const QString def = DefaultPrinter ? DefaultPrinter() : report::defaultPrinterName();
     if (const int i = int(printers.indexOf(def)); i >= 0)
         m_printers->setCurrentIndex(i);
+    if (m_grid->rowCount() > 0 && m_grid->currentRow() < 0)
+        m_grid->setCurrentCell(0, 0);
     m_grid->setFocus();
 }
 
