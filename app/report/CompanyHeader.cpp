@@ -33,7 +33,8 @@ QString freeName(const Report& r, const QString& name)
 
 bool flag(const Row& options, const char* column)
 {
-    return options.has(QString::fromLatin1(column)) && options[QString::fromLatin1(column)].toInt() == 1;
+    return options.has(QString::fromLatin1(column)) &&
+           options[QString::fromLatin1(column)].toInt() == 1;
 }
 
 } // namespace
@@ -61,8 +62,9 @@ bool AddCompanyHeader(Report& report, db::Connection& master, int coId)
         return false;
     const Row options = option.row();
     option.close();
-    Query labelQuery(master, QStringLiteral("SELECT Co_AddrLbl, Co_TelFaxLbl, Co_Tel2Lbl, Co_Tel1Lbl, Co_TaxLbl "
-                                            "FROM Co_POptions WHERE Co_Id = :CoID"));
+    Query labelQuery(
+        master, QStringLiteral("SELECT Co_AddrLbl, Co_TelFaxLbl, Co_Tel2Lbl, Co_Tel1Lbl, Co_TaxLbl "
+                               "FROM Co_POptions WHERE Co_Id = :CoID"));
     labelQuery.bind(QStringLiteral("CoID"), coId);
     labelQuery.first();
     const Row labels = labelQuery.row();
@@ -83,10 +85,12 @@ bool AddCompanyHeader(Report& report, db::Connection& master, int coId)
     const bool logoStrip = !options.has(u"Co_QuorLogoV") || options[u"Co_QuorLogoV"].isNull() ||
                            options[u"Co_QuorLogoV"].toInt() == 1;
 
-    auto title = std::make_unique<Band>(BandType::ReportTitle, freeName(report, QStringLiteral("CompanyHeader")), bandHeight);
+    auto title = std::make_unique<Band>(
+        BandType::ReportTitle, freeName(report, QStringLiteral("CompanyHeader")), bandHeight);
     title->stretch = true;
     title->restrictions = kAllRestrictions;
-    auto child = std::make_unique<Band>(BandType::Child, freeName(report, QStringLiteral("CompanyHeaderChild")), 5);
+    auto child = std::make_unique<Band>(BandType::Child,
+                                        freeName(report, QStringLiteral("CompanyHeaderChild")), 5);
     child->restrictions = kAllRestrictions;
     title->child = child->name;
 
@@ -119,7 +123,8 @@ bool AddCompanyHeader(Report& report, db::Connection& master, int coId)
         title->addObject(std::move(strip));
     }
 
-    struct Element {
+    struct Element
+    {
         const char* column;  // of Company
         const char* element; // of PHeader
         const char* visible; // flag of Co_POptions; null: always
@@ -139,11 +144,17 @@ bool AddCompanyHeader(Report& report, db::Connection& master, int coId)
         {"Co_Tel2", "Tel2", "Co_Tel2V", tel2 + fieldRef(QStringLiteral("Co_Tel2")), false},
         {"Co_Fax", "Fax", "Co_TelFaxV", fax + fieldRef(QStringLiteral("Co_Fax")), false},
         {"Co_Add1", "Add", "Co_AddrV", addr + fieldRef(QStringLiteral("Co_Add1")), true},
-        {"Co_www", "Web", "Co_WebV", QStringLiteral("Web :") + fieldRef(QStringLiteral("Co_www")), false},
-        {"Co_Email", "Mail", "Co_EmailV", QStringLiteral("mail : ") + fieldRef(QStringLiteral("Co_Email")), false},
+        {"Co_www", "Web", "Co_WebV", QStringLiteral("Web :") + fieldRef(QStringLiteral("Co_www")),
+         false},
+        {"Co_Email", "Mail", "Co_EmailV",
+         QStringLiteral("mail : ") + fieldRef(QStringLiteral("Co_Email")), false},
     };
-    auto num = [&](const QString& column) { return layout.has(column) ? layout[column].toDouble() : 0.0; };
-    auto text = [&](const QString& column) { return layout.has(column) ? layout[column].toString() : QString(); };
+    auto num = [&](const QString& column) {
+        return layout.has(column) ? layout[column].toDouble() : 0.0;
+    };
+    auto text = [&](const QString& column) {
+        return layout.has(column) ? layout[column].toString() : QString();
+    };
     for (const Element& e : elements) {
         const QString el = QString::fromLatin1(e.element);
         auto m = std::make_unique<MemoObject>();

@@ -27,7 +27,8 @@ TPrintSettings ReadPrinterSettings(const QStringList& installed)
                 sheet = key.readInteger(RV::PrintOnSheet);
         }
     } catch (const RegistryError& e) {
-        ShowInfoMessage(QStringLiteral("RegistryError") + ReportTexts::RegistryErrorRaised + e.message());
+        ShowInfoMessage(QStringLiteral("RegistryError") + ReportTexts::RegistryErrorRaised +
+                        e.message());
         key.closeKey();
     }
     TPrintSettings s;
@@ -43,7 +44,8 @@ void StorePrintOutcome(const report::PrintOutcome& o)
     RegistryKey key;
     try {
         if (!key.openKey(win::kPrintOptionKey, true))
-            throw RegistryError(QStringLiteral("the key %1 cannot be created").arg(win::kPrintOptionKey));
+            throw RegistryError(
+                QStringLiteral("the key %1 cannot be created").arg(win::kPrintOptionKey));
         key.writeString(RV::PrinterName, o.printerName);
         if (o.dialogShown) {
             key.writeInteger(RV::PrintNumOfCopy, o.copies);
@@ -52,7 +54,8 @@ void StorePrintOutcome(const report::PrintOutcome& o)
         }
         key.closeKey();
     } catch (const RegistryError& e) {
-        ShowInfoMessage(QStringLiteral("RegistryError") + ReportTexts::RegistryErrorRaised + e.message());
+        ShowInfoMessage(QStringLiteral("RegistryError") + ReportTexts::RegistryErrorRaised +
+                        e.message());
         key.closeKey();
     }
 }

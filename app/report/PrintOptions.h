@@ -10,7 +10,8 @@
 
 namespace tavrik::app {
 
-struct TPrintSettings {
+struct TPrintSettings
+{
     QString PrinterName;
     int PrintNumOfCopy = 1;
     int PrinterMode = 0;

@@ -23,10 +23,11 @@ class ReportFrontEnd
 public:
     virtual ~ReportFrontEnd() = default;
 
-    struct Choice {
-        bool ok = false;          // closed with "انتخاب گزارش"
-        QString repFileName;      // the chosen template's name
-        QString printer;          // the printer list's text, empty when none
+    struct Choice
+    {
+        bool ok = false;     // closed with "انتخاب گزارش"
+        QString repFileName; // the chosen template's name
+        QString printer;     // the printer list's text, empty when none
     };
     // The variant chooser TFSelectReport for a base report: shown only when the base has
     // variants.
@@ -37,7 +38,8 @@ public:
     // A non-modal preview, child of the main window; `onPrinted` hears of each print from it.
     virtual void Preview(report::PreparedReport r, const report::PrintRequest& print,
                          std::function<void(const report::PrintOutcome&)> onPrinted) = 0;
-    virtual report::PrintOutcome Print(const report::PreparedReport& r, const report::PrintRequest& print) = 0;
+    virtual report::PrintOutcome Print(const report::PreparedReport& r,
+                                       const report::PrintRequest& print) = 0;
     // The XML exporter's own file dialog; empty when cancelled.
     virtual QString AskXmlExportFile(const QString& suggested) = 0;
     // The designer's SaveDialog1 (filter "فايل گزارش(Fr3)|*.Fr3" in the report folder);

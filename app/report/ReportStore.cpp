@@ -39,14 +39,16 @@ QList<RepItemRow> rows(Query& q)
     return out;
 }
 
-const char* kColumns = "RepID, RepFileName, RepUserName, RepUserDesc, BaseOnName, BaseOnID, RepFileSize";
+const char* kColumns =
+    "RepID, RepFileName, RepUserName, RepUserDesc, BaseOnName, BaseOnID, RepFileSize";
 
 } // namespace
 
 std::optional<qint64> FindRepId(db::Connection& master, int coId, const QString& name)
 {
     // The name is bound: it comes from a window or a file name the user chose.
-    Query q(master, QStringLiteral("SELECT RepId FROM RepItem WHERE (Co_Id = :CoID) AND (RepFileName = :Name) ORDER BY RepId"));
+    Query q(master, QStringLiteral("SELECT RepId FROM RepItem WHERE (Co_Id = :CoID) AND "
+                                   "(RepFileName = :Name) ORDER BY RepId"));
     q.bind(QStringLiteral("CoID"), coId).bind(QStringLiteral("Name"), name);
     if (!q.first())
         return std::nullopt;
@@ -55,34 +57,45 @@ std::optional<qint64> FindRepId(db::Connection& master, int coId, const QString&
 
 QList<RepItemRow> VariantsOf(db::Connection& master, int coId, qint64 baseId)
 {
-    Query q(master, QStringLiteral("SELECT %1 FROM RepItem WHERE (Co_Id = :CoID) AND (BaseOnId = :BaseId) ORDER BY RepID")
-                        .arg(QLatin1String(kColumns)));
-    q.bind(QStringLiteral("CoID"), coId).bind(QStringLiteral("BaseId"), static_cast<long long>(baseId));
+    Query q(
+        master,
+        QStringLiteral(
+            "SELECT %1 FROM RepItem WHERE (Co_Id = :CoID) AND (BaseOnId = :BaseId) ORDER BY RepID")
+            .arg(QLatin1String(kColumns)));
+    q.bind(QStringLiteral("CoID"), coId)
+        .bind(QStringLiteral("BaseId"), static_cast<long long>(baseId));
     return rows(q);
 }
 
 QList<RepItemRow> BaseAndVariants(db::Connection& master, int coId, qint64 baseId)
 {
-    Query q(master, QStringLiteral("SELECT %1 FROM RepItem WHERE (Co_Id = :CoID) AND ((BaseOnId = :BaseId) OR (RepID = :BaseId)) "
+    Query q(master, QStringLiteral("SELECT %1 FROM RepItem WHERE (Co_Id = :CoID) AND ((BaseOnId = "
+                                   ":BaseId) OR (RepID = :BaseId)) "
                                    "ORDER BY RepID")
                         .arg(QLatin1String(kColumns)));
-    q.bind(QStringLiteral("CoID"), coId).bind(QStringLiteral("BaseId"), static_cast<long long>(baseId));
+    q.bind(QStringLiteral("CoID"), coId)
+        .bind(QStringLiteral("BaseId"), static_cast<long long>(baseId));
     return rows(q);
 }
 
 int VariantCount(db::Connection& master, int coId, const QString& baseName)
 {
-    return Query::scalar(master,
-                         QStringLiteral("SELECT COUNT(*) AS _Count FROM RepItem WHERE Co_ID = :CoID AND BaseOnName = :BaseRepName"),
-                         {{QStringLiteral("CoID"), coId}, {QStringLiteral("BaseRepName"), baseName}})
+    return Query::scalar(
+               master,
+               QStringLiteral("SELECT COUNT(*) AS _Count FROM RepItem WHERE Co_ID = :CoID AND "
+                              "BaseOnName = :BaseRepName"),
+               {{QStringLiteral("CoID"), coId}, {QStringLiteral("BaseRepName"), baseName}})
         .toInt();
 }
 
-QString NextVariantName(db::Connection& master, int coId, const QString& baseName, const QString& reportFolder)
+QString NextVariantName(db::Connection& master, int coId, const QString& baseName,
+                        const QString& reportFolder)
 {
     for (int n = VariantCount(master, coId, baseName) + 1; n <= 9999; ++n) {
         const QString name = baseName + QStringLiteral("%1").arg(n, 4, 10, QChar(u'0'));
-        const bool onDisk = !reportFolder.isEmpty() && QFileInfo::exists(QDir(reportFolder).filePath(name + QStringLiteral(".fr3")));
+        const bool onDisk =
+            !reportFolder.isEmpty() &&
+            QFileInfo::exists(QDir(reportFolder).filePath(name + QStringLiteral(".fr3")));
         if (!onDisk && !FindRepId(master, coId, name))
             return name;
     }
@@ -91,10 +104,14 @@ QString NextVariantName(db::Connection& master, int coId, const QString& baseNam
 
 qint64 InsertRepItem(db::Connection& master, const NewRepItem& item)
 {
-    Query q(master, QStringLiteral(
-                        "INSERT INTO RepItem (Co_ID, GroupID, RepFileName, RepUserName, BaseOnName, BaseOnID, "
-                        "RepFileSize, RepFileData, IsReadOnly, RepUserDesc) VALUES (:CoID, :GroupID, :RepFileName, "
-                        ":RepUserName, :BaseOnName, :BaseOnID, :RepFileSize, :RepFileData, 0, :RepUserDesc) RETURNING RepID"));
+    Query q(
+        master,
+        QStringLiteral(
+            "INSERT INTO RepItem (Co_ID, GroupID, RepFileName, RepUserName, BaseOnName, BaseOnID, "
+            "RepFileSize, RepFileData, IsReadOnly, RepUserDesc) VALUES (:CoID, :GroupID, "
+            ":RepFileName, "
+            ":RepUserName, :BaseOnName, :BaseOnID, :RepFileSize, :RepFileData, 0, :RepUserDesc) "
+            "RETURNING RepID"));
     q.bind(QStringLiteral("CoID"), item.coId)
         .bind(QStringLiteral("GroupID"), item.groupId)
         .bind(QStringLiteral("RepFileName"), item.fileName)
@@ -119,10 +136,12 @@ qint64 InsertRepItem(db::Connection& master, const NewRepItem& item)
     return q.at(0).toInt64();
 }
 
-bool UpdateRepItemData(db::Connection& master, int coId, int groupId, const QString& repFileName, const QByteArray& data)
+bool UpdateRepItemData(db::Connection& master, int coId, int groupId, const QString& repFileName,
+                       const QByteArray& data)
 {
-    Query q(master, QStringLiteral("UPDATE RepItem SET RepFileSize = :Size, RepFileData = :Data "
-                                   "WHERE Co_ID = :CoID AND GroupID = :GroupID AND RepFileName = :Name"));
+    Query q(master,
+            QStringLiteral("UPDATE RepItem SET RepFileSize = :Size, RepFileData = :Data "
+                           "WHERE Co_ID = :CoID AND GroupID = :GroupID AND RepFileName = :Name"));
     q.bind(QStringLiteral("Size"), static_cast<long long>(data.size()))
         .bind(QStringLiteral("Data"), data)
         .bind(QStringLiteral("CoID"), coId)
@@ -149,9 +168,12 @@ int RefillReportFolder(db::Connection& master, int coId, const QString& folder,
     if (folder.isEmpty() || !dir.exists())
         return -1;
     // Any entry at all (a file, a folder, a hidden file) leaves the folder alone.
-    if (!dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
+    if (!dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+             .isEmpty())
         return -1;
-    Query q(master, QStringLiteral("SELECT RepFileName, RepFileData FROM RepItem WHERE Co_ID = :CoID ORDER BY RepID"));
+    Query q(master,
+            QStringLiteral(
+                "SELECT RepFileName, RepFileData FROM RepItem WHERE Co_ID = :CoID ORDER BY RepID"));
     q.bind(QStringLiteral("CoID"), coId);
     q.exec();
     int written = 0;

@@ -15,7 +15,8 @@ class Connection;
 
 namespace tavrik::app {
 
-struct RepItemRow {
+struct RepItemRow
+{
     qint64 RepID = 0;
     QString RepFileName;
     QString RepUserName;
@@ -39,12 +40,13 @@ int VariantCount(db::Connection& master, int coId, const QString& baseName);
 QString NextVariantName(db::Connection& master, int coId, const QString& baseName,
                         const QString& reportFolder);
 
-struct NewRepItem {
+struct NewRepItem
+{
     int coId = 0;
     int groupId = 0;
     QString fileName;
     QString userName;
-    QString baseOnName;            // empty for a base report
+    QString baseOnName; // empty for a base report
     std::optional<qint64> baseOnId;
     QByteArray data;
     QString userDesc;

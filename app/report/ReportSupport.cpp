@@ -22,7 +22,8 @@ namespace {
 
 QString withoutTemplateSuffix(const QString& name)
 {
-    return name.endsWith(QStringLiteral(".fr3"), Qt::CaseInsensitive) ? name.left(name.size() - 4) : name;
+    return name.endsWith(QStringLiteral(".fr3"), Qt::CaseInsensitive) ? name.left(name.size() - 4)
+                                                                      : name;
 }
 
 QString exceptionText(const std::exception& e)
@@ -96,7 +97,8 @@ PrintRequest TReportSupport::printRequest(const TPrintSettings& s) const
     r.mode = s.PrinterMode;
     r.sheet = s.PrintOnSheet;
     r.showDialog = settings.P_ShowPrintOption;
-    r.documentName = frxReport1.name.isEmpty() ? QFileInfo(frxReport1.fileName).completeBaseName() : frxReport1.name;
+    r.documentName = frxReport1.name.isEmpty() ? QFileInfo(frxReport1.fileName).completeBaseName()
+                                               : frxReport1.name;
     return r;
 }
 
@@ -113,14 +115,17 @@ void TReportSupport::ShowMyReport(bool ShowHeader, bool SendFax)
             switch (settings.P_PrinterOutPut) {
             case 1:
                 try {
-                    m_frontEnd->Preview(prepare(), req, [this](const PrintOutcome& o) { frxReport1AfterPrintReport(o); });
+                    m_frontEnd->Preview(prepare(), req, [this](const PrintOutcome& o) {
+                        frxReport1AfterPrintReport(o);
+                    });
                 } catch (const std::exception& e) {
                     log(ReportTexts::PrintErrorLog + QStringLiteral("\r\n") + exceptionText(e));
                     ShowInfoMessage(ReportTexts::PreviewError);
                 }
                 break;
             case 2: {
-                const QString file = m_frontEnd->AskXmlExportFile(req.documentName + QStringLiteral(".xml"));
+                const QString file =
+                    m_frontEnd->AskXmlExportFile(req.documentName + QStringLiteral(".xml"));
                 if (!file.isEmpty())
                     exportXml(prepare(), file);
                 break;
@@ -164,7 +169,8 @@ void TReportSupport::CreateTifFile(const QString& ReportName)
 {
     if (!m_prepared)
         prepare();
-    exportTiff(*m_prepared, QDir(settings.tmpFolder).filePath(ReportName + QStringLiteral(".tif")), 200);
+    exportTiff(*m_prepared, QDir(settings.tmpFolder).filePath(ReportName + QStringLiteral(".tif")),
+               200);
 }
 
 void TReportSupport::ChangeResulation(const QString&) {}
@@ -183,7 +189,8 @@ QString TReportSupport::FaxReportName(const QString& templateFile)
     return name;
 }
 
-void TReportSupport::storeNewTemplate(Report& r, const QString& newName, const QString& userName, bool asVariant)
+void TReportSupport::storeNewTemplate(Report& r, const QString& newName, const QString& userName,
+                                      bool asVariant)
 {
     const QString path = templatePath(newName + QStringLiteral(".fr3"));
     writeTemplate(r, path);
@@ -201,7 +208,8 @@ void TReportSupport::storeNewTemplate(Report& r, const QString& newName, const Q
         item.baseOnId = FindRepId(*settings.master, settings.coId, BaseRepFileName);
     }
     QString desc;
-    if (InputTextBox(DialogFont(), ReportTexts::DescCaption, ReportTexts::DescPrompt, QString(), desc))
+    if (InputTextBox(DialogFont(), ReportTexts::DescCaption, ReportTexts::DescPrompt, QString(),
+                     desc))
         item.userDesc = desc;
     InsertRepItem(*settings.master, item);
     r.fileName = path;
@@ -216,7 +224,8 @@ void TReportSupport::storeOwnFile(Report& r)
     QFile f(r.fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw ReportError(QStringLiteral("%1: %2").arg(r.fileName, f.errorString()));
-    if (UpdateRepItemData(*settings.master, settings.coId, RepGroupId, BaseRepFileName, f.readAll()) &&
+    if (UpdateRepItemData(*settings.master, settings.coId, RepGroupId, BaseRepFileName,
+                          f.readAll()) &&
         settings.repItemsChanged)
         settings.repItemsChanged();
 }
@@ -237,10 +246,12 @@ void TReportSupport::frxDesigner1SaveReport(Report& Report, bool SaveAs)
         if (BaseRepFileName.isEmpty())
             BaseRepFileName = Report.fileName;
         BaseRepFileName = QFileInfo(BaseRepFileName).completeBaseName();
-        const QString newName = NextVariantName(*settings.master, settings.coId, BaseRepFileName, settings.reportFolder);
+        const QString newName = NextVariantName(*settings.master, settings.coId, BaseRepFileName,
+                                                settings.reportFolder);
         if (newName.isEmpty())
             throw ReportError(ReportTexts::TooManyVariants);
-        const QString chosen = m_frontEnd->AskReportSaveFile(settings.reportFolder, newName + QStringLiteral(".fr3"));
+        const QString chosen =
+            m_frontEnd->AskReportSaveFile(settings.reportFolder, newName + QStringLiteral(".fr3"));
         // Save As leaves the template it came from untouched: the design continues as the
         // new variant.
         if (!chosen.isEmpty())
@@ -272,7 +283,8 @@ void TReportSupport::DesignReport(const QString& P1_FileName)
     DesignerState = DS_Edit;
     RepGroupId = 1;
     if (m_frontEnd)
-        m_frontEnd->Design(frxReport1, settings.year, [this](Report& r, bool as) { frxDesigner1SaveReport(r, as); });
+        m_frontEnd->Design(frxReport1, settings.year,
+                           [this](Report& r, bool as) { frxDesigner1SaveReport(r, as); });
 }
 
 void TReportSupport::OpenCash(const QString& P1_Name, int P1_Qty)

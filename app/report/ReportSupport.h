@@ -20,7 +20,8 @@ class Connection;
 
 namespace tavrik::app {
 
-struct TReportSettings {
+struct TReportSettings
+{
     db::Connection* master = nullptr; // QV_MDB: RepItem, RepGroup, PHeader, Co_POptions
     db::Connection* year = nullptr;   // MSConnection1: the templates' data sets
     int coId = 0;                     // the active company
@@ -39,7 +40,11 @@ struct TReportSettings {
 class TReportSupport
 {
 public:
-    enum TDesignerState { DS_New, DS_Edit };
+    enum TDesignerState
+    {
+        DS_New,
+        DS_Edit
+    };
 
     explicit TReportSupport(ReportFrontEnd* frontEnd = nullptr);
     void setFrontEnd(ReportFrontEnd* f) { m_frontEnd = f; }
@@ -83,7 +88,8 @@ public:
 private:
     report::PreparedReport prepare();
     report::PrintRequest printRequest(const TPrintSettings& s) const;
-    void storeNewTemplate(report::Report& r, const QString& newName, const QString& userName, bool asVariant);
+    void storeNewTemplate(report::Report& r, const QString& newName, const QString& userName,
+                          bool asVariant);
     void storeOwnFile(report::Report& r);
     void log(const QString& text) const;
 

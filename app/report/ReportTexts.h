@@ -11,7 +11,8 @@ inline const QString PrintError = QStringLiteral("خطا در چاپ\rPrint Erro
 inline const QString PrintErrorLog = QStringLiteral("Print Error");
 inline const QString PreviewError = QStringLiteral("خطا در چاپ گزارش");
 inline const QString PrintFailed = QStringLiteral("پروسه چاپ به درستي انجام نشد");
-inline const QString RegistryErrorRaised = QStringLiteral(" error raised, When Reading Registry : ");
+inline const QString RegistryErrorRaised =
+    QStringLiteral(" error raised, When Reading Registry : ");
 inline const QString DescCaption = QStringLiteral("ورود شرح ");
 inline const QString DescPrompt = QStringLiteral("در صورت تمايل شرح گزارش را وارد نمائيد");
 inline const QString SaveFilter = QStringLiteral("فايل گزارش(Fr3)|*.Fr3");
@@ -37,7 +38,8 @@ inline const QString FaxNumber = QStringLiteral("شماره فکس :");
 inline const QString FaxSend = QStringLiteral("ارسال فکس");
 inline const QString FaxStatus = QStringLiteral("وضعيت :");
 inline const QString FaxCancel = QStringLiteral("انصراف");
-inline const QString FaxCannotDelete = QStringLiteral("قادر به حذف فايل موقت موبرط به گزارشات نيستم");
+inline const QString FaxCannotDelete =
+    QStringLiteral("قادر به حذف فايل موقت موبرط به گزارشات نيستم");
 
 // The product caption of the vertical strip of the company header.
 inline const QString QuorArmCaption = QStringLiteral("نرم افزار فروشگاهی تاوریک");

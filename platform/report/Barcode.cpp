@@ -80,7 +80,8 @@ BarcodePattern encodeEan13(const QString& input)
         throw ReportError(QStringLiteral("EAN-13 takes 12 or 13 digits: \"%1\"").arg(input));
     const int check = ean13CheckDigit(d);
     if (d.size() == 13 && d[12].unicode() - u'0' != check)
-        throw ReportError(QStringLiteral("the check digit of the EAN-13 code \"%1\" is wrong").arg(input));
+        throw ReportError(
+            QStringLiteral("the check digit of the EAN-13 code \"%1\" is wrong").arg(input));
     const QString full = d.left(12) + QString::number(check);
     BarcodePattern p;
     p.text = full;

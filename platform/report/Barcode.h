@@ -9,7 +9,8 @@
 
 namespace tavrik::report {
 
-struct BarcodePattern {
+struct BarcodePattern
+{
     std::vector<bool> modules; // true: a dark module
     std::vector<bool> guard;   // modules of guard bars (drawn longer under the text)
     QString text;              // the human-readable line

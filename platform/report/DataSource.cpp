@@ -16,27 +16,40 @@ namespace {
 const QSet<QString>& refusedWords()
 {
     static const QSet<QString> s = {
-        QStringLiteral("INSERT"),   QStringLiteral("UPDATE"),   QStringLiteral("DELETE"),
-        QStringLiteral("MERGE"),    QStringLiteral("UPSERT"),   QStringLiteral("DROP"),
-        QStringLiteral("ALTER"),    QStringLiteral("CREATE"),   QStringLiteral("ATTACH"),
-        QStringLiteral("DETACH"),   QStringLiteral("PRAGMA"),   QStringLiteral("TRUNCATE"),
-        QStringLiteral("VACUUM"),   QStringLiteral("REINDEX"),  QStringLiteral("GRANT"),
-        QStringLiteral("REVOKE"),   QStringLiteral("COPY"),     QStringLiteral("EXEC"),
-        QStringLiteral("EXECUTE"),  QStringLiteral("CALL"),     QStringLiteral("DO"),
-        QStringLiteral("INTO"),     QStringLiteral("LOCK"),     QStringLiteral("SET"),
-        QStringLiteral("RESET"),    QStringLiteral("LOAD"),     QStringLiteral("NOTIFY"),
-        QStringLiteral("LISTEN"),   QStringLiteral("BEGIN"),    QStringLiteral("COMMIT"),
-        QStringLiteral("ROLLBACK"), QStringLiteral("SAVEPOINT"), QStringLiteral("RELEASE"),
-        QStringLiteral("ANALYZE"),  QStringLiteral("NEXTVAL"),  QStringLiteral("SETVAL"),
-        QStringLiteral("SET_CONFIG"), QStringLiteral("DBLINK"), QStringLiteral("LO_IMPORT"),
-        QStringLiteral("LO_EXPORT"), QStringLiteral("PG_READ_FILE"), QStringLiteral("LOAD_EXTENSION"),
-        QStringLiteral("WRITEFILE"), QStringLiteral("READFILE"),
+        QStringLiteral("INSERT"),       QStringLiteral("UPDATE"),
+        QStringLiteral("DELETE"),       QStringLiteral("MERGE"),
+        QStringLiteral("UPSERT"),       QStringLiteral("DROP"),
+        QStringLiteral("ALTER"),        QStringLiteral("CREATE"),
+        QStringLiteral("ATTACH"),       QStringLiteral("DETACH"),
+        QStringLiteral("PRAGMA"),       QStringLiteral("TRUNCATE"),
+        QStringLiteral("VACUUM"),       QStringLiteral("REINDEX"),
+        QStringLiteral("GRANT"),        QStringLiteral("REVOKE"),
+        QStringLiteral("COPY"),         QStringLiteral("EXEC"),
+        QStringLiteral("EXECUTE"),      QStringLiteral("CALL"),
+        QStringLiteral("DO"),           QStringLiteral("INTO"),
+        QStringLiteral("LOCK"),         QStringLiteral("SET"),
+        QStringLiteral("RESET"),        QStringLiteral("LOAD"),
+        QStringLiteral("NOTIFY"),       QStringLiteral("LISTEN"),
+        QStringLiteral("BEGIN"),        QStringLiteral("COMMIT"),
+        QStringLiteral("ROLLBACK"),     QStringLiteral("SAVEPOINT"),
+        QStringLiteral("RELEASE"),      QStringLiteral("ANALYZE"),
+        QStringLiteral("NEXTVAL"),      QStringLiteral("SETVAL"),
+        QStringLiteral("SET_CONFIG"),   QStringLiteral("DBLINK"),
+        QStringLiteral("LO_IMPORT"),    QStringLiteral("LO_EXPORT"),
+        QStringLiteral("PG_READ_FILE"), QStringLiteral("LOAD_EXTENSION"),
+        QStringLiteral("WRITEFILE"),    QStringLiteral("READFILE"),
     };
     return s;
 }
 
-bool nameStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool nameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool nameStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+bool nameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
 
 } // namespace
 
@@ -90,7 +103,8 @@ QStringList checkReadOnlySql(const QString& sql)
             continue;
         }
         if (c == u'&')
-            throw ReportError(QStringLiteral("macros (&Name) are not allowed; use :Name parameters"));
+            throw ReportError(
+                QStringLiteral("macros (&Name) are not allowed; use :Name parameters"));
         if (c == u':') {
             if (i + 1 < n && sql[i + 1] == u':') { // PostgreSQL cast
                 ++i;
@@ -118,7 +132,8 @@ QStringList checkReadOnlySql(const QString& sql)
                     throw ReportError(QStringLiteral("the query must start with SELECT"));
             }
             if (refusedWords().contains(word))
-                throw ReportError(QStringLiteral("\"%1\" is not allowed in a report query").arg(word));
+                throw ReportError(
+                    QStringLiteral("\"%1\" is not allowed in a report query").arg(word));
             i = j - 1;
             continue;
         }
@@ -218,7 +233,8 @@ DataTable runDataSetQuery(db::Connection& c, const QString& dataSet, const QStri
                 }
             }
             if (!found)
-                throw ReportError(QStringLiteral("data set \"%1\": the parameter :%2 has no value").arg(dataSet, p));
+                throw ReportError(QStringLiteral("data set \"%1\": the parameter :%2 has no value")
+                                      .arg(dataSet, p));
             q.bind(p, toDbValue(value));
         }
         q.exec();

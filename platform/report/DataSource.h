@@ -25,7 +25,8 @@ namespace tavrik::report {
 // uses (as written); throws ReportError saying what is refused.
 QStringList checkReadOnlySql(const QString& sql);
 
-struct DataTable {
+struct DataTable
+{
     QStringList columns;
     QHash<QString, int> index; // lower-case column name -> position
     std::vector<QVariantList> rows;

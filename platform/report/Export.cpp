@@ -41,7 +41,10 @@ void requireWritable(const QString& file)
         throw writeError(file, QStringLiteral("the folder does not exist"));
 }
 
-QString cssColor(const QColor& c) { return c.isValid() ? c.name(QColor::HexRgb) : QStringLiteral("transparent"); }
+QString cssColor(const QColor& c)
+{
+    return c.isValid() ? c.name(QColor::HexRgb) : QStringLiteral("transparent");
+}
 
 bool isPlainNumber(const QString& t)
 {
@@ -54,13 +57,20 @@ bool isPlainNumber(const QString& t)
 QString exportFormatName(ExportFormat f)
 {
     switch (f) {
-    case ExportFormat::Pdf: return QStringLiteral("PDF");
-    case ExportFormat::Xml: return QStringLiteral("XML (Excel)");
-    case ExportFormat::Html: return QStringLiteral("HTML");
-    case ExportFormat::Xlsx: return QStringLiteral("Excel (xlsx)");
-    case ExportFormat::Jpeg: return QStringLiteral("JPEG");
-    case ExportFormat::Png: return QStringLiteral("PNG");
-    case ExportFormat::Tiff: return QStringLiteral("TIFF");
+    case ExportFormat::Pdf:
+        return QStringLiteral("PDF");
+    case ExportFormat::Xml:
+        return QStringLiteral("XML (Excel)");
+    case ExportFormat::Html:
+        return QStringLiteral("HTML");
+    case ExportFormat::Xlsx:
+        return QStringLiteral("Excel (xlsx)");
+    case ExportFormat::Jpeg:
+        return QStringLiteral("JPEG");
+    case ExportFormat::Png:
+        return QStringLiteral("PNG");
+    case ExportFormat::Tiff:
+        return QStringLiteral("TIFF");
     }
     return QString();
 }
@@ -68,13 +78,20 @@ QString exportFormatName(ExportFormat f)
 QString exportFormatSuffix(ExportFormat f)
 {
     switch (f) {
-    case ExportFormat::Pdf: return QStringLiteral("pdf");
-    case ExportFormat::Xml: return QStringLiteral("xml");
-    case ExportFormat::Html: return QStringLiteral("html");
-    case ExportFormat::Xlsx: return QStringLiteral("xlsx");
-    case ExportFormat::Jpeg: return QStringLiteral("jpg");
-    case ExportFormat::Png: return QStringLiteral("png");
-    case ExportFormat::Tiff: return QStringLiteral("tif");
+    case ExportFormat::Pdf:
+        return QStringLiteral("pdf");
+    case ExportFormat::Xml:
+        return QStringLiteral("xml");
+    case ExportFormat::Html:
+        return QStringLiteral("html");
+    case ExportFormat::Xlsx:
+        return QStringLiteral("xlsx");
+    case ExportFormat::Jpeg:
+        return QStringLiteral("jpg");
+    case ExportFormat::Png:
+        return QStringLiteral("png");
+    case ExportFormat::Tiff:
+        return QStringLiteral("tif");
     }
     return QString();
 }
@@ -113,7 +130,8 @@ void exportPdf(const PreparedReport& r, const QString& fileName)
 
 ExportGrid buildExportGrid(const PreparedReport& r)
 {
-    struct Item {
+    struct Item
+    {
         double top, left;
         QString text;
         bool bold;
@@ -127,7 +145,8 @@ ExportGrid buildExportGrid(const PreparedReport& r)
                 continue;
             QString text = t->text;
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-            items.push_back({it.rect.top() + pageOffset, it.rect.left(), text, t->style->font.bold});
+            items.push_back(
+                {it.rect.top() + pageOffset, it.rect.left(), text, t->style->font.bold});
         }
         pageOffset += p.size.height();
     }
@@ -178,7 +197,8 @@ void exportXml(const PreparedReport& r, const QString& fileName)
     QXmlStreamWriter w(&f);
     w.setAutoFormatting(true);
     w.writeStartDocument();
-    w.writeProcessingInstruction(QStringLiteral("mso-application"), QStringLiteral("progid=\"Excel.Sheet\""));
+    w.writeProcessingInstruction(QStringLiteral("mso-application"),
+                                 QStringLiteral("progid=\"Excel.Sheet\""));
     const QString ns = QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
     w.writeDefaultNamespace(ns);
     w.writeNamespace(ns, QStringLiteral("ss"));
@@ -191,7 +211,8 @@ void exportXml(const PreparedReport& r, const QString& fileName)
     w.writeEndElement();
     w.writeEndElement();
     w.writeStartElement(ns, QStringLiteral("Worksheet"));
-    w.writeAttribute(ns, QStringLiteral("Name"), r.name.isEmpty() ? QStringLiteral("Report") : r.name.left(31));
+    w.writeAttribute(ns, QStringLiteral("Name"),
+                     r.name.isEmpty() ? QStringLiteral("Report") : r.name.left(31));
     w.writeStartElement(ns, QStringLiteral("Table"));
     int currentRow = -1;
     for (const ExportCell& c : g.cells) {
@@ -208,7 +229,8 @@ void exportXml(const PreparedReport& r, const QString& fileName)
             w.writeAttribute(ns, QStringLiteral("StyleID"), QStringLiteral("b"));
         w.writeStartElement(ns, QStringLiteral("Data"));
         const bool number = isPlainNumber(c.text);
-        w.writeAttribute(ns, QStringLiteral("Type"), number ? QStringLiteral("Number") : QStringLiteral("String"));
+        w.writeAttribute(ns, QStringLiteral("Type"),
+                         number ? QStringLiteral("Number") : QStringLiteral("String"));
         w.writeCharacters(c.text);
         w.writeEndElement();
         w.writeEndElement();
@@ -239,10 +261,13 @@ void exportXlsx(const PreparedReport& r, const QString& fileName)
     for (const ExportCell& c : g.cells) {
         lxw_format* fmt = c.bold ? bold : nullptr;
         if (isPlainNumber(c.text))
-            worksheet_write_number(ws, lxw_row_t(c.row), lxw_col_t(c.column), c.text.toDouble(), fmt);
+            worksheet_write_number(ws, lxw_row_t(c.row), lxw_col_t(c.column), c.text.toDouble(),
+                                   fmt);
         else
-            worksheet_write_string(ws, lxw_row_t(c.row), lxw_col_t(c.column), c.text.toUtf8().constData(), fmt);
-        widths[size_t(c.column)] = std::max(widths[size_t(c.column)], int(std::min<qsizetype>(60, c.text.size() + 2)));
+            worksheet_write_string(ws, lxw_row_t(c.row), lxw_col_t(c.column),
+                                   c.text.toUtf8().constData(), fmt);
+        widths[size_t(c.column)] =
+            std::max(widths[size_t(c.column)], int(std::min<qsizetype>(60, c.text.size() + 2)));
     }
     for (size_t i = 0; i < widths.size(); ++i)
         worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), widths[i], nullptr);
@@ -264,14 +289,18 @@ void exportHtml(const PreparedReport& r, const QString& fileName)
     QString h;
     h += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>\n")
              .arg(r.name.toHtmlEscaped());
-    h += QStringLiteral(
-        "<style>body{background:#888;margin:0}.page{position:relative;overflow:hidden;background:#fff;"
-        "margin:12px auto}.t{position:absolute;box-sizing:border-box;padding:1px 2px;overflow:hidden;"
-        "white-space:pre-wrap}.n{white-space:pre}svg{position:absolute;left:0;top:0}img{position:absolute}"
-        "</style></head><body>\n");
+    h += QStringLiteral("<style>body{background:#888;margin:0}.page{position:relative;overflow:"
+                        "hidden;background:#fff;"
+                        "margin:12px auto}.t{position:absolute;box-sizing:border-box;padding:1px "
+                        "2px;overflow:hidden;"
+                        "white-space:pre-wrap}.n{white-space:pre}svg{position:absolute;left:0;top:"
+                        "0}img{position:absolute}"
+                        "</style></head><body>\n");
     for (const PreparedPage& p : r.pages) {
         const double pw = p.size.width(), ph = p.size.height();
-        h += QStringLiteral("<div class=\"page\" style=\"width:%1px;height:%2px\">\n").arg(pw).arg(ph);
+        h += QStringLiteral("<div class=\"page\" style=\"width:%1px;height:%2px\">\n")
+                 .arg(pw)
+                 .arg(ph);
         QString svg;
         for (const PreparedItem& it : p.items) {
             const QRectF& rc = it.rect;
@@ -280,15 +309,21 @@ void exportHtml(const PreparedReport& r, const QString& fileName)
                     using T = std::decay_t<decltype(c)>;
                     if constexpr (std::is_same_v<T, PreparedText>) {
                         const TextStyle& s = *c.style;
-                        const char* align = s.hAlign == HAlign::Right    ? "right"
-                                            : s.hAlign == HAlign::Center ? "center"
+                        const char* align = s.hAlign == HAlign::Right     ? "right"
+                                            : s.hAlign == HAlign::Center  ? "center"
                                             : s.hAlign == HAlign::Justify ? "justify"
                                                                           : "left";
-                        QString style = QStringLiteral("left:%1px;top:%2px;width:%3px;height:%4px;"
-                                                       "font-family:'%5';font-size:%6pt;color:%7;text-align:%8;")
-                                            .arg(rc.left()).arg(rc.top()).arg(rc.width()).arg(rc.height())
-                                            .arg(s.font.family.toHtmlEscaped()).arg(s.font.size)
-                                            .arg(cssColor(s.font.color), QLatin1String(align));
+                        QString style =
+                            QStringLiteral(
+                                "left:%1px;top:%2px;width:%3px;height:%4px;"
+                                "font-family:'%5';font-size:%6pt;color:%7;text-align:%8;")
+                                .arg(rc.left())
+                                .arg(rc.top())
+                                .arg(rc.width())
+                                .arg(rc.height())
+                                .arg(s.font.family.toHtmlEscaped())
+                                .arg(s.font.size)
+                                .arg(cssColor(s.font.color), QLatin1String(align));
                         if (s.font.bold)
                             style += QStringLiteral("font-weight:bold;");
                         if (s.font.italic)
@@ -299,7 +334,9 @@ void exportHtml(const PreparedReport& r, const QString& fileName)
                             style += QStringLiteral("background:%1;").arg(cssColor(s.fill));
                         if (s.rotation)
                             style += QStringLiteral("transform:rotate(-%1deg);").arg(s.rotation);
-                        const QString border = QStringLiteral("%1px solid %2").arg(s.frame.width).arg(cssColor(s.frame.color));
+                        const QString border = QStringLiteral("%1px solid %2")
+                                                   .arg(s.frame.width)
+                                                   .arg(cssColor(s.frame.color));
                         if (s.frame.lines & FrameLine::Left)
                             style += QStringLiteral("border-left:") + border + u';';
                         if (s.frame.lines & FrameLine::Top)
@@ -309,10 +346,13 @@ void exportHtml(const PreparedReport& r, const QString& fileName)
                         if (s.frame.lines & FrameLine::Bottom)
                             style += QStringLiteral("border-bottom:") + border + u';';
                         QString text = c.text.toHtmlEscaped();
-                        text.replace(QStringLiteral("\r\n"), QStringLiteral("<br>")).replace(u'\r', QStringLiteral("<br>")).replace(u'\n', QStringLiteral("<br>"));
+                        text.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"))
+                            .replace(u'\r', QStringLiteral("<br>"))
+                            .replace(u'\n', QStringLiteral("<br>"));
                         h += QStringLiteral("<div class=\"t%1\" dir=\"%2\" style=\"%3\">%4</div>\n")
                                  .arg(s.wordWrap ? QString() : QStringLiteral(" n"),
-                                      s.rightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr"), style, text);
+                                      s.rightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr"),
+                                      style, text);
                     } else if constexpr (std::is_same_v<T, PreparedImage>) {
                         if (c.image.isNull())
                             return;
@@ -320,47 +360,82 @@ void exportHtml(const PreparedReport& r, const QString& fileName)
                         QBuffer buf(&png);
                         buf.open(QIODevice::WriteOnly);
                         c.image.save(&buf, "PNG");
-                        h += QStringLiteral("<img style=\"left:%1px;top:%2px;width:%3px;height:%4px;object-fit:%5\" src=\"data:image/png;base64,%6\">\n")
-                                 .arg(rc.left()).arg(rc.top()).arg(rc.width()).arg(rc.height())
-                                 .arg(c.keepAspect ? QStringLiteral("contain") : QStringLiteral("fill"),
+                        h += QStringLiteral("<img "
+                                            "style=\"left:%1px;top:%2px;width:%3px;height:%4px;"
+                                            "object-fit:%5\" src=\"data:image/png;base64,%6\">\n")
+                                 .arg(rc.left())
+                                 .arg(rc.top())
+                                 .arg(rc.width())
+                                 .arg(rc.height())
+                                 .arg(c.keepAspect ? QStringLiteral("contain")
+                                                   : QStringLiteral("fill"),
                                       QString::fromLatin1(png.toBase64()));
                     } else if constexpr (std::is_same_v<T, PreparedLine>) {
-                        svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"%5\" stroke-width=\"%6\"/>")
-                                   .arg(rc.left()).arg(rc.top()).arg(rc.right()).arg(rc.bottom())
-                                   .arg(cssColor(c.color)).arg(c.penWidth);
+                        svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" "
+                                              "stroke=\"%5\" stroke-width=\"%6\"/>")
+                                   .arg(rc.left())
+                                   .arg(rc.top())
+                                   .arg(rc.right())
+                                   .arg(rc.bottom())
+                                   .arg(cssColor(c.color))
+                                   .arg(c.penWidth);
                     } else if constexpr (std::is_same_v<T, PreparedShape>) {
-                        const QString common = QStringLiteral("stroke=\"%1\" stroke-width=\"%2\" fill=\"%3\"")
-                                                   .arg(c.penWidth > 0 ? cssColor(c.color) : QStringLiteral("none"))
-                                                   .arg(c.penWidth)
-                                                   .arg(c.fill.isValid() ? cssColor(c.fill) : QStringLiteral("none"));
+                        const QString common =
+                            QStringLiteral("stroke=\"%1\" stroke-width=\"%2\" fill=\"%3\"")
+                                .arg(c.penWidth > 0 ? cssColor(c.color) : QStringLiteral("none"))
+                                .arg(c.penWidth)
+                                .arg(c.fill.isValid() ? cssColor(c.fill) : QStringLiteral("none"));
                         if (c.shape == ShapeKind::Ellipse)
-                            svg += QStringLiteral("<ellipse cx=\"%1\" cy=\"%2\" rx=\"%3\" ry=\"%4\" %5/>")
-                                       .arg(rc.center().x()).arg(rc.center().y()).arg(rc.width() / 2)
-                                       .arg(rc.height() / 2).arg(common);
+                            svg += QStringLiteral(
+                                       "<ellipse cx=\"%1\" cy=\"%2\" rx=\"%3\" ry=\"%4\" %5/>")
+                                       .arg(rc.center().x())
+                                       .arg(rc.center().y())
+                                       .arg(rc.width() / 2)
+                                       .arg(rc.height() / 2)
+                                       .arg(common);
                         else
-                            svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" %6/>")
-                                       .arg(rc.left()).arg(rc.top()).arg(rc.width()).arg(rc.height())
-                                       .arg(c.shape == ShapeKind::RoundRectangle ? c.curve : 0.0).arg(common);
+                            svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" "
+                                                  "height=\"%4\" rx=\"%5\" %6/>")
+                                       .arg(rc.left())
+                                       .arg(rc.top())
+                                       .arg(rc.width())
+                                       .arg(rc.height())
+                                       .arg(c.shape == ShapeKind::RoundRectangle ? c.curve : 0.0)
+                                       .arg(common);
                     } else if constexpr (std::is_same_v<T, PreparedBarcode>) {
                         const auto& m = c.pattern.modules;
-                        const double textH = c.showText ? c.font.size * kUnitsPerInch / 72.0 * 1.25 : 0;
-                        const double w = rc.width() / (double(m.size()) + 2.0 * c.pattern.quietModules);
+                        const double textH =
+                            c.showText ? c.font.size * kUnitsPerInch / 72.0 * 1.25 : 0;
+                        const double w =
+                            rc.width() / (double(m.size()) + 2.0 * c.pattern.quietModules);
                         const double x0 = rc.left() + w * c.pattern.quietModules;
                         for (size_t i = 0; i < m.size(); ++i)
                             if (m[i])
-                                svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\"/>")
-                                           .arg(x0 + w * double(i)).arg(rc.top()).arg(w)
-                                           .arg(std::max(1.0, rc.height() - textH)).arg(cssColor(c.color));
+                                svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" "
+                                                      "height=\"%4\" fill=\"%5\"/>")
+                                           .arg(x0 + w * double(i))
+                                           .arg(rc.top())
+                                           .arg(w)
+                                           .arg(std::max(1.0, rc.height() - textH))
+                                           .arg(cssColor(c.color));
                         if (c.showText)
-                            h += QStringLiteral("<div class=\"t n\" style=\"left:%1px;top:%2px;width:%3px;text-align:center;font-size:%4pt\">%5</div>\n")
-                                     .arg(rc.left()).arg(rc.bottom() - textH).arg(rc.width()).arg(c.font.size)
+                            h += QStringLiteral("<div class=\"t n\" "
+                                                "style=\"left:%1px;top:%2px;width:%3px;text-align:"
+                                                "center;font-size:%4pt\">%5</div>\n")
+                                     .arg(rc.left())
+                                     .arg(rc.bottom() - textH)
+                                     .arg(rc.width())
+                                     .arg(c.font.size)
                                      .arg(c.pattern.text.toHtmlEscaped());
                     }
                 },
                 it.content);
         }
         if (!svg.isEmpty())
-            h += QStringLiteral("<svg width=\"%1\" height=\"%2\">%3</svg>\n").arg(pw).arg(ph).arg(svg);
+            h += QStringLiteral("<svg width=\"%1\" height=\"%2\">%3</svg>\n")
+                     .arg(pw)
+                     .arg(ph)
+                     .arg(svg);
         h += QStringLiteral("</div>\n");
     }
     h += QStringLiteral("</body></html>\n");
@@ -381,7 +456,8 @@ QStringList exportImages(const PreparedReport& r, const QString& fileName, const
     for (size_t i = 0; i < r.pages.size(); ++i) {
         QString name = fileName;
         if (i > 0)
-            name = fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".%1.").arg(i + 1) + fi.suffix());
+            name = fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".%1.").arg(i + 1) +
+                                     fi.suffix());
         const QImage img = renderPageImage(r.pages[i], dpi);
         QSaveFile f(name);
         if (!f.open(QIODevice::WriteOnly) || !img.save(&f, format, quality) || !f.commit())
@@ -403,7 +479,8 @@ void exportTiff(const PreparedReport& r, const QString& fileName, double dpi)
     bool ok = true;
     const int n = int(r.pages.size());
     for (int i = 0; i < n && ok; ++i) {
-        const QImage img = renderPageImage(r.pages[size_t(i)], dpi).convertToFormat(QImage::Format_Grayscale8);
+        const QImage img =
+            renderPageImage(r.pages[size_t(i)], dpi).convertToFormat(QImage::Format_Grayscale8);
         const int w = img.width(), h = img.height();
         TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
         TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
@@ -445,13 +522,25 @@ void exportTiff(const PreparedReport& r, const QString& fileName, double dpi)
 QStringList exportReport(const PreparedReport& r, ExportFormat f, const QString& fileName)
 {
     switch (f) {
-    case ExportFormat::Pdf: exportPdf(r, fileName); break;
-    case ExportFormat::Xml: exportXml(r, fileName); break;
-    case ExportFormat::Html: exportHtml(r, fileName); break;
-    case ExportFormat::Xlsx: exportXlsx(r, fileName); break;
-    case ExportFormat::Jpeg: return exportImages(r, fileName, "JPEG");
-    case ExportFormat::Png: return exportImages(r, fileName, "PNG");
-    case ExportFormat::Tiff: exportTiff(r, fileName); break;
+    case ExportFormat::Pdf:
+        exportPdf(r, fileName);
+        break;
+    case ExportFormat::Xml:
+        exportXml(r, fileName);
+        break;
+    case ExportFormat::Html:
+        exportHtml(r, fileName);
+        break;
+    case ExportFormat::Xlsx:
+        exportXlsx(r, fileName);
+        break;
+    case ExportFormat::Jpeg:
+        return exportImages(r, fileName, "JPEG");
+    case ExportFormat::Png:
+        return exportImages(r, fileName, "PNG");
+    case ExportFormat::Tiff:
+        exportTiff(r, fileName);
+        break;
     }
     return {fileName};
 }

@@ -9,7 +9,16 @@
 
 namespace tavrik::report {
 
-enum class ExportFormat { Pdf, Xml, Html, Xlsx, Jpeg, Png, Tiff };
+enum class ExportFormat
+{
+    Pdf,
+    Xml,
+    Html,
+    Xlsx,
+    Jpeg,
+    Png,
+    Tiff
+};
 QString exportFormatName(ExportFormat f);
 QString exportFormatSuffix(ExportFormat f); // "pdf", "xml", ...
 
@@ -31,13 +40,15 @@ void exportTiff(const PreparedReport& r, const QString& fileName, double dpi = 2
 QStringList exportReport(const PreparedReport& r, ExportFormat f, const QString& fileName);
 
 // The grid the table exports use: rows by the top of the texts, columns by their left edge.
-struct ExportCell {
+struct ExportCell
+{
     int row = 0;
     int column = 0;
     QString text;
     bool bold = false;
 };
-struct ExportGrid {
+struct ExportGrid
+{
     int rows = 0;
     int columns = 0;
     std::vector<ExportCell> cells;

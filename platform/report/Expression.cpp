@@ -10,12 +10,26 @@ namespace tavrik::report {
 
 // ---- the tree ------------------------------------------------------------------------------
 
-struct ExprNode {
-    enum class Op { Const, Field, Variable, System, Call, Aggregate, Neg, Add, Sub, Mul, Div };
+struct ExprNode
+{
+    enum class Op
+    {
+        Const,
+        Field,
+        Variable,
+        System,
+        Call,
+        Aggregate,
+        Neg,
+        Add,
+        Sub,
+        Mul,
+        Div
+    };
     Op op = Op::Const;
-    QVariant value;                  // Const
-    QString name;                    // Field: data set; Variable; Call: function name
-    QString field;                   // Field
+    QVariant value; // Const
+    QString name;   // Field: data set; Variable; Call: function name
+    QString field;  // Field
     SystemValue system = SystemValue::Page;
     const ScriptFunction* function = nullptr;
     std::vector<std::shared_ptr<const ExprNode>> args;
@@ -28,8 +42,18 @@ using NodePtr = std::shared_ptr<ExprNode>;
 
 // ---- tokens -------------------------------------------------------------------------------
 
-struct Token {
-    enum class Kind { End, Number, String, Quoted, Ident, Angle, Symbol };
+struct Token
+{
+    enum class Kind
+    {
+        End,
+        Number,
+        String,
+        Quoted,
+        Ident,
+        Angle,
+        Symbol
+    };
     Kind kind = Kind::End;
     QString text;
     qsizetype pos = 0;
@@ -197,7 +221,8 @@ private:
         if (ds.isEmpty())
             throw ReportError(QStringLiteral("the field \"%1\" names no data set").arg(field));
         if (m_scope.dataSetExists && !m_scope.dataSetExists(ds))
-            throw ReportError(QStringLiteral("the data set \"%1\" does not exist (field \"%2\")").arg(ds, field));
+            throw ReportError(
+                QStringLiteral("the data set \"%1\" does not exist (field \"%2\")").arg(ds, field));
         auto n = std::make_shared<ExprNode>();
         n->op = ExprNode::Op::Field;
         n->name = ds;
@@ -256,8 +281,8 @@ private:
             expect(u",");
         }
         if (m_tok.kind != Token::Kind::Ident)
-            throw ReportError(QStringLiteral("%1 needs the name of a data band").arg(
-                kind == AggregateRef::Kind::Sum ? u"SUM" : u"COUNT"));
+            throw ReportError(QStringLiteral("%1 needs the name of a data band")
+                                  .arg(kind == AggregateRef::Kind::Sum ? u"SUM" : u"COUNT"));
         ref->band = m_tok.text;
         if (m_scope.dataBandExists && !m_scope.dataBandExists(ref->band))
             throw ReportError(QStringLiteral("the data band \"%1\" does not exist").arg(ref->band));
@@ -290,7 +315,8 @@ private:
         }
         expect(u")");
         if (int(n->args.size()) < f->minArgs || int(n->args.size()) > f->maxArgs)
-            throw ReportError(QStringLiteral("%1 takes %2 argument(s)").arg(f->name).arg(f->minArgs));
+            throw ReportError(
+                QStringLiteral("%1 takes %2 argument(s)").arg(f->name).arg(f->minArgs));
         return n;
     }
 
@@ -319,7 +345,8 @@ private:
             throw ReportError(QStringLiteral("\"%1\" stands without its data set").arg(t.text));
         case Token::Kind::Angle: {
             advance();
-            if (auto s = systemName(t.text); s && (!m_scope.variableExists || !m_scope.variableExists(t.text)))
+            if (auto s = systemName(t.text);
+                s && (!m_scope.variableExists || !m_scope.variableExists(t.text)))
                 return systemNode(*s);
             // <Dataset."Field"> as some templates write it.
             const qsizetype dot = t.text.indexOf(QStringLiteral(".\""));
@@ -340,7 +367,8 @@ private:
             if (isSymbol(u".")) {
                 advance();
                 if (m_tok.kind != Token::Kind::Quoted && m_tok.kind != Token::Kind::Ident)
-                    throw ReportError(QStringLiteral("a field name is expected after \"%1.\"").arg(t.text));
+                    throw ReportError(
+                        QStringLiteral("a field name is expected after \"%1.\"").arg(t.text));
                 const QString f = m_tok.text;
                 advance();
                 return fieldNode(t.text, f);
@@ -380,13 +408,17 @@ private:
 
 // ---- arithmetic ---------------------------------------------------------------------------
 
-bool isText(const QVariant& v) { return v.typeId() == QMetaType::QString; }
+bool isText(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QString;
+}
 
 Currency requireNumber(const QVariant& v, const char* what)
 {
     if (auto n = toNumber(v))
         return *n;
-    throw ReportError(QStringLiteral("\"%1\" is not a number (%2)").arg(displayText(v), QLatin1String(what)));
+    throw ReportError(
+        QStringLiteral("\"%1\" is not a number (%2)").arg(displayText(v), QLatin1String(what)));
 }
 
 Currency multiply(Currency a, Currency b)
@@ -430,7 +462,10 @@ QVariant add(const QVariant& a, const QVariant& b)
 
 // ---- values -------------------------------------------------------------------------------
 
-QVariant numberValue(Currency c) { return QVariant::fromValue(c); }
+QVariant numberValue(Currency c)
+{
+    return QVariant::fromValue(c);
+}
 
 std::optional<Currency> toNumber(const QVariant& v)
 {
@@ -482,7 +517,8 @@ std::optional<QDateTime> toDateTime(const QVariant& v)
     case QMetaType::QDateTime:
         return v.toDateTime().isValid() ? std::optional(v.toDateTime()) : std::nullopt;
     case QMetaType::QDate:
-        return v.toDate().isValid() ? std::optional(QDateTime(v.toDate(), QTime(0, 0))) : std::nullopt;
+        return v.toDate().isValid() ? std::optional(QDateTime(v.toDate(), QTime(0, 0)))
+                                    : std::nullopt;
     case QMetaType::QString: {
         const QString t = v.toString().trimmed();
         static const QRegularExpression re(
@@ -492,10 +528,11 @@ std::optional<QDateTime> toDateTime(const QVariant& v)
         QDateTime d = QDateTime::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
         if (t.size() > 10) {
             QString timePart = t.mid(11);
-            QTime tm = QTime::fromString(timePart, timePart.size() == 12 ? QStringLiteral("HH:mm:ss.zzz")
-                                                  : timePart.size() > 8 ? QStringLiteral("HH:mm:ss.z")
-                                                  : timePart.size() > 5 ? QStringLiteral("HH:mm:ss")
-                                                                        : QStringLiteral("HH:mm"));
+            QTime tm =
+                QTime::fromString(timePart, timePart.size() == 12 ? QStringLiteral("HH:mm:ss.zzz")
+                                            : timePart.size() > 8 ? QStringLiteral("HH:mm:ss.z")
+                                            : timePart.size() > 5 ? QStringLiteral("HH:mm:ss")
+                                                                  : QStringLiteral("HH:mm"));
             if (!tm.isValid())
                 return std::nullopt;
             d.setTime(tm);
@@ -615,11 +652,14 @@ QString FormatFloat(const QString& mask, Currency value)
     const int minDec = int(decMask.count(u'0'));
     const int maxDec = int(decMask.count(u'0') + decMask.count(u'#'));
 
-    const Currency r = value.rounded(std::min(maxDec, Currency::decimals), Rounding::HalfAwayFromZero);
+    const Currency r =
+        value.rounded(std::min(maxDec, Currency::decimals), Rounding::HalfAwayFromZero);
     const bool negative = r.scaled() < 0;
-    const std::uint64_t units = negative ? std::uint64_t(-(r.scaled() + 1)) + 1 : std::uint64_t(r.scaled());
+    const std::uint64_t units =
+        negative ? std::uint64_t(-(r.scaled() + 1)) + 1 : std::uint64_t(r.scaled());
     QString intPart = QString::number(units / std::uint64_t(Currency::scale));
-    QString frac = QStringLiteral("%1").arg(units % std::uint64_t(Currency::scale), Currency::decimals, 10, QChar(u'0'));
+    QString frac = QStringLiteral("%1").arg(units % std::uint64_t(Currency::scale),
+                                            Currency::decimals, 10, QChar(u'0'));
     while (frac.size() < maxDec)
         frac += u'0';
     frac = frac.left(maxDec);
@@ -669,7 +709,8 @@ QString FormatDateTime(const QString& mask, const QDateTime& d)
             ++run;
         switch (l.unicode()) {
         case u'y':
-            out += run >= 3 ? QStringLiteral("%1").arg(date.year(), 4, 10, QChar(u'0')) : two(date.year() % 100);
+            out += run >= 3 ? QStringLiteral("%1").arg(date.year(), 4, 10, QChar(u'0'))
+                            : two(date.year() % 100);
             break;
         case u'm':
             out += run >= 2 ? two(date.month()) : QString::number(date.month());
@@ -758,7 +799,8 @@ QVariant Expression::evaluate(const ExprNode& n, EvalContext& ctx)
 
 // ---- memo texts ---------------------------------------------------------------------------
 
-TextTemplate TextTemplate::compile(const QString& text, bool allowExpressions, const CompileScope& scope)
+TextTemplate TextTemplate::compile(const QString& text, bool allowExpressions,
+                                   const CompileScope& scope)
 {
     TextTemplate t;
     if (!allowExpressions || !text.contains(u'[')) {

@@ -25,10 +25,18 @@
 
 namespace tavrik::report {
 
-enum class SystemValue { Page, TotalPages, Line, Date, Time };
+enum class SystemValue
+{
+    Page,
+    TotalPages,
+    Line,
+    Date,
+    Time
+};
 
 // What names exist while compiling; unknown names are refused at compile time.
-struct CompileScope {
+struct CompileScope
+{
     std::function<bool(const QString&)> dataSetExists;
     std::function<bool(const QString&)> variableExists;
     std::function<bool(const QString&)> dataBandExists;
@@ -38,10 +46,15 @@ struct CompileScope {
 struct ExprNode;
 
 // A SUM or COUNT in an expression; the engine keeps its running value.
-struct AggregateRef {
-    enum class Kind { Sum, Count };
+struct AggregateRef
+{
+    enum class Kind
+    {
+        Sum,
+        Count
+    };
     Kind kind = Kind::Sum;
-    QString band;                       // the data band whose rows are summed
+    QString band;                        // the data band whose rows are summed
     std::shared_ptr<const ExprNode> arg; // the summed value (Sum)
 };
 
@@ -85,16 +98,21 @@ class TextTemplate
 public:
     TextTemplate() = default;
     // Throws ReportError for an expression that cannot be compiled or a bracket left open.
-    static TextTemplate compile(const QString& text, bool allowExpressions, const CompileScope& scope);
+    static TextTemplate compile(const QString& text, bool allowExpressions,
+                                const CompileScope& scope);
     QString evaluate(EvalContext& ctx, const QString& displayFormat = {}) const;
-    bool isConstant() const { return m_parts.size() <= 1 && (m_parts.empty() || m_parts[0].expr.isNull()); }
+    bool isConstant() const
+    {
+        return m_parts.size() <= 1 && (m_parts.empty() || m_parts[0].expr.isNull());
+    }
     const QString& constantText() const { return m_constant; }
     bool uses(SystemValue v) const;
     std::vector<const AggregateRef*> aggregates() const;
     QStringList dataSets() const;
 
 private:
-    struct Part {
+    struct Part
+    {
         QString literal;
         Expression expr; // null for a literal
     };

@@ -16,7 +16,8 @@
 
 namespace tavrik::report {
 
-struct TextStyle {
+struct TextStyle
+{
     FontSpec font;
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
@@ -27,24 +28,28 @@ struct TextStyle {
     QColor fill;
 };
 
-struct PreparedText {
+struct PreparedText
+{
     std::shared_ptr<const TextStyle> style;
     QString text;
 };
 
-struct PreparedImage {
+struct PreparedImage
+{
     QImage image;
     bool keepAspect = true;
     bool center = true;
 };
 
-struct PreparedLine {
+struct PreparedLine
+{
     double penWidth = 1;
     QColor color;
     bool horizontalFirst = true; // from the rect's top left to its bottom right
 };
 
-struct PreparedShape {
+struct PreparedShape
+{
     ShapeKind shape = ShapeKind::Rectangle;
     double curve = 0;
     double penWidth = 1;
@@ -52,14 +57,16 @@ struct PreparedShape {
     QColor fill;
 };
 
-struct PreparedBarcode {
+struct PreparedBarcode
+{
     BarcodePattern pattern;
     bool showText = true;
     FontSpec font;
     QColor color;
 };
 
-struct PreparedItem {
+struct PreparedItem
+{
     QString objectName;
     QRectF rect;
     std::variant<PreparedText, PreparedImage, PreparedLine, PreparedShape, PreparedBarcode> content;
@@ -67,14 +74,16 @@ struct PreparedItem {
     const PreparedText* text() const { return std::get_if<PreparedText>(&content); }
 };
 
-struct PreparedPage {
+struct PreparedPage
+{
     QSizeF size; // report units
     std::vector<PreparedItem> items;
     // Items of a named object on this page.
     std::vector<const PreparedItem*> itemsOf(const QString& objectName) const;
 };
 
-struct PreparedReport {
+struct PreparedReport
+{
     QString name;
     std::vector<PreparedPage> pages;
     bool isEmpty() const { return pages.empty(); }

@@ -11,17 +11,19 @@ namespace tavrik::report {
 // The name that stands for the system's default printer.
 inline const QString kDefaultPrinter = QStringLiteral("Default");
 
-struct PrintRequest {
-    QString printerName;  // empty or "Default": the system's default printer
+struct PrintRequest
+{
+    QString printerName; // empty or "Default": the system's default printer
     int copies = 1;
-    int mode = 0;         // 3: each page scaled to the paper; anything else prints as designed
-    int sheet = 0;        // paper number (9 A4, 8 A3, 11 A5, 1 Letter, 5 Legal); 0: the report's own size
+    int mode = 0;  // 3: each page scaled to the paper; anything else prints as designed
+    int sheet = 0; // paper number (9 A4, 8 A3, 11 A5, 1 Letter, 5 Legal); 0: the report's own size
     bool showDialog = false;
     QString documentName;
     QWidget* parent = nullptr; // of the print dialog
 };
 
-struct PrintOutcome {
+struct PrintOutcome
+{
     bool printed = false;
     bool cancelled = false; // the dialog was closed without printing
     QString error;          // why nothing was printed

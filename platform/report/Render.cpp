@@ -37,10 +37,18 @@ QTextOption textOption(const TextStyle& s)
     QTextOption o;
     Qt::Alignment a = Qt::AlignAbsolute;
     switch (s.hAlign) {
-    case HAlign::Left: a |= Qt::AlignLeft; break;
-    case HAlign::Right: a |= Qt::AlignRight; break;
-    case HAlign::Center: a |= Qt::AlignHCenter; break;
-    case HAlign::Justify: a |= Qt::AlignJustify; break;
+    case HAlign::Left:
+        a |= Qt::AlignLeft;
+        break;
+    case HAlign::Right:
+        a |= Qt::AlignRight;
+        break;
+    case HAlign::Center:
+        a |= Qt::AlignHCenter;
+        break;
+    case HAlign::Justify:
+        a |= Qt::AlignJustify;
+        break;
     }
     o.setAlignment(a);
     o.setTextDirection(s.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
@@ -144,9 +152,15 @@ void drawShape(QPainter& p, const QRectF& r, const PreparedShape& s)
     p.setPen(s.penWidth > 0 ? QPen(s.color, s.penWidth) : QPen(Qt::NoPen));
     p.setBrush(s.fill.isValid() ? QBrush(s.fill) : QBrush(Qt::NoBrush));
     switch (s.shape) {
-    case ShapeKind::Rectangle: p.drawRect(r); break;
-    case ShapeKind::RoundRectangle: p.drawRoundedRect(r, s.curve, s.curve); break;
-    case ShapeKind::Ellipse: p.drawEllipse(r); break;
+    case ShapeKind::Rectangle:
+        p.drawRect(r);
+        break;
+    case ShapeKind::RoundRectangle:
+        p.drawRoundedRect(r, s.curve, s.curve);
+        break;
+    case ShapeKind::Ellipse:
+        p.drawEllipse(r);
+        break;
     }
     p.setBrush(Qt::NoBrush);
 }
@@ -180,8 +194,8 @@ void drawBarcode(QPainter& p, const QRectF& r, const PreparedBarcode& b)
     if (b.showText) {
         p.setFont(f);
         p.setPen(b.color);
-        p.drawText(QRectF(r.left(), r.top() + barH, r.width(), textH), Qt::AlignHCenter | Qt::AlignTop,
-                   b.pattern.text);
+        p.drawText(QRectF(r.left(), r.top() + barH, r.width(), textH),
+                   Qt::AlignHCenter | Qt::AlignTop, b.pattern.text);
     }
 }
 

@@ -26,6 +26,7 @@ double textHeight(const QString& text, const TextStyle& style, double width);
 // so that report units map to the device's pixels.
 void renderPage(QPainter& p, const PreparedPage& page);
 // Draws a page into a white image of the given resolution.
-QImage renderPageImage(const PreparedPage& page, double dpi, QImage::Format format = QImage::Format_RGB32);
+QImage renderPageImage(const PreparedPage& page, double dpi,
+                       QImage::Format format = QImage::Format_RGB32);
 
 } // namespace tavrik::report

@@ -62,26 +62,32 @@ void checkStructure(const Report& r)
                 for (const DataSetParam& dp : d.params)
                     declared = declared || dp.name.compare(p, Qt::CaseInsensitive) == 0;
                 if (!declared)
-                    throw ReportError(QStringLiteral("data set \"%1\": the parameter :%2 is not declared").arg(d.name, p));
+                    throw ReportError(
+                        QStringLiteral("data set \"%1\": the parameter :%2 is not declared")
+                            .arg(d.name, p));
             }
         }
         const CompileScope scope = scopeFor(r, QString());
         for (const DataSetParam& dp : d.params) {
             if (dp.name.isEmpty())
-                throw ReportError(QStringLiteral("data set \"%1\": a parameter has no name").arg(d.name));
+                throw ReportError(
+                    QStringLiteral("data set \"%1\": a parameter has no name").arg(d.name));
             if (dp.expression.trimmed().isEmpty())
                 continue;
             try {
                 Expression::compile(dp.expression, scope);
             } catch (const ReportError& e) {
-                throw objectError(QStringLiteral("data set \"%1\", parameter %2").arg(d.name, dp.name), e.message());
+                throw objectError(
+                    QStringLiteral("data set \"%1\", parameter %2").arg(d.name, dp.name),
+                    e.message());
             }
         }
     }
     QSet<QString> varNames;
     for (const Variable& v : r.variables) {
         if (v.name.isEmpty() || varNames.contains(v.name.toLower()))
-            throw ReportError(QStringLiteral("the variable \"%1\" is empty or defined twice").arg(v.name));
+            throw ReportError(
+                QStringLiteral("the variable \"%1\" is empty or defined twice").arg(v.name));
         varNames.insert(v.name.toLower());
     }
     auto dsExists = [&r](const QString& n) { return r.dataSet(n) || r.dataRows(n); };
@@ -91,7 +97,8 @@ void checkStructure(const Report& r)
             claim(b->name, QStringLiteral("band"));
             const QString what = QStringLiteral("band \"%1\"").arg(b->name);
             if (isDataBand(b->type) && !b->dataSet.isEmpty() && !dsExists(b->dataSet))
-                throw objectError(what, QStringLiteral("the data set \"%1\" does not exist").arg(b->dataSet));
+                throw objectError(
+                    what, QStringLiteral("the data set \"%1\" does not exist").arg(b->dataSet));
             if (b->type == BandType::DetailData && !b->dataBand.isEmpty()) {
                 // Walk up the masters: each must be a data band of this page, without a loop.
                 QSet<const Band*> seen{b.get()};
@@ -99,7 +106,10 @@ void checkStructure(const Report& r)
                 while (cur->type == BandType::DetailData && !cur->dataBand.isEmpty()) {
                     const Band* m = page->band(cur->dataBand);
                     if (!m || !isDataBand(m->type))
-                        throw objectError(what, QStringLiteral("the master band \"%1\" is not a data band of this page").arg(cur->dataBand));
+                        throw objectError(
+                            what,
+                            QStringLiteral("the master band \"%1\" is not a data band of this page")
+                                .arg(cur->dataBand));
                     if (seen.contains(m))
                         throw objectError(what, QStringLiteral("its master bands form a loop"));
                     seen.insert(m);
@@ -109,14 +119,16 @@ void checkStructure(const Report& r)
             if (b->type == BandType::GroupHeader) {
                 const Band* d = page->band(b->dataBand);
                 if (!d || !isDataBand(d->type))
-                    throw objectError(what, QStringLiteral("a group header needs the data band it groups"));
+                    throw objectError(
+                        what, QStringLiteral("a group header needs the data band it groups"));
                 if (b->condition.trimmed().isEmpty())
                     throw objectError(what, QStringLiteral("a group header needs a condition"));
             }
             if (b->type == BandType::GroupFooter) {
                 const Band* h = page->band(b->groupHeader);
                 if (!h || h->type != BandType::GroupHeader)
-                    throw objectError(what, QStringLiteral("a group footer needs its group header"));
+                    throw objectError(what,
+                                      QStringLiteral("a group footer needs its group header"));
             }
             if (!b->child.isEmpty()) {
                 QSet<const Band*> seen{b.get()};
@@ -124,7 +136,10 @@ void checkStructure(const Report& r)
                 while (!cur->child.isEmpty()) {
                     const Band* c = page->band(cur->child);
                     if (!c || c->type != BandType::Child)
-                        throw objectError(what, QStringLiteral("the child band \"%1\" is not a child band of this page").arg(cur->child));
+                        throw objectError(
+                            what,
+                            QStringLiteral("the child band \"%1\" is not a child band of this page")
+                                .arg(cur->child));
                     if (seen.contains(c))
                         throw objectError(what, QStringLiteral("its child bands form a loop"));
                     seen.insert(c);
@@ -136,11 +151,15 @@ void checkStructure(const Report& r)
                 const QString owhat = QStringLiteral("object \"%1\"").arg(o->name);
                 if (auto* m = dynamic_cast<const MemoObject*>(o.get())) {
                     if (!m->dataSet.isEmpty() && !dsExists(m->dataSet))
-                        throw objectError(owhat, QStringLiteral("the data set \"%1\" does not exist").arg(m->dataSet));
+                        throw objectError(
+                            owhat,
+                            QStringLiteral("the data set \"%1\" does not exist").arg(m->dataSet));
                 }
                 if (auto* p = dynamic_cast<const PictureObject*>(o.get())) {
                     if (!p->dataField.isEmpty() && (p->dataSet.isEmpty() || !dsExists(p->dataSet)))
-                        throw objectError(owhat, QStringLiteral("the data set \"%1\" does not exist").arg(p->dataSet));
+                        throw objectError(
+                            owhat,
+                            QStringLiteral("the data set \"%1\" does not exist").arg(p->dataSet));
                 }
             }
         }
@@ -149,14 +168,16 @@ void checkStructure(const Report& r)
 
 // ---- plans --------------------------------------------------------------------------------
 
-struct ObjPlan {
+struct ObjPlan
+{
     const ReportObject* obj = nullptr;
     TextTemplate text;
     std::shared_ptr<TextStyle> style;
     QImage embedded;
 };
 
-struct BandPlan {
+struct BandPlan
+{
     const Band* band = nullptr;
     std::vector<ObjPlan> objects;
     BandPlan* child = nullptr;
@@ -171,12 +192,14 @@ struct BandPlan {
     std::vector<const AggregateRef*> ownAggregates;
 };
 
-struct LaidBand {
+struct LaidBand
+{
     std::vector<PreparedItem> items;
     double height = 0;
 };
 
-struct AggState {
+struct AggState
+{
     Currency sum;
     std::int64_t count = 0;
 };
@@ -225,17 +248,23 @@ public:
     QVariant aggregate(const AggregateRef& ref) override
     {
         const AggState s = m_agg.value(&ref);
-        return numberValue(ref.kind == AggregateRef::Kind::Sum ? s.sum : Currency::fromWhole(s.count));
+        return numberValue(ref.kind == AggregateRef::Kind::Sum ? s.sum
+                                                               : Currency::fromWhole(s.count));
     }
 
     QVariant system(SystemValue v) override
     {
         switch (v) {
-        case SystemValue::Page: return m_pageNo;
-        case SystemValue::TotalPages: return m_totalPages;
-        case SystemValue::Line: return m_line;
-        case SystemValue::Date: return Clock::today();
-        case SystemValue::Time: return Clock::now().time();
+        case SystemValue::Page:
+            return m_pageNo;
+        case SystemValue::TotalPages:
+            return m_totalPages;
+        case SystemValue::Line:
+            return m_line;
+        case SystemValue::Date:
+            return Clock::today();
+        case SystemValue::Time:
+            return Clock::now().time();
         }
         return QVariant();
     }
@@ -265,7 +294,8 @@ private:
             usesTotalPages = usesTotalPages || bp->usesTotalPages;
             if (b->type == BandType::GroupHeader) {
                 try {
-                    bp->condition = Expression::compile(b->condition, scopeFor(m_report, QString()));
+                    bp->condition =
+                        Expression::compile(b->condition, scopeFor(m_report, QString()));
                 } catch (const ReportError& e) {
                     throw objectError(QStringLiteral("band \"%1\"").arg(b->name), e.message());
                 }
@@ -284,7 +314,8 @@ private:
                 data->groupHeaders.push_back(bp);
                 BandPlan* footer = nullptr;
                 for (const auto& f : page.bands)
-                    if (f->type == BandType::GroupFooter && f->groupHeader.compare(b->name, Qt::CaseInsensitive) == 0)
+                    if (f->type == BandType::GroupFooter &&
+                        f->groupHeader.compare(b->name, Qt::CaseInsensitive) == 0)
                         footer = plan(f.get());
                 data->groupFooters.push_back(footer);
             }
@@ -298,7 +329,8 @@ private:
         const QString what = QStringLiteral("object \"%1\"").arg(o.name);
         try {
             if (auto* m = dynamic_cast<const MemoObject*>(&o)) {
-                op.text = TextTemplate::compile(m->text, m->allowExpressions, scopeFor(m_report, m->dataSet));
+                op.text = TextTemplate::compile(m->text, m->allowExpressions,
+                                                scopeFor(m_report, m->dataSet));
                 auto s = std::make_shared<TextStyle>();
                 s->font = m->font;
                 s->hAlign = m->hAlign;
@@ -355,7 +387,8 @@ private:
             if (m_report.hasParamValue(ds, p.name))
                 v = m_report.paramValue(ds, p.name);
             else if (!p.expression.trimmed().isEmpty())
-                v = Expression::compile(p.expression, scopeFor(m_report, QString())).evaluate(*this);
+                v = Expression::compile(p.expression, scopeFor(m_report, QString()))
+                        .evaluate(*this);
             else
                 v = m_report.variable(p.name);
             params << std::make_pair(p.name, v);
@@ -369,7 +402,8 @@ private:
             return;
         }
         if (!m_conn)
-            throw ReportError(QStringLiteral("the data set \"%1\" has no database connection").arg(ds));
+            throw ReportError(
+                QStringLiteral("the data set \"%1\" has no database connection").arg(ds));
         m_tables.insert(key, runDataSetQuery(*m_conn, def->name, def->sql, params));
         m_signature.insert(key, sig);
         m_cursor.insert(key, 0);
@@ -435,14 +469,17 @@ private:
                 }
                 case ObjectKind::Shape: {
                     const auto& s = static_cast<const ShapeObject&>(o);
-                    lb.items.push_back({o.name, r, PreparedShape{s.shape, s.curve, s.penWidth, s.color, s.fill}});
+                    lb.items.push_back(
+                        {o.name, r, PreparedShape{s.shape, s.curve, s.penWidth, s.color, s.fill}});
                     break;
                 }
                 case ObjectKind::Barcode: {
                     const auto& b = static_cast<const BarcodeObject&>(o);
                     const QString value = op.text.evaluate(*this);
                     try {
-                        lb.items.push_back({o.name, r, PreparedBarcode{encodeBarcode(b.type, value), b.showText, b.font, b.color}});
+                        lb.items.push_back({o.name, r,
+                                            PreparedBarcode{encodeBarcode(b.type, value),
+                                                            b.showText, b.font, b.color}});
                     } catch (const ReportError& e) {
                         // A bad code in one row shows why instead of stopping the report.
                         auto s = std::make_shared<TextStyle>();
@@ -567,7 +604,8 @@ private:
                 const QVariant v = Expression::evaluate(*a->arg, *this);
                 auto n = toNumber(v);
                 if (!n)
-                    throw ReportError(QStringLiteral("SUM over \"%1\": \"%2\" is not a number").arg(a->band, displayText(v)));
+                    throw ReportError(QStringLiteral("SUM over \"%1\": \"%2\" is not a number")
+                                          .arg(a->band, displayText(v)));
                 s.sum += *n;
             }
         }

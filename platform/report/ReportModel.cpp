@@ -92,7 +92,8 @@ bool parsePropertyText(const PropertyDef& def, const QString& text, QVariant& ou
                 }
             }
             if (!found)
-                return fail(QStringLiteral("\"%1\" is not one of %2").arg(part, def.choices.join(u", ")));
+                return fail(
+                    QStringLiteral("\"%1\" is not one of %2").arg(part, def.choices.join(u", ")));
         }
         out = got.join(u',');
         return true;
@@ -178,10 +179,17 @@ bool PropertyHolder::setPropertyText(const QString& name, const QString& text, Q
 
 namespace {
 
-template <class T> const T& as(const PropertyHolder& h) { return static_cast<const T&>(h); }
-template <class T> T& as(PropertyHolder& h) { return static_cast<T&>(h); }
+template <class T> const T& as(const PropertyHolder& h)
+{
+    return static_cast<const T&>(h);
+}
+template <class T> T& as(PropertyHolder& h)
+{
+    return static_cast<T&>(h);
+}
 
-template <class T> PropertyDef textProp(const QString& n, QString T::*m, PropType t = PropType::Text)
+template <class T>
+PropertyDef textProp(const QString& n, QString T::*m, PropType t = PropType::Text)
 {
     PropertyDef d;
     d.name = n;
@@ -244,9 +252,7 @@ PropertyDef choiceProp(const QString& n, E T::*m, const QStringList& names)
     d.name = n;
     d.type = PropType::Choice;
     d.choices = names;
-    d.get = [m, names](const PropertyHolder& h) {
-        return QVariant(names.value(int(as<T>(h).*m)));
-    };
+    d.get = [m, names](const PropertyHolder& h) { return QVariant(names.value(int(as<T>(h).*m))); };
     d.set = [m, names](PropertyHolder& h, const QVariant& v) {
         const int i = int(names.indexOf(v.toString()));
         if (i >= 0)
@@ -315,7 +321,9 @@ template <class T> void addFontProps(PropertyList& l, FontSpec T::*f)
     d.set = [fontw](PropertyHolder& h, const QVariant& v) { fontw(h).size = v.toDouble(); };
     l << d;
     const std::pair<const char*, bool FontSpec::*> flags[] = {
-        {"fontBold", &FontSpec::bold}, {"fontItalic", &FontSpec::italic}, {"fontUnderline", &FontSpec::underline}};
+        {"fontBold", &FontSpec::bold},
+        {"fontItalic", &FontSpec::italic},
+        {"fontUnderline", &FontSpec::underline}};
     for (const auto& [n, m] : flags) {
         d = PropertyDef();
         d.name = QString::fromLatin1(n);
@@ -365,9 +373,14 @@ const PropertyList& MemoObject::properties() const
         PropertyDef rot;
         rot.name = QStringLiteral("rotation");
         rot.type = PropType::Choice;
-        rot.choices = {QStringLiteral("0"), QStringLiteral("90"), QStringLiteral("180"), QStringLiteral("270")};
-        rot.get = [](const PropertyHolder& h) { return QVariant(QString::number(as<MemoObject>(h).rotation)); };
-        rot.set = [](PropertyHolder& h, const QVariant& v) { as<MemoObject>(h).rotation = v.toString().toInt(); };
+        rot.choices = {QStringLiteral("0"), QStringLiteral("90"), QStringLiteral("180"),
+                       QStringLiteral("270")};
+        rot.get = [](const PropertyHolder& h) {
+            return QVariant(QString::number(as<MemoObject>(h).rotation));
+        };
+        rot.set = [](PropertyHolder& h, const QVariant& v) {
+            as<MemoObject>(h).rotation = v.toString().toInt();
+        };
         l << rot
           << boolProp<MemoObject>(QStringLiteral("allowExpressions"), &MemoObject::allowExpressions)
           << textProp<MemoObject>(QStringLiteral("dataSet"), &MemoObject::dataSet)
@@ -398,12 +411,16 @@ const PropertyList& MemoObject::properties() const
         fw.min = 0;
         fw.max = 100;
         fw.get = [](const PropertyHolder& h) { return QVariant(as<MemoObject>(h).frame.width); };
-        fw.set = [](PropertyHolder& h, const QVariant& v) { as<MemoObject>(h).frame.width = v.toDouble(); };
+        fw.set = [](PropertyHolder& h, const QVariant& v) {
+            as<MemoObject>(h).frame.width = v.toDouble();
+        };
         l << fw;
         PropertyDef fc;
         fc.name = QStringLiteral("frameColor");
         fc.type = PropType::Color;
-        fc.get = [](const PropertyHolder& h) { return QVariant::fromValue(as<MemoObject>(h).frame.color); };
+        fc.get = [](const PropertyHolder& h) {
+            return QVariant::fromValue(as<MemoObject>(h).frame.color);
+        };
         fc.set = [](PropertyHolder& h, const QVariant& v) {
             const QColor c = v.value<QColor>();
             as<MemoObject>(h).frame.color = c.isValid() ? c : QColor(Qt::black);
@@ -426,7 +443,9 @@ const PropertyList& PictureObject::properties() const
         d.name = QStringLiteral("imageData");
         d.type = PropType::Bytes;
         d.get = [](const PropertyHolder& h) { return QVariant(as<PictureObject>(h).imageData); };
-        d.set = [](PropertyHolder& h, const QVariant& v) { as<PictureObject>(h).imageData = v.toByteArray(); };
+        d.set = [](PropertyHolder& h, const QVariant& v) {
+            as<PictureObject>(h).imageData = v.toByteArray();
+        };
         l << d;
         return l;
     }();
@@ -472,20 +491,40 @@ const PropertyList& BarcodeObject::properties() const
     return list;
 }
 
-std::unique_ptr<ReportObject> MemoObject::clone() const { return std::make_unique<MemoObject>(*this); }
-std::unique_ptr<ReportObject> PictureObject::clone() const { return std::make_unique<PictureObject>(*this); }
-std::unique_ptr<ReportObject> LineObject::clone() const { return std::make_unique<LineObject>(*this); }
-std::unique_ptr<ReportObject> ShapeObject::clone() const { return std::make_unique<ShapeObject>(*this); }
-std::unique_ptr<ReportObject> BarcodeObject::clone() const { return std::make_unique<BarcodeObject>(*this); }
+std::unique_ptr<ReportObject> MemoObject::clone() const
+{
+    return std::make_unique<MemoObject>(*this);
+}
+std::unique_ptr<ReportObject> PictureObject::clone() const
+{
+    return std::make_unique<PictureObject>(*this);
+}
+std::unique_ptr<ReportObject> LineObject::clone() const
+{
+    return std::make_unique<LineObject>(*this);
+}
+std::unique_ptr<ReportObject> ShapeObject::clone() const
+{
+    return std::make_unique<ShapeObject>(*this);
+}
+std::unique_ptr<ReportObject> BarcodeObject::clone() const
+{
+    return std::make_unique<BarcodeObject>(*this);
+}
 
 std::unique_ptr<ReportObject> ReportObject::create(ObjectKind kind)
 {
     switch (kind) {
-    case ObjectKind::Memo: return std::make_unique<MemoObject>();
-    case ObjectKind::Picture: return std::make_unique<PictureObject>();
-    case ObjectKind::Line: return std::make_unique<LineObject>();
-    case ObjectKind::Shape: return std::make_unique<ShapeObject>();
-    case ObjectKind::Barcode: return std::make_unique<BarcodeObject>();
+    case ObjectKind::Memo:
+        return std::make_unique<MemoObject>();
+    case ObjectKind::Picture:
+        return std::make_unique<PictureObject>();
+    case ObjectKind::Line:
+        return std::make_unique<LineObject>();
+    case ObjectKind::Shape:
+        return std::make_unique<ShapeObject>();
+    case ObjectKind::Barcode:
+        return std::make_unique<BarcodeObject>();
     }
     return nullptr;
 }
@@ -493,11 +532,16 @@ std::unique_ptr<ReportObject> ReportObject::create(ObjectKind kind)
 QString objectKindName(ObjectKind k)
 {
     switch (k) {
-    case ObjectKind::Memo: return QStringLiteral("Memo");
-    case ObjectKind::Picture: return QStringLiteral("Picture");
-    case ObjectKind::Line: return QStringLiteral("Line");
-    case ObjectKind::Shape: return QStringLiteral("Shape");
-    case ObjectKind::Barcode: return QStringLiteral("Barcode");
+    case ObjectKind::Memo:
+        return QStringLiteral("Memo");
+    case ObjectKind::Picture:
+        return QStringLiteral("Picture");
+    case ObjectKind::Line:
+        return QStringLiteral("Line");
+    case ObjectKind::Shape:
+        return QStringLiteral("Shape");
+    case ObjectKind::Barcode:
+        return QStringLiteral("Barcode");
     }
     return QString();
 }
@@ -506,13 +550,16 @@ QString objectKindName(ObjectKind k)
 
 namespace {
 const QStringList kBandNames = {
-    QStringLiteral("ReportTitle"), QStringLiteral("PageHeader"),   QStringLiteral("ColumnHeader"),
-    QStringLiteral("GroupHeader"), QStringLiteral("MasterData"),   QStringLiteral("DetailData"),
-    QStringLiteral("GroupFooter"), QStringLiteral("ColumnFooter"), QStringLiteral("PageFooter"),
+    QStringLiteral("ReportTitle"),   QStringLiteral("PageHeader"),   QStringLiteral("ColumnHeader"),
+    QStringLiteral("GroupHeader"),   QStringLiteral("MasterData"),   QStringLiteral("DetailData"),
+    QStringLiteral("GroupFooter"),   QStringLiteral("ColumnFooter"), QStringLiteral("PageFooter"),
     QStringLiteral("ReportSummary"), QStringLiteral("Child")};
 } // namespace
 
-QString bandTypeName(BandType t) { return kBandNames.value(int(t)); }
+QString bandTypeName(BandType t)
+{
+    return kBandNames.value(int(t));
+}
 
 bool bandTypeFromName(const QString& name, BandType& out)
 {
@@ -540,7 +587,8 @@ const PropertyList& Band::properties() const
           << textProp<Band>(QStringLiteral("condition"), &Band::condition)
           << textProp<Band>(QStringLiteral("groupHeader"), &Band::groupHeader)
           << textProp<Band>(QStringLiteral("child"), &Band::child)
-          << flagsProp<Band>(QStringLiteral("restrictions"), &Band::restrictions, kRestrictionNames);
+          << flagsProp<Band>(QStringLiteral("restrictions"), &Band::restrictions,
+                             kRestrictionNames);
         return l;
     }();
     return list;
@@ -595,10 +643,13 @@ const PropertyList& ReportPage::properties() const
         l << textProp<ReportPage>(QStringLiteral("name"), &ReportPage::name)
           << numProp<ReportPage>(QStringLiteral("width"), &ReportPage::width, 10, kMaxExtent)
           << numProp<ReportPage>(QStringLiteral("height"), &ReportPage::height, 10, kMaxExtent)
-          << numProp<ReportPage>(QStringLiteral("marginLeft"), &ReportPage::marginLeft, 0, kMaxExtent)
+          << numProp<ReportPage>(QStringLiteral("marginLeft"), &ReportPage::marginLeft, 0,
+                                 kMaxExtent)
           << numProp<ReportPage>(QStringLiteral("marginTop"), &ReportPage::marginTop, 0, kMaxExtent)
-          << numProp<ReportPage>(QStringLiteral("marginRight"), &ReportPage::marginRight, 0, kMaxExtent)
-          << numProp<ReportPage>(QStringLiteral("marginBottom"), &ReportPage::marginBottom, 0, kMaxExtent);
+          << numProp<ReportPage>(QStringLiteral("marginRight"), &ReportPage::marginRight, 0,
+                                 kMaxExtent)
+          << numProp<ReportPage>(QStringLiteral("marginBottom"), &ReportPage::marginBottom, 0,
+                                 kMaxExtent);
         return l;
     }();
     return list;

@@ -29,16 +29,28 @@ constexpr double kMaxExtent = 40000.0;
 
 // ---- properties -------------------------------------------------------------------------
 
-enum class PropType { Text, MultiLine, Number, Integer, Bool, Color, Choice, Flags, Bytes };
+enum class PropType
+{
+    Text,
+    MultiLine,
+    Number,
+    Integer,
+    Bool,
+    Color,
+    Choice,
+    Flags,
+    Bytes
+};
 
 // One editable, storable property of a model item. The value is a QVariant of the property's
 // kind: QString (Text, MultiLine, Choice, Flags), double (Number), int (Integer), bool, QColor,
 // QByteArray (Bytes).
 class PropertyHolder;
-struct PropertyDef {
+struct PropertyDef
+{
     QString name;
     PropType type = PropType::Text;
-    QStringList choices; // Choice and Flags
+    QStringList choices;      // Choice and Flags
     double min = -kMaxExtent; // Number and Integer
     double max = kMaxExtent;
     std::function<QVariant(const PropertyHolder&)> get;
@@ -66,11 +78,23 @@ public:
 
 // ---- objects ------------------------------------------------------------------------------
 
-enum class HAlign { Left, Right, Center, Justify };
-enum class VAlign { Top, Center, Bottom };
+enum class HAlign
+{
+    Left,
+    Right,
+    Center,
+    Justify
+};
+enum class VAlign
+{
+    Top,
+    Center,
+    Bottom
+};
 
 // Designer restrictions of an object or band.
-enum class Restriction : unsigned {
+enum class Restriction : unsigned
+{
     DontMove = 1,
     DontSize = 2,
     DontEdit = 4,
@@ -79,10 +103,10 @@ enum class Restriction : unsigned {
 };
 Q_DECLARE_FLAGS(Restrictions, Restriction)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Restrictions)
-inline constexpr Restrictions kAllRestrictions =
-    Restrictions(31u);
+inline constexpr Restrictions kAllRestrictions = Restrictions(31u);
 
-struct FontSpec {
+struct FontSpec
+{
     QString family = QStringLiteral("Arial");
     double size = 10; // points
     bool bold = false;
@@ -93,18 +117,32 @@ struct FontSpec {
 };
 
 // Frame lines around a memo.
-enum class FrameLine : unsigned { Left = 1, Top = 2, Right = 4, Bottom = 8 };
+enum class FrameLine : unsigned
+{
+    Left = 1,
+    Top = 2,
+    Right = 4,
+    Bottom = 8
+};
 Q_DECLARE_FLAGS(FrameLines, FrameLine)
 Q_DECLARE_OPERATORS_FOR_FLAGS(FrameLines)
 
-struct FrameSpec {
+struct FrameSpec
+{
     FrameLines lines;
     double width = 1;
     QColor color = QColor(Qt::black);
     bool operator==(const FrameSpec&) const = default;
 };
 
-enum class ObjectKind { Memo, Picture, Line, Shape, Barcode };
+enum class ObjectKind
+{
+    Memo,
+    Picture,
+    Line,
+    Shape,
+    Barcode
+};
 QString objectKindName(ObjectKind k); // the element name in a template file
 
 class ReportObject : public PropertyHolder
@@ -141,13 +179,13 @@ public:
     VAlign vAlign = VAlign::Top;
     bool wordWrap = true;
     bool rightToLeft = false;
-    bool stretch = false;          // grows with its text
-    int rotation = 0;              // 0, 90, 180 or 270 degrees, counter-clockwise
-    bool allowExpressions = true;  // brackets hold expressions
-    QString dataSet;               // the data set of references without one: [."Field"]
-    QString displayFormat;         // number mask for numeric values ("#,##0")
+    bool stretch = false;         // grows with its text
+    int rotation = 0;             // 0, 90, 180 or 270 degrees, counter-clockwise
+    bool allowExpressions = true; // brackets hold expressions
+    QString dataSet;              // the data set of references without one: [."Field"]
+    QString displayFormat;        // number mask for numeric values ("#,##0")
     FrameSpec frame;
-    QColor fill;                   // invalid: transparent
+    QColor fill; // invalid: transparent
 };
 
 // A picture from a data set field or embedded in the template.
@@ -179,7 +217,12 @@ public:
     QColor color = QColor(Qt::black);
 };
 
-enum class ShapeKind { Rectangle, RoundRectangle, Ellipse };
+enum class ShapeKind
+{
+    Rectangle,
+    RoundRectangle,
+    Ellipse
+};
 
 class ShapeObject : public ReportObject
 {
@@ -195,18 +238,26 @@ public:
     QColor fill;
 };
 
-enum class BarcodeType { EAN13, Code128 };
+enum class BarcodeType
+{
+    EAN13,
+    Code128
+};
 
 class BarcodeObject : public ReportObject
 {
 public:
-    BarcodeObject() { height = 60; width = 150; }
+    BarcodeObject()
+    {
+        height = 60;
+        width = 150;
+    }
     ObjectKind kind() const override { return ObjectKind::Barcode; }
     std::unique_ptr<ReportObject> clone() const override;
     const PropertyList& properties() const override;
 
     BarcodeType type = BarcodeType::Code128;
-    QString text;     // with expressions in brackets, like a memo
+    QString text; // with expressions in brackets, like a memo
     bool showText = true;
     FontSpec font;
     QColor color = QColor(Qt::black);
@@ -214,7 +265,8 @@ public:
 
 // ---- bands --------------------------------------------------------------------------------
 
-enum class BandType {
+enum class BandType
+{
     ReportTitle,
     PageHeader,
     ColumnHeader,
@@ -229,27 +281,33 @@ enum class BandType {
 };
 QString bandTypeName(BandType t);
 bool bandTypeFromName(const QString& name, BandType& out);
-inline bool isDataBand(BandType t) { return t == BandType::MasterData || t == BandType::DetailData; }
+inline bool isDataBand(BandType t)
+{
+    return t == BandType::MasterData || t == BandType::DetailData;
+}
 
 class Band : public PropertyHolder
 {
 public:
     Band() = default;
-    explicit Band(BandType t, QString n = {}, double h = 20) : type(t), name(std::move(n)), height(h) {}
+    explicit Band(BandType t, QString n = {}, double h = 20)
+        : type(t), name(std::move(n)), height(h)
+    {
+    }
     std::unique_ptr<Band> clone() const;
     const PropertyList& properties() const override;
 
     BandType type = BandType::MasterData;
     QString name;
     double height = 20;
-    bool stretch = false;   // grows with its stretching objects
+    bool stretch = false; // grows with its stretching objects
     bool visible = true;
-    QString dataSet;        // data bands: the rows to print
-    int rowCount = 1;       // a data band without data set prints this many times
-    QString dataBand;       // group header: the data band it groups; detail: its master band
-    QString condition;      // group header: a new group starts when this value changes
-    QString groupHeader;    // group footer: its header
-    QString child;          // a child band printed right after this one
+    QString dataSet;     // data bands: the rows to print
+    int rowCount = 1;    // a data band without data set prints this many times
+    QString dataBand;    // group header: the data band it groups; detail: its master band
+    QString condition;   // group header: a new group starts when this value changes
+    QString groupHeader; // group footer: its header
+    QString child;       // a child band printed right after this one
     Restrictions restrictions;
 
     std::vector<std::unique_ptr<ReportObject>> objects;
@@ -285,27 +343,31 @@ public:
 
 // A parameter of a data set's query; its value is the expression computed when the data set
 // opens (a variable name, or a field of a master data set), unless code set it directly.
-struct DataSetParam {
+struct DataSetParam
+{
     QString name;
     QString expression;
     bool operator==(const DataSetParam&) const = default;
 };
 
 // A named, read-only query with bound parameters. Without SQL the rows come from code.
-struct DataSetDef {
+struct DataSetDef
+{
     QString name;
     QString sql;
     QList<DataSetParam> params;
     bool operator==(const DataSetDef&) const = default;
 };
 
-struct Variable {
+struct Variable
+{
     QString name;
     QVariant value;
 };
 
 // Rows handed to a data set by code instead of a query.
-struct ProvidedRows {
+struct ProvidedRows
+{
     QStringList columns;
     QList<QVariantList> rows;
 };
@@ -334,7 +396,10 @@ public:
 
     // Finding things by name (names are unique across the report, not case-sensitive).
     ReportObject* findObject(const QString& name) const;
-    template <class T> T* find(const QString& objectName) const { return dynamic_cast<T*>(findObject(objectName)); }
+    template <class T> T* find(const QString& objectName) const
+    {
+        return dynamic_cast<T*>(findObject(objectName));
+    }
     Band* findBand(const QString& name) const;
     ReportPage* findPage(const QString& name) const;
     // The band holding an object.

@@ -49,9 +49,9 @@ public:
                    return QVariant(FormatFloat(a.value(0).toString(), *n));
                }});
         t.add({QStringLiteral("FormatDateTime"),
-               QStringLiteral("function FormatDateTime(Mask: String; Value: TDateTime): String"), cat,
-               QStringLiteral("A date and time written by a mask such as yyyy/mm/dd hh:nn"), 2, 2,
-               [](const QVariantList& a) {
+               QStringLiteral("function FormatDateTime(Mask: String; Value: TDateTime): String"),
+               cat, QStringLiteral("A date and time written by a mask such as yyyy/mm/dd hh:nn"), 2,
+               2, [](const QVariantList& a) {
                    auto d = toDateTime(a.value(1));
                    if (!d)
                        return QVariant(QString());
@@ -64,7 +64,8 @@ public:
 
 ScriptFunctionTable& ScriptFunctionTable::global()
 {
-    struct Global {
+    struct Global
+    {
         ScriptFunctionTable table;
         std::vector<std::unique_ptr<ScriptExtension>> modules; // destroyed before the table
         Global()
@@ -129,7 +130,9 @@ T_QVFast::T_QVFast(ScriptFunctionTable& table) : m_table(table)
                      [upper, dateArgument, amountArgument](const QVariantList& a) {
                          QVariantList args;
                          const QVariant v = a.value(0);
-                         args << (dateArgument ? dateArg(v) : amountArgument ? amountArg(v) : QVariant(displayText(v)));
+                         args << (dateArgument     ? dateArg(v)
+                                  : amountArgument ? amountArg(v)
+                                                   : QVariant(displayText(v)));
                          try {
                              return CallQVFastFunction(upper, args);
                          } catch (const ConversionError& e) {

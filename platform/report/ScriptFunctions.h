@@ -14,9 +14,10 @@
 
 namespace tavrik::report {
 
-struct ScriptFunction {
-    QString name;        // as templates write it: "SayNumberAtPersian"
-    QString syntax;      // "function SayNumberAtPersian(Numbar:Currency): String"
+struct ScriptFunction
+{
+    QString name;   // as templates write it: "SayNumberAtPersian"
+    QString syntax; // "function SayNumberAtPersian(Numbar:Currency): String"
     QString category;
     QString description;
     int minArgs = 0;
@@ -52,7 +53,8 @@ public:
 };
 
 // Extension modules the global table creates when it is first used.
-using ScriptExtensionFactory = std::function<std::unique_ptr<ScriptExtension>(ScriptFunctionTable&)>;
+using ScriptExtensionFactory =
+    std::function<std::unique_ptr<ScriptExtension>(ScriptFunctionTable&)>;
 void registerScriptExtension(ScriptExtensionFactory factory);
 
 // The Persian words and solar date functions of the shop ("Quorvant" category): FarsiDate,

@@ -82,7 +82,8 @@ private:
     {
         while (!m_xml.atEnd()) {
             m_xml.readNext();
-            if (m_xml.tokenType() == QXmlStreamReader::DTD || m_xml.tokenType() == QXmlStreamReader::EntityReference)
+            if (m_xml.tokenType() == QXmlStreamReader::DTD ||
+                m_xml.tokenType() == QXmlStreamReader::EntityReference)
                 fail(QStringLiteral("document type declarations are not allowed"));
             if (m_xml.isStartElement())
                 return;
@@ -321,7 +322,8 @@ QByteArray writeTemplateData(const Report& r)
         writeProperties(w, *page, defaultPage, {QStringLiteral("name")});
         for (const auto& band : page->bands) {
             w.writeStartElement(QStringLiteral("Band"));
-            writeProperties(w, *band, defaultBand, {QStringLiteral("name"), QStringLiteral("type")});
+            writeProperties(w, *band, defaultBand,
+                            {QStringLiteral("name"), QStringLiteral("type")});
             for (const auto& o : band->objects) {
                 w.writeStartElement(objectKindName(o->kind()));
                 const auto defaults = ReportObject::create(o->kind());

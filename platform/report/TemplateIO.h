@@ -10,7 +10,8 @@
 //     </DataSet>
 //     <Page name="Page1" width="794" height="1123" ...>
 //       <Band type="MasterData" name="MasterData1" dataSet="Shift" height="20">
-//         <Memo name="Memo1" left="0" top="0" width="200" height="20" text="[Shift.&quot;Acc_Name&quot;]"/>
+//         <Memo name="Memo1" left="0" top="0" width="200" height="20"
+//         text="[Shift.&quot;Acc_Name&quot;]"/>
 //       </Band>
 //     </Page>
 //   </TavrikReport>

@@ -18,7 +18,8 @@ QtReportFrontEnd::QtReportFrontEnd(QWidget* mainWindow, QString tifFolder, QStri
 {
 }
 
-ReportFrontEnd::Choice QtReportFrontEnd::SelectReport(db::Connection& master, int coId, const QString& reportName)
+ReportFrontEnd::Choice QtReportFrontEnd::SelectReport(db::Connection& master, int coId,
+                                                      const QString& reportName)
 {
     TFSelectReport dlg(m_main);
     dlg.Init(master, coId, reportName);
@@ -29,15 +30,20 @@ ReportFrontEnd::Choice QtReportFrontEnd::SelectReport(db::Connection& master, in
     return c;
 }
 
-QStringList QtReportFrontEnd::InstalledPrinters() { return report::installedPrinters(); }
+QStringList QtReportFrontEnd::InstalledPrinters()
+{
+    return report::installedPrinters();
+}
 
 void QtReportFrontEnd::Preview(report::PreparedReport r, const report::PrintRequest& print,
                                std::function<void(const report::PrintOutcome&)> onPrinted)
 {
-    report::ReportPreview::showReport(std::move(r), m_main, m_modalPreview, print, std::move(onPrinted));
+    report::ReportPreview::showReport(std::move(r), m_main, m_modalPreview, print,
+                                      std::move(onPrinted));
 }
 
-report::PrintOutcome QtReportFrontEnd::Print(const report::PreparedReport& r, const report::PrintRequest& print)
+report::PrintOutcome QtReportFrontEnd::Print(const report::PreparedReport& r,
+                                             const report::PrintRequest& print)
 {
     report::PrintRequest req = print;
     req.parent = m_main;
@@ -79,7 +85,9 @@ int RefillReportFolderWaiting(db::Connection& master, int coId, const QString& r
     try {
         n = RefillReportFolder(master, coId, reportFolder, [&](const QString& name) {
             if (logMessage)
-                logMessage(QStringLiteral("FDM2"), QStringLiteral("report template \"%1\" not written to the report folder").arg(name));
+                logMessage(QStringLiteral("FDM2"),
+                           QStringLiteral("report template \"%1\" not written to the report folder")
+                               .arg(name));
         });
     } catch (...) {
         QApplication::restoreOverrideCursor();

@@ -27,7 +27,8 @@ public:
     QStringList InstalledPrinters() override;
     void Preview(report::PreparedReport r, const report::PrintRequest& print,
                  std::function<void(const report::PrintOutcome&)> onPrinted) override;
-    report::PrintOutcome Print(const report::PreparedReport& r, const report::PrintRequest& print) override;
+    report::PrintOutcome Print(const report::PreparedReport& r,
+                               const report::PrintRequest& print) override;
     QString AskXmlExportFile(const QString& suggested) override;
     QString AskReportSaveFile(const QString& folder, const QString& suggestedName) override;
     void SendFax(const QString& repName) override;
@@ -43,7 +44,8 @@ private:
 
 // Refills an empty report folder from RepItem (ReportStore.h) with the wait cursor showing;
 // names that cannot be files are written to the log.
-int RefillReportFolderWaiting(db::Connection& master, int coId, const QString& reportFolder,
-                              const std::function<void(const QString&, const QString&)>& logMessage = {});
+int RefillReportFolderWaiting(
+    db::Connection& master, int coId, const QString& reportFolder,
+    const std::function<void(const QString&, const QString&)>& logMessage = {});
 
 } // namespace tavrik::app

@@ -22,8 +22,8 @@ TFSelectReport::TFSelectReport(QWidget* owner) : QDialog(owner)
     auto* layout = new QVBoxLayout(this);
     m_grid = new QTableWidget(0, 3, this);
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
-    m_grid->setHorizontalHeaderLabels(
-        {ReportTexts::SelectColDesc, ReportTexts::SelectColUserName, ReportTexts::SelectColFileName});
+    m_grid->setHorizontalHeaderLabels({ReportTexts::SelectColDesc, ReportTexts::SelectColUserName,
+                                       ReportTexts::SelectColFileName});
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -66,7 +66,8 @@ void TFSendFax::DeleteReportImages()
             continue;
         QDir dir(folder);
         // Name filters match regardless of case: "*.Tif", "*.tif" and "*.TIF" alike.
-        const QStringList all = dir.entryList({QStringLiteral("*.tif")}, QDir::Files | QDir::Hidden);
+        const QStringList all =
+            dir.entryList({QStringLiteral("*.tif")}, QDir::Files | QDir::Hidden);
         for (const QString& f : all) {
             if (!QFile::remove(dir.filePath(f)))
                 ShowInfoMessage(ReportTexts::FaxCannotDelete);

@@ -45,18 +45,27 @@ public:
             PropertyDef n;
             n.name = QStringLiteral("name");
             n.get = [](const PropertyHolder& h) { return QVariant(self(h).var().name); };
-            n.set = [](PropertyHolder& h, const QVariant& v) { self(h).var().name = v.toString().trimmed(); };
+            n.set = [](PropertyHolder& h, const QVariant& v) {
+                self(h).var().name = v.toString().trimmed();
+            };
             PropertyDef val;
             val.name = QStringLiteral("value");
-            val.get = [](const PropertyHolder& h) { return QVariant(self(h).var().value.toString()); };
-            val.set = [](PropertyHolder& h, const QVariant& v) { self(h).var().value = v.toString(); };
+            val.get = [](const PropertyHolder& h) {
+                return QVariant(self(h).var().value.toString());
+            };
+            val.set = [](PropertyHolder& h, const QVariant& v) {
+                self(h).var().value = v.toString();
+            };
             out << n << val;
             return out;
         }();
         return l;
     }
     Variable& var() const { return report.variables[size_t(index)]; }
-    static const VariableHolder& self(const PropertyHolder& h) { return static_cast<const VariableHolder&>(h); }
+    static const VariableHolder& self(const PropertyHolder& h)
+    {
+        return static_cast<const VariableHolder&>(h);
+    }
     static VariableHolder& self(PropertyHolder& h) { return static_cast<VariableHolder&>(h); }
     Report& report;
     int index;
@@ -73,7 +82,9 @@ public:
             PropertyDef n;
             n.name = QStringLiteral("name");
             n.get = [](const PropertyHolder& h) { return QVariant(self(h).ds().name); };
-            n.set = [](PropertyHolder& h, const QVariant& v) { self(h).ds().name = v.toString().trimmed(); };
+            n.set = [](PropertyHolder& h, const QVariant& v) {
+                self(h).ds().name = v.toString().trimmed();
+            };
             PropertyDef sql;
             sql.name = QStringLiteral("sql");
             sql.type = PropType::MultiLine;
@@ -107,7 +118,10 @@ public:
         return l;
     }
     DataSetDef& ds() const { return report.dataSets[size_t(index)]; }
-    static const DataSetHolder& self(const PropertyHolder& h) { return static_cast<const DataSetHolder&>(h); }
+    static const DataSetHolder& self(const PropertyHolder& h)
+    {
+        return static_cast<const DataSetHolder&>(h);
+    }
     static DataSetHolder& self(PropertyHolder& h) { return static_cast<DataSetHolder&>(h); }
     Report& report;
     int index;
@@ -145,7 +159,8 @@ void ReportDesigner::buildUi()
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("tbDesigner"));
     layout->addWidget(bar);
-    bar->addAction(QStringLiteral("ذخيره"), this, [this] { save(); })->setShortcut(QKeySequence::Save);
+    bar->addAction(QStringLiteral("ذخيره"), this, [this] { save(); })
+        ->setShortcut(QKeySequence::Save);
     bar->addAction(QStringLiteral("ذخيره با نام ديگر"), this, [this] { saveAs(); });
     bar->addSeparator();
 
@@ -164,13 +179,15 @@ void ReportDesigner::buildUi()
     objButton->setText(QStringLiteral("شيء جديد"));
     objButton->setPopupMode(QToolButton::InstantPopup);
     auto* objMenu = new QMenu(objButton);
-    for (ObjectKind k : {ObjectKind::Memo, ObjectKind::Picture, ObjectKind::Line, ObjectKind::Shape, ObjectKind::Barcode})
+    for (ObjectKind k : {ObjectKind::Memo, ObjectKind::Picture, ObjectKind::Line, ObjectKind::Shape,
+                         ObjectKind::Barcode})
         objMenu->addAction(objectKindName(k), this, [this, k] { addObject(k); });
     objButton->setMenu(objMenu);
     bar->addWidget(objButton);
     bar->addAction(QStringLiteral("داده جديد"), this, [this] { addDataSet(); });
     bar->addAction(QStringLiteral("متغير جديد"), this, [this] { addVariable(); });
-    bar->addAction(QStringLiteral("حذف"), this, [this] { deleteSelected(); })->setShortcut(QKeySequence::Delete);
+    bar->addAction(QStringLiteral("حذف"), this, [this] { deleteSelected(); })
+        ->setShortcut(QKeySequence::Delete);
     bar->addAction(QStringLiteral("بالا"), this, [this] { moveSelectedBand(-1); });
     bar->addAction(QStringLiteral("پايين"), this, [this] { moveSelectedBand(1); });
     bar->addSeparator();
@@ -181,7 +198,8 @@ void ReportDesigner::buildUi()
     for (const ScriptFunction& f : ScriptFunctionTable::global().all()) {
         QAction* a = fnMenu->addAction(f.syntax);
         a->setToolTip(f.category + QStringLiteral(": ") + f.description);
-        connect(a, &QAction::triggered, this, [this, f] { setStatus(f.syntax + QStringLiteral(" — ") + f.description, false); });
+        connect(a, &QAction::triggered, this,
+                [this, f] { setStatus(f.syntax + QStringLiteral(" — ") + f.description, false); });
     }
     fnButton->setMenu(fnMenu);
     bar->addWidget(fnButton);
@@ -247,7 +265,8 @@ void ReportDesigner::rebuildTree()
         it->setData(0, kIndexRole, i);
         return it;
     };
-    auto* root = new QTreeWidgetItem(m_tree, {m_report.name.isEmpty() ? QStringLiteral("Report") : m_report.name});
+    auto* root = new QTreeWidgetItem(
+        m_tree, {m_report.name.isEmpty() ? QStringLiteral("Report") : m_report.name});
     root->setData(0, kKindRole, int(ItemKind::Folder));
     auto* vars = add(root, QStringLiteral("متغيرها"), ItemKind::Folder, nullptr);
     for (int i = 0; i < int(m_report.variables.size()); ++i)
@@ -258,7 +277,8 @@ void ReportDesigner::rebuildTree()
     for (const auto& page : m_report.pages) {
         auto* pi = add(root, page->name + QStringLiteral(" [Page]"), ItemKind::Page, page.get());
         for (const auto& band : page->bands) {
-            auto* bi = add(pi, QStringLiteral("%1 [%2]").arg(band->name, bandTypeName(band->type)), ItemKind::Band, band.get());
+            auto* bi = add(pi, QStringLiteral("%1 [%2]").arg(band->name, bandTypeName(band->type)),
+                           ItemKind::Band, band.get());
             if (!band->visible)
                 bi->setForeground(0, Qt::gray);
             for (const auto& o : band->objects) {
@@ -280,7 +300,8 @@ void ReportDesigner::rebuildTree()
     fillProperties();
 }
 
-QTreeWidgetItem* ReportDesigner::findTreeItem(const std::function<bool(const Selection&)>& match) const
+QTreeWidgetItem*
+ReportDesigner::findTreeItem(const std::function<bool(const Selection&)>& match) const
 {
     QList<QTreeWidgetItem*> stack;
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
@@ -298,9 +319,12 @@ QTreeWidgetItem* ReportDesigner::findTreeItem(const std::function<bool(const Sel
 PropertyHolder* ReportDesigner::currentHolder()
 {
     switch (m_sel.kind) {
-    case ItemKind::Page: return static_cast<ReportPage*>(m_sel.ptr);
-    case ItemKind::Band: return static_cast<Band*>(m_sel.ptr);
-    case ItemKind::Object: return static_cast<ReportObject*>(m_sel.ptr);
+    case ItemKind::Page:
+        return static_cast<ReportPage*>(m_sel.ptr);
+    case ItemKind::Band:
+        return static_cast<Band*>(m_sel.ptr);
+    case ItemKind::Object:
+        return static_cast<ReportObject*>(m_sel.ptr);
     case ItemKind::DataSet:
         if (m_sel.index < 0 || m_sel.index >= int(m_report.dataSets.size()))
             return nullptr;
@@ -311,7 +335,8 @@ PropertyHolder* ReportDesigner::currentHolder()
             return nullptr;
         m_holder = std::make_unique<VariableHolder>(m_report, m_sel.index);
         return m_holder.get();
-    case ItemKind::Folder: return nullptr;
+    case ItemKind::Folder:
+        return nullptr;
     }
     return nullptr;
 }
@@ -369,7 +394,8 @@ void ReportDesigner::fillProperties()
             auto* combo = new QComboBox;
             combo->addItems(d.choices);
             combo->setCurrentText(text);
-            connect(combo, &QComboBox::currentTextChanged, this, [this, name](const QString& t) { commitProperty(name, t); });
+            connect(combo, &QComboBox::currentTextChanged, this,
+                    [this, name](const QString& t) { commitProperty(name, t); });
             editor = combo;
             break;
         }
@@ -390,16 +416,21 @@ void ReportDesigner::fillProperties()
             l->setContentsMargins(0, 0, 0, 0);
             auto* load = new QPushButton(QStringLiteral("تصوير..."));
             auto* clear = new QPushButton(QStringLiteral("حذف"));
-            l->addWidget(new QLabel(text.isEmpty() ? QStringLiteral("-") : QStringLiteral("%1 bytes").arg(text.size() * 3 / 4)));
+            l->addWidget(new QLabel(text.isEmpty()
+                                        ? QStringLiteral("-")
+                                        : QStringLiteral("%1 bytes").arg(text.size() * 3 / 4)));
             l->addWidget(load);
             l->addWidget(clear);
             connect(load, &QPushButton::clicked, this, [this, name] {
-                const QString f = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp)"));
+                const QString f = QFileDialog::getOpenFileName(
+                    this, QString(), QString(),
+                    QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp)"));
                 QFile file(f);
                 if (!f.isEmpty() && file.open(QIODevice::ReadOnly))
                     commitProperty(name, QString::fromLatin1(file.readAll().toBase64()));
             });
-            connect(clear, &QPushButton::clicked, this, [this, name] { commitProperty(name, QString()); });
+            connect(clear, &QPushButton::clicked, this,
+                    [this, name] { commitProperty(name, QString()); });
             editor = w;
             break;
         }
@@ -452,7 +483,7 @@ bool ReportDesigner::setItemProperty(const QString& property, const QString& tex
             setStatus(QStringLiteral("the name cannot be empty"), true);
             return false;
         }
-        const bool taken = (m_sel.kind == ItemKind::DataSet)  ? (m_report.dataSet(n) != nullptr)
+        const bool taken = (m_sel.kind == ItemKind::DataSet)    ? (m_report.dataSet(n) != nullptr)
                            : (m_sel.kind == ItemKind::Variable) ? m_report.hasVariable(n)
                                                                 : m_report.nameInUse(n);
         if (taken && n.compare(old, Qt::CaseInsensitive) != 0) {
@@ -465,7 +496,8 @@ bool ReportDesigner::setItemProperty(const QString& property, const QString& tex
         setStatus(why, true);
         return false;
     }
-    const bool structure = property == u"name" || property == u"type" || property == u"visible" || property == u"text";
+    const bool structure =
+        property == u"name" || property == u"type" || property == u"visible" || property == u"text";
     changed(structure);
     return true;
 }
@@ -485,11 +517,15 @@ void ReportDesigner::setStatus(const QString& text, bool error)
 {
     m_status->setText(text);
     QPalette p = m_status->palette();
-    p.setColor(QPalette::WindowText, error ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+    p.setColor(QPalette::WindowText,
+               error ? QColor(Qt::red) : palette().color(QPalette::WindowText));
     m_status->setPalette(p);
 }
 
-QString ReportDesigner::statusText() const { return m_status->text(); }
+QString ReportDesigner::statusText() const
+{
+    return m_status->text();
+}
 
 void ReportDesigner::refreshPreview()
 {
@@ -507,18 +543,27 @@ void ReportDesigner::refreshPreview()
     }
 }
 
-const PreparedReport& ReportDesigner::previewReport() const { return m_preview->report(); }
+const PreparedReport& ReportDesigner::previewReport() const
+{
+    return m_preview->report();
+}
 
 bool ReportDesigner::selectItem(const QString& name)
 {
     QTreeWidgetItem* it = findTreeItem([&](const Selection& s) {
         switch (s.kind) {
-        case ItemKind::Page: return static_cast<ReportPage*>(s.ptr)->name.compare(name, Qt::CaseInsensitive) == 0;
-        case ItemKind::Band: return static_cast<Band*>(s.ptr)->name.compare(name, Qt::CaseInsensitive) == 0;
-        case ItemKind::Object: return static_cast<ReportObject*>(s.ptr)->name.compare(name, Qt::CaseInsensitive) == 0;
-        case ItemKind::DataSet: return m_report.dataSets[size_t(s.index)].name.compare(name, Qt::CaseInsensitive) == 0;
-        case ItemKind::Variable: return m_report.variables[size_t(s.index)].name.compare(name, Qt::CaseInsensitive) == 0;
-        case ItemKind::Folder: return false;
+        case ItemKind::Page:
+            return static_cast<ReportPage*>(s.ptr)->name.compare(name, Qt::CaseInsensitive) == 0;
+        case ItemKind::Band:
+            return static_cast<Band*>(s.ptr)->name.compare(name, Qt::CaseInsensitive) == 0;
+        case ItemKind::Object:
+            return static_cast<ReportObject*>(s.ptr)->name.compare(name, Qt::CaseInsensitive) == 0;
+        case ItemKind::DataSet:
+            return m_report.dataSets[size_t(s.index)].name.compare(name, Qt::CaseInsensitive) == 0;
+        case ItemKind::Variable:
+            return m_report.variables[size_t(s.index)].name.compare(name, Qt::CaseInsensitive) == 0;
+        case ItemKind::Folder:
+            return false;
         }
         return false;
     });
@@ -711,7 +756,8 @@ bool ReportDesigner::runSave(bool as)
         } else {
             QString file = m_report.fileName;
             if (as || file.isEmpty()) {
-                file = QFileDialog::getSaveFileName(this, QString(), file, QStringLiteral("فايل گزارش(Fr3) (*.fr3 *.Fr3)"));
+                file = QFileDialog::getSaveFileName(
+                    this, QString(), file, QStringLiteral("فايل گزارش(Fr3) (*.fr3 *.Fr3)"));
                 if (file.isEmpty())
                     return false;
             }
@@ -734,8 +780,14 @@ bool ReportDesigner::runSave(bool as)
     return true;
 }
 
-bool ReportDesigner::save() { return runSave(false); }
-bool ReportDesigner::saveAs() { return runSave(true); }
+bool ReportDesigner::save()
+{
+    return runSave(false);
+}
+bool ReportDesigner::saveAs()
+{
+    return runSave(true);
+}
 
 void ReportDesigner::reject()
 {

@@ -63,8 +63,17 @@ public:
     void reject() override;
 
 private:
-    enum class ItemKind { Page, Band, Object, DataSet, Variable, Folder };
-    struct Selection {
+    enum class ItemKind
+    {
+        Page,
+        Band,
+        Object,
+        DataSet,
+        Variable,
+        Folder
+    };
+    struct Selection
+    {
         ItemKind kind = ItemKind::Folder;
         void* ptr = nullptr;
         int index = -1; // data set and variable

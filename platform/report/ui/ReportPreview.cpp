@@ -123,8 +123,9 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget* parent) : QWidget(p
     exportButton->setText(QStringLiteral("ذخيره به صورت"));
     exportButton->setPopupMode(QToolButton::InstantPopup);
     auto* exportMenu = new QMenu(exportButton);
-    for (ExportFormat f : {ExportFormat::Pdf, ExportFormat::Xml, ExportFormat::Html, ExportFormat::Xlsx,
-                           ExportFormat::Jpeg, ExportFormat::Png, ExportFormat::Tiff})
+    for (ExportFormat f :
+         {ExportFormat::Pdf, ExportFormat::Xml, ExportFormat::Html, ExportFormat::Xlsx,
+          ExportFormat::Jpeg, ExportFormat::Png, ExportFormat::Tiff})
         exportMenu->addAction(exportFormatName(f), this, [this, f] { exportAsk(f); });
     exportButton->setMenu(exportMenu);
     bar->addWidget(exportButton);
@@ -136,23 +137,29 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget* parent) : QWidget(p
         ->setObjectName(QStringLiteral("actZoomOut"));
     bar->addAction(QStringLiteral("100%"), this, [this] { m_view->setZoom(1.0); })
         ->setObjectName(QStringLiteral("actZoom100"));
-    bar->addAction(QStringLiteral("عرض صفحه"), this, [this] {
-        if (m_view->pageCount() == 0)
-            return;
-        const double w = m_view->report().pages[size_t(m_view->page())].size.width();
-        m_view->setZoom((m_scroll->viewport()->width() - 24) / w);
-    })->setObjectName(QStringLiteral("actZoomWidth"));
+    bar->addAction(QStringLiteral("عرض صفحه"), this,
+                   [this] {
+                       if (m_view->pageCount() == 0)
+                           return;
+                       const double w = m_view->report().pages[size_t(m_view->page())].size.width();
+                       m_view->setZoom((m_scroll->viewport()->width() - 24) / w);
+                   })
+        ->setObjectName(QStringLiteral("actZoomWidth"));
     bar->addSeparator();
 
-    bar->addAction(QStringLiteral("|<"), this, [this] { goToPage(0); })->setObjectName(QStringLiteral("actFirst"));
-    bar->addAction(QStringLiteral("<"), this, [this] { goToPage(m_view->page() - 1); })->setObjectName(QStringLiteral("actPrior"));
+    bar->addAction(QStringLiteral("|<"), this, [this] { goToPage(0); })
+        ->setObjectName(QStringLiteral("actFirst"));
+    bar->addAction(QStringLiteral("<"), this, [this] { goToPage(m_view->page() - 1); })
+        ->setObjectName(QStringLiteral("actPrior"));
     m_pageBox = new QSpinBox(bar);
     m_pageBox->setObjectName(QStringLiteral("edPage"));
     bar->addWidget(m_pageBox);
     m_pageCount = new QLabel(bar);
     bar->addWidget(m_pageCount);
-    bar->addAction(QStringLiteral(">"), this, [this] { goToPage(m_view->page() + 1); })->setObjectName(QStringLiteral("actNext"));
-    bar->addAction(QStringLiteral(">|"), this, [this] { goToPage(m_view->pageCount() - 1); })->setObjectName(QStringLiteral("actLast"));
+    bar->addAction(QStringLiteral(">"), this, [this] { goToPage(m_view->page() + 1); })
+        ->setObjectName(QStringLiteral("actNext"));
+    bar->addAction(QStringLiteral(">|"), this, [this] { goToPage(m_view->pageCount() - 1); })
+        ->setObjectName(QStringLiteral("actLast"));
     bar->addSeparator();
 
     m_find = new QLineEdit(bar);
@@ -164,17 +171,20 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget* parent) : QWidget(p
         if (!findNext(m_find->text()))
             ShowInfoMessage(QStringLiteral("متن مورد نظر يافت نشد"));
     };
-    bar->addAction(QStringLiteral("جستجو"), this, findAction)->setObjectName(QStringLiteral("actFind"));
+    bar->addAction(QStringLiteral("جستجو"), this, findAction)
+        ->setObjectName(QStringLiteral("actFind"));
     connect(m_find, &QLineEdit::returnPressed, this, findAction);
     bar->addSeparator();
-    bar->addAction(QStringLiteral("بستن"), this, [this] {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->close();
-        else if (auto* dlg = qobject_cast<QDialog*>(parentWidget()))
-            dlg->accept();
-        else
-            close();
-    })->setObjectName(QStringLiteral("actClose"));
+    bar->addAction(QStringLiteral("بستن"), this,
+                   [this] {
+                       if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+                           sub->close();
+                       else if (auto* dlg = qobject_cast<QDialog*>(parentWidget()))
+                           dlg->accept();
+                       else
+                           close();
+                   })
+        ->setObjectName(QStringLiteral("actClose"));
 
     m_view = new ReportPageView;
     m_scroll = new QScrollArea(this);

@@ -12,12 +12,13 @@ namespace tavrik::report {
 namespace {
 
 // Paper numbers as the stored print options carry them.
-struct Sheet {
+struct Sheet
+{
     int number;
     QPageSize::PageSizeId id;
 };
-const Sheet kSheets[] = {{1, QPageSize::Letter}, {5, QPageSize::Legal},  {8, QPageSize::A3},
-                         {9, QPageSize::A4},     {11, QPageSize::A5},    {13, QPageSize::B5}};
+const Sheet kSheets[] = {{1, QPageSize::Letter}, {5, QPageSize::Legal}, {8, QPageSize::A3},
+                         {9, QPageSize::A4},     {11, QPageSize::A5},   {13, QPageSize::B5}};
 
 QPageSize pageSizeOf(const PreparedPage& p)
 {
@@ -35,9 +36,15 @@ int sheetNumber(const QPageSize& s)
 
 } // namespace
 
-QStringList installedPrinters() { return QPrinterInfo::availablePrinterNames(); }
+QStringList installedPrinters()
+{
+    return QPrinterInfo::availablePrinterNames();
+}
 
-QString defaultPrinterName() { return QPrinterInfo::defaultPrinterName(); }
+QString defaultPrinterName()
+{
+    return QPrinterInfo::defaultPrinterName();
+}
 
 bool printerExists(const QString& name)
 {
@@ -75,8 +82,8 @@ PrintOutcome printReport(const PreparedReport& report, const PrintRequest& req)
         if (sh.number == req.sheet)
             paper = QPageSize(sh.id);
     const bool landscape = report.pages[0].size.width() > report.pages[0].size.height();
-    printer.setPageLayout(QPageLayout(paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                      QMarginsF(0, 0, 0, 0)));
+    printer.setPageLayout(QPageLayout(
+        paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     printer.setFromTo(0, 0);
     if (req.showDialog) {
         out.dialogShown = true;
@@ -118,7 +125,8 @@ PrintOutcome printReport(const PreparedReport& report, const PrintRequest& req)
         p.restore();
     }
     p.end();
-    out.printed = printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
+    out.printed =
+        printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
     if (!out.printed)
         out.error = QStringLiteral("the printer \"%1\" reported an error").arg(name);
     return out;

@@ -51,7 +51,8 @@ public:
         previews.push_back(p);
         lastOutput = std::move(r);
     }
-    report::PrintOutcome Print(const report::PreparedReport& r, const report::PrintRequest& p) override
+    report::PrintOutcome Print(const report::PreparedReport& r,
+                               const report::PrintRequest& p) override
     {
         prints.push_back(p);
         lastOutput = r;
@@ -68,7 +69,8 @@ public:
         return saveFile;
     }
     void SendFax(const QString& repName) override { faxes << repName; }
-    void Design(report::Report&, db::Connection*, std::function<void(report::Report&, bool)> save) override
+    void Design(report::Report&, db::Connection*,
+                std::function<void(report::Report&, bool)> save) override
     {
         ++designs;
         designSave = std::move(save);
@@ -90,7 +92,9 @@ protected:
         support.settings.reportFolder = reports.path() + u'/';
         support.settings.tmpFolder = tmp.path() + u'/';
         support.settings.tifFolder = tmp.path() + QStringLiteral("/Tif/");
-        support.settings.logMessage = [this](const QString& s, const QString& t) { logs << s + u'|' + t; };
+        support.settings.logMessage = [this](const QString& s, const QString& t) {
+            logs << s + u'|' + t;
+        };
     }
 
     void TearDown() override
@@ -102,10 +106,12 @@ protected:
     // A template file in the report folder.
     QString writeTemplate(const QString& name, const QString& body = {})
     {
-        const QString xml = QStringLiteral("<TavrikReport version=\"1\" name=\"%1\">%2"
-                                           "<Page name=\"Page1\"><Band type=\"ReportTitle\" name=\"T\" height=\"30\">"
-                                           "<Memo name=\"M\" width=\"300\" text=\"report %1\"/></Band></Page></TavrikReport>")
-                                .arg(name, body);
+        const QString xml =
+            QStringLiteral(
+                "<TavrikReport version=\"1\" name=\"%1\">%2"
+                "<Page name=\"Page1\"><Band type=\"ReportTitle\" name=\"T\" height=\"30\">"
+                "<Memo name=\"M\" width=\"300\" text=\"report %1\"/></Band></Page></TavrikReport>")
+                .arg(name, body);
         const QString path = QDir(reports.path()).filePath(name + QStringLiteral(".fr3"));
         QFile f(path);
         f.open(QIODevice::WriteOnly);
@@ -113,7 +119,8 @@ protected:
         return path;
     }
 
-    qint64 storeRow(const QString& name, const QString& base = {}, std::optional<qint64> baseId = {}, int group = 1)
+    qint64 storeRow(const QString& name, const QString& base = {},
+                    std::optional<qint64> baseId = {}, int group = 1)
     {
         app::NewRepItem it;
         it.coId = 1;

@@ -47,7 +47,8 @@ TEST_P(ReportSupport, SaveAsNumbersTheNextVariantAfterItsBase)
     writeTemplate(QStringLiteral("Factor_S"));
     const qint64 base = storeRow(QStringLiteral("Factor_S"));
     for (int i = 1; i <= 3; ++i)
-        storeRow(QStringLiteral("Factor_S%1").arg(i, 4, 10, QChar(u'0')), QStringLiteral("Factor_S"), base);
+        storeRow(QStringLiteral("Factor_S%1").arg(i, 4, 10, QChar(u'0')),
+                 QStringLiteral("Factor_S"), base);
     storeRow(QStringLiteral("Other0001"), QStringLiteral("Other"), std::nullopt);
     EXPECT_EQ(VariantCount(master(), 1, QStringLiteral("Factor_S")), 3);
 
@@ -79,15 +80,19 @@ TEST_P(ReportSupport, SaveAsNumbersTheNextVariantAfterItsBase)
     EXPECT_EQ(support.frxReport1.fileName, newFile);
 
     // A gap left by a removed variant does not make the next one overwrite another.
-    Query(master(), QStringLiteral("DELETE FROM RepItem WHERE RepFileName = 'Factor_S0002'")).exec();
-    EXPECT_EQ(NextVariantName(master(), 1, QStringLiteral("Factor_S"), support.settings.reportFolder), u"Factor_S0005");
+    Query(master(), QStringLiteral("DELETE FROM RepItem WHERE RepFileName = 'Factor_S0002'"))
+        .exec();
+    EXPECT_EQ(
+        NextVariantName(master(), 1, QStringLiteral("Factor_S"), support.settings.reportFolder),
+        u"Factor_S0005");
 }
 
 TEST_P(ReportSupport, SaveWritesTheOwnFileAndItsRowAndCancelledSaveAsStoresNothing)
 {
     writeTemplate(QStringLiteral("Factor_S"));
     storeRow(QStringLiteral("Factor_S"));
-    storeRow(QStringLiteral("Factor_S"), QString(), std::nullopt, 7); // another group keeps its data
+    storeRow(QStringLiteral("Factor_S"), QString(), std::nullopt,
+             7); // another group keeps its data
     ASSERT_TRUE(support.LoadReport(QStringLiteral("Factor_S.fr3")));
     support.DesignerState = TReportSupport::DS_Edit;
     support.RepGroupId = 1;
@@ -95,7 +100,8 @@ TEST_P(ReportSupport, SaveWritesTheOwnFileAndItsRowAndCancelledSaveAsStoresNothi
     support.frxDesigner1SaveReport(support.frxReport1, false);
     const QByteArray file = fileBytes(support.templatePath(QStringLiteral("Factor_S.fr3")));
     EXPECT_TRUE(file.contains("changed text"));
-    Query q(master(), QStringLiteral("SELECT GroupID, RepFileData, RepFileSize FROM RepItem WHERE RepFileName = 'Factor_S' ORDER BY GroupID"));
+    Query q(master(), QStringLiteral("SELECT GroupID, RepFileData, RepFileSize FROM RepItem WHERE "
+                                     "RepFileName = 'Factor_S' ORDER BY GroupID"));
     ASSERT_TRUE(q.first());
     EXPECT_EQ(q[u"RepFileData"].toBytes(), file);
     EXPECT_EQ(q[u"RepFileSize"].toInt64(), file.size());
@@ -136,7 +142,9 @@ TEST_P(ReportSupport, AnEmptyReportFolderIsRefilledAndAnyOtherLeftAlone)
     storeRow(QStringLiteral("CloseCashDetail"));
     storeRow(QStringLiteral("../../etc/evil"));
     QStringList skipped;
-    EXPECT_EQ(RefillReportFolder(master(), 1, reports.path(), [&](const QString& n) { skipped << n; }), 2);
+    EXPECT_EQ(
+        RefillReportFolder(master(), 1, reports.path(), [&](const QString& n) { skipped << n; }),
+        2);
     EXPECT_TRUE(QFileInfo::exists(reports.filePath(QStringLiteral("Factor_S.fr3"))));
     EXPECT_TRUE(QFileInfo::exists(reports.filePath(QStringLiteral("CloseCashDetail.fr3"))));
     EXPECT_EQ(skipped, QStringList{QStringLiteral("../../etc/evil")});
@@ -152,14 +160,24 @@ TEST_P(ReportSupport, AnEmptyReportFolderIsRefilledAndAnyOtherLeftAlone)
 
 TEST_P(ReportSupport, CompanyHeaderPlacesItsElementsAsTheCompanySays)
 {
-    Query(master(), QStringLiteral("UPDATE Company SET Co_Name = 'فروشگاه نمونه', Co_Tel1 = '021-555', Co_Add1 = 'تهران، خیابان آزادی', "
-                                   "Co_www = 'shop.example', Co_TaxCode = 'T-77' WHERE Co_Id = 1")).exec();
-    Query(master(), QStringLiteral("INSERT INTO PHeader (Co_Id, T_Name, L_Name, W_Name, H_Name, FN_Name, FS_Name, A_Name, B_Name, "
-                                   "T_Tel1, L_Tel1, W_Tel1, H_Tel1, A_Tel1, T_Add, L_Add, W_Add, H_Add, T_Web, L_Web, W_Web, H_Web, "
-                                   "T_Image, L_Image, W_Image, H_Image) VALUES (1, 5, 10, 300, 24, 'Noto Sans Arabic', 14, 'Center', 1, "
-                                   "35, 500, 200, 18, 'Left', 60, 300, 400, 18, 85, 10, 150, 18, 5, 600, 80, 80)")).exec();
-    Query(master(), QStringLiteral("INSERT INTO Co_POptions (Co_Id, Co_Tel1V, Co_AddrV, Co_WebV, Co_TaxV, Co_AddrLbl, Co_Tel1Lbl) "
-                                   "VALUES (1, 1, 1, 0, 0, '', NULL)")).exec();
+    Query(master(), QStringLiteral("UPDATE Company SET Co_Name = 'فروشگاه نمونه', Co_Tel1 = "
+                                   "'021-555', Co_Add1 = 'تهران، خیابان آزادی', "
+                                   "Co_www = 'shop.example', Co_TaxCode = 'T-77' WHERE Co_Id = 1"))
+        .exec();
+    Query(master(),
+          QStringLiteral(
+              "INSERT INTO PHeader (Co_Id, T_Name, L_Name, W_Name, H_Name, FN_Name, FS_Name, "
+              "A_Name, B_Name, "
+              "T_Tel1, L_Tel1, W_Tel1, H_Tel1, A_Tel1, T_Add, L_Add, W_Add, H_Add, T_Web, L_Web, "
+              "W_Web, H_Web, "
+              "T_Image, L_Image, W_Image, H_Image) VALUES (1, 5, 10, 300, 24, 'Noto Sans Arabic', "
+              "14, 'Center', 1, "
+              "35, 500, 200, 18, 'Left', 60, 300, 400, 18, 85, 10, 150, 18, 5, 600, 80, 80)"))
+        .exec();
+    Query(master(), QStringLiteral("INSERT INTO Co_POptions (Co_Id, Co_Tel1V, Co_AddrV, Co_WebV, "
+                                   "Co_TaxV, Co_AddrLbl, Co_Tel1Lbl) "
+                                   "VALUES (1, 1, 1, 0, 0, '', NULL)"))
+        .exec();
 
     report::Report a4 = report::Report::newReport();
     EXPECT_TRUE(AddCompanyHeader(a4, master(), 1));
@@ -176,7 +194,8 @@ TEST_P(ReportSupport, CompanyHeaderPlacesItsElementsAsTheCompanySays)
     EXPECT_DOUBLE_EQ(band->height, 120) << "a null band height reads 120";
     EXPECT_EQ(band->restrictions, report::kAllRestrictions);
     EXPECT_FALSE(band->child.isEmpty());
-    EXPECT_NE(a4.find<report::MemoObject>(QStringLiteral("HeaderQuorArm")), nullptr) << "a null strip flag shows it";
+    EXPECT_NE(a4.find<report::MemoObject>(QStringLiteral("HeaderQuorArm")), nullptr)
+        << "a null strip flag shows it";
     EXPECT_EQ(a4.find<report::MemoObject>(QStringLiteral("HeaderQuorArm"))->rotation, 90);
 
     report::Report wide = report::Report::newReport();
@@ -261,7 +280,8 @@ TEST_P(ReportSupport, AfterPrintingThePrinterIsRememberedAndTheDialogsChoicesToo
     win::RegistryKey k;
     ASSERT_TRUE(k.openKey(win::kPrintOptionKey, false));
     EXPECT_EQ(k.readString(win::RegistryValue::PrinterName), u"Laser1");
-    EXPECT_FALSE(k.valueExists(win::RegistryValue::PrintNumOfCopy)) << "no dialog: only the printer";
+    EXPECT_FALSE(k.valueExists(win::RegistryValue::PrintNumOfCopy))
+        << "no dialog: only the printer";
     k.closeKey();
 
     front.outcome = {true, false, QString(), QStringLiteral("Receipt"), true, 3, 2, 9};
@@ -290,10 +310,13 @@ TEST_P(ReportSupport, AfterPrintingThePrinterIsRememberedAndTheDialogsChoicesToo
 TEST_P(ReportSupport, NoFailureOfShowMyReportReachesTheCaller)
 {
     // A query on a table that does not exist, a front end that throws, no front end at all.
-    writeTemplate(QStringLiteral("Broken"), QStringLiteral("<DataSet name=\"Q\"><Sql>SELECT * FROM NoSuchTable</Sql></DataSet>"));
+    writeTemplate(
+        QStringLiteral("Broken"),
+        QStringLiteral("<DataSet name=\"Q\"><Sql>SELECT * FROM NoSuchTable</Sql></DataSet>"));
     ASSERT_TRUE(support.LoadReport(QStringLiteral("Broken.fr3")));
     support.frxReport1.pages[0]->bands[0]->dataSet = QString();
-    auto md = std::make_unique<report::Band>(report::BandType::MasterData, QStringLiteral("MD"), 20);
+    auto md =
+        std::make_unique<report::Band>(report::BandType::MasterData, QStringLiteral("MD"), 20);
     md->dataSet = QStringLiteral("Q");
     support.frxReport1.pages[0]->addBand(std::move(md));
     support.PrinterName = QStringLiteral("Receipt");
@@ -302,7 +325,8 @@ TEST_P(ReportSupport, NoFailureOfShowMyReportReachesTheCaller)
     EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("خطا در چاپ\rPrint Error")});
     ASSERT_EQ(logs.size(), 1);
     EXPECT_TRUE(logs[0].startsWith(u"FDM1|Print Error")) << logs[0].toStdString();
-    EXPECT_TRUE(logs[0].contains(u"NoSuchTable") || logs[0].contains(u"nosuchtable")) << logs[0].toStdString();
+    EXPECT_TRUE(logs[0].contains(u"NoSuchTable") || logs[0].contains(u"nosuchtable"))
+        << logs[0].toStdString();
     EXPECT_TRUE(support.PrinterName.isEmpty()) << "cleared on failure too";
     EXPECT_TRUE(front.prints.empty());
 
@@ -344,11 +368,13 @@ TEST_P(ReportSupport, MissingAndMalformedTemplatesAreReportedByName)
     EXPECT_FALSE(support.LoadReport(QStringLiteral("Nowhere.fr3")));
     QFile bad(reports.filePath(QStringLiteral("Cut.fr3")));
     bad.open(QIODevice::WriteOnly);
-    bad.write("<TavrikReport version=\"1\"><Page name=\"P\"><Band type=\"ReportTitle\" name=\"T\"><Memo name=\"M\" te");
+    bad.write("<TavrikReport version=\"1\"><Page name=\"P\"><Band type=\"ReportTitle\" "
+              "name=\"T\"><Memo name=\"M\" te");
     bad.close();
     EXPECT_FALSE(support.LoadReport(QStringLiteral("Cut.fr3")));
     ASSERT_EQ(answers.texts().size(), 2);
-    EXPECT_EQ(answers.texts()[0], ReportTexts::FileNotFound + support.settings.reportFolder + QStringLiteral("Nowhere.fr3"));
+    EXPECT_EQ(answers.texts()[0], ReportTexts::FileNotFound + support.settings.reportFolder +
+                                      QStringLiteral("Nowhere.fr3"));
     EXPECT_TRUE(answers.texts()[1].contains(u"Cut.fr3"));
     EXPECT_TRUE(support.frxReport1.pages.empty());
 }
@@ -370,7 +396,8 @@ TEST_P(ReportSupport, DesignAndCashDrawerActions)
 
     answers.answerMessage(mrOk);
     support.OpenCash(QStringLiteral("Receipt"), 2);
-    EXPECT_EQ(answers.texts().last(), ReportTexts::FileNotFound + support.settings.reportFolder + QStringLiteral("CashDrawer.fr3"));
+    EXPECT_EQ(answers.texts().last(), ReportTexts::FileNotFound + support.settings.reportFolder +
+                                          QStringLiteral("CashDrawer.fr3"));
     QFile drawer(reports.filePath(QStringLiteral("CashDrawer.fr3")));
     drawer.open(QIODevice::WriteOnly);
     drawer.write(ShippedTemplate(QStringLiteral("CashDrawer")));
@@ -384,7 +411,8 @@ TEST_P(ReportSupport, DesignAndCashDrawerActions)
 
 TEST_P(ReportSupport, ShippedTemplatesLoadStoreAndPrintTheShiftClose)
 {
-    EXPECT_EQ(ShippedTemplateNames(), (QStringList{QStringLiteral("CashDrawer"), QStringLiteral("CloseCashDetail")}));
+    EXPECT_EQ(ShippedTemplateNames(),
+              (QStringList{QStringLiteral("CashDrawer"), QStringLiteral("CloseCashDetail")}));
     EXPECT_EQ(StoreShippedTemplates(master(), 1), 2);
     EXPECT_EQ(StoreShippedTemplates(master(), 1), 0);
     ASSERT_EQ(RefillReportFolder(master(), 1, reports.path()), 2);
@@ -398,15 +426,21 @@ CREATE TABLE Cashier (Chr_Code VARCHAR(10), Chr_Name VARCHAR(50));
 CREATE TABLE Pos_ShiftVajh (PSh_HID INTEGER, Ch_Code VARCHAR(10), Chr_Code VARCHAR(10), Cs_AccCode VARCHAR(20),
                             SayByChrAmount @MONEY, ChrRealVajh @MONEY, SysFinalValue @MONEY);
 CREATE TABLE Accounting_Code (Acc_Code VARCHAR(20), Acc_Name VARCHAR(100));
-)SQL"), year().engine()));
-    Query(year(), QStringLiteral("INSERT INTO Pos_ShiftH VALUES (41, :D)")).bind(QStringLiteral("D"), QDateTime(QDate(2023, 8, 8), QTime(0, 0))).exec();
+)SQL"),
+                                 year().engine()));
+    Query(year(), QStringLiteral("INSERT INTO Pos_ShiftH VALUES (41, :D)"))
+        .bind(QStringLiteral("D"), QDateTime(QDate(2023, 8, 8), QTime(0, 0)))
+        .exec();
     Query(year(), QStringLiteral("INSERT INTO Pos_ShiftD VALUES (41, '02', '17', :T, 2500000)"))
-        .bind(QStringLiteral("T"), QDateTime(QDate(2023, 8, 8), QTime(22, 15))).exec();
+        .bind(QStringLiteral("T"), QDateTime(QDate(2023, 8, 8), QTime(22, 15)))
+        .exec();
     year().execute(QStringLiteral("INSERT INTO Cash VALUES ('02', 'صندوق دو')"));
     year().execute(QStringLiteral("INSERT INTO Cashier VALUES ('17', 'مریم احمدی')"));
-    year().execute(QStringLiteral("INSERT INTO Accounting_Code VALUES ('10101', 'صندوق فروشگاه'), ('10102', 'کارتخوان')"));
-    year().execute(QStringLiteral("INSERT INTO Pos_ShiftVajh VALUES (41, '02', '17', '10101', 1500000, 0, 1500000), "
-                                  "(41, '02', '17', '10102', 1000000, 0, 990000), (42, '02', '17', '10101', 5, 0, 5)"));
+    year().execute(QStringLiteral(
+        "INSERT INTO Accounting_Code VALUES ('10101', 'صندوق فروشگاه'), ('10102', 'کارتخوان')"));
+    year().execute(QStringLiteral(
+        "INSERT INTO Pos_ShiftVajh VALUES (41, '02', '17', '10101', 1500000, 0, 1500000), "
+        "(41, '02', '17', '10102', 1000000, 0, 990000), (42, '02', '17', '10101', 5, 0, 5)"));
 
     ASSERT_TRUE(support.LoadReport(support.CreateSelectReport(QStringLiteral("CloseCashDetail"))));
     support.frxReport1.setVariable(QStringLiteral("Cash"), QStringLiteral("02"));
@@ -415,7 +449,8 @@ CREATE TABLE Accounting_Code (Acc_Code VARCHAR(20), Acc_Name VARCHAR(100));
     support.ShowMyReport(false, false);
     ASSERT_EQ(front.prints.size(), 1u);
     const QStringList t = front.lastOutput.texts();
-    EXPECT_TRUE(t.contains(QStringLiteral("شیفت: 41    تاریخ: 1402/05/17"))) << t.join(u'\n').toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("شیفت: 41    تاریخ: 1402/05/17")))
+        << t.join(u'\n').toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("صندوق: 02 - صندوق دو")));
     EXPECT_TRUE(t.contains(QStringLiteral("صندوقدار: 17 - مریم احمدی")));
     EXPECT_TRUE(t.contains(QStringLiteral("فروش شیفت: 2,500,000 ریال")));

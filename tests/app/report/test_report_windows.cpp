@@ -47,9 +47,12 @@ protected:
     void SetUp() override
     {
         ReportSupportTest::SetUp();
-        TFSelectReport::Printers = [] { return QStringList{QStringLiteral("Laser1"), QStringLiteral("Receipt")}; };
+        TFSelectReport::Printers = [] {
+            return QStringList{QStringLiteral("Laser1"), QStringLiteral("Receipt")};
+        };
         TFSelectReport::DefaultPrinter = [] { return QStringLiteral("Receipt"); };
-        qtFront = std::make_unique<QtReportFrontEnd>(&mainWindow, tmp.filePath(QStringLiteral("Tif")), tmp.path());
+        qtFront = std::make_unique<QtReportFrontEnd>(
+            &mainWindow, tmp.filePath(QStringLiteral("Tif")), tmp.path());
         support.setFrontEnd(qtFront.get());
     }
     void TearDown() override
@@ -90,7 +93,6 @@ TEST_P(ReportWindows, ChooserOnlyWhenThereAreVariants)
         d.grid()->setCurrentCell(1, 0);
         d.printerList()->setCurrentText(QStringLiteral("Laser1"));
         d.findChild<QPushButton*>(QStringLiteral("btnSelect"))->click();
-
     });
     EXPECT_EQ(support.CreateSelectReport(QStringLiteral("Factor_S")), u"Factor_S0001.fr3");
     EXPECT_EQ(rows, 2);
@@ -125,7 +127,8 @@ TEST_P(ReportWindows, ClosingTheFaxWindowDeletesTheReportImages)
     ASSERT_TRUE(support.LoadReport(QStringLiteral("Factor_S.fr3")));
     support.CreateTifFile(QStringLiteral("Factor_S"));
     const QString tifFolder = tmp.filePath(QStringLiteral("Tif"));
-    for (const QString& f : {QDir(tifFolder).filePath(QStringLiteral("old.Tif")), tmp.filePath(QStringLiteral("keep.pdf"))}) {
+    for (const QString& f : {QDir(tifFolder).filePath(QStringLiteral("old.Tif")),
+                             tmp.filePath(QStringLiteral("keep.pdf"))}) {
         QFile x(f);
         x.open(QIODevice::WriteOnly);
     }
@@ -176,8 +179,10 @@ TEST_P(ReportWindows, PreviewIsANonModalChildOfTheMainWindowWithFindAndPages)
     pv->goToPage(0);
     EXPECT_EQ(pv->pageView()->page(), 0);
     EXPECT_FALSE(pv->findNext(QStringLiteral("row 99")));
-    EXPECT_TRUE(pv->exportTo(report::ExportFormat::Pdf, tmp.filePath(QStringLiteral("preview.pdf"))));
-    EXPECT_TRUE(tavrik::test::pdfText(tmp.filePath(QStringLiteral("preview.pdf"))).contains(u"row 7"));
+    EXPECT_TRUE(
+        pv->exportTo(report::ExportFormat::Pdf, tmp.filePath(QStringLiteral("preview.pdf"))));
+    EXPECT_TRUE(
+        tavrik::test::pdfText(tmp.filePath(QStringLiteral("preview.pdf"))).contains(u"row 7"));
     pv->pageView()->setZoom(2.0);
     EXPECT_GT(pv->pageView()->sizeHint().width(), 600);
 }
@@ -202,7 +207,8 @@ TEST_P(ReportWindows, DesignerEditsTextsFieldsFontsPositionsAndVisibility)
     EXPECT_TRUE(d.setItemProperty(QStringLiteral("left"), QStringLiteral("120")));
     EXPECT_FALSE(d.setItemProperty(QStringLiteral("width"), QStringLiteral("wide")));
     EXPECT_FALSE(d.statusText().isEmpty());
-    EXPECT_FALSE(d.setItemProperty(QStringLiteral("name"), QStringLiteral("Locked"))) << "names stay unique";
+    EXPECT_FALSE(d.setItemProperty(QStringLiteral("name"), QStringLiteral("Locked")))
+        << "names stay unique";
     d.refreshPreview();
     const report::PreparedItem* heading = d.previewReport().find(QStringLiteral("Heading"));
     ASSERT_NE(heading, nullptr);
@@ -213,7 +219,9 @@ TEST_P(ReportWindows, DesignerEditsTextsFieldsFontsPositionsAndVisibility)
     // A field of a data set, a new band and object, visibility.
     d.addDataSet();
     ASSERT_TRUE(d.setItemProperty(QStringLiteral("name"), QStringLiteral("Q")));
-    ASSERT_TRUE(d.setItemProperty(QStringLiteral("sql"), QStringLiteral("SELECT Co_Name FROM qv_mdb.Company WHERE Co_Id = :Co")));
+    ASSERT_TRUE(
+        d.setItemProperty(QStringLiteral("sql"),
+                          QStringLiteral("SELECT Co_Name FROM qv_mdb.Company WHERE Co_Id = :Co")));
     ASSERT_TRUE(d.setItemProperty(QStringLiteral("params"), QStringLiteral("Co=1")));
     ASSERT_TRUE(d.selectItem(QStringLiteral("Page1")));
     report::Band* band = d.addBand(report::BandType::MasterData);
@@ -251,7 +259,8 @@ TEST_P(ReportWindows, DesignerSavesThroughTheSupportsHandler)
     support.DesignerState = TReportSupport::DS_Edit;
     support.RepGroupId = 1;
     report::ReportDesigner d(support.frxReport1, &year(), &mainWindow);
-    d.setSaveHandler([this](report::Report& rep, bool as) { support.frxDesigner1SaveReport(rep, as); });
+    d.setSaveHandler(
+        [this](report::Report& rep, bool as) { support.frxDesigner1SaveReport(rep, as); });
     ASSERT_TRUE(d.selectItem(QStringLiteral("M")));
     ASSERT_TRUE(d.setItemProperty(QStringLiteral("text"), QStringLiteral("saved by the designer")));
     EXPECT_TRUE(d.save());
@@ -259,7 +268,9 @@ TEST_P(ReportWindows, DesignerSavesThroughTheSupportsHandler)
     QFile f(support.templatePath(QStringLiteral("Factor_S.fr3")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("saved by the designer"));
-    EXPECT_TRUE(db::Query::scalar(master(), QStringLiteral("SELECT RepFileData FROM RepItem WHERE RepFileName = 'Factor_S'"))
+    EXPECT_TRUE(db::Query::scalar(
+                    master(), QStringLiteral(
+                                  "SELECT RepFileData FROM RepItem WHERE RepFileName = 'Factor_S'"))
                     .toBytes()
                     .contains("saved by the designer"));
 

@@ -12,7 +12,8 @@
 namespace tavrik::test {
 
 // A template from XML text (the <TavrikReport> root is added around it).
-inline report::Report reportFromXml(const QString& body, const QString& name = QStringLiteral("test.fr3"))
+inline report::Report reportFromXml(const QString& body,
+                                    const QString& name = QStringLiteral("test.fr3"))
 {
     const QString xml = QStringLiteral("<TavrikReport version=\"1\" name=\"Test\">\n") + body +
                         QStringLiteral("\n</TavrikReport>\n");
@@ -31,15 +32,16 @@ inline QString runTool(const QString& program, const QStringList& args, int* exi
     if (exitCode)
         *exitCode = p.exitCode();
     else if (p.exitCode() != 0)
-        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+        ADD_FAILURE() << program.toStdString()
+                      << " failed: " << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // The text of a PDF as pdftotext reads it, Arabic presentation forms folded back (NFKC).
 inline QString pdfText(const QString& pdf)
 {
-    return runTool(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                                                 QStringLiteral("-")})
+    return runTool(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")})
         .normalized(QString::NormalizationForm_KC);
 }
 

@@ -34,7 +34,7 @@ INSERT INTO RepShift VALUES (8, '01', 'C5', 'other shift', 77, NULL);
 CREATE TABLE RepGuys (Name VARCHAR(60) NOT NULL, Note VARCHAR(60));
 INSERT INTO RepGuys VALUES ('O''Brien''); DROP TABLE RepShift; --', 'found');
 )SQL"),
-                                                   year().engine()));
+                                     year().engine()));
     }
 
     static const char* closeTemplate()
@@ -86,7 +86,8 @@ TEST_P(ReportData, OutsideValuesAreBoundNeverSpliced)
 <Page name="Page1"><Band type="MasterData" name="MD" dataSet="G"><Memo name="N" text="[G.&quot;Note&quot;]"/></Band></Page>)"));
     r.setVariable(QStringLiteral("Who"), QStringLiteral("O'Brien'); DROP TABLE RepShift; --"));
     EXPECT_EQ(ReportEngine::prepare(r, &year()).texts(), QStringList{QStringLiteral("found")});
-    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM RepShift")).toInt(), 4);
+    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM RepShift")).toInt(),
+              4);
 }
 
 TEST_P(ReportData, DetailQueriesTakeTheirMastersFields)
@@ -132,12 +133,14 @@ TEST_P(ReportData, TheEngineRefusesWritesWhileATemplatesQueryRuns)
         // SQLite has no SQL-defined functions that write; the guard is PRAGMA query_only,
         // checked here directly.
         year().execute(QStringLiteral("PRAGMA query_only = 1"));
-        EXPECT_THROW(year().execute(QStringLiteral("INSERT INTO RepGuys (Name) VALUES ('x')")), db::DbError);
+        EXPECT_THROW(year().execute(QStringLiteral("INSERT INTO RepGuys (Name) VALUES ('x')")),
+                     db::DbError);
         year().execute(QStringLiteral("PRAGMA query_only = 0"));
         return;
     }
-    year().execute(QStringLiteral("CREATE FUNCTION rep_writer() RETURNS integer AS "
-                                  "'INSERT INTO RepGuys (Name) VALUES (''written''); SELECT 1' LANGUAGE sql"));
+    year().execute(
+        QStringLiteral("CREATE FUNCTION rep_writer() RETURNS integer AS "
+                       "'INSERT INTO RepGuys (Name) VALUES (''written''); SELECT 1' LANGUAGE sql"));
     Report r = reportFromXml(QStringLiteral(R"(
 <DataSet name="Q"><Sql>SELECT rep_writer() AS x</Sql></DataSet>
 <Page name="Page1"><Band type="MasterData" name="MD" dataSet="Q"/></Page>)"));
@@ -147,7 +150,10 @@ TEST_P(ReportData, TheEngineRefusesWritesWhileATemplatesQueryRuns)
     } catch (const ReportError& e) {
         EXPECT_TRUE(e.message().contains(u"read-only")) << e.message().toStdString();
     }
-    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM RepGuys WHERE Name = 'written'")).toInt(), 0);
+    EXPECT_EQ(db::Query::scalar(
+                  year(), QStringLiteral("SELECT COUNT(*) FROM RepGuys WHERE Name = 'written'"))
+                  .toInt(),
+              0);
     EXPECT_EQ(year().transactionDepth(), 0);
 }
 

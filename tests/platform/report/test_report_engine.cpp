@@ -23,7 +23,8 @@ Report oneMemo(const QString& text, const QString& extra = QString())
 {
     Report r = Report::newReport();
     r.name = QStringLiteral("One");
-    auto* band = r.pages[0]->addBand(std::make_unique<Band>(BandType::ReportTitle, QStringLiteral("Title"), 30));
+    auto* band = r.pages[0]->addBand(
+        std::make_unique<Band>(BandType::ReportTitle, QStringLiteral("Title"), 30));
     auto m = std::make_unique<MemoObject>();
     m->name = QStringLiteral("M");
     m->width = 600;
@@ -40,13 +41,17 @@ QString evalMemo(Report& r)
     return it && it->text() ? it->text()->text : QStringLiteral("<none>");
 }
 
-ProvidedRows rows(const QStringList& cols, const QList<QVariantList>& data) { return {cols, data}; }
+ProvidedRows rows(const QStringList& cols, const QList<QVariantList>& data)
+{
+    return {cols, data};
+}
 
 } // namespace
 
 TEST(ReportExpression, ComputesTextsNumbersVariablesAndFunctions)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         QString expected;
     };
@@ -59,11 +64,13 @@ TEST(ReportExpression, ComputesTextsNumbersVariablesAndFunctions)
         {"[Cash]-[<Cashier>]", QStringLiteral("001-Reza")},
         {"[ShiftID * 2]", QStringLiteral("24")},
         {"[FormatFloat('#,##0', 1234567)]", QStringLiteral("1,234,567")},
-        {"[FormatFloat('0.00', 1.5)] [FormatFloat('#,##0.##', 1000.125)]", QStringLiteral("1.50 1,000.13")},
+        {"[FormatFloat('0.00', 1.5)] [FormatFloat('#,##0.##', 1000.125)]",
+         QStringLiteral("1.50 1,000.13")},
         {"[FormatFloat('0', -0.4)]", QStringLiteral("0")},
         {"[SayNumberAtPersian(15000)]", QStringLiteral("پانزده هزار")},
         {"[SayNumberAtPersian(1250000)]", QStringLiteral("يک ميليون و دويست و پنجاه هزار")},
-        {"[SayFarsiDateAtPersian('1402/01/01')]", QStringLiteral("يکم فروردين يک هزار و چهارصد و دو")},
+        {"[SayFarsiDateAtPersian('1402/01/01')]",
+         QStringLiteral("يکم فروردين يک هزار و چهارصد و دو")},
         {"[FarsiDate(When)]", QStringLiteral("1402/05/17")},
         {"[FormatDateTime('yyyy/mm/dd hh:nn', When)]", QStringLiteral("2023/08/08 09:30")},
         {"[Page#]/[TotalPages#]", QStringLiteral("1/1")},
@@ -97,8 +104,10 @@ TEST(ReportExpression, RefusesWhatItCannotCompile)
             ReportEngine::validate(r);
             ADD_FAILURE() << "accepted: " << text;
         } catch (const ReportError& e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(why))) << text << " -> " << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(u"\"M\"")) << "names the object: " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(why)))
+                << text << " -> " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(u"\"M\""))
+                << "names the object: " << e.message().toStdString();
         }
     }
 }
@@ -123,21 +132,25 @@ TEST(ReportExpression, ValuesFromEitherEngineShowAlike)
     EXPECT_EQ(displayText(normaliseValue(QVariant(QStringLiteral("15000.0000")))), u"15000");
     EXPECT_EQ(displayText(normaliseValue(QVariant(QStringLiteral("12.5000")))), u"12.5");
     EXPECT_EQ(displayText(normaliseValue(QVariant(QStringLiteral("00123")))), u"00123");
-    EXPECT_EQ(displayText(normaliseValue(QVariant(QStringLiteral("2024-05-01 10:00:00.000")))), u"2024/05/01 10:00:00");
-    EXPECT_EQ(displayText(normaliseValue(QVariant(QDateTime(QDate(2024, 5, 1), QTime(0, 0))))), u"2024/05/01");
+    EXPECT_EQ(displayText(normaliseValue(QVariant(QStringLiteral("2024-05-01 10:00:00.000")))),
+              u"2024/05/01 10:00:00");
+    EXPECT_EQ(displayText(normaliseValue(QVariant(QDateTime(QDate(2024, 5, 1), QTime(0, 0))))),
+              u"2024/05/01");
     EXPECT_EQ(displayText(normaliseValue(QVariant(2.5))), u"2.5");
 }
 
 TEST(ReportFunctions, QuorvantFunctionsAreRegisteredWithTheirSyntaxAndCanBeRemoved)
 {
     ScriptFunctionTable& g = ScriptFunctionTable::global();
-    for (const char* n : {"FarsiDate", "SayNumberAtPersian", "SayFarsiDateAtPersian", "SayEnglishDateAtPersian"}) {
+    for (const char* n :
+         {"FarsiDate", "SayNumberAtPersian", "SayFarsiDateAtPersian", "SayEnglishDateAtPersian"}) {
         const ScriptFunction* f = g.find(QString::fromLatin1(n));
         ASSERT_NE(f, nullptr) << n;
         EXPECT_EQ(f->category, u"Quorvant");
         EXPECT_TRUE(f->syntax.startsWith(u"function " + QString::fromLatin1(n) + u'('));
     }
-    EXPECT_EQ(g.find(QStringLiteral("SayNumberAtPersian"))->description, u"نمايش مبلغ با نوشتار فارسي");
+    EXPECT_EQ(g.find(QStringLiteral("SayNumberAtPersian"))->description,
+              u"نمايش مبلغ با نوشتار فارسي");
     ScriptFunctionTable own;
     {
         T_QVFast ext(own);
@@ -165,9 +178,11 @@ TEST(ReportLayout, MasterRowsGroupsSumsAndPageFooters)
 </Page>)"));
     QList<QVariantList> data;
     for (int i = 0; i < 12; ++i)
-        data << QVariantList{i < 5 ? QStringLiteral("A") : QStringLiteral("B"), QStringLiteral("n%1").arg(i),
-                             QStringLiteral("%1.5").arg(i)};
-    r.setDataRows(QStringLiteral("Lines"), rows({QStringLiteral("Grp"), QStringLiteral("Name"), QStringLiteral("Price")}, data));
+        data << QVariantList{i < 5 ? QStringLiteral("A") : QStringLiteral("B"),
+                             QStringLiteral("n%1").arg(i), QStringLiteral("%1.5").arg(i)};
+    r.setDataRows(
+        QStringLiteral("Lines"),
+        rows({QStringLiteral("Grp"), QStringLiteral("Name"), QStringLiteral("Price")}, data));
     const PreparedReport p = ReportEngine::prepare(r, nullptr);
 
     // 300 high, margins 10, header and footer 20 each: 10 bands of 20 fit in the body.
@@ -183,7 +198,8 @@ TEST(ReportLayout, MasterRowsGroupsSumsAndPageFooters)
         EXPECT_EQ(pg.itemsOf(QStringLiteral("Head")).size(), 1u) << "a page header on every page";
     }
     // 0.5+1.5+...+4.5 = 12.5 over 5 lines; 5.5..11.5 = 59.5 over 7.
-    EXPECT_EQ(sums, (QStringList{QStringLiteral("Sum 12.5 of 5"), QStringLiteral("Sum 59.5 of 7")}));
+    EXPECT_EQ(sums,
+              (QStringList{QStringLiteral("Sum 12.5 of 5"), QStringLiteral("Sum 59.5 of 7")}));
     EXPECT_EQ(pageNos, (QStringList{QStringLiteral("1 of 2"), QStringLiteral("2 of 2")}));
     EXPECT_EQ(p.find(QStringLiteral("Total"))->text()->text, u"Total 72");
     EXPECT_EQ(p.find(QStringLiteral("Line"))->text()->text, u"1: n0 0.5");
@@ -205,11 +221,13 @@ TEST(ReportLayout, DetailRowsFollowTheirMasterAndChildBandsTheirParent)
     <Memo name="Det" width="100" text="[H.&quot;Id&quot;].[D.&quot;X&quot;]"/></Band>
 </Page>)"));
     r.setDataRows(QStringLiteral("H"), rows({QStringLiteral("Id")}, {{1}, {2}}));
-    r.setDataRows(QStringLiteral("D"), rows({QStringLiteral("X")}, {{QStringLiteral("a")}, {QStringLiteral("b")}}));
+    r.setDataRows(QStringLiteral("D"),
+                  rows({QStringLiteral("X")}, {{QStringLiteral("a")}, {QStringLiteral("b")}}));
     const PreparedReport p = ReportEngine::prepare(r, nullptr);
-    EXPECT_EQ(p.texts(), (QStringList{QStringLiteral("1"), QStringLiteral("under 1"), QStringLiteral("1.a"),
-                                      QStringLiteral("1.b"), QStringLiteral("2"), QStringLiteral("under 2"),
-                                      QStringLiteral("2.a"), QStringLiteral("2.b")}));
+    EXPECT_EQ(p.texts(),
+              (QStringList{QStringLiteral("1"), QStringLiteral("under 1"), QStringLiteral("1.a"),
+                           QStringLiteral("1.b"), QStringLiteral("2"), QStringLiteral("under 2"),
+                           QStringLiteral("2.a"), QStringLiteral("2.b")}));
     // Child right below its parent, detail below the child.
     const auto& items = p.pages[0].items;
     EXPECT_DOUBLE_EQ(items[1].rect.top() - items[0].rect.top(), 20);
@@ -225,8 +243,13 @@ TEST(ReportLayout, StretchingMemosGrowTheirBandAndHiddenObjectsAreLeftOut)
     <Memo name="Hidden" width="50" visible="false" text="hidden"/>
   </Band>
   <Band type="ReportSummary" name="S" height="20"><Memo name="After" width="50" text="after"/></Band>
-</Page>)").replace(QStringLiteral("[Text]"), QStringLiteral("[Words]")).prepend(QStringLiteral("<Variable name=\"Words\" value=\"\"/>")));
-    r.setVariable(QStringLiteral("Words"), QStringLiteral("کلمات زیادی که در یک خط جا نمی شوند و باید به چند خط بروند تا همه دیده شوند"));
+</Page>)")
+                                 .replace(QStringLiteral("[Text]"), QStringLiteral("[Words]"))
+                                 .prepend(QStringLiteral("<Variable name=\"Words\" value=\"\"/>")));
+    r.setVariable(
+        QStringLiteral("Words"),
+        QStringLiteral(
+            "کلمات زیادی که در یک خط جا نمی شوند و باید به چند خط بروند تا همه دیده شوند"));
     const PreparedReport p = ReportEngine::prepare(r, nullptr);
     const PreparedItem* longMemo = p.find(QStringLiteral("Long"));
     ASSERT_NE(longMemo, nullptr);
@@ -259,7 +282,8 @@ TEST(TemplateFile, WritesAndReadsBackEveryProperty)
     EXPECT_EQ(m->text, u"a\n[Q.\"a\"]");
     EXPECT_EQ(m->rotation, 90);
     EXPECT_TRUE(m->frame.lines.testFlag(FrameLine::Bottom));
-    EXPECT_EQ(again.findBand(QStringLiteral("MD"))->restrictions, Restriction::DontMove | Restriction::DontDelete);
+    EXPECT_EQ(again.findBand(QStringLiteral("MD"))->restrictions,
+              Restriction::DontMove | Restriction::DontDelete);
     EXPECT_EQ(again.dataSets[0].params[0].expression, u"Cash");
     EXPECT_FALSE(again.find<PictureObject>(QStringLiteral("P1"))->imageData.isEmpty());
 }
@@ -267,13 +291,15 @@ TEST(TemplateFile, WritesAndReadsBackEveryProperty)
 TEST(TemplateFile, RefusesMalformedFilesNamingTheFile)
 {
     const QString good = QStringLiteral(
-        "<TavrikReport version=\"1\"><DataSet name=\"Q\"/><Page name=\"P\"><Band type=\"MasterData\" name=\"MD\" dataSet=\"Q\">"
+        "<TavrikReport version=\"1\"><DataSet name=\"Q\"/><Page name=\"P\"><Band "
+        "type=\"MasterData\" name=\"MD\" dataSet=\"Q\">"
         "<Memo name=\"M\" text=\"[Q.&quot;a&quot;]\"/></Band></Page></TavrikReport>");
     EXPECT_NO_THROW(readTemplateData(good.toUtf8(), QStringLiteral("Good.fr3")));
     auto rep = [&](const char* a, const char* b) {
         return QString(good).replace(QString::fromUtf8(a), QString::fromUtf8(b));
     };
-    struct Case {
+    struct Case
+    {
         QString data;
         const char* why;
     };
@@ -282,13 +308,21 @@ TEST(TemplateFile, RefusesMalformedFilesNamingTheFile)
         {QString(), "ends too early"},
         {QStringLiteral("not xml at all"), "Start tag expected"},
         {rep("<Memo", "<Script"), "unknown object <Script>"},
-        {rep("<Memo name=\"M\"", "<Memo name=\"M\" onPrint=\"x\""), "unknown attribute \"onPrint\""},
+        {rep("<Memo name=\"M\"", "<Memo name=\"M\" onPrint=\"x\""),
+         "unknown attribute \"onPrint\""},
         {rep("[Q.", "[Gone."), "data set \"Gone\" does not exist"},
         {rep("dataSet=\"Q\"", "dataSet=\"Gone\""), "data set \"Gone\" does not exist"},
-        {rep("<DataSet name=\"Q\"/>", "<DataSet name=\"Q\"><Sql>DELETE FROM Guys</Sql></DataSet>"), "must start with SELECT"},
-        {rep("<DataSet name=\"Q\"/>", "<DataSet name=\"Q\"><Sql>SELECT 1; DROP TABLE Guys</Sql></DataSet>"), "only one statement"},
-        {rep("<DataSet name=\"Q\"/>", "<DataSet name=\"Q\"><Sql>SELECT * FROM t WHERE a = &amp;Name</Sql></DataSet>"), "macros"},
-        {rep("<DataSet name=\"Q\"/>", "<DataSet name=\"Q\"><Sql>SELECT * FROM t WHERE a = :Who</Sql></DataSet>"), ":Who is not declared"},
+        {rep("<DataSet name=\"Q\"/>", "<DataSet name=\"Q\"><Sql>DELETE FROM Guys</Sql></DataSet>"),
+         "must start with SELECT"},
+        {rep("<DataSet name=\"Q\"/>",
+             "<DataSet name=\"Q\"><Sql>SELECT 1; DROP TABLE Guys</Sql></DataSet>"),
+         "only one statement"},
+        {rep("<DataSet name=\"Q\"/>",
+             "<DataSet name=\"Q\"><Sql>SELECT * FROM t WHERE a = &amp;Name</Sql></DataSet>"),
+         "macros"},
+        {rep("<DataSet name=\"Q\"/>",
+             "<DataSet name=\"Q\"><Sql>SELECT * FROM t WHERE a = :Who</Sql></DataSet>"),
+         ":Who is not declared"},
         {rep("<Memo name=\"M\"", "<Memo name=\"M\" width=\"wide\""), "not a number"},
         {rep("<Memo name=\"M\"", "<Memo name=\"M\" width=\"1e9\""), "outside"},
         {rep("type=\"MasterData\"", "type=\"Footer\""), "unknown band type"},
@@ -303,7 +337,8 @@ TEST(TemplateFile, RefusesMalformedFilesNamingTheFile)
             ADD_FAILURE() << "accepted: " << c.why;
         } catch (const ReportError& e) {
             EXPECT_TRUE(e.message().contains(u"Bad.fr3")) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.why))) << c.why << " -> " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.why)))
+                << c.why << " -> " << e.message().toStdString();
         }
     }
 }
@@ -327,7 +362,8 @@ TEST(TemplateFile, FuzzedFilesAreRefusedOrPrintedNeverCrash)
     <Band type="PageFooter" name="PF" height="15"><Memo name="M5" text="[Page#]/[TotalPages#]"/></Band>
   </Page>
 </TavrikReport>
-)").toUtf8();
+)")
+                                .toUtf8();
     QRandomGenerator rng(20240601);
     int accepted = 0;
     for (int i = 0; i < 1500; ++i) {
@@ -336,11 +372,21 @@ TEST(TemplateFile, FuzzedFilesAreRefusedOrPrintedNeverCrash)
         for (int e = 0; e < edits; ++e) {
             const int pos = int(rng.bounded(d.size()));
             switch (rng.bounded(5)) {
-            case 0: d.truncate(pos); break;
-            case 1: d[pos] = char(rng.bounded(256)); break;
-            case 2: d.insert(pos, d.mid(int(rng.bounded(d.size())), int(rng.bounded(40)))); break;
-            case 3: d.remove(pos, int(rng.bounded(20))); break;
-            case 4: d.insert(pos, QByteArrayView("\"<>[]&;#9'").sliced(rng.bounded(10), 1)); break;
+            case 0:
+                d.truncate(pos);
+                break;
+            case 1:
+                d[pos] = char(rng.bounded(256));
+                break;
+            case 2:
+                d.insert(pos, d.mid(int(rng.bounded(d.size())), int(rng.bounded(40))));
+                break;
+            case 3:
+                d.remove(pos, int(rng.bounded(20)));
+                break;
+            case 4:
+                d.insert(pos, QByteArrayView("\"<>[]&;#9'").sliced(rng.bounded(10), 1));
+                break;
             }
             if (d.isEmpty())
                 break;
@@ -348,8 +394,9 @@ TEST(TemplateFile, FuzzedFilesAreRefusedOrPrintedNeverCrash)
         try {
             Report r = readTemplateData(d, QStringLiteral("fuzz.fr3"));
             ++accepted;
-            r.setDataRows(QStringLiteral("Q"), {{QStringLiteral("g"), QStringLiteral("a"), QStringLiteral("p")},
-                                                {{1, 5, QByteArray("x")}, {1, 7, QVariant()}, {2, 9, QVariant()}}});
+            r.setDataRows(QStringLiteral("Q"),
+                          {{QStringLiteral("g"), QStringLiteral("a"), QStringLiteral("p")},
+                           {{1, 5, QByteArray("x")}, {1, 7, QVariant()}, {2, 9, QVariant()}}});
             try {
                 ReportEngine::prepare(r, nullptr);
             } catch (const ReportError&) {
@@ -390,7 +437,8 @@ TEST(ReportQuery, OnlyReadOnlySelectsPass)
         }
         EXPECT_EQ(passed, ok) << sql;
     }
-    EXPECT_EQ(checkReadOnlySql(QStringLiteral("SELECT :A, ':B', :a, :C")), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+    EXPECT_EQ(checkReadOnlySql(QStringLiteral("SELECT :A, ':B', :a, :C")),
+              (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
 }
 
 TEST(Barcodes, Ean13CheckDigitAndRefusals)

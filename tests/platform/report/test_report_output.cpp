@@ -42,8 +42,9 @@ Report persianPage(const QString& line)
 
 QImage pdfPageImage(const QString& pdf, const QString& outBase)
 {
-    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-gray"),
-                                         QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, outBase});
+    runTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-gray"),
+             QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, outBase});
     return QImage(outBase + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
 }
 
@@ -76,8 +77,11 @@ PreparedReport twoPages()
 </Page>)"));
     QList<QVariantList> data;
     for (int i = 1; i <= 30; ++i)
-        data << QVariantList{QStringLiteral("K%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("کالای شماره %1").arg(i), i * 1000};
-    r.setDataRows(QStringLiteral("Rows"), {{QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Price")}, data});
+        data << QVariantList{QStringLiteral("K%1").arg(i, 3, 10, QChar(u'0')),
+                             QStringLiteral("کالای شماره %1").arg(i), i * 1000};
+    r.setDataRows(
+        QStringLiteral("Rows"),
+        {{QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Price")}, data});
     return ReportEngine::prepare(r, nullptr);
 }
 
@@ -94,7 +98,8 @@ TEST(ReportOutput, PdfHoldsTheTextsAsText)
     EXPECT_TRUE(text.contains(QStringLiteral("1,250,000"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("صندوق"))) << text.toStdString();
     const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
-    EXPECT_TRUE(info.contains(QStringLiteral("300 x 120 pts"))) << info.toStdString() << " (400 x 160 units)";
+    EXPECT_TRUE(info.contains(QStringLiteral("300 x 120 pts")))
+        << info.toStdString() << " (400 x 160 units)";
 }
 
 TEST(ReportOutput, PersianPageMatchesItsReferencePicture)
@@ -142,7 +147,8 @@ TEST(ReportOutput, BarcodesReadBackWithAScanner)
     <Barcode name="C2" type="Code128" text="0012345678" top="240" width="240" height="80"/>
   </Band>
 </Page>)"));
-    const QStringList files = exportImages(ReportEngine::prepare(r, nullptr), dir.filePath(QStringLiteral("codes.png")), "PNG", 300);
+    const QStringList files = exportImages(ReportEngine::prepare(r, nullptr),
+                                           dir.filePath(QStringLiteral("codes.png")), "PNG", 300);
     const QString out = runTool(QStringLiteral("zbarimg"), {QStringLiteral("-q"), files.at(0)});
     EXPECT_TRUE(out.contains(QStringLiteral("EAN-13:6261234567897"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("CODE-128:TAVRIK-2024/07"))) << out.toStdString();
@@ -178,10 +184,12 @@ TEST(ReportOutput, TableExportsKeepRowsAndColumns)
 
     const QString xlsx = dir.filePath(QStringLiteral("list.xlsx"));
     exportXlsx(p, xlsx);
-    const QString script = QStringLiteral(
-        "import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
-        "for r in ws.iter_rows(values_only=True):\n    print('|'.join('' if v is None else str(v) for v in r))\n");
-    const QString rows = runTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, xlsx});
+    const QString script =
+        QStringLiteral("import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                       "for r in ws.iter_rows(values_only=True):\n    print('|'.join('' if v is "
+                       "None else str(v) for v in r))\n");
+    const QString rows =
+        runTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, xlsx});
     EXPECT_TRUE(rows.contains(QStringLiteral("K001|کالای شماره 1|1000"))) << rows.toStdString();
     EXPECT_TRUE(rows.contains(QStringLiteral("K030|کالای شماره 30|30000"))) << rows.toStdString();
 
@@ -196,7 +204,8 @@ TEST(ReportOutput, TableExportsKeepRowsAndColumns)
             data << x.readElementText();
     EXPECT_FALSE(x.hasError());
     EXPECT_TRUE(data.contains(QStringLiteral("کالای شماره 7")));
-    EXPECT_EQ(data.count(QStringLiteral("فهرست کالا")), int(p.pages.size())) << "the page header of every page";
+    EXPECT_EQ(data.count(QStringLiteral("فهرست کالا")), int(p.pages.size()))
+        << "the page header of every page";
 
     const QString html = dir.filePath(QStringLiteral("list.html"));
     exportHtml(p, html);
@@ -212,7 +221,8 @@ TEST(ReportOutput, PicturesOnePerPage)
     QTemporaryDir dir;
     const PreparedReport p = twoPages();
     for (const char* fmt : {"JPEG", "PNG"}) {
-        const QString name = dir.filePath(QStringLiteral("page.") + QString::fromLatin1(fmt).toLower());
+        const QString name =
+            dir.filePath(QStringLiteral("page.") + QString::fromLatin1(fmt).toLower());
         const QStringList files = exportImages(p, name, fmt, 96);
         ASSERT_EQ(files.size(), qsizetype(p.pages.size()));
         EXPECT_EQ(files[0], name);

@@ -41,7 +41,8 @@ protected:
     // A job title no other run uses (cups-pdf names its file after it).
     static QString uniqueTitle()
     {
-        return QStringLiteral("tavrik_print_%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
+        return QStringLiteral("tavrik_print_%1")
+            .arg(QRandomGenerator::global()->generate64(), 0, 16);
     }
 
     // The PDF cups-pdf wrote for a job, once it is complete.
@@ -50,7 +51,8 @@ protected:
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 60000) {
-            const QStringList hits = QDir(outDir).entryList({title + QStringLiteral("*.pdf")}, QDir::Files);
+            const QStringList hits =
+                QDir(outDir).entryList({title + QStringLiteral("*.pdf")}, QDir::Files);
             if (!hits.isEmpty() && pageLogLine(title).contains(u"total")) {
                 const QString f = QDir(outDir).filePath(hits.first());
                 written << f;
@@ -101,8 +103,10 @@ TEST_F(CupsPrint, TwoCopiesWithoutADialogReachTheQueue)
     // One page, two copies: two pages in the printer's output (cups-pdf passes the job through
     // PostScript, so its text is not readable back) and two sheets in CUPS's page log.
     const QString info = tavrik::test::runTool(QStringLiteral("pdfinfo"), {pdf});
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
-    EXPECT_TRUE(pageLogLine(title).contains(QStringLiteral("total 2"))) << pageLogLine(title).toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))))
+        << info.toStdString();
+    EXPECT_TRUE(pageLogLine(title).contains(QStringLiteral("total 2")))
+        << pageLogLine(title).toStdString();
 }
 
 TEST_F(CupsPrint, DefaultMeansTheSystemsDefaultPrinterAndAMissingOneIsRefused)
