@@ -307,6 +307,25 @@ TEST_P(ReportSupport, AfterPrintingThePrinterIsRememberedAndTheDialogsChoicesToo
     EXPECT_EQ(answers.texts(), QStringList{ReportTexts::PrintFailed});
 }
 
+TEST_P(ReportSupport, AStoredValueThatCannotBeReadIsReportedAndTheOthersKept)
+{
+    {
+        win::RegistryKey k;
+        ASSERT_TRUE(k.openKey(win::kPrintOptionKey, true));
+        k.writeString(win::RegistryValue::PrinterName, QStringLiteral("Laser1"));
+        k.writeString(win::RegistryValue::PrintNumOfCopy, QStringLiteral("many"));
+        k.writeInteger(win::RegistryValue::PrinterMode, 3);
+    }
+    answers.answerMessage(mrOk);
+    const TPrintSettings s = ReadPrinterSettings({QStringLiteral("Laser1")});
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_TRUE(answers.texts()[0].contains(u" error raised, When Reading Registry : "))
+        << answers.texts()[0].toStdString();
+    EXPECT_EQ(s.PrinterName, u"Laser1") << "read before the failure";
+    EXPECT_EQ(s.PrintNumOfCopy, 1);
+    EXPECT_EQ(s.PrinterMode, 0) << "not reached";
+}
+
 TEST_P(ReportSupport, NoFailureOfShowMyReportReachesTheCaller)
 {
     // A query on a table that does not exist, a front end that throws, no front end at all.
