@@ -6,6 +6,7 @@
 // writes the text to stderr and answers as Cancel (2) / not accepted.
 
 #include "common/Money.h"
+#include "common/TextRoutines.h" // HasNonLatinText, IsNumericText, NormalizeIPAddress
 
 #include <QFlags>
 #include <QString>
@@ -14,7 +15,8 @@
 namespace tavrik {
 
 // The dialog type chooses icon, title and sound.
-enum MsgDlgType : int {
+enum MsgDlgType : int
+{
     mtWarning = 0,
     mtError = 1,
     mtInformation = 2,
@@ -23,7 +25,8 @@ enum MsgDlgType : int {
 };
 
 // Buttons as a 16-bit set, bit n = button n (mbYes | mbNo is the set value 3).
-enum MsgDlgBtn : std::uint16_t {
+enum MsgDlgBtn : std::uint16_t
+{
     mbYes = 1u << 0,
     mbNo = 1u << 1,
     mbOK = 1u << 2,
@@ -42,7 +45,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(MsgDlgButtons)
 constexpr int kMsgDlgButtonCount = 12;
 
 // Results a dialog closes with. Retry and Help close nothing (0).
-enum ModalResult : int {
+enum ModalResult : int
+{
     mrNone = 0,
     mrOk = 1,
     mrCancel = 2,
@@ -57,7 +61,8 @@ enum ModalResult : int {
 };
 
 // The font of an input box, as the caller's window has it (empty family: the application's).
-struct DialogFont {
+struct DialogFont
+{
     QString family;
     int pointSize = 0; // 0: the application's
     bool bold = false;
@@ -65,7 +70,8 @@ struct DialogFont {
 };
 
 // What a message dialog shows.
-struct MessageRequest {
+struct MessageRequest
+{
     QString msg;
     MsgDlgType type = mtInformation;
     MsgDlgButtons buttons;
@@ -74,26 +80,34 @@ struct MessageRequest {
     QString caption;
 };
 
-enum class InputKind { Text, Date, Currency, Number };
+enum class InputKind
+{
+    Text,
+    Date,
+    Currency,
+    Number
+};
 
 // What an input box shows. Only the fields of its kind matter.
-struct InputRequest {
+struct InputRequest
+{
     InputKind kind = InputKind::Text;
     DialogFont font;
     QString caption;
     QString prompt;
-    QString defaultText;        // Text; Date: the prefilled text (today's solar date)
-    Currency defaultAmount;     // Currency
-    double defaultNumber = 0;   // Number
-    int decimals = 0;           // Number
+    QString defaultText;      // Text; Date: the prefilled text (today's solar date)
+    Currency defaultAmount;   // Currency
+    double defaultNumber = 0; // Number
+    int decimals = 0;         // Number
 };
 
 // What the user did in an input box: accepted (the accept button) or went back, and the value
 // the edit held. The routines below check it against bounds and validity afterwards.
-struct InputAnswer {
+struct InputAnswer
+{
     bool accepted = false;
-    QString text;     // Text, Date
-    Currency amount;  // Currency
+    QString text;      // Text, Date
+    Currency amount;   // Currency
     double number = 0; // Number
 };
 
@@ -137,13 +151,12 @@ bool InputCurrencyBox(const DialogFont& Font, const QString& Caption, const QStr
 // The number must lie within Minimum..Maximum inclusive (note the order: Decimals, Minimum,
 // Maximum); otherwise Value := -1, the same message and false.
 bool InputNumberBox(const DialogFont& Font, const QString& Caption, const QString& Prompt,
-                    double Default, int Decimals, double Minimum, double Maximum,
-                    double& Value);
+                    double Default, int Decimals, double Minimum, double Maximum, double& Value);
 
 // The texts of the boxes.
 namespace DialogTexts {
-inline const QString InvalidDate = QStringLiteral(
-    "تاريخ وارد شده صحيح نمي باشد.لطفاً تاريخ را به صورت صحيح وارد نماييد");
+inline const QString InvalidDate =
+    QStringLiteral("تاريخ وارد شده صحيح نمي باشد.لطفاً تاريخ را به صورت صحيح وارد نماييد");
 inline const QString OutOfRange =
     QStringLiteral("مقدار وارد شده بايد بين کمترين و بيشترين مقدار اعلام شده باشد");
 inline const QString Accept = QStringLiteral("قبول");

@@ -46,7 +46,8 @@ void CopyFileBlocks(const QString& Source, const QString& Destination)
 {
     QFile in(Source);
     if (!in.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(Source, in.errorString()));
+        throw FileError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(Source, in.errorString()));
     QFile out(Destination);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw FileError(

@@ -8,9 +8,10 @@
 
 namespace tavrik {
 
-struct ProcessFormatSettings {
-    QString currencyString;                 // empty
-    int currencyFormat = 3;                 // amount, space, currency string
+struct ProcessFormatSettings
+{
+    QString currencyString; // empty
+    int currencyFormat = 3; // amount, space, currency string
     int currencyDecimals = 0;
     QChar decimalSeparator = u'.';
     QChar thousandSeparator = u',';

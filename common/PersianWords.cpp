@@ -9,27 +9,45 @@ namespace tavrik {
 namespace {
 
 const QString kUnits[10] = {
-    QStringLiteral("صفر"), QStringLiteral("يک"),  QStringLiteral("دو"),  QStringLiteral("سه"),
+    QStringLiteral("صفر"),  QStringLiteral("يک"),  QStringLiteral("دو"), QStringLiteral("سه"),
     QStringLiteral("چهار"), QStringLiteral("پنج"), QStringLiteral("شش"), QStringLiteral("هفت"),
-    QStringLiteral("هشت"), QStringLiteral("نه"),
+    QStringLiteral("هشت"),  QStringLiteral("نه"),
 };
 const QString kTens[10] = {
-    QString(),           QString(),           QStringLiteral("بيست"),  QStringLiteral("سي"),
-    QStringLiteral("چهل"), QStringLiteral("پنجاه"), QStringLiteral("شصت"), QStringLiteral("هفتاد"),
-    QStringLiteral("هشتاد"), QStringLiteral("نود"),
+    QString(),
+    QString(),
+    QStringLiteral("بيست"),
+    QStringLiteral("سي"),
+    QStringLiteral("چهل"),
+    QStringLiteral("پنجاه"),
+    QStringLiteral("شصت"),
+    QStringLiteral("هفتاد"),
+    QStringLiteral("هشتاد"),
+    QStringLiteral("نود"),
 };
 const QString kTeens[10] = {
-    QStringLiteral("ده"),    QStringLiteral("يازده"),  QStringLiteral("دوازده"), QStringLiteral("سيزده"),
-    QStringLiteral("چهارده"), QStringLiteral("پانزده"), QStringLiteral("شانزده"), QStringLiteral("هفده"),
-    QStringLiteral("هجده"),  QStringLiteral("نوزده"),
+    QStringLiteral("ده"),     QStringLiteral("يازده"),  QStringLiteral("دوازده"),
+    QStringLiteral("سيزده"),  QStringLiteral("چهارده"), QStringLiteral("پانزده"),
+    QStringLiteral("شانزده"), QStringLiteral("هفده"),   QStringLiteral("هجده"),
+    QStringLiteral("نوزده"),
 };
 const QString kHundreds[10] = {
-    QString(),              QStringLiteral("يکصد"),  QStringLiteral("دويست"), QStringLiteral("سيصد"),
-    QStringLiteral("چهارصد"), QStringLiteral("پانصد"), QStringLiteral("ششصد"), QStringLiteral("هفتصد"),
-    QStringLiteral("هشتصد"), QStringLiteral("نهصد"),
+    QString(),
+    QStringLiteral("يکصد"),
+    QStringLiteral("دويست"),
+    QStringLiteral("سيصد"),
+    QStringLiteral("چهارصد"),
+    QStringLiteral("پانصد"),
+    QStringLiteral("ششصد"),
+    QStringLiteral("هفتصد"),
+    QStringLiteral("هشتصد"),
+    QStringLiteral("نهصد"),
 };
 const QString kScales[5] = {
-    QString(), QStringLiteral("هزار"), QStringLiteral("ميليون"), QStringLiteral("ميليارد"),
+    QString(),
+    QStringLiteral("هزار"),
+    QStringLiteral("ميليون"),
+    QStringLiteral("ميليارد"),
     QStringLiteral("تریليون"),
 };
 const QString kMonths[12] = {
@@ -135,7 +153,8 @@ QString DateToWords(QStringView solarDate)
             words = kMonths[month - 1];
         } else {
             words = DigitsToWords(piece).trimmed();
-            words += solarDate.sliced(offset) == u"30" ? QStringLiteral(" ام") : QStringLiteral("م");
+            words +=
+                solarDate.sliced(offset) == u"30" ? QStringLiteral(" ام") : QStringLiteral("م");
         }
         result = words + u' ' + result;
         offset += piece.size() + 1;
@@ -200,8 +219,9 @@ QString SayEnglishDateAtPersian(const QDateTime& inDate)
 const std::array<ReportScriptFunction, 4>& QVFastFunctions()
 {
     static const std::array<ReportScriptFunction, 4> functions = {{
-        {QStringLiteral("FARSIDATE"), QStringLiteral("function FarsiDate(InDate:TDateTime): String"),
-         QStringLiteral("Quorvant"), QStringLiteral("تبديل تاريخ ميلادي به شمسي")},
+        {QStringLiteral("FARSIDATE"),
+         QStringLiteral("function FarsiDate(InDate:TDateTime): String"), QStringLiteral("Quorvant"),
+         QStringLiteral("تبديل تاريخ ميلادي به شمسي")},
         {QStringLiteral("SAYNUMBERATPERSIAN"),
          QStringLiteral("function SayNumberAtPersian(Numbar:Currency): String"),
          QStringLiteral("Quorvant"), QStringLiteral("نمايش مبلغ با نوشتار فارسي")},

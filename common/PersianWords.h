@@ -35,10 +35,11 @@ QString SayNumberAtPersian(Currency numbar);
 QString SayFarsiDateAtPersian(const QString& myFarsiDate);
 QString SayEnglishDateAtPersian(const QDateTime& inDate);
 
-struct ReportScriptFunction {
-    QString name;        // upper-cased dispatch name, "FARSIDATE"
-    QString syntax;      // "function FarsiDate(InDate:TDateTime): String"
-    QString category;    // "Quorvant"
+struct ReportScriptFunction
+{
+    QString name;     // upper-cased dispatch name, "FARSIDATE"
+    QString syntax;   // "function FarsiDate(InDate:TDateTime): String"
+    QString category; // "Quorvant"
     QString description;
 };
 const std::array<ReportScriptFunction, 4>& QVFastFunctions();

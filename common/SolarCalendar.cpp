@@ -240,8 +240,7 @@ int DaysInCalendarMonth(CalendarKind kind, CalendarWord year, CalendarWord month
     return daysInMonth(kind, year, month, kMainMaxYear);
 }
 
-bool IsValidCalendarDate(CalendarKind kind, CalendarWord year, CalendarWord month,
-                         CalendarWord day)
+bool IsValidCalendarDate(CalendarKind kind, CalendarWord year, CalendarWord month, CalendarWord day)
 {
     return validDate(kind, year, month, day, kMainMaxYear);
 }
@@ -274,8 +273,7 @@ QDate SolarToDateTime(CalendarWord year, CalendarWord month, CalendarWord day)
     return QDate::fromJulianDay(solarToDay(year, month, day) + kJulianOffset);
 }
 
-bool DateTimeToSolar(const QDate& date, CalendarWord& year, CalendarWord& month,
-                     CalendarWord& day)
+bool DateTimeToSolar(const QDate& date, CalendarWord& year, CalendarWord& month, CalendarWord& day)
 {
     if (!date.isValid())
         return false;
@@ -303,8 +301,8 @@ bool SplitDateText(QStringView text, CalendarWord& year, CalendarWord& month, Ca
     if (b < 0)
         return false;
     CalendarWord y, m, d;
-    if (!readWord(text.first(a), y) || !readWord(text.sliced(a + 1, b - a - 1), m)
-        || !readWord(text.sliced(b + 1), d))
+    if (!readWord(text.first(a), y) || !readWord(text.sliced(a + 1, b - a - 1), m) ||
+        !readWord(text.sliced(b + 1), d))
         return false;
     year = y;
     month = m;
@@ -395,8 +393,7 @@ int DaysInCalendarMonth(CalendarKind kind, CalendarWord year, CalendarWord month
     return daysInMonth(kind, year, month, kSecondMaxYear);
 }
 
-bool IsValidCalendarDate(CalendarKind kind, CalendarWord year, CalendarWord month,
-                         CalendarWord day)
+bool IsValidCalendarDate(CalendarKind kind, CalendarWord year, CalendarWord month, CalendarWord day)
 {
     return validDate(kind, year, month, day, kSecondMaxYear);
 }
@@ -425,12 +422,10 @@ bool SolarToGregorian(CalendarWord& year, CalendarWord& month, CalendarWord& day
 namespace {
 
 // The date in the calendar; throws when it lies outside the set's years.
-void decode(CalendarKind kind, const QDate& date, CalendarWord& y, CalendarWord& m,
-            CalendarWord& d)
+void decode(CalendarKind kind, const QDate& date, CalendarWord& y, CalendarWord& m, CalendarWord& d)
 {
-    if (!date.isValid() || !decodeJulian(date.toJulianDay(), y, m, d)
-        || y > kSecondMaxYear
-        || (kind == CalendarKind::Solar && !utSolarDate::GregorianToSolar(y, m, d)))
+    if (!date.isValid() || !decodeJulian(date.toJulianDay(), y, m, d) || y > kSecondMaxYear ||
+        (kind == CalendarKind::Solar && !utSolarDate::GregorianToSolar(y, m, d)))
         throw ConversionError(QStringLiteral("'%1' is not a valid date in this calendar")
                                   .arg(date.toString(Qt::ISODate)));
 }
@@ -464,9 +459,10 @@ QDate IncCalendarMonth(CalendarKind kind, int months, const QDate& date)
             m -= 12;
         }
     }
-    const int length = (y >= 1 && y <= int(kSecondMaxYear))
-                           ? utSolarDate::DaysInCalendarMonth(kind, CalendarWord(y), CalendarWord(m))
-                           : 0;
+    const int length =
+        (y >= 1 && y <= int(kSecondMaxYear))
+            ? utSolarDate::DaysInCalendarMonth(kind, CalendarWord(y), CalendarWord(m))
+            : 0;
     return encode(kind, y, m, std::min<int>(cd, length));
 }
 
@@ -480,9 +476,9 @@ QDateTime IncCalendarMonth(CalendarKind kind, int months, const QDateTime& date)
 namespace {
 
 const QString kSolarMonthNames[12] = {
-    QStringLiteral("فـررودين"), QStringLiteral("اردييهشت"), QStringLiteral("خـــرداد"),
-    QStringLiteral("تــــــير"), QStringLiteral("مـــرداد"),  QStringLiteral("شهــريور"),
-    QStringLiteral("مـــــهر"),  QStringLiteral("آبــــان"),  QStringLiteral("آذر"),
+    QStringLiteral("فـررودين"),  QStringLiteral("اردييهشت"), QStringLiteral("خـــرداد"),
+    QStringLiteral("تــــــير"), QStringLiteral("مـــرداد"), QStringLiteral("شهــريور"),
+    QStringLiteral("مـــــهر"),  QStringLiteral("آبــــان"), QStringLiteral("آذر"),
     QStringLiteral("دي"),        QStringLiteral("بــــهمن"), QStringLiteral("اسفـــند"),
 };
 
@@ -546,8 +542,8 @@ private:
 
     static bool startsWithCI(QStringView s, qsizetype at, QLatin1StringView what)
     {
-        return s.size() - at >= what.size()
-               && s.sliced(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
+        return s.size() - at >= what.size() &&
+               s.sliced(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
     }
 
     // Whether an am/pm marker follows (before the next hour), so the hour is on 12 hours.
@@ -564,9 +560,9 @@ private:
             if (c == u'\'' || c == u'"') {
                 quote = c;
             } else if (c == u'a' || c == u'A') {
-                return startsWithCI(f, i, QLatin1StringView("am/pm"))
-                       || startsWithCI(f, i, QLatin1StringView("a/p"))
-                       || startsWithCI(f, i, QLatin1StringView("ampm"));
+                return startsWithCI(f, i, QLatin1StringView("am/pm")) ||
+                       startsWithCI(f, i, QLatin1StringView("a/p")) ||
+                       startsWithCI(f, i, QLatin1StringView("ampm"));
             } else if (c == u'h' || c == u'H') {
                 return false;
             }

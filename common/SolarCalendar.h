@@ -18,7 +18,11 @@
 namespace tavrik {
 
 // Calendar kind: 0 solar, 1 Gregorian.
-enum class CalendarKind : int { Solar = 0, Gregorian = 1 };
+enum class CalendarKind : int
+{
+    Solar = 0,
+    Gregorian = 1
+};
 // Year, month and day are unsigned 16-bit values.
 using CalendarWord = std::uint16_t;
 
@@ -30,8 +34,7 @@ int DaysInCalendarMonth(CalendarKind kind, CalendarWord year, CalendarWord month
 bool IsValidCalendarDate(CalendarKind kind, CalendarWord year, CalendarWord month,
                          CalendarWord day);
 // The day number within the year (1-based); 0 for an invalid date.
-int DayOfCalendarYear(CalendarKind kind, CalendarWord year, CalendarWord month,
-                      CalendarWord day);
+int DayOfCalendarYear(CalendarKind kind, CalendarWord year, CalendarWord month, CalendarWord day);
 // Month and day of a day number of the year; false (month and day 0 past the year's end)
 // when the result is not a valid date.
 bool CalendarDateOfDay(CalendarKind kind, int dayNumber, CalendarWord year, CalendarWord& month,
@@ -44,8 +47,7 @@ bool SolarToGregorian(CalendarWord& year, CalendarWord& month, CalendarWord& day
 
 // The date of a solar date; an invalid (null) QDate when the solar date is invalid.
 QDate SolarToDateTime(CalendarWord year, CalendarWord month, CalendarWord day);
-bool DateTimeToSolar(const QDate& date, CalendarWord& year, CalendarWord& month,
-                     CalendarWord& day);
+bool DateTimeToSolar(const QDate& date, CalendarWord& year, CalendarWord& month, CalendarWord& day);
 bool DateTimeToSolar(const QDateTime& date, CalendarWord& year, CalendarWord& month,
                      CalendarWord& day);
 
@@ -72,8 +74,7 @@ bool IsCalendarLeapYear(CalendarKind kind, CalendarWord year);
 int DaysInCalendarMonth(CalendarKind kind, CalendarWord year, CalendarWord month);
 bool IsValidCalendarDate(CalendarKind kind, CalendarWord year, CalendarWord month,
                          CalendarWord day);
-int DayOfCalendarYear(CalendarKind kind, CalendarWord year, CalendarWord month,
-                      CalendarWord day);
+int DayOfCalendarYear(CalendarKind kind, CalendarWord year, CalendarWord month, CalendarWord day);
 bool CalendarDateOfDay(CalendarKind kind, int dayNumber, CalendarWord year, CalendarWord& month,
                        CalendarWord& day);
 bool GregorianToSolar(CalendarWord& year, CalendarWord& month, CalendarWord& day);
@@ -86,7 +87,8 @@ QDate IncCalendarMonth(CalendarKind kind, int months, const QDate& date);
 
 // The two settings records, made once: the Gregorian one from the Persian locale, the solar
 // one a copy with the Persian solar month names.
-struct CalendarFormatSettings {
+struct CalendarFormatSettings
+{
     QString shortDateFormat;
     QString longDateFormat;
     QString shortTimeFormat;

@@ -15,8 +15,8 @@ void SetPersianLocale()
 void ReadAppRegistryValue(const QString& name, RegistryValueKind kind, QVariant& value)
 {
     win::RegistryKey key;
-    if (!win::RegistryKey::keyExists(win::kAppRegistryKey)
-        || !key.openKey(win::kAppRegistryKey, false) || !key.valueExists(name))
+    if (!win::RegistryKey::keyExists(win::kAppRegistryKey) ||
+        !key.openKey(win::kAppRegistryKey, false) || !key.valueExists(name))
         return;
     try {
         switch (kind) {

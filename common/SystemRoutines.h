@@ -42,7 +42,14 @@ inline const QString RegistryReadError = QStringLiteral("اشکال در خوا�
 // does not exist) and forces the process format settings.
 void SetPersianLocale();
 
-enum class RegistryValueKind : int { Text = 0, DateTime = 1, Integer = 2, Boolean = 3, Float = 4 };
+enum class RegistryValueKind : int
+{
+    Text = 0,
+    DateTime = 1,
+    Integer = 2,
+    Boolean = 3,
+    Float = 4
+};
 
 // Reads a value of the program's registry key into `value`: a missing key or value leaves it
 // unchanged; a value that cannot be read as `kind` sets it to Null and shows

@@ -13,8 +13,8 @@ bool HasNonLatinText(QStringView Text)
 {
     for (QChar c : Text) {
         const char16_t u = c.unicode();
-        const bool latin = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u' '
-                           || u == u',' || u == u'.';
+        const bool latin = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u' ' ||
+                           u == u',' || u == u'.';
         if (!latin)
             return true;
     }
@@ -117,8 +117,8 @@ void ScrambleText(const QByteArray& Text, QByteArray& Result, std::uint64_t Star
     Result.resize(Text.size());
     std::uint64_t key = StartKey;
     for (qsizetype i = 0; i < Text.size(); ++i) {
-        const auto r = static_cast<std::uint8_t>(static_cast<std::uint8_t>(Text[i])
-                                                 ^ static_cast<std::uint8_t>(key >> 8));
+        const auto r = static_cast<std::uint8_t>(static_cast<std::uint8_t>(Text[i]) ^
+                                                 static_cast<std::uint8_t>(key >> 8));
         Result[i] = static_cast<char>(r);
         key = (r + key) * Multiplier + Addend; // wraps modulo 2^64
     }

@@ -18,8 +18,7 @@ int WordsFilterModel::fieldColumn(const QString& fieldName) const
     for (int c = 0; c < columns; ++c) {
         if (src->headerData(c, Qt::Horizontal, Qt::UserRole)
                 .toString()
-                .compare(fieldName, Qt::CaseInsensitive)
-            == 0)
+                .compare(fieldName, Qt::CaseInsensitive) == 0)
             return c;
     }
     if (auto* sql = qobject_cast<QSqlQueryModel*>(src)) {
@@ -32,8 +31,7 @@ int WordsFilterModel::fieldColumn(const QString& fieldName) const
     for (int c = 0; c < columns; ++c) {
         if (src->headerData(c, Qt::Horizontal, Qt::DisplayRole)
                 .toString()
-                .compare(fieldName, Qt::CaseInsensitive)
-            == 0)
+                .compare(fieldName, Qt::CaseInsensitive) == 0)
             return c;
     }
     return -1;

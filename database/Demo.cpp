@@ -1,4 +1,6 @@
 #include "database/Demo.h"
+#include "common/Clock.h"
+#include "common/SolarCalendar.h"
 #include "platform/db/Query.h"
 
 #include <QDate>
@@ -15,21 +17,17 @@ std::multimap<int, std::pair<QString, std::function<void(DemoContext&)>>>& demoS
     return m;
 }
 
-// The solar year a Gregorian date falls in, and the Gregorian day its first day falls on.
-// Nowruz is 20 or 21 March for these centuries; the exact calendar lives in common/.
-std::pair<int, QDate> solarYearOf(const QDate& d)
+// The solar year a date falls in, with the Gregorian days of its first and last day.
+struct SolarYear {
+    int year;
+    QDate first;
+    QDate last;
+};
+SolarYear solarYearOf(const QDate& d)
 {
-    auto nowruz = [](int gy) {
-        // 33-year cycle approximation good for 1979..2124: leap solar years put Nowruz on 20 March
-        const int sy = gy - 621;
-        const int r = ((sy - 474) % 2820 + 2820) % 2820 + 474;
-        const bool prevLeap = (((r - 1 + 38) * 682) % 2816) < 682;
-        return QDate(gy, 3, prevLeap ? 20 : 21);
-    };
-    QDate n = nowruz(d.year());
-    if (d >= n)
-        return {d.year() - 621, n};
-    return {d.year() - 622, nowruz(d.year() - 1)};
+    CalendarWord y = 0, m = 0, day = 0;
+    DateTimeToSolar(d, y, m, day);
+    return {int(y), SolarToDateTime(y, 1, 1), SolarToDateTime(CalendarWord(y + 1), 1, 1).addDays(-1)};
 }
 } // namespace
 
@@ -61,8 +59,7 @@ DemoResult createDemo(Installer& installer, const QString& hostName,
             progress(s);
     };
     installer.ensureInstallation();
-    const auto [solarYear, begin] = solarYearOf(QDate::currentDate());
-    const QDate end = solarYearOf(begin.addDays(370)).second.addDays(-1);
+    const auto [solarYear, begin, end] = solarYearOf(Clock::today());
     DemoResult r;
     r.coId = 1;
     r.yearId = solarYear;

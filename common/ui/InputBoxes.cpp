@@ -20,9 +20,9 @@ constexpr int kMaxAmountDigits = 15;
 QSize AverageCharSize(const QFont& font)
 {
     const QFontMetrics fm(font);
-    const int width =
-        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"))
-        / 52;
+    const int width = fm.horizontalAdvance(
+                          QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                      52;
     return {width, fm.height()};
 }
 
@@ -123,7 +123,8 @@ TInputBoxForm::TInputBoxForm(const InputRequest& request, QWidget* parent)
     case InputKind::Date:
         Edit = new QLineEdit(this);
         Edit->setLayoutDirection(Qt::LeftToRight);
-        Edit->setInputMask(QStringLiteral("0000/00/00;_"));
+        // Every position must be filled; a blank left stays in the text and fails the check.
+        Edit->setInputMask(QStringLiteral("9999/99/99;_"));
         Edit->setText(request.defaultText);
         break;
     case InputKind::Currency: {
@@ -179,7 +180,7 @@ InputAnswer TInputBoxForm::answer() const
         a.text = Edit->text();
         break;
     case InputKind::Date:
-        a.text = Edit->displayText().remove(u'_');
+        a.text = Edit->displayText();
         break;
     case InputKind::Currency:
         a.amount = static_cast<const CurrencyEdit*>(Edit)->value();

@@ -16,7 +16,8 @@ namespace tavrik::ui {
 
 namespace {
 
-struct TypeInfo {
+struct TypeInfo
+{
     QStyle::StandardPixmap icon;
     bool hasIcon;
     const char16_t* ltrTitle;
@@ -33,7 +34,8 @@ const TypeInfo kTypes[5] = {
     {QStyle::SP_MessageBoxInformation, false, u"", u"", win::SystemSound::Default},
 };
 
-struct ButtonInfo {
+struct ButtonInfo
+{
     const char16_t* ltr;
     const char16_t* rtl;
     int result;
@@ -109,8 +111,8 @@ QString TMsgDlgForm::clipboardText() const
         if (b)
             buttons += QString(b->text()).remove(u'&') + QStringLiteral("   ");
     }
-    return dashes + windowTitle() + u'\n' + dashes + (Txt ? Txt->text() : QString()) + u'\n'
-           + dashes + buttons + u'\n' + dashes;
+    return dashes + windowTitle() + u'\n' + dashes + (Txt ? Txt->text() : QString()) + u'\n' +
+           dashes + buttons + u'\n' + dashes;
 }
 
 void TMsgDlgForm::keyPressEvent(QKeyEvent* event)
@@ -132,8 +134,8 @@ bool TMsgDlgForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape
-            || (key->key() == Qt::Key_C && key->modifiers() == Qt::ControlModifier)) {
+        if (key->key() == Qt::Key_Escape ||
+            (key->key() == Qt::Key_C && key->modifiers() == Qt::ControlModifier)) {
             keyPressEvent(key);
             return true;
         }
@@ -146,8 +148,8 @@ TMsgDlgForm* CreateMessageDialog(const MessageRequest& request, QWidget* parent)
     const bool rtl = request.rightToLeft;
     auto* form = new TMsgDlgForm(parent);
     form->setObjectName(QStringLiteral("TMsgDlgForm"));
-    form->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                         | Qt::WindowStaysOnTopHint);
+    form->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowStaysOnTopHint);
     QFont font = form->font();
     font.setFamily(QStringLiteral("Tahoma"));
     form->setFont(font);
@@ -164,8 +166,7 @@ TMsgDlgForm* CreateMessageDialog(const MessageRequest& request, QWidget* parent)
     int widest = 0;
     for (const QString& line : messageLines(request.msg))
         widest = std::max(widest, fm.horizontalAdvance(line));
-    const int clientWidth =
-        std::max({widest + 64, kStartClientWidth + 16, requested * 83 + 8});
+    const int clientWidth = std::max({widest + 64, kStartClientWidth + 16, requested * 83 + 8});
     // Every line break counts (CR LF, CR or LF alone).
     const int lines = int(messageLines(request.msg).size());
     const int textHeight = lines * (fm.ascent() + fm.descent()) + 4;

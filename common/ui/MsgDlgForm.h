@@ -27,6 +27,8 @@ public:
 
     // The plain-text rendering that Ctrl+C copies.
     QString clipboardText() const;
+    // Closing by the window manager counts as Escape.
+    void reject() override { done(mrCancel); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

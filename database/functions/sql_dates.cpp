@@ -86,10 +86,8 @@ void gdate(sqlite3_context* ctx, int, sqlite3_value** argv)
 const bool registered = [] {
     db::addSqliteFunctionInstaller([](sqlite3* h) {
         const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-        sqlite3_create_function_v2(h, "PDate", 1, flags, nullptr, pdate, nullptr, nullptr,
-                                   nullptr);
-        sqlite3_create_function_v2(h, "GDate", 1, flags, nullptr, gdate, nullptr, nullptr,
-                                   nullptr);
+        sqlite3_create_function_v2(h, "PDate", 1, flags, nullptr, pdate, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(h, "GDate", 1, flags, nullptr, gdate, nullptr, nullptr, nullptr);
     });
     return true;
 }();

@@ -148,14 +148,12 @@ $$)SQL";
 
 } // namespace
 
-REGISTER_SCHEMA_CODE(1000, Master, "solar date functions PDate and GDate",
-                     [](tavrik::db::Connection& c) {
-                         if (!c.isPostgreSQL())
-                             return; // SQLite: registered on every connection
-                         const QString schema =
-                             tavrik::db::ConnectionSettings::schemaName(c.settings().database);
-                         for (const char* sql : {kSolarOfDay, kPDateTimestamp, kPDateTimestampTz,
-                                                 kPDateText, kGDate})
-                             c.execute(QString::fromUtf8(sql).replace(QStringLiteral("@S"),
-                                                                      schema));
-                     });
+REGISTER_SCHEMA_CODE(
+    1000, Master, "solar date functions PDate and GDate", [](tavrik::db::Connection& c) {
+        if (!c.isPostgreSQL())
+            return; // SQLite: registered on every connection
+        const QString schema = tavrik::db::ConnectionSettings::schemaName(c.settings().database);
+        for (const char* sql :
+             {kSolarOfDay, kPDateTimestamp, kPDateTimestampTz, kPDateText, kGDate})
+            c.execute(QString::fromUtf8(sql).replace(QStringLiteral("@S"), schema));
+    });

@@ -30,7 +30,14 @@ QByteArray MakeTone(int frequencyHz, int durationMs, int sampleRate = kToneSampl
 void PlayBeep(int frequencyHz, int durationMs);
 
 // The system sounds of the message boxes.
-enum class SystemSound { Default, Exclamation, Hand, Question, Asterisk };
+enum class SystemSound
+{
+    Default,
+    Exclamation,
+    Hand,
+    Question,
+    Asterisk
+};
 void PlaySystemSound(SystemSound sound);
 
 } // namespace tavrik::win

@@ -50,7 +50,8 @@ void GetHostNameAndIP(QString& HostName, QString& Address)
         }
     }
     for (const QNetworkInterface& itf : QNetworkInterface::allInterfaces()) {
-        if (!(itf.flags() & QNetworkInterface::IsUp) || (itf.flags() & QNetworkInterface::IsLoopBack))
+        if (!(itf.flags() & QNetworkInterface::IsUp) ||
+            (itf.flags() & QNetworkInterface::IsLoopBack))
             continue;
         for (const QNetworkAddressEntry& e : itf.addressEntries()) {
             if (usableIPv4(e.ip())) {

@@ -17,7 +17,8 @@ QString& rootOverride()
 
 QString kindError(const QString& name, const char* kind)
 {
-    return QStringLiteral("Invalid data type for '%1' (%2 expected)").arg(name, QLatin1String(kind));
+    return QStringLiteral("Invalid data type for '%1' (%2 expected)")
+        .arg(name, QLatin1String(kind));
 }
 
 } // namespace
@@ -29,8 +30,8 @@ QString RegistryKey::root()
 {
     if (!rootOverride().isEmpty())
         return rootOverride();
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/tavrik/registry");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/tavrik/registry");
 }
 
 void RegistryKey::setRoot(const QString& folder)

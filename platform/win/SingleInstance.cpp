@@ -58,8 +58,7 @@ void setInstanceFolder(const QString& folder)
     folderOverride() = folder;
 }
 
-InstanceGuard::InstanceGuard(std::unique_ptr<QLockFile> lock, QLocalServer* server,
-                             QObject* parent)
+InstanceGuard::InstanceGuard(std::unique_ptr<QLockFile> lock, QLocalServer* server, QObject* parent)
     : QObject(parent), m_lock(std::move(lock)), m_server(server)
 {
     if (!m_server)

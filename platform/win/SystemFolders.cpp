@@ -24,8 +24,8 @@ QString& drivesOverride()
 QString ensureFolder(const QString& folder)
 {
     if (!QDir().mkpath(folder))
-        throw SystemError(QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(
-                                                                   std::strerror(errno))));
+        throw SystemError(
+            QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
     QString f = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     return f;
 }
@@ -35,8 +35,8 @@ QString below(const QString& path, const QString& prefix)
 {
     if (path.compare(prefix, Qt::CaseInsensitive) == 0)
         return QStringLiteral("");
-    if (path.size() > prefix.size() && path.startsWith(prefix, Qt::CaseInsensitive)
-        && path[prefix.size()] == u'\\')
+    if (path.size() > prefix.size() && path.startsWith(prefix, Qt::CaseInsensitive) &&
+        path[prefix.size()] == u'\\')
         return path.mid(prefix.size() + 1);
     return QString();
 }
@@ -83,8 +83,8 @@ QString drivesRoot()
         return QDir::cleanPath(env);
     if (!drivesOverride().isEmpty())
         return QDir::cleanPath(drivesOverride());
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/tavrik/drives");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/tavrik/drives");
 }
 
 void setDrivesRoot(const QString& folder)

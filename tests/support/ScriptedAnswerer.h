@@ -33,7 +33,8 @@ public:
     ScriptedAnswerer& goBack();
 
     // Everything shown, in order.
-    struct Shown {
+    struct Shown
+    {
         bool isInput = false;
         MessageRequest message;
         InputRequest input;
@@ -51,7 +52,10 @@ public:
     InputAnswer showInput(const InputRequest& request) override;
 
 private:
-    struct MessageAnswer { int result; };
+    struct MessageAnswer
+    {
+        int result;
+    };
     using Answer = std::variant<MessageAnswer, InputAnswer>;
     std::deque<Answer> m_queue;
     QList<Shown> m_shown;

@@ -1,0 +1,48 @@
+#pragma once
+
+// The installation's settings file: "wini.ini" in the Windows folder when it exists, else the
+// file named after the application with extension ".INI" in the working folder (read as
+// empty while it does not exist).
+//
+// [Server]        ServerKind, ServerName, Authentication, ServerPort, Provider, UserName,
+//                 Password, TmpDBEngine, and ours: Engine (sqlite | postgresql), DataFolder
+//                 (the SQLite files), Database (the PostgreSQL database), Host (where to
+//                 reach PostgreSQL when it is not the host part of ServerName: a host name,
+//                 an address or a socket folder)
+// [Installation]  Role (SingleUser | NetworkServer | NetworkClient), Branch, Centre,
+//                 TaxSystemActive, BusinessKind, DefaultUserName, DefaultPassword,
+//                 BuiltInPassword, BackupPassword
+// [Mifare]        DKind, DPort, BRate, DAddr
+// [IRKish]        SerialNu, AcceptorID, TerminalID
+
+#include "app/AppGlobals.h"
+#include "app/IniFile.h"
+
+namespace tavrik::app {
+
+QString SettingsFilePath();
+
+// Loads the settings file. When it holds a password and users other than its owner may read
+// it, a warning goes to the error log.
+IniFile OpenSettingsFile();
+
+// The installation settings of the file's [Installation] section.
+TInstallation ReadInstallation(const IniFile& ini);
+
+// The server name used when the settings file names none.
+QString DefaultServerName(const QString& serverKind, InstallRole role);
+
+// Whether a text names a secret key ("Password", "BackupPassword", ...).
+bool IsSecretKey(const QString& key);
+
+} // namespace tavrik::app
+
+namespace tavrik::app {
+
+// What the server-connection settings window writes into section [Server]: Authentication =
+// "auServer", ServerName, ServerKind and, of ours, Engine; the other keys stay. Throws IniError
+// when the file cannot be written.
+void SaveServerSettings(const QString& serverName, const QString& serverKind,
+                        const QString& engine);
+
+} // namespace tavrik::app

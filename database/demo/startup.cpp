@@ -1,0 +1,49 @@
+// Demo data the start-up needs: the option rows of the company and its fiscal year, the
+// account levels and default accounts, a warehouse and the walk-in customer. The master rows
+// are written through the year connection, which holds the step's transaction.
+#include "database/Demo.h"
+#include "platform/db/Query.h"
+
+using tavrik::database::DemoContext;
+using tavrik::db::Query;
+
+REGISTER_DEMO_STEP(2000, "start-up options", [](DemoContext& c) {
+    Query(c.year,
+          QStringLiteral("UPDATE Co_Options SET AutoBackUp = 1, AutoBackDay = 7, "
+                         "DB_Ver = '4.0.4.6', KindOfSearchKala = 'N', P_PrinterOutPut = 's' "
+                         "WHERE Co_Id = :Co"))
+        .bind(QStringLiteral("Co"), c.coId)
+        .exec();
+    Query(c.year, QStringLiteral("INSERT INTO Co_POptions (Co_Id, Co_HeaderV, Co_QuorLogoV, "
+                                 "Co_HBandHeight) VALUES (:Co, 1, 1, 120)"))
+        .bind(QStringLiteral("Co"), c.coId)
+        .exec();
+
+    const QStringList rows = {
+        QStringLiteral(
+            "INSERT INTO Options (rowID, FirstSanadNum, PriceList_Def, BuyerKind_DefShow) "
+            "VALUES (1, 1, 'RE', 'A')"),
+        QStringLiteral("INSERT INTO Options_Store (D_Sandogh, CalcTaxIsEnable, OnRepeatBarcode, "
+                       "PosFactorPrice, TmpDBKind, BuyerKind_DefShow, SodoreWithSanad) "
+                       "VALUES ('1101', 1, 'R', 'RE', 'L', 'A', 1)"),
+        QStringLiteral("INSERT INTO Options_Retail (BuyerKind_DefShow) VALUES ('A')"),
+        QStringLiteral(
+            "INSERT INTO Options_WebStore (ws_KalaHeight, ws_KalaWidth) VALUES (320, 320)"),
+        QStringLiteral("INSERT INTO Options_SMS_AutoSend (F_Store_AutoSend) VALUES (0)"),
+        QStringLiteral("INSERT INTO Options_BAB (BAB_IsActive) VALUES (0)"),
+        QStringLiteral("INSERT INTO Options_TScope (BABT_IsActive) VALUES (0)"),
+        QStringLiteral("INSERT INTO Xman (Activate) VALUES (0)"),
+        QStringLiteral(
+            "INSERT INTO Accounting_Lvl (Acc_Lvl, Lvl_Name, Lvl_Len, Parent_len) VALUES "
+            "(1, 'گروه', 1, 0), (2, 'کل', 2, 1), (3, 'معین', 4, 2), (4, 'تفصیلی', 8, 4)"),
+        QStringLiteral(
+            "INSERT INTO AutoCode (Acc_FO, Acc_BFO, Acc_Sandogh, Acc_Bank_Jary, Acc_Bedeh, "
+            "Acc_Bestan, Acc_FO_Takhfif) VALUES ('6101', '6102', '1101', '1102', '1103', "
+            "'3101', '6103')"),
+        QStringLiteral("INSERT INTO AutoHesab (AccCode_Sarmayeh) VALUES ('5101')"),
+        QStringLiteral("INSERT INTO AnbarId (A_Code, A_Name) VALUES ('001', 'انبار مرکزی')"),
+        QStringLiteral("INSERT INTO Guys (Guy_Code, G_Name) VALUES ('1', 'مشتری عمومی')"),
+    };
+    for (const QString& sql : rows)
+        Query(c.year, sql).exec();
+});
