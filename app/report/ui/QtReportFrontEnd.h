@@ -1,0 +1,51 @@
+#pragma once
+
+// The report support's windows: the variant chooser, the preview as a child of the main
+// window, printing, the file dialogs, the fax window and the designer.
+
+#include "app/report/ReportFrontEnd.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace tavrik::app {
+
+class QtReportFrontEnd : public ReportFrontEnd
+{
+public:
+    // `mainWindow` owns the chooser and the designer and holds the preview (in its MDI area
+    // when it has one). The folders are those of the fax images.
+    QtReportFrontEnd(QWidget* mainWindow, QString tifFolder, QString tmpFolder);
+
+    void setMainWindow(QWidget* w) { m_main = w; }
+    // Some callers preview modally and outside the MDI area for one print (labels, card
+    // receipts), then set it back.
+    void setPreviewModal(bool modal) { m_modalPreview = modal; }
+    bool previewModal() const { return m_modalPreview; }
+
+    Choice SelectReport(db::Connection& master, int coId, const QString& reportName) override;
+    QStringList InstalledPrinters() override;
+    void Preview(report::PreparedReport r, const report::PrintRequest& print,
+                 std::function<void(const report::PrintOutcome&)> onPrinted) override;
+    report::PrintOutcome Print(const report::PreparedReport& r,
+                               const report::PrintRequest& print) override;
+    QString AskXmlExportFile(const QString& suggested) override;
+    QString AskReportSaveFile(const QString& folder, const QString& suggestedName) override;
+    void SendFax(const QString& repName) override;
+    void Design(report::Report& r, db::Connection* connection,
+                std::function<void(report::Report&, bool saveAs)> save) override;
+
+private:
+    QPointer<QWidget> m_main;
+    QString m_tifFolder;
+    QString m_tmpFolder;
+    bool m_modalPreview = false;
+};
+
+// Refills an empty report folder from RepItem (ReportStore.h) with the wait cursor showing;
+// names that cannot be files are written to the log.
+int RefillReportFolderWaiting(
+    db::Connection& master, int coId, const QString& reportFolder,
+    const std::function<void(const QString&, const QString&)>& logMessage = {});
+
+} // namespace tavrik::app

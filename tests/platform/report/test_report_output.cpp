@@ -1,0 +1,232 @@
+// What the engine writes, read back by outside tools: PDF text (pdftotext), a Persian page
+// as pixels (pdftoppm) against a reference picture, barcodes (zbarimg), xlsx (openpyxl), the
+// multi-page fax TIFF (libtiff), XML, HTML and pictures.
+#include "platform/report/Export.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportError.h"
+#include "tests/platform/report/ReportTestUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <tiffio.h>
+
+using namespace tavrik;
+using namespace tavrik::report;
+using tavrik::test::pdfText;
+using tavrik::test::reportFromXml;
+using tavrik::test::runTool;
+
+namespace {
+
+const QString kPersian = QStringLiteral("گزارش اختتامیه صندوق شماره ۲ — فروش نقدی و کارت");
+
+// A page of Persian lines, right to left, in the shop's font.
+Report persianPage(const QString& line)
+{
+    Report r = reportFromXml(QStringLiteral(R"(
+<Variable name="Line" value=""/>
+<Page name="Page1" width="400" height="160" marginLeft="10" marginTop="10" marginRight="10" marginBottom="10">
+  <Band type="ReportTitle" name="T" height="140">
+    <Memo name="L1" width="380" height="30" fontFamily="Noto Sans Arabic" fontSize="12" hAlign="Right" rightToLeft="true" text="[Line]"/>
+    <Memo name="L2" top="40" width="380" height="30" fontFamily="Noto Sans Arabic" fontSize="14" fontBold="true" hAlign="Center" rightToLeft="true" text="[SayNumberAtPersian(15000)] ریال"/>
+    <Memo name="L3" top="80" width="380" height="50" fontFamily="Noto Sans Arabic" fontSize="12" hAlign="Right" rightToLeft="true" text="مبلغ کل: [FormatFloat('#,##0', 1250000)] ریال&#10;تاریخ: 1402/05/17"/>
+  </Band>
+</Page>)"));
+    r.setVariable(QStringLiteral("Line"), line);
+    return r;
+}
+
+QImage pdfPageImage(const QString& pdf, const QString& outBase)
+{
+    runTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-gray"),
+             QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, outBase});
+    return QImage(outBase + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Share of pixels that differ by more than a quarter of the grey range.
+double difference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 1.0;
+    qint64 off = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* pa = a.constScanLine(y);
+        const uchar* pb = b.constScanLine(y);
+        for (int x = 0; x < a.width(); ++x)
+            off += std::abs(int(pa[x]) - int(pb[x])) > 64;
+    }
+    return double(off) / double(a.width() * a.height());
+}
+
+PreparedReport twoPages()
+{
+    Report r = reportFromXml(QStringLiteral(R"(
+<DataSet name="Rows"/>
+<Page name="Page1">
+  <Band type="PageHeader" name="PH" height="30"><Memo name="Title" width="300" fontBold="true" text="فهرست کالا"/></Band>
+  <Band type="MasterData" name="MD" height="40" dataSet="Rows">
+    <Memo name="Code" width="100" text="[Rows.&quot;Code&quot;]"/>
+    <Memo name="Name" left="120" width="300" rightToLeft="true" hAlign="Right" text="[Rows.&quot;Name&quot;]"/>
+    <Memo name="Price" left="440" width="120" text="[Rows.&quot;Price&quot;]"/>
+  </Band>
+</Page>)"));
+    QList<QVariantList> data;
+    for (int i = 1; i <= 30; ++i)
+        data << QVariantList{QStringLiteral("K%1").arg(i, 3, 10, QChar(u'0')),
+                             QStringLiteral("کالای شماره %1").arg(i), i * 1000};
+    r.setDataRows(
+        QStringLiteral("Rows"),
+        {{QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Price")}, data});
+    return ReportEngine::prepare(r, nullptr);
+}
+
+} // namespace
+
+TEST(ReportOutput, PdfHoldsTheTextsAsText)
+{
+    QTemporaryDir dir;
+    Report r = persianPage(kPersian);
+    const QString pdf = dir.filePath(QStringLiteral("words.pdf"));
+    exportPdf(ReportEngine::prepare(r, nullptr), pdf);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("پانزده هزار"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1,250,000"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("صندوق"))) << text.toStdString();
+    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QStringLiteral("300 x 120 pts")))
+        << info.toStdString() << " (400 x 160 units)";
+}
+
+TEST(ReportOutput, PersianPageMatchesItsReferencePicture)
+{
+    // The reference was rendered once and checked by eye: letters joined, words right to left.
+    QTemporaryDir dir;
+    const QString ref = QString::fromLocal8Bit(qgetenv("TAVRIK_SOURCE_DIR")) +
+                        QStringLiteral("/tests/platform/report/data/persian_page.png");
+    auto render = [&](const QString& line, const QString& name) {
+        Report r = persianPage(line);
+        const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
+        exportPdf(ReportEngine::prepare(r, nullptr), pdf);
+        return pdfPageImage(pdf, dir.filePath(name));
+    };
+    const QImage page = render(kPersian, QStringLiteral("page"));
+    ASSERT_FALSE(page.isNull());
+    if (qEnvironmentVariableIsSet("TAVRIK_UPDATE_REFERENCE"))
+        page.save(ref);
+    const QImage reference = QImage(ref).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(reference.isNull()) << "missing " << ref.toStdString();
+    EXPECT_LT(difference(page, reference), 0.004);
+
+    // The comparison notices what goes wrong when shaping or order is lost: the same letters
+    // unjoined (a zero-width non-joiner between them), or the words in the opposite order.
+    QString unjoined;
+    for (QChar c : kPersian)
+        unjoined += QString(c) + QChar(0x200C);
+    QStringList words = kPersian.split(u' ');
+    std::reverse(words.begin(), words.end());
+    EXPECT_GT(difference(render(unjoined, QStringLiteral("unjoined")), reference), 0.01);
+    EXPECT_GT(difference(render(words.join(u' '), QStringLiteral("reversed")), reference), 0.01);
+}
+
+TEST(ReportOutput, BarcodesReadBackWithAScanner)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
+        GTEST_SKIP() << "zbarimg is not installed";
+    QTemporaryDir dir;
+    Report r = reportFromXml(QStringLiteral(R"(
+<Variable name="Code" value="TAVRIK-2024/07"/>
+<Page name="Page1" width="600" height="400">
+  <Band type="ReportTitle" name="T" height="380">
+    <Barcode name="E" type="EAN13" text="626123456789" width="220" height="90"/>
+    <Barcode name="C1" type="Code128" text="[Code]" top="120" width="340" height="80"/>
+    <Barcode name="C2" type="Code128" text="0012345678" top="240" width="240" height="80"/>
+  </Band>
+</Page>)"));
+    const QStringList files = exportImages(ReportEngine::prepare(r, nullptr),
+                                           dir.filePath(QStringLiteral("codes.png")), "PNG", 300);
+    const QString out = runTool(QStringLiteral("zbarimg"), {QStringLiteral("-q"), files.at(0)});
+    EXPECT_TRUE(out.contains(QStringLiteral("EAN-13:6261234567897"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("CODE-128:TAVRIK-2024/07"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("CODE-128:0012345678"))) << out.toStdString();
+}
+
+TEST(ReportOutput, FaxTiffHoldsEveryPageAt200Dpi)
+{
+    QTemporaryDir dir;
+    const PreparedReport p = twoPages();
+    ASSERT_GE(p.pages.size(), 2u);
+    const QString tif = dir.filePath(QStringLiteral("Factor_S.tif"));
+    exportTiff(p, tif);
+    TIFF* t = TIFFOpen(QFile::encodeName(tif).constData(), "r");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(TIFFNumberOfDirectories(t), tdir_t(p.pages.size()));
+    uint32_t w = 0;
+    float xres = 0;
+    uint16_t bits = 0;
+    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(t, TIFFTAG_XRESOLUTION, &xres);
+    TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFClose(t);
+    EXPECT_EQ(w, uint32_t(794 * 200 / 96.0 + 0.5));
+    EXPECT_FLOAT_EQ(xres, 200);
+    EXPECT_EQ(bits, 1);
+}
+
+TEST(ReportOutput, TableExportsKeepRowsAndColumns)
+{
+    QTemporaryDir dir;
+    const PreparedReport p = twoPages();
+
+    const QString xlsx = dir.filePath(QStringLiteral("list.xlsx"));
+    exportXlsx(p, xlsx);
+    const QString script =
+        QStringLiteral("import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                       "for r in ws.iter_rows(values_only=True):\n    print('|'.join('' if v is "
+                       "None else str(v) for v in r))\n");
+    const QString rows =
+        runTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, xlsx});
+    EXPECT_TRUE(rows.contains(QStringLiteral("K001|کالای شماره 1|1000"))) << rows.toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("K030|کالای شماره 30|30000"))) << rows.toStdString();
+
+    const QString xml = dir.filePath(QStringLiteral("list.xml"));
+    exportXml(p, xml);
+    QFile f(xml);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QXmlStreamReader x(&f);
+    QStringList data;
+    while (!x.atEnd())
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"Data")
+            data << x.readElementText();
+    EXPECT_FALSE(x.hasError());
+    EXPECT_TRUE(data.contains(QStringLiteral("کالای شماره 7")));
+    EXPECT_EQ(data.count(QStringLiteral("فهرست کالا")), int(p.pages.size()))
+        << "the page header of every page";
+
+    const QString html = dir.filePath(QStringLiteral("list.html"));
+    exportHtml(p, html);
+    QFile h(html);
+    ASSERT_TRUE(h.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(h.readAll());
+    EXPECT_TRUE(page.contains(QStringLiteral("dir=\"rtl\"")));
+    EXPECT_TRUE(page.contains(QStringLiteral(">کالای شماره 30<")));
+}
+
+TEST(ReportOutput, PicturesOnePerPage)
+{
+    QTemporaryDir dir;
+    const PreparedReport p = twoPages();
+    for (const char* fmt : {"JPEG", "PNG"}) {
+        const QString name =
+            dir.filePath(QStringLiteral("page.") + QString::fromLatin1(fmt).toLower());
+        const QStringList files = exportImages(p, name, fmt, 96);
+        ASSERT_EQ(files.size(), qsizetype(p.pages.size()));
+        EXPECT_EQ(files[0], name);
+        EXPECT_EQ(QImage(files[1]).size(), QSize(794, 1123));
+    }
+    EXPECT_THROW(exportPdf(p, dir.filePath(QStringLiteral("no/such/folder/x.pdf"))), ReportError);
+}
