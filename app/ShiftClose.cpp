@@ -2,19 +2,37 @@
 
 #include "app/AppGlobals.h"
 #include "app/ErrorLog.h"
+#include "app/LoginValues.h"
+#include "app/Options.h"
+#include "app/UDM0.h"
 #include "app/UDM1.h"
+#include "app/report/ReportSupport.h"
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
-#include <QDir>
-#include <QFile>
 
 namespace tavrik::app {
 
 using db::Query;
 using db::StoredProc;
+
+TReportSupport& CounterReports()
+{
+    static TReportSupport support;
+    TReportSettings& s = support.settings;
+    s.master = FDM0 ? &FDM0->MDB_Connection : nullptr;
+    s.year = FDM1 ? &FDM1->MSConnection1 : nullptr;
+    s.coId = FDM0 ? FDM0->Active_Co_Id : 0;
+    s.reportFolder = ReportFolder;
+    s.tmpFolder = TmpFolder;
+    s.tifFolder = TifFolder;
+    s.P_PrinterOutPut = Opt.P_PrinterOutPut;
+    s.P_ShowPrintOption = Opt.P_ShowPrintOption;
+    s.logMessage = [](const QString& source, const QString& text) { LogMessage(source, text); };
+    return support;
+}
 
 QList<TShiftVajhRow> LoadShiftVajhRows(db::Connection& c)
 {
@@ -89,18 +107,16 @@ bool RunCloseCash(db::Connection& c, int shiftId, const QString& cashierCode, co
 
 void PrintCloseCashReport(int shiftId)
 {
-    // Adapter until the report support is merged: the template is chosen and looked for as
-    // the report entry points will; printing is theirs.
-    const QString name = FDM1 ? FDM1->CreateSelectReport(ShiftCloseTexts::ReportName)
-                              : ShiftCloseTexts::ReportName + QStringLiteral(".fr3");
-    const QString path = ReportFolder + name;
-    if (!QFile::exists(path)) {
-        ShowInfoMessage(ShiftCloseTexts::ReportMissing + path);
+    TReportSupport& r = CounterReports();
+    if (!r.settings.master || !r.settings.year)
         return;
-    }
-    (void)shiftId;
-    if (FDM1)
-        FDM1->ShowMyReport(false, false);
+    // A missing template shows the path that was tried.
+    if (!r.LoadReport(r.CreateSelectReport(ShiftCloseTexts::ReportName)))
+        return;
+    r.frxReport1.setVariable(QStringLiteral("Cash"), ActiveCashCode);
+    r.frxReport1.setVariable(QStringLiteral("Cashier"), ActiveCashierCode);
+    r.frxReport1.setVariable(QStringLiteral("ShiftID"), shiftId);
+    r.ShowMyReport(false, false);
 }
 
 bool SettleCashierCash(db::Connection& c, int shiftId, const QString& cashierCode, const QString& cashCode)

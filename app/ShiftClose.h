@@ -13,6 +13,13 @@
 
 namespace tavrik::app {
 
+class TReportSupport;
+
+// Adapter until the company-year module owns the report support: the counter's reports
+// (closing report, cash drawer, report design) go through this one, set from the
+// process-wide values each time it is asked for. The main window installs its front end.
+TReportSupport& CounterReports();
+
 // One row of the counting grid.
 struct TShiftVajhRow {
     Currency amount; // ViewPrice: what the cashier counted
@@ -63,7 +70,6 @@ inline const QString CloseLogSource = QStringLiteral("اختتام صندوق");
 inline const QString ReturnValueIs = QStringLiteral("RETURN_VALUE is : ");
 inline const QString Closed = QStringLiteral("اختتامیه ایستگاه فروش بدرستی انجام شد");
 inline const QString ReportName = QStringLiteral("CloseCashDetail");
-inline const QString ReportMissing = QStringLiteral("فايل گزارش در مسير مورد نظر يافت نشد\r\n");
 inline const QString NoDiffAccount = QStringLiteral("حساب کسورات و اضافات برای صندوقدار ایجاد نشده است");
 inline const QString BadCashierAccount = QStringLiteral("کد حسابداری صندوقدار صحیح نمی باشد");
 inline const QString SettleError =

@@ -13,6 +13,8 @@
 #include "app/UDM_POS.h"
 #include "app/ui/UCloseCash.h"
 #include "app/ui/ULogin.h"
+#include "app/report/ReportSupport.h"
+#include "app/report/ui/QtReportFrontEnd.h"
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
 #include "common/SystemRoutines.h"
@@ -282,6 +284,11 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection) : QMainWindow(
     sync->setVisible(Installation.IsBranch);
     actSyncWithCenter->setEnabled(Installation.IsBranch);
 
+    // The counter's reports preview and design inside this frame.
+    if (!CounterReports().frontEnd()) {
+        m_reportFrontEnd = std::make_unique<QtReportFrontEnd>(this, TifFolder, TmpFolder);
+        CounterReports().setFrontEnd(m_reportFrontEnd.get());
+    }
     TCashierLogin::ShowStatus = [this](const QString& cashierPane, const QString& stationPane) {
         RzStatusPane4->setText(cashierPane);
         RzStatusPane6->setText(stationPane);
@@ -292,6 +299,8 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection) : QMainWindow(
 
 TMainForm::~TMainForm()
 {
+    if (m_reportFrontEnd && CounterReports().frontEnd() == m_reportFrontEnd.get())
+        CounterReports().setFrontEnd(nullptr);
     // The child windows go with the frame; their tiles and list entries need no tidying.
     m_destroying = true;
     TCashierLogin::ShowStatus = nullptr;
@@ -970,30 +979,14 @@ void TMainForm::actSyncWithCenterExecute()
 
 void TMainForm::OpenCashExecute()
 {
-    // Adapter until the report support is merged: the drawer opens through the printer of
-    // its template.
-    const QString path = ReportFolder + QStringLiteral("CashDrawer.fr3");
-    if (!QFile::exists(path)) {
-        ShowInfoMessage(MainTexts::TemplateMissing + path);
-        return;
-    }
-    ShowInfoMessage(MainTexts::PrintFailed);
+    // The drawer opens through the printer that prints its template.
+    CounterReports().OpenCash(P1_Name, P1_Qty);
 }
 
 void TMainForm::B_DesignReportClick()
 {
-    if (P1_FileName.isEmpty()) {
-        ShowInfoMessage(MainTexts::NoTemplateChosen);
-        return;
-    }
-    const QString base = QFileInfo(P1_FileName).completeBaseName();
-    const QString variant = FDM1 ? FDM1->CreateSelectReport(base) : base + QStringLiteral(".fr3");
-    const QString path = ReportFolder + variant;
-    if (!QFile::exists(path)) {
-        ShowInfoMessage(MainTexts::TemplateMissing + path);
-        return;
-    }
-    if (FDM1) {
+    CounterReports().DesignReport(P1_FileName);
+    if (FDM1 && !P1_FileName.isEmpty()) {
         FDM1->DesignerState = DS_Edit;
         FDM1->RepGroupId = 1;
     }

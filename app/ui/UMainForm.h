@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QBoxLayout;
@@ -24,6 +25,8 @@ class QStatusBar;
 class QToolButton;
 
 namespace tavrik::app {
+
+class QtReportFrontEnd;
 
 // How the main window makes the windows of the other subsystems, by class name. A class not
 // registered yet opens as a plain window that names the window to come.
@@ -186,6 +189,7 @@ private:
     bool m_closing = false;
     bool m_shown = false;
     bool m_destroying = false;
+    std::unique_ptr<QtReportFrontEnd> m_reportFrontEnd;
 };
 
 inline TMainForm* MainForm = nullptr;
@@ -230,10 +234,6 @@ inline const QString OneListReport = QStringLiteral(
 inline const QString OneReceipt = QStringLiteral(
     "در آن واحد شما نميتوانيد از 2 رسيد وجه بطور همزمان استفاده کنيد\r\nابتدا رسيد وجه جاري را صادر نموده يا از "
     "آن خارج گرديد");
-inline const QString NoTemplateChosen =
-    QStringLiteral("در ابتدا فايل گزارش را در تنظيمات فاکتور خرده فروشي انتخاب کنيد.");
-inline const QString TemplateMissing = QStringLiteral("فايل گزارش در مسير مورد نظر يافت نشد\r\n");
-inline const QString PrintFailed = QStringLiteral("پروسه چاپ به درستي انجام نشد");
 // The text of a window whose own issue has not come yet.
 inline const QString PendingWindow = QStringLiteral("این پنجره (%1) در ویرایش های بعدی برنامه آماده می شود.");
 } // namespace MainTexts

@@ -1,11 +1,13 @@
 // The shift close from the main window: the counting window's rows and checks, Close_Cash
 // and its answers, the settlement and what the login says afterwards.
 #include "app/ShiftClose.h"
+#include "app/report/ReportTexts.h"
 #include "app/ui/UCloseCash.h"
 #include "app/ui/ULogin.h"
 #include "app/ui/UMainForm.h"
 #include "common/PersianWords.h"
 #include "platform/db/Query.h"
+#include "tests/app/report/ReportSupportFixture.h"
 #include "tests/app/test_login_counter.h"
 
 #include <QFile>
@@ -145,7 +147,7 @@ TEST_P(ShiftCloseWindow, TheActionClosesSettlesOnceAndTheLoginRefusesAfterwards)
     const QStringList texts = answers.texts();
     ASSERT_EQ(texts.size(), 4) << texts.join(u'|').toStdString();
     EXPECT_EQ(texts[1], ShiftCloseTexts::Closed);
-    EXPECT_TRUE(texts[2].startsWith(ShiftCloseTexts::ReportMissing));
+    EXPECT_TRUE(texts[2].startsWith(ReportTexts::FileNotFound));
     EXPECT_TRUE(texts[2].endsWith(QStringLiteral("CloseCashDetail.fr3")));
     EXPECT_EQ(texts[3], ShiftCloseTexts::Settled);
     EXPECT_EQ(closingRows(), 1);
@@ -219,6 +221,33 @@ TEST_P(ShiftCloseWindow, AnEarlierShiftIsCountedWithTheCarefulEntryWarning)
     ASSERT_EQ(answers.messages().size(), 1);
     EXPECT_TRUE(answers.messages()[0].msg.startsWith(ShiftCloseTexts::EarlierShiftWarning));
     EXPECT_EQ(closingRows(), 0);
+}
+
+TEST_P(ShiftCloseWindow, TheClosingReportPrintsWhatTheCloseWrote)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("TAVRIK_SOURCE_DIR") + QStringLiteral("/reports/CloseCashDetail.fr3"),
+                            folder.filePath(QStringLiteral("CloseCashDetail.fr3"))));
+    ReportFolder = folder.path() + u'/';
+    Opt.P_PrinterOutPut = 0;
+    test::FakeFrontEnd front;
+    ReportFrontEnd* windows = CounterReports().frontEnd();
+    CounterReports().setFrontEnd(&front);
+    auto restore = qScopeGuard([&] { CounterReports().setFrontEnd(windows); });
+
+    test::addSale(year(), w, 1, 1000000);
+    test::addSale(year(), w, 2, 250000);
+    whenModal([](QWidget* m) { count(m, {QStringLiteral("1200000"), QStringLiteral("0")}); });
+    answers.answerMessage(mrYes);
+    form->actCloseShift->trigger();
+    EXPECT_FALSE(answers.texts().join(u'|').contains(ReportTexts::FileNotFound)) << answers.texts().join(u'|').toStdString();
+    ASSERT_EQ(front.prints.size(), 1u);
+    const QStringList t = front.lastOutput.texts();
+    const QString all = t.join(u'\n');
+    EXPECT_TRUE(t.contains(QStringLiteral("صندوق: %1 - %2").arg(w.stationCode, w.stationName))) << all.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("فروش شیفت: 1,250,000 ریال"))) << all.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("جمع اعلامی صندوقدار: 1,200,000 ریال"))) << all.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("جمع سیستم: 1,250,000 ریال"))) << all.toStdString();
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(ShiftCloseWindow);
