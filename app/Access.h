@@ -13,6 +13,7 @@
 
 namespace tavrik::app {
 
+// clang-format off
 // Enumerations; ordinals from 0 in the order given.
 enum TAccessForms : std::uint8_t {
     FullAccess, NoAccess, ReadOnly
@@ -57,6 +58,8 @@ enum TypeBooth : std::uint8_t {
     FB_CalcFO
 };
 
+// clang-format on
+
 // A set of enumeration members, member n is bit n.
 template <class E> class EnumSet
 {
@@ -98,6 +101,7 @@ using AccessToLoyalty = EnumSet<TypeloyaltyAccess>;
 using AccessToCreditCard = EnumSet<TypeCreditCard>;
 using AccessToBooth = EnumSet<TypeBooth>;
 
+// clang-format off
 // The fields of TAccess in declaration order, one list per type.
 // Fields 1-1: string.
 #define TAVRIK_ACCESS_STRING_FIELDS(X) \
@@ -256,10 +260,13 @@ using AccessToBooth = EnumSet<TypeBooth>;
 #define TAVRIK_ACCESS_RETAIL_FIELDS(X) \
     X(F_RetailAccess)
 
+// clang-format on
+
 // The access-rights record. It starts with no right at all: every set empty, every switch
 // false, and the three window rights at NoAccess (the enumeration's zero value, FullAccess,
 // would otherwise open the voucher windows to anyone).
-struct TAccess {
+struct TAccess
+{
 #define TAVRIK_ACCESS_STRING(name) QString name;
 #define TAVRIK_ACCESS_DATETIME(name) QDateTime name;
 #define TAVRIK_ACCESS_FORM(name) TAccessForms name = NoAccess;
@@ -304,6 +311,7 @@ struct TAccess {
 #undef TAVRIK_ACCESS_RETAIL
 };
 
+// clang-format off
 // The number of fields each list declares, so that a lost or doubled name breaks the build.
 namespace access_detail {
 #define TAVRIK_ACCESS_COUNT(name) +1
@@ -323,6 +331,7 @@ inline constexpr int kTaarifCount = 0 TAVRIK_ACCESS_TAARIF_FIELDS(TAVRIK_ACCESS_
 static_assert(kFieldCount == 496 && kBooleanCount == 374 && kAmaliatCount == 65 &&
               kTaarifCount == 43);
 } // namespace access_detail
+// clang-format on
 
 // The access-rights record of the logged-in user, one for the process.
 extern TAccess UserAccess;
@@ -340,7 +349,8 @@ extern QString ChrG_Accessibility;
 // The flag index that a position (1..20) of the capability text sets; -1 outside 1..20.
 constexpr int CapabilityFlag(int position)
 {
-    constexpr int flags[20] = {0, 1, 2, 3, 4, 5, 6, 18, 11, 7, 12, 13, 8, 9, 10, 17, 16, 15, 14, 19};
+    constexpr int flags[20] = {0,  1,  2, 3, 4,  5,  6,  18, 11, 7,
+                               12, 13, 8, 9, 10, 17, 16, 15, 14, 19};
     return position >= 1 && position <= 20 ? flags[position - 1] : -1;
 }
 // Whether the logged-in cashier holds the capability at a position (1..20) of the text.

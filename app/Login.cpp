@@ -21,10 +21,11 @@ QString LoginTexts::PasswordWarning(const QString& trimmedUserName)
 {
     return QStringLiteral("سعي بر ورود غير مجاز به سيستم با نام کاربري  ") + trimmedUserName +
            QStringLiteral(" !!! ") + u'\n' + u'\r' +
-           QStringLiteral("در صورتي که مجدداً سعي نماييد به صورت غير مجاز به سيستم دسترسي پيدا نماييد") +
-           u'\r' + u'\n' +
            QStringLiteral(
-               "کد کاربري مورد نطر غير فعال گشته و امکان فعال سازي مجدد تنها توسط مدير نرم افرار وجود دارد");
+               "در صورتي که مجدداً سعي نماييد به صورت غير مجاز به سيستم دسترسي پيدا نماييد") +
+           u'\r' + u'\n' +
+           QStringLiteral("کد کاربري مورد نطر غير فعال گشته و امکان فعال سازي مجدد تنها توسط مدير "
+                          "نرم افرار وجود دارد");
 }
 
 TCashierLogin::TCashierLogin(db::Connection& c) : m_conn(c) {}
@@ -39,11 +40,13 @@ bool TCashierLogin::LoadCashStation()
         GetHostNameAndIP(host, address);
     }
     // Host names do not depend on letter case.
-    Query q(m_conn, QStringLiteral("SELECT Ch_Code, Ch_Name, Defult_G_Code, Defult_A_Code, P1_IsActive, P1_Name, "
-                                   "P1_Qty, P1_FileName, P2_IsActive, P2_Name, P2_Qty, P2_FileName, "
-                                   "Balance_IsActive, Balance_Port, MoneyBox_IsActive, MoneyBox_Port, "
-                                   "Display_IsActive, Display_Port FROM Cash WHERE UPPER(Ch_PcName) = "
-                                   "UPPER(:Host) ORDER BY Ch_Id"));
+    Query q(m_conn,
+            QStringLiteral(
+                "SELECT Ch_Code, Ch_Name, Defult_G_Code, Defult_A_Code, P1_IsActive, P1_Name, "
+                "P1_Qty, P1_FileName, P2_IsActive, P2_Name, P2_Qty, P2_FileName, "
+                "Balance_IsActive, Balance_Port, MoneyBox_IsActive, MoneyBox_Port, "
+                "Display_IsActive, Display_Port FROM Cash WHERE UPPER(Ch_PcName) = "
+                "UPPER(:Host) ORDER BY Ch_Id"));
     q.bind(QStringLiteral("Host"), host);
     if (host.isEmpty() || !q.first()) {
         ShowInfoMessage(LoginTexts::NoStation);
@@ -82,7 +85,8 @@ bool TCashierLogin::LoadCashStation()
     return true;
 }
 
-TCashierLogin::Answer TCashierLogin::B_VorodClick(const QString& typedName, const QString& typedPassword)
+TCashierLogin::Answer TCashierLogin::B_VorodClick(const QString& typedName,
+                                                  const QString& typedPassword)
 {
     const Answer end{Step::End, false, false, Focus::None};
     // 1.
@@ -105,8 +109,9 @@ TCashierLogin::Answer TCashierLogin::B_VorodClick(const QString& typedName, cons
     }
     // 4. The name exactly as typed, blanks included.
     const QString scrambled = database::CashierUserNameKey(typedName);
-    Query q(m_conn, QStringLiteral("SELECT Chr_Code, Chr_IsActive, Chr_GroupId, Chr_Famil FROM Cashier WHERE "
-                                   "Chr_Kind = 'P' AND Chr_UserName = :U ORDER BY Chr_Id"));
+    Query q(m_conn, QStringLiteral(
+                        "SELECT Chr_Code, Chr_IsActive, Chr_GroupId, Chr_Famil FROM Cashier WHERE "
+                        "Chr_Kind = 'P' AND Chr_UserName = :U ORDER BY Chr_Id"));
     q.bind(QStringLiteral("U"), scrambled);
     if (!q.first()) {
         ShowInfoMessage(LoginTexts::WrongData);
@@ -158,7 +163,9 @@ TCashierLogin::Answer TCashierLogin::B_VorodClick(const QString& typedName, cons
 
 void TCashierLogin::DeactivateUser(const QString& scrambledUserName)
 {
-    Query(m_conn, QStringLiteral("UPDATE Cashier SET Chr_IsActive = 0 WHERE Chr_Kind = 'P' AND Chr_UserName = :U"))
+    Query(m_conn,
+          QStringLiteral(
+              "UPDATE Cashier SET Chr_IsActive = 0 WHERE Chr_Kind = 'P' AND Chr_UserName = :U"))
         .bind(QStringLiteral("U"), scrambledUserName)
         .exec();
 }
@@ -174,9 +181,10 @@ bool TCashierLogin::CheckCashierShift(const QString& cashierCode)
     const QDateTime day = ServerDate.startOfDay(), next = ServerDate.addDays(1).startOfDay();
 
     // 1. The schedule of now.
-    Query s(m_conn, QStringLiteral("SELECT d.Row_Id FROM D_Pos_Schedule d JOIN H_Pos_Schedule h ON h.Row_Id = "
-                                   "d.P_RowId WHERE d.PS_AzTime <= :T AND d.PS_TaTime >= :T AND h.PS_AzDate < "
-                                   ":Next AND h.PS_TaDate >= :Day ORDER BY d.Row_Id"));
+    Query s(m_conn, QStringLiteral(
+                        "SELECT d.Row_Id FROM D_Pos_Schedule d JOIN H_Pos_Schedule h ON h.Row_Id = "
+                        "d.P_RowId WHERE d.PS_AzTime <= :T AND d.PS_TaTime >= :T AND h.PS_AzDate < "
+                        ":Next AND h.PS_TaDate >= :Day ORDER BY d.Row_Id"));
     s.bind(QStringLiteral("T"), ServerTime)
         .bind(QStringLiteral("Day"), day)
         .bind(QStringLiteral("Next"), next);
@@ -187,9 +195,10 @@ bool TCashierLogin::CheckCashierShift(const QString& cashierCode)
     ActiveScheduleRowId = s.at(0).toInt();
     s.close();
     // 2. This cashier works that shift at this station.
-    Query w(m_conn, QStringLiteral("SELECT c.Chr_Id FROM Cashier c WHERE c.Chr_Code = :Chr AND c.Chr_Id IN "
-                                   "(SELECT w.Chr_Id FROM Pos_Workshift w WHERE w.Ps_DrowId = :Row AND "
-                                   "w.Ch_Id IN (SELECT Ch_Id FROM Cash WHERE Ch_Code = :Ch))"));
+    Query w(m_conn,
+            QStringLiteral("SELECT c.Chr_Id FROM Cashier c WHERE c.Chr_Code = :Chr AND c.Chr_Id IN "
+                           "(SELECT w.Chr_Id FROM Pos_Workshift w WHERE w.Ps_DrowId = :Row AND "
+                           "w.Ch_Id IN (SELECT Ch_Id FROM Cash WHERE Ch_Code = :Ch))"));
     w.bind(QStringLiteral("Chr"), cashierCode)
         .bind(QStringLiteral("Row"), ActiveScheduleRowId)
         .bind(QStringLiteral("Ch"), ActiveCashCode);
@@ -199,11 +208,14 @@ bool TCashierLogin::CheckCashierShift(const QString& cashierCode)
     }
     w.close();
     // 3. An open shift of now.
-    Query o(m_conn, QStringLiteral("SELECT s.PSh_ID, d.PS_TaTime FROM Pos_ShiftH s JOIN D_Pos_Schedule d ON "
-                                   "s.PS_DRowID = d.Row_Id WHERE s.ShiftDate >= :Day AND s.ShiftDate < :Next "
-                                   "AND d.PS_AzTime <= :T AND d.PS_TaTime >= :T AND s.CloseAtDate IS NULL "
-                                   "ORDER BY s.PSh_ID"));
-    o.bind(QStringLiteral("Day"), day).bind(QStringLiteral("Next"), next).bind(QStringLiteral("T"), ServerTime);
+    Query o(m_conn, QStringLiteral(
+                        "SELECT s.PSh_ID, d.PS_TaTime FROM Pos_ShiftH s JOIN D_Pos_Schedule d ON "
+                        "s.PS_DRowID = d.Row_Id WHERE s.ShiftDate >= :Day AND s.ShiftDate < :Next "
+                        "AND d.PS_AzTime <= :T AND d.PS_TaTime >= :T AND s.CloseAtDate IS NULL "
+                        "ORDER BY s.PSh_ID"));
+    o.bind(QStringLiteral("Day"), day)
+        .bind(QStringLiteral("Next"), next)
+        .bind(QStringLiteral("T"), ServerTime);
     if (!o.first()) {
         ShowInfoMessage(LoginTexts::NoOpenShift);
         return false;
@@ -212,8 +224,9 @@ bool TCashierLogin::CheckCashierShift(const QString& cashierCode)
     ActiveShiftEndTime = o[u"PS_TaTime"].toString();
     o.close();
     // 4. Not closed at this station for this cashier.
-    Query d(m_conn, QStringLiteral("SELECT PSH_HID FROM Pos_ShiftD WHERE PSH_HID = :S AND Ch_Code = :Ch AND "
-                                   "Chr_Code = :Chr"));
+    Query d(m_conn, QStringLiteral(
+                        "SELECT PSH_HID FROM Pos_ShiftD WHERE PSH_HID = :S AND Ch_Code = :Ch AND "
+                        "Chr_Code = :Chr"));
     d.bind(QStringLiteral("S"), ActiveShiftId)
         .bind(QStringLiteral("Ch"), ActiveCashCode)
         .bind(QStringLiteral("Chr"), ActiveCashierCode);
@@ -230,15 +243,16 @@ bool TCashierLogin::CheckCashierShift(const QString& cashierCode)
         FDM2->TCashier.open(m_conn);
         FDM2->TCashier.locate(u"Chr_Code", ActiveCashierCode);
     }
-    Query g(m_conn, QStringLiteral("SELECT g.ChrG_Capability, g.ChrG_Accessibility FROM CashierGroup g JOIN "
-                                   "Cashier c ON c.Chr_GroupId = g.ChrG_Id WHERE c.Chr_Code = :Chr"));
+    Query g(m_conn, QStringLiteral(
+                        "SELECT g.ChrG_Capability, g.ChrG_Accessibility FROM CashierGroup g JOIN "
+                        "Cashier c ON c.Chr_GroupId = g.ChrG_Id WHERE c.Chr_Code = :Chr"));
     if (g.bind(QStringLiteral("Chr"), ActiveCashierCode).first()) {
         ChrG_Capability = g[u"ChrG_Capability"].toString();
         ChrG_Accessibility = g[u"ChrG_Accessibility"].toString();
     }
     g.close();
-    ApplyCashierGroupTexts(ChrG_Capability, ChrG_Accessibility, CashierCapability, CashierAccessibility,
-                           UserAccess);
+    ApplyCashierGroupTexts(ChrG_Capability, ChrG_Accessibility, CashierCapability,
+                           CashierAccessibility, UserAccess);
     return true;
 }
 
@@ -246,9 +260,11 @@ void TCashierLogin::Login(int /*Gw_Code*/, const QString& famil_karbar, const QS
 {
     if (ShowStatus)
         ShowStatus(LoginTexts::CashierPane + famil_karbar, LoginTexts::StationPane + Ch_Name);
-    Query q(m_conn, QStringLiteral("SELECT R_Nu, SumPrice, SumTakhfif, UnTakhfif, Tot_Af, Tot_Ka FROM H_Retail "
-                                   "WHERE PSh_ID = :S AND Cashier_Code = :Chr AND Cash_Code = :Ch ORDER BY R_Nu "
-                                   "DESC"));
+    Query q(m_conn,
+            QStringLiteral(
+                "SELECT R_Nu, SumPrice, SumTakhfif, UnTakhfif, Tot_Af, Tot_Ka FROM H_Retail "
+                "WHERE PSh_ID = :S AND Cashier_Code = :Chr AND Cash_Code = :Ch ORDER BY R_Nu "
+                "DESC"));
     q.bind(QStringLiteral("S"), ActiveShiftId)
         .bind(QStringLiteral("Chr"), ActiveCashierCode)
         .bind(QStringLiteral("Ch"), ActiveCashCode);

@@ -17,9 +17,20 @@ class TCashierLogin
 {
 public:
     // What the window does after a step.
-    enum class Step { Stay, Success, End };
-    enum class Focus { None, Name, Password };
-    struct Answer {
+    enum class Step
+    {
+        Stay,
+        Success,
+        End
+    };
+    enum class Focus
+    {
+        None,
+        Name,
+        Password
+    };
+    struct Answer
+    {
         Step step = Step::Stay;
         bool clearName = false;
         bool clearPassword = false;
@@ -47,7 +58,8 @@ public:
     std::uint16_t ErrPass = 0;
 
     // Where Login shows the cashier and the station (the main window's status panes).
-    static inline std::function<void(const QString& cashierPane, const QString& stationPane)> ShowStatus;
+    static inline std::function<void(const QString& cashierPane, const QString& stationPane)>
+        ShowStatus;
     // This computer's host name; GetHostNameAndIP unless replaced (tests).
     static inline std::function<QString()> HostName;
 
@@ -58,8 +70,8 @@ private:
 namespace LoginTexts {
 inline const QString Caption = QStringLiteral("ورود اطلاعات کاربر");
 inline const QString NoStation = QStringLiteral("اين كامپيوتر در سرور بعنوان صندوق تعريف نشده است");
-inline const QString TaxSettings = QStringLiteral(
-    "با توجه به فعال بودن سامانه مودیان ، تنظیمات سیستم فروشگاهی را بررسی کنید.");
+inline const QString TaxSettings =
+    QStringLiteral("با توجه به فعال بودن سامانه مودیان ، تنظیمات سیستم فروشگاهی را بررسی کنید.");
 inline const QString EnterName = QStringLiteral("نام کاربر وارد کنيد");
 inline const QString EnterPassword = QStringLiteral("رمز ورود کاربر وارد کنيد");
 inline const QString WrongData = QStringLiteral("اطلاعات داده شده اشتباه مي باشد!!!");
@@ -67,8 +79,8 @@ inline const QString IllegalTries = QStringLiteral(
     "سعي بر ورود غير مجاز به سيستم!\n\rدر صورتي که مجدداً سعي نماييد به صورت غير مجاز به سيستم "
     "دسترسي پيدا نماييد\r\nنرم افزار غير فعال گشته و براي فعال سازي مجدد بايد از متخصصين شرکت کمک "
     "بگيريد");
-inline const QString Inactive = QStringLiteral(
-    "کاربر محترم شما در حال حاضر در سيستم به صورت غير فعال معرفي شده ايد!!!");
+inline const QString Inactive =
+    QStringLiteral("کاربر محترم شما در حال حاضر در سيستم به صورت غير فعال معرفي شده ايد!!!");
 inline const QString WrongPassword = QStringLiteral("رمز عبور وارد شده اشتباه مي باشد!!");
 // The warning after the third wrong password, around the user name.
 QString PasswordWarning(const QString& trimmedUserName);

@@ -20,21 +20,24 @@ bool headingsSet(db::Connection& c, const QString& condition, const QString& mes
 
 bool CheckTradeAccounts(db::Connection& c)
 {
-    return headingsSet(c,
-                       QStringLiteral("Acc_KH IS NOT NULL AND Acc_FO IS NOT NULL AND Acc_BKH IS NOT NULL AND "
-                                      "Acc_BFO IS NOT NULL AND Acc_Mojodi_begin_year IS NOT NULL AND "
-                                      "Acc_FO_Takhfif IS NOT NULL AND Acc_KH_Tkhafif IS NOT NULL AND Acc_KH_Hazine "
-                                      "IS NOT NULL"),
-                       CheckTexts::TradeAccounts);
+    return headingsSet(
+        c,
+        QStringLiteral(
+            "Acc_KH IS NOT NULL AND Acc_FO IS NOT NULL AND Acc_BKH IS NOT NULL AND "
+            "Acc_BFO IS NOT NULL AND Acc_Mojodi_begin_year IS NOT NULL AND "
+            "Acc_FO_Takhfif IS NOT NULL AND Acc_KH_Tkhafif IS NOT NULL AND Acc_KH_Hazine "
+            "IS NOT NULL"),
+        CheckTexts::TradeAccounts);
 }
 
 bool CheckReceiptAccounts(db::Connection& c)
 {
-    return headingsSet(c,
-                       QStringLiteral("Acc_Sandogh IS NOT NULL AND Acc_Bank_Jary IS NOT NULL AND "
-                                      "Acc_AsnadDaryafty IS NOT NULL AND Acc_AsnadPardakhty IS NOT NULL AND "
-                                      "Acc_Bedeh IS NOT NULL AND Acc_Bestan IS NOT NULL"),
-                       CheckTexts::ReceiptAccounts);
+    return headingsSet(
+        c,
+        QStringLiteral("Acc_Sandogh IS NOT NULL AND Acc_Bank_Jary IS NOT NULL AND "
+                       "Acc_AsnadDaryafty IS NOT NULL AND Acc_AsnadPardakhty IS NOT NULL AND "
+                       "Acc_Bedeh IS NOT NULL AND Acc_Bestan IS NOT NULL"),
+        CheckTexts::ReceiptAccounts);
 }
 
 } // namespace tavrik::app

@@ -6,9 +6,9 @@ namespace tavrik::app {
 
 void ResetLoginValues()
 {
-    for (QString* s : {&ActiveCashName, &CashDefaultGuyCode, &CashDefaultAnbarCode, &P1_Name, &P1_FileName,
-                       &P2_Name, &P2_FileName, &Balance_Port, &MoneyBox_Port, &Display_port, &LastRetailNu,
-                       &ChrG_Capability, &ChrG_Accessibility})
+    for (QString* s : {&ActiveCashName, &CashDefaultGuyCode, &CashDefaultAnbarCode, &P1_Name,
+                       &P1_FileName, &P2_Name, &P2_FileName, &Balance_Port, &MoneyBox_Port,
+                       &Display_port, &LastRetailNu, &ChrG_Capability, &ChrG_Accessibility})
         s->clear();
     P1_IsActive = P2_IsActive = Balance_IsActive = MoneyBox_IsActive = Display_IsActive = false;
     P1_Qty = P2_Qty = 0;

@@ -47,9 +47,17 @@ inline int MdiAreaHeight = 0;
 
 // What the main window hands to the windows it opens. Adapter: the sale counter and the
 // treasury will own these types; they start here with the members the main window sets.
-enum TAnswerKind { A_No, A_Yes };
-enum TFactorCallKind { CF_None };
-struct TPropertyFactor {
+enum TAnswerKind
+{
+    A_No,
+    A_Yes
+};
+enum TFactorCallKind
+{
+    CF_None
+};
+struct TPropertyFactor
+{
     TAnswerKind Factor_CFAF = A_No;
     TFactorCallKind Factor_CFK = CF_None;
     bool CanChangeGuy = false;
@@ -58,7 +66,8 @@ struct TPropertyFactor {
 };
 // The customer the sales-return window starts with.
 inline TPropertyFactor BfoPropertyFactor;
-struct PropertyResidVajh {
+struct PropertyResidVajh
+{
     int Nu_CalledForm = 0;
     int TmpSerry_CallForm = 0;
     TAnswerKind RV_CFAF = A_No;

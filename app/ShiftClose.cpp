@@ -12,7 +12,6 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
-
 namespace tavrik::app {
 
 using db::Query;
@@ -37,17 +36,24 @@ TReportSupport& CounterReports()
 QList<TShiftVajhRow> LoadShiftVajhRows(db::Connection& c)
 {
     QList<TShiftVajhRow> rows;
-    Query d(c, QStringLiteral("SELECT s.D_Sandogh, a.Acc_Name FROM Options_Store s LEFT JOIN Accounting_Code a ON "
-                              "a.Acc_Code = s.D_Sandogh ORDER BY s.RowId"));
+    Query d(
+        c, QStringLiteral(
+               "SELECT s.D_Sandogh, a.Acc_Name FROM Options_Store s LEFT JOIN Accounting_Code a ON "
+               "a.Acc_Code = s.D_Sandogh ORDER BY s.RowId"));
     if (d.first() && !d[u"D_Sandogh"].toString().trimmed().isEmpty())
-        rows.push_back({Currency(), d[u"Acc_Name"].toString().trimmed(), d[u"D_Sandogh"].toString().trimmed(), 0});
+        rows.push_back({Currency(), d[u"Acc_Name"].toString().trimmed(),
+                        d[u"D_Sandogh"].toString().trimmed(), 0});
     d.close();
-    Query o(c, QStringLiteral("SELECT Cs_AccCode, Cs_Alias FROM CashSandogh WHERE Cs_IsActive = 1 AND Cs_AccCode NOT "
-                              "IN (SELECT D_Sandogh FROM Options_Store WHERE D_Sandogh IS NOT NULL AND D_Sandogh "
-                              "<> '') ORDER BY Cs_AccCode"));
+    Query o(
+        c,
+        QStringLiteral(
+            "SELECT Cs_AccCode, Cs_Alias FROM CashSandogh WHERE Cs_IsActive = 1 AND Cs_AccCode NOT "
+            "IN (SELECT D_Sandogh FROM Options_Store WHERE D_Sandogh IS NOT NULL AND D_Sandogh "
+            "<> '') ORDER BY Cs_AccCode"));
     o.exec();
     while (o.next())
-        rows.push_back({Currency(), o[u"Cs_Alias"].toString(), o[u"Cs_AccCode"].toString().trimmed(), 0});
+        rows.push_back(
+            {Currency(), o[u"Cs_Alias"].toString(), o[u"Cs_AccCode"].toString().trimmed(), 0});
     for (int i = 0; i < rows.size(); ++i)
         rows[i].id = i + 1;
     return rows;
@@ -70,16 +76,22 @@ Currency AddTotalToAmount(Currency amount, Currency total)
     return amount;
 }
 
-bool ShiftHasSales(db::Connection& c, int shiftId, const QString& cashierCode, const QString& cashCode)
+bool ShiftHasSales(db::Connection& c, int shiftId, const QString& cashierCode,
+                   const QString& cashCode)
 {
-    Query q(c, QStringLiteral("SELECT R_Nu FROM H_Retail WHERE Cashier_Code = :Chr AND Cash_Code = :Ch AND PSh_ID = "
-                              ":S"));
-    q.bind(QStringLiteral("Chr"), cashierCode).bind(QStringLiteral("Ch"), cashCode).bind(QStringLiteral("S"), shiftId);
+    Query q(
+        c,
+        QStringLiteral(
+            "SELECT R_Nu FROM H_Retail WHERE Cashier_Code = :Chr AND Cash_Code = :Ch AND PSh_ID = "
+            ":S"));
+    q.bind(QStringLiteral("Chr"), cashierCode)
+        .bind(QStringLiteral("Ch"), cashCode)
+        .bind(QStringLiteral("S"), shiftId);
     return q.first();
 }
 
-bool RunCloseCash(db::Connection& c, int shiftId, const QString& cashierCode, const QString& cashCode,
-                  const QString& sayByCashier)
+bool RunCloseCash(db::Connection& c, int shiftId, const QString& cashierCode,
+                  const QString& cashCode, const QString& sayByCashier)
 {
     StoredProc sp(c, QStringLiteral("Close_Cash;1"));
     sp.param(QStringLiteral("PSh_ID")) = shiftId;
@@ -98,7 +110,8 @@ bool RunCloseCash(db::Connection& c, int shiftId, const QString& cashierCode, co
     }
     if (rv < 0) {
         ShowInfoMessage(ShiftCloseTexts::CloseError);
-        LogMessage(ShiftCloseTexts::CloseLogSource, ShiftCloseTexts::ReturnValueIs + QString::number(rv));
+        LogMessage(ShiftCloseTexts::CloseLogSource,
+                   ShiftCloseTexts::ReturnValueIs + QString::number(rv));
         return false;
     }
     ShowInfoMessage(ShiftCloseTexts::Closed);
@@ -119,7 +132,8 @@ void PrintCloseCashReport(int shiftId)
     r.ShowMyReport(false, false);
 }
 
-bool SettleCashierCash(db::Connection& c, int shiftId, const QString& cashierCode, const QString& cashCode)
+bool SettleCashierCash(db::Connection& c, int shiftId, const QString& cashierCode,
+                       const QString& cashCode)
 {
     int rv = 0;
     try {
@@ -145,8 +159,10 @@ bool SettleCashierCash(db::Connection& c, int shiftId, const QString& cashierCod
             ShowInfoMessage(ShiftCloseTexts::SettleError);
         } else {
             // The message names the value the procedure really answered.
-            ShowInfoMessage(ShiftCloseTexts::SettleError + QStringLiteral("RETURN_VALUE = ") + QString::number(rv));
-            LogMessage(ShiftCloseTexts::SettleLogSource, ShiftCloseTexts::ReturnValueIs + QString::number(rv));
+            ShowInfoMessage(ShiftCloseTexts::SettleError + QStringLiteral("RETURN_VALUE = ") +
+                            QString::number(rv));
+            LogMessage(ShiftCloseTexts::SettleLogSource,
+                       ShiftCloseTexts::ReturnValueIs + QString::number(rv));
         }
         return false;
     }
@@ -156,8 +172,9 @@ bool SettleCashierCash(db::Connection& c, int shiftId, const QString& cashierCod
     bool sent = false;
     try {
         sent = SendClosedShiftDataToCenter &&
-               SendClosedShiftDataToCenter(shiftId, cashCode, cashierCode,
-                                           QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+               SendClosedShiftDataToCenter(
+                   shiftId, cashCode, cashierCode,
+                   QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
     } catch (const std::exception&) {
         sent = false;
     }

@@ -8,8 +8,8 @@
 #include "platform/db/Query.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,7 +27,13 @@ using db::Query;
 
 namespace {
 
-enum Column { ViewPrice = 0, ViewSc_Name = 1, VAccCode = 2, VID = 3 };
+enum Column
+{
+    ViewPrice = 0,
+    ViewSc_Name = 1,
+    VAccCode = 2,
+    VID = 3
+};
 
 // "###,###,###,###,###": grouped whole rials, nothing for zero.
 QString formatAmount(Currency c)
@@ -51,7 +57,8 @@ class AmountDelegate : public QStyledItemDelegate
 {
 public:
     AmountDelegate(TFPos_ShiftVajh* window) : QStyledItemDelegate(window), m_window(window) {}
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex&) const override
     {
         auto* e = new QLineEdit(parent);
         e->setLayoutDirection(Qt::LeftToRight);
@@ -74,8 +81,8 @@ private:
 
 } // namespace
 
-TFPos_ShiftVajh::TFPos_ShiftVajh(QWidget* AOwner, const QString& ChrCode, const QString& ChCode, int ShiftID,
-                                 db::Connection* connection)
+TFPos_ShiftVajh::TFPos_ShiftVajh(QWidget* AOwner, const QString& ChrCode, const QString& ChCode,
+                                 int ShiftID, db::Connection* connection)
     : QDialog(AOwner), FShiftId(ShiftID), FChCode(ChCode), FChrCode(ChrCode),
       m_conn(connection ? *connection : FDM1->MSConnection1)
 {
@@ -98,8 +105,8 @@ TFPos_ShiftVajh::TFPos_ShiftVajh(QWidget* AOwner, const QString& ChrCode, const 
 
     TableView = new QTableWidget(0, 4, this);
     TableView->setObjectName(QStringLiteral("TableView"));
-    TableView->setHorizontalHeaderLabels(
-        {QStringLiteral("سرجمع مبلغ"), QStringLiteral("نام صندوق"), QStringLiteral("کد صندوق"), QStringLiteral("VID")});
+    TableView->setHorizontalHeaderLabels({QStringLiteral("سرجمع مبلغ"), QStringLiteral("نام صندوق"),
+                                          QStringLiteral("کد صندوق"), QStringLiteral("VID")});
     TableView->setColumnHidden(VID, true);
     TableView->horizontalHeader()->setStretchLastSection(true);
     TableView->setItemDelegateForColumn(ViewPrice, new AmountDelegate(this));
@@ -147,8 +154,9 @@ TFPos_ShiftVajh::TFPos_ShiftVajh(QWidget* AOwner, const QString& ChrCode, const 
     resize(640, 420);
 
     m_clock = new QTimer(this);
-    connect(m_clock, &QTimer::timeout, this,
-            [this] { cxclck1->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); });
+    connect(m_clock, &QTimer::timeout, this, [this] {
+        cxclck1->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    });
     FormCreate();
 }
 
@@ -289,10 +297,10 @@ void TFPos_ShiftVajh::btnSodorClick()
     if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         editor && TableView->isAncestorOf(editor))
         Q_EMIT TableView->itemDelegateForColumn(ViewPrice)->commitData(editor);
-    const QString warning =
-        FShiftId == ActiveShiftId ? ShiftCloseTexts::ThisShiftWarning : ShiftCloseTexts::EarlierShiftWarning;
-    if (ShowQuestionMessage(warning + QStringLiteral("\r\n") + ShiftCloseTexts::GoOnQuestion, mtWarning,
-                            mbYes | mbNo) == mrNo) {
+    const QString warning = FShiftId == ActiveShiftId ? ShiftCloseTexts::ThisShiftWarning
+                                                      : ShiftCloseTexts::EarlierShiftWarning;
+    if (ShowQuestionMessage(warning + QStringLiteral("\r\n") + ShiftCloseTexts::GoOnQuestion,
+                            mtWarning, mbYes | mbNo) == mrNo) {
         reject();
         return;
     }

@@ -69,7 +69,8 @@ TFLogin::TFLogin(QWidget* parent, db::Connection* connection)
     // Two small buttons show or hide an on-screen numeric keypad.
     for (int i = 0; i < 2; ++i) {
         auto* kb = new QToolButton;
-        kb->setObjectName(i == 0 ? QStringLiteral("B_KeyboardName") : QStringLiteral("B_KeyboardPass"));
+        kb->setObjectName(i == 0 ? QStringLiteral("B_KeyboardName")
+                                 : QStringLiteral("B_KeyboardPass"));
         kb->setText(QStringLiteral("⌨"));
         kb->setToolTip(QStringLiteral("صفحه کیبورد"));
         kb->setFocusPolicy(Qt::NoFocus);

@@ -11,17 +11,16 @@
 #include "app/UDM1.h"
 #include "app/UDM2.h"
 #include "app/UDM_POS.h"
-#include "app/ui/UCloseCash.h"
-#include "app/ui/ULogin.h"
 #include "app/report/ReportSupport.h"
 #include "app/report/ui/QtReportFrontEnd.h"
+#include "app/ui/UCloseCash.h"
+#include "app/ui/ULogin.h"
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
 #include "common/SystemRoutines.h"
 #include "platform/db/Query.h"
 
 #include <QAction>
-#include <QLoggingCategory>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -35,6 +34,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -135,44 +135,54 @@ void RegisterChildWindow(const QString& className, ChildWindowFactory factory)
 QWidget* CreateChildWindow(const QString& className, QWidget* owner, bool modal)
 {
     const auto it = factories().constFind(className);
-    QWidget* w = it != factories().constEnd() ? (*it)(owner) : pendingWindow(className, owner, modal);
+    QWidget* w =
+        it != factories().constEnd() ? (*it)(owner) : pendingWindow(className, owner, modal);
     w->setProperty("windowClass", className);
     return w;
 }
 
-TMainForm::TMainForm(QWidget* parent, db::Connection* connection) : QMainWindow(parent), m_conn(connection)
+TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
+    : QMainWindow(parent), m_conn(connection)
 {
     MainForm = this;
     setObjectName(QStringLiteral("MainForm"));
     setLayoutDirection(Qt::RightToLeft);
 
     // Actions, in the order of the action list: the first of two with one key takes it.
-    SodoreFactor = addAction("SodoreFactor", QStringLiteral("صدور فاکتور"), QKeySequence(Qt::CTRL | Qt::Key_F),
-                             &TMainForm::SodoreFactorExecute);
+    SodoreFactor = addAction("SodoreFactor", QStringLiteral("صدور فاکتور"),
+                             QKeySequence(Qt::CTRL | Qt::Key_F), &TMainForm::SodoreFactorExecute);
     View_Factor = addAction("View_Factor", QStringLiteral("مشاهده و حذف فاكتور ها"), {},
                             &TMainForm::View_FactorExecute);
-    SodorBFO = addAction("SodorBFO", QStringLiteral("ثبت فاکتور برگشت از فروش"), {}, &TMainForm::SodorBFOExecute);
-    actCloseShift = addAction("actCloseShift", QStringLiteral("بستن شیفت"), {}, &TMainForm::actCloseShiftExecute);
-    Daily_Work = addAction("Daily_Work", QStringLiteral("گزارش كاركرد روزانه"), {}, &TMainForm::Daily_WorkExecute);
+    SodorBFO = addAction("SodorBFO", QStringLiteral("ثبت فاکتور برگشت از فروش"), {},
+                         &TMainForm::SodorBFOExecute);
+    actCloseShift = addAction("actCloseShift", QStringLiteral("بستن شیفت"), {},
+                              &TMainForm::actCloseShiftExecute);
+    Daily_Work = addAction("Daily_Work", QStringLiteral("گزارش كاركرد روزانه"), {},
+                           &TMainForm::Daily_WorkExecute);
     Cashier_Work = addAction("Cashier_Work", QStringLiteral("گزارش عملكرد يك صندوقدار"), {},
                              &TMainForm::Cashier_WorkExecute);
-    Cash_Work = addAction("Cash_Work", QStringLiteral("گزارش عملكرد يك صندوق"), {}, &TMainForm::Cash_WorkExecute);
+    Cash_Work = addAction("Cash_Work", QStringLiteral("گزارش عملكرد يك صندوق"), {},
+                          &TMainForm::Cash_WorkExecute);
     Rep_Workly = addAction("Rep_Workly", QStringLiteral("گزارش كاركرد در محدوده تاريخي"), {},
                            &TMainForm::Rep_WorklyExecute);
-    RepKala = addAction("RepKala", QStringLiteral("موجودي يک کالا در تمامي انبارها"), {}, &TMainForm::RepKalaExecute);
-    RepAnbar = addAction("RepAnbar", QStringLiteral("موجودي کالاهاي يک انبار"), {}, &TMainForm::RepAnbarExecute);
-    Pricelist = addAction("Pricelist", QStringLiteral("ليست قيمت کالاهاي موجود"), QKeySequence(Qt::Key_F11),
-                          &TMainForm::PricelistExecute);
+    RepKala = addAction("RepKala", QStringLiteral("موجودي يک کالا در تمامي انبارها"), {},
+                        &TMainForm::RepKalaExecute);
+    RepAnbar = addAction("RepAnbar", QStringLiteral("موجودي کالاهاي يک انبار"), {},
+                         &TMainForm::RepAnbarExecute);
+    Pricelist = addAction("Pricelist", QStringLiteral("ليست قيمت کالاهاي موجود"),
+                          QKeySequence(Qt::Key_F11), &TMainForm::PricelistExecute);
     KardexKala = addAction("KardexKala", QStringLiteral("کاردکس کالا"), QKeySequence(Qt::Key_F12),
                            &TMainForm::KardexKalaExecute);
-    NewGuys = addAction("NewGuys", QStringLiteral("تعريف مشتري جديد"), QKeySequence(Qt::CTRL | Qt::Key_U),
-                        &TMainForm::NewGuysExecute);
-    NewKala = addAction("NewKala", QStringLiteral("تعريف کالاها"), QKeySequence(Qt::CTRL | Qt::Key_K),
-                        &TMainForm::NewKalaExecute);
-    NewUnitKala = addAction("NewUnitKala", QStringLiteral("تعريف واحد کالا"), {}, &TMainForm::NewUnitKalaExecute);
+    NewGuys = addAction("NewGuys", QStringLiteral("تعريف مشتري جديد"),
+                        QKeySequence(Qt::CTRL | Qt::Key_U), &TMainForm::NewGuysExecute);
+    NewKala = addAction("NewKala", QStringLiteral("تعريف کالاها"),
+                        QKeySequence(Qt::CTRL | Qt::Key_K), &TMainForm::NewKalaExecute);
+    NewUnitKala = addAction("NewUnitKala", QStringLiteral("تعريف واحد کالا"), {},
+                            &TMainForm::NewUnitKalaExecute);
     NewGroupitem = addAction("NewGroupitem", QStringLiteral("تعريف گروه و بخش کالا"), {},
                              &TMainForm::NewGroupitemExecute);
-    NewAnbar = addAction("NewAnbar", QStringLiteral("تعريف انبارها"), {}, &TMainForm::NewAnbarExecute);
+    NewAnbar =
+        addAction("NewAnbar", QStringLiteral("تعريف انبارها"), {}, &TMainForm::NewAnbarExecute);
     AssignKalaAnbar = addAction("AssignKalaAnbar", QStringLiteral("ارتباط کالا و انبار"), {},
                                 &TMainForm::AssignKalaAnbarExecute);
     Bill_Guy = addAction("Bill_Guy", QStringLiteral("صورت حساب مشتريان"), QKeySequence(Qt::Key_F9),
@@ -180,15 +190,16 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection) : QMainWindow(
     // F11 belongs to the price list, which comes first in the list.
     RepListBedehKaran = addAction("RepListBedehKaran", MainTexts::DebtorsCaption, {},
                                   &TMainForm::RepListBedehKaranExecute);
-    ResidVajh = addAction("ResidVajh", QStringLiteral("دريافت وجه از مشتري"), QKeySequence(Qt::CTRL | Qt::Key_B),
-                          &TMainForm::ResidVajhExecute);
-    actSyncWithCenter = addAction("actSyncWithCenter", QStringLiteral("یکسان سازی داده ها با مرکز"), {},
-                                  &TMainForm::actSyncWithCenterExecute);
+    ResidVajh = addAction("ResidVajh", QStringLiteral("دريافت وجه از مشتري"),
+                          QKeySequence(Qt::CTRL | Qt::Key_B), &TMainForm::ResidVajhExecute);
+    actSyncWithCenter = addAction("actSyncWithCenter", QStringLiteral("یکسان سازی داده ها با مرکز"),
+                                  {}, &TMainForm::actSyncWithCenterExecute);
     OpenCash = addAction("OpenCash", QStringLiteral("OpenCash"), QKeySequence(Qt::CTRL | Qt::Key_Q),
                          &TMainForm::OpenCashExecute);
-    Close = addAction("Close", QStringLiteral("خروج"), QKeySequence(Qt::CTRL | Qt::Key_F4), &TMainForm::CloseExecute);
-    SelectFactor = addAction("SelectFactor", QStringLiteral("SelectFactor"), QKeySequence(Qt::CTRL | Qt::Key_S),
-                             nullptr);
+    Close = addAction("Close", QStringLiteral("خروج"), QKeySequence(Qt::CTRL | Qt::Key_F4),
+                      &TMainForm::CloseExecute);
+    SelectFactor = addAction("SelectFactor", QStringLiteral("SelectFactor"),
+                             QKeySequence(Qt::CTRL | Qt::Key_S), nullptr);
     // It does nothing; it must not take Ctrl+S from the windows inside the frame.
     SelectFactor->setShortcutContext(Qt::WidgetShortcut);
 
@@ -210,24 +221,25 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection) : QMainWindow(
     QToolButton* reports = addTile(tbMain, "B_Report", QStringLiteral(" گزارشات"), nullptr);
     QToolButton* extras = addTile(tbMain, "B_Options", QStringLiteral("امکانات اضافي"), nullptr);
     QToolButton* sales = addTile(tbMain, "B_Forosh", QStringLiteral("فروش"), nullptr);
-    QToolButton* sync = addTile(tbMain, "btnSyncWithCenter", QStringLiteral("همگام سازی داده ها با مرکز"),
-                                actSyncWithCenter);
+    QToolButton* sync = addTile(tbMain, "btnSyncWithCenter",
+                                QStringLiteral("همگام سازی داده ها با مرکز"), actSyncWithCenter);
     bar->addStretch();
     outer->addWidget(tbMain);
 
     ptcReport = addPanel("ptcReport");
     addTile(ptcReport, "B_CashWorkReport", QStringLiteral("گزارش عملكرد يك صندوق"), Cash_Work);
-    addTile(ptcReport, "B_CashierWorkReport", QStringLiteral("گزارش عملكرد يك صندوقدار"), Cashier_Work);
+    addTile(ptcReport, "B_CashierWorkReport", QStringLiteral("گزارش عملكرد يك صندوقدار"),
+            Cashier_Work);
     addTile(ptcReport, "B_RepWork", QStringLiteral("گزارش كاركرد در محدوده تاريخي"), Rep_Workly);
     addTile(ptcReport, "B_PricList", QStringLiteral("F11 ليست قيمت کالاهاي موجود"), Pricelist);
     addTile(ptcReport, "B_Rep_Kala", QStringLiteral("موجودي يک کالا در تمامی انبارها"), RepKala);
     addTile(ptcReport, "B_Rep_Anbar", QStringLiteral("موجودي کالاهاي يک انبار"), RepAnbar);
     addTile(ptcReport, "B_RepKardex", QStringLiteral("F12 کاردکس کالا"), KardexKala);
     PtcEmkanat = addPanel("PtcEmkanat");
-    connect(addTile(PtcEmkanat, "B_DesignReport", QStringLiteral("طراحي گزارش"), nullptr), &QToolButton::clicked,
-            this, &TMainForm::B_DesignReportClick);
-    connect(addTile(PtcEmkanat, "B_Calc", QStringLiteral("ماشین حساب"), nullptr), &QToolButton::clicked, this,
-            &TMainForm::B_CalcClick);
+    connect(addTile(PtcEmkanat, "B_DesignReport", QStringLiteral("طراحي گزارش"), nullptr),
+            &QToolButton::clicked, this, &TMainForm::B_DesignReportClick);
+    connect(addTile(PtcEmkanat, "B_Calc", QStringLiteral("ماشین حساب"), nullptr),
+            &QToolButton::clicked, this, &TMainForm::B_CalcClick);
     addTile(PtcEmkanat, "B_OpenCash", QStringLiteral("Ctrl+Q باز شدن کشوی پول "), OpenCash);
     PtcForosh = addPanel("PtcForosh");
     addTile(PtcForosh, "B_sodor", QStringLiteral("صدور فاکتور"), SodoreFactor);
@@ -326,7 +338,8 @@ QAction* TMainForm::addAction(const char* name, const QString& caption, const QK
     return a;
 }
 
-QToolButton* TMainForm::addTile(QWidget* bar, const char* name, const QString& caption, QAction* action)
+QToolButton* TMainForm::addTile(QWidget* bar, const char* name, const QString& caption,
+                                QAction* action)
 {
     auto* b = new QToolButton(bar);
     b->setObjectName(QString::fromLatin1(name));
@@ -411,12 +424,14 @@ void TMainForm::ArrangeOpenWindowBar(int height)
     delete m_tileLayout;
     const bool bottom = height > 768;
     // Horizontal directions are mirrored in the right-to-left frame: tiles start at the right.
-    m_tileLayout = new QBoxLayout(bottom ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, dxtlbr1);
+    m_tileLayout =
+        new QBoxLayout(bottom ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, dxtlbr1);
     m_tileLayout->setContentsMargins(bottom ? 20 : 10, 2, bottom ? 20 : 10, 2);
     m_tileLayout->addStretch();
     for (QToolButton* t : dxtlbr1->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
         m_tileLayout->insertWidget(m_tileLayout->count() - 1, t);
-    QBoxLayout* l = new QBoxLayout(bottom ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, body);
+    QBoxLayout* l =
+        new QBoxLayout(bottom ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, body);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
     cxgrpbx1->setMinimumSize(0, 0);
@@ -461,8 +476,9 @@ void TMainForm::FormShow()
 {
     if (!FDM0 || !FDM0->MDB_Connection.isOpen())
         return;
-    Query q(FDM0->MDB_Connection, QStringLiteral("SELECT MenuFontName, MenuFontSize, MenuFontStyle FROM Co_Options "
-                                                 "WHERE Co_Id = :Co"));
+    Query q(FDM0->MDB_Connection,
+            QStringLiteral("SELECT MenuFontName, MenuFontSize, MenuFontStyle FROM Co_Options "
+                           "WHERE Co_Id = :Co"));
     q.bind(QStringLiteral("Co"), FDM0->Active_Co_Id);
     if (q.first())
         ApplyMenuFont(q[u"MenuFontName"].toString().trimmed(), q[u"MenuFontSize"].toInt(),
@@ -493,10 +509,13 @@ void TMainForm::showEvent(QShowEvent* e)
 
 bool TMainForm::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate)
+    if (e->type() == QEvent::WindowActivate) {
         QTimer::singleShot(0, this, &TMainForm::FormActivate);
-    else if (e->type() == QEvent::StatusTip)
+    } else if (e->type() == QEvent::StatusTip) {
+        // Hints go to their own pane, not over the status bar.
         RzStatusPane1->setText(static_cast<QStatusTipEvent*>(e)->tip());
+        return true;
+    }
     return QMainWindow::event(e);
 }
 
@@ -605,7 +624,8 @@ void TMainForm::childClosed(int tag, QObject* window)
     DelTileBtn(tag);
 }
 
-QWidget* TMainForm::openSingle(const QString& className, const QString& name, const QString& caption, int tag,
+QWidget* TMainForm::openSingle(const QString& className, const QString& name,
+                               const QString& caption, int tag,
                                const std::function<void(QWidget*)>& beforeShow)
 {
     for (QMdiSubWindow* sw : MdiArea->subWindowList())
@@ -653,18 +673,21 @@ void TMainForm::ManageTheDisplayOfForms(QWidget* nameForm)
         if (sw->widget() == nameForm)
             target = sw;
     target->resize(FormClassWidth, FormClassHeight);
-    target->move(std::abs((MdiAreaWidth - target->width()) / 2), std::abs((MdiAreaHeight - target->height()) / 2));
+    target->move(std::abs((MdiAreaWidth - target->width()) / 2),
+                 std::abs((MdiAreaHeight - target->height()) / 2));
 }
 
-void TMainForm::AddTileBtnForAllOpenForm(const QString& TileCaption, const QString& NameItem, int Index)
+void TMainForm::AddTileBtnForAllOpenForm(const QString& TileCaption, const QString& NameItem,
+                                         int Index)
 {
     auto* t = new QToolButton(dxtlbr1);
     t->setObjectName(QStringLiteral("dxTileItem") + NameItem);
     t->setProperty("tag", Index);
     t->setText(TileCaption);
     t->setMinimumHeight(47);
-    t->setStyleSheet(QStringLiteral("QToolButton { background-color: rgb(87, 87, 87); color: white; "
-                                    "font-family: Tahoma; font-size: 10px; }"));
+    t->setStyleSheet(
+        QStringLiteral("QToolButton { background-color: rgb(87, 87, 87); color: white; "
+                       "font-family: Tahoma; font-size: 10px; }"));
     connect(t, &QToolButton::clicked, this, [this, Index] { dxTileBarItemClick(Index); });
     m_tileLayout->insertWidget(m_tileLayout->count() - 1, t);
 }
@@ -675,7 +698,8 @@ void TMainForm::AddInvoiceTile(const QString& text, int number)
     t->setObjectName(QStringLiteral("dxTileItem") + QString::number(number));
     t->setProperty("tag", number);
     t->setMinimumHeight(47);
-    t->setStyleSheet(QStringLiteral("QToolButton { background-color: rgb(87, 87, 87); color: white; }"));
+    t->setStyleSheet(
+        QStringLiteral("QToolButton { background-color: rgb(87, 87, 87); color: white; }"));
     auto* v = new QVBoxLayout(t);
     v->setContentsMargins(2, 2, 2, 2);
     auto* num = new QLabel(QString::number(number));
@@ -743,7 +767,8 @@ bool TMainForm::ShiftCheck()
     int earlier = 0;
     if (FDM_POS->CheckFactorCondition(reason, earlier))
         return true;
-    if (reason == -3 && ShowQuestionMessage(MainTexts::EarlierShift, mtConfirmation, mbYes | mbNo) == mrYes)
+    if (reason == -3 &&
+        ShowQuestionMessage(MainTexts::EarlierShift, mtConfirmation, mbYes | mbNo) == mrYes)
         CloseSelectedShift(earlier);
     return false;
 }
@@ -773,13 +798,16 @@ void TMainForm::View_FactorExecute()
 {
     if (!capability(12, MainTexts::NoView) || !ShiftCheck())
         return;
-    openSingle(QStringLiteral("TFRetail_NE"), QStringLiteral("FRetail_NE"), View_Factor->text(), TagRetail_NE);
+    openSingle(QStringLiteral("TFRetail_NE"), QStringLiteral("FRetail_NE"), View_Factor->text(),
+               TagRetail_NE);
 }
 
 void TMainForm::PresetBfoCustomer()
 {
-    Query q(conn(), QStringLiteral("SELECT g.Guy_Code, a.Acc_Code, g.G_Name, g.Tel, g.Addr, g.G_Credit, g.Note FROM "
-                                   "Guys g JOIN Guys_Acc a ON g.Guy_Code = a.G_Code WHERE g.Guy_Code = :G"));
+    Query q(conn(),
+            QStringLiteral(
+                "SELECT g.Guy_Code, a.Acc_Code, g.G_Name, g.Tel, g.Addr, g.G_Credit, g.Note FROM "
+                "Guys g JOIN Guys_Acc a ON g.Guy_Code = a.G_Code WHERE g.Guy_Code = :G"));
     q.bind(QStringLiteral("G"), CashDefaultGuyCode);
     if (!q.first())
         return;
@@ -792,7 +820,8 @@ void TMainForm::PresetBfoCustomer()
     p.G_Name = q[u"G_Name"].toString();
     p.G_Tel = q[u"Tel"].toString();
     p.G_Add = q[u"Addr"].toString();
-    p.G_Credit = q[u"G_Credit"].toString().isEmpty() ? QStringLiteral("0") : q[u"G_Credit"].toString();
+    p.G_Credit =
+        q[u"G_Credit"].toString().isEmpty() ? QStringLiteral("0") : q[u"G_Credit"].toString();
     p.G_Desc = q[u"Note"].toString();
     p.G_Mandeh = Currency();
     p.G_TashKhis.clear();
@@ -832,7 +861,8 @@ void TMainForm::actCloseShiftExecute()
         CloseSelectedShift(ActiveShiftId);
         return;
     }
-    if (reason == -3 && ShowQuestionMessage(MainTexts::EarlierShift, mtConfirmation, mbYes | mbNo) == mrYes)
+    if (reason == -3 &&
+        ShowQuestionMessage(MainTexts::EarlierShift, mtConfirmation, mbYes | mbNo) == mrYes)
         CloseSelectedShift(earlier);
 }
 
@@ -840,8 +870,8 @@ void TMainForm::Daily_WorkExecute()
 {
     if (!capability(15, MainTexts::NoDaily))
         return;
-    openSingle(QStringLiteral("TFRep_FDaily"), QStringLiteral("FRep_FDaily"), Daily_Work->text(), TagRep_FDaily,
-               [](QWidget* w) {
+    openSingle(QStringLiteral("TFRep_FDaily"), QStringLiteral("FRep_FDaily"), Daily_Work->text(),
+               TagRep_FDaily, [](QWidget* w) {
                    presetSelector(w, "L_Cashier", ActiveCashierCode);
                    presetSelector(w, "L_Cash", ActiveCashCode);
                });
@@ -850,47 +880,51 @@ void TMainForm::Daily_WorkExecute()
 void TMainForm::Cashier_WorkExecute()
 {
     if (capability(13, MainTexts::NoCashierWork))
-        openSingle(QStringLiteral("TF_RepCashierWork"), QStringLiteral("F_RepCashierWork"), Cashier_Work->text(),
-                   TagRepCashierWork);
+        openSingle(QStringLiteral("TF_RepCashierWork"), QStringLiteral("F_RepCashierWork"),
+                   Cashier_Work->text(), TagRepCashierWork);
 }
 
 void TMainForm::Cash_WorkExecute()
 {
     if (capability(14, MainTexts::NoCashWork))
-        openSingle(QStringLiteral("TF_RepCashWork"), QStringLiteral("F_RepCashWork"), Cash_Work->text(),
-                   TagRepCashWork);
+        openSingle(QStringLiteral("TF_RepCashWork"), QStringLiteral("F_RepCashWork"),
+                   Cash_Work->text(), TagRepCashWork);
 }
 
 void TMainForm::Rep_WorklyExecute()
 {
     if (capability(15, MainTexts::NoDaily))
-        openSingle(QStringLiteral("TFRep_FWork"), QStringLiteral("FRep_FWork"), Rep_Workly->text(), TagRep_FWork);
+        openSingle(QStringLiteral("TFRep_FWork"), QStringLiteral("FRep_FWork"), Rep_Workly->text(),
+                   TagRep_FWork);
 }
 
 void TMainForm::RepKalaExecute()
 {
     if (capability(18, MainTexts::NoRepKala))
-        openSingle(QStringLiteral("TFRepKala"), QStringLiteral("FRepKala"), RepKala->text(), TagRepKala,
-                   [](QWidget* w) { invokeIfPresent(w, "FormInit"); });
+        openSingle(QStringLiteral("TFRepKala"), QStringLiteral("FRepKala"), RepKala->text(),
+                   TagRepKala, [](QWidget* w) { invokeIfPresent(w, "FormInit"); });
 }
 
 void TMainForm::RepAnbarExecute()
 {
     if (capability(17, MainTexts::NoRepAnbar))
-        openSingle(QStringLiteral("TFRepAnbar"), QStringLiteral("FRepAnbar"), RepAnbar->text(), TagRepAnbar);
+        openSingle(QStringLiteral("TFRepAnbar"), QStringLiteral("FRepAnbar"), RepAnbar->text(),
+                   TagRepAnbar);
 }
 
 void TMainForm::PricelistExecute()
 {
     if (capability(16, MainTexts::NoPriceList))
-        openSingle(QStringLiteral("TFPriceList"), QStringLiteral("FPriceList"), Pricelist->text(), TagPriceList);
+        openSingle(QStringLiteral("TFPriceList"), QStringLiteral("FPriceList"), Pricelist->text(),
+                   TagPriceList);
 }
 
 void TMainForm::KardexKalaExecute()
 {
     if (capability(19, MainTexts::NoKardex))
-        openSingle(QStringLiteral("TFRepKardexKala"), QStringLiteral("FRepKardexKala"), KardexKala->text(),
-                   TagRepKardexKala, [](QWidget* w) { invokeIfPresent(w, "Select_Anbar"); });
+        openSingle(QStringLiteral("TFRepKardexKala"), QStringLiteral("FRepKardexKala"),
+                   KardexKala->text(), TagRepKardexKala,
+                   [](QWidget* w) { invokeIfPresent(w, "Select_Anbar"); });
 }
 
 void TMainForm::NewGuysExecute()
@@ -926,15 +960,17 @@ void TMainForm::NewAnbarExecute()
 void TMainForm::AssignKalaAnbarExecute()
 {
     if (right(UserAccess.F_KalaAnbar, MainTexts::NoAccess))
-        openModal(QStringLiteral("TFKala_Anbar"), QStringLiteral("FKala_Anbar"),
-                  [](QWidget* w) { w->setProperty("KA_FormOption", QStringLiteral("KA_ShowAllKala")); });
+        openModal(QStringLiteral("TFKala_Anbar"), QStringLiteral("FKala_Anbar"), [](QWidget* w) {
+            w->setProperty("KA_FormOption", QStringLiteral("KA_ShowAllKala"));
+        });
 }
 
 void TMainForm::Bill_GuyExecute()
 {
     if (right(UserAccess.FR_Bill_G, MainTexts::NoAccess))
-        openSingle(QStringLiteral("TFRepSoratHesabGugs"), QStringLiteral("FRepSoratHesabGugs"), Bill_Guy->text(),
-                   TagRepSoratHesabGugs, [](QWidget* w) { invokeIfPresent(w, "SelectGuys"); });
+        openSingle(QStringLiteral("TFRepSoratHesabGugs"), QStringLiteral("FRepSoratHesabGugs"),
+                   Bill_Guy->text(), TagRepSoratHesabGugs,
+                   [](QWidget* w) { invokeIfPresent(w, "SelectGuys"); });
 }
 
 void TMainForm::RepListBedehKaranExecute()
@@ -942,13 +978,13 @@ void TMainForm::RepListBedehKaranExecute()
     if (!right(UserAccess.FR_BedehkaranList, MainTexts::NoAccess))
         return;
     if (findChildWindow(QStringLiteral("FRepBillList"))) {
-        openSingle(QStringLiteral("TFRepBillList"), QStringLiteral("FRepBillList"), MainTexts::DebtorsCaption,
-                   TagRepBillList);
+        openSingle(QStringLiteral("TFRepBillList"), QStringLiteral("FRepBillList"),
+                   MainTexts::DebtorsCaption, TagRepBillList);
         ShowInfoMessage(MainTexts::OneListReport);
         return;
     }
-    openSingle(QStringLiteral("TFRepBillList"), QStringLiteral("FRepBillList"), MainTexts::DebtorsCaption,
-               TagRepBillList, [](QWidget* w) {
+    openSingle(QStringLiteral("TFRepBillList"), QStringLiteral("FRepBillList"),
+               MainTexts::DebtorsCaption, TagRepBillList, [](QWidget* w) {
                    w->setWindowTitle(MainTexts::DebtorsCaption);
                    if (auto* l = w->findChild<QLabel*>(QStringLiteral("Label7")))
                        l->setText(MainTexts::DebtorsLabel);
@@ -957,10 +993,12 @@ void TMainForm::RepListBedehKaranExecute()
 
 void TMainForm::ResidVajhExecute()
 {
-    if (!CheckReceiptAccounts(conn()) || !right(UserAccess.F_RetailAccess.contains(FAR_Vajh), MainTexts::NoAccess))
+    if (!CheckReceiptAccounts(conn()) ||
+        !right(UserAccess.F_RetailAccess.contains(FAR_Vajh), MainTexts::NoAccess))
         return;
     if (findChildWindow(QStringLiteral("FResidVajh"))) {
-        openSingle(QStringLiteral("TFResidVajh"), QStringLiteral("FResidVajh"), ResidVajh->text(), TagResidVajh);
+        openSingle(QStringLiteral("TFResidVajh"), QStringLiteral("FResidVajh"), ResidVajh->text(),
+                   TagResidVajh);
         ShowInfoMessage(MainTexts::OneReceipt);
         return;
     }
@@ -969,7 +1007,8 @@ void TMainForm::ResidVajhExecute()
     ResidVajhProperty.Nu_CalledForm = -1;
     ResidVajhProperty.TmpSerry_CallForm = -1;
     ResidVajhProperty.RV_CFAF = A_No;
-    openSingle(QStringLiteral("TFResidVajh"), QStringLiteral("FResidVajh"), ResidVajh->text(), TagResidVajh);
+    openSingle(QStringLiteral("TFResidVajh"), QStringLiteral("FResidVajh"), ResidVajh->text(),
+               TagResidVajh);
 }
 
 void TMainForm::actSyncWithCenterExecute()
@@ -995,7 +1034,8 @@ void TMainForm::B_DesignReportClick()
 void TMainForm::B_CalcClick()
 {
     // The desktop's calculator.
-    for (const char* calc : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"}) {
+    for (const char* calc :
+         {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"}) {
         const QString exe = QStandardPaths::findExecutable(QString::fromLatin1(calc));
         if (!exe.isEmpty()) {
             QProcess::startDetached(exe, {});
@@ -1035,7 +1075,8 @@ void TMainForm::CloseSelectedShift(int SelectShiftID)
         return;
     // 3. to 6.
     try {
-        if (!RunCloseCash(c, SelectShiftID, ActiveCashierCode, ActiveCashCode, window.CashSayByCashier))
+        if (!RunCloseCash(c, SelectShiftID, ActiveCashierCode, ActiveCashCode,
+                          window.CashSayByCashier))
             return;
         PrintCloseCashReport(SelectShiftID);
         if (Opt.AutoGetCashierMoneyAfterCloseCash)

@@ -36,7 +36,8 @@ void RegisterChildWindow(const QString& className, ChildWindowFactory factory);
 QWidget* CreateChildWindow(const QString& className, QWidget* owner, bool modal);
 
 // Document-window tags; the tile of a window carries its tag.
-enum WindowTag {
+enum WindowTag
+{
     TagRep_FDaily = 1500,
     TagRepCashierWork = 1501,
     TagRetail_NE = 1502,
@@ -102,10 +103,10 @@ public:
     bool LoginPending = true;
 
     // Actions.
-    QAction *SodoreFactor, *View_Factor, *SodorBFO, *actCloseShift, *Daily_Work, *Cashier_Work, *Cash_Work,
-        *Rep_Workly, *RepKala, *RepAnbar, *Pricelist, *KardexKala, *NewGuys, *NewKala, *NewUnitKala,
-        *NewGroupitem, *NewAnbar, *AssignKalaAnbar, *Bill_Guy, *RepListBedehKaran, *ResidVajh,
-        *actSyncWithCenter, *OpenCash, *Close, *SelectFactor;
+    QAction *SodoreFactor, *View_Factor, *SodorBFO, *actCloseShift, *Daily_Work, *Cashier_Work,
+        *Cash_Work, *Rep_Workly, *RepKala, *RepAnbar, *Pricelist, *KardexKala, *NewGuys, *NewKala,
+        *NewUnitKala, *NewGroupitem, *NewAnbar, *AssignKalaAnbar, *Bill_Guy, *RepListBedehKaran,
+        *ResidVajh, *actSyncWithCenter, *OpenCash, *Close, *SelectFactor;
 
     // Controls.
     QWidget* tbMain = nullptr;
@@ -172,8 +173,8 @@ private:
     bool capability(int position, const QString& refusal);
     bool right(bool granted, const QString& refusal);
     // The "single" way: an open window of the name comes to the front, else a new one.
-    QWidget* openSingle(const QString& className, const QString& name, const QString& caption, int tag,
-                        const std::function<void(QWidget*)>& beforeShow = {});
+    QWidget* openSingle(const QString& className, const QString& name, const QString& caption,
+                        int tag, const std::function<void(QWidget*)>& beforeShow = {});
     // The "modal" way: created, centred, shown modally, no tile.
     void openModal(const QString& className, const QString& name,
                    const std::function<void(QWidget*)>& beforeShow = {});
@@ -197,12 +198,15 @@ inline TMainForm* MainForm = nullptr;
 namespace MainTexts {
 inline const QString TitlePrefix = QStringLiteral("نرم افزار ایستگاه فروش تاوریک - ویرایش ");
 inline const QString VersionDate = QStringLiteral("2025/01/01");
-inline const QString NoAccess = QStringLiteral("کاربر محترم ، شما به اين قسمت از برنامه دسترسي نداريد");
-inline const QString NoAuthority = QStringLiteral(
-    "کاربر محترم ، شما اختيار انجام اين عمل را نداريد\r\nلطفاً براي بررسي اختيارات خود با مدير برنامه تماس "
-    "بگيريد");
+inline const QString NoAccess =
+    QStringLiteral("کاربر محترم ، شما به اين قسمت از برنامه دسترسي نداريد");
+inline const QString NoAuthority =
+    QStringLiteral("کاربر محترم ، شما اختيار انجام اين عمل را نداريد\r\nلطفاً براي بررسي اختيارات "
+                   "خود با مدير برنامه تماس "
+                   "بگيريد");
 inline const QString NoSale = QStringLiteral("كاربر محترم شما مجوز صدور فاكتور نداريد");
-inline const QString NoView = QStringLiteral("كاربر محترم شما مجوز مشاهده فاكتورها را دارا نمي باشيد");
+inline const QString NoView =
+    QStringLiteral("كاربر محترم شما مجوز مشاهده فاكتورها را دارا نمي باشيد");
 inline const QString NoDaily =
     QStringLiteral("كاربر محترم شما مجوز مشاهده گزارش عملكرد روزانه را دارا نمي باشيد");
 inline const QString NoCashierWork =
@@ -215,27 +219,33 @@ inline const QString NoRepAnbar =
     QStringLiteral("كاربر محترم شما مجوز مشاهده گزارش موجودي کالاهاي يک انبار را دارا نمي باشيد");
 inline const QString NoPriceList =
     QStringLiteral("كاربر محترم شما مجوز مشاهده گزارش ليست قيمت کالاهاي موجود را دارا نمي باشيد");
-inline const QString NoKardex = QStringLiteral("كاربر محترم شما مجوز مشاهده کاردکس کالا را دارا نمي باشيد");
-inline const QString EarlierShift = QStringLiteral("آیا مایل هستید هماکنون اطلاعات شیفت قبل را وارد نمایید؟");
+inline const QString NoKardex =
+    QStringLiteral("كاربر محترم شما مجوز مشاهده کاردکس کالا را دارا نمي باشيد");
+inline const QString EarlierShift =
+    QStringLiteral("آیا مایل هستید هماکنون اطلاعات شیفت قبل را وارد نمایید؟");
 inline const QString OldYear =
     QStringLiteral("اطلاعات سال مالی قبل فعال می باشد. امکان ورود یه برنامه وجود ندارد");
 inline const QString DatePane = QStringLiteral(" تاريخ : ");
 inline const QString CloseQuery = QStringLiteral("آيا واقعاً مي خواهيد از برنامه خارج شويد؟");
 inline const QString ExitQuestion = QStringLiteral("آيا مي خواهيد از برنامه خارج شويد؟");
-inline const QString TmpNotCleared = QStringLiteral(
-    "برنامه قادر به حذف فايلهاي موقت مربوط به گزارشات نمي باشد\r\nلطفا تمامي فايلهاي موقت برنامه را پاک کنيد");
+inline const QString TmpNotCleared =
+    QStringLiteral("برنامه قادر به حذف فايلهاي موقت مربوط به گزارشات نمي باشد\r\nلطفا تمامي "
+                   "فايلهاي موقت برنامه را پاک کنيد");
 inline const QString SaleTile = QStringLiteral("فاکتور فروش -  ");
 inline const QString DebtorsCaption = QStringLiteral("ليست بدهکاران");
 inline const QString DebtorsLabel =
     QStringLiteral("اين گزارش ليست تمام اشخاص تجاري که بدهکار مي باشند را نمايش مي دهد.");
-inline const QString OneListReport = QStringLiteral(
-    "کاربر محترم ، شما در يک ان فقط ميتوانيد از يکي از گزارشهاي ليستها استفاده نماييد\r\nابتدا گزارشي را که "
-    "در حال استفاده از آن هستيد را بسته و سپس گزارش جديد را ملاحظه نماييد");
-inline const QString OneReceipt = QStringLiteral(
-    "در آن واحد شما نميتوانيد از 2 رسيد وجه بطور همزمان استفاده کنيد\r\nابتدا رسيد وجه جاري را صادر نموده يا از "
-    "آن خارج گرديد");
+inline const QString OneListReport =
+    QStringLiteral("کاربر محترم ، شما در يک ان فقط ميتوانيد از يکي از گزارشهاي ليستها استفاده "
+                   "نماييد\r\nابتدا گزارشي را که "
+                   "در حال استفاده از آن هستيد را بسته و سپس گزارش جديد را ملاحظه نماييد");
+inline const QString OneReceipt =
+    QStringLiteral("در آن واحد شما نميتوانيد از 2 رسيد وجه بطور همزمان استفاده کنيد\r\nابتدا رسيد "
+                   "وجه جاري را صادر نموده يا از "
+                   "آن خارج گرديد");
 // The text of a window whose own issue has not come yet.
-inline const QString PendingWindow = QStringLiteral("این پنجره (%1) در ویرایش های بعدی برنامه آماده می شود.");
+inline const QString PendingWindow =
+    QStringLiteral("این پنجره (%1) در ویرایش های بعدی برنامه آماده می شود.");
 } // namespace MainTexts
 
 } // namespace tavrik::app

@@ -22,16 +22,18 @@ REGISTER_PROCEDURE("Chk_CashierPass", [](ProcContext& c) {
     q.close();
     if (tavrik::database::pwdcompare(c.in(QStringLiteral("Password")).toString(), hash)) {
         c.out(QStringLiteral("ErrPass"), 0);
-        Query(c.connection(), QStringLiteral("UPDATE Cashier SET Chr_ErrPass = 0 WHERE Chr_Code = :C "
-                                             "AND Chr_Kind = 'P'"))
+        Query(c.connection(),
+              QStringLiteral("UPDATE Cashier SET Chr_ErrPass = 0 WHERE Chr_Code = :C "
+                             "AND Chr_Kind = 'P'"))
             .bind(QStringLiteral("C"), code)
             .exec();
         c.setReturn(1);
         return;
     }
     // Counted in the row itself, so that two stations trying the same cashier both count.
-    Query up(c.connection(), QStringLiteral("UPDATE Cashier SET Chr_ErrPass = Chr_ErrPass + 1 WHERE "
-                                            "Chr_Code = :C AND Chr_Kind = 'P' RETURNING Chr_ErrPass"));
+    Query up(c.connection(),
+             QStringLiteral("UPDATE Cashier SET Chr_ErrPass = Chr_ErrPass + 1 WHERE "
+                            "Chr_Code = :C AND Chr_Kind = 'P' RETURNING Chr_ErrPass"));
     up.bind(QStringLiteral("C"), code).exec();
     up.next();
     c.out(QStringLiteral("ErrPass"), up.at(0).toInt() - 1);

@@ -10,7 +10,11 @@ namespace tavrik::database {
 
 // How hard a new hash is to compute. Moderate for what is stored in an installation;
 // Interactive where speed matters more (tests).
-enum class PasswordStrength { Interactive, Moderate };
+enum class PasswordStrength
+{
+    Interactive,
+    Moderate
+};
 
 // The hash to store in Chr_Pass. Throws std::runtime_error when libsodium cannot make one
 // (out of memory).

@@ -50,7 +50,8 @@ void requireAccount(db::Connection& c, const QString& acc)
 
 QString NormaliseShiftTime(const QString& text)
 {
-    static const QRegularExpression re(QStringLiteral("^([01][0-9]|2[0-3]):([0-5][0-9])(:([0-5][0-9]))?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^([01][0-9]|2[0-3]):([0-5][0-9])(:([0-5][0-9]))?$"));
     const auto m = re.match(text.trimmed());
     if (!m.hasMatch())
         return {};
@@ -63,9 +64,11 @@ qint64 AddCashStation(db::Connection& c, const CashStation& s)
     require(!s.code.trimmed().isEmpty() && s.code.trimmed().size() <= 10,
             QStringLiteral("a station code of 1 to 10 characters is needed"));
     require(!s.hostName.trimmed().isEmpty(), QStringLiteral("the station's host name is needed"));
-    require(!rowExists(c, QStringLiteral("SELECT Ch_Id FROM Cash WHERE Ch_Code = :V"), s.code.trimmed()),
+    require(!rowExists(c, QStringLiteral("SELECT Ch_Id FROM Cash WHERE Ch_Code = :V"),
+                       s.code.trimmed()),
             QStringLiteral("a station with the code %1 exists already").arg(s.code.trimmed()));
-    require(!rowExists(c, QStringLiteral("SELECT Ch_Id FROM Cash WHERE UPPER(Ch_PcName) = UPPER(:V)"),
+    require(!rowExists(c,
+                       QStringLiteral("SELECT Ch_Id FROM Cash WHERE UPPER(Ch_PcName) = UPPER(:V)"),
                        s.hostName.trimmed()),
             QStringLiteral("a station is bound to the host %1 already").arg(s.hostName.trimmed()));
     if (!s.warehouse.trimmed().isEmpty())
@@ -80,12 +83,13 @@ qint64 AddCashStation(db::Connection& c, const CashStation& s)
         require(!p->active || (!p->name.trimmed().isEmpty() && p->copies >= 1 && p->copies <= 255),
                 QStringLiteral("a printer in use needs its name and 1 to 255 copies"));
 
-    Query q(c, QStringLiteral(
-                   "INSERT INTO Cash (Ch_Code, Ch_Name, Ch_PcName, Defult_A_Code, Defult_G_Code, "
-                   "P1_IsActive, P1_Name, P1_Qty, P1_FileName, P2_IsActive, P2_Name, P2_Qty, "
-                   "P2_FileName, Balance_IsActive, Balance_Port, MoneyBox_IsActive, MoneyBox_Port, "
-                   "Display_IsActive, Display_Port) VALUES (:Code, :Name, :Host, :A, :G, :P1, :P1N, "
-                   ":P1Q, :P1F, :P2, :P2N, :P2Q, :P2F, :B, :BP, :M, :MP, :D, :DP) RETURNING Ch_Id"));
+    Query q(c,
+            QStringLiteral(
+                "INSERT INTO Cash (Ch_Code, Ch_Name, Ch_PcName, Defult_A_Code, Defult_G_Code, "
+                "P1_IsActive, P1_Name, P1_Qty, P1_FileName, P2_IsActive, P2_Name, P2_Qty, "
+                "P2_FileName, Balance_IsActive, Balance_Port, MoneyBox_IsActive, MoneyBox_Port, "
+                "Display_IsActive, Display_Port) VALUES (:Code, :Name, :Host, :A, :G, :P1, :P1N, "
+                ":P1Q, :P1F, :P2, :P2N, :P2Q, :P2F, :B, :BP, :M, :MP, :D, :DP) RETURNING Ch_Id"));
     q.bind(QStringLiteral("Code"), s.code.trimmed())
         .bind(QStringLiteral("Name"), s.name.trimmed())
         .bind(QStringLiteral("Host"), s.hostName.trimmed())
@@ -117,8 +121,9 @@ void AddCashierGroup(db::Connection& c, int id, const QString& name, const QStri
             QStringLiteral("the capability text takes at most 20 characters 0 or 1"));
     require(bits.match(accessibility).hasMatch() && accessibility.size() <= 2,
             QStringLiteral("the accessibility text takes at most 2 characters 0 or 1"));
-    require(!rowExists(c, QStringLiteral("SELECT ChrG_Id FROM CashierGroup WHERE ChrG_Id = :V"), id),
-            QStringLiteral("the cashier group %1 exists already").arg(id));
+    require(
+        !rowExists(c, QStringLiteral("SELECT ChrG_Id FROM CashierGroup WHERE ChrG_Id = :V"), id),
+        QStringLiteral("the cashier group %1 exists already").arg(id));
     Query(c, QStringLiteral("INSERT INTO CashierGroup (ChrG_Id, ChrG_Name, ChrG_Capability, "
                             "ChrG_Accessibility) VALUES (:Id, :N, :C, :A)"))
         .bind(QStringLiteral("Id"), id)
@@ -136,21 +141,26 @@ qint64 AddCashier(db::Connection& c, const CashierSpec& s, const QString& passwo
     // The login compares the name as typed; blanks around it could never be typed back.
     require(!s.userName.isEmpty() && s.userName == s.userName.trimmed() && s.userName.size() <= 50,
             QStringLiteral("a user name of 1 to 50 characters without blanks around it is needed"));
-    require(!password.trimmed().isEmpty() && password == password.trimmed() && password.size() <= 50,
+    require(!password.trimmed().isEmpty() && password == password.trimmed() &&
+                password.size() <= 50,
             QStringLiteral("a password of 1 to 50 characters without blanks around it is needed"));
-    require(rowExists(c, QStringLiteral("SELECT ChrG_Id FROM CashierGroup WHERE ChrG_Id = :V"), s.groupId),
+    require(rowExists(c, QStringLiteral("SELECT ChrG_Id FROM CashierGroup WHERE ChrG_Id = :V"),
+                      s.groupId),
             QStringLiteral("the cashier group %1 does not exist").arg(s.groupId));
-    require(!rowExists(c, QStringLiteral("SELECT Chr_Id FROM Cashier WHERE Chr_Code = :V"), s.code.trimmed()),
+    require(!rowExists(c, QStringLiteral("SELECT Chr_Id FROM Cashier WHERE Chr_Code = :V"),
+                       s.code.trimmed()),
             QStringLiteral("a cashier with the code %1 exists already").arg(s.code.trimmed()));
     const QString key = CashierUserNameKey(s.userName);
-    require(!rowExists(c, QStringLiteral("SELECT Chr_Id FROM Cashier WHERE Chr_UserName = :V"), key),
-            QStringLiteral("that user name is taken"));
+    require(
+        !rowExists(c, QStringLiteral("SELECT Chr_Id FROM Cashier WHERE Chr_UserName = :V"), key),
+        QStringLiteral("that user name is taken"));
     requireAccount(c, s.account);
     requireAccount(c, s.diffAccount);
-    Query q(c, QStringLiteral("INSERT INTO Cashier (Chr_Code, Chr_Name, Chr_Famil, Chr_Kind, "
-                              "Chr_UserName, Chr_Pass, Chr_IsActive, Chr_GroupId, Chr_ErrPass, "
-                              "Chr_AccCode, Chr_KasrEzafeAcc) VALUES (:Code, :Name, :Famil, 'P', :U, "
-                              ":P, 1, :G, 0, :Acc, :Diff) RETURNING Chr_Id"));
+    Query q(c,
+            QStringLiteral("INSERT INTO Cashier (Chr_Code, Chr_Name, Chr_Famil, Chr_Kind, "
+                           "Chr_UserName, Chr_Pass, Chr_IsActive, Chr_GroupId, Chr_ErrPass, "
+                           "Chr_AccCode, Chr_KasrEzafeAcc) VALUES (:Code, :Name, :Famil, 'P', :U, "
+                           ":P, 1, :G, 0, :Acc, :Diff) RETURNING Chr_Id"));
     q.bind(QStringLiteral("Code"), s.code.trimmed())
         .bind(QStringLiteral("Name"), s.name.trimmed())
         .bind(QStringLiteral("Famil"), s.family.trimmed())
@@ -164,7 +174,8 @@ qint64 AddCashier(db::Connection& c, const CashierSpec& s, const QString& passwo
 
 bool ResetCashierLogin(db::Connection& c, const QString& cashierCode)
 {
-    Query q(c, QStringLiteral("UPDATE Cashier SET Chr_ErrPass = 0, Chr_IsActive = 1 WHERE Chr_Code = :C"));
+    Query q(c, QStringLiteral(
+                   "UPDATE Cashier SET Chr_ErrPass = 0, Chr_IsActive = 1 WHERE Chr_Code = :C"));
     q.bind(QStringLiteral("C"), cashierCode.trimmed()).exec();
     return q.rowsAffected() > 0;
 }
@@ -191,8 +202,9 @@ ScheduleRows AddSchedule(db::Connection& c, const QString& name, const QDate& fr
         .bind(QStringLiteral("T"), to.startOfDay());
     r.headerId = insertReturningId(h);
     for (const ShiftTimes& t : times) {
-        Query d(c, QStringLiteral("INSERT INTO D_Pos_Schedule (P_RowId, PS_AzTime, PS_TaTime) VALUES "
-                                  "(:H, :F, :T) RETURNING Row_Id"));
+        Query d(c,
+                QStringLiteral("INSERT INTO D_Pos_Schedule (P_RowId, PS_AzTime, PS_TaTime) VALUES "
+                               "(:H, :F, :T) RETURNING Row_Id"));
         d.bind(QStringLiteral("H"), r.headerId)
             .bind(QStringLiteral("F"), t.from)
             .bind(QStringLiteral("T"), t.to);
@@ -217,15 +229,17 @@ void AssignWorkShift(db::Connection& c, qint64 shiftRowId, const QString& cashie
             QStringLiteral("the station %1 does not exist").arg(stationCode.trimmed()));
     const qint64 chId = ch.at(0).toInt64();
     ch.close();
-    Query dup(c, QStringLiteral("SELECT Row_Id FROM Pos_Workshift WHERE Ps_DrowId = :D AND Chr_Id = :R "
-                                "AND Ch_Id = :H"));
+    Query dup(
+        c, QStringLiteral("SELECT Row_Id FROM Pos_Workshift WHERE Ps_DrowId = :D AND Chr_Id = :R "
+                          "AND Ch_Id = :H"));
     dup.bind(QStringLiteral("D"), qlonglong(shiftRowId))
         .bind(QStringLiteral("R"), qlonglong(chrId))
         .bind(QStringLiteral("H"), qlonglong(chId));
     if (dup.first())
         return;
     dup.close();
-    Query(c, QStringLiteral("INSERT INTO Pos_Workshift (Ps_DrowId, Chr_Id, Ch_Id) VALUES (:D, :R, :H)"))
+    Query(c, QStringLiteral(
+                 "INSERT INTO Pos_Workshift (Ps_DrowId, Chr_Id, Ch_Id) VALUES (:D, :R, :H)"))
         .bind(QStringLiteral("D"), qlonglong(shiftRowId))
         .bind(QStringLiteral("R"), qlonglong(chrId))
         .bind(QStringLiteral("H"), qlonglong(chId))
@@ -243,16 +257,20 @@ qint64 OpenShift(db::Connection& c, qint64 shiftRowId, const QDate& date)
     s.close();
     require(date >= first && date <= last,
             QStringLiteral("%1 lies outside the shift's schedule (%2 to %3)")
-                .arg(date.toString(Qt::ISODate), first.toString(Qt::ISODate), last.toString(Qt::ISODate)));
-    Query open(c, QStringLiteral("SELECT PSh_ID FROM Pos_ShiftH WHERE PS_DRowID = :D AND ShiftDate >= "
-                                 ":Day AND ShiftDate < :Next AND CloseAtDate IS NULL"));
+                .arg(date.toString(Qt::ISODate), first.toString(Qt::ISODate),
+                     last.toString(Qt::ISODate)));
+    Query open(c,
+               QStringLiteral("SELECT PSh_ID FROM Pos_ShiftH WHERE PS_DRowID = :D AND ShiftDate >= "
+                              ":Day AND ShiftDate < :Next AND CloseAtDate IS NULL"));
     open.bind(QStringLiteral("D"), qlonglong(shiftRowId))
         .bind(QStringLiteral("Day"), date.startOfDay())
         .bind(QStringLiteral("Next"), date.addDays(1).startOfDay());
-    require(!open.first(), QStringLiteral("that shift is open on %1 already").arg(date.toString(Qt::ISODate)));
+    require(!open.first(),
+            QStringLiteral("that shift is open on %1 already").arg(date.toString(Qt::ISODate)));
     open.close();
-    Query ins(c, QStringLiteral("INSERT INTO Pos_ShiftH (PS_DRowID, ShiftDate, OpenAtDate) VALUES (:D, "
-                                ":Day, :Now) RETURNING PSh_ID"));
+    Query ins(
+        c, QStringLiteral("INSERT INTO Pos_ShiftH (PS_DRowID, ShiftDate, OpenAtDate) VALUES (:D, "
+                          ":Day, :Now) RETURNING PSh_ID"));
     ins.bind(QStringLiteral("D"), qlonglong(shiftRowId))
         .bind(QStringLiteral("Day"), date.startOfDay())
         .bind(QStringLiteral("Now"), Clock::now());

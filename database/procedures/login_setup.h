@@ -22,19 +22,21 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
-struct CashPrinter {
+struct CashPrinter
+{
     bool active = false;
     QString name;
     int copies = 1;
     QString templateFile;
 };
 
-struct CashStation {
-    QString code;         // Ch_Code
-    QString name;         // Ch_Name
-    QString hostName;     // Ch_PcName: the computer the station runs on
-    QString warehouse;    // Defult_A_Code (must exist in AnbarId when given)
-    QString person;       // Defult_G_Code (must exist in Guys when given)
+struct CashStation
+{
+    QString code;      // Ch_Code
+    QString name;      // Ch_Name
+    QString hostName;  // Ch_PcName: the computer the station runs on
+    QString warehouse; // Defult_A_Code (must exist in AnbarId when given)
+    QString person;    // Defult_G_Code (must exist in Guys when given)
     CashPrinter printer1, printer2;
     QString scalePort, drawerPort, displayPort; // a device is in use when its port is given
 };
@@ -46,14 +48,15 @@ qint64 AddCashStation(db::Connection& c, const CashStation& s);
 void AddCashierGroup(db::Connection& c, int id, const QString& name, const QString& capability,
                      const QString& accessibility);
 
-struct CashierSpec {
-    QString code;          // Chr_Code
-    QString name;          // Chr_Name
-    QString family;        // Chr_Famil
-    QString userName;      // as the cashier will type it
+struct CashierSpec
+{
+    QString code;     // Chr_Code
+    QString name;     // Chr_Name
+    QString family;   // Chr_Famil
+    QString userName; // as the cashier will type it
     int groupId = 0;
-    QString account;       // Chr_AccCode, optional
-    QString diffAccount;   // Chr_KasrEzafeAcc, optional
+    QString account;     // Chr_AccCode, optional
+    QString diffAccount; // Chr_KasrEzafeAcc, optional
 };
 // Stores the password only as its hash. Returns Chr_Id.
 qint64 AddCashier(db::Connection& c, const CashierSpec& s, const QString& password,
@@ -62,11 +65,13 @@ qint64 AddCashier(db::Connection& c, const CashierSpec& s, const QString& passwo
 // is no such cashier.
 bool ResetCashierLogin(db::Connection& c, const QString& cashierCode);
 
-struct ShiftTimes {
+struct ShiftTimes
+{
     QString from; // "hh:mm:ss"
     QString to;
 };
-struct ScheduleRows {
+struct ScheduleRows
+{
     qint64 headerId = 0;
     QList<qint64> shiftRowIds; // D_Pos_Schedule.Row_Id, in the order given
 };

@@ -18,7 +18,8 @@ using tavrik::db::Query;
 
 namespace {
 
-struct CountedBox {
+struct CountedBox
+{
     QString accCode;
     Currency amount;
 };
@@ -91,8 +92,9 @@ REGISTER_PROCEDURE("Close_Cash", [](ProcContext& c) {
             .bind(QStringLiteral("Ch"), chCode);
     };
     {
-        Query q(c.connection(), QStringLiteral("SELECT RowId FROM Pos_ShiftD WHERE PSH_HID = :S AND "
-                                               "Ch_Code = :Ch AND Chr_Code = :Chr"));
+        Query q(c.connection(),
+                QStringLiteral("SELECT RowId FROM Pos_ShiftD WHERE PSH_HID = :S AND "
+                               "Ch_Code = :Ch AND Chr_Code = :Chr"));
         if (bindKeys(q).first()) {
             c.refuse(-1);
             return;
@@ -100,10 +102,11 @@ REGISTER_PROCEDURE("Close_Cash", [](ProcContext& c) {
     }
 
     // What the shift sold, and how much of it the counter was paid for.
-    Query sales(c.connection(),
-                QStringLiteral("SELECT COALESCE(SUM(SumPrice - (SumTakhfif + UnTakhfif) + Tot_Af - "
-                               "Tot_Ka), 0) AS Tot FROM H_Retail WHERE PSh_ID = :S AND Cashier_Code "
-                               "= :Chr AND Cash_Code = :Ch"));
+    Query sales(
+        c.connection(),
+        QStringLiteral("SELECT COALESCE(SUM(SumPrice - (SumTakhfif + UnTakhfif) + Tot_Af - "
+                       "Tot_Ka), 0) AS Tot FROM H_Retail WHERE PSh_ID = :S AND Cashier_Code "
+                       "= :Chr AND Cash_Code = :Ch"));
     bindKeys(sales).first();
     const Currency totFo = sales[u"Tot"].toCurrency();
     sales.close();
@@ -111,7 +114,8 @@ REGISTER_PROCEDURE("Close_Cash", [](ProcContext& c) {
         "v.R_Id IN (SELECT R_Id FROM H_Retail WHERE PSh_ID = :S AND Cashier_Code = :Chr AND "
         "Cash_Code = :Ch)");
     Query paid(c.connection(), QStringLiteral("SELECT COALESCE(SUM(v.PV_Price), 0) AS Paid FROM "
-                                              "Pos_Vajh v WHERE ") + invoices);
+                                              "Pos_Vajh v WHERE ") +
+                                   invoices);
     bindKeys(paid).first();
     const Currency unpaid = totFo - paid[u"Paid"].toCurrency();
     paid.close();
@@ -125,10 +129,11 @@ REGISTER_PROCEDURE("Close_Cash", [](ProcContext& c) {
     while (cash.next())
         system[cash[u"Acc"].toString()] += cash[u"Amount"].toCurrency();
     cash.close();
-    Query refunds(c.connection(),
-                  QStringLiteral("SELECT PBV_DtAcc AS Acc, SUM(PBV_Price) AS Amount FROM Pos_BVajh "
-                                 "WHERE PSh_ID = :S AND PBV_Cashier_Code = :Chr AND PBV_Cash_Code = "
-                                 ":Ch AND iS_Waste = 0 GROUP BY PBV_DtAcc"));
+    Query refunds(
+        c.connection(),
+        QStringLiteral("SELECT PBV_DtAcc AS Acc, SUM(PBV_Price) AS Amount FROM Pos_BVajh "
+                       "WHERE PSh_ID = :S AND PBV_Cashier_Code = :Chr AND PBV_Cash_Code = "
+                       ":Ch AND iS_Waste = 0 GROUP BY PBV_DtAcc"));
     bindKeys(refunds).exec();
     while (refunds.next())
         system[refunds[u"Acc"].toString()] -= refunds[u"Amount"].toCurrency();
@@ -198,10 +203,11 @@ REGISTER_PROCEDURE("GetPosVajh", [](ProcContext& c) {
     const int shift = c.in(QStringLiteral("PSh_ID")).toInt();
     const QString chrCode = c.in(QStringLiteral("Chr_Code")).toString();
     const QString chCode = c.in(QStringLiteral("Ch_Code")).toString();
-    Query closed(c.connection(),
-                 QStringLiteral("SELECT d.RowId, d.Fo_NuGetVajh, h.ShiftDate FROM Pos_ShiftD d JOIN "
-                                "Pos_ShiftH h ON h.PSh_ID = d.PSH_HID WHERE d.PSH_HID = :S AND "
-                                "d.Ch_Code = :Ch AND d.Chr_Code = :Chr"));
+    Query closed(
+        c.connection(),
+        QStringLiteral("SELECT d.RowId, d.Fo_NuGetVajh, h.ShiftDate FROM Pos_ShiftD d JOIN "
+                       "Pos_ShiftH h ON h.PSh_ID = d.PSH_HID WHERE d.PSH_HID = :S AND "
+                       "d.Ch_Code = :Ch AND d.Chr_Code = :Chr"));
     closed.bind(QStringLiteral("S"), shift)
         .bind(QStringLiteral("Ch"), chCode)
         .bind(QStringLiteral("Chr"), chrCode);
@@ -220,12 +226,14 @@ REGISTER_PROCEDURE("GetPosVajh", [](ProcContext& c) {
     auto postable = [&](const QString& acc) {
         if (acc.trimmed().isEmpty())
             return false;
-        Query q(c.connection(), QStringLiteral("SELECT Acc_Code FROM Accounting_Code WHERE Acc_Code "
-                                               "= :A AND Has_Child = 0"));
+        Query q(c.connection(),
+                QStringLiteral("SELECT Acc_Code FROM Accounting_Code WHERE Acc_Code "
+                               "= :A AND Has_Child = 0"));
         return q.bind(QStringLiteral("A"), acc.trimmed()).first();
     };
-    Query cashier(c.connection(), QStringLiteral("SELECT Chr_AccCode, Chr_KasrEzafeAcc FROM Cashier "
-                                                 "WHERE Chr_Code = :C"));
+    Query cashier(c.connection(),
+                  QStringLiteral("SELECT Chr_AccCode, Chr_KasrEzafeAcc FROM Cashier "
+                                 "WHERE Chr_Code = :C"));
     if (!cashier.bind(QStringLiteral("C"), chrCode).first()) {
         c.refuse(-11);
         return;
@@ -255,7 +263,8 @@ REGISTER_PROCEDURE("GetPosVajh", [](ProcContext& c) {
         .exec();
     QList<std::pair<QString, Currency>> boxes;
     while (rows.next()) {
-        boxes.push_back({rows[u"Cs_AccCode"].toString().trimmed(), rows[u"ChrRealVajh"].toCurrency()});
+        boxes.push_back(
+            {rows[u"Cs_AccCode"].toString().trimmed(), rows[u"ChrRealVajh"].toCurrency()});
         real += rows[u"ChrRealVajh"].toCurrency();
         system += rows[u"SysFinalValue"].toCurrency();
     }
@@ -267,10 +276,12 @@ REGISTER_PROCEDURE("GetPosVajh", [](ProcContext& c) {
             c.refuse(-10);
             return;
         }
-        articles.push_back({acc, amount < Currency(), amount < Currency() ? -amount : amount, what});
+        articles.push_back(
+            {acc, amount < Currency(), amount < Currency() ? -amount : amount, what});
     }
     if (!system.isZero())
-        articles.push_back({cashierAcc, system > Currency(), system > Currency() ? system : -system, what});
+        articles.push_back(
+            {cashierAcc, system > Currency(), system > Currency() ? system : -system, what});
     const Currency diff = real - system;
     if (!diff.isZero())
         articles.push_back({diffAcc, diff > Currency(), diff > Currency() ? diff : -diff,
@@ -288,7 +299,8 @@ REGISTER_PROCEDURE("GetPosVajh", [](ProcContext& c) {
     link.close();
     const auto v = tavrik::database::PostAutomaticVoucher(
         c.connection(), shiftDate.isValid() ? shiftDate : Clock::now(), what, articles, linkId);
-    Query(c.connection(), QStringLiteral("UPDATE Pos_ShiftD SET Fo_NuGetVajh = :M WHERE RowId = :R"))
+    Query(c.connection(),
+          QStringLiteral("UPDATE Pos_ShiftD SET Fo_NuGetVajh = :M WHERE RowId = :R"))
         .bind(QStringLiteral("M"), v.mNum)
         .bind(QStringLiteral("R"), closingRow)
         .exec();

@@ -15,8 +15,9 @@ PostedVoucher NextVoucherNumbers(db::Connection& c)
     // the transaction ends; the numbers then follow what HeadS holds, also when a voucher was
     // given a number of its own choosing.
     Query(c, QStringLiteral("UPDATE Sanad_NumLock SET LastNum = LastNum + 1 WHERE Id = 1")).exec();
-    Query q(c, QStringLiteral("SELECT COALESCE(MAX(M_Num), 0) + 1 AS M, COALESCE(MAX(A_Num), 0) + 1 "
-                              "AS A FROM HeadS"));
+    Query q(c,
+            QStringLiteral("SELECT COALESCE(MAX(M_Num), 0) + 1 AS M, COALESCE(MAX(A_Num), 0) + 1 "
+                           "AS A FROM HeadS"));
     q.first();
     return {q[u"M"].toInt(), q[u"A"].toInt()};
 }
@@ -51,9 +52,10 @@ PostedVoucher PostAutomaticVoucher(db::Connection& c, const QDateTime& date, con
         .bind(QStringLiteral("D"), date)
         .bind(QStringLiteral("N"), note)
         .exec();
-    Query ins(c, QStringLiteral("INSERT INTO Sanad (Num, Acc_Code, BEDEH, BESTAN, NOTE, Edit_FLag, "
-                                "Auto_Create, Type, Act_Code, tarikh) VALUES (:Num, :Acc, :Bd, :Bs, "
-                                ":Note, 1, 1, :Type, :Link, :T)"));
+    Query ins(c,
+              QStringLiteral("INSERT INTO Sanad (Num, Acc_Code, BEDEH, BESTAN, NOTE, Edit_FLag, "
+                             "Auto_Create, Type, Act_Code, tarikh) VALUES (:Num, :Acc, :Bd, :Bs, "
+                             ":Note, 1, 1, :Type, :Link, :T)"));
     const QDateTime now = Clock::now();
     for (const VoucherArticle& a : posted) {
         ins.bind(QStringLiteral("Num"), v.aNum)

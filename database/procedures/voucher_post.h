@@ -13,14 +13,16 @@
 
 namespace tavrik::database {
 
-struct VoucherArticle {
+struct VoucherArticle
+{
     QString accCode;
     bool credit = false; // false: a debit article
     Currency amount;     // above zero
     QString note;        // the article text (at most 240 characters)
 };
 
-struct PostedVoucher {
+struct PostedVoucher
+{
     int mNum = 0; // the number users see
     int aNum = 0; // the number the articles carry
 };

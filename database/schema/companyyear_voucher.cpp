@@ -66,9 +66,10 @@ INSERT INTO Sanad_NumLock (Id, LastNum) VALUES (1, 0);
 // Totals follow the articles. The amounts are added, not summed again, so that two stations
 // posting at once on PostgreSQL each add to the row the other committed; SQLite keeps
 // fractional amounts as doubles, so its sums are rounded back to the four decimals.
-REGISTER_SCHEMA_CODE(2610, CompanyYear, "voucher and account totals", [](tavrik::db::Connection& c) {
-    if (c.isSQLite()) {
-        c.execute(QStringLiteral(R"SQL(
+REGISTER_SCHEMA_CODE(2610, CompanyYear, "voucher and account totals",
+                     [](tavrik::db::Connection& c) {
+                         if (c.isSQLite()) {
+                             c.execute(QStringLiteral(R"SQL(
 CREATE TRIGGER T_Sanad_Insert AFTER INSERT ON Sanad BEGIN
     UPDATE HeadS SET T_BEDEH = ROUND(T_BEDEH + NEW.BEDEH, 4), T_BESTAN = ROUND(T_BESTAN + NEW.BESTAN, 4)
         WHERE A_Num = NEW.Num;
@@ -96,9 +97,9 @@ CREATE TRIGGER T_Sanad_Update AFTER UPDATE OF Num, Acc_Code, BEDEH, BESTAN ON Sa
         WHERE Acc_Code = NEW.Acc_Code;
 END;
 )SQL"));
-        return;
-    }
-    c.execute(QStringLiteral(R"SQL(
+                             return;
+                         }
+                         c.execute(QStringLiteral(R"SQL(
 CREATE FUNCTION Sanad_Totals() RETURNS trigger LANGUAGE plpgsql SET search_path FROM CURRENT AS $$
 BEGIN
     IF TG_OP IN ('UPDATE', 'DELETE') THEN
@@ -123,4 +124,4 @@ $$;
 CREATE TRIGGER T_Sanad_Totals AFTER INSERT OR DELETE OR UPDATE OF Num, Acc_Code, BEDEH, BESTAN
     ON Sanad FOR EACH ROW EXECUTE FUNCTION Sanad_Totals();
 )SQL"));
-});
+                     });

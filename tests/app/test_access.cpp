@@ -8,7 +8,8 @@ using namespace tavrik::app;
 
 namespace {
 
-struct Derived {
+struct Derived
+{
     TCashierCapability cap{};
     TCashierAccessibility acc{};
     TAccess access;
@@ -50,7 +51,8 @@ TEST(CashierCapability, EachPositionSetsItsOwnFlag)
 
 TEST(CashierCapability, TextsOfEveryShape)
 {
-    struct Case {
+    struct Case
+    {
         QString text;
         std::vector<int> flags;
     };
@@ -61,9 +63,9 @@ TEST(CashierCapability, TextsOfEveryShape)
         {QStringLiteral("1"), {0}},
         {QStringLiteral("01"), {1}},
         {QString(20, u'1'), all},
-        {QString(20, u'1') + QStringLiteral("11111"), all},  // positions 21..25 change nothing
+        {QString(20, u'1') + QStringLiteral("11111"), all}, // positions 21..25 change nothing
         {QString(20, u'0') + QStringLiteral("11111"), {}},
-        {QStringLiteral("Y1"), {1}},                          // only "1" counts
+        {QStringLiteral("Y1"), {1}}, // only "1" counts
         {QStringLiteral(" 1"), {1}},
         {QString(), {}},
     };
@@ -95,14 +97,15 @@ TEST(CashierCapability, SalesReturnAndReceiptPositionsGrantAccessEntries)
 
 TEST(CashierCapability, AccessibilityTextsSetTheTwoFlags)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         bool warehouse;
         bool customer;
     };
     const Case cases[] = {
-        {"10", true, false}, {"01", false, true}, {"11", true, true},
-        {"00", false, false}, {"", false, false}, {"0011", false, false},
+        {"10", true, false},  {"01", false, true}, {"11", true, true},
+        {"00", false, false}, {"", false, false},  {"0011", false, false},
     };
     for (const auto& c : cases) {
         const Derived d = derive(QString(), QString::fromUtf8(c.text));

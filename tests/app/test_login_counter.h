@@ -14,8 +14,8 @@
 #include "app/UDM1.h"
 #include "app/UDM2.h"
 #include "app/UDM_POS.h"
-#include "tests/app/test_login_fixture.h"
 #include "tests/app/StartupFixture.h"
+#include "tests/app/test_login_fixture.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -15,8 +15,10 @@ TEST(Password, OnlyTheRightPasswordMatchesItsHash)
     const QString hash = pwdencrypt(QStringLiteral("رمز-۱۲۳"), PasswordStrength::Interactive);
     EXPECT_TRUE(hash.startsWith(QStringLiteral("$argon2id$")));
     EXPECT_FALSE(hash.contains(QStringLiteral("رمز")));
-    EXPECT_NE(hash, pwdencrypt(QStringLiteral("رمز-۱۲۳"), PasswordStrength::Interactive)) << "salted";
-    struct Case {
+    EXPECT_NE(hash, pwdencrypt(QStringLiteral("رمز-۱۲۳"), PasswordStrength::Interactive))
+        << "salted";
+    struct Case
+    {
         QString password;
         QVariant hash;
         bool match;
@@ -77,15 +79,18 @@ TEST_P(CashierPass, WrongPasswordsAreCountedUntilOneMatches)
     }
     // another connection (a restarted program) sees the same count
     auto other = inst().newYearConnection();
-    EXPECT_EQ(db::Query::scalar(*other, QStringLiteral("SELECT Chr_ErrPass FROM Cashier")).toInt(), 3);
+    EXPECT_EQ(db::Query::scalar(*other, QStringLiteral("SELECT Chr_ErrPass FROM Cashier")).toInt(),
+              3);
     EXPECT_EQ(check(w.password, &before), 1);
     EXPECT_EQ(before, 0);
-    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT Chr_ErrPass FROM Cashier")).toInt(), 0);
+    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT Chr_ErrPass FROM Cashier")).toInt(),
+              0);
     EXPECT_EQ(check(QStringLiteral("wrong"), &before), 0);
     EXPECT_EQ(before, 0);
 
     EXPECT_TRUE(ResetCashierLogin(year(), w.cashierCode));
-    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT Chr_ErrPass FROM Cashier")).toInt(), 0);
+    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT Chr_ErrPass FROM Cashier")).toInt(),
+              0);
     EXPECT_FALSE(ResetCashierLogin(year(), QStringLiteral("nobody")));
 
     db::Query(year(), QStringLiteral("UPDATE Cashier SET Chr_Pass = NULL")).exec();

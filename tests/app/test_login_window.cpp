@@ -28,7 +28,8 @@ protected:
         CounterTest::TearDown();
     }
     // Types the two boxes and presses "ورود"; each message box shown gets `answers`.
-    void press(const QString& name, const QString& password, std::initializer_list<int> replies = {})
+    void press(const QString& name, const QString& password,
+               std::initializer_list<int> replies = {})
     {
         window->E_Name_Karbar->setText(name);
         window->E_Pass_Karbar->setText(password);
@@ -36,11 +37,15 @@ protected:
             answers.answerMessage(r);
         window->B_Vorod->click();
     }
-    QString lastText() const { return answers.texts().isEmpty() ? QString() : answers.texts().last(); }
+    QString lastText() const
+    {
+        return answers.texts().isEmpty() ? QString() : answers.texts().last();
+    }
     bool ended() const { return TerminateRequested() && !window->isVisible(); }
     int cashierActive()
     {
-        return db::Query::scalar(year(), QStringLiteral("SELECT Chr_IsActive FROM Cashier")).toInt();
+        return db::Query::scalar(year(), QStringLiteral("SELECT Chr_IsActive FROM Cashier"))
+            .toInt();
     }
 
     std::unique_ptr<TFLogin> window;
@@ -72,7 +77,8 @@ TEST_P(LoginWindow, EmptyNameOrPasswordIsAskedForAgain)
     EXPECT_EQ(lastText(), LoginTexts::EnterPassword);
     EXPECT_FALSE(TerminateRequested());
     EXPECT_EQ(window->logic().ErrName, 0);
-    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT Chr_ErrPass FROM Cashier")).toInt(), 0);
+    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT Chr_ErrPass FROM Cashier")).toInt(),
+              0);
 }
 
 TEST_P(LoginWindow, ARightNameRestartsTheCountOfWrongNames)
@@ -153,10 +159,11 @@ TEST_P(LoginWindow, TaxReportingNeedsTheStoreToIssueWithVouchers)
 
 TEST_P(LoginWindow, EachShiftRefusalEndsWithItsMessage)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         QTime at;
-        const char* sql;  // with :Day the day before the test day, :Today the test day
+        const char* sql; // with :Day the day before the test day, :Today the test day
         const char* undo;
         QString message;
     };
@@ -194,7 +201,9 @@ TEST_P(LoginWindow, EachShiftRefusalEndsWithItsMessage)
 
 TEST_P(LoginWindow, AClosedShiftOfThisStationRefusesTheCashier)
 {
-    db::Query(year(), QStringLiteral("INSERT INTO Pos_ShiftD (PSH_HID, Ch_Code, Chr_Code) VALUES (:S, :Ch, :Chr)"))
+    db::Query(year(),
+              QStringLiteral(
+                  "INSERT INTO Pos_ShiftD (PSH_HID, Ch_Code, Chr_Code) VALUES (:S, :Ch, :Chr)"))
         .bind(QStringLiteral("S"), qlonglong(w.shiftId))
         .bind(QStringLiteral("Ch"), w.stationCode)
         .bind(QStringLiteral("Chr"), w.cashierCode)
@@ -220,16 +229,20 @@ TEST_P(LoginWindow, TheShiftIsCheckedWhenTheCashierPressesEnterNotAtStart)
 TEST_P(LoginWindow, ASuccessfulLoginFillsTheProcessWideValues)
 {
     // two invoices of this shift and one of another station: the last of ours counts
-    db::Query(year(), QStringLiteral("INSERT INTO H_Retail (R_Nu, PSh_ID, Cashier_Code, Cash_Code, SumPrice, SumTakhfif, "
-                                     "UnTakhfif, Tot_Af, Tot_Ka) VALUES (41, :S, :Chr, :Ch, 1000, 0, 0, 0, 0), (42, "
-                                     ":S, :Chr, :Ch, 150000.5, 1000, 500.25, 2000, 300), (43, :S, :Chr, 'C99', 9, 0, 0, "
-                                     "0, 0)"))
+    db::Query(
+        year(),
+        QStringLiteral(
+            "INSERT INTO H_Retail (R_Nu, PSh_ID, Cashier_Code, Cash_Code, SumPrice, SumTakhfif, "
+            "UnTakhfif, Tot_Af, Tot_Ka) VALUES (41, :S, :Chr, :Ch, 1000, 0, 0, 0, 0), (42, "
+            ":S, :Chr, :Ch, 150000.5, 1000, 500.25, 2000, 300), (43, :S, :Chr, 'C99', 9, 0, 0, "
+            "0, 0)"))
         .bind(QStringLiteral("S"), qlonglong(w.shiftId))
         .bind(QStringLiteral("Chr"), w.cashierCode)
         .bind(QStringLiteral("Ch"), w.stationCode)
         .exec();
-    db::Query(year(), QStringLiteral("UPDATE CashierGroup SET ChrG_Capability = '01000001000100000000', "
-                                     "ChrG_Accessibility = '10'"))
+    db::Query(year(),
+              QStringLiteral("UPDATE CashierGroup SET ChrG_Capability = '01000001000100000000', "
+                             "ChrG_Accessibility = '10'"))
         .exec();
     setServerTime(QTime(11, 15, 30));
     QString cashierPane, stationPane;

@@ -19,7 +19,8 @@ QString tool(const char* name)
 }
 
 // Runs a tool to its end; its standard output.
-QString run(const QString& exe, const QStringList& args, const QProcessEnvironment& env, int timeoutMs = 20000)
+QString run(const QString& exe, const QStringList& args, const QProcessEnvironment& env,
+            int timeoutMs = 20000)
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -37,7 +38,8 @@ QString waitForWindow(const QString& name, const QProcessEnvironment& env, int t
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < timeoutMs) {
-        const QString ids = run(tool("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), name}, env);
+        const QString ids =
+            run(tool("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), name}, env);
         if (!ids.isEmpty())
             return ids.split(u'\n').first();
         QThread::msleep(200);
@@ -60,7 +62,8 @@ public:
                                         QStringLiteral("tcp")});
             if (!server.waitForStarted(5000))
                 return false;
-            for (int i = 0; i < 50 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); ++i)
+            for (int i = 0; i < 50 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
+                 ++i)
                 QThread::msleep(100);
             if (server.state() == QProcess::Running)
                 return true;
@@ -95,8 +98,8 @@ TEST(LoginOnX, TheRunCommandReachesTheMainWindowWithDemoDemo)
     QTemporaryDir dir;
     for (const char* f : {"data", "run", "cfg", "win"})
         QDir(dir.path()).mkpath(QString::fromLatin1(f));
-    QFile(dir.filePath(QStringLiteral("run"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                            QFileDevice::ExeOwner);
+    QFile(dir.filePath(QStringLiteral("run")))
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.insert(QStringLiteral("DISPLAY"), x.display);
@@ -126,8 +129,9 @@ TEST(LoginOnX, TheRunCommandReachesTheMainWindowWithDemoDemo)
                                   << program.readAll().toStdString();
     run(tool("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), login}, env);
     for (int i = 0; i < 2; ++i) {
-        run(tool("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
-                              QStringLiteral("demo")},
+        run(tool("xdotool"),
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+             QStringLiteral("demo")},
             env);
         run(tool("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}, env);
     }
@@ -142,7 +146,9 @@ TEST(LoginOnX, TheRunCommandReachesTheMainWindowWithDemoDemo)
     }
     EXPECT_TRUE(said.contains(QStringLiteral("نام کاربر: نمونه"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("ایستگاه فروش :صندوق نمونه"))) << said.toStdString();
-    EXPECT_TRUE(waitForWindow(QStringLiteral("ورود اطلاعات کاربر"), env, 1000).isEmpty()) << "the login closed";
-    EXPECT_FALSE(waitForWindow(QStringLiteral("4.0.4.6"), env, 5000).isEmpty()) << "the main window is up";
+    EXPECT_TRUE(waitForWindow(QStringLiteral("ورود اطلاعات کاربر"), env, 1000).isEmpty())
+        << "the login closed";
+    EXPECT_FALSE(waitForWindow(QStringLiteral("4.0.4.6"), env, 5000).isEmpty())
+        << "the main window is up";
     EXPECT_EQ(program.state(), QProcess::Running);
 }

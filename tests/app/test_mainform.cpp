@@ -1,7 +1,7 @@
 // The main window offscreen: each action's right and refusal, one window per kind, the sale
 // windows' numbers, the keys, the status panes after login and the size classes of the bar.
-#include "app/ui/UMainForm.h"
 #include "app/ui/ULogin.h"
+#include "app/ui/UMainForm.h"
 #include "platform/db/Query.h"
 #include "tests/app/test_login_counter.h"
 
@@ -42,7 +42,9 @@ protected:
     // Logs the cashier in with a capability text, as the login window does.
     void login(const QString& capability, const QString& accessibility = QStringLiteral("11"))
     {
-        db::Query(year(), QStringLiteral("UPDATE CashierGroup SET ChrG_Capability = :C, ChrG_Accessibility = :A"))
+        db::Query(
+            year(),
+            QStringLiteral("UPDATE CashierGroup SET ChrG_Capability = :C, ChrG_Accessibility = :A"))
             .bind(QStringLiteral("C"), capability)
             .bind(QStringLiteral("A"), accessibility)
             .exec();
@@ -83,7 +85,8 @@ TEST_P(MainWindow, CapabilityTextZeroOneAllowsSalesReturnsButNoSale)
     EXPECT_EQ(bfo->property("Chr_Code").toString(), w.cashierCode);
     EXPECT_EQ(bfo->property("Ch_Code").toString(), w.stationCode);
     EXPECT_EQ(bfo->property("ActiveShiftID").toInt(), w.shiftId);
-    EXPECT_TRUE(bfo->property("cxLookupAnbarEnabled").toBool()) << "accessibility 10: the warehouse may be chosen";
+    EXPECT_TRUE(bfo->property("cxLookupAnbarEnabled").toBool())
+        << "accessibility 10: the warehouse may be chosen";
     EXPECT_EQ(UserAccess.F_BFO_Access, (AccessToAmaliat{FA_New, FA_View, FA_Edit, FA_Del}));
     EXPECT_EQ(answers.texts().size(), 1);
     // a sales return opens anew each time
@@ -95,26 +98,16 @@ TEST_P(MainWindow, EachActionRefusesWithItsOwnTextWithoutItsRight)
 {
     login(QString(20, u'0'));
     const std::pair<QAction*, QString> cases[] = {
-        {form->SodoreFactor, MainTexts::NoSale},
-        {form->View_Factor, MainTexts::NoView},
-        {form->SodorBFO, MainTexts::NoAccess},
-        {form->Daily_Work, MainTexts::NoDaily},
-        {form->Cashier_Work, MainTexts::NoCashierWork},
-        {form->Cash_Work, MainTexts::NoCashWork},
-        {form->Rep_Workly, MainTexts::NoDaily},
-        {form->RepKala, MainTexts::NoRepKala},
-        {form->RepAnbar, MainTexts::NoRepAnbar},
-        {form->Pricelist, MainTexts::NoPriceList},
-        {form->KardexKala, MainTexts::NoKardex},
-        {form->NewGuys, MainTexts::NoAccess},
-        {form->NewKala, MainTexts::NoAuthority},
-        {form->NewUnitKala, MainTexts::NoAuthority},
-        {form->NewGroupitem, MainTexts::NoAccess},
-        {form->NewAnbar, MainTexts::NoAccess},
-        {form->AssignKalaAnbar, MainTexts::NoAccess},
-        {form->Bill_Guy, MainTexts::NoAccess},
-        {form->RepListBedehKaran, MainTexts::NoAccess},
-        {form->ResidVajh, MainTexts::NoAccess},
+        {form->SodoreFactor, MainTexts::NoSale},        {form->View_Factor, MainTexts::NoView},
+        {form->SodorBFO, MainTexts::NoAccess},          {form->Daily_Work, MainTexts::NoDaily},
+        {form->Cashier_Work, MainTexts::NoCashierWork}, {form->Cash_Work, MainTexts::NoCashWork},
+        {form->Rep_Workly, MainTexts::NoDaily},         {form->RepKala, MainTexts::NoRepKala},
+        {form->RepAnbar, MainTexts::NoRepAnbar},        {form->Pricelist, MainTexts::NoPriceList},
+        {form->KardexKala, MainTexts::NoKardex},        {form->NewGuys, MainTexts::NoAccess},
+        {form->NewKala, MainTexts::NoAuthority},        {form->NewUnitKala, MainTexts::NoAuthority},
+        {form->NewGroupitem, MainTexts::NoAccess},      {form->NewAnbar, MainTexts::NoAccess},
+        {form->AssignKalaAnbar, MainTexts::NoAccess},   {form->Bill_Guy, MainTexts::NoAccess},
+        {form->RepListBedehKaran, MainTexts::NoAccess}, {form->ResidVajh, MainTexts::NoAccess},
     };
     for (const auto& [action, text] : cases) {
         answers.clear();
@@ -127,8 +120,9 @@ TEST_P(MainWindow, EachActionRefusesWithItsOwnTextWithoutItsRight)
 TEST_P(MainWindow, EveryCounterRightOpensItsWindowOnceAndTheBackOfficeStaysClosed)
 {
     login(QString(20, u'1'));
-    for (QAction* a : {form->View_Factor, form->Daily_Work, form->Cashier_Work, form->Cash_Work, form->Rep_Workly,
-                       form->RepKala, form->RepAnbar, form->Pricelist, form->KardexKala})
+    for (QAction* a :
+         {form->View_Factor, form->Daily_Work, form->Cashier_Work, form->Cash_Work,
+          form->Rep_Workly, form->RepKala, form->RepAnbar, form->Pricelist, form->KardexKala})
         a->trigger();
     EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(u'|').toStdString();
     EXPECT_EQ(windows(), (QStringList{QStringLiteral("FPriceList"), QStringLiteral("FRepAnbar"),
@@ -141,7 +135,8 @@ TEST_P(MainWindow, EveryCounterRightOpensItsWindowOnceAndTheBackOfficeStaysClose
     EXPECT_EQ(daily->property("L_Cashier").toString(), w.cashierCode);
     EXPECT_EQ(daily->property("L_Cash").toString(), w.stationCode);
     EXPECT_EQ(daily->property("tag").toInt(), TagRep_FDaily);
-    EXPECT_TRUE(daily->findChild<QLabel*>(QStringLiteral("LblPending"))->text().contains(u"TFRep_FDaily"))
+    EXPECT_TRUE(
+        daily->findChild<QLabel*>(QStringLiteral("LblPending"))->text().contains(u"TFRep_FDaily"))
         << "a window to come names itself";
     // the rights these test are never granted by the login
     for (QAction* a : {form->NewGuys, form->NewKala, form->Bill_Guy, form->ResidVajh})
@@ -179,7 +174,8 @@ TEST_P(MainWindow, F11OpensThePriceListNeverTheDebtors)
     QTest::keyClick(form.get(), Qt::Key_F11);
     EXPECT_EQ(windows(), QStringList{QStringLiteral("FPriceList")});
     QTest::keyClick(form.get(), Qt::Key_F12);
-    EXPECT_EQ(windows(), (QStringList{QStringLiteral("FPriceList"), QStringLiteral("FRepKardexKala")}));
+    EXPECT_EQ(windows(),
+              (QStringList{QStringLiteral("FPriceList"), QStringLiteral("FRepKardexKala")}));
     UserAccess.FR_BedehkaranList = false;
 }
 

@@ -24,7 +24,8 @@ protected:
         test::seed(year(), w);
     }
 
-    int closeCash(const QString& say, qint64 shift = -1, const QString& ch = {}, const QString& chr = {})
+    int closeCash(const QString& say, qint64 shift = -1, const QString& ch = {},
+                  const QString& chr = {})
     {
         StoredProc sp(year(), QStringLiteral("Close_Cash;1"));
         sp.param(QStringLiteral("PSh_ID")) = qlonglong(shift < 0 ? w.shiftId : shift);
@@ -63,12 +64,13 @@ TEST_P(ShiftCloseProc, WritesTheClosingRowAndTheCountedBoxes)
 {
     test::addSale(year(), w, 1, 1000000);
     test::addSale(year(), w, 2, 250000);
-    test::addSale(year(), w, 3, 300000, QStringLiteral("1300")); // a card terminal's bank
+    test::addSale(year(), w, 3, 300000, QStringLiteral("1300"));    // a card terminal's bank
     test::addSale(year(), w, 4, 100000, QStringLiteral("1101"), 0); // left on credit
     ASSERT_EQ(closeCash(QStringLiteral("1101,0,1250000#1102,0,0")), 1);
 
-    Query d(year(), QStringLiteral("SELECT Tot_FO, P_Bedehkar, CloseTime FROM Pos_ShiftD WHERE PSH_HID = :S "
-                                   "AND Ch_Code = :Ch AND Chr_Code = :Chr"));
+    Query d(year(), QStringLiteral(
+                        "SELECT Tot_FO, P_Bedehkar, CloseTime FROM Pos_ShiftD WHERE PSH_HID = :S "
+                        "AND Ch_Code = :Ch AND Chr_Code = :Chr"));
     d.bind(QStringLiteral("S"), qlonglong(w.shiftId))
         .bind(QStringLiteral("Ch"), w.stationCode)
         .bind(QStringLiteral("Chr"), w.cashierCode);
@@ -78,8 +80,9 @@ TEST_P(ShiftCloseProc, WritesTheClosingRowAndTheCountedBoxes)
     EXPECT_FALSE(d[u"CloseTime"].isNull());
     d.close();
 
-    Query v(year(), QStringLiteral("SELECT Cs_AccCode, SayByChrAmount, ChrRealVajh, SysFinalValue FROM "
-                                   "Pos_ShiftVajh WHERE PSh_HID = :S ORDER BY RowId"));
+    Query v(year(),
+            QStringLiteral("SELECT Cs_AccCode, SayByChrAmount, ChrRealVajh, SysFinalValue FROM "
+                           "Pos_ShiftVajh WHERE PSh_HID = :S ORDER BY RowId"));
     v.bind(QStringLiteral("S"), qlonglong(w.shiftId)).exec();
     const QList<Row> rows = v.fetchAll();
     ASSERT_EQ(rows.size(), 2);
@@ -99,16 +102,18 @@ TEST_P(ShiftCloseProc, WritesTheClosingRowAndTheCountedBoxes)
 TEST_P(ShiftCloseProc, RefundsLowerTheBoxAndBoxesNotCountedStillAppear)
 {
     test::addSale(year(), w, 1, 500000, QStringLiteral("1102"));
-    Query(year(), QStringLiteral("INSERT INTO Pos_BVajh (PSh_ID, PBV_Cash_Code, PBV_Cashier_Code, PBV_Price, "
-                                 "PBV_DtAcc, iS_Waste) VALUES (:S, :Ch, :Chr, 80000, '1102', 0), (:S, :Ch, "
-                                 ":Chr, 999, '1102', 1), (:S, :Ch, :Chr, 20000, '1103', 0)"))
+    Query(year(), QStringLiteral(
+                      "INSERT INTO Pos_BVajh (PSh_ID, PBV_Cash_Code, PBV_Cashier_Code, PBV_Price, "
+                      "PBV_DtAcc, iS_Waste) VALUES (:S, :Ch, :Chr, 80000, '1102', 0), (:S, :Ch, "
+                      ":Chr, 999, '1102', 1), (:S, :Ch, :Chr, 20000, '1103', 0)"))
         .bind(QStringLiteral("S"), qlonglong(w.shiftId))
         .bind(QStringLiteral("Ch"), w.stationCode)
         .bind(QStringLiteral("Chr"), w.cashierCode)
         .exec();
     ASSERT_EQ(closeCash(QStringLiteral("1101,0,0#1102,0,420000")), 1);
-    Query v(year(), QStringLiteral("SELECT Cs_AccCode, SayByChrAmount, SysFinalValue FROM Pos_ShiftVajh "
-                                   "ORDER BY RowId"));
+    Query v(year(),
+            QStringLiteral("SELECT Cs_AccCode, SayByChrAmount, SysFinalValue FROM Pos_ShiftVajh "
+                           "ORDER BY RowId"));
     v.exec();
     const QList<Row> rows = v.fetchAll();
     ASSERT_EQ(rows.size(), 3);
@@ -121,7 +126,8 @@ TEST_P(ShiftCloseProc, RefundsLowerTheBoxAndBoxesNotCountedStillAppear)
 
 TEST_P(ShiftCloseProc, RefusesWhatItCannotCloseAndWritesNothing)
 {
-    struct Case {
+    struct Case
+    {
         QString say;
         qint64 shift;
         QString station;
@@ -148,7 +154,8 @@ TEST_P(ShiftCloseProc, RefusesWhatItCannotCloseAndWritesNothing)
 
 TEST_P(ShiftCloseProc, SettlementVoucherBalancesWithTheShortageOrOverage)
 {
-    struct Case {
+    struct Case
+    {
         qint64 counted;
         qint64 diffDebit;  // a shortage is charged to the cashier's account of differences
         qint64 diffCredit; // an overage is credited to it
@@ -164,8 +171,9 @@ TEST_P(ShiftCloseProc, SettlementVoucherBalancesWithTheShortageOrOverage)
         ASSERT_GT(rv, 0);
         EXPECT_EQ(number, rv);
 
-        Query h(year(), QStringLiteral("SELECT A_Num, T_BEDEH, T_BESTAN, Balance, Fiexd FROM HeadS WHERE "
-                                       "M_Num = :M"));
+        Query h(year(),
+                QStringLiteral("SELECT A_Num, T_BEDEH, T_BESTAN, Balance, Fiexd FROM HeadS WHERE "
+                               "M_Num = :M"));
         ASSERT_TRUE(h.bind(QStringLiteral("M"), rv).first());
         const qint64 total = std::max<qint64>(k.counted, 1250000);
         EXPECT_EQ(h[u"T_BEDEH"].toCurrency(), Currency::fromRials(total));
@@ -175,12 +183,14 @@ TEST_P(ShiftCloseProc, SettlementVoucherBalancesWithTheShortageOrOverage)
         const int aNum = h[u"A_Num"].toInt();
         h.close();
 
-        Query a(year(), QStringLiteral("SELECT Acc_Code, BEDEH, BESTAN, Auto_Create, Edit_FLag, Act_Code FROM "
-                                       "Sanad WHERE Num = :N ORDER BY ID"));
+        Query a(year(), QStringLiteral(
+                            "SELECT Acc_Code, BEDEH, BESTAN, Auto_Create, Edit_FLag, Act_Code FROM "
+                            "Sanad WHERE Num = :N ORDER BY ID"));
         a.bind(QStringLiteral("N"), aNum).exec();
         QMap<QString, std::pair<Currency, Currency>> byAccount;
         while (a.next()) {
-            byAccount[a[u"Acc_Code"].toString()] = {a[u"BEDEH"].toCurrency(), a[u"BESTAN"].toCurrency()};
+            byAccount[a[u"Acc_Code"].toString()] = {a[u"BEDEH"].toCurrency(),
+                                                    a[u"BESTAN"].toCurrency()};
             EXPECT_EQ(a[u"Auto_Create"].toInt(), 1);
             EXPECT_EQ(a[u"Edit_FLag"].toInt(), 1);
             EXPECT_FALSE(a[u"Act_Code"].isNull());
@@ -189,13 +199,18 @@ TEST_P(ShiftCloseProc, SettlementVoucherBalancesWithTheShortageOrOverage)
         EXPECT_EQ(byAccount.value(QStringLiteral("1101")).first, Currency::fromRials(k.counted));
         EXPECT_EQ(byAccount.value(QStringLiteral("1201")).second, Currency::fromRials(1250000));
         EXPECT_EQ(byAccount.value(QStringLiteral("8101")).first, Currency::fromRials(k.diffDebit));
-        EXPECT_EQ(byAccount.value(QStringLiteral("8101")).second, Currency::fromRials(k.diffCredit));
-        EXPECT_FALSE(byAccount.contains(QStringLiteral("1102"))) << "nothing counted, nothing posted";
-        EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT Bestan FROM Accounting_Code WHERE Acc_Code = "
-                                                       "'1201'"))
+        EXPECT_EQ(byAccount.value(QStringLiteral("8101")).second,
+                  Currency::fromRials(k.diffCredit));
+        EXPECT_FALSE(byAccount.contains(QStringLiteral("1102")))
+            << "nothing counted, nothing posted";
+        EXPECT_EQ(Query::scalar(
+                      year(), QStringLiteral("SELECT Bestan FROM Accounting_Code WHERE Acc_Code = "
+                                             "'1201'"))
                       .toCurrency(),
                   Currency::fromRials(1250000));
-        EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT Fo_NuGetVajh FROM Pos_ShiftD")).toInt(), rv);
+        EXPECT_EQ(
+            Query::scalar(year(), QStringLiteral("SELECT Fo_NuGetVajh FROM Pos_ShiftD")).toInt(),
+            rv);
         EXPECT_EQ(settle(year()), -13) << "settled once";
         year().rollback();
     }
@@ -206,7 +221,8 @@ TEST_P(ShiftCloseProc, SettlementRefusesWithoutTheCashiersAccounts)
     test::addSale(year(), w, 1, 1000);
     EXPECT_EQ(settle(year()), -10) << "not closed yet";
     ASSERT_EQ(closeCash(QStringLiteral("1101,0,900#1102,0,0")), 1);
-    struct Case {
+    struct Case
+    {
         const char* sql;
         int rv;
     };
@@ -234,8 +250,13 @@ TEST_P(ShiftCloseProc, StationsSettlingAtOnceGetTheirOwnNumbers)
     s.name = QStringLiteral("صندوق دو");
     s.hostName = QStringLiteral("till-2");
     database::AddCashStation(year(), s);
-    database::CashierSpec k{QStringLiteral("08"), QStringLiteral("سارا"), QStringLiteral("کریمی"),
-                            QStringLiteral("sara"), 1, QStringLiteral("1201"), QStringLiteral("8101")};
+    database::CashierSpec k{QStringLiteral("08"),
+                            QStringLiteral("سارا"),
+                            QStringLiteral("کریمی"),
+                            QStringLiteral("sara"),
+                            1,
+                            QStringLiteral("1201"),
+                            QStringLiteral("8101")};
     database::AddCashier(year(), k, QStringLiteral("pw"), database::PasswordStrength::Interactive);
     test::addSale(year(), w, 1, 1000);
     ASSERT_EQ(closeCash(QStringLiteral("1101,0,1000")), 1);
@@ -243,7 +264,9 @@ TEST_P(ShiftCloseProc, StationsSettlingAtOnceGetTheirOwnNumbers)
     w2.cashierCode = QStringLiteral("08");
     w2.stationCode = QStringLiteral("C02");
     test::addSale(year(), w2, 2, 2000);
-    ASSERT_EQ(closeCash(QStringLiteral("1101,0,2000"), -1, QStringLiteral("C02"), QStringLiteral("08")), 1);
+    ASSERT_EQ(
+        closeCash(QStringLiteral("1101,0,2000"), -1, QStringLiteral("C02"), QStringLiteral("08")),
+        1);
 
     int numbers[2] = {0, 0};
     auto run = [&](int i) {
@@ -260,7 +283,9 @@ TEST_P(ShiftCloseProc, StationsSettlingAtOnceGetTheirOwnNumbers)
     b.join();
     EXPECT_EQ(std::min(numbers[0], numbers[1]), 1);
     EXPECT_EQ(std::max(numbers[0], numbers[1]), 2);
-    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM HeadS WHERE Balance = 1")).toInt(), 2);
+    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM HeadS WHERE Balance = 1"))
+                  .toInt(),
+              2);
 }
 
 TEST_P(ShiftCloseProc, VoucherTotalsFollowEveryChangeOfItsArticles)
@@ -273,25 +298,33 @@ TEST_P(ShiftCloseProc, VoucherTotalsFollowEveryChangeOfItsArticles)
         0);
     year().commit();
     auto header = [&] {
-        Query h(year(), QStringLiteral("SELECT T_BEDEH, T_BESTAN, Balance FROM HeadS WHERE A_Num = :A"));
+        Query h(year(),
+                QStringLiteral("SELECT T_BEDEH, T_BESTAN, Balance FROM HeadS WHERE A_Num = :A"));
         h.bind(QStringLiteral("A"), v.aNum).first();
-        return std::make_tuple(h[u"T_BEDEH"].toCurrency(), h[u"T_BESTAN"].toCurrency(), h[u"Balance"].toInt());
+        return std::make_tuple(h[u"T_BEDEH"].toCurrency(), h[u"T_BESTAN"].toCurrency(),
+                               h[u"Balance"].toInt());
     };
-    EXPECT_EQ(header(), std::make_tuple(Currency::fromScaled(12345), Currency::fromScaled(12345), 1));
+    EXPECT_EQ(header(),
+              std::make_tuple(Currency::fromScaled(12345), Currency::fromScaled(12345), 1));
 
     Query(year(), QStringLiteral("UPDATE Sanad SET BEDEH = :B WHERE Acc_Code = '1101'"))
         .bind(QStringLiteral("B"), Currency::fromScaled(20001))
         .exec();
-    EXPECT_EQ(header(), std::make_tuple(Currency::fromScaled(20001), Currency::fromScaled(12345), 0));
-    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT Bedeh FROM Accounting_Code WHERE Acc_Code = '1101'"))
-                  .toCurrency(),
-              Currency::fromScaled(20001));
+    EXPECT_EQ(header(),
+              std::make_tuple(Currency::fromScaled(20001), Currency::fromScaled(12345), 0));
+    EXPECT_EQ(
+        Query::scalar(year(),
+                      QStringLiteral("SELECT Bedeh FROM Accounting_Code WHERE Acc_Code = '1101'"))
+            .toCurrency(),
+        Currency::fromScaled(20001));
 
     Query(year(), QStringLiteral("DELETE FROM Sanad WHERE Acc_Code = '1201'")).exec();
     EXPECT_EQ(header(), std::make_tuple(Currency::fromScaled(20001), Currency(), 0));
-    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT Bestan FROM Accounting_Code WHERE Acc_Code = '1201'"))
-                  .toCurrency(),
-              Currency());
+    EXPECT_EQ(
+        Query::scalar(year(),
+                      QStringLiteral("SELECT Bestan FROM Accounting_Code WHERE Acc_Code = '1201'"))
+            .toCurrency(),
+        Currency());
 }
 
 TEST_P(ShiftCloseProc, AVoucherThatDoesNotBalanceIsNeverWritten)

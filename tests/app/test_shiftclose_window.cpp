@@ -22,12 +22,13 @@ using tavrik::test::CounterTest;
 
 TEST(ShiftCloseRules, ThePlusKeyAddsTheTotalOnlyWhereItMakesSense)
 {
-    struct Case {
+    struct Case
+    {
         qint64 amount, total, result;
     };
     const Case cases[] = {
-        {100, 50, 150}, {0, 50, 50},    {100, 0, 100},  {100, -30, 70},
-        {30, -30, 0},   {20, -30, 20},  {0, -30, 0},    {-5, 10, 5},
+        {100, 50, 150}, {0, 50, 50},   {100, 0, 100}, {100, -30, 70},
+        {30, -30, 0},   {20, -30, 20}, {0, -30, 0},   {-5, 10, 5},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AddTotalToAmount(Currency::fromRials(c.amount), Currency::fromRials(c.total)),
@@ -37,8 +38,9 @@ TEST(ShiftCloseRules, ThePlusKeyAddsTheTotalOnlyWhereItMakesSense)
 
 TEST(ShiftCloseRules, CountedAmountsGoToTheServerAsOneText)
 {
-    const QList<TShiftVajhRow> rows = {{Currency::fromRials(1250000), QStringLiteral("a"), QStringLiteral("1101"), 1},
-                                       {Currency(), QStringLiteral("b"), QStringLiteral("1102"), 2}};
+    const QList<TShiftVajhRow> rows = {
+        {Currency::fromRials(1250000), QStringLiteral("a"), QStringLiteral("1101"), 1},
+        {Currency(), QStringLiteral("b"), QStringLiteral("1102"), 2}};
     EXPECT_EQ(BuildCashSayByCashier(rows), u"1101,0,1250000#1102,0,0");
     EXPECT_EQ(BuildCashSayByCashier(rows.mid(0, 1)), u"1101,0,1250000");
 }
@@ -95,11 +97,13 @@ TEST_P(ShiftCloseWindow, TheCashBoxesAreCountedAndTheirTextHandedOver)
     EXPECT_EQ(rows[0].name, u"صندوق فروشگاه") << "the account's name, trimmed";
     EXPECT_EQ(rows[1].accCode, u"1102");
     EXPECT_EQ(rows[1].id, 2);
-    EXPECT_TRUE(win.LblShift->text().startsWith(QStringLiteral("اطلاعات فروش شیفت %1 به تاریخ ").arg(w.shiftId)));
+    EXPECT_TRUE(win.LblShift->text().startsWith(
+        QStringLiteral("اطلاعات فروش شیفت %1 به تاریخ ").arg(w.shiftId)));
 
     win.setAmountText(0, QStringLiteral("1,250,000"));
     EXPECT_EQ(win.Ed_Mandeh->text(), u"1,250,000");
-    EXPECT_EQ(win.lblNum2Str->text(), AmountToWords(Currency::fromRials(1250000)) + QStringLiteral("ریال"));
+    EXPECT_EQ(win.lblNum2Str->text(),
+              AmountToWords(Currency::fromRials(1250000)) + QStringLiteral("ریال"));
     win.setAmountText(1, QStringLiteral("12a"));
     EXPECT_EQ(answers.texts().last(), ShiftCloseTexts::BadEntry);
     EXPECT_EQ(win.rows()[1].amount, Currency());
@@ -109,8 +113,9 @@ TEST_P(ShiftCloseWindow, TheCashBoxesAreCountedAndTheirTextHandedOver)
     EXPECT_EQ(win.result(), QDialog::Accepted);
     EXPECT_EQ(win.CashSayByCashier, u"1101,0,1250000#1102,0,0");
     // the login's own shift: the warning about closing it for good
-    EXPECT_EQ(answers.messages().last().msg,
-              ShiftCloseTexts::ThisShiftWarning + QStringLiteral("\r\n") + ShiftCloseTexts::GoOnQuestion);
+    EXPECT_EQ(answers.messages().last().msg, ShiftCloseTexts::ThisShiftWarning +
+                                                 QStringLiteral("\r\n") +
+                                                 ShiftCloseTexts::GoOnQuestion);
     EXPECT_EQ(answers.messages().last().type, mtWarning);
 }
 
@@ -151,14 +156,18 @@ TEST_P(ShiftCloseWindow, TheActionClosesSettlesOnceAndTheLoginRefusesAfterwards)
     EXPECT_TRUE(texts[2].endsWith(QStringLiteral("CloseCashDetail.fr3")));
     EXPECT_EQ(texts[3], ShiftCloseTexts::Settled);
     EXPECT_EQ(closingRows(), 1);
-    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT SayByChrAmount FROM Pos_ShiftVajh WHERE Cs_AccCode = "
-                                                       "'1101'"))
-                  .toCurrency(),
-              Currency::fromRials(1250000));
-    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM HeadS WHERE Balance = 1 AND T_BEDEH = "
-                                                       "1250000"))
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        db::Query::scalar(
+            year(), QStringLiteral("SELECT SayByChrAmount FROM Pos_ShiftVajh WHERE Cs_AccCode = "
+                                   "'1101'"))
+            .toCurrency(),
+        Currency::fromRials(1250000));
+    EXPECT_EQ(
+        db::Query::scalar(
+            year(), QStringLiteral("SELECT COUNT(*) FROM HeadS WHERE Balance = 1 AND T_BEDEH = "
+                                   "1250000"))
+            .toInt(),
+        1);
 
     // a second close of the same shift
     answers.clear();
@@ -177,13 +186,16 @@ TEST_P(ShiftCloseWindow, TheActionClosesSettlesOnceAndTheLoginRefusesAfterwards)
     answers.clear();
     login.B_Vorod->click();
     EXPECT_EQ(answers.texts(),
-              QStringList{QStringLiteral("برای این صندوق و در این شیفت کاری سند اختتاميه صادر شده است.")});
+              QStringList{
+                  QStringLiteral("برای این صندوق و در این شیفت کاری سند اختتاميه صادر شده است.")});
     EXPECT_TRUE(TerminateRequested());
 }
 
 TEST_P(ShiftCloseWindow, WithoutAutomaticSettlementNothingIsPosted)
 {
-    db::Query(year(), QStringLiteral("UPDATE Options_Store SET AutoGetCashierMoneyAfterCloseCash = 0")).exec();
+    db::Query(year(),
+              QStringLiteral("UPDATE Options_Store SET AutoGetCashierMoneyAfterCloseCash = 0"))
+        .exec();
     test::addSale(year(), w, 1, 1000);
     whenModal([](QWidget* m) { count(m, {QStringLiteral("1000")}); });
     answers.answerMessage(mrYes);
@@ -196,10 +208,12 @@ TEST_P(ShiftCloseWindow, WithoutAutomaticSettlementNothingIsPosted)
 TEST_P(ShiftCloseWindow, TheSettlementMessageNamesTheRealReturnValue)
 {
     test::addSale(year(), w, 1, 1000);
-    ASSERT_TRUE(RunCloseCash(counter(), w.shiftId, w.cashierCode, w.stationCode, QStringLiteral("1101,0,1000")));
+    ASSERT_TRUE(RunCloseCash(counter(), w.shiftId, w.cashierCode, w.stationCode,
+                             QStringLiteral("1101,0,1000")));
     EXPECT_TRUE(SettleCashierCash(counter(), w.shiftId, w.cashierCode, w.stationCode));
     EXPECT_FALSE(SettleCashierCash(counter(), w.shiftId, w.cashierCode, w.stationCode));
-    EXPECT_EQ(answers.texts().last(), ShiftCloseTexts::SettleError + QStringLiteral("RETURN_VALUE = -13"));
+    EXPECT_EQ(answers.texts().last(),
+              ShiftCloseTexts::SettleError + QStringLiteral("RETURN_VALUE = -13"));
     EXPECT_TRUE(log().contains(QStringLiteral("RETURN_VALUE is : -13")));
     EXPECT_TRUE(log().contains(ShiftCloseTexts::SettleLogSource));
 
@@ -226,7 +240,8 @@ TEST_P(ShiftCloseWindow, AnEarlierShiftIsCountedWithTheCarefulEntryWarning)
 TEST_P(ShiftCloseWindow, TheClosingReportPrintsWhatTheCloseWrote)
 {
     QTemporaryDir folder;
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("TAVRIK_SOURCE_DIR") + QStringLiteral("/reports/CloseCashDetail.fr3"),
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("TAVRIK_SOURCE_DIR") +
+                                QStringLiteral("/reports/CloseCashDetail.fr3"),
                             folder.filePath(QStringLiteral("CloseCashDetail.fr3"))));
     ReportFolder = folder.path() + u'/';
     Opt.P_PrinterOutPut = 0;
@@ -240,13 +255,16 @@ TEST_P(ShiftCloseWindow, TheClosingReportPrintsWhatTheCloseWrote)
     whenModal([](QWidget* m) { count(m, {QStringLiteral("1200000"), QStringLiteral("0")}); });
     answers.answerMessage(mrYes);
     form->actCloseShift->trigger();
-    EXPECT_FALSE(answers.texts().join(u'|').contains(ReportTexts::FileNotFound)) << answers.texts().join(u'|').toStdString();
+    EXPECT_FALSE(answers.texts().join(u'|').contains(ReportTexts::FileNotFound))
+        << answers.texts().join(u'|').toStdString();
     ASSERT_EQ(front.prints.size(), 1u);
     const QStringList t = front.lastOutput.texts();
     const QString all = t.join(u'\n');
-    EXPECT_TRUE(t.contains(QStringLiteral("صندوق: %1 - %2").arg(w.stationCode, w.stationName))) << all.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("صندوق: %1 - %2").arg(w.stationCode, w.stationName)))
+        << all.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("فروش شیفت: 1,250,000 ریال"))) << all.toStdString();
-    EXPECT_TRUE(t.contains(QStringLiteral("جمع اعلامی صندوقدار: 1,200,000 ریال"))) << all.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("جمع اعلامی صندوقدار: 1,200,000 ریال")))
+        << all.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("جمع سیستم: 1,250,000 ریال"))) << all.toStdString();
 }
 

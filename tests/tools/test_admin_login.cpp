@@ -13,7 +13,8 @@ using namespace tavrik;
 
 namespace {
 
-struct AdminRun {
+struct AdminRun
+{
     int exit;
     QString out;
     QString err;
@@ -51,7 +52,8 @@ protected:
         m.open();
         yearDb = db::Query::scalar(m, QStringLiteral("SELECT Year_DbNAme FROM Years")).toString();
     }
-    AdminRun run(QStringList args, const QHash<QString, QString>& env = {}, const QByteArray& in = {})
+    AdminRun run(QStringList args, const QHash<QString, QString>& env = {},
+                 const QByteArray& in = {})
     {
         args << QStringLiteral("--data") << data;
         return admin(args, env, in);
@@ -72,60 +74,71 @@ protected:
 
 TEST_F(AdminLogin, SetsUpAStationCashierScheduleAndShift)
 {
-    AdminRun r = run({QStringLiteral("add-station"), QStringLiteral("--code"), QStringLiteral("02"),
-                      QStringLiteral("--name"), QStringLiteral("صندوق دو"), QStringLiteral("--station-host"),
-                      QStringLiteral("till-2"), QStringLiteral("--warehouse"), QStringLiteral("001"),
-                      QStringLiteral("--person"), QStringLiteral("1"), QStringLiteral("--printer1"),
-                      QStringLiteral("Receipts"), QStringLiteral("--printer1-copies"), QStringLiteral("2"),
-                      QStringLiteral("--display-port"), QStringLiteral("/dev/ttyUSB0")});
+    AdminRun r =
+        run({QStringLiteral("add-station"), QStringLiteral("--code"), QStringLiteral("02"),
+             QStringLiteral("--name"), QStringLiteral("صندوق دو"), QStringLiteral("--station-host"),
+             QStringLiteral("till-2"), QStringLiteral("--warehouse"), QStringLiteral("001"),
+             QStringLiteral("--person"), QStringLiteral("1"), QStringLiteral("--printer1"),
+             QStringLiteral("Receipts"), QStringLiteral("--printer1-copies"), QStringLiteral("2"),
+             QStringLiteral("--display-port"), QStringLiteral("/dev/ttyUSB0")});
     ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT P1_Name || '/' || P1_Qty || '/' || Display_IsActive || '/' || "
-                                    "Balance_IsActive FROM Cash WHERE Ch_PcName = 'till-2'"))
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "SELECT P1_Name || '/' || P1_Qty || '/' || Display_IsActive || '/' || "
+                         "Balance_IsActive FROM Cash WHERE Ch_PcName = 'till-2'"))
                   .toString(),
               u"Receipts/2/1/0");
 
-    r = run({QStringLiteral("add-cashier-group"), QStringLiteral("--id"), QStringLiteral("2"), QStringLiteral("--name"),
-             QStringLiteral("برگشت"), QStringLiteral("--capability"), QStringLiteral("01"),
-             QStringLiteral("--accessibility"), QStringLiteral("10")});
+    r = run({QStringLiteral("add-cashier-group"), QStringLiteral("--id"), QStringLiteral("2"),
+             QStringLiteral("--name"), QStringLiteral("برگشت"), QStringLiteral("--capability"),
+             QStringLiteral("01"), QStringLiteral("--accessibility"), QStringLiteral("10")});
     ASSERT_EQ(r.exit, 0) << r.err.toStdString();
 
     // the password from the environment, and from a prompt fed through a pipe
     const QString secret = QStringLiteral("Zx-9-رمز");
-    r = run({QStringLiteral("add-cashier"), QStringLiteral("--code"), QStringLiteral("02"), QStringLiteral("--family"),
-             QStringLiteral("کریمی"), QStringLiteral("--login-name"), QStringLiteral("sara"), QStringLiteral("--group"),
-             QStringLiteral("2")},
+    r = run({QStringLiteral("add-cashier"), QStringLiteral("--code"), QStringLiteral("02"),
+             QStringLiteral("--family"), QStringLiteral("کریمی"), QStringLiteral("--login-name"),
+             QStringLiteral("sara"), QStringLiteral("--group"), QStringLiteral("2")},
             {{QStringLiteral("TAVRIK_CASHIER_PASSWORD"), secret}});
     ASSERT_EQ(r.exit, 0) << r.err.toStdString();
     EXPECT_FALSE(r.out.contains(secret) || r.err.contains(secret));
-    r = run({QStringLiteral("add-cashier"), QStringLiteral("--code"), QStringLiteral("03"), QStringLiteral("--login-name"),
-             QStringLiteral("reza"), QStringLiteral("--group"), QStringLiteral("2")},
+    r = run({QStringLiteral("add-cashier"), QStringLiteral("--code"), QStringLiteral("03"),
+             QStringLiteral("--login-name"), QStringLiteral("reza"), QStringLiteral("--group"),
+             QStringLiteral("2")},
             {}, QByteArray("piped-pw\n"));
     ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-    const QString hash = scalar(QStringLiteral("SELECT Chr_Pass FROM Cashier WHERE Chr_Code = '02'")).toString();
+    const QString hash =
+        scalar(QStringLiteral("SELECT Chr_Pass FROM Cashier WHERE Chr_Code = '02'")).toString();
     EXPECT_TRUE(database::pwdcompare(secret, hash));
     EXPECT_FALSE(hash.contains(secret));
-    EXPECT_TRUE(database::pwdcompare(QStringLiteral("piped-pw"),
-                                     scalar(QStringLiteral("SELECT Chr_Pass FROM Cashier WHERE Chr_Code = '03'"))
-                                         .variant()));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Chr_UserName FROM Cashier WHERE Chr_Code = '02'")).toString(),
-              database::CashierUserNameKey(QStringLiteral("sara")));
+    EXPECT_TRUE(database::pwdcompare(
+        QStringLiteral("piped-pw"),
+        scalar(QStringLiteral("SELECT Chr_Pass FROM Cashier WHERE Chr_Code = '03'")).variant()));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT Chr_UserName FROM Cashier WHERE Chr_Code = '02'")).toString(),
+        database::CashierUserNameKey(QStringLiteral("sara")));
 
-    r = run({QStringLiteral("add-schedule"), QStringLiteral("--name"), QStringLiteral("عصر"), QStringLiteral("--from"),
-             QStringLiteral("today"), QStringLiteral("--to"), QDate::currentDate().addDays(30).toString(Qt::ISODate),
-             QStringLiteral("--shift"), QStringLiteral("08:00-12:00"), QStringLiteral("--shift"),
-             QStringLiteral("12:00:00-20:00:00"), QStringLiteral("--work"), QStringLiteral("02@02")});
+    r = run({QStringLiteral("add-schedule"), QStringLiteral("--name"), QStringLiteral("عصر"),
+             QStringLiteral("--from"), QStringLiteral("today"), QStringLiteral("--to"),
+             QDate::currentDate().addDays(30).toString(Qt::ISODate), QStringLiteral("--shift"),
+             QStringLiteral("08:00-12:00"), QStringLiteral("--shift"),
+             QStringLiteral("12:00:00-20:00:00"), QStringLiteral("--work"),
+             QStringLiteral("02@02")});
     ASSERT_EQ(r.exit, 0) << r.err.toStdString();
     const QStringList words = r.out.trimmed().split(u' ');
     ASSERT_GE(words.size(), 2);
     const QString lastRow = words.last();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Pos_Workshift w JOIN Cashier c ON c.Chr_Id = w.Chr_Id "
-                                    "WHERE c.Chr_Code = '02'"))
-                  .toInt(),
-              2);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT PS_AzTime || '-' || PS_TaTime FROM D_Pos_Schedule WHERE Row_Id = ") +
-                     lastRow)
-                  .toString(),
-              u"12:00:00-20:00:00");
+    EXPECT_EQ(
+        scalar(QStringLiteral(
+                   "SELECT COUNT(*) FROM Pos_Workshift w JOIN Cashier c ON c.Chr_Id = w.Chr_Id "
+                   "WHERE c.Chr_Code = '02'"))
+            .toInt(),
+        2);
+    EXPECT_EQ(
+        scalar(QStringLiteral(
+                   "SELECT PS_AzTime || '-' || PS_TaTime FROM D_Pos_Schedule WHERE Row_Id = ") +
+               lastRow)
+            .toString(),
+        u"12:00:00-20:00:00");
 
     r = run({QStringLiteral("open-shift"), QStringLiteral("--shift-row"), lastRow});
     ASSERT_EQ(r.exit, 0) << r.err.toStdString();
@@ -135,52 +148,69 @@ TEST_F(AdminLogin, SetsUpAStationCashierScheduleAndShift)
 
     db::Connection y(installer->settingsFor(yearDb, database::Area::CompanyYear));
     y.open();
-    db::Query(y, QStringLiteral("UPDATE Cashier SET Chr_ErrPass = 4, Chr_IsActive = 0 WHERE Chr_Code = '02'")).exec();
+    db::Query(y, QStringLiteral(
+                     "UPDATE Cashier SET Chr_ErrPass = 4, Chr_IsActive = 0 WHERE Chr_Code = '02'"))
+        .exec();
     r = run({QStringLiteral("reset-cashier"), QStringLiteral("--code"), QStringLiteral("02")});
     ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Chr_ErrPass * 10 + Chr_IsActive FROM Cashier WHERE Chr_Code = '02'"))
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        scalar(QStringLiteral(
+                   "SELECT Chr_ErrPass * 10 + Chr_IsActive FROM Cashier WHERE Chr_Code = '02'"))
+            .toInt(),
+        1);
 }
 
 TEST_F(AdminLogin, RefusesBadInputOnOneLineAndWritesNothing)
 {
-    const auto cashiers = [&] { return scalar(QStringLiteral("SELECT COUNT(*) FROM Cashier")).toInt(); };
+    const auto cashiers = [&] {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM Cashier")).toInt();
+    };
     const int before = cashiers();
-    struct Case {
+    struct Case
+    {
         QStringList args;
         const char* says;
     };
     const Case cases[] = {
-        {{QStringLiteral("add-station"), QStringLiteral("--code"), QStringLiteral("09")}, "--station-host is needed"},
-        {{QStringLiteral("add-station"), QStringLiteral("--code"), QStringLiteral("09"), QStringLiteral("--station-host"),
-          QStringLiteral("X"), QStringLiteral("--warehouse"), QStringLiteral("zz")},
+        {{QStringLiteral("add-station"), QStringLiteral("--code"), QStringLiteral("09")},
+         "--station-host is needed"},
+        {{QStringLiteral("add-station"), QStringLiteral("--code"), QStringLiteral("09"),
+          QStringLiteral("--station-host"), QStringLiteral("X"), QStringLiteral("--warehouse"),
+          QStringLiteral("zz")},
          "warehouse zz does not exist"},
-        {{QStringLiteral("add-cashier-group"), QStringLiteral("--id"), QStringLiteral("1")}, "exists already"},
-        {{QStringLiteral("add-cashier-group"), QStringLiteral("--id"), QStringLiteral("5"), QStringLiteral("--capability"),
-          QString(21, u'1')},
+        {{QStringLiteral("add-cashier-group"), QStringLiteral("--id"), QStringLiteral("1")},
+         "exists already"},
+        {{QStringLiteral("add-cashier-group"), QStringLiteral("--id"), QStringLiteral("5"),
+          QStringLiteral("--capability"), QString(21, u'1')},
          "at most 20 characters"},
-        {{QStringLiteral("add-cashier"), QStringLiteral("--code"), QStringLiteral("05"), QStringLiteral("--login-name"),
-          QStringLiteral("demo"), QStringLiteral("--group"), QStringLiteral("1")},
+        {{QStringLiteral("add-cashier"), QStringLiteral("--code"), QStringLiteral("05"),
+          QStringLiteral("--login-name"), QStringLiteral("demo"), QStringLiteral("--group"),
+          QStringLiteral("1")},
          "user name is taken"},
-        {{QStringLiteral("add-cashier"), QStringLiteral("--code"), QStringLiteral("05"), QStringLiteral("--login-name"),
-          QStringLiteral("new"), QStringLiteral("--group"), QStringLiteral("7")},
+        {{QStringLiteral("add-cashier"), QStringLiteral("--code"), QStringLiteral("05"),
+          QStringLiteral("--login-name"), QStringLiteral("new"), QStringLiteral("--group"),
+          QStringLiteral("7")},
          "group 7 does not exist"},
-        {{QStringLiteral("add-cashier"), QStringLiteral("--code"), QStringLiteral("05"), QStringLiteral("--login-name"),
-          QStringLiteral("new"), QStringLiteral("--group"), QStringLiteral("1"), QStringLiteral("--password"),
-          QStringLiteral("pw")},
+        {{QStringLiteral("add-cashier"), QStringLiteral("--code"), QStringLiteral("05"),
+          QStringLiteral("--login-name"), QStringLiteral("new"), QStringLiteral("--group"),
+          QStringLiteral("1"), QStringLiteral("--password"), QStringLiteral("pw")},
          "Unknown option 'password'"},
-        {{QStringLiteral("add-schedule"), QStringLiteral("--from"), QStringLiteral("2025-02-30"), QStringLiteral("--to"),
-          QStringLiteral("today"), QStringLiteral("--shift"), QStringLiteral("08:00-09:00")},
+        {{QStringLiteral("add-schedule"), QStringLiteral("--from"), QStringLiteral("2025-02-30"),
+          QStringLiteral("--to"), QStringLiteral("today"), QStringLiteral("--shift"),
+          QStringLiteral("08:00-09:00")},
          "is not a date"},
-        {{QStringLiteral("add-schedule"), QStringLiteral("--from"), QStringLiteral("today"), QStringLiteral("--to"),
-          QStringLiteral("today"), QStringLiteral("--shift"), QStringLiteral("22:00-06:00")},
+        {{QStringLiteral("add-schedule"), QStringLiteral("--from"), QStringLiteral("today"),
+          QStringLiteral("--to"), QStringLiteral("today"), QStringLiteral("--shift"),
+          QStringLiteral("22:00-06:00")},
          "not a time range of one day"},
-        {{QStringLiteral("open-shift"), QStringLiteral("--shift-row"), QStringLiteral("99")}, "does not exist"},
-        {{QStringLiteral("reset-cashier"), QStringLiteral("--code"), QStringLiteral("99")}, "no cashier 99"},
+        {{QStringLiteral("open-shift"), QStringLiteral("--shift-row"), QStringLiteral("99")},
+         "does not exist"},
+        {{QStringLiteral("reset-cashier"), QStringLiteral("--code"), QStringLiteral("99")},
+         "no cashier 99"},
     };
     for (const Case& c : cases) {
-        const AdminRun r = run(c.args, {{QStringLiteral("TAVRIK_CASHIER_PASSWORD"), QStringLiteral("pw-123")}});
+        const AdminRun r =
+            run(c.args, {{QStringLiteral("TAVRIK_CASHIER_PASSWORD"), QStringLiteral("pw-123")}});
         EXPECT_NE(r.exit, 0) << c.says;
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
         EXPECT_EQ(r.err.trimmed().count(u'\n'), 0) << r.err.toStdString();
@@ -191,14 +221,18 @@ TEST_F(AdminLogin, RefusesBadInputOnOneLineAndWritesNothing)
 
 TEST_F(AdminLogin, DemoHasItsCashierInTodaysShiftEvenOnALaterDay)
 {
-    EXPECT_EQ(scalar(QStringLiteral("SELECT ChrG_Capability FROM CashierGroup g JOIN Cashier c ON c.Chr_GroupId = "
-                                    "g.ChrG_Id WHERE c.Chr_UserName = '") +
-                     database::CashierUserNameKey(QStringLiteral("demo")) + u'\'')
-                  .toString(),
-              QString(20, u'1'));
-    EXPECT_TRUE(database::pwdcompare(QStringLiteral("demo"),
-                                     scalar(QStringLiteral("SELECT Chr_Pass FROM Cashier")).variant()));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Pos_ShiftH WHERE CloseAtDate IS NULL")).toInt(), 1);
+    EXPECT_EQ(
+        scalar(QStringLiteral(
+                   "SELECT ChrG_Capability FROM CashierGroup g JOIN Cashier c ON c.Chr_GroupId = "
+                   "g.ChrG_Id WHERE c.Chr_UserName = '") +
+               database::CashierUserNameKey(QStringLiteral("demo")) + u'\'')
+            .toString(),
+        QString(20, u'1'));
+    EXPECT_TRUE(database::pwdcompare(
+        QStringLiteral("demo"), scalar(QStringLiteral("SELECT Chr_Pass FROM Cashier")).variant()));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM Pos_ShiftH WHERE CloseAtDate IS NULL")).toInt(),
+        1);
     // the demo was made yesterday: the next run opens today's shift
     db::Connection y(installer->settingsFor(yearDb, database::Area::CompanyYear));
     y.open();

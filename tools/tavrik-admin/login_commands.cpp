@@ -21,7 +21,8 @@ using db::Query;
 
 namespace {
 
-struct Opt {
+struct Opt
+{
     const char* name;
     const char* help;
     const char* value; // nullptr: a switch
@@ -60,7 +61,7 @@ const Opt kOptions[] = {
 
 const QStringList kCommands = {QStringLiteral("add-station"), QStringLiteral("add-cashier-group"),
                                QStringLiteral("add-cashier"), QStringLiteral("add-schedule"),
-                               QStringLiteral("open-shift"), QStringLiteral("reset-cashier")};
+                               QStringLiteral("open-shift"),  QStringLiteral("reset-cashier")};
 
 class Args
 {
@@ -101,8 +102,9 @@ public:
             }
         }
         if (!d.isValid())
-            throw SetupError(QStringLiteral("--%1 \"%2\" is not a date (yyyy-mm-dd, yyyy/mm/dd or today)")
-                                 .arg(QString::fromLatin1(name), t));
+            throw SetupError(
+                QStringLiteral("--%1 \"%2\" is not a date (yyyy-mm-dd, yyyy/mm/dd or today)")
+                    .arg(QString::fromLatin1(name), t));
         return d;
     }
 
@@ -116,8 +118,9 @@ QString activeYearDb(database::Installer& installer, const Args& a)
         return a.required("year");
     Connection master(installer.settingsFor(database::kMasterDb, database::Area::Master));
     master.open();
-    Query q(master, QStringLiteral("SELECT y.Year_DbNAme FROM Active_Co c JOIN Active_Year a ON a.Co_Id = "
-                                   "c.Co_Id JOIN Years y ON y.Co_Id = a.Co_Id AND y.Year_Id = a.A_Year"));
+    Query q(master,
+            QStringLiteral("SELECT y.Year_DbNAme FROM Active_Co c JOIN Active_Year a ON a.Co_Id = "
+                           "c.Co_Id JOIN Years y ON y.Co_Id = a.Co_Id AND y.Year_Id = a.A_Year"));
     if (!q.first())
         throw SetupError(QStringLiteral("no active company and fiscal year; give --year"));
     return q.at(0).toString();
@@ -182,7 +185,8 @@ int run(const QString& command, const Args& a, Connection& year, QTextStream& ou
         out << "station " << s.code << " added for host " << s.hostName << Qt::endl;
     } else if (command == u"add-cashier-group") {
         const int id = a.number("id", 0);
-        database::AddCashierGroup(year, id, a.value("name"), a.value("capability"), a.value("accessibility"));
+        database::AddCashierGroup(year, id, a.value("name"), a.value("capability"),
+                                  a.value("accessibility"));
         out << "cashier group " << id << " added" << Qt::endl;
     } else if (command == u"add-cashier") {
         database::CashierSpec s;
@@ -200,7 +204,8 @@ int run(const QString& command, const Args& a, Connection& year, QTextStream& ou
         for (const QString& range : a.values("shift")) {
             const QStringList t = range.split(u'-');
             if (t.size() != 2)
-                throw SetupError(QStringLiteral("--shift \"%1\" is not hh:mm:ss-hh:mm:ss").arg(range));
+                throw SetupError(
+                    QStringLiteral("--shift \"%1\" is not hh:mm:ss-hh:mm:ss").arg(range));
             shifts.push_back({t[0], t[1]});
         }
         const auto rows = database::AddSchedule(year, a.value("name"), a.date("from", false),
@@ -242,7 +247,8 @@ void addLoginOptions(QCommandLineParser& p)
             p.addOption(QCommandLineOption(QString::fromLatin1(o.name), QString::fromLatin1(o.help),
                                            QString::fromLatin1(o.value)));
         else
-            p.addOption(QCommandLineOption(QString::fromLatin1(o.name), QString::fromLatin1(o.help)));
+            p.addOption(
+                QCommandLineOption(QString::fromLatin1(o.name), QString::fromLatin1(o.help)));
     }
 }
 
@@ -272,7 +278,8 @@ int runLoginCommand(const QString& command, const QCommandLineParser& p,
     try {
         const QString yearDb = activeYearDb(installer, a);
         if (!installer.exists(yearDb))
-            throw SetupError(QStringLiteral("the company-year database %1 does not exist").arg(yearDb));
+            throw SetupError(
+                QStringLiteral("the company-year database %1 does not exist").arg(yearDb));
         Connection year(installer.settingsFor(yearDb, database::Area::CompanyYear));
         year.open();
         year.begin();
