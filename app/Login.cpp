@@ -13,6 +13,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
+#include <QHostInfo>
+
 namespace tavrik::app {
 
 using db::Query;
@@ -38,6 +40,9 @@ bool TCashierLogin::LoadCashStation()
     } else {
         QString address;
         GetHostNameAndIP(host, address);
+        // A name the resolver does not know still names this computer.
+        if (host.isEmpty())
+            host = QHostInfo::localHostName();
     }
     // Host names do not depend on letter case.
     Query q(m_conn,
