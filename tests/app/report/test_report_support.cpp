@@ -19,6 +19,41 @@ namespace {
 
 using ReportSupport = ReportSupportTest;
 
+bool tableExists(db::Connection& c, const QString& table)
+{
+    Query q(c, c.isSQLite() ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = "
+                                             "'table' AND lower(name) = lower(:T)")
+                            : QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE "
+                                             "table_schema = current_schema() "
+                                             "AND lower(table_name) = lower(:T)"));
+    q.bind(QStringLiteral("T"), table);
+    return q.first() && q.at(0).toInt() > 0;
+}
+
+void ensureColumns(db::Connection& c, const QString& table,
+                   const QList<std::pair<const char*, const char*>>& cols)
+{
+    for (const auto& [name, type] : cols) {
+        Query q(
+            c, c.isSQLite()
+                   ? QStringLiteral(
+                         "SELECT COUNT(*) FROM pragma_table_info(:T) WHERE lower(name) = lower(:C)")
+                   : QStringLiteral(
+                         "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = "
+                         "current_schema() AND lower(table_name) = lower(:T) AND "
+                         "lower(column_name) = lower(:C)"));
+        q.bind(QStringLiteral("T"), table.toLower())
+            .bind(QStringLiteral("C"), QString::fromLatin1(name));
+        const bool has = q.first() && q.at(0).toInt() > 0;
+        q.close();
+        if (!has)
+            c.execute(
+                database::ddl(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                  .arg(table, QString::fromLatin1(name), QString::fromLatin1(type)),
+                              c.engine()));
+    }
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
@@ -436,39 +471,61 @@ TEST_P(ReportSupport, ShippedTemplatesLoadStoreAndPrintTheShiftClose)
     EXPECT_EQ(StoreShippedTemplates(master(), 1), 0);
     ASSERT_EQ(RefillReportFolder(master(), 1, reports.path()), 2);
 
-    // The tables the closing report reads, as the shift close writes them.
-    year().execute(database::ddl(QStringLiteral(R"SQL(
-CREATE TABLE Pos_ShiftH (PSh_ID INTEGER NOT NULL, ShiftDate @DATETIME);
-CREATE TABLE Pos_ShiftD (PSh_HID INTEGER NOT NULL, Ch_Code VARCHAR(10), Chr_Code VARCHAR(10), CloseTime @DATETIME, Tot_FO @MONEY);
-CREATE TABLE Cash (Ch_Code VARCHAR(10), Ch_Name VARCHAR(50));
-CREATE TABLE Cashier (Chr_Code VARCHAR(10), Chr_Name VARCHAR(50));
-CREATE TABLE Pos_ShiftVajh (PSh_HID INTEGER, Ch_Code VARCHAR(10), Chr_Code VARCHAR(10), Cs_AccCode VARCHAR(20),
-                            SayByChrAmount @MONEY, ChrRealVajh @MONEY, SysFinalValue @MONEY);
-CREATE TABLE Accounting_Code (Acc_Code VARCHAR(20), Acc_Name VARCHAR(100));
-)SQL"),
-                                 year().engine()));
-    Query(year(), QStringLiteral("INSERT INTO Pos_ShiftH VALUES (41, :D)"))
-        .bind(QStringLiteral("D"), QDateTime(QDate(2023, 8, 8), QTime(0, 0)))
-        .exec();
-    Query(year(), QStringLiteral("INSERT INTO Pos_ShiftD VALUES (41, '02', '17', :T, 2500000)"))
+    // The tables the closing report reads: the shift tables of the start-up, with the
+    // columns the shift close adds and the chart of accounts when they are not there yet.
+    db::Connection& y = year();
+    ensureColumns(y, QStringLiteral("Pos_ShiftD"),
+                  {{"CloseTime", "@DATETIME"}, {"Tot_FO", "@MONEY"}});
+    ensureColumns(
+        y, QStringLiteral("Pos_ShiftVajh"),
+        {{"Cs_AccCode", "VARCHAR(20)"}, {"SayByChrAmount", "@MONEY"}, {"SysFinalValue", "@MONEY"}});
+    if (!tableExists(y, QStringLiteral("Accounting_Code")))
+        y.execute(QStringLiteral(
+            "CREATE TABLE Accounting_Code (Acc_Code VARCHAR(20) NOT NULL, Acc_Name VARCHAR(60))"));
+    const QDateTime day(QDate(2023, 8, 8), QTime(0, 0));
+    Query h(y, QStringLiteral("INSERT INTO H_Pos_Schedule (PS_Name, PS_AzDate, PS_TaDate) VALUES "
+                              "('t', :D, :D) RETURNING Row_Id"));
+    h.bind(QStringLiteral("D"), day);
+    ASSERT_TRUE(h.first());
+    Query d(y, QStringLiteral("INSERT INTO D_Pos_Schedule (P_RowId, PS_AzTime, PS_TaTime) VALUES "
+                              "(:H, '08:00:00', '23:00:00') RETURNING Row_Id"));
+    d.bind(QStringLiteral("H"), static_cast<long long>(h.at(0).toInt64()));
+    ASSERT_TRUE(d.first());
+    Query sh(
+        y, QStringLiteral(
+               "INSERT INTO Pos_ShiftH (PS_DRowID, ShiftDate) VALUES (:D, :Day) RETURNING PSh_ID"));
+    sh.bind(QStringLiteral("D"), static_cast<long long>(d.at(0).toInt64()))
+        .bind(QStringLiteral("Day"), day);
+    ASSERT_TRUE(sh.first());
+    const int shift = sh.at(0).toInt();
+    h.close();
+    d.close();
+    sh.close();
+    Query(y, QStringLiteral("INSERT INTO Pos_ShiftD (PSH_HID, Ch_Code, Chr_Code, CloseTime, "
+                            "Tot_FO) VALUES (:S, '02', '17', :T, 2500000)"))
+        .bind(QStringLiteral("S"), shift)
         .bind(QStringLiteral("T"), QDateTime(QDate(2023, 8, 8), QTime(22, 15)))
         .exec();
-    year().execute(QStringLiteral("INSERT INTO Cash VALUES ('02', 'صندوق دو')"));
-    year().execute(QStringLiteral("INSERT INTO Cashier VALUES ('17', 'مریم احمدی')"));
-    year().execute(QStringLiteral(
-        "INSERT INTO Accounting_Code VALUES ('10101', 'صندوق فروشگاه'), ('10102', 'کارتخوان')"));
-    year().execute(QStringLiteral(
-        "INSERT INTO Pos_ShiftVajh VALUES (41, '02', '17', '10101', 1500000, 0, 1500000), "
-        "(41, '02', '17', '10102', 1000000, 0, 990000), (42, '02', '17', '10101', 5, 0, 5)"));
+    y.execute(QStringLiteral("INSERT INTO Cash (Ch_Code, Ch_Name) VALUES ('02', 'صندوق دو')"));
+    y.execute(
+        QStringLiteral("INSERT INTO Cashier (Chr_Code, Chr_Name) VALUES ('17', 'مریم احمدی')"));
+    y.execute(QStringLiteral("INSERT INTO Accounting_Code (Acc_Code, Acc_Name) VALUES ('10101', "
+                             "'صندوق فروشگاه'), ('10102', 'کارتخوان')"));
+    Query v(y, QStringLiteral("INSERT INTO Pos_ShiftVajh (PSh_HID, Ch_Code, Chr_Code, Cs_AccCode, "
+                              "SayByChrAmount, SysFinalValue) "
+                              "VALUES (:S, '02', '17', '10101', 1500000, 1500000), (:S, '02', "
+                              "'17', '10102', 1000000, 990000), "
+                              "(:Other, '02', '17', '10101', 5, 5)"));
+    v.bind(QStringLiteral("S"), shift).bind(QStringLiteral("Other"), shift + 1000).exec();
 
     ASSERT_TRUE(support.LoadReport(support.CreateSelectReport(QStringLiteral("CloseCashDetail"))));
     support.frxReport1.setVariable(QStringLiteral("Cash"), QStringLiteral("02"));
     support.frxReport1.setVariable(QStringLiteral("Cashier"), QStringLiteral("17"));
-    support.frxReport1.setVariable(QStringLiteral("ShiftID"), 41);
+    support.frxReport1.setVariable(QStringLiteral("ShiftID"), shift);
     support.ShowMyReport(false, false);
     ASSERT_EQ(front.prints.size(), 1u);
     const QStringList t = front.lastOutput.texts();
-    EXPECT_TRUE(t.contains(QStringLiteral("شیفت: 41    تاریخ: 1402/05/17")))
+    EXPECT_TRUE(t.contains(QStringLiteral("شیفت: %1    تاریخ: 1402/05/17").arg(shift)))
         << t.join(u'\n').toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("صندوق: 02 - صندوق دو")));
     EXPECT_TRUE(t.contains(QStringLiteral("صندوقدار: 17 - مریم احمدی")));

@@ -19,7 +19,7 @@ using tavrik::test::reportFromXml;
 namespace {
 
 // A report of one memo in a title band; the memo shows `text`.
-Report oneMemo(const QString& text, const QString& extra = QString())
+Report oneMemo(const QString& text)
 {
     Report r = Report::newReport();
     r.name = QStringLiteral("One");
@@ -30,7 +30,6 @@ Report oneMemo(const QString& text, const QString& extra = QString())
     m->width = 600;
     m->text = text;
     band->addObject(std::move(m));
-    (void)extra;
     return r;
 }
 
