@@ -9,6 +9,13 @@ target_compile_definitions(tavrik_warnings INTERFACE
     QT_NO_KEYWORDS_FOR_SLOTS QT_USE_QSTRINGBUILDER QT_NO_CAST_FROM_BYTEARRAY
     $<$<CONFIG:Debug>:_GLIBCXX_ASSERTIONS>)
 
+# Precompiled headers: a short list of what nearly every file includes. The module umbrellas
+# (<QtCore>, <QtWidgets>) would give 250-350 MB per target and fill the disk of a small machine.
+set(TAVRIK_PCH_CORE <QString> <QStringList> <QVariant> <QList> <QHash> <QDateTime> <QObject>
+    <memory> <vector> <functional>)
+set(TAVRIK_PCH_UI ${TAVRIK_PCH_CORE} <QWidget> <QDialog> <QLabel> <QLineEdit> <QPushButton>
+    <QBoxLayout>)
+
 # tavrik_add_library(<target> [UI] SOURCES ... LINK ...)
 # A core library links Qt Core, Sql and Network only; a UI library may use widgets.
 function(tavrik_add_library target)
@@ -18,10 +25,10 @@ function(tavrik_add_library target)
     target_link_libraries(${target} PUBLIC ${A_LINK} PRIVATE tavrik_warnings)
     if(A_UI)
         target_link_libraries(${target} PUBLIC Qt6::Widgets)
-        target_precompile_headers(${target} PRIVATE <QtCore> <QtWidgets>)
+        target_precompile_headers(${target} PRIVATE ${TAVRIK_PCH_UI})
     else()
         target_link_libraries(${target} PUBLIC Qt6::Core)
-        target_precompile_headers(${target} PRIVATE <QtCore>)
+        target_precompile_headers(${target} PRIVATE ${TAVRIK_PCH_CORE})
     endif()
 endfunction()
 
@@ -31,7 +38,7 @@ function(tavrik_add_test name)
     add_executable(${name} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LINK} tavrik_test_support tavrik_test_main tavrik_warnings
         GTest::gtest GTest::gmock)
-    target_precompile_headers(${name} PRIVATE <QtCore> <gtest/gtest.h>)
+    # Test binaries have few files each: no precompiled header.
     add_test(NAME ${name} COMMAND ${name})
     if(NOT A_TIMEOUT)
         set(A_TIMEOUT 600)
