@@ -21,31 +21,31 @@ namespace {
 void createTestTables(Connection& c)
 {
     c.execute(database::ddl(QStringLiteral(R"SQL(
-CREATE TABLE Unit1 (
+CREATE TABLE TstUnit (
     Code INTEGER NOT NULL,
     Name VARCHAR(50) NOT NULL,
     Price @MONEY,
     Qty @QTY,
     Born @DATETIME,
-    CONSTRAINT PK_Unit1 PRIMARY KEY (Code)
+    CONSTRAINT PK_TstUnit PRIMARY KEY (Code)
 );
-CREATE UNIQUE INDEX IX_Unit1_Name ON Unit1 (Name);
-CREATE TABLE UnitUse (
+CREATE UNIQUE INDEX IX_TstUnit_Name ON TstUnit (Name);
+CREATE TABLE TstUnitUse (
     RowId @ID,
     UnitCode INTEGER NOT NULL,
-    CONSTRAINT FK_UnitUse_Unit1 FOREIGN KEY (UnitCode) REFERENCES Unit1 (Code)
+    CONSTRAINT FK_TstUnitUse_TstUnit FOREIGN KEY (UnitCode) REFERENCES TstUnit (Code)
 );
 CREATE TABLE Counter1 (Id INTEGER NOT NULL PRIMARY KEY, N INTEGER NOT NULL);
 INSERT INTO Counter1 (Id, N) VALUES (1, 0);
 CREATE TABLE Issued (N INTEGER NOT NULL PRIMARY KEY, Who INTEGER NOT NULL);
 )SQL"), c.engine()));
-    db::ConstraintMap::declareFromDdl(QStringLiteral("CONSTRAINT PK_Unit1 INDEX IX_Unit1_Name CONSTRAINT FK_UnitUse_Unit1"));
+    db::ConstraintMap::declareFromDdl(QStringLiteral("CONSTRAINT PK_TstUnit INDEX IX_TstUnit_Name CONSTRAINT FK_TstUnitUse_TstUnit"));
     c.refreshSchemaInfo();
 }
 
 void insertUnit(Connection& c, int code, const QString& name, Currency price = {})
 {
-    Query(c, QStringLiteral("INSERT INTO Unit1 (Code, Name, Price) VALUES (:Code, :Name, :Price)"))
+    Query(c, QStringLiteral("INSERT INTO TstUnit (Code, Name, Price) VALUES (:Code, :Name, :Price)"))
         .bind(QStringLiteral("Code"), code)
         .bind(QStringLiteral("Name"), name)
         .bind(QStringLiteral("Price"), price)
@@ -76,7 +76,7 @@ REGISTER_PROCEDURE("Test_AddTwoUnits", [](ProcContext& c) {
 });
 
 REGISTER_PROCEDURE("Test_Lookup", [](ProcContext& c) {
-    Query q(c.connection(), QStringLiteral("SELECT Name, Price FROM Unit1 WHERE Code = :Code"));
+    Query q(c.connection(), QStringLiteral("SELECT Name, Price FROM TstUnit WHERE Code = :Code"));
     q.bind(QStringLiteral("Code"), c.in(QStringLiteral("Code")).toInt());
     if (!q.first()) {
         c.refuse(-1);
@@ -103,7 +103,7 @@ TEST_P(DbLayer, MacrosAndRepeatedParametersGiveTheSameRows)
 {
     for (int i = 1; i <= 6; ++i)
         insertUnit(year(), i, QStringLiteral("کالا %1").arg(i), Currency::fromRials(i * 1000));
-    Query q(year(), QStringLiteral("SELECT Code, NAME FROM Unit1 WHERE Code IN (&Codes) "
+    Query q(year(), QStringLiteral("SELECT Code, NAME FROM TstUnit WHERE Code IN (&Codes) "
                                    "AND (Price >= :Min OR Code = :Min) AND Name <> :Skip ORDER BY &Order"));
     q.macro(QStringLiteral("Codes"), SqlFragment::numberList({1, 2, 3, 5}))
         .macro(QStringLiteral("Order"), "Code DESC")
@@ -118,13 +118,13 @@ TEST_P(DbLayer, MacrosAndRepeatedParametersGiveTheSameRows)
 
 TEST_P(DbLayer, UserTextStaysDataWhateverItHolds)
 {
-    const QString evil = QStringLiteral("x'); DROP TABLE Unit1; --:Name &Codes");
+    const QString evil = QStringLiteral("x'); DROP TABLE TstUnit; --:Name &Codes");
     insertUnit(year(), 1, evil);
-    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT Name FROM Unit1 WHERE Code = 1")).toString(), evil);
-    Query q(year(), QStringLiteral("SELECT Code FROM Unit1 WHERE Name IN (&Names)"));
+    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT Name FROM TstUnit WHERE Code = 1")).toString(), evil);
+    Query q(year(), QStringLiteral("SELECT Code FROM TstUnit WHERE Name IN (&Names)"));
     q.macro(QStringLiteral("Names"), SqlFragment::quotedList({evil, QStringLiteral("o'k")}));
     EXPECT_TRUE(q.first());
-    EXPECT_THROW(SqlFragment::identifier(QStringLiteral("Unit1; DROP")), DbError);
+    EXPECT_THROW(SqlFragment::identifier(QStringLiteral("TstUnit; DROP")), DbError);
 }
 
 TEST_P(DbLayer, ViolationsNameTheirConstraintOnBothEngines)
@@ -136,12 +136,12 @@ TEST_P(DbLayer, ViolationsNameTheirConstraintOnBothEngines)
         const char* constraint;
     };
     const Case cases[] = {
-        {[&] { insertUnit(year(), 1, QStringLiteral("b")); }, DbError::Kind::UniqueViolation, "PK_Unit1"},
-        {[&] { insertUnit(year(), 2, QStringLiteral("a")); }, DbError::Kind::UniqueViolation, "IX_Unit1_Name"},
+        {[&] { insertUnit(year(), 1, QStringLiteral("b")); }, DbError::Kind::UniqueViolation, "PK_TstUnit"},
+        {[&] { insertUnit(year(), 2, QStringLiteral("a")); }, DbError::Kind::UniqueViolation, "IX_TstUnit_Name"},
         {[&] {
-             Query(year(), QStringLiteral("INSERT INTO UnitUse (UnitCode) VALUES (:C)")).bind(QStringLiteral("C"), 99).exec();
+             Query(year(), QStringLiteral("INSERT INTO TstUnitUse (UnitCode) VALUES (:C)")).bind(QStringLiteral("C"), 99).exec();
          },
-         DbError::Kind::ForeignKeyViolation, "FK_UnitUse_Unit1"},
+         DbError::Kind::ForeignKeyViolation, "FK_TstUnitUse_TstUnit"},
         {[&] { Query(year(), QStringLiteral("SELEC 1")).exec(); }, DbError::Kind::Syntax, ""},
         {[&] { Query(year(), QStringLiteral("SELECT * FROM NoSuchTable")).exec(); }, DbError::Kind::Syntax, ""},
     };
@@ -160,7 +160,7 @@ TEST_P(DbLayer, ViolationsNameTheirConstraintOnBothEngines)
 TEST_P(DbLayer, FieldsAreFoundWithoutRegardToCase)
 {
     insertUnit(year(), 7, QStringLiteral("x"), *Currency::parse(u"12.5"));
-    Query q(year(), QStringLiteral("SELECT Code AS Kala_Code, Price FROM Unit1"));
+    Query q(year(), QStringLiteral("SELECT Code AS Kala_Code, Price FROM TstUnit"));
     ASSERT_TRUE(q.first());
     EXPECT_EQ(q[u"KALA_CODE"].toInt(), 7);
     EXPECT_EQ(q[u"kala_code"].toInt64(), 7);
@@ -175,14 +175,14 @@ TEST_P(DbLayer, TypedValuesRoundTripExactly)
                                *Currency::parse(u"99999999999.9999"), Currency::fromRials(1250000)};
     int code = 1;
     for (auto p : prices) {
-        Query(year(), QStringLiteral("INSERT INTO Unit1 (Code, Name, Price, Qty, Born) VALUES (:C, :N, :P, :Q, :B)"))
+        Query(year(), QStringLiteral("INSERT INTO TstUnit (Code, Name, Price, Qty, Born) VALUES (:C, :N, :P, :Q, :B)"))
             .bind(QStringLiteral("C"), code)
             .bind(QStringLiteral("N"), QStringLiteral("n%1").arg(code))
             .bind(QStringLiteral("P"), p)
             .bind(QStringLiteral("Q"), *Quantity::parse(u"1.125"))
             .bind(QStringLiteral("B"), born)
             .exec();
-        Query q(year(), QStringLiteral("SELECT Price, Qty, Born, Price * 2 AS Twice FROM Unit1 WHERE Code = :C"));
+        Query q(year(), QStringLiteral("SELECT Price, Qty, Born, Price * 2 AS Twice FROM TstUnit WHERE Code = :C"));
         q.bind(QStringLiteral("C"), code);
         ASSERT_TRUE(q.first());
         EXPECT_EQ(q[u"Price"].toCurrency(), p) << p.toString().toStdString();
@@ -191,7 +191,7 @@ TEST_P(DbLayer, TypedValuesRoundTripExactly)
         EXPECT_EQ(q[u"Born"].toDateTime(), born);
         ++code;
     }
-    Query q(year(), QStringLiteral("SELECT Code FROM Unit1 WHERE Born >= :D AND Born < :E"));
+    Query q(year(), QStringLiteral("SELECT Code FROM TstUnit WHERE Born >= :D AND Born < :E"));
     q.bind(QStringLiteral("D"), QDate(2024, 3, 20)).bind(QStringLiteral("E"), QDate(2024, 3, 21).startOfDay());
     EXPECT_EQ(q.exec().fetchAll().size(), 4);
 }
@@ -201,7 +201,7 @@ TEST_P(DbLayer, SumsOfRandomAmountsAreExact)
     QRandomGenerator rng(1403);
     Currency expected;
     year().begin();
-    Query ins(year(), QStringLiteral("INSERT INTO Unit1 (Code, Name, Price) VALUES (:C, :N, :P)"));
+    Query ins(year(), QStringLiteral("INSERT INTO TstUnit (Code, Name, Price) VALUES (:C, :N, :P)"));
     for (int i = 0; i < 10000; ++i) {
         // up to a billion rials with four decimals
         const Currency p = Currency::fromScaled(std::int64_t(rng.bounded(10'000'000'000'000.0)) - 2'000'000'000'000LL);
@@ -209,9 +209,9 @@ TEST_P(DbLayer, SumsOfRandomAmountsAreExact)
         ins.bind(QStringLiteral("C"), i).bind(QStringLiteral("N"), QString::number(i)).bind(QStringLiteral("P"), p).exec();
     }
     year().commit();
-    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT SUM(Price) FROM Unit1")).toCurrency(), expected);
+    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT SUM(Price) FROM TstUnit")).toCurrency(), expected);
     // the window form too
-    Query w(year(), QStringLiteral("SELECT SUM(Price) OVER () AS S FROM Unit1 LIMIT 1"));
+    Query w(year(), QStringLiteral("SELECT SUM(Price) OVER () AS S FROM TstUnit LIMIT 1"));
     ASSERT_TRUE(w.first());
     EXPECT_EQ(w[u"S"].toCurrency(), expected);
 }
@@ -254,13 +254,13 @@ TEST_P(DbLayer, AFailedProcedureLeavesNothingBehind)
         sp.execProc();
         FAIL() << "the duplicate went through";
     } catch (const DbError& e) {
-        EXPECT_TRUE(e.isDuplicate(QStringLiteral("PK_Unit1"))) << e.what();
+        EXPECT_TRUE(e.isDuplicate(QStringLiteral("PK_TstUnit"))) << e.what();
     }
-    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM Unit1")).toInt(), 0);
+    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM TstUnit")).toInt(), 0);
     EXPECT_EQ(year().transactionDepth(), 0);
     // and the connection goes on working
     insertUnit(year(), 10, QStringLiteral("ok"));
-    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM Unit1")).toInt(), 1);
+    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM TstUnit")).toInt(), 1);
 }
 
 TEST_P(DbLayer, ConcurrentStationsGetGapFreeNumbers)
@@ -328,7 +328,7 @@ TEST_P(LostConnection, IsReportedAsLostAndAReadIsRepeatedWhenAsked)
         return c.reconnect() ? Connection::LostAction::Retry : Connection::LostAction::Fail;
     });
     killBackend();
-    Query q(year(), QStringLiteral("SELECT Name FROM Unit1 WHERE Code = :C"));
+    Query q(year(), QStringLiteral("SELECT Name FROM TstUnit WHERE Code = :C"));
     q.bind(QStringLiteral("C"), 1);
     ASSERT_TRUE(q.first());
     EXPECT_EQ(q[u"Name"].toString(), QStringLiteral("one"));
@@ -354,7 +354,7 @@ TEST_P(LostConnection, AWriteIsNeverRepeated)
         EXPECT_TRUE(e.reconnected());
     }
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM Unit1 WHERE Code = 2")).toInt(), 0);
+    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM TstUnit WHERE Code = 2")).toInt(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LostConnection,
