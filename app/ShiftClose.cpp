@@ -3,8 +3,6 @@
 #include "app/AppGlobals.h"
 #include "app/ErrorLog.h"
 #include "app/LoginValues.h"
-#include "app/Options.h"
-#include "app/UDM0.h"
 #include "app/UDM1.h"
 #include "app/report/ReportSupport.h"
 #include "common/Dialogs.h"
@@ -16,22 +14,6 @@ namespace tavrik::app {
 
 using db::Query;
 using db::StoredProc;
-
-TReportSupport& CounterReports()
-{
-    static TReportSupport support;
-    TReportSettings& s = support.settings;
-    s.master = FDM0 ? &FDM0->MDB_Connection : nullptr;
-    s.year = FDM1 ? &FDM1->MSConnection1 : nullptr;
-    s.coId = FDM0 ? FDM0->Active_Co_Id : 0;
-    s.reportFolder = ReportFolder;
-    s.tmpFolder = TmpFolder;
-    s.tifFolder = TifFolder;
-    s.P_PrinterOutPut = Opt.P_PrinterOutPut;
-    s.P_ShowPrintOption = Opt.P_ShowPrintOption;
-    s.logMessage = [](const QString& source, const QString& text) { LogMessage(source, text); };
-    return support;
-}
 
 QList<TShiftVajhRow> LoadShiftVajhRows(db::Connection& c)
 {
@@ -120,7 +102,9 @@ bool RunCloseCash(db::Connection& c, int shiftId, const QString& cashierCode,
 
 void PrintCloseCashReport(int shiftId)
 {
-    TReportSupport& r = CounterReports();
+    if (!FDM1)
+        return;
+    TReportSupport& r = FDM1->Reports;
     if (!r.settings.master || !r.settings.year)
         return;
     // A missing template shows the path that was tried.

@@ -13,13 +13,6 @@
 
 namespace tavrik::app {
 
-class TReportSupport;
-
-// Adapter until the company-year module owns the report support: the counter's reports
-// (closing report, cash drawer, report design) go through this one, set from the
-// process-wide values each time it is asked for. The main window installs its front end.
-TReportSupport& CounterReports();
-
 // One row of the counting grid.
 struct TShiftVajhRow
 {
@@ -45,7 +38,8 @@ bool ShiftHasSales(db::Connection& c, int shiftId, const QString& cashierCode,
 // Close_Cash with its messages; true when the shift was closed.
 bool RunCloseCash(db::Connection& c, int shiftId, const QString& cashierCode,
                   const QString& cashCode, const QString& sayByCashier);
-// The closing report "CloseCashDetail" for the shift.
+// The closing report "CloseCashDetail" for the shift, through the company-year module's
+// report support.
 void PrintCloseCashReport(int shiftId);
 // GetPosVajh with its messages, then the send to the centre on a branch installation.
 bool SettleCashierCash(db::Connection& c, int shiftId, const QString& cashierCode,

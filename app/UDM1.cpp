@@ -164,6 +164,7 @@ void TFDM1::DataModuleCreate()
     ConnectFDM1DataSet();
     // 9.
     ReportFolder = ReportFolderFor(AppFolder, FDM0->AcitveDbName);
+    SetReportSettings();
     // 10. The scales' exchange file starts empty.
     const QString plu = MapWindowsPath(QStringLiteral("C:\\VurivData\\plu.txt"));
     if (QFileInfo::exists(plu))
@@ -465,16 +466,62 @@ void TFDM1::SabtePrHistory(const QString& K_Code, const QString& UserId, Currenc
 
 QString TFDM1::CreateSelectReport(const QString& ReportName)
 {
-    // Forwarding stub: the variant chooser comes with the report support.
-    BaseRepFileName = ReportName;
-    return ReportName + QStringLiteral(".fr3");
+    return Reports.CreateSelectReport(ReportName);
+}
+
+bool TFDM1::LoadReport(const QString& fileName)
+{
+    return Reports.LoadReport(fileName);
 }
 
 void TFDM1::ShowMyReport(bool ShowHeader, bool SendFax)
 {
-    // Forwarding stub: report output comes with the report support.
-    Q_UNUSED(ShowHeader);
-    Q_UNUSED(SendFax);
+    Reports.ShowMyReport(ShowHeader, SendFax);
+}
+
+report::Report& TFDM1::AddHeadrToReport(report::Report& MyRep)
+{
+    return Reports.AddHeadrToReport(MyRep);
+}
+
+void TFDM1::CreateTifFile(const QString& ReportName)
+{
+    Reports.CreateTifFile(ReportName);
+}
+
+void TFDM1::ChangeResulation(const QString& ReportName)
+{
+    Reports.ChangeResulation(ReportName);
+}
+
+void TFDM1::frxReport1AfterPrintReport(const report::PrintOutcome& outcome)
+{
+    Reports.frxReport1AfterPrintReport(outcome);
+}
+
+void TFDM1::frxDesigner1SaveReport(report::Report& Report, bool SaveAs)
+{
+    Reports.frxDesigner1SaveReport(Report, SaveAs);
+}
+
+void TFDM1::SetReportSettings()
+{
+    TReportSettings& s = Reports.settings;
+    s.master = FDM0 ? &FDM0->MDB_Connection : nullptr;
+    s.year = &MSConnection1;
+    s.coId = FDM0 ? FDM0->Active_Co_Id : 0;
+    s.reportFolder = ReportFolder;
+    s.tmpFolder = TmpFolder;
+    s.tifFolder = TifFolder;
+    s.P_PrinterOutPut = Opt.P_PrinterOutPut;
+    s.P_ShowPrintOption = Opt.P_ShowPrintOption;
+    s.logMessage = [](const QString& source, const QString& text) { logQuietly(source, text); };
+    s.moduleName = objectName();
+    // MsRepItems follows what the designer stored.
+    s.repItemsChanged = [this] {
+        if (MsRepItems.active())
+            MsRepItems.refresh();
+    };
 }
 
 // ---- Lost connections and errors ----

@@ -8,6 +8,7 @@
 #include "app/CardReader.h"
 #include "app/DataSet.h"
 #include "app/KalaQueries.h"
+#include "app/report/ReportSupport.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
@@ -107,11 +108,10 @@ enum Type_FGuysOption
     FGO_GuyGroup,
     FGO_GuyRegion
 };
-enum Type_DesignerState
-{
-    DS_New,
-    DS_Edit
-};
+// The designer's state lives in the report support.
+using Type_DesignerState = TReportSupport::TDesignerState;
+inline constexpr Type_DesignerState DS_New = TReportSupport::DS_New;
+inline constexpr Type_DesignerState DS_Edit = TReportSupport::DS_Edit;
 
 // The serial port of the customer display; the counter opens it.
 struct TComPortSettings
@@ -149,15 +149,30 @@ public:
                         Currency oldPrFo, Currency oldPrRe, Currency oldPrF2, Currency oldPrF3,
                         Currency oldPrf4, Currency oldPrF5);
 
-    // Report entry points. Forwarding stubs until the report support is merged: the chooser
-    // answers the base template, and output does nothing.
+    // Report members: they forward to the module's report support (Reports).
     QString CreateSelectReport(const QString& ReportName);
+    // Clears frxReport1 and loads a template of the report folder; a missing file is shown.
+    bool LoadReport(const QString& fileName);
     void ShowMyReport(bool ShowHeader, bool SendFax);
+    report::Report& AddHeadrToReport(report::Report& MyRep);
+    void CreateTifFile(const QString& ReportName);
+    void ChangeResulation(const QString& ReportName);
+    void frxReport1AfterPrintReport(const report::PrintOutcome& outcome);
+    void frxDesigner1SaveReport(report::Report& Report, bool SaveAs);
+    // Hands the report support what it works with: the connections, the active company, the
+    // report and fax folders, the print options and the error log. Runs once the options are
+    // read and the report folder is known; again after either changed.
+    void SetReportSettings();
 
     // The folder of the report templates for a company-year database name.
     static QString ReportFolderFor(const QString& appFolder, const QString& dbName);
 
     db::Connection MSConnection1;
+
+    // The report support: frxReport1, the variant chooser, output, header, fax and the
+    // designer's saves. The module's report fields below are its fields.
+    TReportSupport Reports;
+    report::Report& frxReport1 = Reports.frxReport1;
 
     // Tables.
     TDataSet TSath{QStringLiteral("TSath"),
@@ -228,9 +243,9 @@ public:
     Type_Edit_Fz Edit_Fz_Kind = Ed_Fz_Masraf;
     Type_FGuysOption FGuysOption = FGO_None;
     bool PFactor_Visible = false;
-    Type_DesignerState DesignerState = DS_New;
-    int RepGroupId = 0;
-    QString PrinterName;
+    Type_DesignerState& DesignerState = Reports.DesignerState;
+    int& RepGroupId = Reports.RepGroupId;
+    QString& PrinterName = Reports.PrinterName;
     std::unique_ptr<TCard> MyCreditCard;
     QString CntCodeInBranch;
 
@@ -256,7 +271,7 @@ private:
     bool AutoBackUp = false;
     int AutoBackDay = 0;
     bool FirstTimeExecute = true;
-    QString BaseRepFileName;
+    QString& BaseRepFileName = Reports.BaseRepFileName;
     bool m_inReconnect = false;
     bool m_lostHandled = false; // the loss handler dealt with the error being raised
     bool m_lostReconnected = false;

@@ -5,6 +5,7 @@
 #include "app/Options.h"
 #include "app/UDM0.h"
 #include "app/UDM1.h"
+#include "app/report/ReportStore.h"
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
 #include "common/TextRoutines.h"
@@ -137,8 +138,17 @@ void TFDM2::DataModuleCreate()
     const QString help = AppFolder + QStringLiteral("/Help/lumaris.chm");
     if (QFileInfo::exists(help))
         HelpFile = help;
-    // 9. Refilling an empty report folder from the stored templates comes with the report
-    // support.
+    // 9. An empty report folder is refilled from the stored templates.
+    if (RefillReportFolderAtStart) {
+        RefillReportFolderAtStart(FDM0->MDB_Connection, FDM0->Active_Co_Id, ReportFolder);
+    } else {
+        RefillReportFolder(
+            FDM0->MDB_Connection, FDM0->Active_Co_Id, ReportFolder, [this](const QString& name) {
+                LogMessage(objectName(), QStringLiteral("report template \"%1\" not written to "
+                                                        "the report folder")
+                                             .arg(name));
+            });
+    }
     // 10. The server's date and time, read once.
     const QDateTime now = ServerNow(c);
     ServerDate = now.date();

@@ -12,6 +12,11 @@
 #include <QObject>
 #include <QString>
 #include <exception>
+#include <functional>
+
+namespace tavrik::db {
+class Connection;
+}
 
 namespace tavrik::app {
 
@@ -126,6 +131,12 @@ private:
 };
 
 inline TFDM2* FDM2 = nullptr;
+
+// How the start refills an empty report folder from RepItem (answers the files written, -1
+// when the folder was left alone). The application sets the version that shows the wait
+// cursor (RefillReportFolderWaiting); without one the plain refill runs.
+inline std::function<int(db::Connection& master, int coId, const QString& reportFolder)>
+    RefillReportFolderAtStart;
 
 // Writes an exception no window caught to the error log and shows it (also before FDM2
 // exists).

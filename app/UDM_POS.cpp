@@ -191,11 +191,18 @@ bool TFDM_POS::CheckFactorCondition(std::int16_t& FalseReason, int& NotClosedShi
         return false;
     }
     closed.close();
-    // 3. The server's clock, read now.
+    // 3. The server's clock, read now. The shift ends at its end time on its own day: after
+    // midnight a shift of an earlier day is over whatever the time.
     const QDateTime now = ServerNow(c);
     ServerDate = now.date();
     ServerTime = now.toString(QStringLiteral("HH:mm:ss"));
-    if (!(ServerTime < ActiveShiftEndTime)) {
+    const db::Field day =
+        Query::scalar(c, QStringLiteral("SELECT ShiftDate FROM Pos_ShiftH WHERE PSh_ID = :S"),
+                      {{QStringLiteral("S"), ActiveShiftId}});
+    const QDate shiftDate = day.isNull() ? ServerDate : day.toDate();
+    const bool over =
+        ServerDate != shiftDate ? ServerDate > shiftDate : !(ServerTime < ActiveShiftEndTime);
+    if (over) {
         FalseReason = -2;
         ShowInfoMessage(PosTexts::ShiftOver);
         return false;

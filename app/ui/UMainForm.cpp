@@ -297,10 +297,10 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
     sync->setVisible(Installation.IsBranch);
     actSyncWithCenter->setEnabled(Installation.IsBranch);
 
-    // The counter's reports preview and design inside this frame.
-    if (!CounterReports().frontEnd()) {
+    // The reports of the company-year module preview and design inside this frame.
+    if (FDM1 && !FDM1->Reports.frontEnd()) {
         m_reportFrontEnd = std::make_unique<QtReportFrontEnd>(this, TifFolder, TmpFolder);
-        CounterReports().setFrontEnd(m_reportFrontEnd.get());
+        FDM1->Reports.setFrontEnd(m_reportFrontEnd.get());
     }
     TCashierLogin::ShowStatus = [this](const QString& cashierPane, const QString& stationPane) {
         RzStatusPane4->setText(cashierPane);
@@ -312,8 +312,8 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
 
 TMainForm::~TMainForm()
 {
-    if (m_reportFrontEnd && CounterReports().frontEnd() == m_reportFrontEnd.get())
-        CounterReports().setFrontEnd(nullptr);
+    if (FDM1 && m_reportFrontEnd && FDM1->Reports.frontEnd() == m_reportFrontEnd.get())
+        FDM1->Reports.setFrontEnd(nullptr);
     // The child windows go with the frame; their tiles and list entries need no tidying.
     m_destroying = true;
     TCashierLogin::ShowStatus = nullptr;
@@ -1020,16 +1020,15 @@ void TMainForm::actSyncWithCenterExecute()
 void TMainForm::OpenCashExecute()
 {
     // The drawer opens through the printer that prints its template.
-    CounterReports().OpenCash(P1_Name, P1_Qty);
+    if (FDM1)
+        FDM1->Reports.OpenCash(P1_Name, P1_Qty);
 }
 
 void TMainForm::B_DesignReportClick()
 {
-    CounterReports().DesignReport(P1_FileName);
-    if (FDM1 && !P1_FileName.isEmpty()) {
-        FDM1->DesignerState = DS_Edit;
-        FDM1->RepGroupId = 1;
-    }
+    // The support sets DesignerState and RepGroupId once the template is loaded.
+    if (FDM1)
+        FDM1->Reports.DesignReport(P1_FileName);
 }
 
 void TMainForm::B_CalcClick()

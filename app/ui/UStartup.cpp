@@ -6,6 +6,7 @@
 #include "app/UDM1.h"
 #include "app/UDM2.h"
 #include "app/UDM_POS.h"
+#include "app/report/ui/QtReportFrontEnd.h"
 #include "app/ui/UPlainMainForm.h"
 #include "app/ui/UPropertis.h"
 #include "app/ui/USplash.h"
@@ -126,6 +127,10 @@ StartupResult runStart(QApplication& app, const StartupOptions& options)
         return endStart(StartupPath::ExitB);
     // 9.
     FSpalsh->setPosition(60);
+    RefillReportFolderAtStart = [](db::Connection& master, int coId, const QString& folder) {
+        return RefillReportFolderWaiting(
+            master, coId, folder, [](const QString& s, const QString& t) { LogMessage(s, t); });
+    };
     FDM2 = new TFDM2();
     FSpalsh->setPosition(70);
     FDM_POS = new TFDM_POS();

@@ -376,12 +376,11 @@ TEST_P(Modules, ShiftCheckRefusesWithEachReason)
     c.execute(QStringLiteral("INSERT INTO Pos_ShiftH (PSh_ID, PS_DRowID, ShiftDate) VALUES (7, 1, "
                              "'2025-01-01 00:00:00'), "
                              "(8, 1, '2025-01-02 00:00:00')"));
-    ActiveShiftId = 8;
     ActiveShiftEndTime = QStringLiteral("18:00:00");
     ActiveCashCode = QStringLiteral("01");
     ActiveCashierCode = QStringLiteral("C1");
-    QTime serverTime(17, 59, 59);
-    setServerClock([&] { return QDateTime(QDate(2025, 1, 2), serverTime); });
+    QDateTime serverNow;
+    setServerClock([&] { return serverNow; });
     auto check = [&](std::int16_t& reason, int& earlier) {
         reason = 0;
         earlier = 0;
@@ -389,16 +388,35 @@ TEST_P(Modules, ShiftCheckRefusesWithEachReason)
     };
     std::int16_t reason = 0;
     int earlier = 0;
-    EXPECT_TRUE(check(reason, earlier));
-    EXPECT_EQ(ServerTime, QStringLiteral("17:59:59"));
 
-    serverTime = QTime(18, 0, 0);
-    EXPECT_FALSE(check(reason, earlier));
-    EXPECT_EQ(reason, -2);
-    EXPECT_EQ(answers.texts().last(), PosTexts::ShiftOver);
+    // The shift's end is its end time on the shift's own day (shift 7 is of 2025-01-01,
+    // shift 8 of 2025-01-02).
+    struct EndCase
+    {
+        int shift;
+        QDateTime now;
+        std::int16_t reason; // 0: may work
+    };
+    const EndCase ends[] = {
+        {8, QDateTime(QDate(2025, 1, 2), QTime(17, 59, 59)), 0},
+        {8, QDateTime(QDate(2025, 1, 2), QTime(18, 0, 0)), -2},
+        {7, QDateTime(QDate(2025, 1, 2), QTime(9, 0, 0)), -2}, // yesterday's, after midnight
+    };
+    for (const EndCase& e : ends) {
+        ActiveShiftId = e.shift;
+        serverNow = e.now;
+        EXPECT_EQ(check(reason, earlier), e.reason == 0)
+            << e.shift << " " << e.now.toString().toStdString();
+        EXPECT_EQ(reason, e.reason) << e.shift << " " << e.now.toString().toStdString();
+        EXPECT_EQ(ServerTime, e.now.toString(QStringLiteral("HH:mm:ss")));
+        if (e.reason == -2) {
+            EXPECT_EQ(answers.texts().last(), PosTexts::ShiftOver);
+        }
+    }
 
     // An earlier shift of this cashier and station with sales but without its money rows.
-    serverTime = QTime(12, 0, 0);
+    ActiveShiftId = 8;
+    serverNow = QDateTime(QDate(2025, 1, 2), QTime(12, 0, 0));
     c.execute(QStringLiteral(
         "INSERT INTO H_Retail (R_Nu, PSh_ID, Cashier_Code, Cash_Code) VALUES (1, 7, 'C1', '01')"));
     EXPECT_FALSE(check(reason, earlier));

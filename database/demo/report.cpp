@@ -1,0 +1,12 @@
+// Demo data of the reports: the templates the program ships go into RepItem, from where the
+// first start writes them into the (empty) report folder.
+#include "app/report/ReportStore.h"
+#include "database/Demo.h"
+
+using tavrik::database::DemoContext;
+
+REGISTER_DEMO_STEP(2900, "reports: the shipped templates", [](DemoContext& c) {
+    // Through the year connection (RepItem resolves to the master database there), inside the
+    // step's transaction; group 1 is the one the report designer saves into.
+    tavrik::app::StoreShippedTemplates(c.year, c.coId, 1);
+});

@@ -1,0 +1,118 @@
+// The report support inside the module chain: a fresh demo installation gets its shipped
+// templates written into the empty report folder at start, and the company-year module's
+// report members reach them through its one report support.
+#include "app/AppGlobals.h"
+#include "app/Options.h"
+#include "app/UDM0.h"
+#include "app/UDM1.h"
+#include "app/report/ReportStore.h"
+#include "database/Demo.h"
+#include "platform/db/Query.h"
+#include "tests/app/StartupFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <memory>
+
+using namespace tavrik;
+using namespace tavrik::app;
+
+namespace {
+
+class ReportWiring : public tavrik::test::StartupTest
+{
+protected:
+    void TearDown() override
+    {
+        freeModules();
+        if (m_admin)
+            m_admin->execute(
+                QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
+        m_admin.reset();
+        StartupTest::TearDown();
+    }
+    // A fresh demo installation of its own, named by the settings file.
+    void createDemo()
+    {
+        db::ConnectionSettings s = inst().base();
+        if (GetParam() == db::Engine::SQLite) {
+            s.dataFolder = folder() + QStringLiteral("/demo");
+            writeSettings({QStringLiteral("Server/DataFolder=") + s.dataFolder});
+        } else {
+            m_pgDatabase =
+                QStringLiteral("tavrik_repdemo_%1").arg(QCoreApplication::applicationPid());
+            s.pgDatabase = m_pgDatabase;
+            m_admin = std::make_unique<db::Connection>(
+                tavrik::test::postgresSettings(QStringLiteral("public")));
+            m_admin->open();
+            m_admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_pgDatabase);
+            m_admin->execute(QStringLiteral("CREATE DATABASE ") + m_pgDatabase);
+            writeSettings({QStringLiteral("Server/Database=") + m_pgDatabase});
+        }
+        database::Installer installer(s);
+        ASSERT_TRUE(database::createDemo(installer, QStringLiteral("station")).created);
+    }
+    QStringList reportFiles() const
+    {
+        QStringList r = QDir(folder() + QStringLiteral("/Report")).entryList(QDir::Files);
+        r.sort();
+        return r;
+    }
+
+private:
+    std::unique_ptr<db::Connection> m_admin;
+    QString m_pgDatabase;
+};
+
+} // namespace
+
+TEST_P(ReportWiring, AFreshDemoFillsItsEmptyReportFolderAtStart)
+{
+    createDemo();
+    // The installation ships an empty report folder.
+    ASSERT_TRUE(QDir(folder()).mkpath(QStringLiteral("Report")));
+    ASSERT_EQ(startModules(), 4) << qPrintable(answers.texts().join(u'|'));
+    EXPECT_EQ(ReportFolder, folder() + QStringLiteral("/Report/"));
+    ASSERT_EQ(reportFiles(), (QStringList{QStringLiteral("CashDrawer.fr3"),
+                                          QStringLiteral("CloseCashDetail.fr3")}));
+    for (const QString& name : {QStringLiteral("CashDrawer"), QStringLiteral("CloseCashDetail")}) {
+        QFile f(ReportFolder + name + QStringLiteral(".fr3"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), ShippedTemplate(name)) << name.toStdString();
+    }
+
+    // The module's report members work on its one support, set from the options it read.
+    const TReportSettings& s = FDM1->Reports.settings;
+    EXPECT_EQ(s.master, &FDM0->MDB_Connection);
+    EXPECT_EQ(s.year, &FDM1->MSConnection1);
+    EXPECT_EQ(s.coId, FDM0->Active_Co_Id);
+    EXPECT_EQ(s.reportFolder, ReportFolder);
+    EXPECT_EQ(s.P_PrinterOutPut, Opt.P_PrinterOutPut);
+    EXPECT_EQ(FDM1->CreateSelectReport(QStringLiteral("CloseCashDetail")),
+              QStringLiteral("CloseCashDetail.fr3"));
+    EXPECT_EQ(FDM1->Reports.BaseRepFileName, QStringLiteral("CloseCashDetail"));
+    EXPECT_TRUE(FDM1->LoadReport(QStringLiteral("CloseCashDetail.fr3")));
+    EXPECT_TRUE(answers.shown().isEmpty()) << qPrintable(answers.texts().join(u'|'));
+
+    // A folder holding anything is left as it is at the next start.
+    freeModules();
+    ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("/Report/CashDrawer.fr3")));
+    ASSERT_EQ(startModules(), 4) << qPrintable(answers.texts().join(u'|'));
+    EXPECT_EQ(reportFiles(), QStringList{QStringLiteral("CloseCashDetail.fr3")});
+}
+
+TEST_P(ReportWiring, WithoutAReportFolderNothingIsWritten)
+{
+    createDemo();
+    ASSERT_EQ(startModules(), 4) << qPrintable(answers.texts().join(u'|'));
+    EXPECT_TRUE(ReportFolder.isEmpty());
+    EXPECT_FALSE(QDir(folder() + QStringLiteral("/Report")).exists());
+    // The templates stay in RepItem for a folder made later.
+    EXPECT_EQ(db::Query::scalar(FDM0->MDB_Connection,
+                                QStringLiteral("SELECT COUNT(*) FROM RepItem WHERE Co_ID = 1"))
+                  .toInt(),
+              2);
+}
+
+TAVRIK_INSTANTIATE_DB_TEST(ReportWiring);
