@@ -24,10 +24,12 @@ REGISTER_PROCEDURE("Bench_GetPrice", [](ProcContext& c) {
     c.setReturn(1);
 });
 
+// Made on first use and dropped before the application object goes (their connections need it).
+std::unique_ptr<test::TestInstallation> g_installations[2];
+
 test::TestInstallation& installation(Engine e)
 {
-    static std::unique_ptr<test::TestInstallation> inst[2];
-    auto& p = inst[e == Engine::SQLite ? 0 : 1];
+    auto& p = g_installations[e == Engine::SQLite ? 0 : 1];
     if (!p) {
         p = std::make_unique<test::TestInstallation>(e);
         Connection& c = p->year();
@@ -87,5 +89,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (auto& i : g_installations)
+        i.reset();
     return 0;
 }
