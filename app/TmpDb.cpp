@@ -2,6 +2,7 @@
 
 #include "app/DbHelpers.h"
 #include "app/ErrorLog.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Query.h"
 
 #include <QDir>
@@ -205,12 +206,12 @@ void CreateTmpDb(const QString& folder)
 
 bool TmpDbNeedsVersionUpgrade(Connection& c)
 {
-    return !TableExists(c, QStringLiteral("TmpDBVer"));
+    return !db::tableExists(c, QStringLiteral("TmpDBVer"));
 }
 
 bool TmpDbNeedsDutyUpgrade(Connection& c)
 {
-    return !ColumnExists(c, QStringLiteral("TmpDFactor"), QStringLiteral("K_Duty"));
+    return !db::columnExists(c, QStringLiteral("TmpDFactor"), QStringLiteral("K_Duty"));
 }
 
 int UpgradeTmpDbVersion(Connection& c)

@@ -11,6 +11,7 @@
 #include "common/SolarCalendar.h"
 #include "common/SystemRoutines.h"
 #include "common/TextRoutines.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
@@ -324,7 +325,7 @@ void TFDM1::ConnectFDM1DataSet()
         if (tavrik && closedInTavrik.contains(tableOf(d), Qt::CaseInsensitive))
             continue;
         // Units come with the goods area's schema; until it is there the list stays closed.
-        if (d == &TUnit && !TableExists(MSConnection1, QStringLiteral("Unit1")))
+        if (d == &TUnit && !db::tableExists(MSConnection1, QStringLiteral("Unit1")))
             continue;
         d->open(MSConnection1);
     }

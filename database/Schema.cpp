@@ -1,4 +1,5 @@
 #include "database/Schema.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/ConstraintMap.h"
 
 #include <QMutex>
@@ -59,6 +60,18 @@ QString ddl(const QString& sql, db::Engine engine)
     s.replace(QStringLiteral("@BLOB"), pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB"));
     s.replace(QStringLiteral("@TEXT"), QStringLiteral("TEXT"));
     return s;
+}
+
+void addColumnsIfMissing(db::Connection& c, const QString& table,
+                         const QList<std::pair<const char*, const char*>>& columns)
+{
+    for (const auto& [name, type] : columns) {
+        const QString n = QString::fromLatin1(name);
+        if (!db::columnExists(c, table, n))
+            c.execute(ddl(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                              .arg(table, n, QString::fromLatin1(type)),
+                          c.engine()));
+    }
 }
 
 } // namespace tavrik::database

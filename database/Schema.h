@@ -42,6 +42,11 @@ public:
 //   @TEXT      unbounded text
 QString ddl(const QString& sql, db::Engine engine);
 
+// Adds each column (name, DDL type with the tokens above) that `table` does not have yet; for
+// steps that must fit databases whichever earlier steps made the table.
+void addColumnsIfMissing(db::Connection& c, const QString& table,
+                         const QList<std::pair<const char*, const char*>>& columns);
+
 #define TAVRIK_SCHEMA_CAT2(a, b) a##b
 #define TAVRIK_SCHEMA_CAT(a, b) TAVRIK_SCHEMA_CAT2(a, b)
 #define REGISTER_SCHEMA_STEP(number, area, name, sql)                                         \

@@ -2,88 +2,47 @@
 // contact columns, the header layout PHeader and the header's flags and labels in Co_POptions.
 // Written as code so that it adds only what is missing, whichever steps created the tables.
 #include "database/Schema.h"
-#include "platform/db/Query.h"
+#include "platform/db/Catalog.h"
 
+using tavrik::database::addColumnsIfMissing;
 using tavrik::database::ddl;
 using tavrik::db::Connection;
-using tavrik::db::Query;
-
-namespace {
-
-bool tableExists(Connection& c, const QString& table)
-{
-    Query q(c, c.isSQLite() ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = "
-                                             "'table' AND lower(name) = lower(:T)")
-                            : QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE "
-                                             "table_schema = current_schema() "
-                                             "AND lower(table_name) = lower(:T)"));
-    q.bind(QStringLiteral("T"), table);
-    return q.first() && q.at(0).toInt() > 0;
-}
-
-bool columnExists(Connection& c, const QString& table, const QString& column)
-{
-    Query q(c, c.isSQLite()
-                   ? QStringLiteral(
-                         "SELECT COUNT(*) FROM pragma_table_info(:T) WHERE lower(name) = lower(:C)")
-                   : QStringLiteral(
-                         "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = "
-                         "current_schema() "
-                         "AND lower(table_name) = lower(:T) AND lower(column_name) = lower(:C)"));
-    q.bind(QStringLiteral("T"), table.toLower());
-    q.bind(QStringLiteral("C"), column);
-    return q.first() && q.at(0).toInt() > 0;
-}
-
-void addMissing(Connection& c, const QString& table,
-                const QList<std::pair<const char*, const char*>>& columns)
-{
-    for (const auto& [name, type] : columns) {
-        const QString n = QString::fromLatin1(name);
-        if (!columnExists(c, table, n))
-            c.execute(ddl(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                              .arg(table, n, QString::fromLatin1(type)),
-                          c.engine()));
-    }
-}
-
-} // namespace
 
 REGISTER_SCHEMA_CODE(2900, Master, "report header layout and print labels", [](Connection& c) {
-    addMissing(c, QStringLiteral("Company"),
-               {{"Co_Desc", "VARCHAR(255)"},
-                {"Co_Tel2", "VARCHAR(30)"},
-                {"Co_Fax", "VARCHAR(30)"},
-                {"Co_Add1", "VARCHAR(255)"},
-                {"Co_www", "VARCHAR(100)"},
-                {"Co_Email", "VARCHAR(100)"},
-                {"Co_TaxCode", "VARCHAR(30)"}});
+    addColumnsIfMissing(c, QStringLiteral("Company"),
+                        {{"Co_Desc", "VARCHAR(255)"},
+                         {"Co_Tel2", "VARCHAR(30)"},
+                         {"Co_Fax", "VARCHAR(30)"},
+                         {"Co_Add1", "VARCHAR(255)"},
+                         {"Co_www", "VARCHAR(100)"},
+                         {"Co_Email", "VARCHAR(100)"},
+                         {"Co_TaxCode", "VARCHAR(30)"}});
 
-    if (!tableExists(c, QStringLiteral("Co_POptions")))
+    if (!tavrik::db::tableExists(c, QStringLiteral("Co_POptions")))
         c.execute(ddl(QStringLiteral("CREATE TABLE Co_POptions (Co_Id INTEGER NOT NULL, "
                                      "CONSTRAINT PK_Co_POptions PRIMARY KEY (Co_Id), "
                                      "CONSTRAINT FK_Co_POptions_Company FOREIGN KEY (Co_Id) "
                                      "REFERENCES Company (Co_Id))"),
                       c.engine()));
-    addMissing(c, QStringLiteral("Co_POptions"),
-               {{"Co_HeaderV", "@BIT"},
-                {"Co_QuorLogoV", "@BIT"},
-                {"Co_HBandHeight", "INTEGER"},
-                {"Co_TaxV", "@BIT"},
-                {"Co_HDescV", "@BIT"},
-                {"Co_Tel1V", "@BIT"},
-                {"Co_Tel2V", "@BIT"},
-                {"Co_TelFaxV", "@BIT"},
-                {"Co_AddrV", "@BIT"},
-                {"Co_WebV", "@BIT"},
-                {"Co_EmailV", "@BIT"},
-                {"Co_Tel1Lbl", "VARCHAR(50)"},
-                {"Co_Tel2Lbl", "VARCHAR(50)"},
-                {"Co_TelFaxLbl", "VARCHAR(50)"},
-                {"Co_TaxLbl", "VARCHAR(50)"},
-                {"Co_AddrLbl", "VARCHAR(50)"}});
+    addColumnsIfMissing(c, QStringLiteral("Co_POptions"),
+                        {{"Co_HeaderV", "@BIT"},
+                         {"Co_QuorLogoV", "@BIT"},
+                         {"Co_HBandHeight", "INTEGER"},
+                         {"Co_TaxV", "@BIT"},
+                         {"Co_HDescV", "@BIT"},
+                         {"Co_Tel1V", "@BIT"},
+                         {"Co_Tel2V", "@BIT"},
+                         {"Co_TelFaxV", "@BIT"},
+                         {"Co_AddrV", "@BIT"},
+                         {"Co_WebV", "@BIT"},
+                         {"Co_EmailV", "@BIT"},
+                         {"Co_Tel1Lbl", "VARCHAR(50)"},
+                         {"Co_Tel2Lbl", "VARCHAR(50)"},
+                         {"Co_TelFaxLbl", "VARCHAR(50)"},
+                         {"Co_TaxLbl", "VARCHAR(50)"},
+                         {"Co_AddrLbl", "VARCHAR(50)"}});
 
-    if (!tableExists(c, QStringLiteral("PHeader"))) {
+    if (!tavrik::db::tableExists(c, QStringLiteral("PHeader"))) {
         // Position, size, font and alignment of each header element; the logo's box.
         QString cols;
         for (const char* e :

@@ -3,6 +3,8 @@
 // options, the remembered printer settings, the fax image and the main window's actions.
 #include "app/report/CompanyHeader.h"
 #include "app/report/ReportTexts.h"
+#include "database/Schema.h"
+#include "platform/db/Catalog.h"
 #include "platform/report/ReportEngine.h"
 #include "tests/app/report/ReportSupportFixture.h"
 #include "tests/platform/report/ReportTestUtil.h"
@@ -18,41 +20,6 @@ using tavrik::test::ReportSupportTest;
 namespace {
 
 using ReportSupport = ReportSupportTest;
-
-bool tableExists(db::Connection& c, const QString& table)
-{
-    Query q(c, c.isSQLite() ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = "
-                                             "'table' AND lower(name) = lower(:T)")
-                            : QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE "
-                                             "table_schema = current_schema() "
-                                             "AND lower(table_name) = lower(:T)"));
-    q.bind(QStringLiteral("T"), table);
-    return q.first() && q.at(0).toInt() > 0;
-}
-
-void ensureColumns(db::Connection& c, const QString& table,
-                   const QList<std::pair<const char*, const char*>>& cols)
-{
-    for (const auto& [name, type] : cols) {
-        Query q(
-            c, c.isSQLite()
-                   ? QStringLiteral(
-                         "SELECT COUNT(*) FROM pragma_table_info(:T) WHERE lower(name) = lower(:C)")
-                   : QStringLiteral(
-                         "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = "
-                         "current_schema() AND lower(table_name) = lower(:T) AND "
-                         "lower(column_name) = lower(:C)"));
-        q.bind(QStringLiteral("T"), table.toLower())
-            .bind(QStringLiteral("C"), QString::fromLatin1(name));
-        const bool has = q.first() && q.at(0).toInt() > 0;
-        q.close();
-        if (!has)
-            c.execute(
-                database::ddl(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                                  .arg(table, QString::fromLatin1(name), QString::fromLatin1(type)),
-                              c.engine()));
-    }
-}
 
 QByteArray fileBytes(const QString& path)
 {
@@ -474,12 +441,12 @@ TEST_P(ReportSupport, ShippedTemplatesLoadStoreAndPrintTheShiftClose)
     // The tables the closing report reads: the shift tables of the start-up, with the
     // columns the shift close adds and the chart of accounts when they are not there yet.
     db::Connection& y = year();
-    ensureColumns(y, QStringLiteral("Pos_ShiftD"),
+    database::addColumnsIfMissing(y, QStringLiteral("Pos_ShiftD"),
                   {{"CloseTime", "@DATETIME"}, {"Tot_FO", "@MONEY"}});
-    ensureColumns(
+    database::addColumnsIfMissing(
         y, QStringLiteral("Pos_ShiftVajh"),
         {{"Cs_AccCode", "VARCHAR(20)"}, {"SayByChrAmount", "@MONEY"}, {"SysFinalValue", "@MONEY"}});
-    if (!tableExists(y, QStringLiteral("Accounting_Code")))
+    if (!db::tableExists(y, QStringLiteral("Accounting_Code")))
         y.execute(QStringLiteral(
             "CREATE TABLE Accounting_Code (Acc_Code VARCHAR(20) NOT NULL, Acc_Name VARCHAR(60))"));
     const QDateTime day(QDate(2023, 8, 8), QTime(0, 0));
