@@ -84,14 +84,23 @@ int ShowQuestionMessage(const QString& Msg, MsgDlgType DlgType, MsgDlgButtons Bu
     return ShowMessageDialog(Msg, DlgType, Buttons, HasNonLatinText(Msg), true, Caption);
 }
 
+namespace {
+InputRequest inputRequest(InputKind kind, const DialogFont& font, const QString& caption,
+                          const QString& prompt)
+{
+    InputRequest r;
+    r.kind = kind;
+    r.font = font;
+    r.caption = caption;
+    r.prompt = prompt;
+    return r;
+}
+} // namespace
+
 bool InputTextBox(const DialogFont& Font, const QString& Caption, const QString& Prompt,
                   const QString& Default, QString& Value)
 {
-    InputRequest r;
-    r.kind = InputKind::Text;
-    r.font = Font;
-    r.caption = Caption;
-    r.prompt = Prompt;
+    InputRequest r = inputRequest(InputKind::Text, Font, Caption, Prompt);
     r.defaultText = Default;
     const InputAnswer a = ask(r);
     if (!a.accepted)
@@ -103,11 +112,7 @@ bool InputTextBox(const DialogFont& Font, const QString& Caption, const QString&
 bool InputDateBox(const DialogFont& Font, const QString& Caption, const QString& Prompt,
                   QString& Value)
 {
-    InputRequest r;
-    r.kind = InputKind::Date;
-    r.font = Font;
-    r.caption = Caption;
-    r.prompt = Prompt;
+    InputRequest r = inputRequest(InputKind::Date, Font, Caption, Prompt);
     r.defaultText = DateTimeToSolarText(Clock::today());
     const InputAnswer a = ask(r);
     if (!a.accepted)
@@ -124,11 +129,7 @@ bool InputDateBox(const DialogFont& Font, const QString& Caption, const QString&
 bool InputCurrencyBox(const DialogFont& Font, const QString& Caption, const QString& Prompt,
                       Currency Default, Currency Minimum, Currency Maximum, Currency& Value)
 {
-    InputRequest r;
-    r.kind = InputKind::Currency;
-    r.font = Font;
-    r.caption = Caption;
-    r.prompt = Prompt;
+    InputRequest r = inputRequest(InputKind::Currency, Font, Caption, Prompt);
     r.defaultAmount = Default;
     const InputAnswer a = ask(r);
     if (!a.accepted)
@@ -145,11 +146,7 @@ bool InputCurrencyBox(const DialogFont& Font, const QString& Caption, const QStr
 bool InputNumberBox(const DialogFont& Font, const QString& Caption, const QString& Prompt,
                     double Default, int Decimals, double Minimum, double Maximum, double& Value)
 {
-    InputRequest r;
-    r.kind = InputKind::Number;
-    r.font = Font;
-    r.caption = Caption;
-    r.prompt = Prompt;
+    InputRequest r = inputRequest(InputKind::Number, Font, Caption, Prompt);
     r.defaultNumber = Default;
     r.decimals = Decimals;
     const InputAnswer a = ask(r);

@@ -769,7 +769,7 @@ bool TMainForm::ShiftCheck()
     if (FDM_POS->CheckFactorCondition(reason, earlier))
         return true;
     if (reason == -3 &&
-        ShowQuestionMessage(MainTexts::EarlierShift, mtConfirmation, mbYes | mbNo) == mrYes)
+        ShowQuestionMessage(ShiftCloseTexts::EarlierShiftQuestion, mtConfirmation, mbYes | mbNo) == mrYes)
         CloseSelectedShift(earlier);
     return false;
 }
@@ -863,7 +863,7 @@ void TMainForm::actCloseShiftExecute()
         return;
     }
     if (reason == -3 &&
-        ShowQuestionMessage(MainTexts::EarlierShift, mtConfirmation, mbYes | mbNo) == mrYes)
+        ShowQuestionMessage(ShiftCloseTexts::EarlierShiftQuestion, mtConfirmation, mbYes | mbNo) == mrYes)
         CloseSelectedShift(earlier);
 }
 

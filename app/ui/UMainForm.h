@@ -221,8 +221,6 @@ inline const QString NoPriceList =
     QStringLiteral("كاربر محترم شما مجوز مشاهده گزارش ليست قيمت کالاهاي موجود را دارا نمي باشيد");
 inline const QString NoKardex =
     QStringLiteral("كاربر محترم شما مجوز مشاهده کاردکس کالا را دارا نمي باشيد");
-inline const QString EarlierShift =
-    QStringLiteral("آیا مایل هستید هماکنون اطلاعات شیفت قبل را وارد نمایید؟");
 inline const QString OldYear =
     QStringLiteral("اطلاعات سال مالی قبل فعال می باشد. امکان ورود یه برنامه وجود ندارد");
 inline const QString DatePane = QStringLiteral(" تاريخ : ");

@@ -423,27 +423,16 @@ Currency requireNumber(const QVariant& v, const char* what)
 
 Currency multiply(Currency a, Currency b)
 {
-    const __int128 p = __int128(a.scaled()) * b.scaled();
-    const __int128 s = Currency::scale;
-    __int128 q = p / s;
-    const __int128 r = p % s;
-    if (2 * (r < 0 ? -r : r) >= s)
-        q += p < 0 ? -1 : 1;
-    return Currency::fromScaled(std::int64_t(q));
+    return Currency::fromScaled(divideRounded(__int128(a.scaled()) * b.scaled(), Currency::scale,
+                                              Rounding::HalfAwayFromZero));
 }
 
 Currency divide(Currency a, Currency b)
 {
     if (b.isZero())
         throw ReportError(QStringLiteral("division by zero"));
-    const __int128 p = __int128(a.scaled()) * Currency::scale;
-    __int128 q = p / b.scaled();
-    const __int128 r = p % b.scaled();
-    const __int128 absr = r < 0 ? -r : r;
-    const __int128 absb = b.scaled() < 0 ? -__int128(b.scaled()) : __int128(b.scaled());
-    if (2 * absr >= absb)
-        q += (p < 0) != (b.scaled() < 0) ? -1 : 1;
-    return Currency::fromScaled(std::int64_t(q));
+    return Currency::fromScaled(divideRounded(__int128(a.scaled()) * Currency::scale, b.scaled(),
+                                              Rounding::HalfAwayFromZero));
 }
 
 QVariant add(const QVariant& a, const QVariant& b)
