@@ -64,7 +64,7 @@ QHash<QString, ChildWindowFactory>& factories()
     return f;
 }
 
-// The window of a class whose own issue has not come yet: it names the window to come.
+// The window of a class no module has registered: a plain window that names the class.
 QWidget* pendingWindow(const QString& className, QWidget* owner, bool modal)
 {
     QWidget* w = modal ? static_cast<QWidget*>(new QDialog(owner)) : new QWidget(owner);
