@@ -247,7 +247,7 @@ inline const QString OneReceipt =
     QStringLiteral("در آن واحد شما نميتوانيد از 2 رسيد وجه بطور همزمان استفاده کنيد\r\nابتدا رسيد "
                    "وجه جاري را صادر نموده يا از "
                    "آن خارج گرديد");
-// The text of a window whose own issue has not come yet.
+// The text of a window whose class no module has registered.
 inline const QString PendingWindow =
     QStringLiteral("این پنجره (%1) در ویرایش های بعدی برنامه آماده می شود.");
 } // namespace MainTexts
