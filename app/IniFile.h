@@ -4,6 +4,8 @@
 // compared without regard to case as Windows does, comments (';') and unknown lines kept when
 // the file is written back.
 
+#include "common/Error.h"
+
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -48,17 +50,10 @@ private:
     QList<Line> m_lines;
 };
 
-class IniError : public std::runtime_error
+class IniError : public tavrik::Error
 {
 public:
-    explicit IniError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using tavrik::Error::Error;
 };
 
 } // namespace tavrik::app

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <sys/stat.h>
 
 namespace tavrik {
 
@@ -31,6 +32,23 @@ void findFiles(QStringList& list, const QString& folder, const QString& mask,
     }
 }
 
+// True when the open source and the destination's path are one file: the same name, a hard
+// link, or a symbolic link either way (stat follows links).
+bool sameFile(const QFile& source, const QString& destination)
+{
+    struct stat in
+    {
+    };
+    struct stat out
+    {
+    };
+    if (::fstat(source.handle(), &in) != 0)
+        return false;
+    if (::stat(QFile::encodeName(destination).constData(), &out) != 0)
+        return false; // the destination does not exist yet
+    return in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
 } // namespace
 
 void FindFilesRecursive(QStringList& List, const QString& Folder, const QString& Mask)
@@ -48,6 +66,10 @@ void CopyFileBlocks(const QString& Source, const QString& Destination)
     if (!in.open(QIODevice::ReadOnly))
         throw FileError(
             QStringLiteral("Cannot open file \"%1\". %2").arg(Source, in.errorString()));
+    // Opening the destination truncates it: were it the source, the copy would empty both.
+    if (sameFile(in, Destination))
+        throw FileError(QStringLiteral("Cannot copy \"%1\" onto \"%2\": they are the same file.")
+                            .arg(Source, Destination));
     QFile out(Destination);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw FileError(

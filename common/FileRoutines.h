@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Error.h"
+
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -7,17 +9,10 @@
 namespace tavrik {
 
 // A file could not be read, written or created.
-class FileError : public std::runtime_error
+class FileError : public Error
 {
 public:
-    explicit FileError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using Error::Error;
 };
 
 // Appends the full path of every file of the folder matching the mask (wildcards, "*.fr3"),
@@ -27,6 +22,8 @@ void FindFilesRecursive(QStringList& List, const QString& Folder, const QString&
 
 // Copies the source over the destination in blocks of 2048 bytes. A read or write error, or a
 // write that writes less than was read, throws FileError and removes the partial destination.
+// A destination that is the source itself (the same path, a hard link, or a symbolic link
+// either way) throws FileError before anything is written; the file stays whole.
 void CopyFileBlocks(const QString& Source, const QString& Destination);
 
 // True when the folder exists and holds no entry besides "." and ".."; false when it cannot

@@ -470,7 +470,11 @@ QDateTime IncCalendarMonth(CalendarKind kind, int months, const QDateTime& date)
 {
     if (!date.isValid())
         throw ConversionError(QStringLiteral("Invalid date"));
-    return QDateTime(IncCalendarMonth(kind, months, date.date()), date.time(), date.timeSpec());
+    // setDate keeps the time of day and the offset or zone; rebuilding from timeSpec() alone
+    // would drop the offset and move the instant.
+    QDateTime result = date;
+    result.setDate(IncCalendarMonth(kind, months, date.date()));
+    return result;
 }
 
 namespace {

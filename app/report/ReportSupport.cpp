@@ -28,11 +28,7 @@ QString withoutTemplateSuffix(const QString& name)
 
 QString exceptionText(const std::exception& e)
 {
-    if (auto* r = dynamic_cast<const ReportError*>(&e))
-        return r->message();
-    if (auto* d = dynamic_cast<const db::DbError*>(&e))
-        return d->message();
-    return QString::fromUtf8(e.what());
+    return errorMessage(e);
 }
 
 } // namespace

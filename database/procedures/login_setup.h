@@ -5,6 +5,7 @@
 // each function writes in the caller's connection (and transaction, when one is open) and
 // throws DbError, or SetupError for input it refuses.
 
+#include "common/Error.h"
 #include "database/procedures/login_password.h"
 #include "platform/db/Connection.h"
 
@@ -15,11 +16,10 @@
 
 namespace tavrik::database {
 
-class SetupError : public std::runtime_error
+class SetupError : public tavrik::Error
 {
 public:
-    explicit SetupError(const QString& message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
+    using tavrik::Error::Error;
 };
 
 struct CashPrinter

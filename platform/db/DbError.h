@@ -1,22 +1,25 @@
 #pragma once
 
+#include "common/Error.h"
+
 #include <QString>
 #include <stdexcept>
 
 namespace tavrik::db {
 
-class DbError : public std::runtime_error
+class DbError : public tavrik::Error
 {
 public:
-    enum class Kind {
-        ConnectionLost,     // the engine went away; see outcomeUnknown()
+    enum class Kind
+    {
+        ConnectionLost, // the engine went away; see outcomeUnknown()
         Syntax,
-        UniqueViolation,    // constraint() names the key or index
-        ForeignKeyViolation,// constraint() names the foreign key
+        UniqueViolation,     // constraint() names the key or index
+        ForeignKeyViolation, // constraint() names the foreign key
         NotNullViolation,
         CheckViolation,
-        OpenFailed,         // could not connect / open the file
-        Busy,               // lock timeout
+        OpenFailed, // could not connect / open the file
+        Busy,       // lock timeout
         Other,
     };
 
@@ -25,7 +28,6 @@ public:
     Kind kind() const { return m_kind; }
     // The engine's code: an SQLSTATE on PostgreSQL, the extended result code on SQLite.
     const QString& nativeCode() const { return m_code; }
-    const QString& message() const { return m_message; }
     const QString& constraint() const { return m_constraint; }
     // For ConnectionLost during a write: the statement may or may not have committed.
     bool outcomeUnknown() const { return m_outcomeUnknown; }
@@ -39,7 +41,6 @@ public:
 
 private:
     Kind m_kind;
-    QString m_message;
     QString m_code;
     QString m_constraint;
     bool m_outcomeUnknown = false;

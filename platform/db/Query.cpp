@@ -183,6 +183,16 @@ void Query::buildStatement(const QString& text)
 }
 
 namespace {
+// SQLite keeps a fraction as a real: an amount no double reads back exactly (past about 5 x
+// 10^11 with four decimals) is refused rather than stored rounded.
+template <class T> double sqliteReal(const T& amount)
+{
+    if (auto d = amount.exactDouble())
+        return *d;
+    throw DbError(DbError::Kind::Other,
+                  QStringLiteral("%1 cannot be stored exactly by SQLite").arg(amount.toString()));
+}
+
 QVariant engineValue(const Value& v, bool pg)
 {
     using T = Value::Type;
@@ -204,7 +214,7 @@ QVariant engineValue(const Value& v, bool pg)
             return c.toString();
         if (c.isWhole())
             return qlonglong(c.whole());
-        return c.toDouble();
+        return sqliteReal(c);
     }
     case T::Quantity: {
         const auto q = x.value<tavrik::Quantity>();
@@ -212,7 +222,7 @@ QVariant engineValue(const Value& v, bool pg)
             return q.toString();
         if (q.isWhole())
             return qlonglong(q.whole());
-        return q.toDouble();
+        return sqliteReal(q);
     }
     case T::Date:
         return x.toDate().toString(Qt::ISODate);

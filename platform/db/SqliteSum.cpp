@@ -70,22 +70,27 @@ bool toUnits(double d, __int128& out)
 
 void add(sqlite3_context* ctx, Acc* a, sqlite3_value* v, int sign)
 {
+    // Each term is below 10^27 units; the checked add refuses a sum past 128 bits rather
+    // than wrapping around.
+    __int128 term = 0;
     switch (sqlite3_value_numeric_type(v)) {
     case SQLITE_NULL:
         return;
     case SQLITE_INTEGER:
-        a->units += sign * __int128(sqlite3_value_int64(v)) * kScale;
+        term = sign * __int128(sqlite3_value_int64(v)) * kScale;
         break;
-    default: {
-        __int128 u;
-        if (!toUnits(sqlite3_value_double(v), u)) {
+    default:
+        if (!toUnits(sqlite3_value_double(v), term)) {
             a->overflow = true;
             return;
         }
-        a->units += sign * u;
+        term *= sign;
         a->anyReal = true;
         break;
     }
+    if (__builtin_add_overflow(a->units, term, &a->units)) {
+        a->overflow = true;
+        return;
     }
     a->count += sign;
     (void)ctx;
@@ -146,15 +151,16 @@ void result(sqlite3_context* ctx, bool isTotal)
     Acc acc;
     void* raw = nullptr;
     const Acc* a = loadAcc(ctx, 0, acc, raw) ? &acc : nullptr;
+    // An overflow is reported even when the value that overflowed was the only one.
+    if (a && a->overflow) {
+        sqlite3_result_error(ctx, "numeric value out of range in sum()", -1);
+        return;
+    }
     if (!a || a->count == 0) {
         if (isTotal)
             sqlite3_result_double(ctx, 0.0);
         else
             sqlite3_result_null(ctx);
-        return;
-    }
-    if (a->overflow) {
-        sqlite3_result_error(ctx, "numeric value out of range in sum()", -1);
         return;
     }
     if (!a->anyReal && !isTotal && a->units % kScale == 0) {

@@ -55,7 +55,9 @@ std::int64_t Field::toInt64() const
         const qlonglong n = s.toLongLong(&ok);
         if (ok)
             return n;
-        return tavrik::Currency::fromVariant(s).whole();
+        // A decimal text ("12.0000" of a PostgreSQL numeric); any other text reads as 0.
+        const auto c = tavrik::Currency::parse(s);
+        return c ? c->whole() : 0;
     }
     default:
         return m_v.toLongLong();

@@ -435,6 +435,16 @@ Currency divide(Currency a, Currency b)
                                               Rounding::HalfAwayFromZero));
 }
 
+// An amount past the range of NUMERIC(19,4) is the template's error, never a wrapped value.
+template <class F> QVariant checkedArithmetic(const char* op, F&& compute)
+{
+    try {
+        return compute();
+    } catch (const MoneyError& e) {
+        throw ReportError(QStringLiteral("\"%1\": %2").arg(QLatin1String(op), e.message()));
+    }
+}
+
 QVariant add(const QVariant& a, const QVariant& b)
 {
     // Two texts join; a text with a number adds when the text is a number, as scripts do.
@@ -464,8 +474,12 @@ std::optional<Currency> toNumber(const QVariant& v)
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Short:
-    case QMetaType::Long:
-        return Currency::fromWhole(v.toLongLong());
+    case QMetaType::Long: {
+        const qlonglong n = v.toLongLong();
+        if (n > Currency::max().whole() || n < Currency::min().whole())
+            return std::nullopt;
+        return Currency::fromWhole(n);
+    }
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::UShort:
@@ -770,18 +784,26 @@ QVariant Expression::evaluate(const ExprNode& n, EvalContext& ctx)
         }
     }
     case Op::Neg:
-        return numberValue(-requireNumber(evaluate(*n.args[0], ctx), "-"));
+        return checkedArithmetic(
+            "-", [&] { return numberValue(-requireNumber(evaluate(*n.args[0], ctx), "-")); });
     case Op::Add:
-        return add(evaluate(*n.args[0], ctx), evaluate(*n.args[1], ctx));
+        return checkedArithmetic(
+            "+", [&] { return add(evaluate(*n.args[0], ctx), evaluate(*n.args[1], ctx)); });
     case Op::Sub:
-        return numberValue(requireNumber(evaluate(*n.args[0], ctx), "-") -
-                           requireNumber(evaluate(*n.args[1], ctx), "-"));
+        return checkedArithmetic("-", [&] {
+            return numberValue(requireNumber(evaluate(*n.args[0], ctx), "-") -
+                               requireNumber(evaluate(*n.args[1], ctx), "-"));
+        });
     case Op::Mul:
-        return numberValue(multiply(requireNumber(evaluate(*n.args[0], ctx), "*"),
-                                    requireNumber(evaluate(*n.args[1], ctx), "*")));
+        return checkedArithmetic("*", [&] {
+            return numberValue(multiply(requireNumber(evaluate(*n.args[0], ctx), "*"),
+                                        requireNumber(evaluate(*n.args[1], ctx), "*")));
+        });
     case Op::Div:
-        return numberValue(divide(requireNumber(evaluate(*n.args[0], ctx), "/"),
-                                  requireNumber(evaluate(*n.args[1], ctx), "/")));
+        return checkedArithmetic("/", [&] {
+            return numberValue(divide(requireNumber(evaluate(*n.args[0], ctx), "/"),
+                                      requireNumber(evaluate(*n.args[1], ctx), "/")));
+        });
     }
     return QVariant();
 }

@@ -606,7 +606,12 @@ private:
                 if (!n)
                     throw ReportError(QStringLiteral("SUM over \"%1\": \"%2\" is not a number")
                                           .arg(a->band, displayText(v)));
-                s.sum += *n;
+                try {
+                    s.sum += *n;
+                } catch (const MoneyError& e) {
+                    throw ReportError(
+                        QStringLiteral("SUM over \"%1\": %2").arg(a->band, e.message()));
+                }
             }
         }
     }

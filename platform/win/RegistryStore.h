@@ -5,6 +5,8 @@
 // <root>/SOFTWARE/Quorvant/Accounting system.ini, its subkey PrintOption
 // <root>/SOFTWARE/Quorvant/Accounting system/PrintOption.ini. Value names are kept as they are.
 
+#include "common/Error.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -37,17 +39,10 @@ inline const QString PrintOnSheet = QStringLiteral("PrintOnSheet");
 } // namespace RegistryValue
 
 // A value exists but does not hold the kind asked for, or the store cannot be read or written.
-class RegistryError : public std::runtime_error
+class RegistryError : public tavrik::Error
 {
 public:
-    explicit RegistryError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using tavrik::Error::Error;
 };
 
 // One open key of the current user.

@@ -1,5 +1,5 @@
 // Arbitrary strings and numbers never crash the date-text and words routines: they answer, or
-// raise ConversionError, and what they accept round-trips.
+// raise ConversionError, and what they accept is the date the text's fields name.
 #include "common/PersianWords.h"
 #include "common/SolarCalendar.h"
 #include "common/TextRoutines.h"
@@ -44,9 +44,14 @@ TEST(BadInput, DateTextRoutinesAnswerOrRaiseConversionError)
         }
         try {
             const QDate date = SolarTextToDateTime(s);
-            // What it accepts is a valid date whose text reads back the same.
+            // What it accepts is the valid date of the numbers at the fixed positions
+            // yyyy?mm?dd, whatever stands between them and after them.
             ASSERT_TRUE(date.isValid());
-            ASSERT_EQ(DateTimeToSolarText(date), s.left(10)) << s.toStdString();
+            CalendarWord sy = 0, sm = 0, sd = 0;
+            ASSERT_TRUE(DateTimeToSolar(date, sy, sm, sd));
+            ASSERT_EQ(sy, s.mid(0, 4).toUInt()) << s.toStdString();
+            ASSERT_EQ(sm, s.mid(5, 2).toUInt()) << s.toStdString();
+            ASSERT_EQ(sd, s.mid(8, 2).toUInt()) << s.toStdString();
         } catch (const ConversionError&) {
         }
         try {

@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <string_view>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace tavrik;
 
@@ -77,6 +79,43 @@ TEST(FileRoutines, CopyFileBlocksCopiesEverySizeAndReplacesTheDestination)
     EXPECT_FALSE(QFile::exists(tmp.filePath("out")));
     EXPECT_THROW(CopyFileBlocks(tmp.filePath("src1"), tmp.filePath("no/such/folder/out")),
                  FileError);
+}
+
+TEST(FileRoutines, CopyFileBlocksRefusesToCopyAFileOntoItself)
+{
+    // Every way two names reach one file; opening the destination would empty the source.
+    struct Case
+    {
+        const char* name;
+        bool (*make)(const QString& file, const QString& other);
+        bool sourceIsFile; // else the destination is the plain file
+    };
+    const Case cases[] = {
+        {"the same name", [](const QString&, const QString&) { return true; }, true},
+        {"a hard link as source",
+         [](const QString& file, const QString& other) {
+             return ::link(QFile::encodeName(file).constData(),
+                           QFile::encodeName(other).constData()) == 0;
+         },
+         false},
+        {"a symbolic link as source",
+         [](const QString& file, const QString& other) { return QFile::link(file, other); }, false},
+        {"a symbolic link as destination",
+         [](const QString& file, const QString& other) { return QFile::link(file, other); }, true},
+    };
+    const QByteArray data = randomBytes(5000);
+    for (const Case& c : cases) {
+        QTemporaryDir tmp;
+        const QString file = tmp.filePath("data");
+        const QString other =
+            std::string_view(c.name) == "the same name" ? file : tmp.filePath("other");
+        writeFile(file, data);
+        ASSERT_TRUE(c.make(file, other)) << c.name;
+        const QString source = c.sourceIsFile ? file : other;
+        const QString destination = c.sourceIsFile ? other : file;
+        EXPECT_THROW(CopyFileBlocks(source, destination), FileError) << c.name;
+        EXPECT_EQ(readFile(file), data) << c.name;
+    }
 }
 
 TEST(FileRoutines, CopyFileBlocksRaisesOnAShortWriteAndRemovesThePartialFile)

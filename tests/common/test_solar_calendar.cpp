@@ -2,6 +2,7 @@
 // centuries, the date text and its parsing, month arithmetic and formatting.
 #include "common/SolarCalendar.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 #include <memory>
 #include <unicode/ucal.h>
@@ -344,6 +345,26 @@ TEST(SolarSecondSet, IncCalendarMonth)
     const QDateTime at(solar(1402, 6, 31), QTime(14, 35, 12, 250));
     EXPECT_EQ(second::IncCalendarMonth(S, 1, at),
               QDateTime(solar(1402, 7, 30), QTime(14, 35, 12, 250)));
+    // The offset or the zone stays with the time of day, so the instant moves by whole
+    // calendar months only.
+    const QTimeZone tehran("Asia/Tehran");
+    const QDateTime stamps[] = {
+        QDateTime(solar(1402, 6, 31), QTime(23, 30), Qt::OffsetFromUTC, 12600),
+        QDateTime(solar(1402, 6, 31), QTime(0, 15), Qt::OffsetFromUTC, -18000),
+        QDateTime(solar(1402, 6, 31), QTime(23, 30), Qt::UTC),
+        QDateTime(solar(1402, 6, 31), QTime(23, 30), tehran),
+    };
+    for (const QDateTime& from : stamps) {
+        if (!from.isValid())
+            continue; // no time-zone data on this machine
+        const QDateTime to = second::IncCalendarMonth(S, 1, from);
+        const std::string what = from.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(to.date(), solar(1402, 7, 30)) << what;
+        EXPECT_EQ(to.time(), from.time()) << what;
+        EXPECT_EQ(to.timeSpec(), from.timeSpec()) << what;
+        EXPECT_EQ(to.offsetFromUtc(), from.offsetFromUtc()) << what; // Tehran: no summer time
+        EXPECT_EQ(to.timeZone(), from.timeZone()) << what;
+    }
     // A result the set cannot encode raises.
     EXPECT_THROW(second::IncCalendarMonth(G, 12, QDate(9999, 6, 1)), ConversionError);
     EXPECT_THROW(second::IncCalendarMonth(G, -1, QDate(1, 1, 15)), ConversionError);

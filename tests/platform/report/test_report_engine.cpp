@@ -453,3 +453,40 @@ TEST(Barcodes, Ean13CheckDigitAndRefusals)
     // Start C for a digit run: start + 3 pairs + check + stop = 11*5 + 13 modules.
     EXPECT_EQ(encodeCode128(QStringLiteral("123456")).modules.size(), 11u * 5 + 13);
 }
+
+TEST(ReportExpression, AmountsPastTheRangeAreReportErrors)
+{
+    // Arithmetic and SUM share the checked amount: past NUMERIC(19,4) the template fails
+    // with a message naming the object, never a wrapped number.
+    const char* texts[] = {"[Big + Big]", "[-Big - Big]", "[Big * 10]", "[Big * Big]",
+                           "[Big / 0.5]"};
+    for (const char* text : texts) {
+        Report r = oneMemo(QString::fromUtf8(text));
+        r.setVariable(QStringLiteral("Big"), qlonglong(600'000'000'000'000));
+        try {
+            const QString shown = evalMemo(r);
+            ADD_FAILURE() << text << " gave " << shown.toStdString();
+        } catch (const ReportError& e) {
+            EXPECT_TRUE(e.message().contains(u"out of range")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(u"\"M\"")) << e.message().toStdString();
+        }
+    }
+    Report r = reportFromXml(QStringLiteral(R"(
+<DataSet name="Lines"/>
+<Page name="Page1" width="400" height="300">
+  <Band type="MasterData" name="MD" height="20" dataSet="Lines">
+    <Memo name="Line" width="200" text="[Lines.&quot;Price&quot;]"/></Band>
+  <Band type="ReportSummary" name="RS" height="20">
+    <Memo name="M" width="200" text="Total [SUM(Lines.&quot;Price&quot;, MD)]"/></Band>
+</Page>)"));
+    r.setDataRows(QStringLiteral("Lines"),
+                  rows({QStringLiteral("Price")},
+                       {{QStringLiteral("600000000000000")}, {QStringLiteral("600000000000000")}}));
+    try {
+        ReportEngine::prepare(r, nullptr);
+        ADD_FAILURE() << "a sum past the range was shown";
+    } catch (const ReportError& e) {
+        EXPECT_TRUE(e.message().contains(u"SUM")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(u"out of range")) << e.message().toStdString();
+    }
+}
