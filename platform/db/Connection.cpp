@@ -404,6 +404,10 @@ void Connection::execute(const QString& sql)
             reportLost(e, false);
         raise(e);
     }
+    // A statement PostgreSQL prepared before a change of the schema refuses to run after it
+    // ("cached plan must not change result type"): prepare the texts anew. A query still open
+    // keeps its statement until it lets it go.
+    m_cache.clear();
 }
 
 void Connection::command(const QByteArray& sql)
@@ -515,11 +519,16 @@ Connection::Lease Connection::acquireSqlite(const QString& sql,
                                  QSqlError::StatementError, QString::number(rc)));
     if (!st->handle)
         throw DbError(DbError::Kind::Syntax, QStringLiteral("the statement is empty"));
-    while (tail && (*tail == ' ' || *tail == '\t' || *tail == '\n' || *tail == '\r'))
-        ++tail;
-    if (tail && *tail)
-        throw DbError(DbError::Kind::Syntax,
-                      QStringLiteral("Unable to execute multiple statements at a time"));
+    if (tail && *tail) {
+        // Only spaces and comments may follow the statement.
+        sqlite3_stmt* rest = nullptr;
+        const int restRc = sqlite3_prepare_v2(h, tail, -1, &rest, nullptr);
+        const bool more = restRc != SQLITE_OK || rest;
+        sqlite3_finalize(rest);
+        if (more)
+            throw DbError(DbError::Kind::Syntax,
+                          QStringLiteral("Unable to execute multiple statements at a time"));
+    }
     st->inUse = true;
     if (known->statements.size() < 4) {
         if (known->statements.empty() && m_sqliteCache.size() > kCachedTexts) {
@@ -556,7 +565,10 @@ Connection::Lease Connection::acquire(const QString& sql)
     }
     Cached c;
     c.query = std::make_shared<QSqlQuery>(m_db);
-    c.query->setForwardOnly(true);
+    // Not forward-only: Qt's PostgreSQL driver then reads the rows a row at a time, and the
+    // next statement on the connection throws the rest away. Whole results keep cursors open
+    // side by side apart.
+    c.query->setForwardOnly(false);
     c.inUse = std::make_shared<bool>(true);
     Lease l{c.query, c.inUse, nullptr};
     if (list.size() < 4)

@@ -61,6 +61,54 @@ template <class F> void scan(const QString& s, QChar marker, F&& f)
     }
 }
 
+// Whether a statement follows the first one (outside quotes and comments).
+bool hasSecondStatement(const QString& s)
+{
+    const qsizetype n = s.size();
+    bool ended = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = s[i];
+        if (c == u'\'' || c == u'"') {
+            if (ended)
+                return true;
+            qsizetype j = i + 1;
+            for (; j < n; ++j) {
+                if (s[j] != c)
+                    continue;
+                if (j + 1 < n && s[j + 1] == c) {
+                    ++j; // a doubled quote
+                    continue;
+                }
+                break;
+            }
+            i = j;
+            continue;
+        }
+        if (c == u'$' && i + 1 < n && s[i + 1] == u'$') {
+            if (ended)
+                return true;
+            const qsizetype e = s.indexOf(QStringLiteral("$$"), i + 2);
+            i = e < 0 ? n : e + 1;
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
+            while (i < n && s[i] != u'\n')
+                ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            const qsizetype e = s.indexOf(QStringLiteral("*/"), i + 2);
+            i = e < 0 ? n : e + 1;
+            continue;
+        }
+        if (c == u';')
+            ended = true;
+        else if (ended && !c.isSpace())
+            return true;
+    }
+    return false;
+}
+
 bool looksReadOnly(const QString& sql)
 {
     const QString t = sql.trimmed().left(8).toUpper();
@@ -278,6 +326,7 @@ struct StatementShape
     std::vector<QString> paramNames; // distinct, first spelling
     std::vector<Mark> params;        // each placeholder in order
     QString text;                    // as scanned
+    bool several = false;            // more than one statement
     bool readOnly = false;
     QString sqliteText;                              // parameters as '?'
     std::shared_ptr<SqliteStatementList> statements; // of sqliteText, on SQLite
@@ -304,6 +353,7 @@ struct StatementShape
         collect(u'&', s->macroNames, s->macros);
         collect(u':', s->paramNames, s->params);
         s->readOnly = looksReadOnly(source);
+        s->several = hasSecondStatement(source);
         s->sqliteText = s->withPlaceholders(source, {});
         return s;
     }
@@ -430,6 +480,9 @@ void Query::prepareText()
         m_textDirty = false;
     }
     const StatementShape& shape = *m_textShape;
+    if (shape.several)
+        throw DbError(DbError::Kind::Syntax,
+                      QStringLiteral("Unable to execute multiple statements at a time"));
     m_slotValue.assign(shape.paramNames.size(), -1);
     for (const auto& m : shape.params) {
         int& k = m_slotValue[size_t(m.slot)];

@@ -94,22 +94,27 @@ TEST_P(QueryCache, MissingValuesAndSeveralStatementsAreRefused)
     struct Case
     {
         const char* sql;
-        const char* named; // what the message must name
+        const char* refusal; // what the message names; null when the text runs
     };
     const Case cases[] = {
         {"SELECT Name FROM QcItem WHERE Code = :Code AND Name = :Name", ":Name"},
         {"SELECT Name FROM QcItem ORDER BY &Order", "&Order"},
-        {"SELECT Name FROM QcItem WHERE Code = :Code; DELETE FROM QcItem", ""},
-        {"   ", ""},
+        {"SELECT Name FROM QcItem WHERE Code = :Code; DELETE FROM QcItem", "multiple statements"},
+        {"SELECT Name FROM QcItem WHERE Code = :Code;DELETE FROM QcItem;", "multiple statements"},
+        {"SELECT Name FROM QcItem WHERE Code = :Code /* ; */; 'x'", "multiple statements"},
+        {"SELECT Name FROM QcItem WHERE Code = :Code;", nullptr},
+        {"SELECT Name FROM QcItem WHERE Code = :Code; -- the item", nullptr},
+        {"SELECT Name FROM QcItem WHERE Code = :Code AND Name <> '; DELETE FROM QcItem'", nullptr},
+        {"SELECT Name AS \"a;b\" FROM QcItem WHERE Code = :Code AND Name <> 'it''s; x'", nullptr},
     };
     for (const Case& c : cases) {
         Query q(year(), QString::fromUtf8(c.sql));
         q.bind(QStringLiteral("Code"), 1);
         try {
-            q.exec();
-            ADD_FAILURE() << c.sql << " ran";
+            EXPECT_TRUE(q.first()) << c.sql;
+            EXPECT_FALSE(c.refusal) << c.sql << " ran";
         } catch (const DbError& e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.named)))
+            EXPECT_TRUE(c.refusal && e.message().contains(QString::fromUtf8(c.refusal)))
                 << c.sql << ": " << e.message().toStdString();
         }
     }
@@ -150,10 +155,11 @@ TEST_P(QueryCache, NullAndEmptyValuesStayApart)
         EXPECT_EQ(q[u"BothNull"].toInt() == 1, c.null) << code;
         const Field f = bytes ? q[u"Data"] : q[u"Name"];
         EXPECT_EQ(f.isNull(), c.null) << code;
-        if (!c.null && bytes)
+        if (!c.null && bytes) {
             EXPECT_EQ(f.toBytes(), c.value.variant().toByteArray()) << code;
-        if (!c.null && !bytes)
+        } else if (!c.null) {
             EXPECT_EQ(f.toString(), c.value.variant().toString()) << code;
+        }
         ++code;
     }
 }
