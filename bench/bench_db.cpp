@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kRows = 20000;
 
-REGISTER_PROCEDURE("Bench_GetPrice", [](ProcContext& c) {
+REGISTER_PROCEDURE("Bench_GetPrice", {{"Code", In, Int}, {"Price", Out, Money}}, [](ProcContext& c) {
     Query q(c.connection(), QStringLiteral("SELECT Price FROM BenchKala WHERE Code = :Code"));
     q.bind(QStringLiteral("Code"), c.in(QStringLiteral("Code")).toInt());
     if (!q.first()) {
