@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConstraintMap.h"
 #include "platform/db/SqliteSum.h"
+#include "platform/db/Value.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -29,6 +30,23 @@ std::vector<std::function<void(sqlite3*)>>& installers()
 }
 } // namespace
 
+SqliteStatement::~SqliteStatement()
+{
+    finalize();
+}
+
+void SqliteStatement::finalize()
+{
+    if (handle)
+        sqlite3_finalize(handle);
+    handle = nullptr;
+}
+
+namespace {
+// Statements of many texts (macros with lists of numbers) are not kept for ever.
+constexpr qsizetype kCachedTexts = 256;
+} // namespace
+
 void addSqliteFunctionInstaller(std::function<void(sqlite3*)> installer)
 {
     QMutexLocker lock(&installerMutex());
@@ -55,7 +73,10 @@ void Connection::setSettings(const ConnectionSettings& s)
     m_settings = s;
 }
 
-bool Connection::isOpen() const { return m_db.isValid() && m_db.isOpen(); }
+bool Connection::isOpen() const
+{
+    return m_db.isValid() && m_db.isOpen();
+}
 
 void Connection::clearCache()
 {
@@ -64,6 +85,15 @@ void Connection::clearCache()
             if (c.query)
                 c.query->finish();
     m_cache.clear();
+    for (auto& list : m_sqliteCache)
+        for (auto& st : list->statements)
+            st->finalize(); // a query still holding one sees a closed statement
+    for (auto& list : m_sqliteCache)
+        dropStatements(*list);
+    m_sqliteCache.clear();
+    for (sqlite3_stmt* st : std::as_const(m_commands))
+        sqlite3_finalize(st);
+    m_commands.clear();
 }
 
 void Connection::close()
@@ -79,7 +109,8 @@ void Connection::open()
 {
     close();
     if (m_settings.database.isEmpty())
-        throw DbError(DbError::Kind::OpenFailed, QStringLiteral("no database named in the settings"));
+        throw DbError(DbError::Kind::OpenFailed,
+                      QStringLiteral("no database named in the settings"));
     if (m_settings.engine == Engine::SQLite)
         openSQLite();
     else
@@ -96,8 +127,9 @@ void Connection::openSQLite()
                       QStringLiteral("database file not found: %1").arg(file));
     for (const QString& a : m_settings.attach) {
         if (!QFileInfo::exists(m_settings.sqliteFile(a)))
-            throw DbError(DbError::Kind::OpenFailed,
-                          QStringLiteral("database file not found: %1").arg(m_settings.sqliteFile(a)));
+            throw DbError(
+                DbError::Kind::OpenFailed,
+                QStringLiteral("database file not found: %1").arg(m_settings.sqliteFile(a)));
     }
     if (!QSqlDatabase::contains(m_name))
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
@@ -143,8 +175,9 @@ void Connection::openSQLite()
         if (rc != SQLITE_DONE) {
             QString msg = QString::fromUtf8(sqlite3_errmsg(h));
             m_db.close();
-            throw DbError(DbError::Kind::OpenFailed,
-                          QStringLiteral("cannot attach %1: %2").arg(m_settings.sqliteFile(a), msg));
+            throw DbError(
+                DbError::Kind::OpenFailed,
+                QStringLiteral("cannot attach %1: %2").arg(m_settings.sqliteFile(a), msg));
         }
         const QByteArray check = QByteArray("SELECT count(*) FROM ") +
                                  ConnectionSettings::schemaName(a).toUtf8() + ".sqlite_master";
@@ -171,8 +204,8 @@ void Connection::openPostgreSQL()
     m_db.setDatabaseName(m_settings.pgDatabase);
     m_db.setUserName(m_settings.user);
     m_db.setPassword(m_settings.password);
-    m_db.setConnectOptions(
-        QStringLiteral("connect_timeout=%1;application_name=tavrik").arg(m_settings.connectTimeoutSeconds));
+    m_db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=tavrik")
+                               .arg(m_settings.connectTimeoutSeconds));
     m_db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!m_db.open()) {
         // libpq's text names the host and the reason; it never carries the password.
@@ -190,12 +223,14 @@ void Connection::openPostgreSQL()
     for (const QString& a : m_settings.attach)
         path << ConnectionSettings::schemaName(a);
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname = ANY(string_to_array(?, ','))"));
+    q.prepare(QStringLiteral(
+        "SELECT nspname FROM pg_namespace WHERE nspname = ANY(string_to_array(?, ','))"));
     q.addBindValue(path.join(u','));
     if (!q.exec()) {
         QString why = q.lastError().text();
         m_db.close();
-        throw DbError(DbError::Kind::OpenFailed, QStringLiteral("cannot read schemas: %1").arg(why));
+        throw DbError(DbError::Kind::OpenFailed,
+                      QStringLiteral("cannot read schemas: %1").arg(why));
     }
     QStringList found;
     while (q.next())
@@ -204,9 +239,10 @@ void Connection::openPostgreSQL()
     for (const QString& s : path) {
         if (!found.contains(s)) {
             m_db.close();
-            throw DbError(DbError::Kind::OpenFailed,
-                          QStringLiteral("database %1 not found (no schema %2 in %3)")
-                              .arg(s == path.first() ? m_settings.database : s, s, m_settings.pgDatabase));
+            throw DbError(
+                DbError::Kind::OpenFailed,
+                QStringLiteral("database %1 not found (no schema %2 in %3)")
+                    .arg(s == path.first() ? m_settings.database : s, s, m_settings.pgDatabase));
         }
     }
     path << QStringLiteral("public");
@@ -285,11 +321,14 @@ DbError Connection::classify(const QSqlError& e)
         if (m.hasMatch())
             constraint = ConstraintMap::canonical(m.captured(1));
         static const QRegularExpression lostText(
-            QStringLiteral("server closed the connection|terminating connection|no connection to the server|"
-                           "could not send data to server|could not receive data from server|connection not open"),
+            QStringLiteral(
+                "server closed the connection|terminating connection|no connection to the server|"
+                "could not send data to server|could not receive data from server|connection not "
+                "open"),
             QRegularExpression::CaseInsensitiveOption);
         if (code.startsWith(u"08") || code.startsWith(u"57P0") ||
-            e.type() == QSqlError::ConnectionError || pgConnectionBad(m_db) || lostText.match(text).hasMatch())
+            e.type() == QSqlError::ConnectionError || pgConnectionBad(m_db) ||
+            lostText.match(text).hasMatch())
             return DbError(K::ConnectionLost, text, code);
         if (code == u"23505")
             return DbError(K::UniqueViolation, text, code, constraint);
@@ -365,14 +404,46 @@ void Connection::execute(const QString& sql)
             reportLost(e, false);
         raise(e);
     }
+    // A statement PostgreSQL prepared before a change of the schema refuses to run after it
+    // ("cached plan must not change result type"): prepare the texts anew. A query still open
+    // keeps its statement until it lets it go.
+    m_cache.clear();
+}
+
+void Connection::command(const QByteArray& sql)
+{
+    sqlite3* h = isSQLite() && isOpen() ? sqliteHandle() : nullptr;
+    if (!h) {
+        execute(QString::fromLatin1(sql));
+        return;
+    }
+    sqlite3_stmt*& st = m_commands[sql];
+    if (!st && sqlite3_prepare_v3(h, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                  &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        m_commands.remove(sql);
+        execute(QString::fromLatin1(sql)); // reports the engine's reason
+        return;
+    }
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW)
+        return;
+    QSqlError qe(QString(), QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::StatementError,
+                 QString::number(rc));
+    DbError e = classify(qe);
+    if (e.kind() == DbError::Kind::ConnectionLost)
+        reportLost(e, false);
+    raise(e);
 }
 
 void Connection::begin(bool immediate)
 {
     if (m_depth == 0)
-        execute(isSQLite() && immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        command(isSQLite() && immediate ? QByteArrayLiteral("BEGIN IMMEDIATE")
+                                        : QByteArrayLiteral("BEGIN"));
     else
-        execute(QStringLiteral("SAVEPOINT tavrik_sp%1").arg(m_depth));
+        command("SAVEPOINT tavrik_sp" + QByteArray::number(m_depth));
     ++m_depth;
 }
 
@@ -383,7 +454,7 @@ void Connection::commit()
     --m_depth;
     if (m_depth == 0) {
         try {
-            execute(QStringLiteral("COMMIT"));
+            command(QByteArrayLiteral("COMMIT"));
         } catch (const DbError&) {
             // A commit that failed (SQLite busy, a deferred constraint) leaves nothing half
             // done: end the transaction so the connection is usable again.
@@ -392,7 +463,7 @@ void Connection::commit()
             throw;
         }
     } else
-        execute(QStringLiteral("RELEASE SAVEPOINT tavrik_sp%1").arg(m_depth));
+        command("RELEASE SAVEPOINT tavrik_sp" + QByteArray::number(m_depth));
 }
 
 void Connection::rollback()
@@ -402,9 +473,9 @@ void Connection::rollback()
     --m_depth;
     try {
         if (m_depth == 0)
-            execute(QStringLiteral("ROLLBACK"));
+            command(QByteArrayLiteral("ROLLBACK"));
         else
-            execute(QStringLiteral("ROLLBACK TO SAVEPOINT tavrik_sp%1").arg(m_depth));
+            command("ROLLBACK TO SAVEPOINT tavrik_sp" + QByteArray::number(m_depth));
     } catch (const DbError&) {
         // A lost connection has rolled back already; nothing else to undo.
         if (m_depth == 0)
@@ -413,20 +484,93 @@ void Connection::rollback()
     }
 }
 
+void Connection::dropStatements(SqliteStatementList& list)
+{
+    // A statement a query still holds is finalised when the query lets it go.
+    list.dropped = true;
+    list.statements.clear();
+}
+
+Connection::Lease Connection::acquireSqlite(const QString& sql,
+                                            std::shared_ptr<SqliteStatementList>& known)
+{
+    if (!known || known->dropped) {
+        auto& entry = m_sqliteCache[sql];
+        if (!entry)
+            entry = std::make_shared<SqliteStatementList>();
+        known = entry;
+    }
+    for (auto& st : known->statements) {
+        if (!st->inUse && st->handle) {
+            st->inUse = true;
+            return {nullptr, nullptr, st};
+        }
+    }
+    sqlite3* h = sqliteHandle();
+    if (!h)
+        throw DbError(DbError::Kind::ConnectionLost, QStringLiteral("the connection is not open"));
+    auto st = std::make_shared<SqliteStatement>();
+    const QByteArray text = sql.toUtf8();
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v3(h, text.constData(), int(text.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &st->handle, &tail);
+    if (rc != SQLITE_OK)
+        throw classify(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(h)),
+                                 QSqlError::StatementError, QString::number(rc)));
+    if (!st->handle)
+        throw DbError(DbError::Kind::Syntax, QStringLiteral("the statement is empty"));
+    if (tail && *tail) {
+        // Only spaces and comments may follow the statement.
+        sqlite3_stmt* rest = nullptr;
+        const int restRc = sqlite3_prepare_v2(h, tail, -1, &rest, nullptr);
+        const bool more = restRc != SQLITE_OK || rest;
+        sqlite3_finalize(rest);
+        if (more)
+            throw DbError(DbError::Kind::Syntax,
+                          QStringLiteral("Unable to execute multiple statements at a time"));
+    }
+    st->inUse = true;
+    if (known->statements.size() < 4) {
+        if (known->statements.empty() && m_sqliteCache.size() > kCachedTexts) {
+            // Let go of the other texts no query holds now.
+            for (auto it = m_sqliteCache.begin(); it != m_sqliteCache.end();) {
+                bool held = it->get() == known.get();
+                for (auto& s : (*it)->statements)
+                    held = held || s->inUse;
+                if (held) {
+                    ++it;
+                } else {
+                    dropStatements(**it);
+                    it = m_sqliteCache.erase(it);
+                }
+            }
+        }
+        known->statements.push_back(st);
+    }
+    return {nullptr, nullptr, st};
+}
+
 Connection::Lease Connection::acquire(const QString& sql)
 {
+    if (isSQLite()) {
+        std::shared_ptr<SqliteStatementList> known;
+        return acquireSqlite(sql, known);
+    }
     auto& list = m_cache[sql];
     for (auto& c : list) {
         if (!*c.inUse) {
             *c.inUse = true;
-            return {c.query, c.inUse};
+            return {c.query, c.inUse, nullptr};
         }
     }
     Cached c;
     c.query = std::make_shared<QSqlQuery>(m_db);
-    c.query->setForwardOnly(true);
+    // Not forward-only: Qt's PostgreSQL driver then reads the rows a row at a time, and the
+    // next statement on the connection throws the rest away. Whole results keep cursors open
+    // side by side apart.
+    c.query->setForwardOnly(false);
     c.inUse = std::make_shared<bool>(true);
-    Lease l{c.query, c.inUse};
+    Lease l{c.query, c.inUse, nullptr};
     if (list.size() < 4)
         list.push_back(std::move(c));
     else
@@ -440,8 +584,26 @@ void Connection::release(Lease& l)
         l.query->finish();
     if (l.inUse)
         *l.inUse = false;
+    if (l.sqlite) {
+        if (l.sqlite->handle) {
+            sqlite3_reset(l.sqlite->handle);
+            sqlite3_clear_bindings(l.sqlite->handle);
+        }
+        l.sqlite->inUse = false;
+    }
     l = {};
 }
 
-} // namespace tavrik::db
+std::shared_ptr<StatementShape> Connection::shape(const QString& text)
+{
+    return m_shapes.value(text);
+}
 
+void Connection::keepShape(const QString& text, std::shared_ptr<StatementShape> s)
+{
+    if (m_shapes.size() > 4 * kCachedTexts)
+        m_shapes.clear();
+    m_shapes.insert(text, std::move(s));
+}
+
+} // namespace tavrik::db

@@ -11,10 +11,38 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tavrik::db {
 
 class ConstraintMap;
+class FieldNames;
+struct StatementShape;
+
+// A statement prepared once on a SQLite connection and kept for the same text. `handle` is
+// null once the connection closed under it.
+struct SqliteStatement
+{
+    SqliteStatement() = default;
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+    void finalize();
+    sqlite3_stmt* handle = nullptr;
+    bool inUse = false;
+    // The result's field names, read again when SQLite prepared the statement anew after a
+    // schema change.
+    std::shared_ptr<const FieldNames> names;
+    int namesPrepareCount = -1;
+};
+
+// The statements of one text (more than one when a query of the text is still open while the
+// same text runs again). `dropped` once the connection let the text go.
+struct SqliteStatementList
+{
+    std::vector<std::shared_ptr<SqliteStatement>> statements;
+    bool dropped = false;
+};
 
 // One connection to the engine, owned by a data module and used on one thread.
 class Connection
@@ -50,7 +78,11 @@ public:
     // Called when the connection was lost under a statement. `isRead` says whether the
     // statement only read. Answer Retry to have a read repeated after a successful
     // reconnect() made by the handler; a write is never repeated whatever the answer.
-    enum class LostAction { Fail, Retry };
+    enum class LostAction
+    {
+        Fail,
+        Retry
+    };
     using LostHook = std::function<LostAction(Connection&, const DbError&, bool isRead)>;
     void setConnectionLostHook(LostHook h) { m_lostHook = std::move(h); }
 
@@ -79,18 +111,32 @@ public:
     [[noreturn]] void raise(DbError e);
     LostAction reportLost(const DbError& e, bool isRead);
 
-    // Prepared statements cached by final SQL text.
-    struct Lease {
+    // Prepared statements cached by final SQL text: on SQLite a statement of the C API, on
+    // PostgreSQL a Qt query. On SQLite acquire() prepares a new text and throws DbError
+    // when that fails.
+    struct Lease
+    {
         std::shared_ptr<QSqlQuery> query;
         std::shared_ptr<bool> inUse;
+        std::shared_ptr<SqliteStatement> sqlite;
+        explicit operator bool() const { return query || sqlite; }
     };
     Lease acquire(const QString& sql);
+    // The same on SQLite, where `known` remembers the statements of the text between calls
+    // and saves looking the text up.
+    Lease acquireSqlite(const QString& sql, std::shared_ptr<SqliteStatementList>& known);
     void release(Lease& l);
+
+    // What Query learnt from scanning a text (its macros and parameters), kept per text.
+    std::shared_ptr<StatementShape> shape(const QString& text);
+    void keepShape(const QString& text, std::shared_ptr<StatementShape> s);
 
 private:
     void openSQLite();
     void openPostgreSQL();
     void clearCache();
+    // BEGIN, COMMIT and the savepoint commands, prepared once on SQLite.
+    void command(const QByteArray& sql);
     ConnectionSettings m_settings;
     QString m_name;
     QSqlDatabase m_db;
@@ -98,11 +144,16 @@ private:
     ErrorHook m_errorHook;
     LostHook m_lostHook;
     int m_depth = 0;
-    struct Cached {
+    struct Cached
+    {
         std::shared_ptr<QSqlQuery> query;
         std::shared_ptr<bool> inUse;
     };
     QHash<QString, std::vector<Cached>> m_cache;
+    QHash<QString, std::shared_ptr<SqliteStatementList>> m_sqliteCache;
+    void dropStatements(SqliteStatementList& list);
+    QHash<QByteArray, sqlite3_stmt*> m_commands;
+    QHash<QString, std::shared_ptr<StatementShape>> m_shapes;
     std::unique_ptr<ConstraintMap> m_constraints;
 };
 

@@ -3,13 +3,21 @@
 
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlRecord>
+#include <sqlite3.h>
 
 namespace tavrik::db {
 
 namespace {
 
-bool isNameStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
 
 // Calls f(kind, pos, len, name) for each macro ('&') or parameter (':') outside quotes and
 // comments.
@@ -53,6 +61,54 @@ template <class F> void scan(const QString& s, QChar marker, F&& f)
     }
 }
 
+// Whether a statement follows the first one (outside quotes and comments).
+bool hasSecondStatement(const QString& s)
+{
+    const qsizetype n = s.size();
+    bool ended = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = s[i];
+        if (c == u'\'' || c == u'"') {
+            if (ended)
+                return true;
+            qsizetype j = i + 1;
+            for (; j < n; ++j) {
+                if (s[j] != c)
+                    continue;
+                if (j + 1 < n && s[j + 1] == c) {
+                    ++j; // a doubled quote
+                    continue;
+                }
+                break;
+            }
+            i = j;
+            continue;
+        }
+        if (c == u'$' && i + 1 < n && s[i + 1] == u'$') {
+            if (ended)
+                return true;
+            const qsizetype e = s.indexOf(QStringLiteral("$$"), i + 2);
+            i = e < 0 ? n : e + 1;
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
+            while (i < n && s[i] != u'\n')
+                ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            const qsizetype e = s.indexOf(QStringLiteral("*/"), i + 2);
+            i = e < 0 ? n : e + 1;
+            continue;
+        }
+        if (c == u';')
+            ended = true;
+        else if (ended && !c.isSpace())
+            return true;
+    }
+    return false;
+}
+
 bool looksReadOnly(const QString& sql)
 {
     const QString t = sql.trimmed().left(8).toUpper();
@@ -65,124 +121,87 @@ bool looksReadOnly(const QString& sql)
     return false;
 }
 
-} // namespace
-
-bool Row::has(QStringView name) const
+bool sameName(QStringView a, QStringView b)
 {
-    return m_names && m_names->contains(name.toString().toLower());
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-Field Row::operator[](QStringView name) const
+// How a value travels to PostgreSQL: the type it is cast to, or none.
+enum class PgCast : char
 {
-    auto it = m_names ? m_names->constFind(name.toString().toLower()) : QHash<QString, int>::const_iterator();
-    if (!m_names || it == m_names->constEnd())
-        throw DbError(DbError::Kind::Syntax, QStringLiteral("no field %1 in the row").arg(name));
-    return Field(m_values.value(*it));
+    None = '0',
+    Currency,
+    Quantity,
+    Date,
+    DateTime,
+    Double,
+    Bigint,
+    Bytes,
+    Text
+};
+
+PgCast pgCast(const Value& v)
+{
+    // Integers and text go plain, so that the engine takes their type from the context (an
+    // int argument of a function, a varchar column); a lone NULL gets its type.
+    using T = Value::Type;
+    T t = v.isNull() ? v.nullType() : v.type();
+    if (!v.isNull() && (t == T::Integer || t == T::Boolean || t == T::Text))
+        return PgCast::None;
+    switch (t) {
+    case T::Currency:
+        return PgCast::Currency;
+    case T::Quantity:
+        return PgCast::Quantity;
+    case T::Date:
+        return PgCast::Date;
+    case T::DateTime:
+        return PgCast::DateTime;
+    case T::Double:
+        return PgCast::Double;
+    case T::Integer:
+    case T::Boolean:
+        return PgCast::Bigint;
+    case T::Bytes:
+        return PgCast::Bytes;
+    case T::Text:
+        return PgCast::Text;
+    case T::Null:
+        return PgCast::None;
+    }
+    return PgCast::None;
 }
 
-Query::Query(Connection& c, QString sql) : m_conn(c), m_sql(std::move(sql)) {}
-
-Query::~Query() { close(); }
-
-void Query::close()
+QLatin1StringView pgPlaceholder(PgCast c)
 {
-    if (m_lease.query)
-        m_conn.release(m_lease);
-    m_active = false;
+    switch (c) {
+    case PgCast::None:
+        return QLatin1StringView("?");
+    case PgCast::Currency:
+        return QLatin1StringView("CAST(? AS NUMERIC(19,4))");
+    case PgCast::Quantity:
+        return QLatin1StringView("CAST(? AS NUMERIC(18,3))");
+    case PgCast::Date:
+        return QLatin1StringView("CAST(? AS DATE)");
+    case PgCast::DateTime:
+        return QLatin1StringView("CAST(? AS TIMESTAMP)");
+    case PgCast::Double:
+        return QLatin1StringView("CAST(? AS DOUBLE PRECISION)");
+    case PgCast::Bigint:
+        return QLatin1StringView("CAST(? AS BIGINT)");
+    case PgCast::Bytes:
+        return QLatin1StringView("CAST(? AS BYTEA)");
+    case PgCast::Text:
+        return QLatin1StringView("CAST(? AS TEXT)");
+    }
+    return QLatin1StringView("?");
 }
 
-Query& Query::macro(const QString& name, const SqlFragment& fragment)
+QString dateTimeText(const QDateTime& d)
 {
-    m_macros.insert(name.toLower(), fragment.text());
-    return *this;
+    return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
-Query& Query::bind(const QString& name, const Value& v)
-{
-    QString n = name.toLower();
-    if (n.startsWith(u':'))
-        n.remove(0, 1);
-    m_params.insert(n, v);
-    return *this;
-}
-
-Query& Query::setReadOnly(bool readOnly)
-{
-    m_readOnly = readOnly ? 1 : 0;
-    return *this;
-}
-
-QString Query::expandMacros() const
-{
-    QString out;
-    qsizetype last = 0;
-    QString missing;
-    scan(m_sql, u'&', [&](qsizetype pos, qsizetype len, const QString& name) {
-        auto it = m_macros.constFind(name.toLower());
-        if (it == m_macros.constEnd()) {
-            if (missing.isEmpty())
-                missing = name;
-            return;
-        }
-        out += QStringView(m_sql).mid(last, pos - last);
-        out += *it;
-        last = pos + len;
-    });
-    if (!missing.isEmpty())
-        throw DbError(DbError::Kind::Syntax, QStringLiteral("macro &%1 has no value").arg(missing));
-    out += QStringView(m_sql).mid(last);
-    return out;
-}
-
-void Query::buildStatement(const QString& text)
-{
-    m_order.clear();
-    QString out;
-    out.reserve(text.size());
-    qsizetype last = 0;
-    const bool pg = m_conn.isPostgreSQL();
-    QString missing;
-    scan(text, u':', [&](qsizetype pos, qsizetype len, const QString& name) {
-        const QString key = name.toLower();
-        auto it = m_params.constFind(key);
-        if (it == m_params.constEnd()) {
-            if (missing.isEmpty())
-                missing = name;
-            return;
-        }
-        out += QStringView(text).mid(last, pos - last);
-        last = pos + len;
-        m_order.push_back(key);
-        if (!pg) {
-            out += u'?';
-            return;
-        }
-        // PostgreSQL is told the type of values that travel as text.
-        // Integers and text go plain, so that the engine takes their type from the context
-        // (an int argument of a function, a varchar column); a lone NULL gets its type.
-        Value::Type t = it->isNull() ? it->nullType() : it->type();
-        if (!it->isNull() && (t == Value::Type::Integer || t == Value::Type::Boolean || t == Value::Type::Text))
-            t = Value::Type::Null;
-        switch (t) {
-        case Value::Type::Currency: out += QStringLiteral("CAST(? AS NUMERIC(19,4))"); break;
-        case Value::Type::Quantity: out += QStringLiteral("CAST(? AS NUMERIC(18,3))"); break;
-        case Value::Type::Date: out += QStringLiteral("CAST(? AS DATE)"); break;
-        case Value::Type::DateTime: out += QStringLiteral("CAST(? AS TIMESTAMP)"); break;
-        case Value::Type::Double: out += QStringLiteral("CAST(? AS DOUBLE PRECISION)"); break;
-        case Value::Type::Integer:
-        case Value::Type::Boolean: out += QStringLiteral("CAST(? AS BIGINT)"); break;
-        case Value::Type::Bytes: out += QStringLiteral("CAST(? AS BYTEA)"); break;
-        case Value::Type::Text: out += QStringLiteral("CAST(? AS TEXT)"); break;
-        case Value::Type::Null: out += u'?'; break;
-        }
-    });
-    if (!missing.isEmpty())
-        throw DbError(DbError::Kind::Syntax, QStringLiteral("parameter :%1 has no value").arg(missing));
-    out += QStringView(text).mid(last);
-    m_final = out;
-}
-
-namespace {
 // SQLite keeps a fraction as a real: an amount no double reads back exactly (past about 5 x
 // 10^11 with four decimals) is refused rather than stored rounded.
 template <class T> double sqliteReal(const T& amount)
@@ -201,10 +220,9 @@ QVariant engineValue(const Value& v, bool pg)
     case T::Null:
         return QVariant(QMetaType(QMetaType::QString));
     case T::Text:
-        return x;
     case T::Integer:
-        return x;
     case T::Double:
+    case T::Bytes:
         return x;
     case T::Boolean:
         return qlonglong(x.toBool() ? 1 : 0);
@@ -227,45 +245,352 @@ QVariant engineValue(const Value& v, bool pg)
     case T::Date:
         return x.toDate().toString(Qt::ISODate);
     case T::DateTime:
-        return x.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    case T::Bytes:
-        return x;
+        return dateTimeText(x.toDateTime());
     }
     return x;
 }
+
+int bindText(sqlite3_stmt* st, int i, const QString& s)
+{
+    // A null text is NULL, as Qt's drivers bind it.
+    if (s.isNull())
+        return sqlite3_bind_null(st, i);
+    return sqlite3_bind_text16(st, i, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+}
+
+// Binds as Qt's SQLite driver binds the variant engineValue() gives, without the variant.
+int bindSqlite(sqlite3_stmt* st, int i, const Value& v)
+{
+    using T = Value::Type;
+    const QVariant& x = v.variant();
+    switch (v.type()) {
+    case T::Null:
+        return sqlite3_bind_null(st, i);
+    case T::Text:
+        return bindText(st, i, x.toString());
+    case T::Integer:
+        return sqlite3_bind_int64(st, i, x.toLongLong());
+    case T::Double:
+        return sqlite3_bind_double(st, i, x.toDouble());
+    case T::Boolean:
+        return sqlite3_bind_int64(st, i, x.toBool() ? 1 : 0);
+    case T::Currency: {
+        const auto c = x.value<tavrik::Currency>();
+        return c.isWhole() ? sqlite3_bind_int64(st, i, std::int64_t(c.whole()))
+                           : sqlite3_bind_double(st, i, sqliteReal(c));
+    }
+    case T::Quantity: {
+        const auto q = x.value<tavrik::Quantity>();
+        return q.isWhole() ? sqlite3_bind_int64(st, i, std::int64_t(q.whole()))
+                           : sqlite3_bind_double(st, i, sqliteReal(q));
+    }
+    case T::Date:
+        return bindText(st, i, x.toDate().toString(Qt::ISODate));
+    case T::DateTime:
+        return bindText(st, i, dateTimeText(x.toDateTime()));
+    case T::Bytes: {
+        const QByteArray b = x.toByteArray();
+        if (b.isNull())
+            return sqlite3_bind_null(st, i);
+        return sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    }
+    return sqlite3_bind_null(st, i);
+}
+
+// A column as Qt's SQLite driver gives it: an integer, a double, text, bytes or a null text.
+QVariant sqliteColumn(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB: {
+        const char* p = static_cast<const char*>(sqlite3_column_blob(st, i));
+        return QVariant(QByteArray(p, sqlite3_column_bytes(st, i)));
+    }
+    default: {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        const int n = sqlite3_column_bytes(st, i);
+        return QVariant(n > 0 ? QString::fromUtf8(p, n) : QString(QStringLiteral("")));
+    }
+    }
+}
+
 } // namespace
 
-bool Query::run()
+// What one scan of a text found.
+struct StatementShape
+{
+    struct Mark
+    {
+        qsizetype pos = 0;
+        qsizetype len = 0;
+        int slot = 0; // index into the names
+    };
+    std::vector<QString> macroNames; // distinct, first spelling
+    std::vector<Mark> macros;
+    std::vector<QString> paramNames; // distinct, first spelling
+    std::vector<Mark> params;        // each placeholder in order
+    QString text;                    // as scanned
+    bool several = false;            // more than one statement
+    bool readOnly = false;
+    QString sqliteText;                              // parameters as '?'
+    std::shared_ptr<SqliteStatementList> statements; // of sqliteText, on SQLite
+    // PostgreSQL texts by the casts of the parameters (one character per distinct name).
+    std::vector<std::pair<QByteArray, QString>> pgTexts;
+
+    static std::shared_ptr<StatementShape> of(const QString& source)
+    {
+        auto s = std::make_shared<StatementShape>();
+        s->text = source;
+        auto collect = [&](QChar marker, std::vector<QString>& names, std::vector<Mark>& marks) {
+            scan(source, marker, [&](qsizetype pos, qsizetype len, const QString& name) {
+                int slot = -1;
+                for (size_t k = 0; k < names.size() && slot < 0; ++k)
+                    if (sameName(names[k], name))
+                        slot = int(k);
+                if (slot < 0) {
+                    slot = int(names.size());
+                    names.push_back(name);
+                }
+                marks.push_back({pos, len, slot});
+            });
+        };
+        collect(u'&', s->macroNames, s->macros);
+        collect(u':', s->paramNames, s->params);
+        s->readOnly = looksReadOnly(source);
+        s->several = hasSecondStatement(source);
+        s->sqliteText = s->withPlaceholders(source, {});
+        return s;
+    }
+
+    // The text with each parameter replaced by a placeholder (cast as `casts` says).
+    QString withPlaceholders(const QString& source, const QByteArray& casts) const
+    {
+        QString out;
+        out.reserve(source.size() + 16 * casts.size());
+        qsizetype last = 0;
+        for (const Mark& m : params) {
+            out += QStringView(source).mid(last, m.pos - last);
+            out += casts.isEmpty() ? QLatin1StringView("?") : pgPlaceholder(PgCast(casts[m.slot]));
+            last = m.pos + m.len;
+        }
+        out += QStringView(source).mid(last);
+        return out;
+    }
+};
+
+namespace {
+std::shared_ptr<StatementShape> shapeOf(Connection& c, const QString& text)
+{
+    auto s = c.shape(text);
+    if (!s) {
+        s = StatementShape::of(text);
+        c.keepShape(text, s);
+    }
+    return s;
+}
+} // namespace
+
+bool Row::has(QStringView name) const
+{
+    return m_names && m_names->indexOf(name) >= 0;
+}
+
+Field Row::operator[](QStringView name) const
+{
+    const int i = m_names ? m_names->indexOf(name) : -1;
+    if (i < 0)
+        throw DbError(DbError::Kind::Syntax, QStringLiteral("no field %1 in the row").arg(name));
+    return Field(m_values.value(i));
+}
+
+Query::Query(Connection& c, QString sql) : m_conn(c), m_sql(std::move(sql)) {}
+
+Query::~Query()
+{
+    close();
+}
+
+void Query::close()
+{
+    if (m_lease)
+        m_conn.release(m_lease);
+    m_active = false;
+    m_rowPending = false;
+    m_done = false;
+}
+
+Query& Query::macro(const QString& name, const SqlFragment& fragment)
+{
+    m_textDirty = true;
+    for (auto& [n, text] : m_macros) {
+        if (sameName(n, name)) {
+            text = fragment.text();
+            return *this;
+        }
+    }
+    m_macros.emplace_back(name, fragment.text());
+    return *this;
+}
+
+Query& Query::bind(const QString& name, const Value& v)
+{
+    QStringView n(name);
+    if (n.startsWith(u':'))
+        n = n.mid(1);
+    for (auto& [k, value] : m_params) {
+        if (sameName(k, n)) {
+            value = v;
+            return *this;
+        }
+    }
+    m_params.emplace_back(n.toString(), v);
+    return *this;
+}
+
+Query& Query::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly ? 1 : 0;
+    return *this;
+}
+
+void Query::prepareText()
+{
+    if (m_textDirty || !m_textShape) {
+        if (!m_shape)
+            m_shape = shapeOf(m_conn, m_sql);
+        if (m_shape->macros.empty()) {
+            m_textShape = m_shape;
+        } else {
+            // Macro values by the text's own macro names; the first one missing is named.
+            std::vector<const QString*> values(m_shape->macroNames.size(), nullptr);
+            for (size_t k = 0; k < values.size(); ++k)
+                for (const auto& [n, text] : m_macros)
+                    if (!values[k] && sameName(n, m_shape->macroNames[k]))
+                        values[k] = &text;
+            QString out;
+            qsizetype last = 0;
+            for (const auto& m : m_shape->macros) {
+                if (!values[size_t(m.slot)])
+                    throw DbError(DbError::Kind::Syntax,
+                                  QStringLiteral("macro &%1 has no value")
+                                      .arg(m_shape->macroNames[size_t(m.slot)]));
+                out += QStringView(m_sql).mid(last, m.pos - last);
+                out += *values[size_t(m.slot)];
+                last = m.pos + m.len;
+            }
+            out += QStringView(m_sql).mid(last);
+            m_textShape = shapeOf(m_conn, out);
+        }
+        m_textDirty = false;
+    }
+    const StatementShape& shape = *m_textShape;
+    if (shape.several)
+        throw DbError(DbError::Kind::Syntax,
+                      QStringLiteral("Unable to execute multiple statements at a time"));
+    m_slotValue.assign(shape.paramNames.size(), -1);
+    for (const auto& m : shape.params) {
+        int& k = m_slotValue[size_t(m.slot)];
+        if (k >= 0)
+            continue;
+        for (size_t j = 0; j < m_params.size() && k < 0; ++j)
+            if (sameName(m_params[j].first, shape.paramNames[size_t(m.slot)]))
+                k = int(j);
+        if (k < 0)
+            throw DbError(
+                DbError::Kind::Syntax,
+                QStringLiteral("parameter :%1 has no value").arg(shape.paramNames[size_t(m.slot)]));
+    }
+    if (!m_conn.isPostgreSQL() || shape.params.empty()) {
+        m_final = shape.sqliteText;
+        return;
+    }
+    QByteArray casts(qsizetype(shape.paramNames.size()), char(PgCast::None));
+    for (size_t k = 0; k < m_slotValue.size(); ++k)
+        casts[qsizetype(k)] = char(pgCast(m_params[size_t(m_slotValue[k])].second));
+    for (const auto& [key, text] : shape.pgTexts) {
+        if (key == casts) {
+            m_final = text;
+            return;
+        }
+    }
+    // Texts of the same statement differ only by the types of its parameters: few of them.
+    m_final = shape.withPlaceholders(shape.text, casts);
+    m_textShape->pgTexts.emplace_back(casts, m_final);
+}
+
+std::optional<DbError> Query::run()
+{
+    return m_conn.isSQLite() ? runSqlite() : runQt();
+}
+
+std::optional<DbError> Query::runSqlite()
+{
+    try {
+        m_lease = m_conn.acquireSqlite(m_final, m_textShape->statements);
+    } catch (const DbError& e) {
+        return e;
+    }
+    sqlite3_stmt* st = m_lease.sqlite->handle;
+    const auto& marks = m_textShape->params;
+    int rc = SQLITE_OK;
+    for (size_t i = 0; i < marks.size() && rc == SQLITE_OK; ++i)
+        rc =
+            bindSqlite(st, int(i + 1), m_params[size_t(m_slotValue[size_t(marks[i].slot)])].second);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        m_rowPending = rc == SQLITE_ROW;
+        m_done = rc == SQLITE_DONE;
+        return std::nullopt;
+    }
+    sqlite3* h = sqlite3_db_handle(st);
+    const QSqlError qe(QString(), QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::StatementError,
+                       QString::number(rc));
+    return m_conn.classify(qe);
+}
+
+std::optional<DbError> Query::runQt()
 {
     m_lease = m_conn.acquire(m_final);
     QSqlQuery& q = *m_lease.query;
-    if (q.lastQuery() != m_final || !q.isValid()) {
-        if (q.lastQuery() != m_final && !q.prepare(m_final))
-            return false;
-    }
-    const bool pg = m_conn.isPostgreSQL();
-    for (int i = 0; i < int(m_order.size()); ++i)
-        q.bindValue(i, engineValue(m_params.value(m_order[size_t(i)]), pg));
-    return q.exec();
+    if (q.lastQuery() != m_final && !q.prepare(m_final))
+        return m_conn.classify(q.lastError());
+    const auto& marks = m_textShape->params;
+    for (size_t i = 0; i < marks.size(); ++i)
+        q.bindValue(int(i),
+                    engineValue(m_params[size_t(m_slotValue[size_t(marks[i].slot)])].second, true));
+    if (!q.exec())
+        return m_conn.classify(q.lastError());
+    return std::nullopt;
 }
 
 Query& Query::exec()
 {
     close();
     if (!m_conn.isOpen())
-        m_conn.raise(DbError(DbError::Kind::ConnectionLost, QStringLiteral("the connection is not open")));
-    buildStatement(expandMacros());
-    const bool isRead = m_readOnly >= 0 ? m_readOnly == 1 : looksReadOnly(m_final);
+        m_conn.raise(
+            DbError(DbError::Kind::ConnectionLost, QStringLiteral("the connection is not open")));
+    prepareText();
+    const bool isRead = m_readOnly >= 0 ? m_readOnly == 1 : m_textShape->readOnly;
     for (int attempt = 0;; ++attempt) {
         const int depthBefore = m_conn.transactionDepth();
-        if (run())
+        std::optional<DbError> failed = run();
+        if (!failed)
             break;
-        DbError e = m_conn.classify(m_lease.query->lastError());
-        m_conn.release(m_lease);
-        if (e.kind() == DbError::Kind::ForeignKeyViolation && e.constraint().isEmpty() && m_conn.isSQLite()) {
+        DbError e = *failed;
+        close();
+        if (e.kind() == DbError::Kind::ForeignKeyViolation && e.constraint().isEmpty() &&
+            m_conn.isSQLite()) {
             // SQLite does not name the key; the schema tells which one this statement can hit.
             ConstraintMap* cm = m_conn.constraintMap();
-            e = DbError(e.kind(), e.message(), e.nativeCode(), cm ? cm->foreignKeyName(m_final) : QString());
+            e = DbError(e.kind(), e.message(), e.nativeCode(),
+                        cm ? cm->foreignKeyName(m_final) : QString());
         }
         if (e.kind() == DbError::Kind::ConnectionLost) {
             // A write outside a transaction may have committed before the link broke; one
@@ -279,23 +604,86 @@ Query& Query::exec()
         }
         m_conn.raise(e);
     }
-    QSqlQuery& q = *m_lease.query;
-    m_rowsAffected = q.numRowsAffected();
-    m_record = q.record();
-    m_names = std::make_shared<QHash<QString, int>>();
-    for (int i = 0; i < m_record.count(); ++i)
-        m_names->insert(m_record.fieldName(i).toLower(), i);
     m_current.clear();
-    m_active = q.isSelect();
+    if (SqliteStatement* s = m_lease.sqlite.get()) {
+        sqlite3_stmt* st = s->handle;
+        const int columns = sqlite3_column_count(st);
+        m_rowsAffected = sqlite3_changes(sqlite3_db_handle(st));
+        // SQLite prepares a statement anew after a schema change, and `SELECT *` may then
+        // have other columns.
+        const int prepared = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (!s->names || s->namesPrepareCount != prepared || s->names->size() != columns) {
+            QStringList names;
+            names.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                names << QString::fromUtf8(sqlite3_column_name(st, i));
+            s->names = std::make_shared<FieldNames>(names);
+            s->namesPrepareCount = prepared;
+        }
+        m_names = s->names;
+        m_active = columns > 0;
+    } else {
+        QSqlQuery& q = *m_lease.query;
+        m_rowsAffected = q.numRowsAffected();
+        const QSqlRecord record = q.record();
+        QStringList names;
+        names.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            names << record.fieldName(i);
+        m_names = std::make_shared<FieldNames>(names);
+        m_active = q.isSelect();
+    }
     if (!m_active)
-        m_conn.release(m_lease);
+        close();
     return *this;
+}
+
+void Query::readSqliteRow()
+{
+    sqlite3_stmt* st = m_lease.sqlite->handle;
+    const int n = sqlite3_column_count(st);
+    m_current.resize(n);
+    QVariant* out = m_current.data();
+    for (int i = 0; i < n; ++i)
+        out[i] = sqliteColumn(st, i);
 }
 
 bool Query::next()
 {
-    if (!m_active || !m_lease.query)
+    if (!m_active || !m_lease)
         return false;
+    if (SqliteStatement* s = m_lease.sqlite.get()) {
+        if (!s->handle) {
+            close();
+            m_current.clear();
+            m_conn.raise(DbError(DbError::Kind::ConnectionLost,
+                                 QStringLiteral("the connection was closed")));
+        }
+        if (m_rowPending) {
+            m_rowPending = false;
+            readSqliteRow();
+            return true;
+        }
+        if (!m_done) {
+            const int rc = sqlite3_step(s->handle);
+            if (rc == SQLITE_ROW) {
+                readSqliteRow();
+                return true;
+            }
+            if (rc != SQLITE_DONE) {
+                const QSqlError qe(QString(),
+                                   QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(s->handle))),
+                                   QSqlError::StatementError, QString::number(rc));
+                DbError e = m_conn.classify(qe);
+                close();
+                m_current.clear();
+                m_conn.raise(e);
+            }
+        }
+        close();
+        m_current.clear();
+        return false;
+    }
     QSqlQuery& q = *m_lease.query;
     if (!q.next()) {
         if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError) {
@@ -307,10 +695,11 @@ bool Query::next()
         m_current.clear();
         return false;
     }
-    const int n = m_record.count();
+    const int n = m_names ? m_names->size() : 0;
     m_current.resize(n);
+    QVariant* out = m_current.data();
     for (int i = 0; i < n; ++i)
-        m_current[i] = q.value(i);
+        out[i] = q.value(i);
     return true;
 }
 
@@ -330,22 +719,26 @@ QList<Row> Query::fetchAll()
 
 bool Query::hasField(QStringView name) const
 {
-    return m_names && m_names->contains(name.toString().toLower());
+    return m_names && m_names->indexOf(name) >= 0;
 }
 
 Field Query::field(QStringView name) const
 {
     if (!m_names)
         throw DbError(DbError::Kind::Syntax, QStringLiteral("the query has not run"));
-    auto it = m_names->constFind(name.toString().toLower());
-    if (it == m_names->constEnd())
+    const int i = m_names->indexOf(name);
+    if (i < 0)
         throw DbError(DbError::Kind::Syntax, QStringLiteral("no field %1 in the result").arg(name));
-    return Field(m_current.value(*it));
+    return Field(m_current.value(i));
 }
 
-Field Query::at(int i) const { return Field(m_current.value(i)); }
+Field Query::at(int i) const
+{
+    return Field(m_current.value(i));
+}
 
-Field Query::scalar(Connection& c, const QString& sql, const QList<std::pair<QString, Value>>& params)
+Field Query::scalar(Connection& c, const QString& sql,
+                    const QList<std::pair<QString, Value>>& params)
 {
     Query q(c, sql);
     for (const auto& [n, v] : params)

@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tavrik::db {
@@ -18,8 +19,10 @@ class Row
 {
 public:
     Row() = default;
-    Row(std::shared_ptr<const QHash<QString, int>> names, QList<QVariant> values)
-        : m_names(std::move(names)), m_values(std::move(values)) {}
+    Row(std::shared_ptr<const FieldNames> names, QList<QVariant> values)
+        : m_names(std::move(names)), m_values(std::move(values))
+    {
+    }
     bool has(QStringView name) const;
     Field operator[](QStringView name) const; // throws DbError for an unknown field
     Field at(int i) const { return Field(m_values.value(i)); }
@@ -27,13 +30,17 @@ public:
     const QList<QVariant>& values() const { return m_values; }
 
 private:
-    std::shared_ptr<const QHash<QString, int>> m_names;
+    std::shared_ptr<const FieldNames> m_names;
     QList<QVariant> m_values;
 };
 
 // SQL text with `&Name` macros, replaced by program-built fragments before the statement
 // runs, and `:Name` bound parameters (a name may appear several times). Field names are
 // found without regard to case, as PostgreSQL folds them to lower case.
+//
+// The connection keeps what a scan of each text found (macros, parameters, the final text)
+// and the prepared statement of each final text, so a statement run again is neither scanned
+// nor prepared again. On SQLite the statement runs through the C API directly.
 class Query
 {
 public:
@@ -61,11 +68,14 @@ public:
     QList<Row> fetchAll();
 
     Field operator[](QStringView name) const { return field(name); }
-    Field field(QStringView name) const;  // throws DbError for an unknown field
+    Field field(QStringView name) const; // throws DbError for an unknown field
     Field at(int i) const;
     bool hasField(QStringView name) const;
     int fieldCount() const { return int(m_current.size()); }
-    QString fieldName(int i) const { return m_record.fieldName(i); }
+    QString fieldName(int i) const
+    {
+        return m_names && i >= 0 && i < m_names->size() ? m_names->name(i) : QString();
+    }
     Row row() const { return Row(m_names, m_current); }
     qint64 rowsAffected() const { return m_rowsAffected; }
     // The text the engine ran (macros replaced, parameters as placeholders).
@@ -74,25 +84,31 @@ public:
     void close();
 
     // Shortcuts.
-    static Field scalar(Connection& c, const QString& sql, const QList<std::pair<QString, Value>>& params = {});
+    static Field scalar(Connection& c, const QString& sql,
+                        const QList<std::pair<QString, Value>>& params = {});
 
 private:
-    QString expandMacros() const;
-    void buildStatement(const QString& text);
-    bool run();
+    void prepareText();
+    std::optional<DbError> run();
+    std::optional<DbError> runSqlite();
+    std::optional<DbError> runQt();
+    void readSqliteRow();
     Connection& m_conn;
     QString m_sql;
-    QHash<QString, QString> m_macros;      // lower-case name -> text
-    QHash<QString, Value> m_params;        // lower-case name -> value
-    std::vector<QString> m_order;          // lower-case names in placeholder order
+    std::vector<std::pair<QString, QString>> m_macros; // name -> text
+    std::vector<std::pair<QString, Value>> m_params;   // name (without ':') -> value
+    std::shared_ptr<StatementShape> m_shape;           // of m_sql
+    std::shared_ptr<StatementShape> m_textShape;       // of the text after the macros
+    std::vector<int> m_slotValue;                      // parameter of the text -> index in m_params
+    bool m_textDirty = true;                           // a macro changed since the last run
     QString m_final;
     int m_readOnly = -1;
     Connection::Lease m_lease;
-    QSqlRecord m_record;
-    std::shared_ptr<QHash<QString, int>> m_names;
+    std::shared_ptr<const FieldNames> m_names;
     QList<QVariant> m_current;
     qint64 m_rowsAffected = -1;
     bool m_active = false;
+    bool m_rowPending = false; // SQLite: exec() stepped onto the first row already
+    bool m_done = false;       // SQLite: the statement ran to its end
 };
-
 } // namespace tavrik::db

@@ -33,6 +33,38 @@ Value Value::fromVariant(const QVariant& v)
     }
 }
 
+FieldNames::FieldNames(const QStringList& names)
+{
+    m_names.reserve(size_t(names.size()));
+    m_hashes.reserve(size_t(names.size()));
+    for (const QString& n : names) {
+        m_names.push_back(n);
+        m_hashes.push_back(foldedHash(n));
+    }
+}
+
+std::size_t FieldNames::foldedHash(QStringView name)
+{
+    std::size_t h = 14695981039346656037ull;
+    for (QChar c : name) {
+        const char16_t u = c.unicode();
+        const char16_t f =
+            u < 0x80 ? (u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u) : c.toCaseFolded().unicode();
+        h = (h ^ f) * 1099511628211ull;
+    }
+    return h;
+}
+
+int FieldNames::indexOf(QStringView name) const
+{
+    const std::size_t h = foldedHash(name);
+    for (size_t i = 0; i < m_hashes.size(); ++i)
+        if (m_hashes[i] == h && m_names[i].size() == name.size() &&
+            QStringView(m_names[i]).compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
 QString Field::toString() const
 {
     if (isNull())

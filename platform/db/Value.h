@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <vector>
 
 namespace tavrik::db {
 
@@ -15,7 +16,19 @@ namespace tavrik::db {
 class Value
 {
 public:
-    enum class Type { Null, Text, Integer, Double, Currency, Quantity, Boolean, Date, DateTime, Bytes };
+    enum class Type
+    {
+        Null,
+        Text,
+        Integer,
+        Double,
+        Currency,
+        Quantity,
+        Boolean,
+        Date,
+        DateTime,
+        Bytes
+    };
 
     Value() = default;
     Value(const QString& s) : m_type(Type::Text), m_v(s) {}
@@ -29,9 +42,14 @@ public:
     Value(bool b) : m_type(Type::Boolean), m_v(b) {}
     Value(tavrik::Currency c) : m_type(Type::Currency), m_v(QVariant::fromValue(c)) {}
     Value(tavrik::Quantity q) : m_type(Type::Quantity), m_v(QVariant::fromValue(q)) {}
-    Value(const QDate& d) : m_type(d.isValid() ? Type::Date : Type::Null), m_nullType(Type::Date), m_v(d) {}
+    Value(const QDate& d)
+        : m_type(d.isValid() ? Type::Date : Type::Null), m_nullType(Type::Date), m_v(d)
+    {
+    }
     Value(const QDateTime& d)
-        : m_type(d.isValid() ? Type::DateTime : Type::Null), m_nullType(Type::DateTime), m_v(d) {}
+        : m_type(d.isValid() ? Type::DateTime : Type::Null), m_nullType(Type::DateTime), m_v(d)
+    {
+    }
     Value(const QByteArray& b) : m_type(Type::Bytes), m_v(b) {}
     // A null of a given type (PostgreSQL needs to know the type of a lone NULL).
     static Value null(Type t = Type::Null)
@@ -52,6 +70,24 @@ private:
     Type m_type = Type::Null;
     Type m_nullType = Type::Null;
     QVariant m_v;
+};
+
+// The field names of a result, found without regard to case (PostgreSQL folds them to lower
+// case). Each name's folded hash is computed once, so a lookup allocates nothing.
+class FieldNames
+{
+public:
+    FieldNames() = default;
+    explicit FieldNames(const QStringList& names);
+    int size() const { return int(m_names.size()); }
+    const QString& name(int i) const { return m_names[size_t(i)]; }
+    // The position of `name`, or -1.
+    int indexOf(QStringView name) const;
+    static std::size_t foldedHash(QStringView name);
+
+private:
+    std::vector<QString> m_names;
+    std::vector<std::size_t> m_hashes;
 };
 
 // A field of a result row, with conversions that read the same on both engines.
