@@ -195,7 +195,8 @@ TEST_F(JsonExchange, AFractionalAmountSendsNothing)
 {
     // No peer: an attempt to connect would fail with the time-out name instead.
     const TerminalResult r =
-        PayViaTcpJsonTerminal(QStringLiteral("127.0.0.1"), 9, *Currency::parse(u"1500.5"), 400);
+        PayViaTcpJsonTerminal(QStringLiteral("127.0.0.1"), 9,
+                              *Currency::parse(u"1500.5", Rounding::HalfAwayFromZero), 400);
     EXPECT_FALSE(r.attempted);
     EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("ERR_PC_INVALID_AMOUNT")});
 }

@@ -43,7 +43,8 @@ TEST(TaggedFrame, SaleFramesForBothTransports)
     const QString tcp = BuildTaggedSaleFrame(Currency::fromRials(150000), TaggedTransport::Network);
     EXPECT_EQ(tcp, QStringLiteral("0099RQ094PR006000000AM006150000CU003364R1023Quorvant: Waht you "
                                   "wantR2000T1000T2000SV000SG000AD000PD0011"));
-    const QString half = BuildTaggedSaleFrame(*Currency::parse(u"1500.5"), TaggedTransport::Serial);
+    const QString half = BuildTaggedSaleFrame(
+        *Currency::parse(u"1500.5", Rounding::HalfAwayFromZero), TaggedTransport::Serial);
     EXPECT_TRUE(half.contains(QLatin1String("AM0061500.5"))) << half.toStdString();
     EXPECT_EQ(AddTerminalField(QStringLiteral("SV"), QString()), QStringLiteral("SV000"));
 }
