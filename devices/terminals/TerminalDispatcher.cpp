@@ -73,6 +73,14 @@ std::optional<TerminalSettings> DbTerminalSettings::terminalSettings(Edition edi
 
 // ---- drivers ----
 
+StandardTerminalDrivers::Options StandardTerminalDrivers::fromSettings(const app::IniFile& settings)
+{
+    Options o;
+    o.serialPorts = SerialPortMap::fromSettings(settings);
+    o.xmlTerminalIds = XmlTerminalIds{app::SerialNu, app::AcceptorID, app::TerminalID};
+    return o;
+}
+
 StandardTerminalDrivers::StandardTerminalDrivers(Options options,
                                                  TerminalComponentFactory& components)
     : m_options(std::move(options)), m_components(components)

@@ -7,7 +7,8 @@
 // section and for F2 in a money cell:
 //
 //     DbTerminalSettings settings(FDM1->MSConnection1);
-//     StandardTerminalDrivers drivers(SerialPortMap::fromSettings(ini), ...);
+//     StandardTerminalDrivers drivers(StandardTerminalDrivers::fromSettings(ini),
+//                                     unsupportedComponentFactory());
 //     CardTerminalDispatcher dispatcher(settings, drivers, currentEdition(), ActiveCashCode);
 //     const TerminalResult r = dispatcher.cxHeader1SectionClick(row);
 //
@@ -28,6 +29,9 @@
 
 namespace tavrik::db {
 class Connection;
+}
+namespace tavrik::app {
+class IniFile;
 }
 
 namespace tavrik::devices {
@@ -112,6 +116,9 @@ public:
         XmlTerminalIds xmlTerminalIds;
         std::function<QDateTime()> now; // empty: the clock
     };
+    // The options of this installation: the serial ports of the settings file, the identifiers
+    // of section [IRKish] as the point-of-sale module read them, the standard waits.
+    static Options fromSettings(const app::IniFile& settings);
     StandardTerminalDrivers(Options options, TerminalComponentFactory& components);
     TerminalResult pay(TerminalKind kind, const TerminalCall& call) override;
 

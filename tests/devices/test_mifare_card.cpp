@@ -351,7 +351,7 @@ TEST_F(CardTest, StartFailuresShowAndLogTheirMessages)
 TEST_F(CardTest, OneOperationAtATimeOffTheCallersThread)
 {
     auto c = open();
-    reader->setCallDelayMs(30);
+    reader->setCallDelayMs(100);
     TCardRunner runner(*c);
     QObject context;
     QString id;

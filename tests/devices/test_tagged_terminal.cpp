@@ -183,25 +183,29 @@ TEST_F(SerialTerminal, AReplyInTwoPartsIsReadWholeAndALongGapEndsTheRead)
 
 TEST_F(SerialTerminal, ReadStopsAt256BytesAndAtTheTotalBound)
 {
-    // A terminal that never stops talking: the read ends at 256 bytes.
-    QByteArray flood = replyFrame(QStringLiteral("00"));
-    flood += QByteArray(400, 'x');
-    tavrik::test::PtyTerminalPeer peer(PeerScript{"PD0011", 0, {{0, flood}}, 0});
+    // A terminal that never falls silent: only the 256-byte limit ends the read before the
+    // total bound.
+    QList<PeerChunk> chatter{{0, replyFrame(QStringLiteral("00")) + QByteArray(300, 'x')}};
+    for (int i = 0; i < 30; ++i)
+        chatter.append({100, "x"});
+    tavrik::test::PtyTerminalPeer peer(PeerScript{"PD0011", 0, chatter, 0});
     QElapsedTimer t;
     t.start();
-    const TerminalResult r = pay(peer, Currency::fromRials(150000));
+    const TerminalResult r = pay(peer, Currency::fromRials(150000), {256, 500, 2500});
+    const qint64 chattering = t.elapsed();
     peer.request();
     EXPECT_TRUE(r.approved);
-    EXPECT_LT(t.elapsed(), 450); // no wait for silence once 256 bytes are in
+    EXPECT_LT(chattering, 1500);
 
     // A silent terminal: the read ends at the total bound, and the cashier is told.
     answers.clear();
     tavrik::test::PtyTerminalPeer silent(PeerScript{"PD0011", 0, {}, 0});
     t.restart();
     const TerminalResult s = pay(silent, Currency::fromRials(150000), {256, 500, 300});
+    const qint64 silence = t.elapsed();
     silent.request();
-    EXPECT_GE(t.elapsed(), 280);
-    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_GE(silence, 280);
+    EXPECT_LT(silence, 2000);
     EXPECT_FALSE(s.approved);
     ASSERT_EQ(answers.texts().size(), 1);
     EXPECT_TRUE(answers.texts()[0].startsWith(TaggedTexts::SendError));
