@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <climits>
 
 using namespace tavrik;
 using namespace tavrik::ui;
@@ -21,7 +22,8 @@ enum Col
     Code = 0,
     Name = 1,
     Price = 2,
-    Qty = 3
+    Qty = 3,
+    Made = 4
 };
 
 // 23 rows: names repeat (three values and NULL), prices repeat, so that page edges fall
@@ -263,6 +265,64 @@ TEST_P(GridModelTest, TypedNumbersAreReadOrRefused)
     EXPECT_EQ(m_model->countRows().rows, 8);
 }
 
+TEST_P(GridModelTest, DatesFilterByDayAndPageWithNulls)
+{
+    // 1403/01/05 is 2024-03-24.
+    const QDate day(2024, 3, 24);
+    std::vector<GoodsRow> rows;
+    for (int i = 1; i <= 12; ++i) {
+        QDateTime made; // every fourth row has no date
+        if (i % 4 != 0)
+            made = QDateTime(day.addDays(i % 3 - 1), QTime(i % 2 ? 0 : 23, 59, 30));
+        rows.push_back({i, QStringLiteral("D%1").arg(i), QStringLiteral("d"), {}, {}, made});
+    }
+    load(rows);
+    const auto onDay = [&](int offset) {
+        return [=](const GoodsRow& r) {
+            return r.made.isValid() && r.made.date() == day.addDays(offset);
+        };
+    };
+    const auto byId = [](const GoodsRow& a, const GoodsRow& b) { return a.id < b.id; };
+    struct Case
+    {
+        Match match;
+        QString typed;
+        std::function<bool(const GoodsRow&)> keep;
+    };
+    const Case cases[] = {
+        {Match::Equals, QStringLiteral("۱۴۰۳/۰۱/۰۵"), onDay(0)},
+        {Match::Less, QStringLiteral("1403/01/05"), onDay(-1)},
+        {Match::LessOrEqual, QStringLiteral("1403/01/05"),
+         [&](const GoodsRow& r) { return onDay(-1)(r) || onDay(0)(r); }},
+        {Match::Greater, QStringLiteral("1403/01/05"), onDay(1)},
+        {Match::GreaterOrEqual, QStringLiteral("1403/01/06"), onDay(1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        ASSERT_TRUE(m_model->setColumnFilter(Made, c.match, c.typed));
+        EXPECT_EQ(heldKeys(*m_model), expected(c.keep, byId));
+    }
+    EXPECT_FALSE(m_model->setColumnFilter(Made, Match::Equals, QStringLiteral("1403/13/01")));
+    EXPECT_FALSE(m_model->setColumnFilter(Made, Match::Contains, QStringLiteral("1403")));
+
+    // Ordered by the date, the rows without one come first, on both engines, and pages
+    // continue across equal dates.
+    m_model->clearFilters();
+    m_model->setPageSize(3);
+    m_model->setSort(Made, Qt::AscendingOrder);
+    const auto byMade = [](const GoodsRow& a, const GoodsRow& b) {
+        const qint64 ma = a.made.isValid() ? a.made.toMSecsSinceEpoch() : LLONG_MIN;
+        const qint64 mb = b.made.isValid() ? b.made.toMSecsSinceEpoch() : LLONG_MIN;
+        return std::pair(ma, a.id) < std::pair(mb, b.id);
+    };
+    const auto want = expected([](const GoodsRow&) { return true; }, byMade);
+    EXPECT_EQ(walk(*m_model, true), want);
+    EXPECT_EQ(walk(*m_model, false), want);
+    EXPECT_EQ(m_model->displayText(0, Made), QString());
+    m_model->goLast();
+    EXPECT_EQ(m_model->displayText(m_model->rowCount() - 1, Made), QStringLiteral("1403/01/06"));
+}
+
 TEST_P(GridModelTest, LocatePutsTheRowInTheWindowAndPagingGoesOnFromThere)
 {
     std::vector<GoodsRow> rows;
@@ -379,7 +439,8 @@ TEST(GridLayoutStore, SavedLayoutComesBackAndAHostileFileIsTamed)
     const GridLayout want{{{QStringLiteral("Name"), kMaxColumnWidth, true},
                            {QStringLiteral("Code"), kMinColumnWidth, false},
                            {QStringLiteral("Price"), 100, true},
-                           {QStringLiteral("Qty"), 80, true}}};
+                           {QStringLiteral("Qty"), 80, true},
+                           {QStringLiteral("Made"), 80, true}}};
     EXPECT_EQ(fitted, want);
 }
 

@@ -171,6 +171,7 @@ TEST_P(GridViewTest, ExportWritesTheFilteredListInTheColumnsShown)
     QTemporaryDir dir;
     ASSERT_TRUE(m_model->setColumnFilter(1, Match::Equals, QStringLiteral("کالای 3")));
     m_view->setColumnHidden(3, true);
+    m_view->setColumnHidden(4, true);
     const QString txt = dir.filePath(QStringLiteral("list.txt"));
     EXPECT_EQ(m_view->exportList(report::TableFormat::Text, txt, QStringLiteral("کالا")), -1)
         << "export needs the right";
