@@ -176,7 +176,9 @@ void BoundedCount(benchmark::State& state, Engine e)
         benchmark::DoNotOptimize(m->countRows(1000));
 }
 
-// The memory the list takes: opened, searched, paged through 50 pages and located.
+// The memory the list takes: opened, searched, paged through 50 pages and located. Run it
+// alone (--benchmark_filter=ListMemory/SQLite) so that other benchmarks' freed memory does
+// not hide it.
 void ListMemory(benchmark::State& state, Engine e)
 {
     Connection& c = installation(e).year();
@@ -188,8 +190,8 @@ void ListMemory(benchmark::State& state, Engine e)
             m->fetchForward();
         m->locate(0, QStringLiteral("K150000"));
         m->goLast();
-        benchmark::DoNotOptimize(m->footerSums());
         state.counters["list_MB"] = residentMB() - before;
+        state.counters["process_MB"] = residentMB();
         state.counters["rows_held"] = m->rowCount();
     }
 }

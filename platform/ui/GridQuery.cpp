@@ -147,11 +147,17 @@ bool isIdentifier(const QString& s)
     return re.match(s).hasMatch();
 }
 
-QString likeText(const GridColumn& c)
+// The text a LIKE pattern is matched against, folded to lower case. SQLite's LIKE already
+// ignores ASCII case (and its lower() knows no other), so the fold is left to PostgreSQL.
+QString caseFolded(const QString& text, bool sqlite)
+{
+    return sqlite ? text : QStringLiteral("LOWER(%1)").arg(text);
+}
+
+QString asText(const GridColumn& c)
 {
     const QString e = c.expr.text();
-    return c.kind == ColumnKind::Text ? QStringLiteral("LOWER(%1)").arg(e)
-                                      : QStringLiteral("LOWER(CAST(%1 AS TEXT))").arg(e);
+    return c.kind == ColumnKind::Text ? e : QStringLiteral("CAST(%1 AS TEXT)").arg(e);
 }
 
 // "(a LIKE :p0 ESCAPE '!' OR a LIKE :p1 …)" over every spelling of `typed`.
@@ -180,7 +186,8 @@ QString andAll(const QStringList& conds)
 
 } // namespace
 
-GridQuery::GridQuery(GridSource source) : m_source(std::move(source))
+GridQuery::GridQuery(GridSource source, db::Engine engine)
+    : m_source(std::move(source)), m_sqlite(engine == db::Engine::SQLite)
 {
     if (m_source.key.text().isEmpty() || m_source.from.text().isEmpty())
         throw std::logic_error("a list needs a table and a key");
@@ -265,12 +272,14 @@ QString GridQuery::columnCondition(const ColumnFilter& f, const QString& param, 
     if (c.kind == ColumnKind::Text) {
         switch (f.match) {
         case Match::Contains:
-            return likeAny({likeText(c)}, f.text, param, QStringLiteral("%"), QStringLiteral("%"),
-                           params);
+            return likeAny({caseFolded(asText(c), m_sqlite)}, f.text, param, QStringLiteral("%"),
+                           QStringLiteral("%"), params);
         case Match::StartsWith:
-            return likeAny({likeText(c)}, f.text, param, QString(), QStringLiteral("%"), params);
+            return likeAny({caseFolded(asText(c), m_sqlite)}, f.text, param, QString(),
+                           QStringLiteral("%"), params);
         case Match::Equals:
-            return likeAny({likeText(c)}, f.text, param, QString(), QString(), params);
+            return likeAny({caseFolded(asText(c), m_sqlite)}, f.text, param, QString(), QString(),
+                           params);
         default:
             break;
         }
@@ -330,14 +339,21 @@ QString GridQuery::filterWhere(Params& params) const
         for (const auto& p : m_conditionParams)
             params.push_back(p);
     }
+    // The searchable columns as one text, so that each word costs one LIKE per row whatever
+    // the number of columns. Words hold no space, so none matches across two columns.
     QStringList searchable;
     for (const GridColumn& c : m_source.columns)
         if (c.searchable)
-            searchable << likeText(c);
+            searchable << (c.notNull ? asText(c)
+                                     : QStringLiteral("COALESCE(%1, '')").arg(asText(c)));
     if (!searchable.isEmpty()) {
+        const QString all =
+            caseFolded(searchable.size() == 1 ? searchable.front()
+                                              : searchable.join(QStringLiteral(" || ' ' || ")),
+                       m_sqlite);
         const QStringList words = text::searchWords(m_search);
         for (qsizetype w = 0; w < words.size(); ++w)
-            conds << likeAny(searchable, words[w], QStringLiteral("gridQ%1_").arg(w),
+            conds << likeAny({all}, words[w], QStringLiteral("gridQ%1_").arg(w),
                              QStringLiteral("%"), QStringLiteral("%"), params);
     }
     for (size_t i = 0; i < m_filters.size(); ++i) {

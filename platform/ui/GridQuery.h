@@ -5,6 +5,7 @@
 // value sits on. Filters and sort are built from the program's column descriptions; typed
 // text only ever becomes a bound parameter (LIKE patterns get their wildcards escaped).
 
+#include "platform/db/Engine.h"
 #include "platform/ui/GridColumn.h"
 
 #include <QVariant>
@@ -65,7 +66,8 @@ std::optional<db::Value> typedValue(ColumnKind kind, const QString& s);
 class GridQuery
 {
 public:
-    explicit GridQuery(GridSource source);
+    // The engine decides only how text is folded to lower case for LIKE.
+    explicit GridQuery(GridSource source, db::Engine engine = db::Engine::SQLite);
 
     const GridSource& source() const { return m_source; }
     int columnCount() const { return int(m_source.columns.size()); }
@@ -117,6 +119,7 @@ private:
                             std::vector<std::pair<QString, db::Value>>& params) const;
 
     GridSource m_source;
+    bool m_sqlite = true;
     int m_sortColumn = -1;
     bool m_descending = false;
     QString m_search;

@@ -10,7 +10,8 @@
 namespace tavrik::ui {
 
 PagedTableModel::PagedTableModel(db::Connection& connection, GridSource source, QObject* parent)
-    : QAbstractTableModel(parent), m_conn(connection), m_query(std::move(source))
+    : QAbstractTableModel(parent), m_conn(connection),
+      m_query(std::move(source), connection.engine())
 {
 }
 
