@@ -1,0 +1,60 @@
+#pragma once
+
+// What a list shows: the columns a window defines in code, and the table they come from.
+// Every piece of SQL here is program text (db::SqlFragment); what a person types reaches the
+// engine only as a bound parameter (see GridQuery).
+
+#include "platform/db/SqlFragment.h"
+#include "platform/db/Value.h"
+
+#include <QString>
+#include <utility>
+#include <vector>
+
+namespace tavrik::ui {
+
+enum class ColumnKind
+{
+    Text,
+    Integer,
+    Money,    // NUMERIC(19,4), shown with grouped digits
+    Quantity, // NUMERIC(18,3)
+    Date,     // a timestamp shown as a solar date
+    Boolean   // a bit column compared with 1
+};
+
+struct GridColumn
+{
+    QString name;         // [A-Za-z_][A-Za-z0-9_]*: saved layouts and callers name columns by it
+    QString title;        // header text
+    db::SqlFragment expr; // the column's SQL expression, e.g. "k.Kala_Name"
+    ColumnKind kind = ColumnKind::Text;
+    // The expression is never NULL, so the keyed order can use it as it is (and an index on
+    // it). A nullable one is ordered through COALESCE, which an index does not serve.
+    bool notNull = false;
+    bool sortable = true;
+    bool searchable = false; // part of the word search
+    bool summed = false;     // the footer shows its exact SUM over the filtered list
+    int width = 100;
+    bool visible = true;
+};
+
+struct GridSource
+{
+    db::SqlFragment from;  // the FROM clause without the keyword, e.g. "Kala k JOIN Unit u ON …"
+    db::SqlFragment where; // a fixed condition, or empty
+    db::SqlFragment key;   // a unique, non-null integer per row, e.g. "k.Kala_Id"
+    // Values of the :names that `from` and `where` use (given by the program).
+    std::vector<std::pair<QString, db::Value>> params;
+    std::vector<GridColumn> columns;
+
+    int columnIndex(const QString& name) const
+    {
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    }
+};
+
+} // namespace tavrik::ui

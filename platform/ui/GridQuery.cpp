@@ -1,0 +1,516 @@
+#include "platform/ui/GridQuery.h"
+
+#include "common/ConversionError.h"
+#include "common/Money.h"
+#include "common/SolarCalendar.h"
+
+#include <QRegularExpression>
+#include <stdexcept>
+
+namespace tavrik::ui {
+
+namespace text {
+
+QString westernDigits(QString s)
+{
+    for (QChar& c : s) {
+        const char16_t u = c.unicode();
+        if (u >= 0x06F0 && u <= 0x06F9)
+            c = QChar(u'0' + (u - 0x06F0));
+        else if (u >= 0x0660 && u <= 0x0669)
+            c = QChar(u'0' + (u - 0x0660));
+        else if (u == 0x066B) // Arabic decimal separator
+            c = u'.';
+        else if (u == 0x066C) // Arabic thousands separator
+            c = u',';
+    }
+    return s;
+}
+
+namespace {
+
+constexpr char16_t kArabicYeh = 0x064A, kPersianYeh = 0x06CC, kAlefMaksura = 0x0649;
+constexpr char16_t kArabicKaf = 0x0643, kPersianKaf = 0x06A9;
+
+QString withLetters(QString s, bool persian)
+{
+    for (QChar& c : s) {
+        const char16_t u = c.unicode();
+        if (u == kArabicYeh || u == kPersianYeh || u == kAlefMaksura)
+            c = QChar(persian ? kPersianYeh : kArabicYeh);
+        else if (u == kArabicKaf || u == kPersianKaf)
+            c = QChar(persian ? kPersianKaf : kArabicKaf);
+    }
+    return s;
+}
+
+} // namespace
+
+QStringList spellings(const QString& word)
+{
+    QStringList out{word};
+    const auto add = [&out](const QString& s) {
+        if (!out.contains(s))
+            out << s;
+    };
+    add(withLetters(word, true));
+    add(withLetters(word, false));
+    const qsizetype n = out.size();
+    for (qsizetype i = 0; i < n; ++i)
+        add(westernDigits(out[i]));
+    return out;
+}
+
+QString escapeLike(const QString& s)
+{
+    QString out;
+    out.reserve(s.size() + 4);
+    for (const QChar c : s) {
+        if (c == u'!' || c == u'%' || c == u'_')
+            out += u'!';
+        out += c;
+    }
+    return out;
+}
+
+QStringList searchWords(const QString& s)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    QStringList words;
+    for (const QString& w : s.split(space, Qt::SkipEmptyParts)) {
+        QString word = w.left(kMaxWordLength);
+        word.remove(QChar(0));
+        if (!word.isEmpty() && !words.contains(word))
+            words << word;
+        if (words.size() == kMaxWords)
+            break;
+    }
+    return words;
+}
+
+std::optional<db::Value> typedValue(ColumnKind kind, const QString& s)
+{
+    const QString t = westernDigits(s.trimmed());
+    if (t.isEmpty() || t.size() > kMaxWordLength)
+        return std::nullopt;
+    switch (kind) {
+    case ColumnKind::Text:
+        return db::Value(s.trimmed());
+    case ColumnKind::Integer: {
+        bool ok = false;
+        const qlonglong n = t.toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+        return db::Value(n);
+    }
+    case ColumnKind::Money:
+        if (auto c = Currency::parse(t))
+            return db::Value(*c);
+        return std::nullopt;
+    case ColumnKind::Quantity:
+        if (auto q = Quantity::parse(t))
+            return db::Value(*q);
+        return std::nullopt;
+    case ColumnKind::Date: {
+        if (!IsValidSolarDateText(t))
+            return std::nullopt;
+        try {
+            const QDate d = SolarTextToDateTime(t);
+            if (!d.isValid())
+                return std::nullopt;
+            return db::Value(QDateTime(d, QTime(0, 0)));
+        } catch (const ConversionError&) {
+            return std::nullopt;
+        }
+    }
+    case ColumnKind::Boolean:
+        if (t == u"1")
+            return db::Value(1);
+        if (t == u"0")
+            return db::Value(0);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace text
+
+namespace {
+
+using Params = std::vector<std::pair<QString, db::Value>>;
+
+const QString kNullDateParam = QStringLiteral("gridNullDate");
+
+bool isIdentifier(const QString& s)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(s).hasMatch();
+}
+
+// The text a LIKE pattern is matched against, folded to lower case. SQLite's LIKE already
+// ignores ASCII case (and its lower() knows no other), so the fold is left to PostgreSQL.
+QString caseFolded(const QString& text, bool sqlite)
+{
+    return sqlite ? text : QStringLiteral("LOWER(%1)").arg(text);
+}
+
+QString asText(const GridColumn& c)
+{
+    const QString e = c.expr.text();
+    return c.kind == ColumnKind::Text ? e : QStringLiteral("CAST(%1 AS TEXT)").arg(e);
+}
+
+// "(a LIKE :p0 ESCAPE '!' OR a LIKE :p1 …)" over every spelling of `typed`.
+QString likeAny(const QStringList& exprs, const QString& typed, const QString& prefix,
+                const QString& before, const QString& after, Params& params)
+{
+    QStringList parts;
+    const QStringList forms = text::spellings(typed.toLower());
+    for (qsizetype i = 0; i < forms.size(); ++i) {
+        const QString p = prefix + QString::number(i);
+        params.emplace_back(p, db::Value(before + text::escapeLike(forms[i]) + after));
+        for (const QString& e : exprs)
+            parts << QStringLiteral("%1 LIKE :%2 ESCAPE '!'").arg(e, p);
+    }
+    return u'(' + parts.join(QStringLiteral(" OR ")) + u')';
+}
+
+QString andAll(const QStringList& conds)
+{
+    QStringList parts;
+    for (const QString& c : conds)
+        if (!c.isEmpty())
+            parts << u'(' + c + u')';
+    return parts.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+GridQuery::GridQuery(GridSource source, db::Engine engine)
+    : m_source(std::move(source)), m_sqlite(engine == db::Engine::SQLite)
+{
+    if (m_source.key.text().isEmpty() || m_source.from.text().isEmpty())
+        throw std::logic_error("a list needs a table and a key");
+    for (const GridColumn& c : m_source.columns)
+        if (!isIdentifier(c.name) || c.expr.text().isEmpty())
+            throw std::logic_error("a list column needs a name and an expression");
+}
+
+void GridQuery::setSort(int column, bool descending)
+{
+    if (column >= columnCount() || (column >= 0 && !m_source.columns[size_t(column)].sortable))
+        column = -1;
+    m_sortColumn = column;
+    m_descending = descending;
+}
+
+void GridQuery::setSearch(const QString& text)
+{
+    m_search = text.left(1000);
+}
+
+bool GridQuery::setColumnFilter(const ColumnFilter& f)
+{
+    if (f.column < 0 || f.column >= columnCount())
+        return false;
+    const auto same = [&f](const ColumnFilter& o) { return o.column == f.column; };
+    if (f.text.trimmed().isEmpty()) {
+        std::erase_if(m_filters, same);
+        return true;
+    }
+    const GridColumn& c = m_source.columns[size_t(f.column)];
+    const bool pattern = f.match == Match::Contains || f.match == Match::StartsWith;
+    if (pattern && c.kind != ColumnKind::Text)
+        return false;
+    if (c.kind == ColumnKind::Boolean && f.match != Match::Equals)
+        return false;
+    if (!text::typedValue(c.kind, f.text))
+        return false;
+    std::erase_if(m_filters, same);
+    m_filters.push_back(f);
+    return true;
+}
+
+void GridQuery::setCondition(const db::SqlFragment& condition, Params params)
+{
+    m_condition = condition.text();
+    m_conditionParams = std::move(params);
+}
+
+QString GridQuery::sortExpr() const
+{
+    if (m_sortColumn < 0)
+        return m_source.key.text();
+    const GridColumn& c = m_source.columns[size_t(m_sortColumn)];
+    const QString e = c.expr.text();
+    if (c.notNull)
+        return e;
+    switch (c.kind) {
+    case ColumnKind::Text:
+        return QStringLiteral("COALESCE(%1, '')").arg(e);
+    case ColumnKind::Date:
+        return QStringLiteral("COALESCE(%1, :%2)").arg(e, kNullDateParam);
+    default:
+        return QStringLiteral("COALESCE(%1, 0)").arg(e);
+    }
+}
+
+QString GridQuery::selectList() const
+{
+    QString s =
+        m_source.key.text() + QStringLiteral(" AS gk, ") + sortExpr() + QStringLiteral(" AS gs");
+    for (size_t i = 0; i < m_source.columns.size(); ++i)
+        s += QStringLiteral(", %1 AS g%2").arg(m_source.columns[i].expr.text()).arg(i);
+    return s;
+}
+
+QString GridQuery::columnCondition(const ColumnFilter& f, const QString& param, const db::Value& v,
+                                   Params& params) const
+{
+    const GridColumn& c = m_source.columns[size_t(f.column)];
+    const QString e = c.expr.text();
+    if (c.kind == ColumnKind::Text) {
+        switch (f.match) {
+        case Match::Contains:
+            return likeAny({caseFolded(asText(c), m_sqlite)}, f.text, param, QStringLiteral("%"),
+                           QStringLiteral("%"), params);
+        case Match::StartsWith:
+            return likeAny({caseFolded(asText(c), m_sqlite)}, f.text, param, QString(),
+                           QStringLiteral("%"), params);
+        case Match::Equals:
+            return likeAny({caseFolded(asText(c), m_sqlite)}, f.text, param, QString(), QString(),
+                           params);
+        default:
+            break;
+        }
+    }
+    if (c.kind == ColumnKind::Boolean) {
+        params.emplace_back(param, v);
+        return QStringLiteral("COALESCE(%1, 0) = :%2").arg(e, param);
+    }
+    if (c.kind == ColumnKind::Date) {
+        // A day is the span from its midnight to the next one.
+        const QDateTime day = v.variant().toDateTime();
+        const QString next = param + QStringLiteral("n");
+        params.emplace_back(param, db::Value(day));
+        params.emplace_back(next, db::Value(day.addDays(1)));
+        switch (f.match) {
+        case Match::Equals:
+            return QStringLiteral("%1 >= :%2 AND %1 < :%3").arg(e, param, next);
+        case Match::Less:
+            return QStringLiteral("%1 < :%2").arg(e, param);
+        case Match::LessOrEqual:
+            return QStringLiteral("%1 < :%2").arg(e, next);
+        case Match::Greater:
+            return QStringLiteral("%1 >= :%2").arg(e, next);
+        default:
+            return QStringLiteral("%1 >= :%2").arg(e, param);
+        }
+    }
+    params.emplace_back(param, v);
+    const char* op = "=";
+    switch (f.match) {
+    case Match::Less:
+        op = "<";
+        break;
+    case Match::LessOrEqual:
+        op = "<=";
+        break;
+    case Match::Greater:
+        op = ">";
+        break;
+    case Match::GreaterOrEqual:
+        op = ">=";
+        break;
+    default:
+        break;
+    }
+    return QStringLiteral("%1 %2 :%3").arg(e, QLatin1String(op), param);
+}
+
+QString GridQuery::filterWhere(Params& params) const
+{
+    QStringList conds;
+    conds << m_source.where.text();
+    for (const auto& p : m_source.params)
+        params.push_back(p);
+    if (!m_condition.isEmpty()) {
+        conds << m_condition;
+        for (const auto& p : m_conditionParams)
+            params.push_back(p);
+    }
+    // The searchable columns as one text, so that each word costs one LIKE per row whatever
+    // the number of columns. Words hold no space, so none matches across two columns.
+    QStringList searchable;
+    for (const GridColumn& c : m_source.columns)
+        if (c.searchable)
+            searchable << (c.notNull ? asText(c)
+                                     : QStringLiteral("COALESCE(%1, '')").arg(asText(c)));
+    if (!searchable.isEmpty()) {
+        const QString all =
+            caseFolded(searchable.size() == 1 ? searchable.front()
+                                              : searchable.join(QStringLiteral(" || ' ' || ")),
+                       m_sqlite);
+        const QStringList words = text::searchWords(m_search);
+        for (qsizetype w = 0; w < words.size(); ++w)
+            conds << likeAny({all}, words[w], QStringLiteral("gridQ%1_").arg(w),
+                             QStringLiteral("%"), QStringLiteral("%"), params);
+    }
+    for (size_t i = 0; i < m_filters.size(); ++i) {
+        const ColumnFilter& f = m_filters[i];
+        const auto v =
+            text::typedValue(m_source.columns[size_t(f.column)].kind, f.text); // checked when set
+        if (v)
+            conds << columnCondition(f, QStringLiteral("gridF%1_").arg(i), *v, params);
+    }
+    return andAll(conds);
+}
+
+namespace {
+
+void addNullDate(const QString& sql, Params& params)
+{
+    if (sql.contains(u':' + kNullDateParam))
+        params.emplace_back(kNullDateParam, db::Value(QDateTime(QDate(1000, 1, 1), QTime(0, 0))));
+}
+
+QString whereClause(const QString& where)
+{
+    return where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where;
+}
+
+} // namespace
+
+GridStatement GridQuery::page(const std::optional<GridAnchor>& anchor, bool forward, bool inclusive,
+                              int limit) const
+{
+    GridStatement st;
+    QString where = filterWhere(st.params);
+    const bool ascending = forward != m_descending;
+    const QString dir = ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    const QString key = m_source.key.text();
+    if (anchor) {
+        QString op = ascending ? QStringLiteral(">") : QStringLiteral("<");
+        if (inclusive)
+            op += u'=';
+        QString cond;
+        if (m_sortColumn < 0) {
+            cond = QStringLiteral("%1 %2 :gridAk").arg(key, op);
+        } else {
+            cond = QStringLiteral("(%1, %2) %3 (:gridAs, :gridAk)").arg(sortExpr(), key, op);
+            st.params.emplace_back(QStringLiteral("gridAs"), anchorValue(anchor->sortValue));
+        }
+        st.params.emplace_back(QStringLiteral("gridAk"), db::Value(anchor->key));
+        where = andAll({where, cond});
+    }
+    QString order = m_sortColumn < 0 ? QStringLiteral("%1 %2").arg(key, dir)
+                                     : QStringLiteral("%1 %3, %2 %3").arg(sortExpr(), key, dir);
+    st.sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5")
+                 .arg(selectList(), m_source.from.text(), whereClause(where), order)
+                 .arg(std::max(1, limit));
+    addNullDate(st.sql, st.params);
+    return st;
+}
+
+GridStatement GridQuery::boundedCount(qint64 limit) const
+{
+    GridStatement st;
+    const QString where = filterWhere(st.params);
+    st.sql = QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT 1 AS one FROM %1%2 LIMIT %3) gc")
+                 .arg(m_source.from.text(), whereClause(where))
+                 .arg(std::max<qint64>(0, limit) + 1);
+    return st;
+}
+
+bool GridQuery::hasSums() const
+{
+    for (const GridColumn& c : m_source.columns)
+        if (c.summed)
+            return true;
+    return false;
+}
+
+GridStatement GridQuery::sums() const
+{
+    GridStatement st;
+    const QString where = filterWhere(st.params);
+    QStringList list;
+    for (size_t i = 0; i < m_source.columns.size(); ++i) {
+        const GridColumn& c = m_source.columns[i];
+        if (c.summed)
+            list << QStringLiteral("SUM(%1) AS g%2").arg(c.expr.text()).arg(i);
+    }
+    if (list.isEmpty())
+        list << QStringLiteral("COUNT(*) AS n");
+    st.sql = QStringLiteral("SELECT %1 FROM %2%3")
+                 .arg(list.join(QStringLiteral(", ")), m_source.from.text(), whereClause(where));
+    return st;
+}
+
+std::optional<GridStatement> GridQuery::locate(int column, const QString& value, Match m) const
+{
+    if (column < 0 || column >= columnCount())
+        return std::nullopt;
+    const GridColumn& c = m_source.columns[size_t(column)];
+    if ((m == Match::Contains || m == Match::StartsWith) && c.kind != ColumnKind::Text)
+        return std::nullopt;
+    const auto v = text::typedValue(c.kind, value);
+    if (!v)
+        return std::nullopt;
+    GridStatement st;
+    const QString where = filterWhere(st.params);
+    QString cond;
+    if (m == Match::Equals && c.kind != ColumnKind::Date) {
+        cond = c.expr.text() + QStringLiteral(" = :gridL");
+        st.params.emplace_back(QStringLiteral("gridL"), *v);
+    } else {
+        cond =
+            columnCondition(ColumnFilter{column, m, value}, QStringLiteral("gridL"), *v, st.params);
+    }
+    const QString dir = m_descending ? QStringLiteral("DESC") : QStringLiteral("ASC");
+    const QString key = m_source.key.text();
+    const QString order = m_sortColumn < 0
+                              ? QStringLiteral("%1 %2").arg(key, dir)
+                              : QStringLiteral("%1 %3, %2 %3").arg(sortExpr(), key, dir);
+    st.sql =
+        QStringLiteral("SELECT %1 AS gk, %2 AS gs FROM %3%4 ORDER BY %5 LIMIT 1")
+            .arg(key, sortExpr(), m_source.from.text(), whereClause(andAll({where, cond})), order);
+    addNullDate(st.sql, st.params);
+    return st;
+}
+
+GridStatement GridQuery::locateKey(qint64 keyValue) const
+{
+    GridStatement st;
+    const QString where = filterWhere(st.params);
+    const QString key = m_source.key.text();
+    st.sql = QStringLiteral("SELECT %1 AS gk, %2 AS gs FROM %3%4")
+                 .arg(key, sortExpr(), m_source.from.text(),
+                      whereClause(andAll({where, key + QStringLiteral(" = :gridK")})));
+    st.params.emplace_back(QStringLiteral("gridK"), db::Value(keyValue));
+    addNullDate(st.sql, st.params);
+    return st;
+}
+
+db::Value GridQuery::anchorValue(const QVariant& v) const
+{
+    if (m_sortColumn < 0)
+        return db::Value(db::Field(v).toInt64());
+    const db::Field f(v);
+    switch (m_source.columns[size_t(m_sortColumn)].kind) {
+    case ColumnKind::Text:
+        return db::Value(f.toString());
+    case ColumnKind::Integer:
+    case ColumnKind::Boolean:
+        return db::Value(qlonglong(f.toInt64()));
+    case ColumnKind::Money:
+        return db::Value(f.toCurrency());
+    case ColumnKind::Quantity:
+        return db::Value(f.toQuantity());
+    case ColumnKind::Date:
+        return db::Value(f.toDateTime());
+    }
+    return db::Value(f.toString());
+}
+
+} // namespace tavrik::ui

@@ -1,0 +1,131 @@
+#pragma once
+
+// The statements of a paged list: pages in a keyed order (sort value, key) read forward or
+// backward from an anchor row, the bounded row count, the footer sums and the row a located
+// value sits on. Filters and sort are built from the program's column descriptions; typed
+// text only ever becomes a bound parameter (LIKE patterns get their wildcards escaped).
+
+#include "platform/db/Engine.h"
+#include "platform/ui/GridColumn.h"
+
+#include <QVariant>
+#include <optional>
+
+namespace tavrik::ui {
+
+enum class Match
+{
+    Contains,
+    StartsWith,
+    Equals,
+    Less,
+    LessOrEqual,
+    Greater,
+    GreaterOrEqual
+};
+
+// A filter on one column: the typed text, read as the column's kind.
+struct ColumnFilter
+{
+    int column = -1;
+    Match match = Match::Contains;
+    QString text;
+};
+
+// A statement ready for db::Query: program-built text and the values of its parameters.
+struct GridStatement
+{
+    QString sql;
+    std::vector<std::pair<QString, db::Value>> params;
+};
+
+// Where a page starts: the sort value and key of a row.
+struct GridAnchor
+{
+    QVariant sortValue;
+    qint64 key = 0;
+};
+
+// Typed-text helpers, public for the tests.
+namespace text {
+// Western digits in place of Persian (۰-۹) and Arabic-Indic (٠-٩) ones.
+QString westernDigits(QString s);
+// The forms a Persian word may be stored in: as typed, with Persian or Arabic yeh and kaf,
+// with Western digits. Without duplicates; one entry for plain ASCII.
+QStringList spellings(const QString& word);
+// A LIKE pattern (escape character '!') matching `s` literally.
+QString escapeLike(const QString& s);
+// Words of a search text (at most kMaxWords, each at most kMaxWordLength characters).
+inline constexpr int kMaxWords = 8;
+inline constexpr int kMaxWordLength = 100;
+QStringList searchWords(const QString& s);
+// The typed text as a value of the column's kind (digits of any script); none when it is not.
+std::optional<db::Value> typedValue(ColumnKind kind, const QString& s);
+} // namespace text
+
+class GridQuery
+{
+public:
+    // The engine decides only how text is folded to lower case for LIKE.
+    explicit GridQuery(GridSource source, db::Engine engine = db::Engine::SQLite);
+
+    const GridSource& source() const { return m_source; }
+    int columnCount() const { return int(m_source.columns.size()); }
+
+    // Sort column (-1: by key only) and direction.
+    void setSort(int column, bool descending);
+    int sortColumn() const { return m_sortColumn; }
+    bool descending() const { return m_descending; }
+    // Words that must each appear in one of the searchable columns (empty: no search).
+    void setSearch(const QString& text);
+    QString search() const { return m_search; }
+    // False, and nothing changed, when the text does not fit the column's kind or the match
+    // does not suit it. An empty text removes the column's filter.
+    bool setColumnFilter(const ColumnFilter& f);
+    void clearColumnFilters() { m_filters.clear(); }
+    const std::vector<ColumnFilter>& columnFilters() const { return m_filters; }
+    // A further program condition (a side panel's group, a warehouse) with its values.
+    void setCondition(const db::SqlFragment& condition,
+                      std::vector<std::pair<QString, db::Value>> params = {});
+
+    // Result fields: 0 the key, 1 the sort value, 2.. the columns.
+    static constexpr int kKeyField = 0;
+    static constexpr int kSortField = 1;
+    static constexpr int kFirstColumnField = 2;
+
+    // Up to `limit` rows after (forward) or before (backward) the anchor, in reading
+    // direction; backward pages come nearest-first. No anchor: from the start or the end.
+    GridStatement page(const std::optional<GridAnchor>& anchor, bool forward, bool inclusive,
+                       int limit) const;
+    // The number of filtered rows, counting at most `limit` + 1 of them.
+    GridStatement boundedCount(qint64 limit) const;
+    // One row: the SUM of each summed column (fields g0.. by column index; NULL for others).
+    GridStatement sums() const;
+    bool hasSums() const;
+    // The first row, in the list's order, whose column matches the typed value (Equals is
+    // exact, so that an index on a code serves it). None when the text does not fit.
+    std::optional<GridStatement> locate(int column, const QString& value, Match m) const;
+    GridStatement locateKey(qint64 key) const;
+
+    // The sort value of a result row as a value to bind again.
+    db::Value anchorValue(const QVariant& sortValue) const;
+
+private:
+    QString sortExpr() const;
+    QString selectList() const;
+    // The WHERE text (without the keyword) of the filters; empty when none.
+    QString filterWhere(std::vector<std::pair<QString, db::Value>>& params) const;
+    QString columnCondition(const ColumnFilter& f, const QString& param, const db::Value& v,
+                            std::vector<std::pair<QString, db::Value>>& params) const;
+
+    GridSource m_source;
+    bool m_sqlite = true;
+    int m_sortColumn = -1;
+    bool m_descending = false;
+    QString m_search;
+    std::vector<ColumnFilter> m_filters;
+    QString m_condition;
+    std::vector<std::pair<QString, db::Value>> m_conditionParams;
+};
+
+} // namespace tavrik::ui

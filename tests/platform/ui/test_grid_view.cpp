@@ -1,0 +1,215 @@
+// The grid view offscreen: the list keys, moving and scrolling past the rows held, the footer,
+// saved layouts, and the export of the filtered list.
+#include "common/PersianWords.h"
+#include "platform/ui/widgets/GridExport.h"
+#include "platform/ui/widgets/GridView.h"
+#include "tests/platform/ui/GridFixture.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+using namespace tavrik;
+using namespace tavrik::ui;
+using tavrik::test::DbTest;
+using tavrik::test::GoodsRow;
+
+namespace {
+
+constexpr int kRows = 200;
+
+void press(QWidget& w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QKeyEvent down(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(&w, &down);
+}
+
+class GridViewTest : public DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        std::vector<GoodsRow> rows;
+        for (int i = 1; i <= kRows; ++i)
+            rows.push_back({i, QStringLiteral("V%1").arg(i, 4, 10, QLatin1Char('0')),
+                            QStringLiteral("کالای %1").arg(i % 10), Currency::fromScaled(i * 2500),
+                            Quantity::fromWhole(1)});
+        test::createGoods(year(), rows);
+        m_model = std::make_unique<PagedTableModel>(year(), test::goodsSource());
+        m_model->setPageSize(20);
+        m_model->setMaxRows(60);
+        m_model->goFirst();
+        m_view = std::make_unique<GridView>();
+        m_view->setGridModel(m_model.get());
+        m_view->resize(600, 300);
+        m_view->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        m_model.reset();
+        DbTest::TearDown();
+    }
+    std::unique_ptr<PagedTableModel> m_model;
+    std::unique_ptr<GridView> m_view;
+};
+
+TEST_P(GridViewTest, ListKeysReportTheCurrentRow)
+{
+    EXPECT_EQ(m_view->layoutDirection(), Qt::RightToLeft);
+    std::vector<std::pair<const char*, qint64>> got;
+    QObject::connect(m_view.get(), &GridView::addRequested, [&] { got.emplace_back("add", 0); });
+    QObject::connect(m_view.get(), &GridView::deleteRequested,
+                     [&](qint64 k) { got.emplace_back("delete", k); });
+    QObject::connect(m_view.get(), &GridView::changeRequested,
+                     [&](qint64 k) { got.emplace_back("change", k); });
+    QObject::connect(m_view.get(), &GridView::rowActivated,
+                     [&](qint64 k) { got.emplace_back("pick", k); });
+    press(*m_view, Qt::Key_Down);
+    press(*m_view, Qt::Key_F2);
+    press(*m_view, Qt::Key_F3);
+    press(*m_view, Qt::Key_F4);
+    press(*m_view, Qt::Key_Return);
+    press(*m_view, Qt::Key_Enter, Qt::KeypadModifier);
+    const std::vector<std::pair<const char*, qint64>> want{
+        {"add", 0}, {"delete", 2}, {"change", 2}, {"pick", 2}, {"pick", 2}};
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_STREQ(got[i].first, want[i].first);
+        EXPECT_EQ(got[i].second, want[i].second);
+    }
+}
+
+TEST_P(GridViewTest, MovingAndScrollingReadThePagesAhead)
+{
+    // Down past every page: each row in turn, never more rows held than allowed.
+    for (int i = 1; i < 150; ++i)
+        press(*m_view, Qt::Key_Down);
+    EXPECT_EQ(m_view->currentKey(), 150);
+    EXPECT_LE(m_model->rowCount(), m_model->maxRows());
+    for (int i = 0; i < 40; ++i)
+        press(*m_view, Qt::Key_Up);
+    EXPECT_EQ(m_view->currentKey(), 110);
+    press(*m_view, Qt::Key_PageDown);
+    const qint64 paged = m_view->currentKey().value_or(0);
+    EXPECT_GT(paged, 110);
+    press(*m_view, Qt::Key_PageUp);
+    EXPECT_LT(m_view->currentKey().value_or(kRows), paged);
+
+    press(*m_view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(m_view->currentKey(), kRows);
+    press(*m_view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(m_view->currentKey(), 1);
+    EXPECT_EQ(m_model->rowCount(), 20);
+
+    // Dragging the scroll bar to its end reads on, keeping the top row where it was.
+    QScrollBar* bar = m_view->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const int top = bar->value();
+    EXPECT_GT(m_model->rowCount(), 20);
+    EXPECT_EQ(m_model->keyAt(top), top + 1);
+
+    EXPECT_TRUE(m_view->locate(0, QStringLiteral("V0177")));
+    EXPECT_EQ(m_view->currentKey(), 177);
+}
+
+TEST_P(GridViewTest, FooterShowsTheSumsOfTheFilter)
+{
+    ASSERT_TRUE(m_view->footer()->isVisible());
+    m_view->updateFooter();
+    Currency all;
+    for (int i = 1; i <= kRows; ++i)
+        all += Currency::fromScaled(i * 2500);
+    EXPECT_EQ(m_view->footerText(2), GroupAmountDigits(all));
+    EXPECT_EQ(m_view->footerText(3), QStringLiteral("200"));
+    EXPECT_EQ(m_view->footerText(0), QString());
+
+    // Typed with a Persian digit; i % 10 == 7: 20 rows.
+    ASSERT_TRUE(m_model->setColumnFilter(1, Match::Equals, QStringLiteral("کالای ۷")));
+    m_view->updateFooter();
+    Currency some;
+    for (int i = 7; i <= kRows; i += 10)
+        some += Currency::fromScaled(i * 2500);
+    EXPECT_EQ(m_view->footerText(2), GroupAmountDigits(some));
+    EXPECT_EQ(m_view->footerText(3), QStringLiteral("20"));
+}
+
+TEST_P(GridViewTest, LayoutIsSavedPerWindowAndGrid)
+{
+    QTemporaryDir dir;
+    const GridLayoutStore store(dir.path());
+    m_view->setLayoutStorage(&store, QStringLiteral("FTestcxGrid1"));
+    QHeaderView* h = m_view->horizontalHeader();
+    h->moveSection(h->visualIndex(2), 0);
+    m_view->setColumnWidth(1, 250);
+    m_view->setColumnHidden(3, true);
+    const GridLayout shown = m_view->currentLayout();
+    ASSERT_TRUE(m_view->saveLayout());
+
+    GridView other;
+    other.setGridModel(m_model.get());
+    EXPECT_NE(other.currentLayout(), shown);
+    other.setLayoutStorage(&store, QStringLiteral("FTestcxGrid1"));
+    ASSERT_TRUE(other.restoreLayout());
+    EXPECT_EQ(other.currentLayout(), shown);
+    EXPECT_EQ(other.currentLayout().columns.front().name, QStringLiteral("Price"));
+
+    GridView fresh;
+    fresh.setGridModel(m_model.get());
+    fresh.setLayoutStorage(&store, QStringLiteral("FOthercxGrid1"));
+    EXPECT_FALSE(fresh.restoreLayout());
+}
+
+TEST_P(GridViewTest, ExportWritesTheFilteredListInTheColumnsShown)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(m_model->setColumnFilter(1, Match::Equals, QStringLiteral("کالای 3")));
+    m_view->setColumnHidden(3, true);
+    m_view->setColumnHidden(4, true);
+    const QString txt = dir.filePath(QStringLiteral("list.txt"));
+    EXPECT_EQ(m_view->exportList(report::TableFormat::Text, txt, QStringLiteral("کالا")), -1)
+        << "export needs the right";
+    EXPECT_FALSE(QFile::exists(txt));
+
+    m_view->setExportAllowed(true);
+    EXPECT_EQ(m_view->exportList(report::TableFormat::Text, txt, QStringLiteral("کالا")), 20);
+    QFile f(txt);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 22); // header, 20 rows, sums
+    EXPECT_EQ(lines[0], QStringLiteral("کد کالا\tنام کالا\tقیمت"));
+    EXPECT_EQ(lines[1], QStringLiteral("V0003\tکالای 3\t0.75"));
+    Currency sum;
+    for (int i = 3; i <= kRows; i += 10)
+        sum += Currency::fromScaled(i * 2500);
+    EXPECT_EQ(lines[21], QStringLiteral("\t\t") + sum.toString());
+
+    for (const auto format :
+         {report::TableFormat::Xlsx, report::TableFormat::Html, report::TableFormat::Xml}) {
+        const QString file =
+            dir.filePath(QStringLiteral("list.") + report::tableFormatSuffix(format));
+        EXPECT_EQ(m_view->exportList(format, file, QStringLiteral("کالا")), 20);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QByteArray head = out.read(5);
+        if (format == report::TableFormat::Xlsx)
+            EXPECT_TRUE(head.startsWith("PK")); // a zip
+        else
+            EXPECT_TRUE(head.startsWith("<")) << head.constData();
+        EXPECT_FALSE(QFile::exists(file + QStringLiteral(".part")));
+    }
+    // A folder that does not exist: an error, and no file.
+    const QString lost = dir.filePath(QStringLiteral("none/list.txt"));
+    EXPECT_EQ(m_view->exportList(report::TableFormat::Text, lost, QString()), -1);
+    EXPECT_FALSE(QFile::exists(lost));
+}
+
+TAVRIK_INSTANTIATE_DB_TEST(GridViewTest);
+
+} // namespace
