@@ -1,6 +1,7 @@
 #include "app/program/Composition.h"
 
 #include "app/ui/RegisterWindows.h"
+#include "devices/card/CardReaderSetup.h"
 #include "exchange/UDM_Branch.h"
 
 namespace tavrik::program {
@@ -26,6 +27,9 @@ void ComposeTavrik()
 
     // Windows, subsystem by subsystem. A library left out of the link is a link error here.
     app::ui::registerWindows();
+
+    // The company-year module reads customer cards through the contactless reader.
+    devices::installMifareCardReader();
 
     app::ui::SetStartupModules(TavrikStartupModules());
 }
