@@ -84,6 +84,33 @@ void checkStructure(const Report& r)
             }
         }
     }
+    // Data sets whose parameters read fields of data sets that read them back.
+    QHash<QString, QStringList> reads;
+    for (const DataSetDef& d : r.dataSets) {
+        const CompileScope scope = scopeFor(r, QString());
+        for (const DataSetParam& dp : d.params)
+            if (!dp.expression.trimmed().isEmpty())
+                for (const QString& ds : Expression::compile(dp.expression, scope).dataSets())
+                    reads[d.name.toLower()] << ds.toLower();
+    }
+    for (const DataSetDef& d : r.dataSets) {
+        QStringList todo{d.name.toLower()};
+        QSet<QString> seen;
+        while (!todo.isEmpty()) {
+            const QString cur = todo.takeLast();
+            for (const QString& next : reads.value(cur)) {
+                if (next == d.name.toLower())
+                    throw ReportError(
+                        QStringLiteral("data set \"%1\": its parameters read the data set "
+                                       "itself (directly or through another data set)")
+                            .arg(d.name));
+                if (!seen.contains(next)) {
+                    seen.insert(next);
+                    todo << next;
+                }
+            }
+        }
+    }
     QSet<QString> varNames;
     for (const Variable& v : r.variables) {
         if (v.name.isEmpty() || varNames.contains(v.name.toLower()))
