@@ -522,6 +522,8 @@ TEST_P(ReportSupport, ShippedTemplatesLoadStoreAndPrintTheShiftClose)
     const QStringList t = front.lastOutput.texts();
     EXPECT_TRUE(t.contains(QStringLiteral("شیفت: %1    تاریخ: 1402/05/17").arg(shift)))
         << t.join(u'\n').toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("زمان اختتام: 1402/05/17 22:15")))
+        << t.join(u'|').toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("صندوق: 02 - صندوق دو")));
     EXPECT_TRUE(t.contains(QStringLiteral("صندوقدار: 17 - مریم احمدی")));
     EXPECT_TRUE(t.contains(QStringLiteral("فروش شیفت: 2,500,000 ریال")));
