@@ -7,6 +7,7 @@
 #include "platform/report/PreparedReport.h"
 #include "platform/report/PrintJob.h"
 #include "platform/report/ReportModel.h"
+#include "platform/report/RunControl.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,10 @@ public:
     virtual QString AskReportSaveFile(const QString& folder, const QString& suggestedName) = 0;
     // The fax window, modal.
     virtual void SendFax(const QString& repName) = 0;
+    // A report run starts and ends: a window front end shows its progress with Cancel (it sets
+    // the control's progress callback); the default shows nothing.
+    virtual void BeginRun(report::RunControl&) {}
+    virtual void EndRun() {}
     // The designer, modal; its Save and Save As call `save`.
     virtual void Design(report::Report& r, db::Connection* connection,
                         std::function<void(report::Report&, bool saveAs)> save) = 0;

@@ -65,7 +65,8 @@ bool TReportSupport::LoadReport(const QString& fileName)
     frxReport1.clear();
     m_prepared.reset();
     const QString path = templatePath(fileName);
-    if (fileName.isEmpty() || !QFileInfo(path).isFile()) {
+    // A stored name may not lead out of the report folder ("../x", "/etc/x").
+    if (!IsPlainTemplateName(fileName) || !QFileInfo(path).isFile()) {
         ShowInfoMessage(ReportTexts::FileNotFound + settings.reportFolder + fileName);
         return false;
     }
@@ -81,7 +82,24 @@ bool TReportSupport::LoadReport(const QString& fileName)
 
 PreparedReport TReportSupport::prepare()
 {
-    m_prepared = ReportEngine::prepare(frxReport1, settings.year);
+    RunControl rc(settings.limits);
+    struct Run
+    {
+        ReportFrontEnd* f;
+        RunControl& rc;
+        Run(ReportFrontEnd* fe, RunControl& c) : f(fe), rc(c)
+        {
+            if (f)
+                f->BeginRun(rc);
+        }
+        ~Run()
+        {
+            if (f)
+                f->EndRun();
+            rc.onProgress = nullptr;
+        }
+    } run(m_frontEnd, rc);
+    m_prepared = ReportEngine::prepare(frxReport1, settings.year, &rc);
     return *m_prepared;
 }
 
@@ -114,6 +132,8 @@ void TReportSupport::ShowMyReport(bool ShowHeader, bool SendFax)
                     m_frontEnd->Preview(prepare(), req, [this](const PrintOutcome& o) {
                         frxReport1AfterPrintReport(o);
                     });
+                } catch (const ReportLimitError&) {
+                    throw;
                 } catch (const std::exception& e) {
                     log(ReportTexts::PrintErrorLog + QStringLiteral("\r\n") + exceptionText(e));
                     ShowInfoMessage(ReportTexts::PreviewError);
@@ -143,6 +163,11 @@ void TReportSupport::ShowMyReport(bool ShowHeader, bool SendFax)
             ChangeResulation(name);
             m_frontEnd->SendFax(name);
         }
+    } catch (const ReportLimitError& e) {
+        // A bound met says which; a cancel was the user's own wish.
+        log(ReportTexts::PrintErrorLog + QStringLiteral("\r\n") + e.message());
+        if (e.kind() != ReportLimitError::Kind::Cancelled)
+            ShowInfoMessage(ReportTexts::limitText(e));
     } catch (const std::exception& e) {
         log(ReportTexts::PrintErrorLog + QStringLiteral("\r\n") + exceptionText(e));
         ShowInfoMessage(ReportTexts::PrintError);

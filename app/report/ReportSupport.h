@@ -9,6 +9,7 @@
 #include "app/report/PrintOptions.h"
 #include "app/report/ReportFrontEnd.h"
 #include "platform/report/ReportModel.h"
+#include "platform/report/RunControl.h"
 
 #include <QString>
 #include <functional>
@@ -33,6 +34,8 @@ struct TReportSettings
     // The error log (LogMessage) and the source name its entries carry.
     std::function<void(const QString& source, const QString& text)> logMessage;
     QString moduleName = QStringLiteral("FDM1");
+    // The bounds of one report run (rows, pages, seconds).
+    report::RunLimits limits;
     // Told after RepItem changed (MsRepItems refreshes).
     std::function<void()> repItemsChanged;
 };

@@ -2,6 +2,8 @@
 
 // The texts of the report support.
 
+#include "platform/report/RunControl.h"
+
 #include <QString>
 
 namespace tavrik::app::ReportTexts {
@@ -43,5 +45,27 @@ inline const QString FaxCannotDelete =
 
 // The product caption of the vertical strip of the company header.
 inline const QString QuorArmCaption = QStringLiteral("نرم افزار فروشگاهی تاوریک");
+
+// A report run stopped at one of its bounds, in Persian with the engine's own words below.
+inline QString limitText(const report::ReportLimitError& e)
+{
+    using K = report::ReportLimitError::Kind;
+    QString head;
+    switch (e.kind()) {
+    case K::Rows:
+        head = QStringLiteral("گزارش بیش از حد مجاز سطر دارد و متوقف شد");
+        break;
+    case K::Pages:
+        head = QStringLiteral("گزارش بیش از حد مجاز صفحه دارد و متوقف شد");
+        break;
+    case K::Time:
+        head = QStringLiteral("تهیه گزارش بیش از حد مجاز طول کشید و متوقف شد");
+        break;
+    case K::Cancelled:
+        head = QStringLiteral("تهیه گزارش لغو شد");
+        break;
+    }
+    return head + QStringLiteral("\r\n") + e.message();
+}
 
 } // namespace tavrik::app::ReportTexts

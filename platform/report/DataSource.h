@@ -4,6 +4,7 @@
 // connection with bound parameters, or rows that code handed over.
 
 #include "platform/report/ReportModel.h"
+#include "platform/report/SqlGuard.h"
 
 #include <QHash>
 #include <QList>
@@ -20,10 +21,7 @@ class Value;
 
 namespace tavrik::report {
 
-// Checks that the text is one SELECT (or WITH ... SELECT) statement that writes nothing, takes
-// its values only through :Name parameters and holds no macro. Answers the parameter names it
-// uses (as written); throws ReportError saying what is refused.
-QStringList checkReadOnlySql(const QString& sql);
+class RunControl;
 
 struct DataTable
 {
@@ -37,9 +35,10 @@ struct DataTable
 using ParamValues = QList<std::pair<QString, QVariant>>;
 
 // Runs the query of a data set read-only (the engine refuses writes while it runs) and reads
-// all its rows, values made engine-neutral. Throws ReportError naming the data set.
+// all its rows, values made engine-neutral, within the run's bounds (default bounds without
+// one). Throws ReportError naming the data set; a bound met is a ReportLimitError.
 DataTable runDataSetQuery(db::Connection& c, const QString& dataSet, const QString& sql,
-                          const ParamValues& params);
+                          const ParamValues& params, RunControl* control = nullptr);
 DataTable tableFromRows(const ProvidedRows& rows);
 // A value for a bound parameter.
 db::Value toDbValue(const QVariant& v);

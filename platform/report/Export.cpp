@@ -15,6 +15,8 @@
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 #include <map>
+#include <optional>
+#include <tuple>
 
 #include <tiffio.h>
 #include <xlsxwriter.h>
@@ -46,10 +48,60 @@ QString cssColor(const QColor& c)
     return c.isValid() ? c.name(QColor::HexRgb) : QStringLiteral("transparent");
 }
 
-bool isPlainNumber(const QString& t)
+// A cell's text read as a number the way a memo shows one: "1,250,000", "-300,000.5", in
+// Western, Persian or Arabic-Indic digits. `decimals` and `grouped` describe how it was shown,
+// so that the sheet shows it the same way.
+struct CellNumber
 {
-    static const QRegularExpression re(QStringLiteral(R"(^-?(0|[1-9]\d{0,14})(\.\d{1,4})?$)"));
-    return re.match(t).hasMatch();
+    QString plain; // "-300000.5"
+    int decimals = 0;
+    bool grouped = false;
+};
+std::optional<CellNumber> cellNumber(const QString& text)
+{
+    QString t = text.trimmed();
+    for (QChar& c : t) {
+        const char16_t u = c.unicode();
+        if (u >= 0x06F0 && u <= 0x06F9)
+            c = QChar(u'0' + (u - 0x06F0));
+        else if (u >= 0x0660 && u <= 0x0669)
+            c = QChar(u'0' + (u - 0x0660));
+        else if (u == 0x066C)
+            c = u',';
+        else if (u == 0x066B)
+            c = u'.';
+    }
+    static const QRegularExpression re(
+        QStringLiteral(R"(^-?(0|[1-9]\d{0,2}(,\d{3}){0,4}|[1-9]\d{0,14})(\.\d{1,4})?$)"));
+    if (t.isEmpty() || !re.match(t).hasMatch())
+        return std::nullopt;
+    CellNumber n;
+    n.grouped = t.contains(u',');
+    const qsizetype dot = t.indexOf(u'.');
+    n.decimals = dot < 0 ? 0 : int(t.size() - dot - 1);
+    n.plain = t.remove(u',');
+    return n;
+}
+
+// A Gregorian date as a memo shows it ("2024/03/20"); solar dates stay text, as a sheet
+// would read them as Gregorian.
+std::optional<QDate> cellDate(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^(\d{4})/(\d{2})/(\d{2})$)"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch() || m.captured(1).toInt() < 1900)
+        return std::nullopt;
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return d.isValid() ? std::optional(d) : std::nullopt;
+}
+
+bool hasRightToLeftText(const ExportGrid& g)
+{
+    for (const ExportCell& c : g.cells)
+        for (QChar ch : c.text)
+            if (ch.script() == QChar::Script_Arabic)
+                return true;
+    return false;
 }
 
 } // namespace
@@ -228,10 +280,10 @@ void exportXml(const PreparedReport& r, const QString& fileName)
         if (c.bold)
             w.writeAttribute(ns, QStringLiteral("StyleID"), QStringLiteral("b"));
         w.writeStartElement(ns, QStringLiteral("Data"));
-        const bool number = isPlainNumber(c.text);
+        const auto number = cellNumber(c.text);
         w.writeAttribute(ns, QStringLiteral("Type"),
                          number ? QStringLiteral("Number") : QStringLiteral("String"));
-        w.writeCharacters(c.text);
+        w.writeCharacters(number ? number->plain : c.text);
         w.writeEndElement();
         w.writeEndElement();
     }
@@ -255,15 +307,41 @@ void exportXlsx(const PreparedReport& r, const QString& fileName)
     if (!wb)
         throw writeError(fileName, QStringLiteral("the file cannot be written"));
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    if (hasRightToLeftText(g))
+        worksheet_right_to_left(ws);
+    // One format per look: bold or not, the number shape shown, dates.
+    std::map<std::tuple<bool, int, bool>, lxw_format*> numberFormats;
+    auto numberFormat = [&](bool isBold, int decimals, bool grouped) {
+        lxw_format*& f = numberFormats[{isBold, decimals, grouped}];
+        if (!f) {
+            f = workbook_add_format(wb);
+            if (isBold)
+                format_set_bold(f);
+            QString mask = grouped ? QStringLiteral("#,##0") : QStringLiteral("0");
+            if (decimals > 0)
+                mask += u'.' + QString(decimals, u'0');
+            format_set_num_format(f, mask.toLatin1().constData());
+        }
+        return f;
+    };
+    lxw_format* dateFormat = workbook_add_format(wb);
+    format_set_num_format(dateFormat, "yyyy/mm/dd");
+    lxw_format* boldDate = workbook_add_format(wb);
+    format_set_num_format(boldDate, "yyyy/mm/dd");
+    format_set_bold(boldDate);
     lxw_format* bold = workbook_add_format(wb);
     format_set_bold(bold);
     std::vector<int> widths(size_t(std::max(1, g.columns)), 8);
     for (const ExportCell& c : g.cells) {
         lxw_format* fmt = c.bold ? bold : nullptr;
-        if (isPlainNumber(c.text))
-            worksheet_write_number(ws, lxw_row_t(c.row), lxw_col_t(c.column), c.text.toDouble(),
-                                   fmt);
-        else
+        if (const auto n = cellNumber(c.text))
+            worksheet_write_number(ws, lxw_row_t(c.row), lxw_col_t(c.column), n->plain.toDouble(),
+                                   numberFormat(c.bold, n->decimals, n->grouped));
+        else if (const auto d = cellDate(c.text)) {
+            lxw_datetime dt{d->year(), d->month(), d->day(), 0, 0, 0};
+            worksheet_write_datetime(ws, lxw_row_t(c.row), lxw_col_t(c.column), &dt,
+                                     c.bold ? boldDate : dateFormat);
+        } else
             worksheet_write_string(ws, lxw_row_t(c.row), lxw_col_t(c.column),
                                    c.text.toUtf8().constData(), fmt);
         widths[size_t(c.column)] =
@@ -289,13 +367,14 @@ void exportHtml(const PreparedReport& r, const QString& fileName)
     QString h;
     h += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>\n")
              .arg(r.name.toHtmlEscaped());
-    h += QStringLiteral("<style>body{background:#888;margin:0}.page{position:relative;overflow:"
-                        "hidden;background:#fff;"
-                        "margin:12px auto}.t{position:absolute;box-sizing:border-box;padding:1px "
-                        "2px;overflow:hidden;"
-                        "white-space:pre-wrap}.n{white-space:pre}svg{position:absolute;left:0;top:"
-                        "0}img{position:absolute}"
-                        "</style></head><body>\n");
+    h += QStringLiteral(
+        "<style>body{background:#888;margin:0}.page{position:relative;overflow:"
+        "hidden;background:#fff;"
+        "margin:12px auto}.t{position:absolute;box-sizing:border-box;padding:1px "
+        "2px;overflow:visible;display:flex;flex-direction:column;"
+        "white-space:pre-wrap;line-height:1.35}.n{white-space:pre}svg{position:absolute;left:0;top:"
+        "0}img{position:absolute}"
+        "</style></head><body>\n");
     for (const PreparedPage& p : r.pages) {
         const double pw = p.size.width(), ph = p.size.height();
         h += QStringLiteral("<div class=\"page\" style=\"width:%1px;height:%2px\">\n")
@@ -324,6 +403,13 @@ void exportHtml(const PreparedReport& r, const QString& fileName)
                                 .arg(s.font.family.toHtmlEscaped())
                                 .arg(s.font.size)
                                 .arg(cssColor(s.font.color), QLatin1String(align));
+                        // The template's vertical alignment; nothing is clipped, so the dots
+                        // below a line stay ("پسته", not "بسته").
+                        style += s.vAlign == VAlign::Center
+                                     ? QStringLiteral("justify-content:center;")
+                                 : s.vAlign == VAlign::Bottom
+                                     ? QStringLiteral("justify-content:flex-end;")
+                                     : QStringLiteral("justify-content:flex-start;");
                         if (s.font.bold)
                             style += QStringLiteral("font-weight:bold;");
                         if (s.font.italic)
@@ -349,7 +435,8 @@ void exportHtml(const PreparedReport& r, const QString& fileName)
                         text.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"))
                             .replace(u'\r', QStringLiteral("<br>"))
                             .replace(u'\n', QStringLiteral("<br>"));
-                        h += QStringLiteral("<div class=\"t%1\" dir=\"%2\" style=\"%3\">%4</div>\n")
+                        h += QStringLiteral("<div class=\"t%1\" dir=\"%2\" "
+                                            "style=\"%3\"><span>%4</span></div>\n")
                                  .arg(s.wordWrap ? QString() : QStringLiteral(" n"),
                                       s.rightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr"),
                                       style, text);

@@ -34,6 +34,7 @@ struct ExprNode
     const ScriptFunction* function = nullptr;
     std::vector<std::shared_ptr<const ExprNode>> args;
     std::shared_ptr<AggregateRef> aggregate;
+    int depth = 1; // of the tree below and with this node
 };
 
 namespace {
@@ -162,6 +163,47 @@ public:
     unsigned system = 0;
 
 private:
+    // Bounds that keep parsing, evaluating and freeing a template's expression off the edge
+    // of the stack, far beyond what a real memo needs.
+    static constexpr int kMaxNesting = 100; // parentheses, brackets, calls, unary signs
+    static constexpr int kMaxTreeDepth = 400;
+    static constexpr int kMaxNodes = 20000;
+
+    struct Nest
+    {
+        explicit Nest(int& d) : depth(d)
+        {
+            if (++depth > kMaxNesting)
+                throw ReportError(
+                    QStringLiteral("the expression is nested more than %1 levels deep")
+                        .arg(kMaxNesting));
+        }
+        ~Nest() { --depth; }
+        int& depth;
+    };
+
+    NodePtr node()
+    {
+        if (++m_nodes > kMaxNodes)
+            throw ReportError(
+                QStringLiteral("the expression has more than %1 parts").arg(kMaxNodes));
+        return std::make_shared<ExprNode>();
+    }
+    // The depth of a node from its children, bounded.
+    void settle(ExprNode& n)
+    {
+        int d = 0;
+        for (const auto& a : n.args)
+            d = std::max(d, a->depth);
+        if (n.aggregate && n.aggregate->arg)
+            d = std::max(d, n.aggregate->arg->depth);
+        n.depth = d + 1;
+        if (n.depth > kMaxTreeDepth)
+            throw ReportError(QStringLiteral("the expression is too long: more than %1 "
+                                             "operations inside one another")
+                                  .arg(kMaxTreeDepth));
+    }
+
     void advance() { m_tok = m_lex.next(); }
     bool isSymbol(const char16_t* s) const
     {
@@ -176,12 +218,14 @@ private:
 
     NodePtr expr()
     {
+        Nest nest(m_nesting);
         NodePtr l = term();
         while (isSymbol(u"+") || isSymbol(u"-")) {
-            auto n = std::make_shared<ExprNode>();
+            auto n = node();
             n->op = isSymbol(u"+") ? ExprNode::Op::Add : ExprNode::Op::Sub;
             advance();
             n->args = {l, term()};
+            settle(*n);
             l = n;
         }
         return l;
@@ -191,10 +235,11 @@ private:
     {
         NodePtr l = unary();
         while (isSymbol(u"*") || isSymbol(u"/")) {
-            auto n = std::make_shared<ExprNode>();
+            auto n = node();
             n->op = isSymbol(u"*") ? ExprNode::Op::Mul : ExprNode::Op::Div;
             advance();
             n->args = {l, unary()};
+            settle(*n);
             l = n;
         }
         return l;
@@ -203,13 +248,16 @@ private:
     NodePtr unary()
     {
         if (isSymbol(u"-")) {
+            Nest nest(m_nesting);
             advance();
-            auto n = std::make_shared<ExprNode>();
+            auto n = node();
             n->op = ExprNode::Op::Neg;
             n->args = {unary()};
+            settle(*n);
             return n;
         }
         if (isSymbol(u"+")) {
+            Nest nest(m_nesting);
             advance();
             return unary();
         }
@@ -223,7 +271,7 @@ private:
         if (m_scope.dataSetExists && !m_scope.dataSetExists(ds))
             throw ReportError(
                 QStringLiteral("the data set \"%1\" does not exist (field \"%2\")").arg(ds, field));
-        auto n = std::make_shared<ExprNode>();
+        auto n = node();
         n->op = ExprNode::Op::Field;
         n->name = ds;
         n->field = field;
@@ -234,7 +282,7 @@ private:
 
     NodePtr systemNode(SystemValue v)
     {
-        auto n = std::make_shared<ExprNode>();
+        auto n = node();
         n->op = ExprNode::Op::System;
         n->system = v;
         system |= 1u << unsigned(v);
@@ -265,7 +313,7 @@ private:
                 return systemNode(*s);
             throw ReportError(QStringLiteral("unknown variable \"%1\"").arg(name));
         }
-        auto n = std::make_shared<ExprNode>();
+        auto n = node();
         n->op = ExprNode::Op::Variable;
         n->name = name;
         return n;
@@ -288,9 +336,10 @@ private:
             throw ReportError(QStringLiteral("the data band \"%1\" does not exist").arg(ref->band));
         advance();
         expect(u")");
-        auto n = std::make_shared<ExprNode>();
+        auto n = node();
         n->op = ExprNode::Op::Aggregate;
         n->aggregate = ref;
+        settle(*n);
         aggregates.push_back(ref.get());
         return n;
     }
@@ -300,7 +349,7 @@ private:
         const ScriptFunction* f = ScriptFunctionTable::global().find(name);
         if (!f)
             throw ReportError(QStringLiteral("unknown function \"%1\"").arg(name));
-        auto n = std::make_shared<ExprNode>();
+        auto n = node();
         n->op = ExprNode::Op::Call;
         n->name = f->name;
         n->function = f;
@@ -314,6 +363,7 @@ private:
             }
         }
         expect(u")");
+        settle(*n);
         if (int(n->args.size()) < f->minArgs || int(n->args.size()) > f->maxArgs)
             throw ReportError(
                 QStringLiteral("%1 takes %2 argument(s)").arg(f->name).arg(f->minArgs));
@@ -331,13 +381,13 @@ private:
             auto c = Currency::parse(t.text);
             if (!c)
                 throw ReportError(QStringLiteral("\"%1\" is not a number").arg(t.text));
-            auto n = std::make_shared<ExprNode>();
+            auto n = node();
             n->value = numberValue(*c);
             return n;
         }
         case Token::Kind::String: {
             advance();
-            auto n = std::make_shared<ExprNode>();
+            auto n = node();
             n->value = t.text;
             return n;
         }
@@ -404,6 +454,8 @@ private:
     Lexer m_lex;
     const CompileScope& m_scope;
     Token m_tok;
+    int m_nesting = 0;
+    int m_nodes = 0;
 };
 
 // ---- arithmetic ---------------------------------------------------------------------------
@@ -810,6 +862,14 @@ QVariant Expression::evaluate(const ExprNode& n, EvalContext& ctx)
 
 // ---- memo texts ---------------------------------------------------------------------------
 
+namespace {
+// A text quoted in a message stays readable however long the template made it.
+QString shortened(const QString& t)
+{
+    return t.size() <= 80 ? t : t.left(80) + QStringLiteral("…");
+}
+} // namespace
+
 TextTemplate TextTemplate::compile(const QString& text, bool allowExpressions,
                                    const CompileScope& scope)
 {
@@ -842,7 +902,8 @@ TextTemplate TextTemplate::compile(const QString& text, bool allowExpressions,
             }
         }
         if (depth > 0)
-            throw ReportError(QStringLiteral("a bracket is not closed in \"%1\"").arg(text));
+            throw ReportError(
+                QStringLiteral("a bracket is not closed in \"%1\"").arg(shortened(text)));
         const QString inner = text.mid(i + 1, j - i - 2);
         if (!literal.isEmpty()) {
             t.m_parts.push_back({literal, {}});
@@ -851,7 +912,7 @@ TextTemplate TextTemplate::compile(const QString& text, bool allowExpressions,
         try {
             t.m_parts.push_back({QString(), Expression::compile(inner, scope)});
         } catch (const ReportError& e) {
-            throw ReportError(QStringLiteral("[%1]: %2").arg(inner, e.message()));
+            throw ReportError(QStringLiteral("[%1]: %2").arg(shortened(inner), e.message()));
         }
         i = j - 1;
     }

@@ -5,6 +5,7 @@
 #include "platform/report/Expression.h"
 #include "platform/report/Render.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/RunControl.h"
 
 #include <QHash>
 #include <QSet>
@@ -80,6 +81,33 @@ void checkStructure(const Report& r)
                 throw objectError(
                     QStringLiteral("data set \"%1\", parameter %2").arg(d.name, dp.name),
                     e.message());
+            }
+        }
+    }
+    // Data sets whose parameters read fields of data sets that read them back.
+    QHash<QString, QStringList> reads;
+    for (const DataSetDef& d : r.dataSets) {
+        const CompileScope scope = scopeFor(r, QString());
+        for (const DataSetParam& dp : d.params)
+            if (!dp.expression.trimmed().isEmpty())
+                for (const QString& ds : Expression::compile(dp.expression, scope).dataSets())
+                    reads[d.name.toLower()] << ds.toLower();
+    }
+    for (const DataSetDef& d : r.dataSets) {
+        QStringList todo{d.name.toLower()};
+        QSet<QString> seen;
+        while (!todo.isEmpty()) {
+            const QString cur = todo.takeLast();
+            for (const QString& next : reads.value(cur)) {
+                if (next == d.name.toLower())
+                    throw ReportError(
+                        QStringLiteral("data set \"%1\": its parameters read the data set "
+                                       "itself (directly or through another data set)")
+                            .arg(d.name));
+                if (!seen.contains(next)) {
+                    seen.insert(next);
+                    todo << next;
+                }
             }
         }
     }
@@ -207,8 +235,8 @@ struct AggState
 class Preparer : public EvalContext
 {
 public:
-    Preparer(const Report& r, db::Connection* c, int totalPages)
-        : m_report(r), m_conn(c), m_totalPages(totalPages)
+    Preparer(const Report& r, db::Connection* c, int totalPages, RunControl& rc)
+        : m_report(r), m_conn(c), m_rc(rc), m_totalPages(totalPages)
     {
     }
 
@@ -368,6 +396,19 @@ private:
     void openDataSet(const QString& ds)
     {
         const QString key = ds.toLower();
+        // A parameter that reads its own data set, or two data sets reading each other,
+        // would open them without end.
+        if (m_opening.contains(key))
+            throw ReportError(
+                QStringLiteral("the parameters of the data set \"%1\" read the data set itself")
+                    .arg(ds));
+        m_opening.insert(key);
+        struct Done
+        {
+            QSet<QString>& s;
+            QString k;
+            ~Done() { s.remove(k); }
+        } done{m_opening, key};
         if (const ProvidedRows* rows = m_report.dataRows(ds)) {
             m_tables.insert(key, tableFromRows(*rows));
             m_cursor.insert(key, 0);
@@ -404,7 +445,7 @@ private:
         if (!m_conn)
             throw ReportError(
                 QStringLiteral("the data set \"%1\" has no database connection").arg(ds));
-        m_tables.insert(key, runDataSetQuery(*m_conn, def->name, def->sql, params));
+        m_tables.insert(key, runDataSetQuery(*m_conn, def->name, def->sql, params, &m_rc));
         m_signature.insert(key, sig);
         m_cursor.insert(key, 0);
     }
@@ -557,6 +598,7 @@ private:
         p.size = QSizeF(page().width, page().height);
         m_out.pages.push_back(std::move(p));
         ++m_pageNo;
+        m_rc.addPage();
         m_y = page().marginTop;
         m_bodyTop = m_y;
         if (withHeaders)
@@ -639,6 +681,7 @@ private:
         }
         const int savedLine = m_line;
         for (int r = 0; r < rows; ++r) {
+            m_rc.checkpoint();
             if (!key.isEmpty())
                 m_cursor.insert(key, r);
             m_line = r + 1;
@@ -689,6 +732,8 @@ private:
 
     const Report& m_report;
     db::Connection* m_conn;
+    RunControl& m_rc;
+    QSet<QString> m_opening;
     const ReportPage* m_page = nullptr;
     PreparedReport m_out;
     std::vector<std::unique_ptr<BandPlan>> m_plans;
@@ -710,19 +755,24 @@ private:
 void ReportEngine::validate(const Report& report)
 {
     checkStructure(report);
-    Preparer p(report, nullptr, 0);
+    RunControl rc;
+    Preparer p(report, nullptr, 0, rc);
     p.compileAll();
 }
 
-PreparedReport ReportEngine::prepare(const Report& report, db::Connection* connection)
+PreparedReport ReportEngine::prepare(const Report& report, db::Connection* connection,
+                                     RunControl* control)
 {
     checkStructure(report);
     if (report.pages.empty())
         throw ReportError(QStringLiteral("the report has no page"));
-    Preparer first(report, connection, 0);
+    RunControl own;
+    RunControl& rc = control ? *control : own;
+    Preparer first(report, connection, 0, rc);
     PreparedReport out = first.run();
     if (first.usesTotalPages) {
-        Preparer second(report, connection, int(out.pages.size()));
+        rc.restartCounts();
+        Preparer second(report, connection, int(out.pages.size()), rc);
         out = second.run();
     }
     return out;

@@ -12,6 +12,8 @@ class Connection;
 
 namespace tavrik::report {
 
+class RunControl;
+
 class ReportEngine
 {
 public:
@@ -21,8 +23,11 @@ public:
     static void validate(const Report& report);
 
     // Lays the report out. The data sets' queries run on `connection`, read-only; it may be
-    // null when every data set gets its rows from code. Throws ReportError.
-    static PreparedReport prepare(const Report& report, db::Connection* connection);
+    // null when every data set gets its rows from code. The run stays within the bounds of
+    // `control` (the default bounds without one). Throws ReportError; a bound met or a
+    // cancel is a ReportLimitError.
+    static PreparedReport prepare(const Report& report, db::Connection* connection,
+                                  RunControl* control = nullptr);
 };
 
 } // namespace tavrik::report

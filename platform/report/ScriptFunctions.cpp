@@ -130,6 +130,11 @@ T_QVFast::T_QVFast(ScriptFunctionTable& table) : m_table(table)
                      [upper, dateArgument, amountArgument](const QVariantList& a) {
                          QVariantList args;
                          const QVariant v = a.value(0);
+                         // An empty or null date prints empty (0 would be 1899-12-30).
+                         if (dateArgument && (v.isNull() || !v.isValid() ||
+                                              (v.typeId() == QMetaType::QString &&
+                                               v.toString().trimmed().isEmpty())))
+                             return QVariant(QString());
                          args << (dateArgument     ? dateArg(v)
                                   : amountArgument ? amountArg(v)
                                                    : QVariant(displayText(v)));

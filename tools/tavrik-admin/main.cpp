@@ -3,6 +3,7 @@
 #include "database/Demo.h"
 #include "database/demo/login_demo.h"
 #include "database/Installer.h"
+#include "database/ReportReader.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "tools/tavrik-admin/login_commands.h"
@@ -134,6 +135,12 @@ int main(int argc, char** argv)
             return admin::runLoginCommand(command, p, installer, out(), err());
         } else {
             return fail(QStringLiteral("unknown command \"%1\"; see --help").arg(command));
+        }
+        // Report templates' queries run under a read-only role on PostgreSQL.
+        if (s.engine == db::Engine::PostgreSQL) {
+            db::Connection c(installer.settingsFor(database::kMasterDb, database::Area::Master));
+            c.open();
+            database::grantReportReader(c);
         }
     } catch (const db::DbError& e) {
         return fail(e.message());

@@ -35,6 +35,16 @@ QStringList QtReportFrontEnd::InstalledPrinters()
     return report::installedPrinters();
 }
 
+void QtReportFrontEnd::BeginRun(report::RunControl& rc)
+{
+    m_progress = std::make_unique<report::RunProgress>(rc, m_main);
+}
+
+void QtReportFrontEnd::EndRun()
+{
+    m_progress.reset();
+}
+
 void QtReportFrontEnd::Preview(report::PreparedReport r, const report::PrintRequest& print,
                                std::function<void(const report::PrintOutcome&)> onPrinted)
 {

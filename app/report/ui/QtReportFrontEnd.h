@@ -4,9 +4,11 @@
 // window, printing, the file dialogs, the fax window and the designer.
 
 #include "app/report/ReportFrontEnd.h"
+#include "platform/report/ui/RunProgress.h"
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 namespace tavrik::app {
 
@@ -20,6 +22,8 @@ public:
     void setMainWindow(QWidget* w) { m_main = w; }
     // Some callers preview modally and outside the MDI area for one print (labels, card
     // receipts), then set it back.
+    void BeginRun(report::RunControl& rc) override;
+    void EndRun() override;
     void setPreviewModal(bool modal) { m_modalPreview = modal; }
     bool previewModal() const { return m_modalPreview; }
 
@@ -40,6 +44,7 @@ private:
     QString m_tifFolder;
     QString m_tmpFolder;
     bool m_modalPreview = false;
+    std::unique_ptr<report::RunProgress> m_progress;
 };
 
 // Refills an empty report folder from RepItem (ReportStore.h) with the wait cursor showing;

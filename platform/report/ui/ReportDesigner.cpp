@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/RunControl.h"
 #include "platform/report/ScriptFunctions.h"
 #include "platform/report/TemplateIO.h"
 #include "platform/report/ui/ReportPreview.h"
@@ -531,7 +532,9 @@ void ReportDesigner::refreshPreview()
 {
     m_previewTimer->stop();
     try {
-        PreparedReport p = ReportEngine::prepare(m_report, m_conn);
+        // The live preview runs after every edit: tighter bounds than a real run.
+        RunControl rc(RunLimits{100'000, 200, 10});
+        PreparedReport p = ReportEngine::prepare(m_report, m_conn, &rc);
         const int page = m_preview->page();
         m_preview->setReport(std::move(p));
         m_preview->setPage(page);

@@ -400,6 +400,34 @@ TEST_P(ReportSupport, MissingAndMalformedTemplatesAreReportedByName)
     EXPECT_TRUE(support.frxReport1.pages.empty());
 }
 
+TEST_P(ReportSupport, TemplatesThatWouldCrashOrLeaveTheFolderAreRefused)
+{
+    // The report folder is a folder inside; a valid template lies outside it.
+    const QString outsidePath = writeTemplate(QStringLiteral("Outside"));
+    QDir(reports.path()).mkpath(QStringLiteral("inner"));
+    support.settings.reportFolder = reports.path() + QStringLiteral("/inner/");
+    // A small file of 10,000 nested parentheses: a message naming it, no crash.
+    QFile deep(reports.path() + QStringLiteral("/inner/Deep.fr3"));
+    ASSERT_TRUE(deep.open(QIODevice::WriteOnly));
+    deep.write("<TavrikReport version=\"1\" name=\"Deep\"><Page name=\"P\"><Band "
+               "type=\"ReportTitle\" name=\"T\"><Memo name=\"M\" text=\"[");
+    deep.write(QByteArray(10000, '(') + "1" + QByteArray(10000, ')'));
+    deep.write("]\"/></Band></Page></TavrikReport>");
+    deep.close();
+    const QString names[] = {QStringLiteral("../Outside.fr3"), outsidePath,
+                             QStringLiteral("sub/../../Outside.fr3")};
+    for (int i = 0; i < 4; ++i)
+        answers.answerMessage(mrOk);
+    EXPECT_FALSE(support.LoadReport(QStringLiteral("Deep.fr3")));
+    for (const QString& n : names)
+        EXPECT_FALSE(support.LoadReport(n)) << n.toStdString();
+    ASSERT_EQ(answers.texts().size(), 4);
+    EXPECT_TRUE(answers.texts()[0].contains(u"Deep.fr3")) << answers.texts()[0].toStdString();
+    for (int i = 1; i < 4; ++i)
+        EXPECT_TRUE(answers.texts()[i].startsWith(ReportTexts::FileNotFound));
+    EXPECT_TRUE(support.frxReport1.pages.empty());
+}
+
 TEST_P(ReportSupport, DesignAndCashDrawerActions)
 {
     answers.answerMessage(mrOk);
@@ -442,7 +470,7 @@ TEST_P(ReportSupport, ShippedTemplatesLoadStoreAndPrintTheShiftClose)
     // columns the shift close adds and the chart of accounts when they are not there yet.
     db::Connection& y = year();
     database::addColumnsIfMissing(y, QStringLiteral("Pos_ShiftD"),
-                  {{"CloseTime", "@DATETIME"}, {"Tot_FO", "@MONEY"}});
+                                  {{"CloseTime", "@DATETIME"}, {"Tot_FO", "@MONEY"}});
     database::addColumnsIfMissing(
         y, QStringLiteral("Pos_ShiftVajh"),
         {{"Cs_AccCode", "VARCHAR(20)"}, {"SayByChrAmount", "@MONEY"}, {"SysFinalValue", "@MONEY"}});
@@ -494,6 +522,8 @@ TEST_P(ReportSupport, ShippedTemplatesLoadStoreAndPrintTheShiftClose)
     const QStringList t = front.lastOutput.texts();
     EXPECT_TRUE(t.contains(QStringLiteral("شیفت: %1    تاریخ: 1402/05/17").arg(shift)))
         << t.join(u'\n').toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("زمان اختتام: 1402/05/17 22:15")))
+        << t.join(u'|').toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("صندوق: 02 - صندوق دو")));
     EXPECT_TRUE(t.contains(QStringLiteral("صندوقدار: 17 - مریم احمدی")));
     EXPECT_TRUE(t.contains(QStringLiteral("فروش شیفت: 2,500,000 ریال")));

@@ -141,14 +141,14 @@ TEST_P(ReportData, TheEngineRefusesWritesWhileATemplatesQueryRuns)
     year().execute(
         QStringLiteral("CREATE FUNCTION rep_writer() RETURNS integer AS "
                        "'INSERT INTO RepGuys (Name) VALUES (''written''); SELECT 1' LANGUAGE sql"));
-    Report r = reportFromXml(QStringLiteral(R"(
+    try {
+        Report r = reportFromXml(QStringLiteral(R"(
 <DataSet name="Q"><Sql>SELECT rep_writer() AS x</Sql></DataSet>
 <Page name="Page1"><Band type="MasterData" name="MD" dataSet="Q"/></Page>)"));
-    try {
         ReportEngine::prepare(r, &year());
         ADD_FAILURE() << "a writing query ran";
     } catch (const ReportError& e) {
-        EXPECT_TRUE(e.message().contains(u"read-only")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(u"rep_writer")) << e.message().toStdString();
     }
     EXPECT_EQ(db::Query::scalar(
                   year(), QStringLiteral("SELECT COUNT(*) FROM RepGuys WHERE Name = 'written'"))

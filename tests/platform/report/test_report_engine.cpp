@@ -71,6 +71,8 @@ TEST(ReportExpression, ComputesTextsNumbersVariablesAndFunctions)
         {"[SayFarsiDateAtPersian('1402/01/01')]",
          QStringLiteral("يکم فروردين يک هزار و چهارصد و دو")},
         {"[FarsiDate(When)]", QStringLiteral("1402/05/17")},
+        {"[FarsiDate('')]|[FarsiDate(Nothing)]|[SayEnglishDateAtPersian('')]",
+         QStringLiteral("||")},
         {"[FormatDateTime('yyyy/mm/dd hh:nn', When)]", QStringLiteral("2023/08/08 09:30")},
         {"[Page#]/[TotalPages#]", QStringLiteral("1/1")},
     };
@@ -80,6 +82,7 @@ TEST(ReportExpression, ComputesTextsNumbersVariablesAndFunctions)
         r.setVariable(QStringLiteral("Cashier"), QStringLiteral("Reza"));
         r.setVariable(QStringLiteral("ShiftID"), 12);
         r.setVariable(QStringLiteral("When"), QDateTime(QDate(2023, 8, 8), QTime(9, 30)));
+        r.setVariable(QStringLiteral("Nothing"), QVariant());
         EXPECT_EQ(evalMemo(r), c.expected) << c.text;
     }
 }

@@ -230,3 +230,61 @@ TEST(ReportOutput, PicturesOnePerPage)
     }
     EXPECT_THROW(exportPdf(p, dir.filePath(QStringLiteral("no/such/folder/x.pdf"))), ReportError);
 }
+
+TEST(ReportOutput, ExportsKeepAmountsAsNumbersDatesAsDatesAndPersianRightToLeft)
+{
+    const Report r = reportFromXml(QStringLiteral(R"(
+<Page name="Page1"><Band type="ReportTitle" name="T" height="40">
+  <Memo name="Name" left="500" width="200" height="30" vAlign="Bottom" rightToLeft="true" text="پسته"/>
+  <Memo name="Amount" left="300" width="150" height="30" text="3,700,000"/>
+  <Memo name="Qty" left="200" width="90" height="30" text="۱۲٫۵"/>
+  <Memo name="Cents" left="100" width="90" height="30" text="300,000.5"/>
+  <Memo name="Day" left="0" width="90" height="30" vAlign="Center" text="2024/03/20"/>
+  <Memo name="Solar" left="700" width="90" height="30" text="1402/12/29"/>
+</Band></Page>)"));
+    const PreparedReport p = ReportEngine::prepare(r, nullptr);
+    QTemporaryDir dir;
+
+    const QString xlsx = dir.filePath(QStringLiteral("amounts.xlsx"));
+    exportXlsx(p, xlsx);
+    const QString script = QStringLiteral(
+        "import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
+        "print('rtl', ws.sheet_view.rightToLeft)\n"
+        "for row in ws.iter_rows():\n    for c in row:\n        if c.value is not None:\n"
+        "            print(type(c.value).__name__, repr(c.value), c.number_format)\n");
+    const QString cells =
+        runTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, xlsx});
+    for (const char* want :
+         {"rtl True", "int 3700000 #,##0", "float 12.5 0.0", "float 300000.5 #,##0.0",
+          "datetime datetime.datetime(2024, 3, 20", "str '1402/12/29'", "str 'پسته'"})
+        EXPECT_TRUE(cells.contains(QString::fromUtf8(want))) << want << " in\n"
+                                                             << cells.toStdString();
+
+    const QString xml = dir.filePath(QStringLiteral("amounts.xml"));
+    exportXml(p, xml);
+    QFile f(xml);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString x = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(x.contains(QStringLiteral("ss:Type=\"Number\">3700000<"))) << x.toStdString();
+    EXPECT_TRUE(x.contains(QStringLiteral("ss:Type=\"String\">پسته<")));
+
+    // No headless browser is installed here: the page's structure is checked instead. Boxes
+    // do not clip their text, and keep the template's vertical alignment.
+    const QString html = dir.filePath(QStringLiteral("amounts.html"));
+    exportHtml(p, html);
+    QFile h(html);
+    ASSERT_TRUE(h.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(h.readAll());
+    const QString css = page.mid(page.indexOf(u".t{"), 160);
+    EXPECT_TRUE(css.contains(u"overflow:visible")) << css.toStdString();
+    EXPECT_FALSE(css.contains(u"overflow:hidden")) << css.toStdString();
+    const auto box = [&](const QString& text) {
+        const qsizetype at = page.indexOf(u'>' + text + u'<');
+        return page.mid(page.lastIndexOf(QStringLiteral("<div"), at),
+                        at - page.lastIndexOf(QStringLiteral("<div"), at));
+    };
+    EXPECT_TRUE(box(QStringLiteral("پسته")).contains(u"justify-content:flex-end"))
+        << box(QStringLiteral("پسته")).toStdString();
+    EXPECT_TRUE(box(QStringLiteral("2024/03/20")).contains(u"justify-content:center"));
+    EXPECT_TRUE(box(QStringLiteral("3,700,000")).contains(u"justify-content:flex-start"));
+}
