@@ -256,7 +256,9 @@ TEST_P(MainWindow, TilesCutLongCaptionsAtTheEndAndTheBarScrolls)
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->toolTip(), caption + QString::number(i));
         ASSERT_TRUE(t->text().endsWith(QChar(0x2026))) << t->text().toStdString();
-        EXPECT_TRUE(caption.startsWith(t->text().chopped(1))) << "the beginning stays";
+        // (a joiner keeps the last letter's joined form before the ellipsis)
+        EXPECT_TRUE(caption.startsWith(t->text().chopped(1).remove(QChar(0x200D))))
+            << "the beginning stays: " << t->text().toStdString();
     }
 }
 

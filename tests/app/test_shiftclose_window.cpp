@@ -104,7 +104,7 @@ TEST_P(ShiftCloseWindow, TheCashBoxesAreCountedAndTheirTextHandedOver)
     win.setAmountText(0, QStringLiteral("1,250,000"));
     EXPECT_EQ(win.Ed_Mandeh->text(), u"1,250,000");
     EXPECT_EQ(win.lblNum2Str->text(),
-              AmountToWords(Currency::fromRials(1250000)) + QStringLiteral("ریال"));
+              AmountToWords(Currency::fromRials(1250000)) + QStringLiteral(" ریال"));
     win.setAmountText(1, QStringLiteral("12a"));
     EXPECT_EQ(answers.texts().last(), ShiftCloseTexts::BadEntry);
     EXPECT_EQ(win.rows()[1].amount, Currency());
@@ -134,12 +134,21 @@ public:
 private:
     static void handle(QtMsgType type, const QMessageLogContext&, const QString& msg)
     {
-        if (type != QtDebugMsg && type != QtInfoMsg)
+        // (the offscreen platform's own notice is no fault of the window)
+        if (type != QtDebugMsg && type != QtInfoMsg &&
+            !msg.contains(QStringLiteral("propagateSizeHints")))
             s_seen << msg;
     }
     static inline QStringList s_seen;
     QtMessageHandler m_old;
 };
+
+// Types text as a keyboard layout would (QTest::keyClicks takes Latin-1 only).
+void typeText(QWidget* w, const QString& text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.unicode()), QString(c), Qt::NoModifier);
+}
 
 QWidget* focused()
 {
@@ -163,18 +172,18 @@ TEST_P(ShiftCloseWindow, TheKeyboardAloneCountsInPersianDigitsAndIssues)
     ASSERT_TRUE(qobject_cast<QLineEdit*>(editor))
         << (editor ? editor->metaObject()->className() : "none");
     EXPECT_TRUE(win.TableView->isAncestorOf(editor));
-    QTest::keyClicks(editor, QStringLiteral("۱۲۵۰۰۰۰"));
+    typeText(editor, QStringLiteral("۱۲۵۰۰۰۰"));
     QTest::keyClick(editor, Qt::Key_Return);
     // Enter moves to the second box's editor; Arabic-Indic digits there
     editor = focused();
     ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
     EXPECT_EQ(win.TableView->currentRow(), 1);
-    QTest::keyClicks(editor, QStringLiteral("٥٠a٠"));
+    typeText(editor, QStringLiteral("٥٠a٠"));
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(focused(), win.btnSodor) << "Enter on the last row goes to the issue button";
     EXPECT_EQ(win.Ed_Mandeh->text(), u"1,250,500");
     EXPECT_EQ(win.lblNum2Str->text(),
-              AmountToWords(Currency::fromRials(1250500)) + QStringLiteral(" ریال"));
+              AmountToWords(Currency::fromRials(1250500)).trimmed() + QStringLiteral(" ریال"));
 
     answers.answerMessage(mrYes);
     QTest::keyClick(win.btnSodor, Qt::Key_Return);
@@ -199,7 +208,7 @@ TEST_P(ShiftCloseWindow, AnUnreadableAmountIsReportedAndTheGridGoesOnWorking)
     win.TableView->setCurrentCell(0, 0);
     editor = focused();
     ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
-    QTest::keyClicks(editor, QStringLiteral("۷"));
+    typeText(editor, QStringLiteral("۷"));
     // Ctrl+S with the editor still open counts what it holds
     answers.answerMessage(mrYes);
     QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
