@@ -283,6 +283,7 @@ TEST_P(Startup, TheSettingsWindowTestsThePortAndSavesTheServer)
 
     // Saving needs a server name; "2014" is written as typed.
     answers.clear();
+    w.Cx_ServerName->clear(); // it shows the installation's name
     EXPECT_FALSE(w.SaveSettings());
     EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("نام سرور را وارد نماييد")});
     w.Cx_ServerName->setText(QStringLiteral("  .\\TAVRIK "));
