@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tavrik::test::x;
@@ -171,7 +172,8 @@ TEST(ShiftCloseOnX, TheKeyboardAloneClosesTheShiftWithPersianDigits)
     ASSERT_TRUE(onIssue) << out.all().toStdString();
     key("Return");
 
-    // The question (Yes has the focus), then the messages of the close: Enter on each.
+    // The question (Yes has the focus), then the messages of the close: Enter on each, until
+    // the closing report's preview shows what was closed.
     bool closed = false;
     const auto closedRows = [&] {
         QSqlDatabase db =
@@ -194,17 +196,33 @@ TEST(ShiftCloseOnX, TheKeyboardAloneClosesTheShiftWithPersianDigits)
         QThread::msleep(300);
         const QString f = out.focus();
         if (f.startsWith(QStringLiteral("TMsgDlgForm/"))) {
+            // Without a window manager the newest box (the highest window id of the program)
+            // is given the keyboard before Enter.
+            const QStringList ids =
+                run(tool("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--pid"), QString::number(program.processId())},
+                    env)
+                    .split(u'\n', Qt::SkipEmptyParts);
+            qulonglong newest = 0;
+            for (const QString& id : ids)
+                newest = std::max(newest, id.trimmed().toULongLong());
+            if (newest)
+                run(tool("xdotool"),
+                    {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                     QString::number(newest)},
+                    env);
             key("Return");
             continue;
         }
-        if (f.startsWith(QStringLiteral("MainForm/"))) {
+        // Closed: the main window, or the closing report's preview over it.
+        if (f.startsWith(QStringLiteral("MainForm/")) ||
+            f.startsWith(QStringLiteral("ReportPreview/"))) {
             if (closedRows() == 1) {
                 closed = true;
                 break;
             }
-            continue;
         }
-        key("Escape"); // the closing report's preview
     }
     EXPECT_TRUE(closed) << out.all().toStdString();
     EXPECT_EQ(closedRows(), 1);
