@@ -120,10 +120,33 @@ void Installer::publish(const QString& building, const QString& logical)
     }
     Connection c(adminSettings(m_base));
     c.open();
+    const QString from = ConnectionSettings::schemaName(building);
+    const QString to = ConnectionSettings::schemaName(logical);
     c.begin();
     try {
-        c.execute(QStringLiteral("ALTER SCHEMA ") + ConnectionSettings::schemaName(building) +
-                  QStringLiteral(" RENAME TO ") + ConnectionSettings::schemaName(logical));
+        c.execute(QStringLiteral("ALTER SCHEMA ") + from + QStringLiteral(" RENAME TO ") + to);
+        // Functions made with SET search_path FROM CURRENT name the schema they were built in:
+        // they follow it to its real name in the same transaction.
+        db::Query f(c, QStringLiteral("SELECT p.oid::regprocedure::text, cfg FROM pg_proc p JOIN "
+                                      "pg_namespace n ON n.oid = p.pronamespace, "
+                                      "unnest(p.proconfig) AS cfg WHERE n.nspname = :N AND cfg "
+                                      "LIKE 'search_path=%'"));
+        f.bind(QStringLiteral("N"), to);
+        f.exec();
+        QList<std::pair<QString, QString>> fixes;
+        while (f.next()) {
+            QStringList path = f.at(1).toString().mid(int(qstrlen("search_path="))).split(u',');
+            for (QString& part : path) {
+                part = part.trimmed();
+                if (part == from || part == u'"' + from + u'"')
+                    part = to;
+            }
+            fixes.push_back({f.at(0).toString(), path.join(QStringLiteral(", "))});
+        }
+        f.close();
+        for (const auto& [function, path] : fixes)
+            c.execute(QStringLiteral("ALTER FUNCTION ") + function +
+                      QStringLiteral(" SET search_path = ") + path);
         c.commit();
     } catch (...) {
         c.rollback();

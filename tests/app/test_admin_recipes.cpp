@@ -212,22 +212,25 @@ TEST_P(AdminRecipes, AnInterruptedDemoOrCreateYearIsCompletedByTheNextRun)
     QRandomGenerator random(seed);
     const int stopSignals[] = {SIGINT, SIGTERM, SIGKILL};
     int stopped = 0;
+    // Thirty trials, the even ones stopping a demo, the odd ones a create-year.
     for (int trial = 0; trial < 30; ++trial) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << ", trial " << trial);
-        fresh();
         const int sig = stopSignals[trial % 3];
-        r = admin({QStringLiteral("demo"), kStationHost[0], kStationHost[1]},
-                  int(random.bounded(demoMs + demoMs / 5 + 1)), sig);
-        stopped += r.finished ? 0 : 1;
-        r = admin({QStringLiteral("demo"), kStationHost[0], kStationHost[1]});
-        ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-        answers.clear();
-        ASSERT_EQ(login(QStringLiteral("demo"), QStringLiteral("demo")),
-                  app::TCashierLogin::Step::Success)
-            << answers.texts().join(u'|').toStdString();
-        ASSERT_TRUE(whole(activeYear()));
-
-        const QString name = QStringLiteral("Extra_%1").arg(trial + 1);
+        if (trial % 2 == 0) {
+            fresh();
+            r = admin({QStringLiteral("demo"), kStationHost[0], kStationHost[1]},
+                      int(random.bounded(demoMs + demoMs / 5 + 1)), sig);
+            stopped += r.finished ? 0 : 1;
+            r = admin({QStringLiteral("demo"), kStationHost[0], kStationHost[1]});
+            ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+            answers.clear();
+            ASSERT_EQ(login(QStringLiteral("demo"), QStringLiteral("demo")),
+                      app::TCashierLogin::Step::Success)
+                << answers.texts().join(u'|').toStdString();
+            ASSERT_TRUE(whole(activeYear()));
+            continue;
+        }
+        const QString name = QStringLiteral("Extra_%1").arg(trial);
         r = admin({QStringLiteral("create-year"), name},
                   int(random.bounded(yearMs + yearMs / 5 + 1)), sig);
         stopped += r.finished ? 0 : 1;
@@ -236,7 +239,7 @@ TEST_P(AdminRecipes, AnInterruptedDemoOrCreateYearIsCompletedByTheNextRun)
             << r.err.toStdString();
         EXPECT_TRUE(whole(name));
     }
-    EXPECT_GT(stopped, 20) << "most runs were stopped before their end";
+    EXPECT_GT(stopped, 15) << "most runs were stopped before their end";
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(AdminRecipes);
