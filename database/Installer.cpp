@@ -138,7 +138,7 @@ void Installer::publish(const QString& building, const QString& logical)
             QStringList path = f.at(1).toString().mid(int(qstrlen("search_path="))).split(u',');
             for (QString& part : path) {
                 part = part.trimmed();
-                if (part == from || part == u'"' + from + u'"')
+                if (part == from || part == QStringLiteral("\"%1\"").arg(from))
                     part = to;
             }
             fixes.push_back({f.at(0).toString(), path.join(QStringLiteral(", "))});
