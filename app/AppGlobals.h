@@ -50,7 +50,10 @@ inline TInstallation Installation;
 
 inline int FormClassWidth = 0;
 inline int FormClassHeight = 0;
-inline QString AppName;   // the executable's file name without extension
+inline QString AppName; // the executable's file name without extension
+// The application's title (the task bar's name of the program). Kept apart from Qt's display
+// name, which the platform would append to every window's own title.
+inline QString ApplicationTitle;
 inline QString AppFolder; // the working folder at start, no trailing separator
 inline QString AutoBackFolder;
 inline QString TmpFolder;

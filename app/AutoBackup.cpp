@@ -8,7 +8,10 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSaveFile>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tavrik::app {
 
@@ -19,6 +22,37 @@ TBackupResult fail(const QString& why)
     TBackupResult r;
     r.error = why;
     return r;
+}
+
+// The first problem PRAGMA integrity_check reports, empty for a sound database.
+QString integrityProblem(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    QString problem;
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const QString first = QString::fromUtf8(text ? text : "");
+        if (first != u"ok")
+            problem = QStringLiteral("the copy is damaged: ") + first;
+    } else {
+        problem = QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(st);
+    return problem;
+}
+
+// Creates the file for the owner alone before anything writes into it.
+void createPrivateFile(const QString& path)
+{
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
 }
 
 QString sqliteBackup(db::Connection& year, const QString& target)
@@ -49,6 +83,9 @@ QString sqliteBackup(db::Connection& year, const QString& target)
     QString why;
     if (rc != SQLITE_DONE)
         why = QString::fromUtf8(sqlite3_errmsg(dst));
+    // A damaged page is copied as it is: the copy counts only when the engine finds it sound.
+    if (why.isEmpty())
+        why = integrityProblem(dst);
     if (sqlite3_close(dst) != SQLITE_OK && why.isEmpty())
         why = QStringLiteral("cannot close the backup file");
     return why;
@@ -93,8 +130,12 @@ QString pgDump(db::Connection& year, const QString& target)
 TBackupResult RunAutoBackup(db::Connection& year, const QString& folder, const QString& appName,
                             const QString& description, const QString& backupName)
 {
+    const bool newFolder = !QFileInfo::exists(folder);
     if (!QDir().mkpath(folder))
         return fail(QStringLiteral("cannot create the folder %1").arg(folder));
+    if (newFolder)
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
     const QString ext = year.isSQLite() ? QStringLiteral(".db") : QStringLiteral(".dump");
     const QString stamp =
         QDir(folder).filePath(QStringLiteral("%1_Backup_%2_%3")
@@ -108,6 +149,7 @@ TBackupResult RunAutoBackup(db::Connection& year, const QString& folder, const Q
     const QString file = base + ext;
     const QString partial = file + QStringLiteral(".part");
     QFile::remove(partial);
+    createPrivateFile(partial);
     const QString why = year.isSQLite() ? sqliteBackup(year, partial) : pgDump(year, partial);
     if (!why.isEmpty()) {
         QFile::remove(partial);

@@ -23,8 +23,12 @@ bool IniFile::load()
     m_lines.clear();
     QFile f(m_path);
     m_existed = f.exists();
-    if (!f.open(QIODevice::ReadOnly))
+    m_readError.clear();
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (m_existed)
+            m_readError = f.errorString();
         return false;
+    }
     QString text = QString::fromUtf8(f.readAll());
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);

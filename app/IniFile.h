@@ -22,6 +22,8 @@ public:
     bool load();
     const QString& path() const { return m_path; }
     bool existed() const { return m_existed; }
+    // Why the last load could not read a file that exists; empty when it could.
+    const QString& readError() const { return m_readError; }
 
     bool contains(const QString& section, const QString& key) const;
     QString value(const QString& section, const QString& key, const QString& def = {}) const;
@@ -47,6 +49,7 @@ private:
     int find(const QString& section, const QString& key) const;
     QString m_path;
     bool m_existed = false;
+    QString m_readError;
     QList<Line> m_lines;
 };
 

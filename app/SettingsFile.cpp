@@ -38,7 +38,10 @@ bool IsSecretKey(const QString& key)
 IniFile OpenSettingsFile()
 {
     IniFile ini(SettingsFilePath());
-    ini.load();
+    // A file that is there but cannot be read is not an empty one.
+    if (!ini.load() && !ini.readError().isEmpty())
+        throw IniError(QStringLiteral("cannot read the settings file %1: %2")
+                           .arg(QFileInfo(ini.path()).absoluteFilePath(), ini.readError()));
     if (ini.existed()) {
         const bool holdsSecret =
             !ini.value(QStringLiteral("Server"), QStringLiteral("Password")).isEmpty() ||
@@ -53,11 +56,7 @@ IniFile OpenSettingsFile()
                                "make it readable by its owner only (chmod 600)")
                     .arg(ini.path());
             qWarning("%s", qPrintable(text));
-            try {
-                LogMessage(QStringLiteral("Settings"), text);
-            } catch (const std::exception&) {
-                // The warning is on stderr already.
-            }
+            LogMessage(QStringLiteral("Settings"), text);
         }
     }
     return ini;

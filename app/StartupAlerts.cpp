@@ -31,6 +31,29 @@ long long count(db::Connection& c, const QString& sql,
 
 } // namespace
 
+int DaysToNextBirthday(const QDate& birth, const QDate& today)
+{
+    if (!birth.isValid() || !today.isValid())
+        return -1;
+    // The birthday of this year (29 February is 28 February in other years), else next year's.
+    for (int y = today.year(); y <= today.year() + 1; ++y) {
+        const QDate next = birth.addYears(y - birth.year());
+        if (next >= today)
+            return int(today.daysTo(next));
+    }
+    return -1;
+}
+
+std::optional<QDate> SolarTextDate(const QString& text)
+{
+    CalendarWord y = 0, m = 0, d = 0;
+    if (!SplitDateText(text.trimmed(), y, m, d) ||
+        !IsValidCalendarDate(CalendarKind::Solar, y, m, d))
+        return std::nullopt;
+    const QDate g = SolarToDateTime(y, m, d);
+    return g.isValid() ? std::optional<QDate>(g) : std::nullopt;
+}
+
 QList<TAlertTopic> CreateXmanJoblist(db::Connection& year, TAlertDays& days)
 {
     QList<TAlertTopic> topics;
@@ -171,27 +194,29 @@ QList<TAlertTopic> CreateXmanJoblist(db::Connection& year, TAlertDays& days)
                          {days.Alter_LoanDate, n}));
     }
     if (aCommit) {
-        // Solar date texts compare in date order.
-        const long long n =
-            count(year,
-                  QStringLiteral("SELECT COUNT(*) FROM FutUreCommiment WHERE DoState = 'N' "
-                                 "AND CommimentDate <= :L"),
-                  {{QStringLiteral("L"),
-                    DateTimeToSolarText(today.addDays(days.Alert_FutureCommiment_Date))}});
+        // The dates are solar texts, not always zero-padded ("1405/9/26"): compared as dates.
+        const QDate limit = today.addDays(days.Alert_FutureCommiment_Date);
+        Query q(year, QStringLiteral("SELECT CommimentDate FROM FutUreCommiment WHERE DoState = "
+                                     "'N' AND CommimentDate IS NOT NULL"));
+        q.exec();
+        long long n = 0;
+        while (q.next()) {
+            const auto d = SolarTextDate(q.at(0).toString());
+            if (d && *d <= limit)
+                ++n;
+        }
         if (n > 0)
             add(13, fill(QStringLiteral("طي %d روز آينده، شما تعداد %d  تعهدات داريد"),
                          {days.Alert_FutureCommiment_Date, n}));
     }
     if (aBirth) {
-        const QString from = today.toString(QStringLiteral("MM/dd"));
-        const QString to = today.addDays(days.Alter_BrDayDate).toString(QStringLiteral("MM/dd"));
         Query q(year,
                 QStringLiteral("SELECT BierthDate FROM Telephone WHERE BierthDate IS NOT NULL"));
         q.exec();
         long long n = 0;
         while (q.next()) {
-            const QString md = q.at(0).toDateTime().date().toString(QStringLiteral("MM/dd"));
-            if (md >= from && md <= to)
+            const int d = DaysToNextBirthday(q.at(0).toDateTime().date(), today);
+            if (d >= 0 && d <= days.Alter_BrDayDate)
                 ++n;
         }
         if (n > 0)

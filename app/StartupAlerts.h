@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 // The start-up alerts: warnings about the company's data, built once when the alerts module
 // is created, and the rule that decides whether a task reminder is due today. Neither is shown
 // in this edition: the assistant that speaks them is never started.
@@ -35,6 +37,11 @@ struct TAlertDays
 // Reads Xman and counts each switched-on alert; `days` receives the day counts (the first
 // three become 0 when the alerts are off). Database errors are not caught.
 QList<TAlertTopic> CreateXmanJoblist(db::Connection& year, TAlertDays& days);
+
+// Days from today to the next birthday (0: today), -1 for a date that is none.
+int DaysToNextBirthday(const QDate& birth, const QDate& today);
+// A solar date text as "1405/9/26" or "1405/09/26", checked by the solar calendar.
+std::optional<QDate> SolarTextDate(const QString& text);
 
 // A reminder's recurrence row (Task_Recu); kind empty when the reminder has none.
 struct TTaskRecurrence

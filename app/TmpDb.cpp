@@ -8,7 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace tavrik::app {
 
@@ -155,10 +160,7 @@ bool runStatement(Connection& c, const QStringList& sql, bool transaction)
     } catch (const DbError& e) {
         if (transaction && c.transactionDepth() > 0)
             c.rollback();
-        try {
-            LogMessage(kUpgradeSource, e.message());
-        } catch (const std::exception&) {
-        }
+        LogMessage(kUpgradeSource, e.message());
         return false;
     }
 }
@@ -176,7 +178,16 @@ db::ConnectionSettings TmpDbSettings(const QString& folder)
 
 void CreateTmpDb(const QString& folder)
 {
-    const QString file = TmpDbSettings(folder).sqliteFile(kTmpDbName);
+    // Built under a name of its own and renamed when complete: a start stopped half-way (or a
+    // full disk) never leaves a TmpDB without its tables.
+    const QString target = TmpDbSettings(folder).sqliteFile(kTmpDbName);
+    const QString file = target + QStringLiteral(".building");
+    QFile::remove(file);
+    QFile::remove(file + QStringLiteral("-journal"));
+    if (const int fd =
+            ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        fd >= 0)
+        ::close(fd);
     sqlite3* h = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &h,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -202,6 +213,23 @@ void CreateTmpDb(const QString& folder)
         throw DbError(DbError::Kind::OpenFailed,
                       QStringLiteral("cannot create %1: %2").arg(file, why));
     }
+    if (::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(file);
+        throw DbError(DbError::Kind::OpenFailed,
+                      QStringLiteral("cannot create %1: %2")
+                          .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+}
+
+bool TmpDbIsWhole(Connection& c)
+{
+    for (const char* t : {"TmpHFactor", "TmpDFactor", "TmpFOU", "TmpDBVer", "OU"})
+        if (!db::tableExists(c, QString::fromLatin1(t)))
+            return false;
+    if (!db::columnExists(c, QStringLiteral("TmpDFactor"), QStringLiteral("K_Duty")) ||
+        !db::columnExists(c, QStringLiteral("TmpFOU"), QStringLiteral("NPointID")))
+        return false;
+    return db::Query::scalar(c, QStringLiteral("SELECT COUNT(*) FROM TmpDBVer")).toInt() == 1;
 }
 
 bool TmpDbNeedsVersionUpgrade(Connection& c)

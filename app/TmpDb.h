@@ -25,6 +25,9 @@ void CreateTmpDb(const QString& folder);
 
 // Whether the file needs the version upgrade (no TmpDBVer) or the duty upgrade (no K_Duty).
 bool TmpDbNeedsVersionUpgrade(db::Connection& c);
+// Every table, column and the version row the program uses are there (a TmpDB left half-made
+// by an earlier start is not).
+bool TmpDbIsWhole(db::Connection& c);
 bool TmpDbNeedsDutyUpgrade(db::Connection& c);
 // Run the upgrades statement by statement. A failed statement goes to the error log under
 // "Update TmpDB DataBase" and the next one runs. Each answers how many statements failed.

@@ -290,13 +290,9 @@ bool TFDM0::find_and_attach_QV()
 {
     const db::ConnectionSettings s =
         connectionSettings(database::kMasterDb, database::Area::Master);
-    try {
-        LogMessage(
-            objectName(),
-            QStringLiteral("the master database QV_MDB was not found (%1)")
-                .arg(Engine == Engine::SQLite ? s.sqliteFile(database::kMasterDb) : s.describe()));
-    } catch (const std::exception&) {
-    }
+    LogMessage(objectName(), QStringLiteral("the master database QV_MDB was not found (%1)")
+                                 .arg(Engine == Engine::SQLite ? s.sqliteFile(database::kMasterDb)
+                                                               : s.describe()));
     ShowInfoMessage(Dm0Texts::MasterFilesMissing);
     return false;
 }
@@ -304,13 +300,10 @@ bool TFDM0::find_and_attach_QV()
 bool TFDM0::Attach_If_find_DB(const QString& ActiveDB_Name)
 {
     const db::ConnectionSettings s = connectionSettings(ActiveDB_Name, database::Area::CompanyYear);
-    try {
-        LogMessage(objectName(),
-                   QStringLiteral("the company-year database %1 was not found (%2)")
-                       .arg(ActiveDB_Name,
-                            Engine == Engine::SQLite ? s.sqliteFile(ActiveDB_Name) : s.describe()));
-    } catch (const std::exception&) {
-    }
+    LogMessage(objectName(),
+               QStringLiteral("the company-year database %1 was not found (%2)")
+                   .arg(ActiveDB_Name,
+                        Engine == Engine::SQLite ? s.sqliteFile(ActiveDB_Name) : s.describe()));
     ShowInfoMessage(Dm0Texts::YearFilesMissing);
     return false;
 }
@@ -341,6 +334,11 @@ void TFDM0::DataModuleCreate()
     // 1.
     try {
         DoInitial();
+    } catch (const IniError& e) {
+        // Going on would take the unreadable file for an empty one.
+        LogFormError(objectName(), e.message());
+        ShowInfoMessage(e.message());
+        return;
     } catch (const std::exception&) {
         ShowInfoMessage(Dm0Texts::InitError);
     }
@@ -356,7 +354,13 @@ void TFDM0::DataModuleCreate()
     }
     // 3. Server kind and name.
     if (!m_iniRead) {
-        m_ini = OpenSettingsFile();
+        try {
+            m_ini = OpenSettingsFile();
+        } catch (const IniError& e) {
+            LogFormError(objectName(), e.message());
+            ShowInfoMessage(e.message());
+            return;
+        }
         m_iniRead = true;
     }
     MDB_ServerKind = m_ini.value(kServer, QStringLiteral("ServerKind"), QStringLiteral("2000"));
@@ -405,10 +409,10 @@ void TFDM0::DataModuleCreate()
     DatabaseName = m_ini.value(kServer, QStringLiteral("Database"), QStringLiteral("tavrik"));
     PgHost = m_ini.value(kServer, QStringLiteral("Host"));
 
-    auto offerSettings = [](const QString& question) {
+    auto offerSettings = [this](const QString& question) {
         if (ShowQuestionMessage(question, mtWarning, mbYes | mbNo) == mrYes &&
             ShowServerSettingsWindow)
-            ShowServerSettingsWindow();
+            ShowServerSettingsWindow(*this);
     };
     // 6 to 8. Connect to the server, then to QV_MDB.
     try {
@@ -421,10 +425,7 @@ void TFDM0::DataModuleCreate()
         try {
             connectToServer();
         } catch (const db::DbError& e) {
-            try {
-                LogFormError(objectName(), e);
-            } catch (const std::exception&) {
-            }
+            LogFormError(objectName(), e);
             MDB_Connection.close();
             offerSettings(Dm0Texts::ServerUnreachable);
             return;
@@ -435,10 +436,7 @@ void TFDM0::DataModuleCreate()
         }
         ConnectToQV();
     } catch (const std::exception& e) {
-        try {
-            LogFormError(objectName(), e);
-        } catch (const std::exception&) {
-        }
+        LogFormError(objectName(), e);
         offerSettings(Dm0Texts::MasterUnreachable);
         MDB_Connection.close();
         return;
@@ -446,52 +444,60 @@ void TFDM0::DataModuleCreate()
     // 9.
     if (Installation.BusinessKind == 0)
         FeatureLevel = 4;
-    // 10. A branch database runs only in the editions made for it.
-    if (Query::scalar(MDB_Connection, QStringLiteral("SELECT IsBranchInApp FROM Co_Component"))
-            .toBool() &&
-        !IsEdition("OSTRANE") && !IsEdition("TAVRIK")) {
-        ShowPlainMessage(Dm0Texts::BranchDatabase);
-        MDB_Connection.close();
-        return;
-    }
-    // 11. QV_MDB must belong to this version.
-    Query head(MDB_Connection,
-               QStringLiteral("SELECT o.CurrPatchID, h.UpdID FROM Options o LEFT JOIN UpdH h "
-                              "ON h.UpdID = o.CurVerID WHERE o.AppVer = :V"));
-    head.bind(QStringLiteral("V"), AppVersion);
-    if (!head.first() || head[u"UpdID"].isNull()) {
+    // 10. to 12. read QV_MDB as well: a damaged page met here is the same failure as one met
+    // while connecting, never a raw engine message.
+    try {
+        // 10. A branch database runs only in the editions made for it.
+        if (Query::scalar(MDB_Connection, QStringLiteral("SELECT IsBranchInApp FROM Co_Component"))
+                .toBool() &&
+            !IsEdition("OSTRANE") && !IsEdition("TAVRIK")) {
+            ShowPlainMessage(Dm0Texts::BranchDatabase);
+            MDB_Connection.close();
+            return;
+        }
+        // 11. QV_MDB must belong to this version.
+        Query head(MDB_Connection,
+                   QStringLiteral("SELECT o.CurrPatchID, h.UpdID FROM Options o LEFT JOIN UpdH h "
+                                  "ON h.UpdID = o.CurVerID WHERE o.AppVer = :V"));
+        head.bind(QStringLiteral("V"), AppVersion);
+        if (!head.first() || head[u"UpdID"].isNull()) {
+            head.close();
+            ShowInfoMessage(Dm0Texts::NoUpdateHeader);
+            MDB_Connection.close();
+            return;
+        }
+        CurrecntQVUpdateID = head[u"UpdID"].toInt();
         head.close();
-        ShowInfoMessage(Dm0Texts::NoUpdateHeader);
+        Query patch(MDB_Connection,
+                    QStringLiteral("SELECT UpdHID, PatchID, PatchNu FROM UpdD WHERE UpdHID = :H "
+                                   "ORDER BY PatchID DESC"));
+        patch.bind(QStringLiteral("H"), CurrecntQVUpdateID);
+        const bool havePatch = patch.first() && !patch[u"PatchNu"].isNull();
+        const int patchNu = havePatch ? patch[u"PatchNu"].toInt() : 0;
+        patch.close();
+        if (!havePatch) {
+            ShowInfoMessage(Dm0Texts::NoPatch);
+            MDB_Connection.close();
+            return;
+        }
+        if (patchNu != AppPatchNumber) {
+            ShowInfoMessage(Dm0Texts::PatchDiffers);
+            MDB_Connection.close();
+            return;
+        }
+        // 12.
+        Query tax(MDB_Connection,
+                  QStringLiteral("SELECT QuorTaxServiceURL, QuorTaxServicePort FROM Options "
+                                 "WHERE AppVer = :V"));
+        tax.bind(QStringLiteral("V"), AppVersion);
+        if (tax.first()) {
+            QuorTaxServiceURL = tax[u"QuorTaxServiceURL"].toString();
+            QuorTaxServicePort = tax[u"QuorTaxServicePort"].toString();
+        }
+    } catch (const db::DbError& e) {
+        LogFormError(objectName(), e);
         MDB_Connection.close();
-        return;
-    }
-    CurrecntQVUpdateID = head[u"UpdID"].toInt();
-    head.close();
-    Query patch(MDB_Connection,
-                QStringLiteral("SELECT UpdHID, PatchID, PatchNu FROM UpdD WHERE UpdHID = :H "
-                               "ORDER BY PatchID DESC"));
-    patch.bind(QStringLiteral("H"), CurrecntQVUpdateID);
-    const bool havePatch = patch.first() && !patch[u"PatchNu"].isNull();
-    const int patchNu = havePatch ? patch[u"PatchNu"].toInt() : 0;
-    patch.close();
-    if (!havePatch) {
-        ShowInfoMessage(Dm0Texts::NoPatch);
-        MDB_Connection.close();
-        return;
-    }
-    if (patchNu != AppPatchNumber) {
-        ShowInfoMessage(Dm0Texts::PatchDiffers);
-        MDB_Connection.close();
-        return;
-    }
-    // 12.
-    Query tax(MDB_Connection,
-              QStringLiteral("SELECT QuorTaxServiceURL, QuorTaxServicePort FROM Options "
-                             "WHERE AppVer = :V"));
-    tax.bind(QStringLiteral("V"), AppVersion);
-    if (tax.first()) {
-        QuorTaxServiceURL = tax[u"QuorTaxServiceURL"].toString();
-        QuorTaxServicePort = tax[u"QuorTaxServicePort"].toString();
+        offerSettings(Dm0Texts::MasterUnreachable);
     }
 }
 

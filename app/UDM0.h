@@ -94,8 +94,9 @@ private:
 
 inline TFDM0* FDM0 = nullptr;
 
-// Shows the server-connection settings window modally (installed by the window layer).
-inline std::function<void()> ShowServerSettingsWindow;
+// Shows the server-connection settings window modally (installed by the window layer) with
+// the settings of the given module, which may still be under construction (FDM0 not set).
+inline std::function<void(const TFDM0& module)> ShowServerSettingsWindow;
 // The executable's name as the edition sees it, when it should not come from the file (tests).
 inline QString ExecutableNameOverride;
 

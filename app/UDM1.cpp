@@ -37,11 +37,7 @@ QString listFilter(const QString& column)
 
 void logQuietly(const QString& source, const QString& text)
 {
-    try {
-        LogMessage(source, text);
-    } catch (const std::exception& e) {
-        qWarning("error log: %s", e.what());
-    }
+    LogMessage(source, text);
 }
 
 } // namespace
@@ -541,13 +537,16 @@ bool TFDM1::OfferReconnect()
     m_inReconnect = true;
     MSConnection1.close();
     DisConnectFDM1DataSet();
+    // Both connections first: the company-year data sets read master tables through the
+    // master connection too, so nothing reopens before both are back (a server restart ends
+    // both backends).
     bool ok = MSConnection1.reconnect();
+    if (ok && FDM0 && !FDM0->MDB_Connection.ping())
+        ok = FDM0->MDB_Connection.reconnect();
     if (ok) {
         try {
             ConnectFDM1DataSet();
             ModuleRefresh();
-            if (FDM0)
-                FDM0->MDB_Connection.reconnect();
         } catch (const DbError&) {
             ok = false;
         }

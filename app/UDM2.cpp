@@ -216,11 +216,7 @@ void TFDM2::AppEventsException(const std::exception& E)
 
 void ReportUnhandledException(const std::exception& E)
 {
-    try {
-        LogFormError(QString(29, u'-'), E);
-    } catch (const std::exception& logError) {
-        qWarning("error log: %s", logError.what());
-    }
+    LogFormError(QString(29, u'-'), E);
     ShowMessageDialog(ExceptionText(E), mtError, mbOK, true, true);
 }
 

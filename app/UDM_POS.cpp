@@ -14,6 +14,7 @@
 #include "platform/db/Query.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace tavrik::app {
@@ -126,11 +127,8 @@ bool TFDM_POS::prepareLocalDatabase()
     QDir().mkpath(folder);
     const QFileInfo place(folder);
     if (!place.isDir() || !place.isWritable()) {
-        try {
-            LogMessage(objectName(),
-                       QStringLiteral("the folder of TmpDB cannot be written: ") + folder);
-        } catch (const std::exception&) {
-        }
+        LogMessage(objectName(),
+                   QStringLiteral("the folder of TmpDB cannot be written: ") + folder);
         fallBack(PosTexts::LocalUnreachable);
         return false;
     }
@@ -140,10 +138,7 @@ bool TFDM_POS::prepareLocalDatabase()
         try {
             CreateTmpDb(folder);
         } catch (const DbError& e) {
-            try {
-                LogFormError(objectName(), e);
-            } catch (const std::exception&) {
-            }
+            LogFormError(objectName(), e);
             ShowInfoMessage(PosTexts::AttachFailed);
             ShowInfoMessage(PosTexts::AttachFailed2);
             RequestTerminate();
@@ -153,18 +148,31 @@ bool TFDM_POS::prepareLocalDatabase()
     // 3.
     try {
         LocalConnection.setSettings(s);
-        LocalConnection.open();
+        const auto openAndUpgrade = [this] {
+            LocalConnection.open();
+            if (TmpDbNeedsVersionUpgrade(LocalConnection))
+                UpgradeTmpDbVersion(LocalConnection);
+            if (TmpDbNeedsDutyUpgrade(LocalConnection))
+                UpgradeTmpDbDuty(LocalConnection);
+        };
+        openAndUpgrade();
+        if (!TmpDbIsWhole(LocalConnection)) {
+            // Left half-made by an earlier start (a full disk, a stop during an upgrade): it
+            // holds no invoice worth keeping and is made again.
+            LogMessage(objectName(), QStringLiteral("TmpDB was not complete and is made again: ") +
+                                         s.sqliteFile(kTmpDbName));
+            LocalConnection.close();
+            for (const char* suffix : {"", "-journal"})
+                QFile::remove(s.sqliteFile(kTmpDbName) + QLatin1String(suffix));
+            CreateTmpDb(folder);
+            openAndUpgrade();
+            if (!TmpDbIsWhole(LocalConnection))
+                throw DbError(DbError::Kind::Other, QStringLiteral("TmpDB cannot be completed"));
+        }
         DeleteEarlierTmpHeaders(LocalConnection, Clock::today());
-        if (TmpDbNeedsVersionUpgrade(LocalConnection))
-            UpgradeTmpDbVersion(LocalConnection);
-        if (TmpDbNeedsDutyUpgrade(LocalConnection))
-            UpgradeTmpDbDuty(LocalConnection);
     } catch (const DbError& e) {
         LocalConnection.close();
-        try {
-            LogFormError(objectName(), e);
-        } catch (const std::exception&) {
-        }
+        LogFormError(objectName(), e);
         fallBack(PosTexts::LocalNotPrepared);
         return false;
     }

@@ -18,7 +18,8 @@ std::multimap<int, std::pair<QString, std::function<void(DemoContext&)>>>& demoS
 }
 
 // The solar year a date falls in, with the Gregorian days of its first and last day.
-struct SolarYear {
+struct SolarYear
+{
     int year;
     QDate first;
     QDate last;
@@ -27,7 +28,8 @@ SolarYear solarYearOf(const QDate& d)
 {
     CalendarWord y = 0, m = 0, day = 0;
     DateTimeToSolar(d, y, m, day);
-    return {int(y), SolarToDateTime(y, 1, 1), SolarToDateTime(CalendarWord(y + 1), 1, 1).addDays(-1)};
+    return {int(y), SolarToDateTime(y, 1, 1),
+            SolarToDateTime(CalendarWord(y + 1), 1, 1).addDays(-1)};
 }
 } // namespace
 
@@ -65,42 +67,67 @@ DemoResult createDemo(Installer& installer, const QString& hostName,
     r.yearId = solarYear;
     r.yearDb = QStringLiteral("Tavrik_%1").arg(solarYear);
 
+    // The master's rows of the demo company go in one transaction; the company-year
+    // database with its demo data is built whole under a name of its own and then renamed
+    // (Installer::create). Whatever point a run is stopped at, the next run finds either the
+    // whole demo or the pieces it rebuilds.
     db::Connection master(installer.settingsFor(kMasterDb, Area::Master));
     master.open();
-    const bool haveCompany = Query::scalar(master, QStringLiteral("SELECT COUNT(*) FROM Company WHERE Co_Id = 1")).toInt() > 0;
-    if (!installer.exists(r.yearDb)) {
-        say(QStringLiteral("creating %1").arg(r.yearDb));
-        installer.create(r.yearDb, Area::CompanyYear);
+    const bool haveCompany =
+        Query::scalar(master, QStringLiteral("SELECT COUNT(*) FROM Company WHERE Co_Id = 1"))
+            .toInt() > 0;
+    if (!haveCompany) {
+        say(QStringLiteral("creating the demo company"));
+        master.begin();
+        try {
+            Query(master, QStringLiteral("INSERT INTO Company (Co_Id, Co_Name, Co_DbName, Co_Tel1) "
+                                         "VALUES (1, :N, :D, :T)"))
+                .bind(QStringLiteral("N"), QStringLiteral("فروشگاه نمونه"))
+                .bind(QStringLiteral("D"), QStringLiteral("Tavrik"))
+                .bind(QStringLiteral("T"), QStringLiteral("021-00000000"))
+                .exec();
+            Query(master, QStringLiteral("INSERT INTO Years (Co_Id, Year_Id, Year_Name, "
+                                         "Year_DbNAme, Year_BeginDate, Year_LastDate) "
+                                         "VALUES (1, :Y, :YN, :DB, :B, :E)"))
+                .bind(QStringLiteral("Y"), solarYear)
+                .bind(QStringLiteral("YN"), QString::number(solarYear))
+                .bind(QStringLiteral("DB"), r.yearDb)
+                .bind(QStringLiteral("B"), begin.startOfDay())
+                .bind(QStringLiteral("E"), end.startOfDay())
+                .exec();
+            Query(master, QStringLiteral("INSERT INTO Active_Co (Co_Id) VALUES (1)")).exec();
+            Query(master, QStringLiteral(
+                              "INSERT INTO Active_Year (Co_Id, A_Year, L_Year) VALUES (1, :Y, :Y)"))
+                .bind(QStringLiteral("Y"), solarYear)
+                .exec();
+            Query(master, QStringLiteral("INSERT INTO Co_Options (Co_Id) VALUES (1)")).exec();
+            master.commit();
+        } catch (...) {
+            master.rollback();
+            throw;
+        }
+    } else {
+        // The year the demo company was made in, which need not be this one.
+        Query y(master, QStringLiteral("SELECT Year_Id, Year_DbNAme FROM Years WHERE Co_Id = 1 "
+                                       "ORDER BY Year_Id DESC"));
+        if (y.first()) {
+            r.yearId = y.at(0).toInt();
+            r.yearDb = y.at(1).toString();
+        }
     }
-    if (haveCompany)
+    master.close();
+    if (installer.exists(r.yearDb))
         return r;
     r.created = true;
-    say(QStringLiteral("creating the demo company"));
-    master.begin();
-    Query(master, QStringLiteral("INSERT INTO Company (Co_Id, Co_Name, Co_DbName, Co_Tel1) VALUES (1, :N, :D, :T)"))
-        .bind(QStringLiteral("N"), QStringLiteral("فروشگاه نمونه"))
-        .bind(QStringLiteral("D"), QStringLiteral("Tavrik"))
-        .bind(QStringLiteral("T"), QStringLiteral("021-00000000"))
-        .exec();
-    Query(master, QStringLiteral("INSERT INTO Years (Co_Id, Year_Id, Year_Name, Year_DbNAme, Year_BeginDate, Year_LastDate) "
-                                 "VALUES (1, :Y, :YN, :DB, :B, :E)"))
-        .bind(QStringLiteral("Y"), solarYear)
-        .bind(QStringLiteral("YN"), QString::number(solarYear))
-        .bind(QStringLiteral("DB"), r.yearDb)
-        .bind(QStringLiteral("B"), begin.startOfDay())
-        .bind(QStringLiteral("E"), end.startOfDay())
-        .exec();
-    Query(master, QStringLiteral("INSERT INTO Active_Co (Co_Id) VALUES (1)")).exec();
-    Query(master, QStringLiteral("INSERT INTO Active_Year (Co_Id, A_Year, L_Year) VALUES (1, :Y, :Y)"))
-        .bind(QStringLiteral("Y"), solarYear)
-        .exec();
-    Query(master, QStringLiteral("INSERT INTO Co_Options (Co_Id) VALUES (1)")).exec();
-    master.commit();
-
-    db::Connection year(installer.settingsFor(r.yearDb, Area::CompanyYear));
-    year.open();
-    DemoContext ctx{installer, master, year, 1, solarYear, r.yearDb, hostName};
-    DemoRegistry::run(ctx);
+    say(QStringLiteral("creating %1").arg(r.yearDb));
+    installer.create(r.yearDb, Area::CompanyYear, [&](db::Connection& year) {
+        // The demo steps read the company's rows through the year's own connection, which
+        // reaches the master database by its qualified name.
+        db::Connection m(installer.settingsFor(kMasterDb, Area::Master));
+        m.open();
+        DemoContext ctx{installer, m, year, 1, r.yearId, r.yearDb, hostName};
+        DemoRegistry::run(ctx);
+    });
     return r;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/Schema.h"
+#include "platform/db/Connection.h"
 #include "platform/db/ConnectionSettings.h"
 
 #include <QString>
@@ -21,8 +22,14 @@ public:
     db::ConnectionSettings settingsFor(const QString& logical, Area area) const;
 
     bool exists(const QString& logical) const;
-    // Creates an empty database (file or schema) and runs every step of its area.
-    void create(const QString& logical, Area area);
+    // Creates a database (file or schema), runs every step of its area and then `fill` (the
+    // demo data) on it. A company-year database (every database on SQLite) is built under
+    // buildingName() and renamed when whole, so the name is either absent or a whole
+    // database; a rerun after an interruption rebuilds it.
+    void create(const QString& logical, Area area,
+                const std::function<void(db::Connection&)>& fill = {});
+    // The name a database is built under until it is whole.
+    static QString buildingName(const QString& logical);
     // Runs the steps not yet applied; returns how many ran. Throws DbError.
     int upgrade(db::Connection& c, Area area);
     int upgrade(const QString& logical, Area area);
@@ -37,6 +44,8 @@ public:
     std::function<void(const QString&)> progress;
 
 private:
+    void createEmpty(const QString& logical);
+    void publish(const QString& building, const QString& logical);
     db::ConnectionSettings m_base;
 };
 

@@ -3,8 +3,10 @@
 #include "app/AppGlobals.h"
 #include "app/UDM1.h"
 #include "common/Dialogs.h"
+#include "common/NumberText.h"
 #include "common/PersianWords.h"
 #include "common/SolarCalendar.h"
+#include "common/ui/NumberEdit.h"
 #include "platform/db/Query.h"
 
 #include <QApplication>
@@ -20,6 +22,8 @@
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace tavrik::app {
 
@@ -43,27 +47,42 @@ QString formatAmount(Currency c)
 
 std::optional<Currency> readAmount(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
+    if (NormalizeNumberText(text).isEmpty())
         return Currency();
-    static const QRegularExpression digits(QStringLiteral("^[0-9,]+$"));
-    if (!digits.match(t).hasMatch())
-        return std::nullopt;
-    return Currency::parse(t);
+    return ParseCurrencyText(text);
 }
 
-// The amount editor; the plus key adds the total to what is being typed.
+// The grid of amounts; an amount still being typed can be committed from outside (Ctrl+S
+// while the editor has the focus).
+class AmountTable : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+    void commitEditing()
+    {
+        if (state() != EditingState)
+            return;
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+};
+
+// The amount editor, owned by the grid. The plus key adds the total to what is being typed;
+// Enter commits the amount and moves on.
 class AmountDelegate : public QStyledItemDelegate
 {
 public:
-    AmountDelegate(TFPos_ShiftVajh* window) : QStyledItemDelegate(window), m_window(window) {}
+    AmountDelegate(QTableWidget* view, TFPos_ShiftVajh* window, std::function<void(int)> onEnter)
+        : QStyledItemDelegate(view), m_view(view), m_window(window), m_onEnter(std::move(onEnter))
+    {
+    }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex&) const override
     {
-        auto* e = new QLineEdit(parent);
-        e->setLayoutDirection(Qt::LeftToRight);
-        e->setAlignment(Qt::AlignRight);
-        e->installEventFilter(m_window);
+        auto* e = new tavrik::ui::NumberEdit(parent);
+        e->setObjectName(QStringLiteral("AmountEditor"));
         return e;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -72,11 +91,38 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
     {
-        m_window->setAmountText(index.row(), static_cast<QLineEdit*>(editor)->text());
+        m_window->takeTypedAmount(index.row(), static_cast<QLineEdit*>(editor)->text());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QLineEdit*>(watched);
+        if (!editor || event->type() != QEvent::KeyPress)
+            return QStyledItemDelegate::eventFilter(watched, event);
+        auto* k = static_cast<QKeyEvent*>(event);
+        const bool plus =
+            k->key() == Qt::Key_Plus && (k->modifiers() & (Qt::KeypadModifier | Qt::ShiftModifier));
+        if (plus) {
+            const auto typed = readAmount(editor->text());
+            const Currency amount = typed ? *typed : Currency();
+            editor->setText(formatAmount(AddTotalToAmount(amount, m_window->total())));
+            return true;
+        }
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            const int row = m_view->currentRow();
+            Q_EMIT commitData(editor);
+            Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+            m_onEnter(row);
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
     }
 
 private:
+    QTableWidget* m_view;
     TFPos_ShiftVajh* m_window;
+    std::function<void(int)> m_onEnter;
 };
 
 } // namespace
@@ -103,13 +149,14 @@ TFPos_ShiftVajh::TFPos_ShiftVajh(QWidget* AOwner, const QString& ChrCode, const 
     cxclck1 = new QLabel;
     cxclck1->setObjectName(QStringLiteral("cxclck1"));
 
-    TableView = new QTableWidget(0, 4, this);
+    TableView = new AmountTable(0, 4, this);
     TableView->setObjectName(QStringLiteral("TableView"));
     TableView->setHorizontalHeaderLabels({QStringLiteral("سرجمع مبلغ"), QStringLiteral("نام صندوق"),
                                           QStringLiteral("کد صندوق"), QStringLiteral("VID")});
     TableView->setColumnHidden(VID, true);
     TableView->horizontalHeader()->setStretchLastSection(true);
-    TableView->setItemDelegateForColumn(ViewPrice, new AmountDelegate(this));
+    TableView->setItemDelegateForColumn(
+        ViewPrice, new AmountDelegate(TableView, this, [this](int row) { enterOnRow(row); }));
     TableView->setEditTriggers(QAbstractItemView::AllEditTriggers);
     TableView->installEventFilter(this);
 
@@ -122,10 +169,10 @@ TFPos_ShiftVajh::TFPos_ShiftVajh(QWidget* AOwner, const QString& ChrCode, const 
 
     btnExit = new QPushButton(QStringLiteral("انصراف"));
     btnExit->setObjectName(QStringLiteral("btnExit"));
-    btnExit->setAutoDefault(false);
+    btnExit->setAutoDefault(true);
     btnSodor = new QPushButton(QStringLiteral("صدور Ctrl+S"));
     btnSodor->setObjectName(QStringLiteral("btnSodor"));
-    btnSodor->setAutoDefault(false);
+    btnSodor->setAutoDefault(true);
     connect(btnExit, &QPushButton::clicked, this, &TFPos_ShiftVajh::btnExitClick);
     connect(btnSodor, &QPushButton::clicked, this, &TFPos_ShiftVajh::btnSodorClick);
     auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
@@ -188,8 +235,25 @@ void TFPos_ShiftVajh::showEvent(QShowEvent* e)
         m_filled = true;
         fillRows();
     }
-    TableView->setFocus();
     m_clock->start(1000);
+    // The first amount's editor has the focus once the window is up, ready for typing (the
+    // editor the current cell opened, else one opened now; never the grid behind it).
+    QTimer::singleShot(0, this, [this] {
+        if (TableView->rowCount() == 0) {
+            TableView->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        const QModelIndex current =
+            TableView->model()->index(std::max(0, TableView->currentRow()), ViewPrice);
+        QWidget* editor = TableView->indexWidget(current);
+        if (!editor) {
+            TableView->setFocus(Qt::OtherFocusReason);
+            TableView->edit(current);
+            editor = TableView->indexWidget(current);
+        }
+        if (editor)
+            editor->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void TFPos_ShiftVajh::fillRows()
@@ -248,40 +312,52 @@ void TFPos_ShiftVajh::setAmountText(int row, const QString& text)
     setAmount(row, *amount);
 }
 
+void TFPos_ShiftVajh::takeTypedAmount(int row, const QString& text)
+{
+    const auto amount = readAmount(text);
+    setAmount(row, amount ? *amount : Currency());
+    if (amount)
+        return;
+    // The message waits until the grid has finished with its editor: a box opened while the
+    // grid commits would run its event loop inside the commit.
+    m_badEntryPending = true;
+    QTimer::singleShot(0, this, &TFPos_ShiftVajh::showPendingBadEntry);
+}
+
+bool TFPos_ShiftVajh::showPendingBadEntry()
+{
+    if (!m_badEntryPending)
+        return false;
+    m_badEntryPending = false;
+    ShowInfoMessage(ShiftCloseTexts::BadEntry);
+    return true;
+}
+
 void TFPos_ShiftVajh::showTotal()
 {
     const Currency t = total();
     Ed_Mandeh->setText(GroupAmountDigits(t));
-    lblNum2Str->setText(AmountToWords(Currency::fromRials(t.whole())) + ShiftCloseTexts::Rial);
+    lblNum2Str->setText(AmountToWords(Currency::fromRials(t.whole())).trimmed() + u' ' +
+                        ShiftCloseTexts::Rial);
+}
+
+void TFPos_ShiftVajh::enterOnRow(int row)
+{
+    if (row >= TableView->rowCount() - 1)
+        btnSodor->setFocus(Qt::TabFocusReason);
+    else
+        TableView->setCurrentCell(row + 1, ViewPrice);
 }
 
 bool TFPos_ShiftVajh::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    auto* k = static_cast<QKeyEvent*>(event);
-    auto* editor = qobject_cast<QLineEdit*>(watched);
-    const bool plus = (k->key() == Qt::Key_Plus && (k->modifiers() & Qt::KeypadModifier)) ||
-                      (k->key() == Qt::Key_Plus && (k->modifiers() & Qt::ShiftModifier));
-    if (editor && plus) {
-        const auto typed = readAmount(editor->text());
-        const Currency amount = typed ? *typed : Currency();
-        editor->setText(formatAmount(AddTotalToAmount(amount, total())));
-        return true;
-    }
-    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-        const int row = TableView->currentRow();
-        QAbstractItemDelegate* delegate = TableView->itemDelegateForColumn(ViewPrice);
-        if (editor)
-            Q_EMIT delegate->commitData(editor);
-        if (row >= TableView->rowCount() - 1) {
-            if (editor)
-                Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-            btnSodor->setFocus();
-        } else {
-            TableView->setCurrentCell(row + 1, ViewPrice);
+    // Enter on the grid itself (no editor open) moves on as in the editor.
+    if (watched == TableView && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            enterOnRow(TableView->currentRow());
+            return true;
         }
-        return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -293,14 +369,15 @@ void TFPos_ShiftVajh::btnExitClick()
 
 void TFPos_ShiftVajh::btnSodorClick()
 {
-    // An amount still being typed counts.
-    if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        editor && TableView->isAncestorOf(editor))
-        Q_EMIT TableView->itemDelegateForColumn(ViewPrice)->commitData(editor);
+    // An amount still being typed counts; an unreadable one is reported and the window stays.
+    static_cast<AmountTable*>(TableView)->commitEditing();
+    if (showPendingBadEntry())
+        return;
     const QString warning = FShiftId == ActiveShiftId ? ShiftCloseTexts::ThisShiftWarning
                                                       : ShiftCloseTexts::EarlierShiftWarning;
+    // Anything but Yes (No, Escape, a closed box) stops the close.
     if (ShowQuestionMessage(warning + QStringLiteral("\r\n") + ShiftCloseTexts::GoOnQuestion,
-                            mtWarning, mbYes | mbNo) == mrNo) {
+                            mtWarning, mbYes | mbNo) != mrYes) {
         reject();
         return;
     }

@@ -43,6 +43,9 @@ public:
     // becomes 0.
     void setAmountText(int row, const QString& text);
     Currency total() const;
+    // What the grid's editor hands over: as setAmountText, with the message for an
+    // unreadable text shown once the grid is done with the editor.
+    void takeTypedAmount(int row, const QString& text);
 
 public Q_SLOTS:
     void btnSodorClick();
@@ -57,6 +60,8 @@ private:
     void fillRows();
     void showTotal();
     void setAmount(int row, Currency amount);
+    void enterOnRow(int row);
+    bool showPendingBadEntry();
 
     int FShiftId = 0;
     QString FChCode, FChrCode;
@@ -64,6 +69,7 @@ private:
     QList<TShiftVajhRow> m_rows;
     QTimer* m_clock = nullptr;
     bool m_filled = false;
+    bool m_badEntryPending = false;
 };
 
 } // namespace tavrik::app

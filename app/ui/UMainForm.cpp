@@ -1,5 +1,7 @@
 #include "app/ui/UMainForm.h"
 
+#include "app/ui/TileButton.h"
+
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/ErrorLog.h"
@@ -40,6 +42,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -277,11 +280,17 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
     cxgrpbx1 = new QGroupBox;
     cxgrpbx1->setObjectName(QStringLiteral("cxgrpbx1"));
-    dxtlbr1 = new QWidget(cxgrpbx1);
+    // The bar scrolls when its tiles do not fit, so the frame never grows past the screen.
+    m_tileScroll = new QScrollArea(cxgrpbx1);
+    m_tileScroll->setObjectName(QStringLiteral("TileScroll"));
+    m_tileScroll->setFrameShape(QFrame::NoFrame);
+    m_tileScroll->setWidgetResizable(true);
+    dxtlbr1 = new QWidget;
     dxtlbr1->setObjectName(QStringLiteral("dxtlbr1"));
+    m_tileScroll->setWidget(dxtlbr1);
     auto* box = new QVBoxLayout(cxgrpbx1);
     box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(dxtlbr1);
+    box->addWidget(m_tileScroll);
     lst1 = new QListWidget(this);
     lst1->setObjectName(QStringLiteral("lst1"));
     lst1->hide();
@@ -358,11 +367,10 @@ QAction* TMainForm::addAction(const char* name, const QString& caption, const QK
 QToolButton* TMainForm::addTile(QWidget* bar, const char* name, const QString& caption,
                                 QAction* action)
 {
-    auto* b = new QToolButton(bar);
+    auto* b = new TTileButton(bar);
     b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
+    b->setCaption(caption);
     b->setMinimumSize(70, 50);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     if (action)
         connect(b, &QToolButton::clicked, action, &QAction::trigger);
     bar->layout()->addWidget(b);
@@ -453,6 +461,10 @@ void TMainForm::ArrangeOpenWindowBar(int height)
     l->setSpacing(0);
     cxgrpbx1->setMinimumSize(0, 0);
     cxgrpbx1->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    m_tileScroll->setHorizontalScrollBarPolicy(bottom ? Qt::ScrollBarAsNeeded
+                                                      : Qt::ScrollBarAlwaysOff);
+    m_tileScroll->setVerticalScrollBarPolicy(bottom ? Qt::ScrollBarAlwaysOff
+                                                    : Qt::ScrollBarAsNeeded);
     if (bottom) {
         cxgrpbx1->setFixedHeight(75);
         l->addWidget(MdiArea, 1);
@@ -697,10 +709,10 @@ void TMainForm::ManageTheDisplayOfForms(QWidget* nameForm)
 void TMainForm::AddTileBtnForAllOpenForm(const QString& TileCaption, const QString& NameItem,
                                          int Index)
 {
-    auto* t = new QToolButton(dxtlbr1);
+    auto* t = new TTileButton(dxtlbr1);
     t->setObjectName(QStringLiteral("dxTileItem") + NameItem);
     t->setProperty("tag", Index);
-    t->setText(TileCaption);
+    t->setCaption(TileCaption);
     t->setMinimumHeight(47);
     t->setStyleSheet(
         QStringLiteral("QToolButton { background-color: rgb(87, 87, 87); color: white; "
@@ -711,7 +723,8 @@ void TMainForm::AddTileBtnForAllOpenForm(const QString& TileCaption, const QStri
 
 void TMainForm::AddInvoiceTile(const QString& text, int number)
 {
-    auto* t = new QToolButton(dxtlbr1);
+    auto* t = new TTileButton(dxtlbr1);
+    t->setToolTip(text);
     t->setObjectName(QStringLiteral("dxTileItem") + QString::number(number));
     t->setProperty("tag", number);
     t->setMinimumHeight(47);

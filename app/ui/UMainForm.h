@@ -21,6 +21,7 @@ class QLabel;
 class QListWidget;
 class QMdiArea;
 class QMdiSubWindow;
+class QScrollArea;
 class QStatusBar;
 class QToolButton;
 
@@ -192,6 +193,7 @@ private:
 
     db::Connection* m_conn = nullptr;
     QBoxLayout* m_tileLayout = nullptr;
+    QScrollArea* m_tileScroll = nullptr;
     QList<QFrame*> m_panels;
     bool m_closing = false;
     bool m_shown = false;

@@ -15,7 +15,7 @@ TPlainMainForm::TPlainMainForm(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setLayoutDirection(Qt::RightToLeft);
-    setWindowTitle(QApplication::applicationDisplayName());
+    setWindowTitle(ApplicationTitle);
     auto* central = new QWidget(this);
     auto* box = new QVBoxLayout(central);
     LCompany = new QLabel(FDM0 ? FDM0->Co_Name : QString(), central);

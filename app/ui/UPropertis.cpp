@@ -1,5 +1,8 @@
 #include "app/ui/UPropertis.h"
 
+#include "common/NumberText.h"
+#include "common/ui/NumberEdit.h"
+
 #include "app/AppGlobals.h"
 #include "app/ConnectionTest.h"
 #include "app/SettingsFile.h"
@@ -29,7 +32,8 @@
 
 namespace tavrik::app::ui {
 
-TFPropertis::TFPropertis(QWidget* parent) : QDialog(parent)
+TFPropertis::TFPropertis(QWidget* parent, const TFDM0* module)
+    : QDialog(parent), Module(module ? module : FDM0)
 {
     setObjectName(QStringLiteral("FPropertis"));
     setWindowTitle(QStringLiteral("ايجاد و اصلاح"));
@@ -67,7 +71,8 @@ TFPropertis::TFPropertis(QWidget* parent) : QDialog(parent)
     Cx_IP = new QLineEdit(Tb_Client);
     Cx_IP->setObjectName(QStringLiteral("Cx_IP"));
     form->addRow(QStringLiteral("IP کامپیوتر :"), Cx_IP);
-    Cx_Port = new QLineEdit(QStringLiteral("1433"), Tb_Client);
+    Cx_Port = new tavrik::ui::NumberEdit(Tb_Client, tavrik::ui::NumberValidator::Kind::Integer);
+    Cx_Port->setText(QStringLiteral("1433"));
     Cx_Port->setObjectName(QStringLiteral("Cx_Port"));
     B_Test = new QPushButton(QStringLiteral("تست برقراری ارتباط"), Tb_Client);
     B_Test->setObjectName(QStringLiteral("B_Test"));
@@ -112,10 +117,16 @@ TFPropertis::TFPropertis(QWidget* parent) : QDialog(parent)
     for (QWidget* w : {static_cast<QWidget*>(Cx_IP), static_cast<QWidget*>(Cx_Port),
                        static_cast<QWidget*>(CxResualt)})
         w->setLayoutDirection(Qt::LeftToRight);
-    if (FDM0) {
-        Cx_Engine->setCurrentIndex(FDM0->Engine == db::Engine::PostgreSQL ? 1 : 0);
-        if (FDM0->Engine == db::Engine::PostgreSQL)
-            Cx_Port->setText(QStringLiteral("5432"));
+    if (Module) {
+        const bool pg = Module->Engine == db::Engine::PostgreSQL;
+        Cx_Engine->setCurrentIndex(pg ? 1 : 0);
+        Cx_Port->setText(Module->PortNumber > 0        ? QString::number(Module->PortNumber)
+                         : !Module->MDB_Port.isEmpty() ? Module->MDB_Port
+                         : pg                          ? QStringLiteral("5432")
+                                                       : QStringLiteral("1433"));
+        if (pg && !Module->PgHost.isEmpty() && !Module->PgHost.startsWith(u'/'))
+            Cx_IP->setText(Module->PgHost);
+        Cx_ServerName->setText(Module->MDB_ServerName);
     }
 
     connect(B_FindIP, &QPushButton::clicked, this, &TFPropertis::FindIPClick);
@@ -177,7 +188,8 @@ void TFPropertis::TestClick()
     const bool sqlite = Cx_Engine->currentData().toString() == u"sqlite";
     if (sqlite) {
         // The embedded engine needs no server: its data folder must hold the master database.
-        const QString folder = FDM0 && !FDM0->DataFolder.isEmpty() ? FDM0->DataFolder : AppFolder;
+        const QString folder =
+            Module && !Module->DataFolder.isEmpty() ? Module->DataFolder : AppFolder;
         if (!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("QV_MDB.db")))) {
             CxResualt->addItem(QStringLiteral("SQLite Is Not Ok: ") + folder);
             return;
@@ -199,7 +211,9 @@ void TFPropertis::TestClick()
             break;
         }
         bool portOk = false;
-        const int port = Cx_Port->text().trimmed().toInt(&portOk);
+        const auto typedPort = ParseIntegerText(Cx_Port->text());
+        portOk = typedPort && *typedPort > 0 && *typedPort < 65536;
+        const int port = portOk ? int(*typedPort) : 0;
         if (!portOk || !TcpConnects(address, port, 200)) {
             CxResualt->addItem(QStringLiteral("TelNet Is Not Ok"));
             return;

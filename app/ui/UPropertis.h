@@ -13,13 +13,19 @@ class QListWidget;
 class QPushButton;
 class QStackedWidget;
 
+namespace tavrik::app {
+class TFDM0;
+}
+
 namespace tavrik::app::ui {
 
 class TFPropertis : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFPropertis(QWidget* parent = nullptr);
+    // `module`: the master-database module whose settings the window shows, FDM0 when none
+    // is given (the start-up passes the module it is still constructing).
+    explicit TFPropertis(QWidget* parent = nullptr, const TFDM0* module = nullptr);
 
     QLabel* LPCName = nullptr;
     QLabel* LPCIP = nullptr;
@@ -39,6 +45,7 @@ public:
     QPushButton* B_OpenFolder = nullptr;
     QPushButton* B_TeamViewer = nullptr;
     QPushButton* B_Back = nullptr;
+    const TFDM0* Module = nullptr;
 
     void FindIPClick();
     void TestClick();

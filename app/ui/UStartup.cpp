@@ -14,6 +14,8 @@
 #include "common/SystemRoutines.h"
 #include "common/ui/QtDialogs.h"
 
+#include <QApplication>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QTimer>
 #include <memory>
@@ -116,8 +118,8 @@ StartupResult runStart(QApplication& app, const StartupOptions& options)
         const QScreen* s = QGuiApplication::primaryScreen();
         return s ? s->geometry().size() : QSize();
     };
-    ShowServerSettingsWindow = [] {
-        TFPropertis w;
+    ShowServerSettingsWindow = [](const TFDM0& module) {
+        TFPropertis w(nullptr, &module);
         w.exec();
     };
     FSpalsh->setPosition(30);
@@ -126,7 +128,7 @@ StartupResult runStart(QApplication& app, const StartupOptions& options)
     if (!FDM0->MDB_Connection.isOpen() || FDM0->AcitveDbName.isEmpty())
         return endStart(StartupPath::ExitA);
     // 7.
-    QApplication::setApplicationDisplayName(kAppTitle);
+    ApplicationTitle = kAppTitle;
     FSpalsh->setPosition(50);
     // 8.
     FDM1 = new TFDM1();
@@ -183,6 +185,10 @@ StartupOptions StartupOptionsFrom(const QStringList& arguments)
     return o;
 }
 
+namespace {
+Q_LOGGING_CATEGORY(lcFocus, "tavrik.focus", QtWarningMsg)
+} // namespace
+
 StartupResult RunStartup(QApplication& app, const StartupOptions& options)
 {
     QApplication::setLayoutDirection(Qt::RightToLeft);
@@ -201,6 +207,14 @@ StartupResult RunStartup(QApplication& app, const StartupOptions& options)
 
 int RunTavrik(QApplication& app)
 {
+    // With QT_LOGGING_RULES=tavrik.focus.info=true each move of the keyboard focus is written
+    // out (window/control): how a keyboard-only session can be followed from outside.
+    if (lcFocus().isInfoEnabled())
+        QObject::connect(&app, &QApplication::focusChanged, &app, [](QWidget*, QWidget* now) {
+            if (now)
+                qCInfo(lcFocus).noquote()
+                    << "focus:" << now->window()->objectName() + u'/' + now->objectName();
+        });
     return RunStartup(app, StartupOptionsFrom(app.arguments())).exitCode;
 }
 

@@ -1,9 +1,9 @@
 #include "common/ui/InputBoxes.h"
 
+#include "common/ui/NumberEdit.h"
 #include "common/ui/QtDialogs.h"
 
 #include <QApplication>
-#include <QDoubleValidator>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
@@ -57,7 +57,7 @@ Currency CurrencyEdit::value() const
 {
     QString digits;
     bool negative = false;
-    for (QChar c : text()) {
+    for (QChar c : NormalizeNumberText(text())) {
         if (c >= u'0' && c <= u'9')
             digits += c;
         else if (c == u'-' && digits.isEmpty())
@@ -135,13 +135,10 @@ TInputBoxForm::TInputBoxForm(const InputRequest& request, QWidget* parent)
         break;
     }
     case InputKind::Number: {
-        Edit = new QLineEdit(this);
-        Edit->setLayoutDirection(Qt::LeftToRight);
-        auto* validator = new QDoubleValidator(Edit);
-        validator->setDecimals(std::max(0, request.decimals));
-        validator->setNotation(QDoubleValidator::StandardNotation);
-        validator->setLocale(QLocale::c());
-        Edit->setValidator(validator);
+        Edit = new NumberEdit(this,
+                              request.decimals > 0 ? NumberValidator::Kind::Decimal
+                                                   : NumberValidator::Kind::Integer,
+                              true);
         Edit->setText(QString::number(request.defaultNumber, 'f', std::max(0, request.decimals)));
         Edit->selectAll();
         break;
@@ -186,7 +183,7 @@ InputAnswer TInputBoxForm::answer() const
         a.amount = static_cast<const CurrencyEdit*>(Edit)->value();
         break;
     case InputKind::Number:
-        a.number = QLocale::c().toDouble(Edit->text());
+        a.number = QLocale::c().toDouble(NormalizeNumberText(Edit->text()).remove(u','));
         break;
     }
     return a;

@@ -14,8 +14,11 @@ REGISTER_DEMO_STEP(2000, "start-up options", [](DemoContext& c) {
                          "WHERE Co_Id = :Co"))
         .bind(QStringLiteral("Co"), c.coId)
         .exec();
+    // A master row: an earlier run stopped before its year database was whole may have
+    // written it already.
     Query(c.year, QStringLiteral("INSERT INTO Co_POptions (Co_Id, Co_HeaderV, Co_QuorLogoV, "
-                                 "Co_HBandHeight) VALUES (:Co, 1, 1, 120)"))
+                                 "Co_HBandHeight) VALUES (:Co, 1, 1, 120) ON CONFLICT (Co_Id) "
+                                 "DO NOTHING"))
         .bind(QStringLiteral("Co"), c.coId)
         .exec();
 

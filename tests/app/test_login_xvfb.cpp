@@ -2,88 +2,12 @@
 // shows the login window, and typing demo / demo reaches the main window with the cashier and
 // the station in its status bar. Xvfb and xdotool drive it; without Xvfb the test is skipped
 // (in CI it must run).
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
+#include "tests/app/XDisplay.h"
+
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
-namespace {
-
-QString tool(const char* name)
-{
-    return QStandardPaths::findExecutable(QString::fromLatin1(name));
-}
-
-// Runs a tool to its end; its standard output.
-QString run(const QString& exe, const QStringList& args, const QProcessEnvironment& env,
-            int timeoutMs = 20000)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(exe, args);
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-// The X window ids with a name, when they appear within the time.
-QString waitForWindow(const QString& name, const QProcessEnvironment& env, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        const QString ids =
-            run(tool("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), name}, env);
-        if (!ids.isEmpty())
-            return ids.split(u'\n').first();
-        QThread::msleep(200);
-    }
-    return {};
-}
-
-class XDisplay
-{
-public:
-    bool start()
-    {
-        for (int n = 93; n < 120; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
-                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            display = QStringLiteral(":%1").arg(n);
-            server.start(tool("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                                        QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp")});
-            if (!server.waitForStarted(5000))
-                return false;
-            for (int i = 0; i < 50 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
-                 ++i)
-                QThread::msleep(100);
-            if (server.state() == QProcess::Running)
-                return true;
-        }
-        return false;
-    }
-    ~XDisplay()
-    {
-        if (server.state() != QProcess::NotRunning) {
-            server.terminate();
-            if (!server.waitForFinished(5000))
-                server.kill();
-            server.waitForFinished();
-        }
-    }
-    QString display;
-    QProcess server;
-};
-
-} // namespace
+using namespace tavrik::test::x;
 
 TEST(LoginOnX, TheRunCommandReachesTheMainWindowWithDemoDemo)
 {

@@ -240,6 +240,57 @@ TEST_P(MainWindow, TheOpenWindowBarFollowsTheScreenHeight)
     EXPECT_EQ(form->cxgrpbx1->maximumWidth(), QWIDGETSIZE_MAX);
 }
 
+TEST_P(MainWindow, TilesCutLongCaptionsAtTheEndAndTheBarScrolls)
+{
+    form->resize(1366, 768);
+    form->ArrangeOpenWindowBar(768);
+    const QString caption = QStringLiteral("گزارش عملکرد یک صندوقدار در روز کاری");
+    for (int i = 0; i < 15; ++i)
+        form->AddTileBtnForAllOpenForm(caption + QString::number(i), QStringLiteral("T%1").arg(i),
+                                       900 + i);
+    QCoreApplication::processEvents();
+    EXPECT_LT(form->cxgrpbx1->minimumSizeHint().height(), 400)
+        << "fifteen tiles scroll instead of stretching the frame";
+    for (int i : {3, 13}) {
+        auto* t = form->dxtlbr1->findChild<QToolButton*>(QStringLiteral("dxTileItemT%1").arg(i));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->toolTip(), caption + QString::number(i));
+        ASSERT_TRUE(t->text().endsWith(QChar(0x2026))) << t->text().toStdString();
+        // (a joiner keeps the last letter's joined form before the ellipsis)
+        EXPECT_TRUE(caption.startsWith(t->text().chopped(1).remove(QChar(0x200D))))
+            << "the beginning stays: " << t->text().toStdString();
+    }
+}
+
+TEST_P(MainWindow, EnterPressesTheFocusedTile)
+{
+    login(QString(20, u'1'));
+    form->Pricelist->trigger();
+    QWidget* prices = form->findChildWindow(QStringLiteral("FPriceList"));
+    form->RepAnbar->trigger();
+    ASSERT_NE(form->activeChildWindow(), prices);
+    QToolButton* tile = nullptr;
+    for (QToolButton* t : tiles())
+        if (t->property("tag").toInt() == TagPriceList)
+            tile = t;
+    ASSERT_NE(tile, nullptr);
+    QApplication::setActiveWindow(form.get());
+    tile->setFocus();
+    QTest::keyClick(tile, Qt::Key_Return);
+    QTest::qWait(300); // the press is animated
+    EXPECT_EQ(form->activeChildWindow(), prices);
+
+    // and a command tile of the bar
+    auto* sales = form->findChild<QToolButton*>(QStringLiteral("B_Forosh"));
+    ASSERT_NE(sales, nullptr);
+    int clicks = 0;
+    QObject::connect(sales, &QToolButton::clicked, [&] { ++clicks; });
+    sales->setFocus();
+    QTest::keyClick(sales, Qt::Key_Enter);
+    QTest::qWait(300);
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_P(MainWindow, TheMenuFontComesFromTheCompanyOptionsWhenInstalled)
 {
     const QFont standard = form->tbMain->font();

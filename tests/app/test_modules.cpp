@@ -106,6 +106,28 @@ TEST_P(Modules, ACleanStartFillsTheProcessValues)
     EXPECT_EQ(KPropCaption5, QStringLiteral("OS ")); // unchanged
 }
 
+TEST_P(Modules, ADamagedMasterPageGivesTheConnectionQuestion)
+{
+    if (GetParam() != db::Engine::SQLite)
+        GTEST_SKIP() << "damaging a page is done on the SQLite file";
+    // The root page of a table the version check reads, overwritten as a bad disk would.
+    const int page = Query::scalar(master(), QStringLiteral("SELECT rootpage FROM sqlite_master "
+                                                            "WHERE name = 'UpdH'"))
+                         .toInt();
+    const int size = Query::scalar(master(), QStringLiteral("PRAGMA page_size")).toInt();
+    ASSERT_GT(page, 1);
+    QFile file(inst().base().sqliteFile(database::kMasterDb));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(qint64(page - 1) * size));
+    file.write(QByteArray(size, char(0x5A)));
+    file.close();
+    restart();
+    answers.answerMessage(mrNo);
+    EXPECT_EQ(startModules(), 0);
+    EXPECT_EQ(answers.texts(), QStringList{Dm0Texts::MasterUnreachable});
+    EXPECT_FALSE(FDM0->MDB_Connection.isOpen());
+}
+
 TEST_P(Modules, EachRefusalShowsItsMessageAndWritesNothing)
 {
     // A backup would be due and the automatic voucher fix is on: a refused start must do
@@ -475,6 +497,31 @@ TEST_P(Modules, StartupAlertsCountWhatIsSwitchedOn)
     Installation.Role = InstallRole::SingleUser;
     LastManBakupDate = now.addDays(-3);
     EXPECT_EQ(CreateXmanJoblist(c, days).size(), 3); // the manual backup is due too
+}
+
+TEST(StartupAlerts, BirthdaysAndCommitmentsAreComparedAsDates)
+{
+    struct Case
+    {
+        QDate birth, today;
+        int days;
+    };
+    const Case cases[] = {
+        {QDate(1990, 1, 2), QDate(2025, 12, 30), 3}, // across 1 January
+        {QDate(1990, 12, 30), QDate(2025, 12, 30), 0},
+        {QDate(1990, 12, 29), QDate(2025, 12, 30), 364},
+        {QDate(2000, 2, 29), QDate(2025, 2, 27), 1},
+        {QDate(2000, 2, 29), QDate(2028, 2, 27), 2},
+        {QDate(), QDate(2025, 1, 1), -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DaysToNextBirthday(c.birth, c.today), c.days)
+            << c.birth.toString(Qt::ISODate).toStdString();
+    EXPECT_LT(*SolarTextDate(QStringLiteral("1405/9/26")),
+              *SolarTextDate(QStringLiteral("1405/09/29")));
+    EXPECT_EQ(SolarTextDate(QStringLiteral("1405/01/01")), QDate(2026, 3, 21));
+    EXPECT_FALSE(SolarTextDate(QStringLiteral("1404/12/30")).has_value());
+    EXPECT_FALSE(SolarTextDate(QStringLiteral("not a date")).has_value());
 }
 
 TEST(StartupAlerts, RemindersFallDueByTheirRecurrence)

@@ -1,6 +1,7 @@
 // A company-year connection lost under a statement, on PostgreSQL (a terminated backend):
 // a read is repeated after the user agrees to reconnect, a write is reported and never run
 // twice, and three failed reconnects end the offers.
+#include "app/UDM0.h"
 #include "app/UDM1.h"
 #include "platform/db/Query.h"
 #include "tests/app/StartupFixture.h"
@@ -35,11 +36,13 @@ protected:
         admin.reset();
         StartupTest::TearDown();
     }
-    // Ends the server process behind the company-year connection and waits until it is gone.
-    void terminateBackend()
+    // Ends the server process behind a connection (the company-year one unless given) and
+    // waits until it is gone.
+    void terminateBackend(db::Connection* of = nullptr)
     {
         const int pid =
-            Query::scalar(FDM1->MSConnection1, QStringLiteral("SELECT pg_backend_pid()")).toInt();
+            Query::scalar(of ? *of : FDM1->MSConnection1, QStringLiteral("SELECT pg_backend_pid()"))
+                .toInt();
         Query::scalar(*admin, QStringLiteral("SELECT pg_terminate_backend(:P)"),
                       {{QStringLiteral("P"), pid}});
         for (int i = 0; i < 200; ++i) {
@@ -126,6 +129,22 @@ TEST_P(Reconnect, AWriteIsReportedAndNeverRunTwice)
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM UserActivity")), 0);
     FDM1->SabteUserActivity(1, 1, QStringLiteral("ایجاد کالا"), QStringLiteral("8"));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM UserActivity")), 1);
+}
+
+TEST_P(Reconnect, BothConnectionsComeBackBeforeTheListsReopen)
+{
+    // A server restart ends the master connection's backend too.
+    terminateBackend(&FDM0->MDB_Connection);
+    terminateBackend();
+    answers.answerMessage(mrYes);
+    EXPECT_EQ(Query::scalar(FDM1->MSConnection1, QStringLiteral("SELECT 1")).toInt(), 1);
+    EXPECT_EQ(answers.texts(), QStringList{Dm1Texts::ReconnectQuestion});
+    EXPECT_TRUE(FDM1->TAnbarID.active());
+    EXPECT_EQ(FDM1->retriesLeft(), 3) << "the reconnect succeeded";
+    EXPECT_EQ(
+        Query::scalar(FDM0->MDB_Connection, QStringLiteral("SELECT COUNT(*) FROM Company")).toInt(),
+        1);
+    EXPECT_FALSE(errorLog().contains(QStringLiteral("not open"))) << qPrintable(errorLog());
 }
 
 TEST_P(Reconnect, ThreeFailedReconnectsEndTheOffers)

@@ -8,10 +8,15 @@
 #include "common/FileRoutines.h"
 #include "platform/win/SystemFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace tavrik;
 using namespace tavrik::app;
@@ -197,8 +202,61 @@ TEST_F(SettingsTest, ErrorLogEntriesAreAppendedWithTheirSeparator)
     EXPECT_TRUE(entry.endsWith(QStringLiteral(":line one\r\nline two\r\n") + sep))
         << qPrintable(entry);
 
+    // A folder that is not there yet is made for the log.
     setErrorLogFileName(dir.filePath(QStringLiteral("missing/folder/x.log")));
-    EXPECT_THROW(LogMessage(QStringLiteral("x"), QStringLiteral("y")), FileError);
+    LogMessage(QStringLiteral("x"), QStringLiteral("y"));
+    EXPECT_TRUE(readAll(ErrorLogFileName()).contains(QStringLiteral(":y\r\n")));
+}
+
+TEST_F(SettingsTest, ALogThatCannotBeWrittenGoesToStandardError)
+{
+    // a file where the log's folder should be
+    writeFile(dir.filePath(QStringLiteral("blocker")), "x");
+    setErrorLogFileName(dir.filePath(QStringLiteral("blocker/tavrik.log")));
+    const QString captured = dir.filePath(QStringLiteral("stderr.txt"));
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int to = ::open(QFile::encodeName(captured).constData(), O_WRONLY | O_CREAT, 0600);
+    ::dup2(to, 2);
+    EXPECT_NO_THROW(LogFormError(QStringLiteral("FRetail"), std::runtime_error("disk gone")));
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(to);
+    const QString said = readAll(captured);
+    EXPECT_TRUE(said.contains(QStringLiteral("cannot write the error log"))) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral(":disk gone"))) << qPrintable(said);
+}
+
+TEST_F(SettingsTest, TheLogLivesInTheUsersStateFolderForTheOwnerAlone)
+{
+    setErrorLogFileName(QString());
+    const QByteArray previous = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("state"))));
+    const QString name = ErrorLogFileName();
+    EXPECT_TRUE(name.startsWith(dir.filePath(QStringLiteral("state/tavrik/")))) << qPrintable(name);
+    EXPECT_FALSE(name.startsWith(QCoreApplication::applicationDirPath()));
+    LogMessage(QStringLiteral("x"), QStringLiteral("y"));
+    // Qt's flags: 0x0070 the group's, 0x0007 the others'
+    EXPECT_EQ(int(QFileInfo(name).permissions() & 0x0077), 0);
+    EXPECT_EQ(int(QFileInfo(QFileInfo(name).absolutePath()).permissions() & 0x0077), 0);
+    if (previous.isNull())
+        qunsetenv("XDG_STATE_HOME");
+    else
+        qputenv("XDG_STATE_HOME", previous);
+}
+
+TEST_F(SettingsTest, ASettingsFileThatCannotBeReadIsAnErrorNamingIt)
+{
+    // a folder in the file's place cannot be read, even by root
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("windows/wini.ini")));
+    try {
+        (void)OpenSettingsFile();
+        FAIL() << "an unreadable file was taken as an empty one";
+    } catch (const IniError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("wini.ini"))) << qPrintable(e.message());
+        EXPECT_TRUE(e.message().contains(QStringLiteral(": "))) << qPrintable(e.message());
+    }
 }
 
 TEST(StartupSettings, SizeClassesOfChildWindows)

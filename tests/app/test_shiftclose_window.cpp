@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace tavrik;
 using namespace tavrik::app;
@@ -103,7 +104,7 @@ TEST_P(ShiftCloseWindow, TheCashBoxesAreCountedAndTheirTextHandedOver)
     win.setAmountText(0, QStringLiteral("1,250,000"));
     EXPECT_EQ(win.Ed_Mandeh->text(), u"1,250,000");
     EXPECT_EQ(win.lblNum2Str->text(),
-              AmountToWords(Currency::fromRials(1250000)) + QStringLiteral("ریال"));
+              AmountToWords(Currency::fromRials(1250000)) + QStringLiteral(" ریال"));
     win.setAmountText(1, QStringLiteral("12a"));
     EXPECT_EQ(answers.texts().last(), ShiftCloseTexts::BadEntry);
     EXPECT_EQ(win.rows()[1].amount, Currency());
@@ -117,6 +118,116 @@ TEST_P(ShiftCloseWindow, TheCashBoxesAreCountedAndTheirTextHandedOver)
                                                  QStringLiteral("\r\n") +
                                                  ShiftCloseTexts::GoOnQuestion);
     EXPECT_EQ(answers.messages().last().type, mtWarning);
+}
+
+namespace {
+
+// Qt's warnings while a block runs (the grid's "commitData called with an editor that does not
+// belong to this view" among them).
+class WarningCatcher
+{
+public:
+    WarningCatcher() { s_seen.clear(), m_old = qInstallMessageHandler(&WarningCatcher::handle); }
+    ~WarningCatcher() { qInstallMessageHandler(m_old); }
+    QStringList seen() const { return s_seen; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& msg)
+    {
+        // (the offscreen platform's own notice is no fault of the window)
+        if (type != QtDebugMsg && type != QtInfoMsg &&
+            !msg.contains(QStringLiteral("propagateSizeHints")))
+            s_seen << msg;
+    }
+    static inline QStringList s_seen;
+    QtMessageHandler m_old;
+};
+
+// Types text as a keyboard layout would (QTest::keyClicks takes Latin-1 only).
+void typeText(QWidget* w, const QString& text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.unicode()), QString(c), Qt::NoModifier);
+}
+
+QWidget* focused()
+{
+    QCoreApplication::processEvents();
+    return QApplication::focusWidget();
+}
+
+} // namespace
+
+TEST_P(ShiftCloseWindow, TheKeyboardAloneCountsInPersianDigitsAndIssues)
+{
+    WarningCatcher warnings;
+    TFPos_ShiftVajh win(nullptr, w.cashierCode, w.stationCode, w.shiftId, &counter());
+    win.show();
+    QApplication::setActiveWindow(&win);
+    EXPECT_EQ(win.lblNum2Str->text(), AmountToWords(Currency()) + QStringLiteral(" ریال"))
+        << "one blank before the currency";
+
+    // the first amount's editor has the focus as the window opens
+    QWidget* editor = focused();
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(editor))
+        << (editor ? editor->metaObject()->className() : "none");
+    EXPECT_TRUE(win.TableView->isAncestorOf(editor));
+    typeText(editor, QStringLiteral("۱۲۵۰۰۰۰"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    // Enter moves to the second box's editor; Arabic-Indic digits there
+    editor = focused();
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+    EXPECT_EQ(win.TableView->currentRow(), 1);
+    typeText(editor, QStringLiteral("٥٠a٠"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(focused(), win.btnSodor) << "Enter on the last row goes to the issue button";
+    EXPECT_EQ(win.Ed_Mandeh->text(), u"1,250,500");
+    EXPECT_EQ(win.lblNum2Str->text(),
+              AmountToWords(Currency::fromRials(1250500)).trimmed() + QStringLiteral(" ریال"));
+
+    answers.answerMessage(mrYes);
+    QTest::keyClick(win.btnSodor, Qt::Key_Return);
+    EXPECT_EQ(win.result(), QDialog::Accepted);
+    EXPECT_EQ(win.CashSayByCashier, u"1101,0,1250000#1102,0,500");
+    EXPECT_TRUE(warnings.seen().isEmpty()) << warnings.seen().join(u'\n').toStdString();
+}
+
+TEST_P(ShiftCloseWindow, AnUnreadableAmountIsReportedAndTheGridGoesOnWorking)
+{
+    WarningCatcher warnings;
+    TFPos_ShiftVajh win(nullptr, w.cashierCode, w.stationCode, w.shiftId, &counter());
+    win.show();
+    QApplication::setActiveWindow(&win);
+    QWidget* editor = focused();
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+    QTest::keyClicks(editor, QStringLiteral(","));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers.texts(), QStringList{ShiftCloseTexts::BadEntry});
+    // back to the first cell, a digit typed: the editor still belongs to the grid
+    win.TableView->setCurrentCell(0, 0);
+    editor = focused();
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+    typeText(editor, QStringLiteral("۷"));
+    // Ctrl+S with the editor still open counts what it holds
+    answers.answerMessage(mrYes);
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(win.result(), QDialog::Accepted);
+    EXPECT_EQ(win.CashSayByCashier, u"1101,0,7#1102,0,0");
+    EXPECT_TRUE(warnings.seen().isEmpty()) << warnings.seen().join(u'\n').toStdString();
+}
+
+TEST_P(ShiftCloseWindow, OnlyYesGoesOnWithTheClose)
+{
+    for (int answer : {int(mrNo), int(mrCancel), int(mrNone)}) {
+        TFPos_ShiftVajh win(nullptr, w.cashierCode, w.stationCode, w.shiftId, &counter());
+        win.show();
+        win.setAmountText(0, QStringLiteral("1000"));
+        answers.answerMessage(answer);
+        win.btnSodor->click();
+        EXPECT_EQ(win.result(), QDialog::Rejected) << answer;
+        EXPECT_TRUE(win.CashSayByCashier.isEmpty()) << answer;
+    }
 }
 
 TEST_P(ShiftCloseWindow, NothingCountedKeepsTheWindowOpen)

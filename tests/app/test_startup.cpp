@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -127,7 +128,9 @@ TEST_P(Startup, ACleanStartReachesTheMainWindow)
     EXPECT_EQ(r.path, StartupPath::MessageLoop) << qPrintable(answers.texts().join(u'|'));
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(answers.shown().isEmpty());
-    EXPECT_EQ(QApplication::applicationDisplayName(), kAppTitle);
+    EXPECT_EQ(ApplicationTitle, kAppTitle);
+    // no display name: the platform would append it to every window's title
+    EXPECT_EQ(QApplication::applicationDisplayName(), QApplication::applicationName());
     EXPECT_EQ(FDM0, nullptr); // everything is freed when the loop ends
     EXPECT_EQ(FSpalsh, nullptr);
 }
@@ -307,6 +310,7 @@ TEST_P(Startup, TheSettingsWindowTestsThePortAndSavesTheServer)
 
     // Saving needs a server name; "2014" is written as typed.
     answers.clear();
+    w.Cx_ServerName->clear(); // it shows the installation's name
     EXPECT_FALSE(w.SaveSettings());
     EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("نام سرور را وارد نماييد")});
     w.Cx_ServerName->setText(QStringLiteral("  .\\TAVRIK "));
@@ -331,6 +335,43 @@ TEST_P(Startup, TheSettingsWindowTestsThePortAndSavesTheServer)
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(Startup);
+
+TEST_P(Startup, TheSettingsWindowShowsTheInstallationsEngineWhileTheServerIsDown)
+{
+    QTcpServer closedPort;
+    ASSERT_TRUE(closedPort.listen(QHostAddress::LocalHost));
+    const QString port = QString::number(closedPort.serverPort());
+    closedPort.close();
+    writeSettings(
+        {QStringLiteral("Server/Engine=postgresql"), QStringLiteral("Server/Host=127.0.0.1"),
+         QStringLiteral("Server/ServerPort=") + port, QStringLiteral("Server/Database=tavrik_none"),
+         QStringLiteral("Server/DataFolder=")});
+    // a stray master file of the embedded engine in the folder changes nothing
+    QFile stray(QDir::current().filePath(QStringLiteral("QV_MDB.db")));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.close();
+
+    const auto previous = ShowServerSettingsWindow;
+    auto restore = qScopeGuard([&] { ShowServerSettingsWindow = previous; });
+    QString shownEngine, shownPort;
+    QStringList results;
+    ShowServerSettingsWindow = [&](const TFDM0& module) {
+        TFPropertis w(nullptr, &module);
+        shownEngine = w.Cx_Engine->currentData().toString();
+        shownPort = w.Cx_Port->text();
+        w.TestClick();
+        for (int i = 0; i < w.CxResualt->count(); ++i)
+            results << w.CxResualt->item(i)->text();
+    };
+    answers.answerMessage(mrYes);
+    TFDM0 module;
+    ASSERT_FALSE(answers.texts().isEmpty());
+    EXPECT_EQ(answers.texts().first(), Dm0Texts::ServerUnreachable);
+    EXPECT_EQ(shownEngine, u"postgresql") << "not the embedded engine";
+    EXPECT_EQ(shownPort, port) << "not 1433";
+    EXPECT_FALSE(results.contains(QStringLiteral("SQLite Is Ok")))
+        << results.join(u'|').toStdString();
+}
 
 TEST_P(Startup, AnExceptionNoWindowCaughtIsLoggedAndShown)
 {

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace tavrik;
@@ -239,6 +240,23 @@ TEST_P(TmpDbModule, TheModuleUpgradesOnceAndKeepsOnlyTodaysHeaders)
     EXPECT_FALSE(errorLog().contains(QStringLiteral("Update TmpDB DataBase")))
         << qPrintable(errorLog());
     EXPECT_TRUE(answers.shown().isEmpty());
+}
+
+TEST_P(TmpDbModule, AHalfMadeLocalDatabaseIsMadeAgain)
+{
+    ASSERT_EQ(startModules(), 4) << qPrintable(answers.texts().join(u'|'));
+    // What a start on a full disk left: the version table without its row, no OU table.
+    db::Connection& local = FDM_POS->LocalConnection;
+    local.execute(QStringLiteral("DELETE FROM TmpDBVer"));
+    local.execute(QStringLiteral("DROP TABLE OU"));
+    EXPECT_FALSE(TmpDbIsWhole(local));
+    freeModules();
+    ASSERT_EQ(startModules(), 4) << qPrintable(answers.texts().join(u'|'));
+    EXPECT_TRUE(UseLocalTmpDB);
+    EXPECT_TRUE(TmpDbIsWhole(FDM_POS->LocalConnection));
+    EXPECT_TRUE(answers.shown().isEmpty());
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("TmpDB was not complete")));
+    EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/TmpDB.db.building")));
 }
 
 TEST_P(TmpDbModule, AnUnusableLocalDatabaseAsksForTheServerTables)

@@ -219,6 +219,100 @@ TEST_F(AdminLogin, RefusesBadInputOnOneLineAndWritesNothing)
     EXPECT_EQ(cashiers(), before);
 }
 
+TEST_F(AdminLogin, SlashDatesAreSolarAndCheckedByTheSolarCalendar)
+{
+    struct Case
+    {
+        const char16_t* from;
+        const char16_t* to;
+        QDate first, last; // invalid: refused
+    };
+    const Case cases[] = {
+        // the README's schedule
+        {u"1404/01/01", u"1404/12/29", QDate(2025, 3, 21), QDate(2026, 3, 20)},
+        {u"۱۴۰۵/۰۱/۰۱", u"1405/1/10", QDate(2026, 3, 21), QDate(2026, 3, 30)},
+        {u"1403/12/30", u"1403/12/30", QDate(2025, 3, 20), QDate(2025, 3, 20)}, // a leap year
+        {u"2025-03-01", u"2025-03-02", QDate(2025, 3, 1), QDate(2025, 3, 2)},
+        {u"1404/12/30", u"1405/01/05", {}, {}},
+        {u"1403/07/31", u"1403/08/01", {}, {}},
+        {u"1404/13/01", u"1404/12/01", {}, {}},
+        {u"2025-02-30", u"2025-03-01", {}, {}},
+        {u"01/01/1404", u"1404/02/01", {}, {}},
+        {u"1404-1-1", u"1404/02/01", {}, {}},
+    };
+    for (const Case& c : cases) {
+        const QString from = QString::fromUtf16(c.from), to = QString::fromUtf16(c.to);
+        const AdminRun r =
+            run({QStringLiteral("add-schedule"), QStringLiteral("--name"), QStringLiteral("ت"),
+                 QStringLiteral("--from"), from, QStringLiteral("--to"), to,
+                 QStringLiteral("--shift"), QStringLiteral("08:00-09:00")});
+        if (!c.first.isValid()) {
+            EXPECT_NE(r.exit, 0) << from.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("is not a date"))) << r.err.toStdString();
+            continue;
+        }
+        ASSERT_EQ(r.exit, 0) << from.toStdString() << ": " << r.err.toStdString();
+        const QString id = r.out.split(u' ').value(1);
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT PS_AzDate FROM H_Pos_Schedule WHERE Row_Id = ") + id)
+                .toDate(),
+            c.first)
+            << from.toStdString();
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT PS_TaDate FROM H_Pos_Schedule WHERE Row_Id = ") + id)
+                .toDate(),
+            c.last)
+            << to.toStdString();
+    }
+}
+
+TEST_F(AdminLogin, TextsLongerThanTheirColumnAreRefusedByName)
+{
+    const auto stations = [&] {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM Cash")).toInt();
+    };
+    const int before = stations();
+    struct Case
+    {
+        QStringList args;
+        const char* says;
+    };
+    const QStringList station = {QStringLiteral("add-station"), QStringLiteral("--code"),
+                                 QStringLiteral("09"), QStringLiteral("--station-host"),
+                                 QStringLiteral("h9")};
+    const Case cases[] = {
+        {station + QStringList{QStringLiteral("--name"), QString(101, u'ن')},
+         "--name is longer than its column (100 characters at most)"},
+        {station + QStringList{QStringLiteral("--name"), QString(120000, u'x')},
+         "--name is longer than its column"},
+        {{QStringLiteral("add-station"), QStringLiteral("--code"), QString(11, u'1'),
+          QStringLiteral("--station-host"), QStringLiteral("h9")},
+         "--code is longer than its column (10"},
+        {station + QStringList{QStringLiteral("--printer1"), QString(201, u'p')},
+         "--printer1 is longer than its column (200"},
+        {{QStringLiteral("add-cashier"), QStringLiteral("--code"), QStringLiteral("05"),
+          QStringLiteral("--login-name"), QString(201, u'u'), QStringLiteral("--group"),
+          QStringLiteral("1")},
+         "--login-name is longer than its column"},
+        {{QStringLiteral("add-station"), QStringLiteral("--code"), QStringLiteral("09"),
+          QStringLiteral("--station-host"), QStringLiteral("h9"), QStringLiteral("--year"),
+          QStringLiteral("../QV_MDB")},
+         "--year \"../QV_MDB\" is not a database name"},
+    };
+    for (const Case& c : cases) {
+        const AdminRun r =
+            run(c.args, {{QStringLiteral("TAVRIK_CASHIER_PASSWORD"), QStringLiteral("pw-123")}});
+        EXPECT_NE(r.exit, 0) << c.says;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.left(300).toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    }
+    EXPECT_EQ(stations(), before);
+    // at the width itself it is stored
+    const AdminRun r = run(station + QStringList{QStringLiteral("--name"), QString(100, u'ن')});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(stations(), before + 1);
+}
+
 TEST_F(AdminLogin, DemoHasItsCashierInTodaysShiftEvenOnALaterDay)
 {
     EXPECT_EQ(

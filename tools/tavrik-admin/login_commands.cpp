@@ -5,9 +5,11 @@
 #include "database/procedures/login_setup.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "tools/tavrik-admin/input_checks.h"
 
 #include <QFile>
 #include <QHash>
+#include <QStringDecoder>
 #include <cstdio>
 #include <optional>
 #include <termios.h>
@@ -57,11 +59,62 @@ const Opt kOptions[] = {
     {"work", "CASHIER@STATION working every shift of a schedule (repeatable)", "who"},
     {"shift-row", "shift row of a schedule (as add-schedule printed it)", "id"},
     {"date", "day of a shift: yyyy-mm-dd, solar yyyy/mm/dd or today", "date"},
+    {"station", "code of the station a cashier joins a shift at", "code"},
 };
 
-const QStringList kCommands = {QStringLiteral("add-station"), QStringLiteral("add-cashier-group"),
-                               QStringLiteral("add-cashier"), QStringLiteral("add-schedule"),
-                               QStringLiteral("open-shift"),  QStringLiteral("reset-cashier")};
+// The texts each command stores, with their columns: a longer text is refused, naming the
+// option, before anything is written.
+struct Width
+{
+    const char* command;
+    const char* option;
+    const char* table;
+    const char* column;
+};
+const Width kWidths[] = {
+    {"add-station", "code", "Cash", "Ch_Code"},
+    {"add-station", "name", "Cash", "Ch_Name"},
+    {"add-station", "station-host", "Cash", "Ch_PcName"},
+    {"add-station", "warehouse", "Cash", "Defult_A_Code"},
+    {"add-station", "person", "Cash", "Defult_G_Code"},
+    {"add-station", "printer1", "Cash", "P1_Name"},
+    {"add-station", "printer1-template", "Cash", "P1_FileName"},
+    {"add-station", "printer2", "Cash", "P2_Name"},
+    {"add-station", "printer2-template", "Cash", "P2_FileName"},
+    {"add-station", "display-port", "Cash", "Display_Port"},
+    {"add-station", "drawer-port", "Cash", "MoneyBox_Port"},
+    {"add-station", "scale-port", "Cash", "Balance_Port"},
+    {"add-cashier-group", "name", "CashierGroup", "ChrG_Name"},
+    {"add-cashier-group", "capability", "CashierGroup", "ChrG_Capability"},
+    {"add-cashier-group", "accessibility", "CashierGroup", "ChrG_Accessibility"},
+    {"add-cashier", "code", "Cashier", "Chr_Code"},
+    {"add-cashier", "name", "Cashier", "Chr_Name"},
+    {"add-cashier", "family", "Cashier", "Chr_Famil"},
+    {"add-cashier", "login-name", "Cashier", "Chr_UserName"},
+    {"add-schedule", "name", "H_Pos_Schedule", "PS_Name"},
+};
+
+void checkWidths(const QString& command, const QCommandLineParser& p, Connection& year)
+{
+    for (const Width& w : kWidths) {
+        const QString option = QString::fromLatin1(w.option);
+        if (command != QLatin1String(w.command) || !p.isSet(option))
+            continue;
+        const auto width =
+            TextColumnWidth(year, QString::fromLatin1(w.table), QString::fromLatin1(w.column));
+        const QString v = p.value(option).trimmed();
+        if (width && v.size() > *width)
+            throw SetupError(
+                QStringLiteral("--%1 is longer than its column (%2 characters at most)")
+                    .arg(option)
+                    .arg(*width));
+    }
+}
+
+const QStringList kCommands = {QStringLiteral("add-station"),  QStringLiteral("add-cashier-group"),
+                               QStringLiteral("add-cashier"),  QStringLiteral("add-schedule"),
+                               QStringLiteral("open-shift"),   QStringLiteral("join-shift"),
+                               QStringLiteral("reset-cashier")};
 
 class Args
 {
@@ -92,20 +145,12 @@ public:
         const QString t = value(name).trimmed();
         if (t.isEmpty() && defaultToday)
             return Clock::today();
-        if (t == u"today")
-            return Clock::today();
-        QDate d = QDate::fromString(t, Qt::ISODate);
-        if (!d.isValid() && IsValidSolarDateText(t)) {
-            try {
-                d = SolarTextToDateTime(t);
-            } catch (const ConversionError&) {
-            }
-        }
-        if (!d.isValid())
+        const auto d = ParseAdminDate(t);
+        if (!d)
             throw SetupError(
-                QStringLiteral("--%1 \"%2\" is not a date (yyyy-mm-dd, yyyy/mm/dd or today)")
+                QStringLiteral("--%1 \"%2\" is not a date (yyyy-mm-dd, solar yyyy/mm/dd or today)")
                     .arg(QString::fromLatin1(name), t));
-        return d;
+        return *d;
     }
 
 private:
@@ -114,8 +159,14 @@ private:
 
 QString activeYearDb(database::Installer& installer, const Args& a)
 {
-    if (a.isSet("year"))
-        return a.required("year");
+    if (a.isSet("year")) {
+        const QString y = a.required("year");
+        if (!IsPlainDatabaseName(y))
+            throw SetupError(QStringLiteral("--year \"%1\" is not a database name (letters, "
+                                            "digits and _)")
+                                 .arg(y));
+        return y;
+    }
     Connection master(installer.settingsFor(database::kMasterDb, database::Area::Master));
     master.open();
     Query q(master,
@@ -130,8 +181,15 @@ QString activeYearDb(database::Installer& installer, const Args& a)
 // one line from a pipe). Never from the command line.
 QString readPassword(QTextStream& err)
 {
+    const auto decode = [](const QByteArray& bytes) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8(bytes);
+        if (utf8.hasError())
+            throw SetupError(QStringLiteral("the password is not valid UTF-8"));
+        return text;
+    };
     if (qEnvironmentVariableIsSet("TAVRIK_CASHIER_PASSWORD"))
-        return qEnvironmentVariable("TAVRIK_CASHIER_PASSWORD");
+        return decode(qgetenv("TAVRIK_CASHIER_PASSWORD"));
     const bool tty = isatty(STDIN_FILENO);
     termios saved{};
     if (tty) {
@@ -148,7 +206,7 @@ QString readPassword(QTextStream& err)
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
         err << Qt::endl;
     }
-    QString pw = QString::fromUtf8(line);
+    QString pw = decode(line);
     while (pw.endsWith(u'\n') || pw.endsWith(u'\r'))
         pw.chop(1);
     return pw;
@@ -165,6 +223,23 @@ database::CashPrinter printer(const Args& a, int n)
     p.copies = a.number(copies.constData(), 1);
     p.templateFile = a.value(file.constData()).trimmed();
     return p;
+}
+
+// The shift rows of the shifts open on a day in which someone works at the station.
+QList<qint64> openShiftRowsAt(Connection& year, const QString& station, const QDate& day)
+{
+    Query q(year, QStringLiteral("SELECT DISTINCT h.PS_DRowID FROM Pos_ShiftH h JOIN Pos_Workshift "
+                                 "w ON w.Ps_DrowId = h.PS_DRowID JOIN Cash c ON c.Ch_Id = w.Ch_Id "
+                                 "WHERE c.Ch_Code = :S AND h.CloseAtDate IS NULL AND h.ShiftDate "
+                                 ">= :Day AND h.ShiftDate < :Next ORDER BY h.PS_DRowID"));
+    q.bind(QStringLiteral("S"), station.trimmed())
+        .bind(QStringLiteral("Day"), day.startOfDay())
+        .bind(QStringLiteral("Next"), day.addDays(1).startOfDay());
+    q.exec();
+    QList<qint64> rows;
+    while (q.next())
+        rows << q.at(0).toInt64();
+    return rows;
 }
 
 int run(const QString& command, const Args& a, Connection& year, QTextStream& out, QTextStream& err)
@@ -229,6 +304,28 @@ int run(const QString& command, const Args& a, Connection& year, QTextStream& ou
         const QDate day = a.date("date", true);
         const qint64 id = database::OpenShift(year, row, day);
         out << "shift " << id << " open on " << day.toString(Qt::ISODate) << Qt::endl;
+    } else if (command == u"join-shift") {
+        const QString cashier = a.required("code");
+        const QString station = a.required("station");
+        QList<qint64> rows;
+        if (a.isSet("shift-row")) {
+            bool ok = false;
+            rows << a.required("shift-row").toLongLong(&ok);
+            if (!ok)
+                throw SetupError(QStringLiteral("--shift-row takes a number"));
+        } else {
+            rows = openShiftRowsAt(year, station, a.date("date", true));
+            if (rows.isEmpty())
+                throw SetupError(QStringLiteral("no shift is open at station %1 on that day; "
+                                                "give --shift-row")
+                                     .arg(station));
+        }
+        for (qint64 row : rows)
+            database::AssignWorkShift(year, row, cashier, station);
+        out << "cashier " << cashier << " works at station " << station << " in shift row";
+        for (qint64 row : rows)
+            out << ' ' << row;
+        out << Qt::endl;
     } else if (command == u"reset-cashier") {
         const QString code = a.required("code");
         if (!database::ResetCashierLogin(year, code))
@@ -263,6 +360,8 @@ QString loginCommandsHelp()
         "                     TAVRIK_CASHIER_PASSWORD or asked for, never from the command line\n"
         "  add-schedule       a shift schedule (--name --from --to --shift ... [--work C@S ...])\n"
         "  open-shift         open a shift (--shift-row [--date])\n"
+        "  join-shift         put a cashier into the shifts open at a station (--code --station\n"
+        "                     [--shift-row --date]), e.g. a second cashier of today's shift\n"
         "  reset-cashier      clear a cashier's wrong passwords and activate it again (--code)\n");
 }
 
@@ -282,14 +381,20 @@ int runLoginCommand(const QString& command, const QCommandLineParser& p,
                 QStringLiteral("the company-year database %1 does not exist").arg(yearDb));
         Connection year(installer.settingsFor(yearDb, database::Area::CompanyYear));
         year.open();
+        checkWidths(command, p, year);
+        // What the command reports is printed once it is committed.
+        QString report;
+        QTextStream said(&report);
         year.begin();
         try {
-            run(command, a, year, out, err);
+            run(command, a, year, said, err);
             year.commit();
         } catch (...) {
             year.rollback();
             throw;
         }
+        said.flush();
+        out << report << Qt::flush;
     } catch (const SetupError& e) {
         err << "tavrik-admin: " << e.message() << Qt::endl;
         return 1;

@@ -1,11 +1,12 @@
 // tavrik-admin: what the back office does outside the program: creating and upgrading the
 // databases on either engine and the demo company.
 #include "database/Demo.h"
-#include "database/demo/login_demo.h"
 #include "database/Installer.h"
 #include "database/ReportReader.h"
+#include "database/demo/login_demo.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "tools/tavrik-admin/input_checks.h"
 #include "tools/tavrik-admin/login_commands.h"
 
 #include <QCommandLineParser>
@@ -42,6 +43,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tavrik-admin"));
+    // Qt would read a broken byte as U+FFFD and store that.
+    if (const int bad = admin::FirstNonUtf8Argument(argc, argv))
+        return fail(QStringLiteral("argument %1 is not valid UTF-8").arg(bad));
     QCommandLineParser p;
     p.setApplicationDescription(
         QStringLiteral("Creates and upgrades the databases of a Tavrik installation.\n\n"
@@ -54,35 +58,43 @@ int main(int argc, char** argv)
         QStringLiteral("\nThe PostgreSQL password is read from TAVRIK_DB_PASSWORD, never from the "
                        "command line."));
     p.addHelpOption();
-    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init, upgrade, create-year, demo"));
+    p.addPositionalArgument(QStringLiteral("command"),
+                            QStringLiteral("init, upgrade, create-year, demo"));
     QCommandLineOption engineOpt(QStringLiteral("engine"), QStringLiteral("sqlite or postgresql"),
                                  QStringLiteral("engine"), QStringLiteral("sqlite"));
     QCommandLineOption dataOpt(QStringLiteral("data"), QStringLiteral("SQLite data folder"),
                                QStringLiteral("folder"), QStringLiteral("data"));
-    QCommandLineOption hostOpt(QStringLiteral("host"), QStringLiteral("PostgreSQL host or socket folder"),
+    QCommandLineOption hostOpt(QStringLiteral("host"),
+                               QStringLiteral("PostgreSQL host or socket folder"),
                                QStringLiteral("host"));
     QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("PostgreSQL port"),
                                QStringLiteral("port"), QStringLiteral("5432"));
-    QCommandLineOption userOpt(QStringLiteral("user"), QStringLiteral("PostgreSQL user"), QStringLiteral("user"));
+    QCommandLineOption userOpt(QStringLiteral("user"), QStringLiteral("PostgreSQL user"),
+                               QStringLiteral("user"));
     QCommandLineOption dbOpt(QStringLiteral("database"), QStringLiteral("PostgreSQL database"),
                              QStringLiteral("name"), QStringLiteral("tavrik"));
-    QCommandLineOption hostNameOpt(QStringLiteral("station-host"),
-                                   QStringLiteral("host name of the demo cash station (default: this computer)"),
-                                   QStringLiteral("name"));
+    QCommandLineOption hostNameOpt(
+        QStringLiteral("station-host"),
+        QStringLiteral("host name of the demo cash station (default: this computer)"),
+        QStringLiteral("name"));
     p.addOptions({engineOpt, dataOpt, hostOpt, portOpt, userOpt, dbOpt, hostNameOpt});
     admin::addLoginOptions(p);
     p.process(app);
 
     const QStringList args = p.positionalArguments();
     if (args.isEmpty())
-        return fail(QStringLiteral("no command given (init, upgrade, create-year, demo, ...); see --help"));
+        return fail(
+            QStringLiteral("no command given (init, upgrade, create-year, demo, ...); see --help"));
     const QString command = args.first();
 
     db::ConnectionSettings s;
     const auto engine = db::parseEngine(p.value(engineOpt));
     if (!engine)
-        return fail(QStringLiteral("unknown engine \"%1\": use sqlite or postgresql").arg(p.value(engineOpt)));
+        return fail(QStringLiteral("unknown engine \"%1\": use sqlite or postgresql")
+                        .arg(p.value(engineOpt)));
     s.engine = *engine;
+    if (p.value(dataOpt).trimmed().isEmpty())
+        return fail(QStringLiteral("--data needs a folder"));
     s.dataFolder = QDir(p.value(dataOpt)).absolutePath();
     s.host = p.value(hostOpt);
     bool portOk = false;
@@ -101,7 +113,8 @@ int main(int argc, char** argv)
             out() << "installation ready: " << s.describe() << Qt::endl;
         } else if (command == u"upgrade") {
             installer.ensureInstallation();
-            db::Connection master(installer.settingsFor(database::kMasterDb, database::Area::Master));
+            db::Connection master(
+                installer.settingsFor(database::kMasterDb, database::Area::Master));
             master.open();
             db::Query q(master, QStringLiteral("SELECT Year_DbNAme FROM Years"));
             q.exec();
@@ -112,20 +125,27 @@ int main(int argc, char** argv)
                 if (installer.exists(y))
                     installer.upgrade(y, database::Area::CompanyYear);
                 else
-                    err() << "tavrik-admin: company-year database " << y << " is missing" << Qt::endl;
+                    err() << "tavrik-admin: company-year database " << y << " is missing"
+                          << Qt::endl;
             }
             out() << "upgraded" << Qt::endl;
         } else if (command == u"create-year") {
             if (args.size() < 2)
                 return fail(QStringLiteral("create-year needs the database name"));
+            if (!admin::IsPlainDatabaseName(args.at(1)))
+                return fail(QStringLiteral("\"%1\" is not a database name: letters, digits and _, "
+                                           "a letter or _ first, at most 63")
+                                .arg(args.at(1)));
             installer.ensureInstallation();
             installer.create(args.at(1), database::Area::CompanyYear);
             out() << "created " << args.at(1) << Qt::endl;
         } else if (command == u"demo") {
-            const QString host = p.isSet(hostNameOpt) ? p.value(hostNameOpt) : QHostInfo::localHostName();
-            auto r = database::createDemo(installer, host, [](const QString& m) { out() << m << Qt::endl; });
-            out() << (r.created ? "demo company created: " : "demo company already present: ") << r.yearDb
-                  << Qt::endl;
+            const QString host =
+                p.isSet(hostNameOpt) ? p.value(hostNameOpt) : QHostInfo::localHostName();
+            auto r = database::createDemo(installer, host,
+                                          [](const QString& m) { out() << m << Qt::endl; });
+            out() << (r.created ? "demo company created: " : "demo company already present: ")
+                  << r.yearDb << Qt::endl;
             // A demo made on an earlier day gets today's shift.
             db::Connection year(installer.settingsFor(r.yearDb, database::Area::CompanyYear));
             year.open();

@@ -1,0 +1,230 @@
+// The real program on a real X display closes a shift with the keyboard alone: the cashier
+// logs in, tabs to "بستن شيفت", presses Enter, types the counted amount in Persian digits,
+// moves on with Enter and confirms with Enter. The program reports each move of the focus
+// (tavrik.focus), which is how the test knows where the keys go.
+#include "tests/app/XDisplay.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace tavrik::test::x;
+
+namespace {
+
+// Collects what the program writes, and waits for a text in it.
+class Output
+{
+public:
+    explicit Output(QProcess& p) : m_p(p) {}
+    bool waitFor(const QString& text, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            m_p.waitForReadyRead(100);
+            m_all += QString::fromUtf8(m_p.readAll());
+            if (m_all.indexOf(text, m_from) >= 0) {
+                m_from = m_all.indexOf(text, m_from) + text.size();
+                return true;
+            }
+        }
+        return false;
+    }
+    // The last place the focus went to ("window/control").
+    QString focus()
+    {
+        m_p.waitForReadyRead(50);
+        m_all += QString::fromUtf8(m_p.readAll());
+        const qsizetype at = m_all.lastIndexOf(QStringLiteral("focus: "));
+        return at < 0 ? QString() : m_all.mid(at + 7).section(u'\n', 0, 0).trimmed();
+    }
+    QString all() const { return m_all; }
+
+private:
+    QProcess& m_p;
+    QString m_all;
+    qsizetype m_from = 0;
+};
+
+} // namespace
+
+TEST(ShiftCloseOnX, TheKeyboardAloneClosesTheShiftWithPersianDigits)
+{
+    if (tool("Xvfb").isEmpty() || tool("xdotool").isEmpty()) {
+        if (qEnvironmentVariable("CI") == u"true")
+            FAIL() << "Xvfb and xdotool are needed in CI";
+        GTEST_SKIP() << "Xvfb or xdotool is not installed; the test on a real X display is skipped";
+    }
+    XDisplay x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+
+    QTemporaryDir dir;
+    for (const char* f : {"data", "run", "cfg", "win", "state"})
+        QDir(dir.path()).mkpath(QString::fromLatin1(f));
+    QFile(dir.filePath(QStringLiteral("run")))
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("DISPLAY"), x.display);
+    env.insert(QStringLiteral("TAVRIK_DATA"), data);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("cfg")));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state")));
+    env.insert(QStringLiteral("TAVRIK_WINDOWS_DIR"), dir.filePath(QStringLiteral("win")));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+               QStringLiteral("tavrik.mainform.info=true;tavrik.focus.info=true"));
+
+    // The demo, with one sale of its cashier in today's shift.
+    const QString admin = QStringLiteral(TAVRIK_ADMIN_PATH);
+    run(admin, {QStringLiteral("demo"), QStringLiteral("--data"), data}, env, 120000);
+    QString yearFile;
+    for (const QString& f : QDir(data).entryList({QStringLiteral("Tavrik_*.db")}))
+        yearFile = QDir(data).filePath(f);
+    ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sale"));
+        db.setDatabaseName(yearFile);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "INSERT INTO H_Retail (R_Nu, R_Id, PSh_ID, Cashier_Code, Cash_Code, SumPrice) "
+            "SELECT 1, 1, PSh_ID, '01', '01', 1250000 FROM Pos_ShiftH WHERE CloseAtDate IS NULL")));
+        ASSERT_EQ(q.numRowsAffected(), 1);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("sale"));
+
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(qEnvironmentVariable("TAVRIK_SOURCE_DIR") + QStringLiteral("/scripts/run"), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    auto stop = qScopeGuard([&] {
+        if (program.state() != QProcess::NotRunning) {
+            program.terminate();
+            if (!program.waitForFinished(5000))
+                program.kill();
+            program.waitForFinished();
+        }
+    });
+    Output out(program);
+    const auto key = [&](const char* k) {
+        run(tool("xdotool"), {QStringLiteral("key"), QString::fromLatin1(k)}, env);
+    };
+
+    const QString login = waitForWindow(QStringLiteral("ورود اطلاعات کاربر"), env, 180000);
+    ASSERT_FALSE(login.isEmpty()) << "no login window; the program said:\n"
+                                  << out.all().toStdString();
+    EXPECT_EQ(run(tool("xdotool"), {QStringLiteral("getwindowname"), login}, env),
+              QStringLiteral("ورود اطلاعات کاربر"))
+        << "the title is the window's own";
+    run(tool("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), login}, env);
+    for (int i = 0; i < 2; ++i) {
+        run(tool("xdotool"),
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+             QStringLiteral("demo")},
+            env);
+        key("Return");
+    }
+    ASSERT_TRUE(out.waitFor(QStringLiteral("status bar:"), 30000)) << out.all().toStdString();
+    const QString mainWindow = waitForWindow(QStringLiteral("4.0.4.6"), env, 10000);
+    ASSERT_FALSE(mainWindow.isEmpty());
+    run(tool("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow},
+        env);
+
+    // Tab to the close tile, then Enter.
+    bool onTile = false;
+    for (int i = 0; i < 60 && !onTile; ++i) {
+        key("Tab");
+        QThread::msleep(100);
+        onTile = out.focus().endsWith(QStringLiteral("/B_CloseShift"));
+    }
+    ASSERT_TRUE(onTile) << out.all().toStdString();
+    key("Return");
+
+    const QString counting =
+        waitForWindow(QStringLiteral("تائيديه دريافت وجه صندوقداران"), env, 20000);
+    ASSERT_FALSE(counting.isEmpty()) << out.all().toStdString();
+    EXPECT_EQ(run(tool("xdotool"), {QStringLiteral("getwindowname"), counting}, env),
+              QStringLiteral("تائيديه دريافت وجه صندوقداران"));
+    QThread::msleep(300);
+    EXPECT_TRUE(out.focus().startsWith(QStringLiteral("FPos_ShiftVajh/AmountEditor")))
+        << "the first amount is ready for typing: " << out.focus().toStdString();
+    run(tool("xdotool"),
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"),
+         QStringLiteral("۱۲۵۰۰۰۰")},
+        env);
+    // Enter through the other boxes to "صدور Ctrl+S", and Enter on it.
+    bool onIssue = false;
+    for (int i = 0; i < 20 && !onIssue; ++i) {
+        key("Return");
+        QThread::msleep(150);
+        onIssue = out.focus() == u"FPos_ShiftVajh/btnSodor";
+    }
+    ASSERT_TRUE(onIssue) << out.all().toStdString();
+    key("Return");
+
+    // The question (Yes has the focus), then the messages of the close: Enter on each, until
+    // the closing report's preview shows what was closed.
+    bool closed = false;
+    const auto closedRows = [&] {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(yearFile);
+        int n = -1;
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM Pos_ShiftVajh WHERE SayByChrAmount = "
+                                      "1250000")) &&
+                q.next())
+                n = q.value(0).toInt();
+            db.close();
+        }
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        return n;
+    };
+    for (int i = 0; i < 30; ++i) {
+        QThread::msleep(300);
+        const QString f = out.focus();
+        if (f.startsWith(QStringLiteral("TMsgDlgForm/"))) {
+            // Without a window manager the newest box (the highest window id of the program)
+            // is given the keyboard before Enter.
+            const QStringList ids =
+                run(tool("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--pid"), QString::number(program.processId())},
+                    env)
+                    .split(u'\n', Qt::SkipEmptyParts);
+            qulonglong newest = 0;
+            for (const QString& id : ids)
+                newest = std::max(newest, id.trimmed().toULongLong());
+            if (newest)
+                run(tool("xdotool"),
+                    {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                     QString::number(newest)},
+                    env);
+            key("Return");
+            continue;
+        }
+        // Closed: the main window, or the closing report's preview over it.
+        if (f.startsWith(QStringLiteral("MainForm/")) ||
+            f.startsWith(QStringLiteral("ReportPreview/"))) {
+            if (closedRows() == 1) {
+                closed = true;
+                break;
+            }
+        }
+    }
+    EXPECT_TRUE(closed) << out.all().toStdString();
+    EXPECT_EQ(closedRows(), 1);
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
