@@ -5,6 +5,7 @@
 #include "database/Installer.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "tools/tavrik-admin/goods_commands.h"
 #include "tools/tavrik-admin/login_commands.h"
 
 #include <QCommandLineParser>
@@ -49,7 +50,7 @@ int main(int argc, char** argv)
                        "  upgrade   run the pending schema steps of every database\n"
                        "  create-year NAME  create a company-year database\n"
                        "  demo      create the demo company with its current fiscal year\n") +
-        admin::loginCommandsHelp() +
+        admin::loginCommandsHelp() + admin::goodsCommandsHelp() +
         QStringLiteral("\nThe PostgreSQL password is read from TAVRIK_DB_PASSWORD, never from the "
                        "command line."));
     p.addHelpOption();
@@ -130,6 +131,8 @@ int main(int argc, char** argv)
             year.open();
             if (database::OpenTodaysDemoShift(year))
                 out() << "today's demo shift opened" << Qt::endl;
+        } else if (admin::isGoodsCommand(command)) {
+            return admin::runGoodsCommand(command, p, installer, out(), err());
         } else if (admin::isLoginCommand(command)) {
             return admin::runLoginCommand(command, p, installer, out(), err());
         } else {
