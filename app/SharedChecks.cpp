@@ -7,8 +7,6 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
 
 namespace tavrik::app {
@@ -214,25 +212,6 @@ bool CheckNationalCode(const QString& code)
         s += (10 - i) * d[i];
     const int r = s % 11;
     return r < 2 ? d[9] == r : d[9] == 11 - r;
-}
-
-bool ClearTmpFolder(const QString& folder)
-{
-    const QString path = folder.isEmpty() ? TmpFolder : folder;
-    if (path.isEmpty())
-        return true;
-    bool ok = true;
-    const QFileInfoList entries =
-        QDir(path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& f : entries) {
-        if (f.isDir())
-            continue;
-        if (!QFile::remove(f.absoluteFilePath())) {
-            ShowInfoMessage(CheckTexts::CannotClearTmp);
-            ok = false;
-        }
-    }
-    return ok;
 }
 
 const QList<std::pair<QString, QString>>& GridFilterTexts()

@@ -3,7 +3,7 @@
 // Small shared checks and lookups of the business layer: the goods-code lookup of the scan
 // box, account names, document links, the accounting headings a document needs, the goods'
 // tracking flags, the fixed state of a voucher, the national identity code, the search
-// pattern of the list windows, the temporary folder, the Persian texts of the grid filter and
+// pattern of the list windows, the Persian texts of the grid filter and
 // the two text routines of the serial card-terminal request.
 
 #include "platform/db/Connection.h"
@@ -50,9 +50,6 @@ bool CheckSerialFlag(db::Connection& c, const QString& K_Code, bool show);
 void BuildLikePattern(const QString& searchText, QString& pattern);
 // The Iranian national identity code: ten digits, not one digit repeated, check digit right.
 bool CheckNationalCode(const QString& code);
-// Deletes every file of the folder (TmpFolder when empty); each file that cannot be deleted
-// shows the message. False when any deletion failed.
-bool ClearTmpFolder(const QString& folder = QString());
 
 // The grid library's filter texts and their Persian texts, in the order they are replaced.
 const QList<std::pair<QString, QString>>& GridFilterTexts();
@@ -91,7 +88,6 @@ inline const QString NoModels =
     QStringLiteral("براي کالاي مورد نظر ، طرح هاي مختلف تعريف نشده است");
 inline const QString NoExpiry = QStringLiteral("براي کالاي مورد نظر ، تاريخ انقضا تعريف نشده است");
 inline const QString NoSerial = QStringLiteral("براي کالاي مورد نظر ، سريال تعريف نشده است");
-inline const QString CannotClearTmp = QStringLiteral("نمي توانم فايلهاي زائد را پاك كنم");
 } // namespace CheckTexts
 
 } // namespace tavrik::app
