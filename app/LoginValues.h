@@ -2,7 +2,7 @@
 
 // Process-wide values of the cashier login and the main window. The login writes the
 // station, cashier, shift and device values once; the sale counter replaces the last
-// invoice's number and amount after each issue. (The four shift values the point-of-sale
+// invoice's number and amount after each sale. (The four shift values the point-of-sale
 // module reads, ActiveShiftId, ActiveShiftEndTime, ActiveCashierCode and ActiveCashCode, are
 // in app/AppGlobals.h.)
 

@@ -125,8 +125,7 @@ bool SettleCashierCash(db::Connection& c, int shiftId, const QString& cashierCod
         sp.param(QStringLiteral("PSh_ID")) = shiftId;
         sp.param(QStringLiteral("Chr_Code")) = cashierCode;
         sp.param(QStringLiteral("Ch_Code")) = cashCode;
-        sp.param(QStringLiteral("Sg_Nu_Sanad")) = 0;
-        sp.param(QStringLiteral("Sg_Nu_Sanad")).setInputOutput();
+        sp.param(QStringLiteral("Sg_Nu_Sanad")).setOutput();
         sp.execProc();
         rv = sp.returnValue();
     } catch (const db::DbError& e) {

@@ -1,4 +1,5 @@
 #include "app/UDM1.h"
+#include "app/report/ReportSupport.h"
 
 #include "app/AutoBackup.h"
 #include "app/DbHelpers.h"
@@ -46,7 +47,8 @@ void logQuietly(const QString& source, const QString& text)
 } // namespace
 
 TFDM1::TFDM1(QObject* parent)
-    : QObject(parent),
+    : QObject(parent), ReportSupportOwner(std::make_unique<TReportSupport>()),
+      Reports(*ReportSupportOwner), frxReport1(Reports.frxReport1),
       TAnbarID(QStringLiteral("TAnbarID"),
                QStringLiteral("SELECT * FROM AnbarId WHERE A_Code < '900' AND ") +
                    listFilter(QStringLiteral("A_Code")) + QStringLiteral(" ORDER BY A_Code")),
@@ -68,7 +70,9 @@ TFDM1::TFDM1(QObject* parent)
                                                QStringLiteral(" ORDER BY H_Code")),
       TDaramad(QStringLiteral("TDaramad"), QStringLiteral("SELECT * FROM Daramad WHERE ") +
                                                listFilter(QStringLiteral("D_Code")) +
-                                               QStringLiteral(" ORDER BY D_Code"))
+                                               QStringLiteral(" ORDER BY D_Code")),
+      RepGroupId(Reports.RepGroupId), PrinterName(Reports.PrinterName),
+      BaseRepFileName(Reports.BaseRepFileName)
 {
     setObjectName(QStringLiteral("FDM1"));
     MSConnection1.setConnectionLostHook([this](db::Connection& c, const DbError& e, bool isRead) {

@@ -8,7 +8,6 @@
 #include "app/CardReader.h"
 #include "app/DataSet.h"
 #include "app/KalaQueries.h"
-#include "app/report/ReportSupport.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
@@ -17,7 +16,14 @@
 #include <memory>
 #include <vector>
 
+namespace tavrik::report {
+class Report;
+struct PrintOutcome;
+} // namespace tavrik::report
+
 namespace tavrik::app {
+
+class TReportSupport;
 
 enum Type_SabtInsanad
 {
@@ -108,11 +114,6 @@ enum Type_FGuysOption
     FGO_GuyGroup,
     FGO_GuyRegion
 };
-// The designer's state lives in the report support.
-using Type_DesignerState = TReportSupport::TDesignerState;
-inline constexpr Type_DesignerState DS_New = TReportSupport::DS_New;
-inline constexpr Type_DesignerState DS_Edit = TReportSupport::DS_Edit;
-
 // The serial port of the customer display; the counter opens it.
 struct TComPortSettings
 {
@@ -170,9 +171,12 @@ public:
     db::Connection MSConnection1;
 
     // The report support: frxReport1, the variant chooser, output, header, fax and the
-    // designer's saves. The module's report fields below are its fields.
-    TReportSupport Reports;
-    report::Report& frxReport1 = Reports.frxReport1;
+    // designer's saves. The module's report fields below are its fields. Held through a
+    // pointer so that the module's header carries no part of the report engine (which needs
+    // Qt Gui) to the libraries built on it; the designer's state is Reports.DesignerState.
+    std::unique_ptr<TReportSupport> ReportSupportOwner;
+    TReportSupport& Reports;
+    report::Report& frxReport1;
 
     // Tables.
     TDataSet TSath{QStringLiteral("TSath"),
@@ -243,9 +247,8 @@ public:
     Type_Edit_Fz Edit_Fz_Kind = Ed_Fz_Masraf;
     Type_FGuysOption FGuysOption = FGO_None;
     bool PFactor_Visible = false;
-    Type_DesignerState& DesignerState = Reports.DesignerState;
-    int& RepGroupId = Reports.RepGroupId;
-    QString& PrinterName = Reports.PrinterName;
+    int& RepGroupId;
+    QString& PrinterName;
     std::unique_ptr<TCard> MyCreditCard;
     QString CntCodeInBranch;
 
@@ -271,7 +274,7 @@ private:
     bool AutoBackUp = false;
     int AutoBackDay = 0;
     bool FirstTimeExecute = true;
-    QString& BaseRepFileName = Reports.BaseRepFileName;
+    QString& BaseRepFileName;
     bool m_inReconnect = false;
     bool m_lostHandled = false; // the loss handler dealt with the error being raised
     bool m_lostReconnected = false;

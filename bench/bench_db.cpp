@@ -13,7 +13,7 @@ using namespace tavrik::db;
 
 namespace {
 
-REGISTER_PROCEDURE("Bench_GetPrice", [](ProcContext& c) {
+REGISTER_PROCEDURE("Bench_GetPrice", {{"Code", In, Int}, {"Price", Out, Money}}, [](ProcContext& c) {
     Query q(c.connection(), QStringLiteral("SELECT Price FROM BenchKala WHERE Code = :Code"));
     q.bind(QStringLiteral("Code"), c.in(QStringLiteral("Code")).toInt());
     if (!q.first()) {

@@ -48,6 +48,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace tavrik::app {
 
@@ -64,11 +65,12 @@ QHash<QString, ChildWindowFactory>& factories()
     return f;
 }
 
-// The window of a class whose own issue has not come yet: it names the window to come.
+// The window of a class that no subsystem registered: it names the window to come.
 QWidget* pendingWindow(const QString& className, QWidget* owner, bool modal)
 {
     QWidget* w = modal ? static_cast<QWidget*>(new QDialog(owner)) : new QWidget(owner);
     w->setProperty("windowClass", className);
+    w->setProperty("pendingWindow", true);
     w->setLayoutDirection(Qt::RightToLeft);
     auto* v = new QVBoxLayout(w);
     auto* text = new QLabel(MainTexts::PendingWindow.arg(className));
@@ -130,7 +132,21 @@ QString pathIn(const QString& folder, const QString& name)
 
 void RegisterChildWindow(const QString& className, ChildWindowFactory factory)
 {
+    if (factories().contains(className))
+        throw std::logic_error("window class registered twice: " + className.toStdString());
     factories().insert(className, std::move(factory));
+}
+
+QStringList RegisteredChildWindows()
+{
+    QStringList names = factories().keys();
+    names.sort();
+    return names;
+}
+
+bool IsPendingWindow(const QWidget* w)
+{
+    return w && w->property("pendingWindow").toBool();
 }
 
 QWidget* CreateChildWindow(const QString& className, QWidget* owner, bool modal)
@@ -768,8 +784,8 @@ bool TMainForm::ShiftCheck()
     int earlier = 0;
     if (FDM_POS->CheckFactorCondition(reason, earlier))
         return true;
-    if (reason == -3 &&
-        ShowQuestionMessage(ShiftCloseTexts::EarlierShiftQuestion, mtConfirmation, mbYes | mbNo) == mrYes)
+    if (reason == -3 && ShowQuestionMessage(ShiftCloseTexts::EarlierShiftQuestion, mtConfirmation,
+                                            mbYes | mbNo) == mrYes)
         CloseSelectedShift(earlier);
     return false;
 }
@@ -862,8 +878,8 @@ void TMainForm::actCloseShiftExecute()
         CloseSelectedShift(ActiveShiftId);
         return;
     }
-    if (reason == -3 &&
-        ShowQuestionMessage(ShiftCloseTexts::EarlierShiftQuestion, mtConfirmation, mbYes | mbNo) == mrYes)
+    if (reason == -3 && ShowQuestionMessage(ShiftCloseTexts::EarlierShiftQuestion, mtConfirmation,
+                                            mbYes | mbNo) == mrYes)
         CloseSelectedShift(earlier);
 }
 

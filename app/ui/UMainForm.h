@@ -28,10 +28,16 @@ namespace tavrik::app {
 
 class QtReportFrontEnd;
 
-// How the main window makes the windows of the other subsystems, by class name. A class not
-// registered yet opens as a plain window that names the window to come.
+// How the main window makes the windows of the other subsystems, by class name. Each
+// subsystem's window library registers its windows in its registerWindows(), which the
+// program's composition (app/program) calls at start; a class nobody registered opens as a
+// plain window that names the window to come.
 using ChildWindowFactory = std::function<QWidget*(QWidget* owner)>;
+// A second registration of one class name is a programming error: it throws std::logic_error.
 void RegisterChildWindow(const QString& className, ChildWindowFactory factory);
+QStringList RegisteredChildWindows();
+// True for the plain window that stands for a class nobody registered.
+bool IsPendingWindow(const QWidget* w);
 // modal: the window is shown modally (a dialog), else as a child of the frame.
 QWidget* CreateChildWindow(const QString& className, QWidget* owner, bool modal);
 
@@ -241,7 +247,7 @@ inline const QString OneReceipt =
     QStringLiteral("در آن واحد شما نميتوانيد از 2 رسيد وجه بطور همزمان استفاده کنيد\r\nابتدا رسيد "
                    "وجه جاري را صادر نموده يا از "
                    "آن خارج گرديد");
-// The text of a window whose own issue has not come yet.
+// The text of a window whose class no module has registered.
 inline const QString PendingWindow =
     QStringLiteral("این پنجره (%1) در ویرایش های بعدی برنامه آماده می شود.");
 } // namespace MainTexts

@@ -13,7 +13,6 @@
 #include "common/Dialogs.h"
 #include "common/SystemRoutines.h"
 #include "common/ui/QtDialogs.h"
-#include "exchange/UDM_Branch.h"
 
 #include <QScreen>
 #include <QTimer>
@@ -50,6 +49,12 @@ namespace {
 
 QWidget* MainForm = nullptr;
 
+std::vector<StartupModule>& startupModules()
+{
+    static std::vector<StartupModule> modules;
+    return modules;
+}
+
 void freeSplash()
 {
     if (FSpalsh) {
@@ -63,8 +68,10 @@ void freeModules()
 {
     delete MainForm;
     MainForm = nullptr;
-    delete exchange::FDM_Branch;
-    exchange::FDM_Branch = nullptr;
+    const auto& modules = startupModules();
+    for (auto it = modules.rbegin(); it != modules.rend(); ++it)
+        if (it->free)
+            it->free();
     delete FDM_POS;
     FDM_POS = nullptr;
     delete FDM2;
@@ -137,7 +144,9 @@ StartupResult runStart(QApplication& app, const StartupOptions& options)
     if (TerminateRequested())
         return endStart(StartupPath::Terminated);
     FSpalsh->setPosition(80);
-    exchange::FDM_Branch = new exchange::TFDM_Branch();
+    for (const StartupModule& m : startupModules())
+        if (m.create)
+            m.create();
     FSpalsh->setPosition(90);
     MainForm = CreateMainForm();
     FSpalsh->setPosition(100);
@@ -160,6 +169,11 @@ StartupResult runStart(QApplication& app, const StartupOptions& options)
 }
 
 } // namespace
+
+void SetStartupModules(std::vector<StartupModule> modules)
+{
+    startupModules() = std::move(modules);
+}
 
 StartupOptions StartupOptionsFrom(const QStringList& arguments)
 {

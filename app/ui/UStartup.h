@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QSize>
+#include <functional>
+#include <vector>
 
 namespace tavrik::app::ui {
 
@@ -49,6 +51,17 @@ struct StartupResult
     int exitCode = 0;
     StartupPath path = StartupPath::MessageLoop;
 };
+
+// The modules of the subsystems above this one that the chain creates after the point-of-sale
+// module, in this order, and frees in the reverse order: the branch module. The program's
+// main hands them in (see app/program), so this library does not depend on theirs.
+struct StartupModule
+{
+    const char* name = "";
+    std::function<void()> create;
+    std::function<void()> free;
+};
+void SetStartupModules(std::vector<StartupModule> modules);
 
 // Runs the start-up and the message loop.
 StartupResult RunStartup(QApplication& app, const StartupOptions& options);

@@ -22,6 +22,10 @@ constexpr std::uint64_t kUserNameStartKey = 0x5441565249u;
 constexpr std::uint64_t kUserNameMultiplier = 0x2545F4914F6CDD1Du;
 constexpr std::uint64_t kUserNameAddend = 0x1405u;
 
+// The standard strength: OWASP's Argon2id recommendation that a till PC affords.
+constexpr unsigned long long kStandardOpsLimit = 3;
+constexpr std::size_t kStandardMemLimit = 64u * 1024u * 1024u;
+
 } // namespace
 
 QString pwdencrypt(const QString& password, PasswordStrength strength)
@@ -31,10 +35,9 @@ QString pwdencrypt(const QString& password, PasswordStrength strength)
     char out[crypto_pwhash_STRBYTES];
     const bool interactive = strength == PasswordStrength::Interactive;
     if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
-                          interactive ? crypto_pwhash_OPSLIMIT_INTERACTIVE
-                                      : crypto_pwhash_OPSLIMIT_MODERATE,
-                          interactive ? crypto_pwhash_MEMLIMIT_INTERACTIVE
-                                      : crypto_pwhash_MEMLIMIT_MODERATE) != 0)
+                          interactive ? crypto_pwhash_OPSLIMIT_INTERACTIVE : kStandardOpsLimit,
+                          interactive ? crypto_pwhash_MEMLIMIT_INTERACTIVE : kStandardMemLimit) !=
+        0)
         throw std::runtime_error("a password hash could not be made (out of memory)");
     return QString::fromLatin1(out);
 }

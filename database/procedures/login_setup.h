@@ -60,7 +60,7 @@ struct CashierSpec
 };
 // Stores the password only as its hash. Returns Chr_Id.
 qint64 AddCashier(db::Connection& c, const CashierSpec& s, const QString& password,
-                  PasswordStrength strength = PasswordStrength::Moderate);
+                  PasswordStrength strength = PasswordStrength::Standard);
 // Clears the cashier's count of wrong passwords and makes it active again. False when there
 // is no such cashier.
 bool ResetCashierLogin(db::Connection& c, const QString& cashierCode);

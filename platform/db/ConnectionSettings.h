@@ -26,6 +26,9 @@ struct ConnectionSettings {
     int connectTimeoutSeconds = 5;
     // Either engine
     bool readOnly = false;
+    // How long a procedure call that meets a busy engine is run again before the error reaches
+    // its caller (StoredProc::execProc). Far above any wait a shop's stations cause.
+    int busyRetrySeconds = 120;
 
     // A one-line description without any secret, for messages and logs.
     QString describe() const;

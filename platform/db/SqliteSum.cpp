@@ -14,7 +14,8 @@ namespace {
 
 constexpr __int128 kScale = 1000000; // six decimals
 
-struct Acc {
+struct Acc
+{
     __int128 units = 0; // sum in 10^-6
     long long count = 0;
     bool anyReal = false;
@@ -90,18 +91,35 @@ void add(sqlite3_context* ctx, Acc* a, sqlite3_value* v, int sign)
     (void)ctx;
 }
 
+// SQLite aligns aggregate-context memory to 8 bytes only, while the 128-bit accumulator wants
+// 16: the state is copied in and out of that memory, never used in place.
+bool loadAcc(sqlite3_context* ctx, int bytes, Acc& a, void*& raw)
+{
+    raw = sqlite3_aggregate_context(ctx, bytes);
+    if (!raw)
+        return false;
+    std::memcpy(static_cast<void*>(&a), raw, sizeof(Acc));
+    return true;
+}
+
+void step(sqlite3_context* ctx, sqlite3_value* v, int sign)
+{
+    Acc a;
+    void* raw = nullptr;
+    if (!loadAcc(ctx, sizeof(Acc), a, raw))
+        return;
+    add(ctx, &a, v, sign);
+    std::memcpy(raw, static_cast<const void*>(&a), sizeof(Acc));
+}
+
 void stepFn(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    auto* a = static_cast<Acc*>(sqlite3_aggregate_context(ctx, sizeof(Acc)));
-    if (a)
-        add(ctx, a, argv[0], 1);
+    step(ctx, argv[0], 1);
 }
 
 void inverseFn(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    auto* a = static_cast<Acc*>(sqlite3_aggregate_context(ctx, sizeof(Acc)));
-    if (a)
-        add(ctx, a, argv[0], -1);
+    step(ctx, argv[0], -1);
 }
 
 std::string unitsText(__int128 u)
@@ -125,7 +143,9 @@ std::string unitsText(__int128 u)
 
 void result(sqlite3_context* ctx, bool isTotal)
 {
-    auto* a = static_cast<Acc*>(sqlite3_aggregate_context(ctx, 0));
+    Acc acc;
+    void* raw = nullptr;
+    const Acc* a = loadAcc(ctx, 0, acc, raw) ? &acc : nullptr;
     if (!a || a->count == 0) {
         if (isTotal)
             sqlite3_result_double(ctx, 0.0);
@@ -139,7 +159,8 @@ void result(sqlite3_context* ctx, bool isTotal)
     }
     if (!a->anyReal && !isTotal && a->units % kScale == 0) {
         __int128 w = a->units / kScale;
-        if (w > std::numeric_limits<long long>::max() || w < std::numeric_limits<long long>::min()) {
+        if (w > std::numeric_limits<long long>::max() ||
+            w < std::numeric_limits<long long>::min()) {
             sqlite3_result_error(ctx, "integer overflow", -1);
             return;
         }
@@ -156,8 +177,14 @@ void result(sqlite3_context* ctx, bool isTotal)
         sqlite3_result_text(ctx, text.c_str(), -1, SQLITE_TRANSIENT);
 }
 
-void sumFinal(sqlite3_context* ctx) { result(ctx, false); }
-void totalFinal(sqlite3_context* ctx) { result(ctx, true); }
+void sumFinal(sqlite3_context* ctx)
+{
+    result(ctx, false);
+}
+void totalFinal(sqlite3_context* ctx)
+{
+    result(ctx, true);
+}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "app/Options.h"
 #include "app/UDM0.h"
 #include "app/UDM1.h"
+#include "app/report/ReportSupport.h"
 #include "app/report/ReportStore.h"
 #include "database/Demo.h"
 #include "platform/db/Query.h"

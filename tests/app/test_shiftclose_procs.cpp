@@ -42,8 +42,7 @@ protected:
         sp.param(QStringLiteral("PSh_ID")) = qlonglong(w.shiftId);
         sp.param(QStringLiteral("Chr_Code")) = chr.isEmpty() ? w.cashierCode : chr;
         sp.param(QStringLiteral("Ch_Code")) = w.stationCode;
-        sp.param(QStringLiteral("Sg_Nu_Sanad")) = 0;
-        sp.param(QStringLiteral("Sg_Nu_Sanad")).setInputOutput();
+        sp.param(QStringLiteral("Sg_Nu_Sanad")).setOutput();
         sp.execProc();
         if (number)
             *number = sp.param(QStringLiteral("Sg_Nu_Sanad")).asInteger();

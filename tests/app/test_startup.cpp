@@ -9,6 +9,7 @@
 #include "app/UDM1.h"
 #include "app/UDM2.h"
 #include "app/UDM_POS.h"
+#include "app/program/Composition.h"
 #include "app/ui/UPropertis.h"
 #include "app/ui/USplash.h"
 #include "app/ui/UStartup.h"
@@ -43,6 +44,7 @@ class Startup : public tavrik::test::StartupTest
 protected:
     StartupResult run()
     {
+        program::ComposeTavrik();
         StartupOptions o;
         o.quitWhenShown = true;
         return RunStartup(*qApp, o);
@@ -218,6 +220,31 @@ TEST_P(Startup, RefusalsEndOnTheirExitPath)
         EXPECT_EQ(FDM0, nullptr);
         EXPECT_EQ(FDM1, nullptr);
     }
+}
+
+TEST_P(Startup, TheComposedModulesComeAfterThePointOfSaleModuleAndGoBeforeIt)
+{
+    program::ComposeTavrik();
+    bool createdAfterPos = false, freedBeforePos = false, branchMade = false;
+    std::vector<StartupModule> modules = program::TavrikStartupModules();
+    auto branch = modules.front();
+    modules.front().create = [&, branch] {
+        createdAfterPos = FDM_POS != nullptr;
+        branch.create();
+        branchMade = exchange::FDM_Branch != nullptr;
+    };
+    modules.front().free = [&, branch] {
+        freedBeforePos = FDM_POS != nullptr;
+        branch.free();
+    };
+    SetStartupModules(modules);
+    const StartupResult r = run();
+    SetStartupModules(program::TavrikStartupModules());
+    EXPECT_EQ(r.path, StartupPath::MessageLoop) << qPrintable(answers.texts().join(u'|'));
+    EXPECT_TRUE(createdAfterPos);
+    EXPECT_TRUE(branchMade);
+    EXPECT_TRUE(freedBeforePos);
+    EXPECT_EQ(exchange::FDM_Branch, nullptr);
 }
 
 TEST_P(Startup, ASecondStartInThisSessionIsRefused)

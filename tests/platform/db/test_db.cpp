@@ -6,10 +6,10 @@
 #include "platform/db/StoredProc.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QFile>
 #include <thread>
 
 using namespace tavrik;
@@ -38,14 +38,17 @@ CREATE TABLE TstUnitUse (
 CREATE TABLE Counter1 (Id INTEGER NOT NULL PRIMARY KEY, N INTEGER NOT NULL);
 INSERT INTO Counter1 (Id, N) VALUES (1, 0);
 CREATE TABLE Issued (N INTEGER NOT NULL PRIMARY KEY, Who INTEGER NOT NULL);
-)SQL"), c.engine()));
-    db::ConstraintMap::declareFromDdl(QStringLiteral("CONSTRAINT PK_TstUnit INDEX IX_TstUnit_Name CONSTRAINT FK_TstUnitUse_TstUnit"));
+)SQL"),
+                            c.engine()));
+    db::ConstraintMap::declareFromDdl(QStringLiteral(
+        "CONSTRAINT PK_TstUnit INDEX IX_TstUnit_Name CONSTRAINT FK_TstUnitUse_TstUnit"));
     c.refreshSchemaInfo();
 }
 
 void insertUnit(Connection& c, int code, const QString& name, Currency price = {})
 {
-    Query(c, QStringLiteral("INSERT INTO TstUnit (Code, Name, Price) VALUES (:Code, :Name, :Price)"))
+    Query(c,
+          QStringLiteral("INSERT INTO TstUnit (Code, Name, Price) VALUES (:Code, :Name, :Price)"))
         .bind(QStringLiteral("Code"), code)
         .bind(QStringLiteral("Name"), name)
         .bind(QStringLiteral("Price"), price)
@@ -53,8 +56,9 @@ void insertUnit(Connection& c, int code, const QString& name, Currency price = {
 }
 
 // Registered procedures used by the tests.
-REGISTER_PROCEDURE("Test_NextNumber", [](ProcContext& c) {
-    Query up(c.connection(), QStringLiteral("UPDATE Counter1 SET N = N + 1 WHERE Id = 1 RETURNING N"));
+REGISTER_PROCEDURE("Test_NextNumber", {{"Who", In, Int}, {"Sg_Nu", Out, Int}}, [](ProcContext& c) {
+    Query up(c.connection(),
+             QStringLiteral("UPDATE Counter1 SET N = N + 1 WHERE Id = 1 RETURNING N"));
     up.exec();
     up.next();
     const int n = up.at(0).toInt();
@@ -67,7 +71,7 @@ REGISTER_PROCEDURE("Test_NextNumber", [](ProcContext& c) {
     c.setReturn(n);
 });
 
-REGISTER_PROCEDURE("Test_AddTwoUnits", [](ProcContext& c) {
+REGISTER_PROCEDURE("Test_AddTwoUnits", {{"Code", In, Int}, {"Msg", Out, Text}}, [](ProcContext& c) {
     // Writes one row, then fails on a duplicate: nothing may remain.
     insertUnit(c.connection(), c.in(QStringLiteral("Code")).toInt(), QStringLiteral("first"));
     c.out(QStringLiteral("Msg"), QStringLiteral("half done"));
@@ -75,17 +79,20 @@ REGISTER_PROCEDURE("Test_AddTwoUnits", [](ProcContext& c) {
     c.setReturn(1);
 });
 
-REGISTER_PROCEDURE("Test_Lookup", [](ProcContext& c) {
-    Query q(c.connection(), QStringLiteral("SELECT Name, Price FROM TstUnit WHERE Code = :Code"));
-    q.bind(QStringLiteral("Code"), c.in(QStringLiteral("Code")).toInt());
-    if (!q.first()) {
-        c.refuse(-1);
-        return;
-    }
-    c.out(QStringLiteral("Name"), q[u"Name"].toString());
-    c.out(QStringLiteral("Price"), q[u"Price"].toCurrency());
-    c.setReturn(1);
-});
+REGISTER_PROCEDURE("Test_Lookup", {{"Code", In, Int}, {"Name", Out, Text}, {"Price", Out, Money}},
+                   [](ProcContext& c) {
+                       Query q(
+                           c.connection(),
+                           QStringLiteral("SELECT Name, Price FROM TstUnit WHERE Code = :Code"));
+                       q.bind(QStringLiteral("Code"), c.in(QStringLiteral("Code")).toInt());
+                       if (!q.first()) {
+                           c.refuse(-1);
+                           return;
+                       }
+                       c.out(QStringLiteral("Name"), q[u"Name"].toString());
+                       c.out(QStringLiteral("Price"), q[u"Price"].toCurrency());
+                       c.setReturn(1);
+                   });
 
 class DbLayer : public DbTest
 {
@@ -103,8 +110,9 @@ TEST_P(DbLayer, MacrosAndRepeatedParametersGiveTheSameRows)
 {
     for (int i = 1; i <= 6; ++i)
         insertUnit(year(), i, QStringLiteral("کالا %1").arg(i), Currency::fromRials(i * 1000));
-    Query q(year(), QStringLiteral("SELECT Code, NAME FROM TstUnit WHERE Code IN (&Codes) "
-                                   "AND (Price >= :Min OR Code = :Min) AND Name <> :Skip ORDER BY &Order"));
+    Query q(year(),
+            QStringLiteral("SELECT Code, NAME FROM TstUnit WHERE Code IN (&Codes) "
+                           "AND (Price >= :Min OR Code = :Min) AND Name <> :Skip ORDER BY &Order"));
     q.macro(QStringLiteral("Codes"), SqlFragment::numberList({1, 2, 3, 5}))
         .macro(QStringLiteral("Order"), "Code DESC")
         .bind(QStringLiteral("Min"), Currency::fromRials(2000))
@@ -120,7 +128,9 @@ TEST_P(DbLayer, UserTextStaysDataWhateverItHolds)
 {
     const QString evil = QStringLiteral("x'); DROP TABLE TstUnit; --:Name &Codes");
     insertUnit(year(), 1, evil);
-    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT Name FROM TstUnit WHERE Code = 1")).toString(), evil);
+    EXPECT_EQ(
+        Query::scalar(year(), QStringLiteral("SELECT Name FROM TstUnit WHERE Code = 1")).toString(),
+        evil);
     Query q(year(), QStringLiteral("SELECT Code FROM TstUnit WHERE Name IN (&Names)"));
     q.macro(QStringLiteral("Names"), SqlFragment::quotedList({evil, QStringLiteral("o'k")}));
     EXPECT_TRUE(q.first());
@@ -130,20 +140,26 @@ TEST_P(DbLayer, UserTextStaysDataWhateverItHolds)
 TEST_P(DbLayer, ViolationsNameTheirConstraintOnBothEngines)
 {
     insertUnit(year(), 1, QStringLiteral("a"));
-    struct Case {
+    struct Case
+    {
         std::function<void()> act;
         DbError::Kind kind;
         const char* constraint;
     };
     const Case cases[] = {
-        {[&] { insertUnit(year(), 1, QStringLiteral("b")); }, DbError::Kind::UniqueViolation, "PK_TstUnit"},
-        {[&] { insertUnit(year(), 2, QStringLiteral("a")); }, DbError::Kind::UniqueViolation, "IX_TstUnit_Name"},
+        {[&] { insertUnit(year(), 1, QStringLiteral("b")); }, DbError::Kind::UniqueViolation,
+         "PK_TstUnit"},
+        {[&] { insertUnit(year(), 2, QStringLiteral("a")); }, DbError::Kind::UniqueViolation,
+         "IX_TstUnit_Name"},
         {[&] {
-             Query(year(), QStringLiteral("INSERT INTO TstUnitUse (UnitCode) VALUES (:C)")).bind(QStringLiteral("C"), 99).exec();
+             Query(year(), QStringLiteral("INSERT INTO TstUnitUse (UnitCode) VALUES (:C)"))
+                 .bind(QStringLiteral("C"), 99)
+                 .exec();
          },
          DbError::Kind::ForeignKeyViolation, "FK_TstUnitUse_TstUnit"},
         {[&] { Query(year(), QStringLiteral("SELEC 1")).exec(); }, DbError::Kind::Syntax, ""},
-        {[&] { Query(year(), QStringLiteral("SELECT * FROM NoSuchTable")).exec(); }, DbError::Kind::Syntax, ""},
+        {[&] { Query(year(), QStringLiteral("SELECT * FROM NoSuchTable")).exec(); },
+         DbError::Kind::Syntax, ""},
     };
     for (const auto& c : cases) {
         try {
@@ -175,14 +191,18 @@ TEST_P(DbLayer, TypedValuesRoundTripExactly)
                                *Currency::parse(u"99999999999.9999"), Currency::fromRials(1250000)};
     int code = 1;
     for (auto p : prices) {
-        Query(year(), QStringLiteral("INSERT INTO TstUnit (Code, Name, Price, Qty, Born) VALUES (:C, :N, :P, :Q, :B)"))
+        Query(year(),
+              QStringLiteral(
+                  "INSERT INTO TstUnit (Code, Name, Price, Qty, Born) VALUES (:C, :N, :P, :Q, :B)"))
             .bind(QStringLiteral("C"), code)
             .bind(QStringLiteral("N"), QStringLiteral("n%1").arg(code))
             .bind(QStringLiteral("P"), p)
             .bind(QStringLiteral("Q"), *Quantity::parse(u"1.125"))
             .bind(QStringLiteral("B"), born)
             .exec();
-        Query q(year(), QStringLiteral("SELECT Price, Qty, Born, Price * 2 AS Twice FROM TstUnit WHERE Code = :C"));
+        Query q(year(),
+                QStringLiteral(
+                    "SELECT Price, Qty, Born, Price * 2 AS Twice FROM TstUnit WHERE Code = :C"));
         q.bind(QStringLiteral("C"), code);
         ASSERT_TRUE(q.first());
         EXPECT_EQ(q[u"Price"].toCurrency(), p) << p.toString().toStdString();
@@ -192,7 +212,8 @@ TEST_P(DbLayer, TypedValuesRoundTripExactly)
         ++code;
     }
     Query q(year(), QStringLiteral("SELECT Code FROM TstUnit WHERE Born >= :D AND Born < :E"));
-    q.bind(QStringLiteral("D"), QDate(2024, 3, 20)).bind(QStringLiteral("E"), QDate(2024, 3, 21).startOfDay());
+    q.bind(QStringLiteral("D"), QDate(2024, 3, 20))
+        .bind(QStringLiteral("E"), QDate(2024, 3, 21).startOfDay());
     EXPECT_EQ(q.exec().fetchAll().size(), 4);
 }
 
@@ -201,15 +222,21 @@ TEST_P(DbLayer, SumsOfRandomAmountsAreExact)
     QRandomGenerator rng(1403);
     Currency expected;
     year().begin();
-    Query ins(year(), QStringLiteral("INSERT INTO TstUnit (Code, Name, Price) VALUES (:C, :N, :P)"));
+    Query ins(year(),
+              QStringLiteral("INSERT INTO TstUnit (Code, Name, Price) VALUES (:C, :N, :P)"));
     for (int i = 0; i < 10000; ++i) {
         // up to a billion rials with four decimals
-        const Currency p = Currency::fromScaled(std::int64_t(rng.bounded(10'000'000'000'000.0)) - 2'000'000'000'000LL);
+        const Currency p = Currency::fromScaled(std::int64_t(rng.bounded(10'000'000'000'000.0)) -
+                                                2'000'000'000'000LL);
         expected += p;
-        ins.bind(QStringLiteral("C"), i).bind(QStringLiteral("N"), QString::number(i)).bind(QStringLiteral("P"), p).exec();
+        ins.bind(QStringLiteral("C"), i)
+            .bind(QStringLiteral("N"), QString::number(i))
+            .bind(QStringLiteral("P"), p)
+            .exec();
     }
     year().commit();
-    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT SUM(Price) FROM TstUnit")).toCurrency(), expected);
+    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT SUM(Price) FROM TstUnit")).toCurrency(),
+              expected);
     // the window form too
     Query w(year(), QStringLiteral("SELECT SUM(Price) OVER () AS S FROM TstUnit LIMIT 1"));
     ASSERT_TRUE(w.first());
@@ -290,7 +317,8 @@ TEST_P(DbLayer, ConcurrentStationsGetGapFreeNumbers)
     for (auto& th : pool)
         th.join();
     EXPECT_EQ(failures.load(), 0);
-    Query q(year(), QStringLiteral("SELECT COUNT(*) AS N, COUNT(DISTINCT N) AS D, MIN(N) AS Lo, MAX(N) AS Hi FROM Issued"));
+    Query q(year(), QStringLiteral("SELECT COUNT(*) AS N, COUNT(DISTINCT N) AS D, MIN(N) AS Lo, "
+                                   "MAX(N) AS Hi FROM Issued"));
     ASSERT_TRUE(q.first());
     EXPECT_EQ(q[u"N"].toInt(), threads * each);
     EXPECT_EQ(q[u"D"].toInt(), threads * each);
@@ -315,7 +343,9 @@ protected:
     {
         const int pid = Query::scalar(year(), QStringLiteral("SELECT pg_backend_pid()")).toInt();
         auto other = inst().newYearConnection();
-        Query(*other, QStringLiteral("SELECT pg_terminate_backend(:P)")).bind(QStringLiteral("P"), pid).exec();
+        Query(*other, QStringLiteral("SELECT pg_terminate_backend(:P)"))
+            .bind(QStringLiteral("P"), pid)
+            .exec();
     }
 };
 
@@ -354,12 +384,15 @@ TEST_P(LostConnection, AWriteIsNeverRepeated)
         EXPECT_TRUE(e.reconnected());
     }
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM TstUnit WHERE Code = 2")).toInt(), 0);
+    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM TstUnit WHERE Code = 2"))
+                  .toInt(),
+              0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LostConnection,
-                         ::testing::ValuesIn(test::postgresAvailable() ? std::vector<Engine>{Engine::PostgreSQL}
-                                                                       : std::vector<Engine>{}),
+                         ::testing::ValuesIn(test::postgresAvailable()
+                                                 ? std::vector<Engine>{Engine::PostgreSQL}
+                                                 : std::vector<Engine>{}),
                          test::engineParamName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LostConnection);
 
@@ -380,7 +413,8 @@ TEST(DbOpen, MissingOrCorruptSQLiteFilesAreNamed)
         EXPECT_EQ(e.kind(), DbError::Kind::OpenFailed);
         EXPECT_TRUE(e.message().contains(QStringLiteral("QV_MDB.db"))) << e.what();
     }
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("QV_MDB.db")))) << "open created the file";
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("QV_MDB.db"))))
+        << "open created the file";
 
     QFile f(dir.filePath(QStringLiteral("QV_MDB.db")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -401,15 +435,30 @@ TEST(DbOpen, PostgreSQLRefusalsCarryNoSecret)
 {
     if (!test::postgresAvailable())
         GTEST_SKIP() << "needs TAVRIK_TEST_PG";
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::function<void(ConnectionSettings&)> change;
     };
     const QString secret = QStringLiteral("S3cret-Passw0rd");
     const Case cases[] = {
-        {"wrong password", [&](ConnectionSettings& s) { s.user = QStringLiteral("nobody_here"); s.password = secret; s.host = QStringLiteral("127.0.0.1"); }},
-        {"unreachable server", [&](ConnectionSettings& s) { s.host = QStringLiteral("127.0.0.1"); s.port = 1; s.password = secret; }},
-        {"missing schema", [&](ConnectionSettings& s) { s.database = QStringLiteral("No_Such_Db"); s.password = secret; }},
+        {"wrong password",
+         [&](ConnectionSettings& s) {
+             s.user = QStringLiteral("nobody_here");
+             s.password = secret;
+             s.host = QStringLiteral("127.0.0.1");
+         }},
+        {"unreachable server",
+         [&](ConnectionSettings& s) {
+             s.host = QStringLiteral("127.0.0.1");
+             s.port = 1;
+             s.password = secret;
+         }},
+        {"missing schema",
+         [&](ConnectionSettings& s) {
+             s.database = QStringLiteral("No_Such_Db");
+             s.password = secret;
+         }},
     };
     for (const auto& c : cases) {
         ConnectionSettings s = test::postgresSettings(QStringLiteral("public"));

@@ -1,0 +1,33 @@
+#include "app/program/Composition.h"
+
+#include "app/ui/RegisterWindows.h"
+#include "exchange/UDM_Branch.h"
+
+namespace tavrik::program {
+
+std::vector<app::ui::StartupModule> TavrikStartupModules()
+{
+    return {
+        // The branch module comes after the point-of-sale module and goes before it.
+        {"FDM_Branch", [] { exchange::FDM_Branch = new exchange::TFDM_Branch(); },
+         [] {
+             delete exchange::FDM_Branch;
+             exchange::FDM_Branch = nullptr;
+         }},
+    };
+}
+
+void ComposeTavrik()
+{
+    static bool composed = false;
+    if (composed)
+        return;
+    composed = true;
+
+    // Windows, subsystem by subsystem. A library left out of the link is a link error here.
+    app::ui::registerWindows();
+
+    app::ui::SetStartupModules(TavrikStartupModules());
+}
+
+} // namespace tavrik::program

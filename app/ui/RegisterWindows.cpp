@@ -1,0 +1,11 @@
+#include "app/ui/RegisterWindows.h"
+
+namespace tavrik::app::ui {
+
+void registerWindows()
+{
+    // The start-up, login, main window and shift close windows are made directly by their
+    // callers; no window of this subsystem is opened by class name yet.
+}
+
+} // namespace tavrik::app::ui
