@@ -223,76 +223,74 @@ GeneratedGoods AddGeneratedGoods(db::Connection& year, int count, const QString&
     return r;
 }
 
+void AddDemoShop(db::Connection& y)
+{
+    ensureBasics(y, kWarehouse);
+    y.execute(
+        QStringLiteral("INSERT INTO Unit2 (U_Code2, Name, PointFlag) VALUES (1, 'کارتن', 0)"));
+    y.execute(QStringLiteral(
+        "INSERT INTO GI_Kala (GI_Code, GI_Name, GI_PCode, GI_Lvl) VALUES ('01', 'مواد غذایی', "
+        "NULL, 1), ('02', 'شوینده و بهداشتی', NULL, 1)"));
+    y.execute(QStringLiteral("INSERT INTO Sazandeh (M_Code, SZ_Name, SZ_B_Name) VALUES ('01', "
+                             "'تولیدی نمونه', 'Sample Maker')"));
+
+    const QDateTime opening = Clock::now().addDays(-1);
+    int seq = 1;
+    for (const DemoGoods& g : kGoods) {
+        const QString code = QStringLiteral("%1").arg(seq, 4, 10, QLatin1Char('0'));
+        const QString barcode = Ean13(QStringLiteral("62600000") + code);
+        const Currency further[4] = {listPrice(g.retail, 2), listPrice(g.retail, 4),
+                                     listPrice(g.retail, 5), listPrice(g.retail, 7)};
+        insertGoods(y, code, QString::number(1000 + seq), QStringLiteral("T-%1").arg(code),
+                    g.weighed ? QString() : barcode, QString::fromUtf8(g.name),
+                    QString::fromLatin1(g.group), g.unit, Currency::fromRials(g.purchase),
+                    Currency::fromRials(g.sale), Currency::fromRials(g.retail), further, g.taxRate,
+                    g.dutyRate, g.weighed);
+        const Quantity stock = *Quantity::parse(QString::fromLatin1(g.stock));
+        openingStock(y, kWarehouse, code, stock, Currency::fromRials(g.purchase),
+                     Currency::fromRials(g.sale), opening);
+        Query(y, QStringLiteral("INSERT INTO KalaPrices (K_Code, K_PriceFo, K_PriceMasraf) "
+                                "VALUES (:K, :F, :M)"))
+            .bind(QStringLiteral("K"), code)
+            .bind(QStringLiteral("F"), Currency::fromRials(g.sale))
+            .bind(QStringLiteral("M"), Currency::fromRials(g.retail))
+            .exec();
+        ++seq;
+    }
+    // Cartons of the cleaning goods.
+    y.execute(QStringLiteral("UPDATE KalaId SET U_Code2 = 1, K_NuInBox = 12, R_Unit1_2 = 0.083 "
+                             "WHERE K_GI = '02' AND U_Code1 = 1"));
+
+    // One service: gift wrapping, taxed.
+    y.execute(QStringLiteral("INSERT INTO KalaS (KS_Code, KS_Name, Ks_HasTax, Ks_TaxRate, "
+                             "Ks_DutyRate) VALUES ('S01', 'بسته بندی هدیه', 1, 9, 1)"));
+
+    // This month's rule: 10 % off the first three dairy goods, 5 % from two of the tea.
+    Query(y, QStringLiteral("INSERT INTO RetailDiscount_H (RD_ID, Dis_Note, Dis_FromDate, "
+                            "Dis_FromTime, Dis_ToDate, Dis_ToTime, Dis_KindOfKala, Dis_FreeKind, "
+                            "Dis_FreeQty, Dis_Priority) VALUES (1, 'جشنواره لبنیات', :F, "
+                            "'00:01:00', :T, '23:59:00', 'L', 0, 0, 1)"))
+        .bind(QStringLiteral("F"),
+              QDate(Clock::today().year(), Clock::today().month(), 1).startOfDay())
+        .bind(QStringLiteral("T"), Clock::today().addMonths(1).startOfDay())
+        .exec();
+    y.execute(
+        QStringLiteral("INSERT INTO RetailDiscount_D (RD_ID, K_Code, Dis_FromQty, Dis_Percent, "
+                       "Dis_Price) VALUES "
+                       "(1, '0001', 0, 10, 0), (1, '0002', 0, 10, 0), (1, '0003', 0, 10, 0), "
+                       "(1, '0011', 2, 5, 0)"));
+
+    // A customer with a credit limit who buys at the second price list.
+    y.execute(QStringLiteral(
+        "INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, Has_Child) VALUES "
+        "('11030001', 'فروشگاه زنجیره ای نمونه', 4, 0)"));
+    y.execute(QStringLiteral(
+        "INSERT INTO Guys (Guy_Code, G_Name, Mobile, Tax_GKind, G_Credit, G_PriceKind) VALUES "
+        "('2', 'فروشگاه زنجیره ای نمونه', '09120000000', 1, '500000000', '02')"));
+    y.execute(QStringLiteral("INSERT INTO Guys_Acc (G_Code, Acc_Code) VALUES ('2', '11030001')"));
+}
+
 } // namespace tavrik::database
 
-REGISTER_DEMO_STEP(
-    5000, "goods: units, groups, goods, stock and a discount rule",
-    [](tavrik::database::DemoContext& c) {
-        using namespace tavrik::database;
-        tavrik::db::Connection& y = c.year;
-        ensureBasics(y, kWarehouse);
-        y.execute(
-            QStringLiteral("INSERT INTO Unit2 (U_Code2, Name, PointFlag) VALUES (1, 'کارتن', 0)"));
-        y.execute(QStringLiteral(
-            "INSERT INTO GI_Kala (GI_Code, GI_Name, GI_PCode, GI_Lvl) VALUES ('01', 'مواد غذایی', "
-            "NULL, 1), ('02', 'شوینده و بهداشتی', NULL, 1)"));
-        y.execute(QStringLiteral("INSERT INTO Sazandeh (M_Code, SZ_Name, SZ_B_Name) VALUES ('01', "
-                                 "'تولیدی نمونه', 'Sample Maker')"));
-
-        const QDateTime opening = Clock::now().addDays(-1);
-        int seq = 1;
-        for (const DemoGoods& g : kGoods) {
-            const QString code = QStringLiteral("%1").arg(seq, 4, 10, QLatin1Char('0'));
-            const QString barcode = Ean13(QStringLiteral("62600000") + code);
-            const Currency further[4] = {listPrice(g.retail, 2), listPrice(g.retail, 4),
-                                         listPrice(g.retail, 5), listPrice(g.retail, 7)};
-            insertGoods(y, code, QString::number(1000 + seq), QStringLiteral("T-%1").arg(code),
-                        g.weighed ? QString() : barcode, QString::fromUtf8(g.name),
-                        QString::fromLatin1(g.group), g.unit, Currency::fromRials(g.purchase),
-                        Currency::fromRials(g.sale), Currency::fromRials(g.retail), further,
-                        g.taxRate, g.dutyRate, g.weighed);
-            const Quantity stock = *Quantity::parse(QString::fromLatin1(g.stock));
-            openingStock(y, kWarehouse, code, stock, Currency::fromRials(g.purchase),
-                         Currency::fromRials(g.sale), opening);
-            Query(y, QStringLiteral("INSERT INTO KalaPrices (K_Code, K_PriceFo, K_PriceMasraf) "
-                                    "VALUES (:K, :F, :M)"))
-                .bind(QStringLiteral("K"), code)
-                .bind(QStringLiteral("F"), Currency::fromRials(g.sale))
-                .bind(QStringLiteral("M"), Currency::fromRials(g.retail))
-                .exec();
-            ++seq;
-        }
-        // Cartons of the cleaning goods.
-        y.execute(QStringLiteral("UPDATE KalaId SET U_Code2 = 1, K_NuInBox = 12, R_Unit1_2 = 0.083 "
-                                 "WHERE K_GI = '02' AND U_Code1 = 1"));
-
-        // One service: gift wrapping, taxed.
-        y.execute(QStringLiteral("INSERT INTO KalaS (KS_Code, KS_Name, Ks_HasTax, Ks_TaxRate, "
-                                 "Ks_DutyRate) VALUES ('S01', 'بسته بندی هدیه', 1, 9, 1)"));
-
-        // This month's rule: 10 % off the first three dairy goods, 5 % from two of the tea.
-        Query(y,
-              QStringLiteral("INSERT INTO RetailDiscount_H (RD_ID, Dis_Note, Dis_FromDate, "
-                             "Dis_FromTime, Dis_ToDate, Dis_ToTime, Dis_KindOfKala, Dis_FreeKind, "
-                             "Dis_FreeQty, Dis_Priority) VALUES (1, 'جشنواره لبنیات', :F, "
-                             "'00:01:00', :T, '23:59:00', 'L', 0, 0, 1)"))
-            .bind(QStringLiteral("F"),
-                  QDate(Clock::today().year(), Clock::today().month(), 1).startOfDay())
-            .bind(QStringLiteral("T"), Clock::today().addMonths(1).startOfDay())
-            .exec();
-        y.execute(
-            QStringLiteral("INSERT INTO RetailDiscount_D (RD_ID, K_Code, Dis_FromQty, Dis_Percent, "
-                           "Dis_Price) VALUES "
-                           "(1, '0001', 0, 10, 0), (1, '0002', 0, 10, 0), (1, '0003', 0, 10, 0), "
-                           "(1, '0011', 2, 5, 0)"));
-
-        // A customer with a credit limit who buys at the second price list.
-        y.execute(QStringLiteral(
-            "INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, Has_Child) VALUES "
-            "('11030001', 'فروشگاه زنجیره ای نمونه', 4, 0)"));
-        y.execute(QStringLiteral(
-            "INSERT INTO Guys (Guy_Code, G_Name, Mobile, Tax_GKind, G_Credit, G_PriceKind) VALUES "
-            "('2', 'فروشگاه زنجیره ای نمونه', '09120000000', 1, '500000000', '02')"));
-        y.execute(
-            QStringLiteral("INSERT INTO Guys_Acc (G_Code, Acc_Code) VALUES ('2', '11030001')"));
-    });
+REGISTER_DEMO_STEP(5000, "goods: units, groups, goods, stock and a discount rule",
+                   [](tavrik::database::DemoContext& c) { tavrik::database::AddDemoShop(c.year); });

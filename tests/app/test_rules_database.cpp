@@ -76,7 +76,7 @@ protected:
             .bind(QStringLiteral("T"), money(tax))
             .bind(QStringLiteral("D"), money(duty))
             .bind(QStringLiteral("Un"), unit)
-            .bind(QStringLiteral("TC"), QStringLiteral("TX") + QString::fromUtf8(code));
+            .bind(QStringLiteral("TC"), QString(QStringLiteral("TX") + QString::fromUtf8(code)));
         if (barcode)
             q.bind(QStringLiteral("B"), QString::fromUtf8(barcode));
         else

@@ -1,5 +1,4 @@
 // The demo shop and the goods generator on both engines: what a cashier can try at once.
-#include "database/Demo.h"
 #include "database/demo/GoodsDemo.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -42,9 +41,7 @@ protected:
 
 TEST_P(GoodsDemo, TheDemoShopIsReadyForTheCounter)
 {
-    database::DemoContext ctx{inst().installer(),       master(), year(), 1, 1, inst().yearDb(),
-                              QStringLiteral("station")};
-    database::DemoRegistry::run(ctx);
+    database::AddDemoShop(year());
 
     EXPECT_EQ(count("SELECT COUNT(*) FROM AnbarId"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM GI_Kala"), 2);
