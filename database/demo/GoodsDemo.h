@@ -15,6 +15,10 @@ int Ean13CheckDigit(const QString& twelveDigits);
 // Twelve digits followed by their check digit.
 QString Ean13(const QString& twelveDigits);
 
+// The demo shop in the central warehouse 001 (made when missing): units, two groups, a maker,
+// 30 goods with stock, a service, this month's discount rule and a customer.
+void AddDemoShop(db::Connection& year);
+
 struct GeneratedGoods
 {
     int added = 0;
