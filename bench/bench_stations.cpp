@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -19,7 +20,7 @@ using namespace tavrik::db;
 
 namespace {
 
-constexpr int kCallsPerStation = 100;
+constexpr int kCallsPerStation = 50;
 
 // A sale as a counter makes it: the next number read, then a header and five lines written.
 REGISTER_PROCEDURE("Bench_StationSale", {{"Station", In, Int}, {"Nu", Out, Int}},
@@ -61,7 +62,18 @@ int runStation(const QStringList& args)
     qint64 slowest = 0;
     try {
         Connection c(stationSettings(args));
-        c.open();
+        // Opening meets the other stations' locks too (its first reads and the attaching of
+        // the other files); a station starting among busy ones tries again.
+        for (int tries = 1;; ++tries) {
+            try {
+                c.open();
+                break;
+            } catch (const DbError& e) {
+                if (tries >= 20 || !e.message().contains(QStringLiteral("locked")))
+                    throw;
+                QThread::msleep(50);
+            }
+        }
         const int station = args.value(3).toInt();
         for (int i = 0; i < kCallsPerStation; ++i) {
             QElapsedTimer t;
