@@ -5,7 +5,7 @@
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/ErrorLog.h"
-#include "app/LoginChecks.h"
+#include "app/SharedChecks.h"
 #include "app/LoginValues.h"
 #include "app/Options.h"
 #include "app/ShiftClose.h"

@@ -7,6 +7,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "tools/tavrik-admin/input_checks.h"
+#include "tools/tavrik-admin/goods_commands.h"
 #include "tools/tavrik-admin/login_commands.h"
 
 #include <QCommandLineParser>
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
                        "  upgrade   run the pending schema steps of every database\n"
                        "  create-year NAME  create a company-year database\n"
                        "  demo      create the demo company with its current fiscal year\n") +
-        admin::loginCommandsHelp() +
+        admin::loginCommandsHelp() + admin::goodsCommandsHelp() +
         QStringLiteral("\nThe PostgreSQL password is read from TAVRIK_DB_PASSWORD, never from the "
                        "command line."));
     p.addHelpOption();
@@ -151,6 +152,8 @@ int main(int argc, char** argv)
             year.open();
             if (database::OpenTodaysDemoShift(year))
                 out() << "today's demo shift opened" << Qt::endl;
+        } else if (admin::isGoodsCommand(command)) {
+            return admin::runGoodsCommand(command, p, installer, out(), err());
         } else if (admin::isLoginCommand(command)) {
             return admin::runLoginCommand(command, p, installer, out(), err());
         } else {

@@ -1,0 +1,89 @@
+// The demo shop and the goods generator on both engines: what a cashier can try at once.
+#include "database/demo/GoodsDemo.h"
+#include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+#include "tests/support/TestDatabase.h"
+
+using namespace tavrik;
+using tavrik::db::Query;
+
+namespace {
+
+class GoodsDemo : public test::DbTest
+{
+protected:
+    int count(const char* sql) { return Query::scalar(year(), QString::fromUtf8(sql)).toInt(); }
+    QString lookUp(const QString& text)
+    {
+        db::StoredProc sp(year(), QStringLiteral("uspLockUpKala"));
+        sp.param(QStringLiteral("A_Code")) = QStringLiteral("001");
+        sp.param(QStringLiteral("EdSearch")) = text;
+        sp.param(QStringLiteral("K_Code")).setOutput();
+        sp.execProc();
+        return sp.returnValue() == 1 ? sp.param(QStringLiteral("K_Code")).asString() : QString();
+    }
+    void expectValidBarcodes()
+    {
+        Query q(year(), QStringLiteral("SELECT Barcode FROM KalaId WHERE Barcode IS NOT NULL"));
+        q.exec();
+        int n = 0;
+        while (q.next()) {
+            const QString b = q.at(0).toString();
+            ASSERT_EQ(b.size(), 13) << b.toStdString();
+            EXPECT_EQ(b.right(1).toInt(), database::Ean13CheckDigit(b.left(12))) << b.toStdString();
+            ++n;
+        }
+        EXPECT_GT(n, 0);
+    }
+};
+
+} // namespace
+
+TEST_P(GoodsDemo, TheDemoShopIsReadyForTheCounter)
+{
+    database::AddDemoShop(year());
+
+    EXPECT_EQ(count("SELECT COUNT(*) FROM AnbarId"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GI_Kala"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KalaId"), 30);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KalaId WHERE Point_Flag = 1"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KalaId WHERE HasTax = 0"), 4);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KalaId WHERE K_PrKH > 0 AND K_PrFo > 0 AND K_PrRe > 0 "
+                    "AND P_Fo2 > 0 AND P_Fo3 > 0 AND P_Fo4 > 0 AND P_Fo5 > 0"),
+              30);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Inventory WHERE A_Code = '001' AND Mojodi > 0"), 30);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Kardex WHERE Kr_Kind = 'AV'"), 30);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KalaS"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RetailDiscount_H"), 1);
+    EXPECT_EQ(
+        Query::scalar(year(), QStringLiteral("SELECT G_Credit FROM Guys WHERE Guy_Code = '2'"))
+            .toString(),
+        QStringLiteral("500000000"));
+    expectValidBarcodes();
+
+    // The cashier scans a packed goods item, types a weighed one's user code.
+    EXPECT_EQ(lookUp(database::Ean13(QStringLiteral("626000000001"))), QStringLiteral("0001"));
+    EXPECT_EQ(lookUp(QStringLiteral("1006")), QStringLiteral("0006"));
+    // The dairy rule gives its 10 % today.
+    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT CalcRetailTakhfif('0001', 450000, 2)"))
+                  .toCurrency(),
+              Currency::fromRials(90000));
+}
+
+TEST_P(GoodsDemo, GeneratedGoodsContinueTheirNumbersAndAreFoundByEveryCode)
+{
+    auto r = database::AddGeneratedGoods(year(), 12, QStringLiteral("001"));
+    EXPECT_EQ(r.added, 12);
+    EXPECT_EQ(r.first, 1);
+    r = database::AddGeneratedGoods(year(), 5, QStringLiteral("001"));
+    EXPECT_EQ(r.first, 13);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KalaId"), 17);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Inventory WHERE A_Code = '001'"), 17);
+    expectValidBarcodes();
+    EXPECT_EQ(lookUp(QStringLiteral("U0000017")), QStringLiteral("G0000017"));
+    EXPECT_EQ(lookUp(QStringLiteral("F0000003")), QStringLiteral("G0000003"));
+    EXPECT_EQ(lookUp(database::Ean13(QStringLiteral("200000000009"))), QStringLiteral("G0000009"));
+    EXPECT_TRUE(lookUp(QStringLiteral("U0000018")).isEmpty());
+}
+
+TAVRIK_INSTANTIATE_DB_TEST(GoodsDemo);
