@@ -48,8 +48,10 @@ Report invoice()
     Report r = readTemplateData(xml.toUtf8(), QStringLiteral("Factor_S.fr3"));
     QList<QVariantList> rows;
     for (int i = 1; i <= 20; ++i)
-        rows << QVariantList{QStringLiteral("کالای نمونه شماره %1 بسته بندی").arg(i), i % 4 + 1, 125000 + i * 1000};
-    r.setDataRows(QStringLiteral("Lines"), {{QStringLiteral("Name"), QStringLiteral("Qty"), QStringLiteral("Price")}, rows});
+        rows << QVariantList{QStringLiteral("کالای نمونه شماره %1 بسته بندی").arg(i), i % 4 + 1,
+                             125000 + i * 1000};
+    r.setDataRows(QStringLiteral("Lines"),
+                  {{QStringLiteral("Name"), QStringLiteral("Qty"), QStringLiteral("Price")}, rows});
     return r;
 }
 
@@ -71,9 +73,12 @@ Report list(int n)
     Report r = readTemplateData(xml.toUtf8(), QStringLiteral("PriceList.fr3"));
     QList<QVariantList> rows;
     for (int i = 1; i <= n; ++i)
-        rows << QVariantList{QStringLiteral("K%1").arg(i, 6, 10, QChar(u'0')), QStringLiteral("کالای فهرست قیمت %1").arg(i),
-                             QStringLiteral("عدد"), 10000 + i * 7};
-    r.setDataRows(QStringLiteral("Goods"), {{QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Unit"), QStringLiteral("Price")}, rows});
+        rows << QVariantList{QStringLiteral("K%1").arg(i, 6, 10, QChar(u'0')),
+                             QStringLiteral("کالای فهرست قیمت %1").arg(i), QStringLiteral("عدد"),
+                             10000 + i * 7};
+    r.setDataRows(QStringLiteral("Goods"), {{QStringLiteral("Code"), QStringLiteral("Name"),
+                                             QStringLiteral("Unit"), QStringLiteral("Price")},
+                                            rows});
     return r;
 }
 

@@ -9,7 +9,8 @@
 namespace tavrik::database {
 
 // What a demo step works on: the master and company-year connections of the demo company.
-struct DemoContext {
+struct DemoContext
+{
     Installer& installer;
     db::Connection& master;
     db::Connection& year;
@@ -29,11 +30,12 @@ public:
 
 #define TAVRIK_DEMO_CAT2(a, b) a##b
 #define TAVRIK_DEMO_CAT(a, b) TAVRIK_DEMO_CAT2(a, b)
-#define REGISTER_DEMO_STEP(order, name, ...)                                                  \
-    static const bool TAVRIK_DEMO_CAT(tavrik_demo_step_, __LINE__) =                           \
+#define REGISTER_DEMO_STEP(order, name, ...)                                                       \
+    static const bool TAVRIK_DEMO_CAT(tavrik_demo_step_, __LINE__) =                               \
         ::tavrik::database::DemoRegistry::add(order, QStringLiteral(name), __VA_ARGS__)
 
-struct DemoResult {
+struct DemoResult
+{
     QString yearDb;
     int coId = 0;
     int yearId = 0;

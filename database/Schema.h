@@ -13,18 +13,24 @@ namespace tavrik::database {
 inline const QString kMasterDb = QStringLiteral("QV_MDB");
 inline const QString kBranchDb = QStringLiteral("Branch");
 
-enum class Area { Master, CompanyYear, Branch };
+enum class Area
+{
+    Master,
+    CompanyYear,
+    Branch
+};
 QString areaName(Area a);
 
 // One numbered schema step. Steps of an area run once each, in ascending number, in one
 // transaction per step. Numbers are grouped by subsystem: 100-999 the foundation, then
 // N000-N999 for subsystem N (2000-2999 start-up and data modules, 3000-3999 retail, ...).
-struct SchemaStep {
+struct SchemaStep
+{
     int number = 0;
     Area area = Area::Master;
     QString name;
-    QString sql;                                   // DDL with the tokens of ddl()
-    std::function<void(db::Connection&)> code;     // or code, for what SQL cannot say portably
+    QString sql;                               // DDL with the tokens of ddl()
+    std::function<void(db::Connection&)> code; // or code, for what SQL cannot say portably
 };
 
 class SchemaRegistry
@@ -49,13 +55,16 @@ void addColumnsIfMissing(db::Connection& c, const QString& table,
 
 #define TAVRIK_SCHEMA_CAT2(a, b) a##b
 #define TAVRIK_SCHEMA_CAT(a, b) TAVRIK_SCHEMA_CAT2(a, b)
-#define REGISTER_SCHEMA_STEP(number, area, name, sql)                                         \
-    static const bool TAVRIK_SCHEMA_CAT(tavrik_schema_step_, __LINE__) =                       \
-        ::tavrik::database::SchemaRegistry::add(                                               \
-            {number, ::tavrik::database::Area::area, QStringLiteral(name), QStringLiteral(sql), {}})
-#define REGISTER_SCHEMA_CODE(number, area, name, ...)                                         \
-    static const bool TAVRIK_SCHEMA_CAT(tavrik_schema_step_, __LINE__) =                       \
-        ::tavrik::database::SchemaRegistry::add(                                               \
-            {number, ::tavrik::database::Area::area, QStringLiteral(name), QString(), __VA_ARGS__})
+#define REGISTER_SCHEMA_STEP(number, area, name, sql)                                              \
+    static const bool TAVRIK_SCHEMA_CAT(tavrik_schema_step_, __LINE__) =                           \
+        ::tavrik::database::SchemaRegistry::add({number,                                           \
+                                                 ::tavrik::database::Area::area,                   \
+                                                 QStringLiteral(name),                             \
+                                                 QStringLiteral(sql),                              \
+                                                 {}})
+#define REGISTER_SCHEMA_CODE(number, area, name, ...)                                              \
+    static const bool TAVRIK_SCHEMA_CAT(tavrik_schema_step_, __LINE__) =                           \
+        ::tavrik::database::SchemaRegistry::add({number, ::tavrik::database::Area::area,           \
+                                                 QStringLiteral(name), QString(), __VA_ARGS__})
 
 } // namespace tavrik::database

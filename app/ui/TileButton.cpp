@@ -1,8 +1,8 @@
 #include "app/ui/TileButton.h"
 
 #include <QEvent>
-#include <algorithm>
 #include <QKeyEvent>
+#include <algorithm>
 
 namespace tavrik::app {
 

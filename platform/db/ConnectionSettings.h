@@ -11,17 +11,18 @@ namespace tavrik::db {
 // others of the installation are attached under their own names; on PostgreSQL the
 // installation is one database (`pgDatabase`) and each database of ours is a schema in it,
 // chosen through search_path.
-struct ConnectionSettings {
+struct ConnectionSettings
+{
     Engine engine = Engine::SQLite;
-    QString database;          // logical database opened as main / first in search_path
-    QStringList attach;        // further logical databases reachable by qualified name
+    QString database;   // logical database opened as main / first in search_path
+    QStringList attach; // further logical databases reachable by qualified name
     // SQLite
     QString dataFolder;
     // PostgreSQL
-    QString host;              // host name, or a socket folder
+    QString host; // host name, or a socket folder
     int port = 5432;
     QString user;
-    QString password;          // never logged or shown
+    QString password; // never logged or shown
     QString pgDatabase = QStringLiteral("tavrik");
     int connectTimeoutSeconds = 5;
     // Either engine

@@ -61,7 +61,8 @@ QString ConstraintMap::canonical(const QString& anyCase)
 void ConstraintMap::declareFromDdl(const QString& ddl)
 {
     static const QRegularExpression rx(
-        QStringLiteral("\\b(?:CONSTRAINT|INDEX)\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?([A-Za-z_][A-Za-z0-9_]*)"),
+        QStringLiteral(
+            "\\b(?:CONSTRAINT|INDEX)\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?([A-Za-z_][A-Za-z0-9_]*)"),
         QRegularExpression::CaseInsensitiveOption);
     auto it = rx.globalMatch(ddl);
     while (it.hasNext())
@@ -74,23 +75,25 @@ void ConstraintMap::load(sqlite3* db)
     m_childFks.clear();
     m_parentFks.clear();
     static const QRegularExpression named(
-        QStringLiteral("CONSTRAINT\\s+([A-Za-z_][A-Za-z0-9_]*)\\s+(PRIMARY\\s+KEY|UNIQUE)\\s*\\(([^)]*)\\)"),
+        QStringLiteral(
+            "CONSTRAINT\\s+([A-Za-z_][A-Za-z0-9_]*)\\s+(PRIMARY\\s+KEY|UNIQUE)\\s*\\(([^)]*)\\)"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression fk(
         QStringLiteral("CONSTRAINT\\s+([A-Za-z_][A-Za-z0-9_]*)\\s+FOREIGN\\s+KEY\\s*\\([^)]*\\)\\s*"
                        "REFERENCES\\s+([A-Za-z_][A-Za-z0-9_.]*)"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression idx(
-        QStringLiteral("CREATE\\s+UNIQUE\\s+INDEX\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?([A-Za-z_][A-Za-z0-9_]*)\\s+ON\\s+"
+        QStringLiteral("CREATE\\s+UNIQUE\\s+INDEX\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?([A-Za-z_][A-Za-"
+                       "z0-9_]*)\\s+ON\\s+"
                        "([A-Za-z_][A-Za-z0-9_]*)\\s*\\(([^)]*)\\)"),
         QRegularExpression::CaseInsensitiveOption);
 
     const QStringList dbs = rows(db, "PRAGMA database_list");
     for (const QString& d : dbs) {
         const QString schema = d.split(QChar(0x1f)).value(1);
-        const QStringList objs = rows(
-            db, ("SELECT type, tbl_name, sql FROM \"" + schema.toUtf8() +
-                 "\".sqlite_master WHERE sql IS NOT NULL AND type IN ('table','index')"));
+        const QStringList objs =
+            rows(db, ("SELECT type, tbl_name, sql FROM \"" + schema.toUtf8() +
+                      "\".sqlite_master WHERE sql IS NOT NULL AND type IN ('table','index')"));
         for (const QString& o : objs) {
             const QStringList f = o.split(QChar(0x1f));
             const QString table = f.value(1).toLower();
@@ -99,7 +102,8 @@ void ConstraintMap::load(sqlite3* db)
                 auto it = named.globalMatch(sql);
                 while (it.hasNext()) {
                     auto m = it.next();
-                    m_unique.insert(table + u'|' + normCols(m.captured(3)), canonical(m.captured(1)));
+                    m_unique.insert(table + u'|' + normCols(m.captured(3)),
+                                    canonical(m.captured(1)));
                 }
                 auto jt = fk.globalMatch(sql);
                 while (jt.hasNext()) {

@@ -29,9 +29,9 @@ public:
     QString foreignKeyName(const QString& sql) const;
 
 private:
-    QHash<QString, QString> m_unique;               // "table|col,col" -> name
-    QHash<QString, QStringList> m_childFks;         // table -> fk names declared on it
-    QHash<QString, QStringList> m_parentFks;        // table -> fk names pointing at it
+    QHash<QString, QString> m_unique;        // "table|col,col" -> name
+    QHash<QString, QStringList> m_childFks;  // table -> fk names declared on it
+    QHash<QString, QStringList> m_parentFks; // table -> fk names pointing at it
 };
 
 } // namespace tavrik::db

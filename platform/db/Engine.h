@@ -5,7 +5,11 @@
 
 namespace tavrik::db {
 
-enum class Engine { SQLite, PostgreSQL };
+enum class Engine
+{
+    SQLite,
+    PostgreSQL
+};
 
 QString engineName(Engine e);
 // "SQLite"/"sqlite"/"QSQLITE" or "PostgreSQL"/"postgres"/"pg"/"QPSQL"; nullopt otherwise.

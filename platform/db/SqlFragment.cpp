@@ -5,7 +5,10 @@
 
 namespace tavrik::db {
 
-SqlFragment SqlFragment::number(std::int64_t n) { return {Built{}, QString::number(n)}; }
+SqlFragment SqlFragment::number(std::int64_t n)
+{
+    return {Built{}, QString::number(n)};
+}
 
 SqlFragment SqlFragment::numberList(const QList<std::int64_t>& ns)
 {
@@ -38,7 +41,8 @@ SqlFragment SqlFragment::quotedList(const QStringList& codes)
 
 SqlFragment SqlFragment::identifier(const QString& name)
 {
-    static const QRegularExpression ok(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+    static const QRegularExpression ok(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
     if (!ok.match(name).hasMatch())
         throw DbError(DbError::Kind::Syntax, QStringLiteral("not a valid SQL name: %1").arg(name));
     return {Built{}, name};

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <QList>
 #include <cstdint>
 #include <initializer_list>
 
@@ -33,7 +33,9 @@ public:
     QString text() const;
 
 private:
-    struct Built {};
+    struct Built
+    {
+    };
     SqlFragment(Built, QString t) : m_built(std::move(t)), m_isBuilt(true) {}
     const char* m_lit = nullptr;
     QString m_built;

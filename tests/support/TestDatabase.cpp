@@ -37,17 +37,21 @@ void seedCompany(database::Installer& inst, const QString& yearDb)
     Connection m(inst.settingsFor(database::kMasterDb, database::Area::Master));
     m.open();
     m.begin();
-    Query(m, QStringLiteral("INSERT INTO Company (Co_Id, Co_Name, Co_DbName, Co_Tel1) VALUES (1, :N, 'Test', '021-1')"))
+    Query(m, QStringLiteral("INSERT INTO Company (Co_Id, Co_Name, Co_DbName, Co_Tel1) VALUES (1, "
+                            ":N, 'Test', '021-1')"))
         .bind(QStringLiteral("N"), QStringLiteral("شرکت آزمایشی"))
         .exec();
-    Query(m, QStringLiteral("INSERT INTO Years (Co_Id, Year_Id, Year_Name, Year_DbNAme, Year_BeginDate, Year_LastDate) "
+    Query(m, QStringLiteral("INSERT INTO Years (Co_Id, Year_Id, Year_Name, Year_DbNAme, "
+                            "Year_BeginDate, Year_LastDate) "
                             "VALUES (1, 1403, '1403', :DB, :B, :E)"))
         .bind(QStringLiteral("DB"), yearDb)
         .bind(QStringLiteral("B"), QDate(2024, 3, 20).startOfDay())
         .bind(QStringLiteral("E"), QDate(2025, 3, 20).startOfDay())
         .exec();
     Query(m, QStringLiteral("INSERT INTO Active_Co (Co_Id) VALUES (1)")).exec();
-    Query(m, QStringLiteral("INSERT INTO Active_Year (Co_Id, A_Year, L_Year) VALUES (1, 1403, 1403)")).exec();
+    Query(m,
+          QStringLiteral("INSERT INTO Active_Year (Co_Id, A_Year, L_Year) VALUES (1, 1403, 1403)"))
+        .exec();
     Query(m, QStringLiteral("INSERT INTO Co_Options (Co_Id) VALUES (1)")).exec();
     m.commit();
 }
@@ -90,7 +94,10 @@ QAtomicInt g_counter;
 
 } // namespace
 
-bool postgresAvailable() { return !qEnvironmentVariableIsEmpty("TAVRIK_TEST_PG"); }
+bool postgresAvailable()
+{
+    return !qEnvironmentVariableIsEmpty("TAVRIK_TEST_PG");
+}
 
 std::vector<Engine> testEngines()
 {
@@ -128,7 +135,8 @@ TestInstallation::TestInstallation(Engine engine)
         m_dir = std::make_unique<QTemporaryDir>();
         for (const QString& f : QDir(tpl).entryList(QDir::Files)) {
             if (!QFile::copy(QDir(tpl).filePath(f), m_dir->filePath(f)))
-                throw db::DbError(db::DbError::Kind::Other, QStringLiteral("cannot copy the template ") + f);
+                throw db::DbError(db::DbError::Kind::Other,
+                                  QStringLiteral("cannot copy the template ") + f);
         }
         m_base.engine = Engine::SQLite;
         m_base.dataFolder = m_dir->path();
@@ -139,7 +147,8 @@ TestInstallation::TestInstallation(Engine engine)
                            .arg(g_counter.fetchAndAddRelaxed(1));
         Connection admin(postgresSettings(QStringLiteral("public")));
         admin.open();
-        admin.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(m_pgDatabase, tpl));
+        admin.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
+                          .arg(m_pgDatabase, tpl));
         m_base = postgresSettings(QString());
         m_base.pgDatabase = m_pgDatabase;
     }
@@ -154,7 +163,8 @@ TestInstallation::~TestInstallation()
         try {
             Connection admin(postgresSettings(QStringLiteral("public")));
             admin.open();
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
+            admin.execute(
+                QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
         } catch (const db::DbError& e) {
             std::fprintf(stderr, "could not drop %s: %s\n", qPrintable(m_pgDatabase), e.what());
         }
@@ -196,9 +206,15 @@ std::unique_ptr<Connection> TestInstallation::newYearConnection() const
     return c;
 }
 
-void DbTest::SetUp() { m_inst = std::make_unique<TestInstallation>(GetParam()); }
+void DbTest::SetUp()
+{
+    m_inst = std::make_unique<TestInstallation>(GetParam());
+}
 
-void DbTest::TearDown() { m_inst.reset(); }
+void DbTest::TearDown()
+{
+    m_inst.reset();
+}
 
 std::string engineParamName(const ::testing::TestParamInfo<Engine>& info)
 {

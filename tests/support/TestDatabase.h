@@ -65,6 +65,6 @@ std::string engineParamName(const ::testing::TestParamInfo<db::Engine>& info);
 
 } // namespace tavrik::test
 
-#define TAVRIK_INSTANTIATE_DB_TEST(Suite)                                                      \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::ValuesIn(::tavrik::test::testEngines()), \
+#define TAVRIK_INSTANTIATE_DB_TEST(Suite)                                                          \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::ValuesIn(::tavrik::test::testEngines()),   \
                              ::tavrik::test::engineParamName)

@@ -6,8 +6,8 @@
 #include "database/demo/login_demo.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
-#include "tools/tavrik-admin/input_checks.h"
 #include "tools/tavrik-admin/goods_commands.h"
+#include "tools/tavrik-admin/input_checks.h"
 #include "tools/tavrik-admin/login_commands.h"
 
 #include <QCommandLineParser>
