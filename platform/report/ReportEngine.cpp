@@ -89,9 +89,12 @@ void checkStructure(const Report& r)
     for (const DataSetDef& d : r.dataSets) {
         const CompileScope scope = scopeFor(r, QString());
         for (const DataSetParam& dp : d.params)
-            if (!dp.expression.trimmed().isEmpty())
-                for (const QString& ds : Expression::compile(dp.expression, scope).dataSets())
+            if (!dp.expression.trimmed().isEmpty()) {
+                // The compiled expression must outlive the loop over its list.
+                const Expression e = Expression::compile(dp.expression, scope);
+                for (const QString& ds : e.dataSets())
                     reads[d.name.toLower()] << ds.toLower();
+            }
     }
     for (const DataSetDef& d : r.dataSets) {
         QStringList todo{d.name.toLower()};
