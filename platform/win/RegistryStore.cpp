@@ -65,14 +65,26 @@ bool RegistryKey::openKey(const QString& key, bool create)
 {
     closeKey();
     const QString file = keyFile(key);
+    // The store holds the installation's settings: its folders are the user's alone (0700)
+    // and its files 0600. Saving keeps a file's permissions, so a key file is made with them.
+    constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
     if (!QFileInfo(file).isFile()) {
         if (!create)
             return false;
-        if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        const QString folder = QFileInfo(file).absolutePath();
+        if (!QDir().mkpath(folder))
             return false;
+        for (QString d = folder; d.startsWith(root()) && d.size() >= root().size();
+             d = QFileInfo(d).absolutePath()) {
+            QFile::setPermissions(d, ownerOnly | QFile::ExeOwner);
+            if (d == root())
+                break;
+        }
         QFile f(file);
-        if (!f.open(QIODevice::WriteOnly))
+        if (!f.open(QIODevice::WriteOnly, ownerOnly))
             return false;
+    } else if (QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther)) {
+        QFile::setPermissions(file, ownerOnly);
     }
     m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
     return m_settings->status() == QSettings::NoError;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QLockFile>
 #include <QProcess>
@@ -49,6 +50,14 @@ TEST(RegistryStore, KeysAreFilesAndValuesKeepTheirKinds)
     const QDateTime when(QDate(2025, 3, 20), QTime(23, 59, 59, 999));
     key.writeDateTime(RegistryValue::LastManBakupDate, when);
     key.closeKey();
+    // The store is the user's alone, also after values were saved.
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                        QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther;
+    const QStringList private_ = {
+        RegistryKey::keyFile(kPrintOptionKey), root.path() + QStringLiteral("/SOFTWARE"),
+        root.path() + QStringLiteral("/SOFTWARE/Quorvant/Accounting system")};
+    for (const QString& path : private_)
+        EXPECT_FALSE(QFileInfo(path).permissions() & others) << path.toStdString();
 
     RegistryKey again;
     ASSERT_TRUE(again.openKey(kPrintOptionKey, false));
