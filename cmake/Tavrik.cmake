@@ -112,5 +112,6 @@ function(tavrik_add_test name)
         set(A_TIMEOUT 600)
     endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRIK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+        ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;TAVRIK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAVRIK_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()

@@ -48,25 +48,28 @@ inline QString waitForWindow(const QString& name, const QProcessEnvironment& env
 class XDisplay
 {
 public:
+    // Xvfb picks a free display itself and writes its number to standard output, so tests
+    // starting servers at the same moment never share one.
     bool start()
     {
-        for (int n = 93; n < 120; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
-                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            display = QStringLiteral(":%1").arg(n);
-            server.start(tool("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                                        QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp")});
-            if (!server.waitForStarted(5000))
-                return false;
-            for (int i = 0; i < 50 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
-                 ++i)
-                QThread::msleep(100);
-            if (server.state() == QProcess::Running)
-                return true;
+        server.start(tool("Xvfb"),
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                      QStringLiteral("0"), QStringLiteral("1366x768x24"),
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!server.waitForStarted(5000))
+            return false;
+        QByteArray number;
+        for (int i = 0; i < 100 && !number.contains('\n') && server.state() == QProcess::Running;
+             ++i) {
+            server.waitForReadyRead(100);
+            number += server.readAllStandardOutput();
         }
-        return false;
+        bool ok = false;
+        const int n = number.trimmed().toInt(&ok);
+        if (!ok || server.state() != QProcess::Running)
+            return false;
+        display = QStringLiteral(":%1").arg(n);
+        return true;
     }
     ~XDisplay()
     {
