@@ -339,8 +339,13 @@ TMainForm::~TMainForm()
 {
     if (FDM1 && m_reportFrontEnd && FDM1->Reports.frontEnd() == m_reportFrontEnd.get())
         FDM1->Reports.setFrontEnd(nullptr);
-    // The child windows go with the frame; their tiles and list entries need no tidying.
+    // The child windows go with the frame; their tiles and list entries need no tidying. Their
+    // destruction comes after this body, when this object is no longer a TMainForm: nothing of
+    // it may be called back then.
     m_destroying = true;
+    for (QMdiSubWindow* sw : MdiArea->subWindowList())
+        if (sw->widget())
+            disconnect(sw->widget(), &QObject::destroyed, this, nullptr);
     TCashierLogin::ShowStatus = nullptr;
     if (MainForm == this)
         MainForm = nullptr;

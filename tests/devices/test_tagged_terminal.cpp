@@ -287,7 +287,7 @@ TEST_F(NetworkTerminal, FailuresShowTheErrorBox)
         peer.request();
         EXPECT_FALSE(r.approved) << c.name;
         ASSERT_EQ(answers.messages().size(), 1) << c.name;
-        const MessageRequest& m = answers.messages()[0];
+        const MessageRequest m = answers.messages()[0];
         if (c.expectedStart) {
             EXPECT_TRUE(m.msg.startsWith(QLatin1String(c.expectedStart)))
                 << c.name << ": " << m.msg.toStdString();
