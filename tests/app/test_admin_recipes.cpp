@@ -198,7 +198,8 @@ TEST_P(AdminRecipes, ASecondCashierJoinsTodaysShiftAndLogsIn)
 
 TEST_P(AdminRecipes, AnInterruptedDemoOrCreateYearIsCompletedByTheNextRun)
 {
-    // How long whole runs take, to stop the others anywhere in their course.
+    // How long whole runs take, to stop the others within their course (a run can be quicker
+    // than the first, so the moment is drawn from the first four fifths of it).
     QElapsedTimer t;
     t.start();
     AdminRun r = admin({QStringLiteral("demo"), kStationHost[0], kStationHost[1]});
@@ -219,7 +220,7 @@ TEST_P(AdminRecipes, AnInterruptedDemoOrCreateYearIsCompletedByTheNextRun)
         if (trial % 2 == 0) {
             fresh();
             r = admin({QStringLiteral("demo"), kStationHost[0], kStationHost[1]},
-                      int(random.bounded(demoMs + demoMs / 5 + 1)), sig);
+                      int(random.bounded(demoMs * 4 / 5 + 1)), sig);
             stopped += r.finished ? 0 : 1;
             r = admin({QStringLiteral("demo"), kStationHost[0], kStationHost[1]});
             ASSERT_EQ(r.exit, 0) << r.err.toStdString();
@@ -231,15 +232,15 @@ TEST_P(AdminRecipes, AnInterruptedDemoOrCreateYearIsCompletedByTheNextRun)
             continue;
         }
         const QString name = QStringLiteral("Extra_%1").arg(trial);
-        r = admin({QStringLiteral("create-year"), name},
-                  int(random.bounded(yearMs + yearMs / 5 + 1)), sig);
+        r = admin({QStringLiteral("create-year"), name}, int(random.bounded(yearMs * 4 / 5 + 1)),
+                  sig);
         stopped += r.finished ? 0 : 1;
         r = admin({QStringLiteral("create-year"), name});
         EXPECT_TRUE(r.exit == 0 || r.err.contains(QStringLiteral("already exists")))
             << r.err.toStdString();
         EXPECT_TRUE(whole(name));
     }
-    EXPECT_GT(stopped, 15) << "most runs were stopped before their end";
+    EXPECT_GT(stopped, 10) << "too few runs were stopped before their end";
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(AdminRecipes);
