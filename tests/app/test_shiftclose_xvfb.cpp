@@ -166,7 +166,7 @@ TEST(ShiftCloseOnX, TheKeyboardAloneClosesTheShiftWithPersianDigits)
     bool onIssue = false;
     for (int i = 0; i < 20 && !onIssue; ++i) {
         key("Return");
-        QThread::msleep(150);
+        QThread::msleep(400); // each Enter handled before the next, also in the sanitised build
         onIssue = out.focus() == u"FPos_ShiftVajh/btnSodor";
     }
     ASSERT_TRUE(onIssue) << out.all().toStdString();
@@ -192,7 +192,7 @@ TEST(ShiftCloseOnX, TheKeyboardAloneClosesTheShiftWithPersianDigits)
         QSqlDatabase::removeDatabase(QStringLiteral("check"));
         return n;
     };
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 200; ++i) { // up to a minute: the sanitised build is slow
         QThread::msleep(300);
         const QString f = out.focus();
         if (f.startsWith(QStringLiteral("TMsgDlgForm/"))) {
