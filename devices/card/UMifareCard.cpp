@@ -547,6 +547,15 @@ bool TCard::ControlLED(bool Led1, bool Led2)
     return stu == 0;
 }
 
+bool TCard::control(int& ResultCode, int (MifareReaderLibrary::*call)(int))
+{
+    Busy busy(m_busy);
+    if (!busy || !m_IsDeviceOK)
+        return false;
+    ResultCode = stu = (lib().*call)(0);
+    return stu == 0;
+}
+
 bool TCard::ControlDoBeep(int& ResultCode)
 {
     Busy busy(m_busy);
@@ -558,38 +567,22 @@ bool TCard::ControlDoBeep(int& ResultCode)
 
 bool TCard::ControlDoHalt(int& ResultCode)
 {
-    Busy busy(m_busy);
-    if (!busy || !m_IsDeviceOK)
-        return false;
-    ResultCode = stu = lib().MF_Halt(0);
-    return stu == 0;
+    return control(ResultCode, &MifareReaderLibrary::MF_Halt);
 }
 
 bool TCard::ControlRF_ON(int& ResultCode)
 {
-    Busy busy(m_busy);
-    if (!busy || !m_IsDeviceOK)
-        return false;
-    ResultCode = stu = lib().MF_SetRF_ON(0);
-    return stu == 0;
+    return control(ResultCode, &MifareReaderLibrary::MF_SetRF_ON);
 }
 
 bool TCard::ControlRF_OFF(int& ResultCode)
 {
-    Busy busy(m_busy);
-    if (!busy || !m_IsDeviceOK)
-        return false;
-    ResultCode = stu = lib().MF_SetRF_OFF(0);
-    return stu == 0;
+    return control(ResultCode, &MifareReaderLibrary::MF_SetRF_OFF);
 }
 
 bool TCard::ControlReset(int& ResultCode)
 {
-    Busy busy(m_busy);
-    if (!busy || !m_IsDeviceOK)
-        return false;
-    ResultCode = stu = lib().MF_DeviceReset(0);
-    return stu == 0;
+    return control(ResultCode, &MifareReaderLibrary::MF_DeviceReset);
 }
 
 } // namespace tavrik::devices

@@ -82,6 +82,8 @@ public:
 
 private:
     class Busy;
+    // One reader call of the device alone (halt, field on or off, reset), with its result code.
+    bool control(int& ResultCode, int (MifareReaderLibrary::*call)(int));
     bool open(bool showMessages);
     bool ReopenCardReader();
     void SetSectorTrailers();

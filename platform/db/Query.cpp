@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace tavrik::db {
@@ -19,37 +20,51 @@ bool isNameChar(QChar c)
     return c.isLetterOrNumber() || c == u'_';
 }
 
-// Calls f(kind, pos, len, name) for each macro ('&') or parameter (':') outside quotes and
+// When a quoted text or a comment starts at i, the index of its last character; else -1.
+// dollarQuotes: also PostgreSQL's $$ … $$ texts.
+qsizetype literalOrCommentEnd(const QString& s, qsizetype i, bool dollarQuotes)
+{
+    const qsizetype n = s.size();
+    const QChar c = s[i];
+    if (c == u'\'' || c == u'"') {
+        qsizetype j = i + 1;
+        for (; j < n; ++j) {
+            if (s[j] != c)
+                continue;
+            if (j + 1 < n && s[j + 1] == c) {
+                ++j; // a doubled quote
+                continue;
+            }
+            break;
+        }
+        return std::min(j, n - 1);
+    }
+    if (dollarQuotes && c == u'$' && i + 1 < n && s[i + 1] == u'$') {
+        const qsizetype e = s.indexOf(QStringLiteral("$$"), i + 2);
+        return e < 0 ? n - 1 : e + 1;
+    }
+    if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
+        const qsizetype e = s.indexOf(u'\n', i);
+        return e < 0 ? n - 1 : e;
+    }
+    if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+        const qsizetype e = s.indexOf(QStringLiteral("*/"), i + 2);
+        return e < 0 ? n - 1 : e + 1;
+    }
+    return -1;
+}
+
+// Calls f(pos, len, name) for each macro ('&') or parameter (':') outside quotes and
 // comments.
 template <class F> void scan(const QString& s, QChar marker, F&& f)
 {
     const qsizetype n = s.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = s[i];
-        if (c == u'\'' || c == u'"') {
-            const QChar q = c;
-            for (++i; i < n; ++i) {
-                if (s[i] == q) {
-                    if (i + 1 < n && s[i + 1] == q) {
-                        ++i;
-                        continue;
-                    }
-                    break;
-                }
-            }
+        if (const qsizetype e = literalOrCommentEnd(s, i, false); e >= 0) {
+            i = e;
             continue;
         }
-        if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
-            while (i < n && s[i] != u'\n')
-                ++i;
-            continue;
-        }
-        if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-            const qsizetype e = s.indexOf(QStringLiteral("*/"), i + 2);
-            i = e < 0 ? n : e + 1;
-            continue;
-        }
-        if (c == marker && i + 1 < n && isNameStart(s[i + 1])) {
+        if (s[i] == marker && i + 1 < n && isNameStart(s[i + 1])) {
             if (marker == u':' && i > 0 && s[i - 1] == u':')
                 continue; // PostgreSQL cast
             qsizetype j = i + 1;
@@ -64,41 +79,14 @@ template <class F> void scan(const QString& s, QChar marker, F&& f)
 // Whether a statement follows the first one (outside quotes and comments).
 bool hasSecondStatement(const QString& s)
 {
-    const qsizetype n = s.size();
     bool ended = false;
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s[i];
-        if (c == u'\'' || c == u'"') {
-            if (ended)
+        if (const qsizetype e = literalOrCommentEnd(s, i, true); e >= 0) {
+            // A text after the first statement's end starts a second one; a comment does not.
+            if (ended && (c == u'\'' || c == u'"' || c == u'$'))
                 return true;
-            qsizetype j = i + 1;
-            for (; j < n; ++j) {
-                if (s[j] != c)
-                    continue;
-                if (j + 1 < n && s[j + 1] == c) {
-                    ++j; // a doubled quote
-                    continue;
-                }
-                break;
-            }
-            i = j;
-            continue;
-        }
-        if (c == u'$' && i + 1 < n && s[i + 1] == u'$') {
-            if (ended)
-                return true;
-            const qsizetype e = s.indexOf(QStringLiteral("$$"), i + 2);
-            i = e < 0 ? n : e + 1;
-            continue;
-        }
-        if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
-            while (i < n && s[i] != u'\n')
-                ++i;
-            continue;
-        }
-        if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-            const qsizetype e = s.indexOf(QStringLiteral("*/"), i + 2);
-            i = e < 0 ? n : e + 1;
+            i = e;
             continue;
         }
         if (c == u';')

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -83,5 +84,26 @@ public:
     QString display;
     QProcess server;
 };
+
+// The environment of the real program on display `display`: its data, runtime, config, state
+// and Windows folders in `dir`, and the log categories `logRules` switched on.
+inline QProcessEnvironment programEnvironment(const QString& dir, const QString& display,
+                                              const QString& logRules)
+{
+    for (const char* f : {"data", "run", "cfg", "win", "state"})
+        QDir(dir).mkpath(QString::fromLatin1(f));
+    QFile(QDir(dir).filePath(QStringLiteral("run")))
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("TAVRIK_DATA"), QDir(dir).filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir(dir).filePath(QStringLiteral("run")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(dir).filePath(QStringLiteral("cfg")));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), QDir(dir).filePath(QStringLiteral("state")));
+    env.insert(QStringLiteral("TAVRIK_WINDOWS_DIR"), QDir(dir).filePath(QStringLiteral("win")));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), logRules);
+    return env;
+}
 
 } // namespace tavrik::test::x

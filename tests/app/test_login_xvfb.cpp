@@ -20,18 +20,8 @@ TEST(LoginOnX, TheRunCommandReachesTheMainWindowWithDemoDemo)
     ASSERT_TRUE(x.start()) << "Xvfb did not start";
 
     QTemporaryDir dir;
-    for (const char* f : {"data", "run", "cfg", "win"})
-        QDir(dir.path()).mkpath(QString::fromLatin1(f));
-    QFile(dir.filePath(QStringLiteral("run")))
-        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("DISPLAY"), x.display);
-    env.insert(QStringLiteral("TAVRIK_DATA"), dir.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("cfg")));
-    env.insert(QStringLiteral("TAVRIK_WINDOWS_DIR"), dir.filePath(QStringLiteral("win")));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tavrik.mainform.info=true"));
+    const QProcessEnvironment env =
+        programEnvironment(dir.path(), x.display, QStringLiteral("tavrik.mainform.info=true"));
 
     // The README's run command.
     QProcess program;

@@ -65,21 +65,9 @@ TEST(ShiftCloseOnX, TheKeyboardAloneClosesTheShiftWithPersianDigits)
     ASSERT_TRUE(x.start()) << "Xvfb did not start";
 
     QTemporaryDir dir;
-    for (const char* f : {"data", "run", "cfg", "win", "state"})
-        QDir(dir.path()).mkpath(QString::fromLatin1(f));
-    QFile(dir.filePath(QStringLiteral("run")))
-        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString data = dir.filePath(QStringLiteral("data"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("DISPLAY"), x.display);
-    env.insert(QStringLiteral("TAVRIK_DATA"), data);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("cfg")));
-    env.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state")));
-    env.insert(QStringLiteral("TAVRIK_WINDOWS_DIR"), dir.filePath(QStringLiteral("win")));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"),
-               QStringLiteral("tavrik.mainform.info=true;tavrik.focus.info=true"));
+    const QProcessEnvironment env = programEnvironment(
+        dir.path(), x.display, QStringLiteral("tavrik.mainform.info=true;tavrik.focus.info=true"));
 
     // The demo, with one sale of its cashier in today's shift.
     const QString admin = QStringLiteral(TAVRIK_ADMIN_PATH);
