@@ -220,14 +220,10 @@ int PcscMifareReader::MF_SetRF_OFF(int)
     return Ok;
 }
 
-int PcscMifareReader::MF_DeviceReset(int)
+// PC/SC resets a contactless card by taking its field away: the same as switching it off.
+int PcscMifareReader::MF_DeviceReset(int reader)
 {
-    if (m_reader.isEmpty())
-        return NoReader;
-    if (m_connected)
-        m_api->disconnect(true);
-    m_connected = false;
-    return Ok;
+    return MF_SetRF_OFF(reader);
 }
 
 int PcscMifareReader::MF_Request(int, int, QByteArray& cardType)
