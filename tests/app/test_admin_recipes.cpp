@@ -16,8 +16,10 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace tavrik;
 using db::Engine;
@@ -198,16 +200,23 @@ TEST_P(AdminRecipes, ASecondCashierJoinsTodaysShiftAndLogsIn)
 
 TEST_P(AdminRecipes, AnInterruptedDemoOrCreateYearIsCompletedByTheNextRun)
 {
-    // How long whole runs take, to stop the others within their course (a run can be quicker
-    // than the first, so the moment is drawn from the first four fifths of it).
-    QElapsedTimer t;
-    t.start();
-    AdminRun r = admin({QStringLiteral("demo"), kStationHost[0], kStationHost[1]});
-    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-    const int demoMs = int(t.restart());
-    r = admin({QStringLiteral("create-year"), QStringLiteral("Extra_0")});
-    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-    const int yearMs = int(t.elapsed());
+    // How long whole runs take, to stop the others within their course: the quickest of three
+    // (the first runs of a process are the slowest), and the moment is drawn from the first
+    // four fifths of it.
+    int demoMs = std::numeric_limits<int>::max();
+    int yearMs = std::numeric_limits<int>::max();
+    AdminRun r;
+    for (int i = 0; i < 3; ++i) {
+        fresh();
+        QElapsedTimer t;
+        t.start();
+        r = admin({QStringLiteral("demo"), kStationHost[0], kStationHost[1]});
+        ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+        demoMs = std::min(demoMs, int(t.restart()));
+        r = admin({QStringLiteral("create-year"), QStringLiteral("Extra_0")});
+        ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+        yearMs = std::min(yearMs, int(t.elapsed()));
+    }
 
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
