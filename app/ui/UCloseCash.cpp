@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyledItemDelegate>
@@ -26,6 +27,10 @@
 #include <functional>
 
 namespace tavrik::app {
+
+// With QT_LOGGING_RULES=tavrik.shiftcount.info=true what is typed into an amount and the
+// counted total are written as they change.
+Q_LOGGING_CATEGORY(lcShiftCount, "tavrik.shiftcount", QtWarningMsg)
 
 using db::Query;
 
@@ -83,6 +88,9 @@ public:
     {
         auto* e = new tavrik::ui::NumberEdit(parent);
         e->setObjectName(QStringLiteral("AmountEditor"));
+        QObject::connect(e, &QLineEdit::textEdited, e, [](const QString& text) {
+            qCInfo(lcShiftCount).noquote() << "typed:" << text;
+        });
         return e;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -336,6 +344,7 @@ bool TFPos_ShiftVajh::showPendingBadEntry()
 void TFPos_ShiftVajh::showTotal()
 {
     const Currency t = total();
+    qCInfo(lcShiftCount) << "counted total:" << t.whole();
     Ed_Mandeh->setText(GroupAmountDigits(t));
     lblNum2Str->setText(AmountToWords(Currency::fromRials(t.whole())).trimmed() + u' ' +
                         ShiftCloseTexts::Rial);

@@ -67,7 +67,9 @@ TEST(ShiftCloseOnX, TheKeyboardAloneClosesTheShiftWithPersianDigits)
     QTemporaryDir dir;
     const QString data = dir.filePath(QStringLiteral("data"));
     const QProcessEnvironment env = programEnvironment(
-        dir.path(), x.display, QStringLiteral("tavrik.mainform.info=true;tavrik.focus.info=true"));
+        dir.path(), x.display,
+        QStringLiteral(
+            "tavrik.mainform.info=true;tavrik.focus.info=true;tavrik.shiftcount.info=true"));
 
     // The demo, with one sale of its cashier in today's shift.
     const QString admin = QStringLiteral(TAVRIK_ADMIN_PATH);
@@ -146,16 +148,29 @@ TEST(ShiftCloseOnX, TheKeyboardAloneClosesTheShiftWithPersianDigits)
     QThread::msleep(300);
     EXPECT_TRUE(out.focus().startsWith(QStringLiteral("FPos_ShiftVajh/AmountEditor")))
         << "the first amount is ready for typing: " << out.focus().toStdString();
-    run(tool("xdotool"),
-        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"),
-         QStringLiteral("۱۲۵۰۰۰۰")},
-        env);
+    // xdotool types a letter missing from the keymap by binding it to a spare key for a moment;
+    // on a loaded machine the program can read the keymap after the binding is undone and the
+    // letter is lost. The window writes what is typed, so each digit is typed until it is seen.
+    const QString amount = QStringLiteral("۱۲۵۰۰۰۰");
+    bool typed = true;
+    for (qsizetype d = 0; d < amount.size() && typed; ++d) {
+        typed = false;
+        for (int attempt = 0; attempt < 4 && !typed; ++attempt) {
+            run(tool("xdotool"), {QStringLiteral("type"), amount.mid(d, 1)}, env);
+            typed = out.waitFor(QStringLiteral("typed: ") + amount.left(d + 1) + u'\n', 8000);
+        }
+    }
+    ASSERT_TRUE(typed) << "the amount was not typed whole:\n" << out.all().toStdString();
+    key("Return");
+    ASSERT_TRUE(out.waitFor(QStringLiteral("counted total: 1250000"), 10000))
+        << out.all().toStdString();
     // Enter through the other boxes to "صدور Ctrl+S", and Enter on it.
     bool onIssue = false;
     for (int i = 0; i < 20 && !onIssue; ++i) {
-        key("Return");
         QThread::msleep(400); // each Enter handled before the next, also in the sanitised build
         onIssue = out.focus() == u"FPos_ShiftVajh/btnSodor";
+        if (!onIssue)
+            key("Return");
     }
     ASSERT_TRUE(onIssue) << out.all().toStdString();
     key("Return");
