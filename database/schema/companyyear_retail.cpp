@@ -347,4 +347,9 @@ CREATE UNIQUE INDEX IX_TmpFOU_1 ON TmpFOU (H_Id, OU_ID);
                     QStringLiteral("DELETE FROM Tmp_Serial WHERE TmpHeader_id = :ID")});
 
     tavrik::database::createTmpPaymentTables(c);
+
+    // The daily number of counter invoices.
+    addColumnsIfMissing(c, QStringLiteral("H_Retail"),
+                        {{"R_NuOnDAte", "INTEGER"}, {"R_Date", "@DATETIME"}});
+    addColumnsIfMissing(c, QStringLiteral("Options_Store"), {{"NuRetailDailyRefrence", "INTEGER"}});
 });

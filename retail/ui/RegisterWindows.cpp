@@ -1,0 +1,22 @@
+#include "retail/ui/RegisterWindows.h"
+
+#include "app/AppGlobals.h"
+#include "app/UDM1.h"
+#include "app/UDM_POS.h"
+#include "app/ui/UMainForm.h"
+#include "retail/ui/URetail.h"
+
+namespace tavrik::retail::ui {
+
+void registerWindows()
+{
+    app::RegisterChildWindow(QStringLiteral("TFRetail"), [](QWidget* owner) -> QWidget* {
+        db::Connection* local = app::FDM_POS ? &app::FDM_POS->LocalConnection : nullptr;
+        auto* w = new TFRetail(owner, app::FDM1->MSConnection1, local,
+                               app::UseLocalTmpDB && local && local->isOpen());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        return w;
+    });
+}
+
+} // namespace tavrik::retail::ui

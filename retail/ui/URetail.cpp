@@ -1,0 +1,679 @@
+#include "retail/ui/URetail.h"
+
+#include "app/Access.h"
+#include "app/AppGlobals.h"
+#include "app/ErrorLog.h"
+#include "app/LoginValues.h"
+#include "app/Options.h"
+#include "app/ui/UMainForm.h"
+#include "common/Clock.h"
+#include "common/Dialogs.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "retail/ui/CustomerDisplay.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcRetail, "tavrik.retail", QtWarningMsg)
+
+namespace tavrik::retail::ui {
+
+using db::Query;
+
+namespace {
+
+enum Column
+{
+    ColName,
+    ColQty,
+    ColPrice,
+    ColTotal,
+    ColMore,
+    ColLess,
+    ColCode,
+    ColPackages,
+    ColDiscount,
+    ColTax,
+    ColDuty,
+    ColRowId,
+    ColumnCount
+};
+
+// Whole rials with thousands separators, as the money boxes show them.
+QString moneyText(Currency v)
+{
+    const std::int64_t whole = v.rounded(0, Rounding::HalfAwayFromZero).whole();
+    QString digits = QString::number(whole < 0 ? -whole : whole);
+    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(i, u',');
+    return whole < 0 ? u'-' + digits : digits;
+}
+
+QLineEdit* moneyBox(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setLayoutDirection(Qt::LeftToRight);
+    e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+QString scalarText(db::Connection& c, const char* sql, const QString& code)
+{
+    try {
+        return Query::scalar(c, QString::fromLatin1(sql), {{QStringLiteral("C"), code}}).toString();
+    } catch (const db::DbError& e) {
+        app::LogFormError(QStringLiteral("FRetail"), e.message());
+        return {};
+    }
+}
+
+} // namespace
+
+TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* local, bool useLocal)
+    : QWidget(parent), m_server(server)
+{
+    setObjectName(QStringLiteral("FRetail"));
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowTitle(RetailTexts::Caption);
+    if (useLocal && local) {
+        PrepareLocalStore(*local);
+        m_store = MakeLocalStore(server, *local);
+    } else {
+        m_store = MakeServerStore(server);
+    }
+    m_display = new CustomerDisplay(this);
+
+    auto* top = new QGridLayout;
+    lblShift = new QLabel(this);
+    lblShift->setObjectName(QStringLiteral("lblShift"));
+    lblCashier = new QLabel(this);
+    lblCashier->setObjectName(QStringLiteral("lblCashier"));
+    lblCash = new QLabel(app::ActiveCashCode, this);
+    lblCash->setObjectName(QStringLiteral("lblCash"));
+    lblSeries = new QLabel(this);
+    lblSeries->setObjectName(QStringLiteral("lblSeries"));
+    lblLastNu = new QLabel(this);
+    lblLastNu->setObjectName(QStringLiteral("lblLastNu"));
+    Ed_Number = new QLineEdit(this);
+    Ed_Number->setObjectName(QStringLiteral("Ed_Number"));
+    Ed_Number->setLayoutDirection(Qt::LeftToRight);
+    Ed_Number->setEnabled(false);
+    Cb_Anbar = new QComboBox(this);
+    Cb_Anbar->setObjectName(QStringLiteral("Cb_Anbar"));
+    BtnAddGuy = new QPushButton(QStringLiteral("تعریف شخص"), this);
+    BtnAddGuy->setObjectName(QStringLiteral("BtnAddGuy"));
+    BtnAddGuy->setEnabled(app::HasCapability(20));
+    connect(BtnAddGuy, &QPushButton::clicked, this,
+            [this] { openByClass(QStringLiteral("TFDraftGuys_NE")); });
+    top->addWidget(new QLabel(QStringLiteral("شیفت :"), this), 0, 0);
+    top->addWidget(lblShift, 0, 1);
+    top->addWidget(new QLabel(QStringLiteral("صندوقدار :"), this), 0, 2);
+    top->addWidget(lblCashier, 0, 3);
+    top->addWidget(new QLabel(QStringLiteral("صندوق :"), this), 0, 4);
+    top->addWidget(lblCash, 0, 5);
+    top->addWidget(new QLabel(QStringLiteral("شماره :"), this), 1, 0);
+    top->addWidget(Ed_Number, 1, 1);
+    top->addWidget(new QLabel(QStringLiteral("سری :"), this), 1, 2);
+    top->addWidget(lblSeries, 1, 3);
+    top->addWidget(new QLabel(QStringLiteral("انبار :"), this), 1, 4);
+    top->addWidget(Cb_Anbar, 1, 5);
+    top->addWidget(BtnAddGuy, 1, 6);
+    top->addWidget(lblLastNu, 0, 6);
+
+    Ed_SearchKala = new QLineEdit(this);
+    Ed_SearchKala->setObjectName(QStringLiteral("Ed_SearchKala"));
+    Ed_SearchKala->setMaxLength(30);
+
+    auto* sections = new QHBoxLayout;
+    const char* const captions[6] = {"سریال کالا  S+F8", "انقضا کالا  S+F7",    "طرح کالا  S+F6",
+                                     "اصلاح کالا   F4",  "حذف کالا         F3", "جستجوی کالا  F2"};
+    for (int s = 5; s >= 0; --s) {
+        BtnSection[s] = new QPushButton(QString::fromUtf8(captions[s]), this);
+        BtnSection[s]->setObjectName(QStringLiteral("BtnSection%1").arg(s));
+        BtnSection[s]->setFocusPolicy(Qt::NoFocus);
+        connect(BtnSection[s], &QPushButton::clicked, this,
+                [this, s] { cxHeader1SectionClick(s); });
+        sections->addWidget(BtnSection[s]);
+    }
+
+    cxGrid1 = new QTableWidget(0, ColumnCount, this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setHorizontalHeaderLabels({QStringLiteral("نام کالا"), QStringLiteral("تعداد"),
+                                        QStringLiteral("فی"), QStringLiteral("جمع مبلغ"), QString(),
+                                        QString(), QStringLiteral("کد"), QStringLiteral("بسته"),
+                                        QStringLiteral("تخفیف"), QStringLiteral("مالیات"),
+                                        QStringLiteral("عوارض"), QStringLiteral("RowID")});
+    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (int c : {ColCode, ColPackages, ColDiscount, ColRowId})
+        cxGrid1->setColumnHidden(c, true);
+    cxGrid1->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
+
+    auto* footer = new QHBoxLayout;
+    lblFooterTotal = new QLabel(this);
+    lblFooterTotal->setObjectName(QStringLiteral("lblFooterTotal"));
+    lblFooterDiscount = new QLabel(this);
+    lblFooterDiscount->setObjectName(QStringLiteral("lblFooterDiscount"));
+    lblFooterTax = new QLabel(this);
+    lblFooterTax->setObjectName(QStringLiteral("lblFooterTax"));
+    footer->addWidget(lblFooterTotal);
+    footer->addWidget(lblFooterDiscount);
+    footer->addWidget(lblFooterTax);
+
+    auto* totals = new QGridLayout;
+    lblItems = new QLabel(this);
+    lblItems->setObjectName(QStringLiteral("lblItems"));
+    cxKalasPrice = moneyBox(this, "cxKalasPrice");
+    CxTakhfif = moneyBox(this, "CxTakhfif");
+    CxEzafat = moneyBox(this, "CxEzafat");
+    cxKosorat = moneyBox(this, "cxKosorat");
+    cxTotPrice = moneyBox(this, "cxTotPrice");
+    const std::pair<const char*, QWidget*> boxes[] = {
+        {"تعداد :", lblItems},         {"جمع مبلغ كالا ها :", cxKalasPrice},
+        {"تخفيف فاکتور :", CxTakhfif}, {"مبلغ اضــافات :", CxEzafat},
+        {"مبلغ کسورات :", cxKosorat},  {"قابل دريافت :", cxTotPrice}};
+    int r = 0;
+    for (const auto& [caption, box] : boxes) {
+        totals->addWidget(new QLabel(QString::fromUtf8(caption), this), r, 0);
+        totals->addWidget(box, r, 1);
+        ++r;
+    }
+
+    auto* body = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addWidget(Ed_SearchKala);
+    left->addLayout(sections);
+    left->addWidget(cxGrid1, 1);
+    left->addLayout(footer);
+    body->addLayout(left, 1);
+    body->addLayout(totals);
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(top);
+    v->addLayout(body, 1);
+
+    for (QWidget* w : {static_cast<QWidget*>(Ed_SearchKala), static_cast<QWidget*>(cxGrid1),
+                       static_cast<QWidget*>(Cb_Anbar)})
+        w->installEventFilter(this);
+
+    // Labels of the station and cashier.
+    if (app::ActiveScheduleRowId)
+        lblShift->setText(scalarText(server,
+                                     "SELECT Ps_DName FROM D_Pos_Schedule WHERE "
+                                     "CAST(Row_ID AS VARCHAR(20)) = :C",
+                                     QString::number(app::ActiveScheduleRowId)));
+    lblCashier->setText(scalarText(server, "SELECT Chr_Famil FROM Cashier WHERE Chr_Code = :C",
+                                   app::ActiveCashierCode));
+    lblLastNu->setText(app::LastRetailNu);
+
+    // Warehouses.
+    Cb_Anbar->addItem(QString(), QString());
+    try {
+        Query q(server, QStringLiteral("SELECT A_Code, A_Name FROM AnbarId ORDER BY A_Code"));
+        q.exec();
+        while (q.next())
+            Cb_Anbar->addItem(q.at(1).toString(), q.at(0).toString());
+    } catch (const db::DbError& e) {
+        app::LogFormError(QStringLiteral("FRetail"), e.message());
+    }
+    connect(Cb_Anbar, &QComboBox::currentIndexChanged, this, [this] {
+        Ed_SearchKala->clear();
+        SelectedAnbarCode = Cb_Anbar->currentData().toString();
+    });
+
+    m_ctx.store = m_store.get();
+    m_ctx.CalcTaxIsEnable = app::Opt.CalcTaxIsEnable;
+    m_ctx.PosPriceField =
+        app::PosPriceField.isEmpty() ? QStringLiteral("List_PrRe") : app::PosPriceField;
+    NewTempInvoice();
+    Ed_SearchKala->setFocus();
+}
+
+TFRetail::~TFRetail()
+{
+    // A window freed without closing (the program ending) still takes its invoice along.
+    try {
+        deleteWorkingInvoice();
+    } catch (const std::exception& e) {
+        app::LogFormError(QStringLiteral("FRetail"), e);
+    }
+}
+
+int TFRetail::NextDailyNumber(db::Connection& server)
+{
+    const QDate today = Clock::today();
+    const db::Field last =
+        Query::scalar(server,
+                      QStringLiteral("SELECT MAX(R_NuOnDAte) FROM H_Retail WHERE R_Date >= :D AND "
+                                     "R_Date < :N"),
+                      {{QStringLiteral("D"), today.startOfDay()},
+                       {QStringLiteral("N"), today.addDays(1).startOfDay()}});
+    std::int64_t base = 0;
+    if (!last.isNull())
+        base = last.toInt64();
+    else
+        base =
+            Query::scalar(server, QStringLiteral("SELECT NuRetailDailyRefrence FROM Options_Store"))
+                .toInt64();
+    const std::int64_t next = base + 1;
+    return next > 0 && next < std::numeric_limits<int>::max() ? int(next) : 1;
+}
+
+void TFRetail::NewTempInvoice()
+{
+    deleteWorkingInvoice();
+    m_deleted = false;
+    ShowOnCustomerDisplay(QString(), QString());
+    setWindowTitle(RetailTexts::Caption);
+    TmpFaktorID = TmpFactorVajhID = LastTmpFactorVajhID = -1;
+    Ed_Number->setText(QString::number(NextDailyNumber(m_server)));
+    qint64 id = -1;
+    try {
+        id = m_store->create(app::ActiveCashCode, app::ActiveCashierCode);
+    } catch (const db::DbError& e) {
+        app::LogFormError(QStringLiteral("FRetail"), e.message());
+    }
+    if (id <= 0) {
+        ShowInfoMessage(InvoiceTexts::CreateFailed);
+        return;
+    }
+    TmpFaktorID = id;
+    m_ctx.id = id;
+    Ed_SearchKala->clear();
+    lblSeries->setText(QString::number(id));
+    applyStationDefaults();
+    LoadActiveRetailDiscounts(m_server, Clock::now(), Rule);
+    m_ctx.rule = Rule;
+    LoadAutoAdditionsAndDeductions(*m_store, id, Totals.TotPrice, [this](const QString& text) {
+        app::LogFormError(QStringLiteral("FRetail"), text);
+        ShowInfoMessage(text);
+    });
+    refreshLines(-1);
+    AssighHeadTemp();
+}
+
+void TFRetail::applyStationDefaults()
+{
+    if (!app::CashDefaultAnbarCode.isEmpty()) {
+        const int i = Cb_Anbar->findData(app::CashDefaultAnbarCode);
+        if (i >= 0)
+            Cb_Anbar->setCurrentIndex(i);
+        SelectedAnbarCode = app::CashDefaultAnbarCode;
+    }
+    Cb_Anbar->setEnabled(app::CashierAccessibility[1]);
+    cxGrid1->setColumnHidden(ColTax, !app::Opt.CalcTaxIsEnable);
+}
+
+void TFRetail::AssighHeadTemp()
+{
+    if (TmpFaktorID <= 0)
+        return;
+    const Currency before = Totals.KalasPrice;
+    Totals = retail::AssighHeadTemp(*m_store, TmpFaktorID, Rule);
+    showTotals();
+    if (!Totals.KalasPrice.isZero() && Totals.KalasPrice != before) {
+        const auto line = m_store->line(TmpFaktorID, currentRowId());
+        ShowOnCustomerDisplay(line ? line->Price.toString() : QString(),
+                              Totals.KalasPrice.toString());
+    }
+}
+
+void TFRetail::showTotals()
+{
+    lblItems->setText(QString::number(Totals.Items));
+    cxKalasPrice->setText(moneyText(Totals.KalasPrice));
+    CxTakhfif->setText(moneyText(Totals.Takhfif));
+    CxEzafat->setText(moneyText(Totals.Ezafat));
+    cxKosorat->setText(moneyText(Totals.Kosorat));
+    cxTotPrice->setText(moneyText(Totals.TotPrice));
+    Currency total, discount, tax;
+    for (int r = 0; r < cxGrid1->rowCount(); ++r) {
+        total += *Currency::parse(cxGrid1->item(r, ColTotal)->data(Qt::UserRole).toString());
+        discount += *Currency::parse(cxGrid1->item(r, ColDiscount)->text());
+        tax += *Currency::parse(cxGrid1->item(r, ColTax)->text());
+    }
+    lblFooterTotal->setText(moneyText(total) + QStringLiteral(".ريال"));
+    lblFooterDiscount->setText(moneyText(discount));
+    lblFooterTax->setText(moneyText(tax));
+    qCInfo(lcRetail).noquote() << "invoice" << TmpFaktorID << "items" << Totals.Items << "qty"
+                               << (cxGrid1->rowCount()
+                                       ? cxGrid1->item(cxGrid1->rowCount() - 1, ColQty)->text()
+                                       : QStringLiteral("-"))
+                               << "payable" << Totals.TotPrice.toString() << "footer"
+                               << total.toString();
+}
+
+void TFRetail::refreshLines(qint64 positionOn)
+{
+    const QList<InvoiceLine> lines =
+        TmpFaktorID > 0 ? m_store->lines(TmpFaktorID) : QList<InvoiceLine>();
+    cxGrid1->setRowCount(0);
+    cxGrid1->setRowCount(int(lines.size()));
+    int current = int(lines.size()) - 1;
+    for (int r = 0; r < lines.size(); ++r) {
+        const InvoiceLine& l = lines[r];
+        const Currency lineTotal = l.Sum_Price - l.Takhfif + l.K_Tax + l.K_Duty;
+        auto cell = [&](int c, const QString& text) {
+            auto* item = new QTableWidgetItem(text);
+            cxGrid1->setItem(r, c, item);
+            return item;
+        };
+        cell(ColName, l.K_Name1);
+        cell(ColQty, l.K_Qty1.toString());
+        cell(ColPrice, moneyText(l.Price));
+        cell(ColTotal, moneyText(lineTotal))->setData(Qt::UserRole, lineTotal.toString());
+        cell(ColCode, l.K_Code);
+        cell(ColPackages, l.K_Qty2.toString());
+        cell(ColDiscount, l.Takhfif.toString());
+        cell(ColTax, l.K_Tax.toString());
+        cell(ColDuty, l.K_Duty.toString());
+        cell(ColRowId, QString::number(l.RowID));
+        for (int b : {0, 1}) {
+            auto* btn = new QPushButton(b == 0 ? QStringLiteral("+") : QStringLiteral("-"));
+            btn->setObjectName(b == 0 ? QStringLiteral("BtnOneMore")
+                                      : QStringLiteral("BtnOneLess"));
+            btn->setFocusPolicy(Qt::NoFocus);
+            const qint64 rowId = l.RowID;
+            connect(btn, &QPushButton::clicked, this, [this, rowId, b] { lineButton(rowId, b); });
+            cxGrid1->setCellWidget(r, b == 0 ? ColMore : ColLess, btn);
+        }
+        if (l.RowID == positionOn)
+            current = r;
+    }
+    if (current >= 0)
+        cxGrid1->selectRow(current);
+}
+
+qint64 TFRetail::currentRowId() const
+{
+    const int r = cxGrid1->currentRow();
+    if (r < 0 || r >= cxGrid1->rowCount() || !cxGrid1->item(r, ColRowId))
+        return -1;
+    return cxGrid1->item(r, ColRowId)->text().toLongLong();
+}
+
+void TFRetail::lineButton(qint64 rowId, int button)
+{
+    const auto line = m_store->line(TmpFaktorID, rowId);
+    if (!line)
+        return;
+    refreshLines(rowId);
+    const QString text = LineButtonText(button, line->K_Qty1);
+    if (text.isEmpty()) {
+        ShowInfoMessage(LineTexts::OneLessRefused);
+        return;
+    }
+    Ed_SearchKala->setText(text);
+    ScanEntered();
+}
+
+bool TFRetail::CheckWarehouseChosen()
+{
+    if (!SelectedAnbarCode.isEmpty())
+        return true;
+    ShowInfoMessage(RetailTexts::ChooseWarehouse);
+    if (Cb_Anbar->isEnabled()) {
+        Cb_Anbar->setFocus();
+        Cb_Anbar->showPopup();
+    }
+    return false;
+}
+
+void TFRetail::ScanEntered()
+{
+    const QString text = Ed_SearchKala->text().trimmed();
+    if (text.isEmpty() || TmpFaktorID <= 0)
+        return;
+    if (const auto change = ParseQuantityChange(text)) {
+        const qint64 rowId = currentRowId();
+        if (rowId <= 0)
+            return;
+        switch (ChangeLineQuantity(m_ctx, rowId, *change)) {
+        case QuantityResult::Changed:
+            Ed_SearchKala->clear();
+            refreshLines(rowId);
+            AssighHeadTemp();
+            break;
+        case QuantityResult::Tracked:
+            ShowInfoMessage(LineTexts::Tracked);
+            Ed_SearchKala->selectAll();
+            break;
+        case QuantityResult::NotPositive:
+            ShowInfoMessage(LineTexts::NotPositive);
+            Ed_SearchKala->selectAll();
+            break;
+        case QuantityResult::LineVanished:
+            ShowInfoMessage(InvoiceTexts::LineVanished);
+            refreshLines(-1);
+            AssighHeadTemp();
+            break;
+        case QuantityResult::NotANumber:
+            break;
+        }
+        Ed_SearchKala->setFocus();
+        return;
+    }
+    if (!CheckWarehouseChosen())
+        return;
+    std::optional<qint64> row;
+    try {
+        row = AddGoodsByCode(m_ctx, SelectedAnbarCode, text);
+    } catch (const db::DbError& e) {
+        app::LogFormError(QStringLiteral("FRetail"), e.message());
+        ShowInfoMessage(m_store->isLocal() ? InvoiceTexts::LocalInsertFailed
+                                           : InvoiceTexts::ServerInsertFailed);
+    }
+    if (row) {
+        Ed_SearchKala->clear();
+        refreshLines(*row);
+        AssighHeadTemp();
+    } else {
+        const int r = cxGrid1->currentRow();
+        const QString last = r >= 0 ? cxGrid1->item(r, ColName)->text() : QString();
+        ShowQuestionMessage(RetailTexts::CodeNotFound + last, mtConfirmation, mbOK | mbRetry);
+        Ed_SearchKala->clear();
+    }
+    Ed_SearchKala->setFocus();
+}
+
+void TFRetail::DeleteCurrentLine()
+{
+    const qint64 rowId = currentRowId();
+    if (rowId <= 0 ||
+        ShowQuestionMessage(InvoiceTexts::AskDelete, mtWarning, mbYes | mbNo) != mrYes)
+        return;
+    const int r = cxGrid1->currentRow();
+    const qint64 before = r > 0 ? cxGrid1->item(r - 1, ColRowId)->text().toLongLong() : qint64(-1);
+    m_store->deleteLine(TmpFaktorID, rowId);
+    refreshLines(before);
+    AssighHeadTemp();
+    Ed_SearchKala->setFocus();
+}
+
+bool TFRetail::goodsFlag(const QString& K_Code, const char* column) const
+{
+    Query q(m_server, QStringLiteral("SELECT &Flag FROM KalaId WHERE K_Code = :K"));
+    q.macro(QStringLiteral("Flag"), db::SqlFragment::identifier(QString::fromLatin1(column)))
+        .bind(QStringLiteral("K"), K_Code);
+    return q.first() && q.at(0).toBool();
+}
+
+bool TFRetail::sectionClickable(int section) const
+{
+    // The model, expiry and serial modules are always present.
+    return section >= 0 && section <= 5;
+}
+
+void TFRetail::cxHeader1SectionClick(int section)
+{
+    const qint64 rowId = currentRowId();
+    switch (section) {
+    case 5:
+        if (CheckWarehouseChosen())
+            openByClass(QStringLiteral("TFSearchKala"));
+        Ed_SearchKala->clear();
+        Ed_SearchKala->setFocus();
+        break;
+    case 4:
+        DeleteCurrentLine();
+        break;
+    case 3:
+        if (rowId > 0)
+            openByClass(QStringLiteral("TFR_SelectKala"));
+        break;
+    case 2:
+    case 1:
+    case 0: {
+        if (rowId <= 0)
+            break;
+        const auto line = m_store->line(TmpFaktorID, rowId);
+        const char* flag = section == 2 ? "Model_Flag" : section == 1 ? "Exp_Flag" : "Serial_Flag";
+        if (line && goodsFlag(line->K_Code, flag))
+            openByClass(QStringLiteral("TFSeletedKala_Detail"));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TFRetail::openByClass(const QString& className)
+{
+    m_opened << className;
+    qCInfo(lcRetail).noquote() << "open" << className;
+    QWidget* w = app::CreateChildWindow(className, this, true);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    if (auto* d = qobject_cast<QDialog*>(w))
+        d->open();
+    else
+        w->show();
+}
+
+bool TFRetail::FormKeyDown(QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers m =
+        e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    const int key = e->key();
+    if (key == Qt::Key_F1 && m == Qt::ControlModifier && BtnAddGuy->isEnabled()) {
+        openByClass(QStringLiteral("TFDraftGuys_NE"));
+        return true;
+    }
+    if (key == Qt::Key_F2) {
+        cxHeader1SectionClick(5);
+        return true;
+    }
+    if (key == Qt::Key_F1) {
+        if (app::CashierAccessibility[0])
+            openByClass(QStringLiteral("TFSelectTarafHesab"));
+        return true;
+    }
+    if (key == Qt::Key_F3) {
+        cxHeader1SectionClick(4);
+        return true;
+    }
+    if (key == Qt::Key_F4) {
+        cxHeader1SectionClick(3);
+        return true;
+    }
+    if (m == Qt::ControlModifier && key == Qt::Key_R) {
+        qCInfo(lcRetail) << "goods list reopened";
+        return true;
+    }
+    if (m == Qt::ControlModifier && key == Qt::Key_N) {
+        openByClass(QStringLiteral("TFNCAction"));
+        return true;
+    }
+    if (m == Qt::ShiftModifier && (key == Qt::Key_F8 || key == Qt::Key_F6 || key == Qt::Key_F7)) {
+        const int section = key == Qt::Key_F8 ? 0 : key == Qt::Key_F6 ? 2 : 1;
+        if (sectionClickable(section))
+            cxHeader1SectionClick(section);
+        return true;
+    }
+    // The issue actions: the payment window for an issue by hand.
+    if (m == Qt::NoModifier && (key == Qt::Key_F6 || key == Qt::Key_F7 ||
+                                (!app::Opt.EnableF5 && (key == Qt::Key_F5 || key == Qt::Key_F8)))) {
+        openByClass(QStringLiteral("TFR_VajhFactor"));
+        return true;
+    }
+    if (m == Qt::ControlModifier && key == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    return false;
+}
+
+bool TFRetail::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (FormKeyDown(k))
+            return true;
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (enter && watched == Ed_SearchKala) {
+            ScanEntered();
+            return true;
+        }
+        if (enter && watched == cxGrid1) {
+            Ed_SearchKala->setFocus();
+            return true;
+        }
+        if (watched == Cb_Anbar && !Cb_Anbar->view()->isVisible() && !enter) {
+            Ed_SearchKala->setFocus();
+            return false;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TFRetail::keyPressEvent(QKeyEvent* e)
+{
+    if (!FormKeyDown(e))
+        QWidget::keyPressEvent(e);
+}
+
+void TFRetail::closeEvent(QCloseEvent* e)
+{
+    if (Totals.TotPrice > Currency() &&
+        ShowQuestionMessage(RetailTexts::AskClose, mtConfirmation, mbYes | mbNo) != mrYes) {
+        e->ignore();
+        return;
+    }
+    CustomerDisplayPort::instance().clearAndClose();
+    deleteWorkingInvoice();
+    e->accept();
+}
+
+void TFRetail::deleteWorkingInvoice()
+{
+    if (m_deleted || TmpFaktorID <= 0)
+        return;
+    m_store->remove(TmpFaktorID, app::ActiveCashCode, app::ActiveCashierCode);
+    if (LastTmpFactorVajhID > 0)
+        Query(m_server, QStringLiteral("DELETE FROM TmpHVajh WHERE Id_Vajh = :Id"))
+            .bind(QStringLiteral("Id"), qlonglong(LastTmpFactorVajhID))
+            .exec();
+    m_deleted = true;
+    qCInfo(lcRetail) << "invoice" << TmpFaktorID << "deleted";
+}
+
+void TFRetail::ShowOnCustomerDisplay(const QString& last, const QString& total)
+{
+    m_display->Show(last, total);
+}
+
+} // namespace tavrik::retail::ui

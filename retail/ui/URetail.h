@@ -1,0 +1,110 @@
+#pragma once
+
+// TFRetail: the sale window of the counter. Each window holds its own working invoice in
+// the store UseLocalTmpDB chooses; several may be open at once. The rules it runs live in
+// retail/ (working invoice, totals, line changes); this file holds the window.
+
+#include "retail/InvoiceTotals.h"
+#include "retail/LineEdit.h"
+#include "retail/WorkingInvoice.h"
+
+#include <QWidget>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace tavrik::retail::ui {
+
+class CustomerDisplay;
+
+class TFRetail : public QWidget
+{
+    Q_OBJECT
+public:
+    // server: the company-year connection; local: TmpDB's, used while `useLocal`.
+    TFRetail(QWidget* parent, db::Connection& server, db::Connection* local, bool useLocal);
+    ~TFRetail() override;
+
+    qint64 TmpFaktorID = -1;
+    qint64 TmpFactorVajhID = -1, LastTmpFactorVajhID = -1;
+    QString SelectedAnbarCode;
+    DiscountRule Rule;
+    InvoiceTotals Totals;
+    Currency CalcMyKalaTakhfif;
+
+    void NewTempInvoice();
+    void AssighHeadTemp();
+    bool CheckWarehouseChosen();
+    void DeleteCurrentLine();
+    // The scan box's Enter: a quantity shorthand on the current line, else a goods code.
+    void ScanEntered();
+    // The line section of the header buttons: 5 search, 4 delete, 3 edit, 2 models,
+    // 1 expiry dates, 0 serial numbers.
+    void cxHeader1SectionClick(int section);
+    WorkingInvoiceStore& store() { return *m_store; }
+    // The daily number the window shows for a new invoice.
+    static int NextDailyNumber(db::Connection& server);
+    // Windows this one opened by class name (for the key table and its tests).
+    const QStringList& openedWindows() const { return m_opened; }
+    qint64 currentRowId() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    bool FormKeyDown(QKeyEvent* e);
+    void openByClass(const QString& className);
+    void refreshLines(qint64 positionOn);
+    void showTotals();
+    void lineButton(qint64 rowId, int button);
+    void applyStationDefaults();
+    void deleteWorkingInvoice();
+    void ShowOnCustomerDisplay(const QString& last, const QString& total);
+    bool sectionClickable(int section) const;
+    bool goodsFlag(const QString& K_Code, const char* column) const;
+
+    db::Connection& m_server;
+    std::unique_ptr<WorkingInvoiceStore> m_store;
+    LineContext m_ctx;
+    CustomerDisplay* m_display = nullptr;
+    bool m_deleted = false;
+    QStringList m_opened;
+
+    QLabel* lblShift = nullptr;
+    QLabel* lblCashier = nullptr;
+    QLabel* lblCash = nullptr;
+    QLabel* lblSeries = nullptr;
+    QLabel* lblItems = nullptr;
+    QLabel* lblLastNu = nullptr;
+    QLineEdit* Ed_Number = nullptr;
+    QComboBox* Cb_Anbar = nullptr;
+    QLineEdit* Ed_SearchKala = nullptr;
+    QTableWidget* cxGrid1 = nullptr;
+    QLabel* lblFooterTotal = nullptr;
+    QLabel* lblFooterDiscount = nullptr;
+    QLabel* lblFooterTax = nullptr;
+    QLineEdit* cxKalasPrice = nullptr;
+    QLineEdit* CxTakhfif = nullptr;
+    QLineEdit* CxEzafat = nullptr;
+    QLineEdit* cxKosorat = nullptr;
+    QLineEdit* cxTotPrice = nullptr;
+    QPushButton* BtnAddGuy = nullptr;
+    QPushButton* BtnSection[6] = {};
+};
+
+namespace RetailTexts {
+inline const QString Caption = QStringLiteral("ثبت فاکتور خرده فروشي");
+inline const QString ChooseWarehouse = QStringLiteral("لطفا\" انبار را انتخاب نماييد.");
+inline const QString AskClose = QStringLiteral("آيا واقعاً مي خواهيد از فاكتور خارج شويد؟");
+inline const QString CodeNotFound = QStringLiteral(
+    "كالاي مورد نظر يافت نشد\r\nلطفاً کالا را از ليست خريد مشتري جدا نماييد و بقيه کالاها را براي "
+    "فروش اسکن نماييد\rآخرین کالای درج شده در فاکتور =");
+} // namespace RetailTexts
+
+} // namespace tavrik::retail::ui
