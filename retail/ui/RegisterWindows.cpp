@@ -11,8 +11,9 @@ namespace tavrik::retail::ui {
 void registerWindows()
 {
     app::RegisterChildWindow(QStringLiteral("TFRetail"), [](QWidget* owner) -> QWidget* {
+        static db::Connection none; // a window opened before the company-year module
         db::Connection* local = app::FDM_POS ? &app::FDM_POS->LocalConnection : nullptr;
-        auto* w = new TFRetail(owner, app::FDM1->MSConnection1, local,
+        auto* w = new TFRetail(owner, app::FDM1 ? app::FDM1->MSConnection1 : none, local,
                                app::UseLocalTmpDB && local && local->isOpen());
         w->setAttribute(Qt::WA_DeleteOnClose);
         return w;

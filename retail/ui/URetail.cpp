@@ -115,6 +115,10 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     Ed_Number->setEnabled(false);
     Cb_Anbar = new QComboBox(this);
     Cb_Anbar->setObjectName(QStringLiteral("Cb_Anbar"));
+    connect(Cb_Anbar, &QComboBox::currentIndexChanged, this, [this] {
+        Ed_SearchKala->clear();
+        SelectedAnbarCode = Cb_Anbar->currentData().toString();
+    });
     BtnAddGuy = new QPushButton(QStringLiteral("تعریف شخص"), this);
     BtnAddGuy->setObjectName(QStringLiteral("BtnAddGuy"));
     BtnAddGuy->setEnabled(app::HasCapability(20));
@@ -211,6 +215,17 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
                        static_cast<QWidget*>(Cb_Anbar)})
         w->installEventFilter(this);
 
+    m_ctx.store = m_store.get();
+    m_ctx.CalcTaxIsEnable = app::Opt.CalcTaxIsEnable;
+    m_ctx.PosPriceField =
+        app::PosPriceField.isEmpty() ? QStringLiteral("List_PrRe") : app::PosPriceField;
+    Cb_Anbar->addItem(QString(), QString());
+    if (!server.isOpen()) {
+        // Without the company-year database there is no working invoice to make.
+        qCWarning(lcRetail) << "the sale window has no database connection";
+        return;
+    }
+
     // Labels of the station and cashier.
     if (app::ActiveScheduleRowId)
         lblShift->setText(scalarText(server,
@@ -222,7 +237,6 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     lblLastNu->setText(app::LastRetailNu);
 
     // Warehouses.
-    Cb_Anbar->addItem(QString(), QString());
     try {
         Query q(server, QStringLiteral("SELECT A_Code, A_Name FROM AnbarId ORDER BY A_Code"));
         q.exec();
@@ -231,10 +245,6 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     } catch (const db::DbError& e) {
         app::LogFormError(QStringLiteral("FRetail"), e.message());
     }
-    connect(Cb_Anbar, &QComboBox::currentIndexChanged, this, [this] {
-        Ed_SearchKala->clear();
-        SelectedAnbarCode = Cb_Anbar->currentData().toString();
-    });
 
     m_ctx.store = m_store.get();
     m_ctx.CalcTaxIsEnable = app::Opt.CalcTaxIsEnable;
@@ -396,7 +406,7 @@ void TFRetail::refreshLines(qint64 positionOn)
             current = r;
     }
     if (current >= 0)
-        cxGrid1->selectRow(current);
+        cxGrid1->setCurrentCell(current, ColName);
 }
 
 qint64 TFRetail::currentRowId() const

@@ -1,0 +1,215 @@
+// The sale window offscreen on both engines and in both stores: a barcode and Enter adds a
+// line, "+2" changes its quantity, the totals and footer follow, two windows keep separate
+// invoices, the key table opens what each key names or nothing, and closing deletes the
+// working invoice.
+#include "app/Access.h"
+#include "app/AppGlobals.h"
+#include "app/ErrorLog.h"
+#include "app/LoginValues.h"
+#include "app/Options.h"
+#include "app/ui/UMainForm.h"
+#include "common/Clock.h"
+#include "retail/ui/URetail.h"
+#include "tests/retail/RetailFixture.h"
+#include "tests/support/ScriptedAnswerer.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace tavrik;
+using namespace tavrik::retail;
+using tavrik::retail::ui::TFRetail;
+
+namespace {
+
+class RetailWindowDb : public test::RetailDbTest
+{
+protected:
+    void SetUp() override
+    {
+        RetailDbTest::SetUp();
+        app::setErrorLogFileName(m_dir.filePath(QStringLiteral("tavrik.log")));
+        exec(year(), "INSERT INTO AnbarId (A_Code, A_Name) VALUES ('001', 'انبار')");
+        exec(year(), "INSERT INTO Unit1 (U_Code1, Name, PointFlag) VALUES (1, 'عدد', 0)");
+        exec(year(), "INSERT INTO KalaId (K_Code, K_Name1, Barcode, U_Code1, K_PrRe, K_NuInBox, "
+                     "Serial_Flag) VALUES ('0001', 'شیر', '6260000000019', 1, 12000, 0, 0), "
+                     "('0002', 'گوشی', '6260000000026', 1, 500000, 0, 1)");
+        exec(year(), "INSERT INTO Inventory (A_Code, K_Code, Mojodi) VALUES ('001', '0001', 100), "
+                     "('001', '0002', 5)");
+        app::ActiveCashCode = QStringLiteral("1");
+        app::ActiveCashierCode = QStringLiteral("7");
+        app::CashDefaultAnbarCode = QStringLiteral("001");
+        app::CashierAccessibility = {true, true};
+        app::CashierCapability.fill(false);
+        app::ChrG_Capability.clear();
+        app::Opt = app::TOptionValues();
+        app::PosPriceField = QStringLiteral("List_PrRe");
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->property("windowClass").isValid())
+                delete w;
+        app::setErrorLogFileName(QString());
+        RetailDbTest::TearDown();
+    }
+    std::unique_ptr<TFRetail> window(bool useLocal)
+    {
+        auto w = std::make_unique<TFRetail>(nullptr, year(), &local, useLocal);
+        w->show();
+        return w;
+    }
+    void type(TFRetail& w, const QString& text)
+    {
+        auto* box = w.findChild<QLineEdit*>(QStringLiteral("Ed_SearchKala"));
+        box->setFocus();
+        for (const QChar c : text) {
+            if (c.unicode() < 128)
+                QTest::keyClick(box, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, box, Qt::Key(c.unicode()), QString(c),
+                                    Qt::NoModifier);
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    QString text(TFRetail& w, const char* name)
+    {
+        if (auto* e = w.findChild<QLineEdit*>(QString::fromLatin1(name)))
+            return e->text();
+        return w.findChild<QLabel*>(QString::fromLatin1(name))->text();
+    }
+};
+
+TEST_P(RetailWindowDb, TwoWindowsEachScanAChangeAndCloseInBothStores)
+{
+    for (bool useLocal : {true, false}) {
+        SCOPED_TRACE(useLocal ? "local" : "server");
+        auto a = window(useLocal);
+        auto b = window(useLocal);
+        ASSERT_GT(a->TmpFaktorID, 0);
+        ASSERT_NE(a->TmpFaktorID, b->TmpFaktorID);
+        type(*a, QStringLiteral("6260000000019"));
+        type(*b, QStringLiteral("6260000000019"));
+        type(*b, QStringLiteral("۶۲۶۰۰۰۰۰۰۰۰۱۹")); // Persian digits scan the same goods
+        type(*a, QStringLiteral("+2"));
+        EXPECT_EQ(text(*a, "lblItems"), QStringLiteral("1"));
+        EXPECT_EQ(text(*a, "cxKalasPrice"), QStringLiteral("24,000"));
+        EXPECT_EQ(text(*a, "cxTotPrice"), QStringLiteral("24,000"));
+        EXPECT_EQ(text(*a, "lblFooterTotal"), QStringLiteral("24,000.ريال"));
+        EXPECT_EQ(text(*b, "lblItems"), QStringLiteral("2"));
+        EXPECT_EQ(text(*b, "cxTotPrice"), QStringLiteral("24,000"));
+        EXPECT_EQ(a->findChild<QTableWidget*>(QStringLiteral("cxGrid1"))->item(0, 1)->text(),
+                  QStringLiteral("2"));
+
+        // A payable above 0: No keeps the window, Yes closes it and deletes its invoice.
+        test::ScriptedAnswerer answers;
+        answers.answerMessage(mrNo).answerMessage(mrYes);
+        EXPECT_FALSE(a->close());
+        const qint64 id = a->TmpFaktorID;
+        EXPECT_TRUE(a->close());
+        EXPECT_FALSE(a->store().header(id));
+        EXPECT_FALSE(serverStore->header(id));
+        EXPECT_TRUE(b->store().header(b->TmpFaktorID));
+        answers.answerMessage(mrYes);
+        b->close();
+    }
+}
+
+TEST_P(RetailWindowDb, ScanBoxRefusalsAndTheOneLessButton)
+{
+    test::ScriptedAnswerer answers;
+    auto w = window(false);
+    answers.answerMessage(mrOk);
+    type(*w, QStringLiteral("999"));
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_TRUE(answers.texts()[0].startsWith(QStringLiteral("كالاي مورد نظر يافت نشد")));
+    type(*w, QStringLiteral("6260000000019"));
+    type(*w, QStringLiteral("-1"));
+    EXPECT_EQ(answers.texts().last(), LineTexts::NotPositive);
+    auto* grid = w->findChild<QTableWidget*>(QStringLiteral("cxGrid1"));
+    auto* less = qobject_cast<QPushButton*>(grid->cellWidget(0, 5));
+    ASSERT_TRUE(less);
+    less->click();
+    EXPECT_EQ(answers.texts().last(), LineTexts::OneLessRefused);
+    qobject_cast<QPushButton*>(grid->cellWidget(0, 4))->click(); // one more: 2
+    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("2"));
+    type(*w, QStringLiteral("6260000000026"));
+    type(*w, QStringLiteral("+3"));
+    EXPECT_EQ(answers.texts().last(), LineTexts::Tracked);
+    // F3 with Yes deletes the current line.
+    answers.answerMessage(mrYes);
+    QTest::keyClick(w->findChild<QLineEdit*>(QStringLiteral("Ed_SearchKala")), Qt::Key_F3);
+    EXPECT_EQ(text(*w, "lblItems"), QStringLiteral("1"));
+    answers.answerMessage(mrYes);
+}
+
+TEST_P(RetailWindowDb, EachKeyOpensItsWindowOrNothingWhenItsConditionFails)
+{
+    struct Case
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool withLine;     // the list has a current line
+        bool capabilities; // capability 20 and the customer choice granted
+        const char* opens; // nullptr: nothing
+    } cases[] = {
+        {Qt::Key_F1, Qt::ControlModifier, false, true, "TFDraftGuys_NE"},
+        {Qt::Key_F1, Qt::ControlModifier, false, false, nullptr}, // falls to F1, also refused
+        {Qt::Key_F1, Qt::NoModifier, false, true, "TFSelectTarafHesab"},
+        {Qt::Key_F2, Qt::NoModifier, false, true, "TFSearchKala"},
+        {Qt::Key_F4, Qt::NoModifier, true, true, "TFR_SelectKala"},
+        {Qt::Key_F4, Qt::NoModifier, false, true, nullptr},
+        {Qt::Key_N, Qt::ControlModifier, false, true, "TFNCAction"},
+        {Qt::Key_F8, Qt::ShiftModifier, true, true, nullptr}, // the goods keeps no serials
+        {Qt::Key_F6, Qt::ShiftModifier, false, true, nullptr},
+        {Qt::Key_F6, Qt::NoModifier, false, true, "TFR_VajhFactor"},
+        {Qt::Key_F5, Qt::NoModifier, false, true, "TFR_VajhFactor"}, // EnableF5 off: as F6
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(int(c.key) | int(c.mods)).toString().toStdString());
+        app::CashierAccessibility = {c.capabilities, true};
+        app::ChrG_Capability = c.capabilities ? QString(20, u'1') : QString(20, u'0');
+        app::CashierCapability.fill(c.capabilities);
+        auto w = window(false);
+        if (c.withLine)
+            type(*w, QStringLiteral("6260000000019"));
+        QTest::keyClick(w->findChild<QLineEdit*>(QStringLiteral("Ed_SearchKala")), c.key, c.mods);
+        EXPECT_EQ(w->openedWindows(),
+                  c.opens ? QStringList{QString::fromLatin1(c.opens)} : QStringList());
+        test::ScriptedAnswerer answers;
+        answers.answerMessage(mrYes);
+        w->close();
+    }
+    // Serial numbers open for a goods that keeps them.
+    auto w = window(false);
+    type(*w, QStringLiteral("6260000000026"));
+    QTest::keyClick(w->findChild<QLineEdit*>(QStringLiteral("Ed_SearchKala")), Qt::Key_F8,
+                    Qt::ShiftModifier);
+    EXPECT_EQ(w->openedWindows(), QStringList{QStringLiteral("TFSeletedKala_Detail")});
+    test::ScriptedAnswerer answers;
+    answers.answerMessage(mrYes);
+    w->close();
+}
+
+TEST_P(RetailWindowDb, TheDailyNumberFollowsTodaysInvoicesOrTheReference)
+{
+    exec(year(), "UPDATE Options_Store SET NuRetailDailyRefrence = 1000");
+    if (db::Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM Options_Store")).toInt() ==
+        0)
+        exec(year(), "INSERT INTO Options_Store (NuRetailDailyRefrence) VALUES (1000)");
+    EXPECT_EQ(TFRetail::NextDailyNumber(year()), 1001);
+    db::Query(year(), QStringLiteral("INSERT INTO H_Retail (R_Nu, R_NuOnDAte, R_Date) VALUES "
+                                     "(1, 57, :D), (2, 90, :Y)"))
+        .bind(QStringLiteral("D"), Clock::now())
+        .bind(QStringLiteral("Y"), Clock::now().addDays(-1))
+        .exec();
+    EXPECT_EQ(TFRetail::NextDailyNumber(year()), 58);
+}
+
+} // namespace
+
+TAVRIK_INSTANTIATE_DB_TEST(RetailWindowDb);
