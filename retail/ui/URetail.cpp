@@ -656,6 +656,13 @@ void TFRetail::keyPressEvent(QKeyEvent* e)
         QWidget::keyPressEvent(e);
 }
 
+void TFRetail::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    lblLastNu->setText(app::LastRetailNu);
+    Ed_SearchKala->setFocus();
+}
+
 void TFRetail::closeEvent(QCloseEvent* e)
 {
     if (Totals.TotPrice > Currency() &&
