@@ -38,9 +38,12 @@ void insertWithTotals(benchmark::State& state, WorkingInvoiceStore& store)
     qint64 id = store.create(QStringLiteral("1"), QStringLiteral("7"));
     int n = 0;
     for (auto _ : state) {
-        store.insertLine(id, sampleLine(n));
-        const InvoiceTotals t = AssighHeadTemp(store, id, DiscountRule());
-        benchmark::DoNotOptimize(t.TotPrice);
+        // The window writes a line and its totals in one transaction.
+        InOneTransaction(store.lineConnection(), [&] {
+            store.insertLine(id, sampleLine(n));
+            const InvoiceTotals t = AssighHeadTemp(store, id, DiscountRule());
+            benchmark::DoNotOptimize(t.TotPrice);
+        });
         if (++n % kLinesPerInvoice == 0) {
             state.PauseTiming();
             store.remove(id, QStringLiteral("1"), QStringLiteral("7"));

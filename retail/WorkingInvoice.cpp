@@ -449,6 +449,11 @@ Currency LineSumPrice(Currency price, Quantity qty)
                                              Rounding::HalfAwayFromZero));
 }
 
+void InOneTransaction(Connection& c, const std::function<void()>& work)
+{
+    inTransaction(c, work);
+}
+
 std::optional<InvoiceLine> WorkingInvoiceStore::line(qint64 id, qint64 rowId)
 {
     for (const InvoiceLine& l : lines(id))

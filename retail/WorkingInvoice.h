@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -93,6 +94,10 @@ public:
     virtual bool addItem(qint64 id, int ouId, int ouKind, Currency price, const QString& desc,
                          const QString& defKind, Currency defValue) = 0;
 };
+
+// Runs `work` in one transaction of `c` (one commit for a line and its totals); rolled back
+// and rethrown on an error.
+void InOneTransaction(db::Connection& c, const std::function<void()>& work);
 
 // The local store: lines in TmpDB, headers numbered by the server.
 std::unique_ptr<WorkingInvoiceStore> MakeLocalStore(db::Connection& server, db::Connection& local);

@@ -5,13 +5,10 @@
 // The triggers recompute a header's sums from its rows rather than adding and subtracting:
 // one header belongs to one sale window, its rows are few, and a sum rebuilt from the rows
 // cannot drift when a row is written or deleted by a statement the program did not expect.
-#include "common/Money.h"
 #include "database/Schema.h"
 #include "database/schema/RetailTables.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/ConstraintMap.h"
-
-#include <sqlite3.h>
 
 using tavrik::database::addColumnsIfMissing;
 using tavrik::database::ddl;
@@ -88,53 +85,18 @@ QString sum4(const Connection& c, const QString& expr)
 }
 
 // Price x quantity in whole rials, halves away from zero, exactly: the same rule the local
-// copy writes with. SQLite gets it as a function of the program (its own arithmetic is in
-// doubles); PostgreSQL's ROUND of a numeric is exact and rounds halves away from zero.
-void lineSumPrice(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
-    auto read = [](sqlite3_value* v) -> QVariant {
-        switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER:
-            return QVariant(qlonglong(sqlite3_value_int64(v)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_value_double(v));
-        case SQLITE_NULL:
-            return {};
-        default:
-            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)),
-                                              sqlite3_value_bytes(v)));
-        }
-    };
-    try {
-        const tavrik::Currency price = tavrik::Currency::fromVariant(read(argv[0]));
-        const tavrik::Quantity qty = tavrik::Quantity::fromVariant(read(argv[1]));
-        const __int128 product = __int128(price.scaled()) * qty.scaled();
-        const auto rials = tavrik::divideRounded(
-            product, __int128(tavrik::Currency::scale) * tavrik::Quantity::scale,
-            tavrik::Rounding::HalfAwayFromZero);
-        if (rials > tavrik::Currency::max().whole() || rials < tavrik::Currency::min().whole()) {
-            sqlite3_result_error(ctx, "line amount out of range", -1);
-            return;
-        }
-        sqlite3_result_int64(ctx, sqlite3_int64(rials));
-    } catch (...) {
-        sqlite3_result_error(ctx, "line amount is not a number", -1);
-    }
-}
-
-const bool kLineSumPriceInstalled = [] {
-    tavrik::db::addSqliteFunctionInstaller([](sqlite3* h) {
-        sqlite3_create_function_v2(h, "LineSumPrice", 2,
-                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                                   lineSumPrice, nullptr, nullptr, nullptr);
-    });
-    return true;
-}();
-
+// copy writes with. PostgreSQL's ROUND of a numeric is exact and rounds halves away from
+// zero. SQLite's arithmetic on fractions is in doubles, so the product is taken of the
+// scaled integers (price in ten-thousandths, quantity in thousandths) and divided in integer
+// arithmetic; only built-in functions, so that every reader of the file (a backup, the sqlite3
+// shell) can compute the column.
 QString lineSumPriceExpr(const Connection& c)
 {
-    return c.isSQLite() ? QStringLiteral("LineSumPrice(Price, K_Qty1)")
-                        : QStringLiteral("ROUND(Price * K_Qty1, 0)");
+    if (!c.isSQLite())
+        return QStringLiteral("ROUND(Price * K_Qty1, 0)");
+    return QStringLiteral(
+        "(CASE WHEN Price * K_Qty1 < 0 THEN -1 ELSE 1 END) * ((ABS(CAST(ROUND(Price * 10000) AS "
+        "INTEGER) * CAST(ROUND(K_Qty1 * 1000) AS INTEGER)) + 5000000) / 10000000)");
 }
 
 QString generated(const Connection& c, const QString& expr)

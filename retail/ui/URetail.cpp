@@ -453,11 +453,18 @@ void TFRetail::ScanEntered()
         const qint64 rowId = currentRowId();
         if (rowId <= 0)
             return;
-        switch (ChangeLineQuantity(m_ctx, rowId, *change)) {
+        // The line and its totals are written with one commit.
+        QuantityResult result = QuantityResult::NotANumber;
+        InOneTransaction(m_store->lineConnection(), [&] {
+            result = ChangeLineQuantity(m_ctx, rowId, *change);
+            if (result == QuantityResult::Changed) {
+                refreshLines(rowId);
+                AssighHeadTemp();
+            }
+        });
+        switch (result) {
         case QuantityResult::Changed:
             Ed_SearchKala->clear();
-            refreshLines(rowId);
-            AssighHeadTemp();
             break;
         case QuantityResult::Tracked:
             ShowInfoMessage(LineTexts::Tracked);
@@ -482,16 +489,22 @@ void TFRetail::ScanEntered()
         return;
     std::optional<qint64> row;
     try {
-        row = AddGoodsByCode(m_ctx, SelectedAnbarCode, text);
+        InOneTransaction(m_store->lineConnection(), [&] {
+            row = AddGoodsByCode(m_ctx, SelectedAnbarCode, text);
+            if (row) {
+                refreshLines(*row);
+                AssighHeadTemp();
+            }
+        });
     } catch (const db::DbError& e) {
+        row.reset();
+        refreshLines(-1);
         app::LogFormError(QStringLiteral("FRetail"), e.message());
         ShowInfoMessage(m_store->isLocal() ? InvoiceTexts::LocalInsertFailed
                                            : InvoiceTexts::ServerInsertFailed);
     }
     if (row) {
         Ed_SearchKala->clear();
-        refreshLines(*row);
-        AssighHeadTemp();
     } else {
         const int r = cxGrid1->currentRow();
         const QString last = r >= 0 ? cxGrid1->item(r, ColName)->text() : QString();
