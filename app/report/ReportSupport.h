@@ -94,6 +94,8 @@ private:
     void storeNewTemplate(report::Report& r, const QString& newName, const QString& userName,
                           bool asVariant);
     void storeOwnFile(report::Report& r);
+    // Stores the base template's file as its RepItem row; its RepID, none without the file.
+    std::optional<qint64> storeFileOnlyBase();
     void log(const QString& text) const;
 
     ReportFrontEnd* m_frontEnd = nullptr;
