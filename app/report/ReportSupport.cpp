@@ -4,6 +4,7 @@
 #include "app/report/ReportStore.h"
 #include "app/report/ReportTexts.h"
 #include "common/Dialogs.h"
+#include "common/NumberText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/report/Export.h"
@@ -33,6 +34,19 @@ QString exceptionText(const std::exception& e)
 }
 
 } // namespace
+
+report::RunLimits ReportLimitsFromSettings(const std::function<QString(const QString& key)>& value)
+{
+    report::RunLimits l;
+    const auto read = [&](const char* key, qint64 def, qint64 cap) {
+        const std::optional<qint64> v = ParseIntegerText(value(QString::fromLatin1(key)));
+        return !v || *v <= 0 ? def : std::min(*v, cap);
+    };
+    l.maxRows = read("MaxRows", l.maxRows, 100'000'000);
+    l.maxPages = int(read("MaxPages", l.maxPages, 1'000'000));
+    l.maxSeconds = int(read("MaxSeconds", l.maxSeconds, 86'400));
+    return l;
+}
 
 TReportSupport::TReportSupport(ReportFrontEnd* frontEnd) : m_frontEnd(frontEnd) {}
 
