@@ -16,7 +16,8 @@ namespace tavrik::ui {
 // Loads Qt's Persian translations (qt_fa, else qtbase_fa) from QLibraryInfo's translations
 // folder into the application and makes every file dialog the application shows afterwards
 // use `SolarDateFileModel`. False when no translation could be read (the dialogs then stay in
-// English); calling it again changes nothing.
+// English); calling it again changes nothing. The program's file dialogs are asked for with
+// QFileDialog::DontUseNativeDialog, so that a desktop's own dialog does not take their place.
 bool InstallPersianDialogs(QApplication& app);
 
 // "1405/09/25 14:30" as one left-to-right isolate, so that in a right-to-left row the time

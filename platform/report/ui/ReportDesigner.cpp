@@ -476,8 +476,8 @@ void ReportDesigner::fillProperties()
             l->addWidget(clear);
             connect(load, &QPushButton::clicked, this, [this, name] {
                 const QString f = QFileDialog::getOpenFileName(
-                    this, QString(), QString(),
-                    QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp)"));
+                    this, QString(), QString(), QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp)"),
+                    nullptr, QFileDialog::DontUseNativeDialog);
                 QFile file(f);
                 if (!f.isEmpty() && file.open(QIODevice::ReadOnly))
                     commitProperty(name, QString::fromLatin1(file.readAll().toBase64()));
@@ -816,8 +816,9 @@ bool ReportDesigner::runSave(bool as)
         } else {
             QString file = m_report.fileName;
             if (as || file.isEmpty()) {
-                file = QFileDialog::getSaveFileName(
-                    this, QString(), file, QStringLiteral("فايل گزارش(Fr3) (*.fr3 *.Fr3)"));
+                file = QFileDialog::getSaveFileName(this, QString(), file,
+                                                    QStringLiteral("فايل گزارش(Fr3) (*.fr3 *.Fr3)"),
+                                                    nullptr, QFileDialog::DontUseNativeDialog);
                 if (file.isEmpty())
                     return false;
             }
