@@ -383,7 +383,7 @@ TEST(ReportOutput, HtmlInABrowserKeepsTheDotsBelowTheLineAndTheAlignmentOfThePdf
                          {"Middle", QRect(10, 70, 380, 60)},
                          {"Low", QRect(10, 170, 380, 60)}};
     const auto around = [](const QRect& b) { return b.adjusted(0, -12, 0, 20); };
-    constexpr int kSlack = 4; // two engines lay out the same font
+    constexpr int kSlack = 3; // two engines lay out the same font (1 px apart here)
     const auto sameInk = [&](const QImage& page, const Box& b, std::string* why) {
         const QRect want = inkIn(printed, around(b.box));
         const QRect got = inkIn(page, around(b.box));
