@@ -458,6 +458,7 @@ void Connection::begin(bool immediate)
 
 void Connection::commit()
 {
+    refuseInsideEngineCallback(); // before the depth changes or anything is undone
     if (m_depth <= 0)
         return;
     --m_depth;
@@ -477,6 +478,7 @@ void Connection::commit()
 
 void Connection::rollback()
 {
+    refuseInsideEngineCallback();
     if (m_depth <= 0)
         return;
     --m_depth;

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -119,26 +120,37 @@ TEST_P(ReportStatement, CancelInTheProgressWindowStopsOneLongStatement)
     }
 }
 
-TEST_P(ReportStatement, TheProgramsOwnStatementsWaitWhileTheWindowIsServedInsideOne)
+TEST_P(ReportStatement, TheProgramsOwnStatementsAreRefusedWhileTheWindowIsServedInsideOne)
 {
     if (!year().isSQLite())
         GTEST_SKIP() << "PostgreSQL serves the window between network reads, not inside a step";
-    // SQLite forbids other use of a connection inside its progress handler: a statement the
-    // program starts there (a timer's refresh, say) is refused, and the report goes on.
+    // SQLite forbids other use of a connection inside its progress handler: what the program
+    // starts there (a timer's refresh, say) is refused, an outer transaction is neither ended
+    // nor undone, and the report goes on.
     RunControl rc(RunLimits{1'000'000, 10, 300});
+    const std::pair<const char*, std::function<void()>> uses[] = {
+        {"query", [&] { db::Query::scalar(year(), QStringLiteral("SELECT 1")); }},
+        {"begin", [&] { year().begin(); }},
+        {"commit", [&] { year().commit(); }},
+        {"rollback", [&] { year().rollback(); }},
+        {"execute", [&] { year().execute(QStringLiteral("SELECT 1")); }},
+    };
     int polls = 0, inside = 0;
-    std::optional<db::DbError::Kind> refused;
+    QStringList refused;
     rc.onProgress = [&](int, qint64) {
-        if (rc.insideStatement()) {
-            ++inside;
-            try {
-                db::Query::scalar(year(), QStringLiteral("SELECT 1"));
-            } catch (const db::DbError& e) {
-                refused = e.kind();
+        if (rc.insideStatement() && inside++ == 0) {
+            for (const auto& [name, use] : uses) {
+                try {
+                    use();
+                } catch (const db::DbError& e) {
+                    if (e.kind() == db::DbError::Kind::Busy)
+                        refused << QString::fromLatin1(name);
+                }
             }
         }
         return ++polls >= 3;
     };
+    year().begin();
     try {
         runDataSetQuery(year(), QStringLiteral("Q"), kLongStatement, {}, &rc);
         ADD_FAILURE() << "the statement was not cancelled";
@@ -146,8 +158,12 @@ TEST_P(ReportStatement, TheProgramsOwnStatementsWaitWhileTheWindowIsServedInside
         EXPECT_EQ(e.kind(), ReportLimitError::Kind::Cancelled);
     }
     EXPECT_GE(inside, 1);
-    EXPECT_EQ(refused, db::DbError::Kind::Busy);
+    EXPECT_EQ(refused, (QStringList{QStringLiteral("query"), QStringLiteral("begin"),
+                                    QStringLiteral("commit"), QStringLiteral("rollback"),
+                                    QStringLiteral("execute")}));
+    EXPECT_EQ(year().transactionDepth(), 1);
     EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT 1")).toInt(), 1);
+    year().rollback();
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(ReportStatement);
