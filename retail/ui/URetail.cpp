@@ -194,7 +194,9 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
         {"مبلغ کسورات :", cxKosorat},  {"قابل دريافت :", cxTotPrice}};
     int r = 0;
     for (const auto& [caption, box] : boxes) {
-        totals->addWidget(new QLabel(QString::fromUtf8(caption), this), r, 0);
+        auto* label = new QLabel(QString::fromUtf8(caption), this);
+        label->setObjectName(QStringLiteral("lbl") + box->objectName());
+        totals->addWidget(label, r, 0);
         totals->addWidget(box, r, 1);
         ++r;
     }
@@ -309,12 +311,35 @@ void TFRetail::NewTempInvoice()
     applyStationDefaults();
     LoadActiveRetailDiscounts(m_server, Clock::now(), Rule);
     m_ctx.rule = Rule;
+    applyDiscountLayout();
     LoadAutoAdditionsAndDeductions(*m_store, id, Totals.TotPrice, [this](const QString& text) {
         app::LogFormError(QStringLiteral("FRetail"), text);
         ShowInfoMessage(text);
     });
     refreshLines(-1);
     AssighHeadTemp();
+}
+
+void TFRetail::applyDiscountLayout()
+{
+    // What a rule shows stays for the later invoices of the window that set nothing.
+    auto box = [this](bool visible) {
+        CxTakhfif->setVisible(visible);
+        if (auto* caption = findChild<QLabel*>(QStringLiteral("lblCxTakhfif")))
+            caption->setVisible(visible);
+    };
+    if (Rule.wholeInvoice()) {
+        box(true);
+        cxGrid1->setColumnHidden(ColDiscount, true);
+    } else if (Rule.active()) {
+        box(false);
+        cxGrid1->setColumnHidden(ColDiscount, false);
+    } else if (app::HasCapability(4)) {
+        cxGrid1->setColumnHidden(ColDiscount, false);
+    } else {
+        box(false);
+        cxGrid1->setColumnHidden(ColDiscount, true);
+    }
 }
 
 void TFRetail::applyStationDefaults()

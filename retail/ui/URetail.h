@@ -65,6 +65,8 @@ private:
     void showTotals();
     void lineButton(qint64 rowId, int button);
     void applyStationDefaults();
+    // Discount box and line discount column by the invoice's rule.
+    void applyDiscountLayout();
     void deleteWorkingInvoice();
     void ShowOnCustomerDisplay(const QString& last, const QString& total);
     bool sectionClickable(int section) const;

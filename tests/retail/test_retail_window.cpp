@@ -195,6 +195,35 @@ TEST_P(RetailWindowDb, EachKeyOpensItsWindowOrNothingWhenItsConditionFails)
     w->close();
 }
 
+TEST_P(RetailWindowDb, TheRuleOfTheInvoiceShowsItsDiscountBoxOrLineDiscounts)
+{
+    auto grid = [](TFRetail& w) { return w.findChild<QTableWidget*>(QStringLiteral("cxGrid1")); };
+    auto box = [](TFRetail& w) { return w.findChild<QLineEdit*>(QStringLiteral("CxTakhfif")); };
+    {
+        // No rule and no right to line discounts: neither.
+        auto w = window(false);
+        EXPECT_FALSE(box(*w)->isVisibleTo(w.get()));
+        EXPECT_TRUE(grid(*w)->isColumnHidden(8));
+        w->close();
+    }
+    db::Query(year(), QStringLiteral("INSERT INTO RetailDiscount_H (RD_ID, Dis_FromDate, "
+                                     "Dis_FromTime, Dis_ToDate, Dis_ToTime, Dis_KindOfKala, "
+                                     "Dis_FreeKind, Dis_FreeQty) VALUES (1, :F, '00:00:00', :T, "
+                                     "'23:59:59', 'A', 1, 10)"))
+        .bind(QStringLiteral("F"), Clock::today().addDays(-1).startOfDay())
+        .bind(QStringLiteral("T"), Clock::today().addDays(1).startOfDay())
+        .exec();
+    auto w = window(true);
+    EXPECT_TRUE(box(*w)->isVisibleTo(w.get()));
+    EXPECT_TRUE(grid(*w)->isColumnHidden(8));
+    type(*w, QStringLiteral("6260000000019"));
+    EXPECT_EQ(text(*w, "CxTakhfif"), QStringLiteral("1,200")); // 10 % of 12,000
+    EXPECT_EQ(text(*w, "cxTotPrice"), QStringLiteral("10,800"));
+    test::ScriptedAnswerer answers;
+    answers.answerMessage(mrYes);
+    w->close();
+}
+
 TEST_P(RetailWindowDb, TheDailyNumberFollowsTodaysInvoicesOrTheReference)
 {
     exec(year(), "UPDATE Options_Store SET NuRetailDailyRefrence = 1000");

@@ -107,6 +107,32 @@ TEST_P(WorkingInvoiceDb, BothStoresKeepTheSameHeaderThroughInsertsUpdatesAndDele
     EXPECT_EQ(h.Sum_Takhfif, Currency());
 }
 
+TEST_P(WorkingInvoiceDb, LineAmountsRoundHalvesAwayFromZeroInBothStores)
+{
+    struct Case
+    {
+        const char *price, *qty, *sum;
+    } cases[] = {
+        {"1234.5", "3", "3704"},                // 3703.5
+        {"0.35", "3", "1"},                     // 1.05, not a double's 1.0499..
+        {"1.1", "1000", "1100"},                // not 1100.0001
+        {"2.5", "1", "3"},                      // a half
+        {"0.0001", "5000", "1"},                // 0.5 from the smallest amounts
+        {"99999.9999", "2.5", "250000"},        // 249999.99975
+        {"0.5", "0.001", "0"},                  // 0.0005
+        {"12345678.1234", "7.125", "87962957"}, // 87962956.62922...
+    };
+    const qint64 l = localStore->create(QStringLiteral("1"), QStringLiteral("7"));
+    const qint64 s = serverStore->create(QStringLiteral("1"), QStringLiteral("7"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.price) + " x " + c.qty);
+        const qint64 lr = localStore->insertLine(l, values(c.price, c.qty));
+        const qint64 sr = serverStore->insertLine(s, values(c.price, c.qty));
+        EXPECT_EQ(localStore->line(l, lr)->Sum_Price, money(c.sum));
+        EXPECT_EQ(serverStore->line(s, sr)->Sum_Price, money(c.sum));
+    }
+}
+
 TEST_P(WorkingInvoiceDb, DeletingAHeaderRemovesItsLinesItemsAndPayments)
 {
     item(1, 0, false, "0", "500");
