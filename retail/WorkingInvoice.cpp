@@ -14,9 +14,6 @@ using db::Value;
 
 namespace {
 
-// Past this id the tracking procedures cannot take the line.
-constexpr qint64 kTrackingIdBound = 922337203685477580LL;
-
 const QString kHeaderColumns =
     QStringLiteral("SELECT Id, Items, Sum_Price, Sum_Takhfif, Un_Takhfif, Sum_Tax, Sum_Profit, "
                    "Sum_Kahandeh, Sum_Afzayandeh, Tot_Price FROM TmpHFactor WHERE Id = :Id");

@@ -50,6 +50,10 @@ struct PercentItem
     Currency OU_DefValue;
 };
 
+// Past this line id the tracking procedures cannot take the line: the server store attaches
+// nothing and the window says so.
+inline constexpr qint64 kTrackingIdBound = 922337203685477580LL;
+
 // Price x quantity in whole rials, halves away from zero: the line amount of both stores.
 Currency LineSumPrice(Currency price, Quantity qty);
 

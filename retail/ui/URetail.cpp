@@ -530,6 +530,8 @@ void TFRetail::ScanEntered()
     }
     if (row) {
         Ed_SearchKala->clear();
+        if (!m_store->isLocal() && *row > kTrackingIdBound)
+            ShowInfoMessage(InvoiceTexts::RowIdTooLarge);
     } else {
         const int r = cxGrid1->currentRow();
         const QString last = r >= 0 ? cxGrid1->item(r, ColName)->text() : QString();

@@ -246,6 +246,44 @@ TEST_P(WorkingInvoiceDb, LineIdsPastThirtyTwoBitsComeBackExactly)
     }
 }
 
+TEST_P(WorkingInvoiceDb, TrackingRowsGoToTheNewServerLineUnlessItsIdIsPastTheBound)
+{
+    const qint64 id = serverStore->create(QStringLiteral("1"), QStringLiteral("7"));
+    auto chosen = [&](const char* table, const char* goods) {
+        Query(year(), QStringLiteral("INSERT INTO %1 (TmpHeader_id, A_Code, K_Code, Val) VALUES "
+                                     "(:H, '001', :K, 'x')")
+                          .arg(QLatin1String(table)))
+            .bind(QStringLiteral("H"), qlonglong(id))
+            .bind(QStringLiteral("K"), QString::fromLatin1(goods))
+            .exec();
+    };
+    auto parent = [&](const char* table, const char* goods) {
+        return Query::scalar(year(),
+                             QStringLiteral("SELECT COALESCE(TmpDetail_RowId, 0) FROM %1 WHERE "
+                                            "K_Code = :K")
+                                 .arg(QLatin1String(table)),
+                             {{QStringLiteral("K"), Value(QString::fromLatin1(goods))}})
+            .toInt64();
+    };
+    for (const char* t : {"Tmp_Model", "Tmp_Exp", "Tmp_Serial"})
+        chosen(t, "0001");
+    LineValues v = values("10", "1");
+    const qint64 row = serverStore->insertLine(id, v);
+    for (const char* t : {"Tmp_Model", "Tmp_Exp", "Tmp_Serial"})
+        EXPECT_EQ(parent(t, "0001"), row) << t;
+
+    if (year().isSQLite())
+        exec(year(), "UPDATE sqlite_sequence SET seq = 922337203685477590 WHERE name = "
+                     "'TmpDFactor'");
+    else
+        exec(year(), "ALTER TABLE TmpDFactor ALTER COLUMN RowID RESTART WITH 922337203685477591");
+    chosen("Tmp_Serial", "0002");
+    v.K_Code = QStringLiteral("0002");
+    const qint64 big = serverStore->insertLine(id, v);
+    EXPECT_GT(big, kTrackingIdBound);
+    EXPECT_EQ(parent("Tmp_Serial", "0002"), 0);
+}
+
 TEST_P(WorkingInvoiceDb, PaymentSumsFollowLinesAddedAndDeletedDirectly)
 {
     struct Line
