@@ -474,10 +474,14 @@ void TFRetail::ScanEntered()
     const QString text = Ed_SearchKala->text().trimmed();
     if (text.isEmpty() || TmpFaktorID <= 0)
         return;
-    if (const auto change = ParseQuantityChange(text)) {
+    if (text[0] == u'+' || text[0] == u'-' || text[0] == u'/') {
+        const auto change = ParseQuantityChange(text);
         const qint64 rowId = currentRowId();
-        if (rowId <= 0)
+        if (!change || rowId <= 0 || change->n > Quantity::fromWhole(90000)) {
+            ShowInfoMessage(!change ? RetailTexts::NotANumberTypo : RetailTexts::NotANumber);
+            Ed_SearchKala->clear();
             return;
+        }
         // The line and its totals are written with one commit.
         QuantityResult result = QuantityResult::NotANumber;
         InOneTransaction(m_store->lineConnection(), [&] {

@@ -105,6 +105,9 @@ namespace RetailTexts {
 inline const QString Caption = QStringLiteral("ثبت فاکتور خرده فروشي");
 inline const QString ChooseWarehouse = QStringLiteral("لطفا\" انبار را انتخاب نماييد.");
 inline const QString AskClose = QStringLiteral("آيا واقعاً مي خواهيد از فاكتور خارج شويد؟");
+// The first spelling is the system's own for a text after the sign that is not a number.
+inline const QString NotANumberTypo = QStringLiteral("عدد وازد شده مقدار صحیح نمی باشد");
+inline const QString NotANumber = QStringLiteral("عدد وارد شده مقدار صحیح نمی باشد");
 inline const QString CodeNotFound = QStringLiteral(
     "كالاي مورد نظر يافت نشد\r\nلطفاً کالا را از ليست خريد مشتري جدا نماييد و بقيه کالاها را براي "
     "فروش اسکن نماييد\rآخرین کالای درج شده در فاکتور =");

@@ -130,6 +130,10 @@ TEST_P(RetailWindowDb, ScanBoxRefusalsAndTheOneLessButton)
     type(*w, QStringLiteral("6260000000019"));
     type(*w, QStringLiteral("-1"));
     EXPECT_EQ(answers.texts().last(), LineTexts::NotPositive);
+    type(*w, QStringLiteral("+abc"));
+    EXPECT_EQ(answers.texts().last(), ui::RetailTexts::NotANumberTypo);
+    type(*w, QStringLiteral("+90001"));
+    EXPECT_EQ(answers.texts().last(), ui::RetailTexts::NotANumber);
     auto* grid = w->findChild<QTableWidget*>(QStringLiteral("cxGrid1"));
     auto* less = qobject_cast<QPushButton*>(grid->cellWidget(0, 5));
     ASSERT_TRUE(less);
