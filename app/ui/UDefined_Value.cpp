@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace tavrik::app {
@@ -131,16 +130,9 @@ TFDefined_Value::TFDefined_Value(QWidget* AOwner, db::Connection* connection)
         ApplyNoteFilter();
     });
 
-    auto shortcut = [this](const QKeySequence& k, void (TFDefined_Value::*slot)()) {
-        auto* s = new QShortcut(k, this);
-        connect(s, &QShortcut::activated, this, slot);
-    };
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), &TFDefined_Value::SelectClick);
-    shortcut(QKeySequence(Qt::Key_F2), &TFDefined_Value::NewClick);
-    shortcut(QKeySequence(Qt::Key_F4), &TFDefined_Value::EditClick);
-    shortcut(QKeySequence(Qt::Key_F3), &TFDefined_Value::DeleteClick);
-    Ed_Search->installEventFilter(this);
-    Ed_Note->installEventFilter(this);
+    // Every key of the window's boxes and grid comes here first.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
     installEventFilter(this);
 }
 
@@ -329,6 +321,20 @@ bool TFDefined_Value::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        const bool ctrl = k->modifiers() & Qt::ControlModifier;
+        if (ctrl && k->key() == Qt::Key_S) {
+            SelectClick();
+            return true;
+        }
+        if (!ctrl && (k->key() == Qt::Key_F2 || k->key() == Qt::Key_F3 || k->key() == Qt::Key_F4)) {
+            if (k->key() == Qt::Key_F2)
+                NewClick();
+            else if (k->key() == Qt::Key_F3)
+                DeleteClick();
+            else
+                EditClick();
+            return true;
+        }
         if (k->key() == Qt::Key_Escape) {
             if (Panel_Entry->isVisible())
                 EntryCancelClick();

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace tavrik::app {
@@ -131,10 +130,8 @@ TFSearchBasket::TFSearchBasket(QWidget* AOwner, db::Connection* connection)
     connect(DefualtNum, &QLineEdit::editingFinished, this, &TFSearchBasket::checkQty);
     connect(Btn_Ok, &QPushButton::clicked, this, &TFSearchBasket::ConfirmClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
-    connect(save, &QShortcut::activated, this, &TFSearchBasket::ConfirmClick);
-    Ed_Search->installEventFilter(this);
-    DefualtNum->installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
 }
 
 std::optional<qint64> TFSearchBasket::currentBasket() const
@@ -207,6 +204,10 @@ bool TFSearchBasket::eventFilter(QObject* watched, QEvent* event)
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
         if (k->key() == Qt::Key_Escape) {
             done(mrCancel);
+            return true;
+        }
+        if ((k->modifiers() & Qt::ControlModifier) && k->key() == Qt::Key_S) {
+            ConfirmClick();
             return true;
         }
         if (watched == Ed_Search && (enter || k->key() == Qt::Key_Down)) {

@@ -791,7 +791,7 @@ bool TFShareForm::handleKey(QKeyEvent* k)
         CXNUGGhate->setText(PickVoucherNumber());
         return true;
     }
-    if (page == Tb_Sandogh && k->key() == Qt::Key_Plus && BYMOJODY_SANDOGH->hasFocus()) {
+    if (page == Tb_Sandogh && k->key() == Qt::Key_Plus && focusWidget() == BYMOJODY_SANDOGH) {
         const auto v = BYMOJODY_SANDOGH->currency();
         const Currency c = v ? *v : Currency();
         BYMOJODY_SANDOGH->setText((c * 1000).toString());

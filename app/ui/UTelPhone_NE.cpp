@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace tavrik::app {
@@ -96,8 +95,6 @@ TFTelPhone_NE::TFTelPhone_NE(QWidget* AOwner, db::Connection* connection)
     lay->addLayout(buttons);
     connect(Btn_Ok, &QPushButton::clicked, this, &TFTelPhone_NE::ConfirmClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
-    connect(save, &QShortcut::activated, this, &TFTelPhone_NE::ConfirmClick);
 
     const QList<QWidget*> order = {
         E_NAME,   E_DATE_TAVALOD, E_TEL_1,          E_MOBIL,        E_TEL_2,
@@ -185,6 +182,10 @@ bool TFTelPhone_NE::eventFilter(QObject* watched, QEvent* event)
         auto* w = qobject_cast<QWidget*>(watched);
         if (k->key() == Qt::Key_Escape) {
             done(mrCancel);
+            return true;
+        }
+        if ((k->modifiers() & Qt::ControlModifier) && k->key() == Qt::Key_S) {
+            ConfirmClick();
             return true;
         }
         if (w == ComboBox && k->key() == Qt::Key_F2) {
