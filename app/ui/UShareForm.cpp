@@ -3,6 +3,7 @@
 #include "app/AppGlobals.h"
 #include "app/UDM0.h"
 #include "app/UDM1.h"
+#include "app/ui/LabelReport.h"
 #include "app/ui/U_PrintLabel_NE.h"
 #include "common/Dialogs.h"
 #include "common/NumberText.h"
@@ -120,7 +121,7 @@ QString pickNonFinalVoucher(QWidget* owner, db::Connection& c, int sanadKind)
 std::function<QString(QWidget*, db::Connection&, int)> TFShareForm::VoucherPicker =
     pickNonFinalVoucher;
 std::function<bool(QWidget*, const TFShareForm::LabelReportRequest&, const std::function<void()>&)>
-    TFShareForm::LabelReport;
+    TFShareForm::LabelReport = ShowLabelReport;
 std::function<bool(QWidget*, db::Connection&, qint64)> TFShareForm::LabelModelEditor =
     EditLabelModel;
 

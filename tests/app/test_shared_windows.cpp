@@ -2,6 +2,8 @@
 // offscreen with the scripted answerer, on both engines.
 #include "app/AppGlobals.h"
 #include "app/ErrorLog.h"
+#include "app/report/ReportStore.h"
+#include "app/ui/LabelReport.h"
 #include "app/ui/UDefined_Value.h"
 #include "app/ui/USearchBasket.h"
 #include "app/ui/UShareForm.h"
@@ -9,6 +11,9 @@
 #include "app/ui/U_PrintLabel_NE.h"
 #include "common/ui/NumberEdit.h"
 #include "platform/db/Query.h"
+#include "platform/report/Render.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/TemplateIO.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
 #include "tests/support/ScriptedAnswerer.h"
@@ -19,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -613,4 +619,91 @@ TEST_P(SharedWindows, WithoutPersonGroupsTheCardWaitsForOneChosenThroughF2)
     EXPECT_EQ(w.result(), mrOk);
     EXPECT_GT(w.jobGroup(), 0);
     TFTelPhone_NE::PickJobGroup = previous;
+}
+
+namespace {
+
+// The codes zbarimg reads on an image, one per bar code found.
+QStringList readBarcodes(const QImage& image, const QString& folder)
+{
+    const QString file = folder + QStringLiteral("/labels.png");
+    if (!image.save(file))
+        return {QStringLiteral("<not saved>")};
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"),
+               {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+                QStringLiteral("-Scode128.enable"), file});
+    if (!zbar.waitForFinished(30000))
+        return {QStringLiteral("<zbarimg did not finish>")};
+    QStringList codes =
+        QString::fromUtf8(zbar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    codes.sort();
+    return codes;
+}
+
+} // namespace
+
+TEST_P(SharedWindows, TheLabelSheetIsLaidOutInMillimetresWithThisStationsReadableCodes)
+{
+    exec(QStringLiteral("INSERT INTO KalaId (K_Code, K_Name1, Barcode, K_CodeUser, K_CodeFani, "
+                        "K_PrFo) VALUES ('K1', 'Tea', 'TEA-0001', 'U1', 'F1', 125000), ('K2', "
+                        "'Rice', 'RICE-0002', 'U2', 'F2', 90000)"));
+    exec(QStringLiteral("INSERT INTO Options (rowID, KalaCodeShow, KalaNameShow) VALUES (1, "
+                        "'BC', 'FN')"));
+    const TLabelGoods tea{QStringLiteral("K1"), QStringLiteral("TEA-0001"), QStringLiteral("U1"),
+                          QStringLiteral("F1"), QStringLiteral("Tea")};
+    const TLabelGoods rice{QStringLiteral("K2"), QStringLiteral("RICE-0002"), QStringLiteral("U2"),
+                           QStringLiteral("F2"), QStringLiteral("Rice")};
+    // Two stations queue at once; each sheet shows its own goods only.
+    PrintKalaLabels(year(), QStringLiteral("C:1"), tea, 3);
+    PrintKalaLabels(year(), QStringLiteral("C:2"), rice, 2);
+
+    TLabelModel m;
+    m.L_Name = QStringLiteral("Three across");
+    m.L_WPage = 160;
+    m.L_HPage = -1;
+    m.L_ColumnNo = 3;
+    m.L_ColumnGap = 3;
+    m.L_Witdh = 50;
+    m.L_Height = 30;
+    m.L_FLeft = 2;
+    m.L_FTop = 1;
+    ASSERT_FALSE(CheckLabelModel(m));
+    QTemporaryDir dir;
+    for (const auto& [station, count, code] :
+         {std::tuple{QStringLiteral("C:1"), 3, QStringLiteral("TEA-0001")},
+          std::tuple{QStringLiteral("C:2"), 2, QStringLiteral("RICE-0002")}}) {
+        const QByteArray shipped = ShippedTemplate(QStringLiteral("LabelPrint"));
+        ASSERT_FALSE(shipped.isEmpty()) << "the template ships with the program";
+        report::Report r = report::readTemplateData(shipped, QStringLiteral("LabelPrint.fr3"));
+        TFShareForm::LabelReportRequest req;
+        req.model = 1;
+        req.name = true;
+        req.bottom = true;
+        req.bottomText = QStringLiteral("Sale");
+        req.queueKey = station;
+        ASSERT_TRUE(LayoutLabelReport(r, m, count, req));
+        const report::ReportPage& page = *r.pages[0];
+        EXPECT_NEAR(page.width, 160 * report::kUnitsPerMm, 1e-6);
+        EXPECT_NEAR(page.marginLeft, 2 * report::kUnitsPerMm, 1e-6);
+        const auto* second = r.findObject(QStringLiteral("BarCode1_2"));
+        ASSERT_EQ(second != nullptr, count >= 2);
+        EXPECT_NEAR(second->left - r.findObject(QStringLiteral("BarCode1"))->left,
+                    53 * report::kUnitsPerMm, 1e-6)
+            << "label width plus the column gap";
+        const report::PreparedReport p = report::ReportEngine::prepare(r, &year());
+        ASSERT_EQ(p.pages.size(), 1u);
+        const QStringList texts = p.texts();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Sale"))) << texts.join(u'|').toStdString();
+        // zbarimg reports a code once per image: each label is read on its own.
+        const double dpi = 300;
+        const QImage image = report::renderPageImage(p.pages[0], dpi);
+        const double px = dpi / 25.4;
+        for (int c = 0; c < 3; ++c) {
+            const QRect cell(int((2 + c * 53) * px), int(1 * px), int(50 * px), int(30 * px));
+            EXPECT_EQ(readBarcodes(image.copy(cell), dir.path()),
+                      c < count ? QStringList{code} : QStringList{})
+                << station.toStdString() << " label " << c + 1;
+        }
+    }
 }
