@@ -5,6 +5,7 @@
 #include "app/report/ReportStore.h"
 #include "app/ui/LabelReport.h"
 #include "app/ui/UDefined_Value.h"
+#include "app/ui/UNCAction.h"
 #include "app/ui/USearchBasket.h"
 #include "app/ui/UShareForm.h"
 #include "app/ui/UTelPhone_NE.h"
@@ -706,4 +707,43 @@ TEST_P(SharedWindows, TheLabelSheetIsLaidOutInMillimetresWithThisStationsReadabl
                 << station.toStdString() << " label " << c + 1;
         }
     }
+}
+
+TEST_P(SharedWindows, AnUnfinishedReceiptIsPickedOnlyWithItsLines)
+{
+    exec(QStringLiteral("INSERT INTO TmpHVajh (Id_Vajh, Type_Vajh, Acc_TarafHesab, Tot_Vajh) "
+                        "VALUES (1, 0, '3101', 500), (2, 0, '3101', 0), (3, 1, '3101', 0), (4, "
+                        "0, '3102', 0)"));
+    exec(QStringLiteral("INSERT INTO TmpDVajh (V_ID, V_kind, V_Price) VALUES (1, '0', 200), (1, "
+                        "'1', 300)"));
+    TFNCAction w(nullptr, &year());
+    w.Taraf_AccCode = QStringLiteral("3101");
+    w.TVajh = 0;
+    w.show();
+    EXPECT_EQ(w.windowTitle(), NCATexts::ResidCaption);
+    ASSERT_EQ(w.headerModel()->rowCount(), 2) << "this party's receipts only";
+    // The lines follow the current header.
+    w.cxGridHeader->setCurrentKey(1);
+    EXPECT_EQ(w.lineModel()->rowCount(), 2);
+    EXPECT_EQ(w.lineModel()->displayText(0, 0), u"نقد");
+    EXPECT_EQ(w.lineModel()->displayText(1, 0), u"مدتي");
+    w.cxGridHeader->setCurrentKey(2);
+    EXPECT_EQ(w.lineModel()->rowCount(), 0);
+    // A header without lines is not picked: Yes twice deletes it.
+    answers.answerMessage(mrYes).answerMessage(mrYes);
+    w.SelectClick();
+    EXPECT_EQ(answers.texts().last(), NCATexts::Deleted);
+    EXPECT_EQ(w.headerModel()->rowCount(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TmpHVajh")), 3);
+    w.cxGridHeader->setCurrentKey(1);
+    w.SelectClick();
+    EXPECT_EQ(w.result(), mrOk);
+    EXPECT_EQ(w.Action_Id, 1);
+
+    TFNCAction none(nullptr, &year());
+    none.Taraf_AccCode = QStringLiteral("9999");
+    none.show();
+    none.SelectClick();
+    EXPECT_EQ(answers.texts().last(), NCATexts::NothingToIssue);
+    EXPECT_TRUE(none.isVisible());
 }
