@@ -166,6 +166,9 @@ void TFShareForm::buildPages()
         case Tb_NewSanadNU:
             page = buildNewSanad();
             break;
+        case TB_ChapCheqe:
+            page = buildCheque();
+            break;
         case Tb_NewSanadNuForGhate:
             page = buildGhate();
             break;
@@ -430,6 +433,54 @@ QWidget* TFShareForm::buildGhate()
     return page;
 }
 
+QWidget* TFShareForm::buildCheque()
+{
+    auto* page = new QWidget(cxPageControl1);
+    page->setObjectName(QStringLiteral("TB_ChapCheqe"));
+    auto* lay = new QVBoxLayout(page);
+    auto* form = new QFormLayout;
+    lay->addLayout(form);
+    L_Cheqe = new QComboBox(page);
+    L_Cheqe->setObjectName(QStringLiteral("L_Cheqe"));
+    form->addRow(QStringLiteral("مدل چاپي دسته چک :"), L_Cheqe);
+    CheqeDesc = textBox(page, "CheqeDesc", 254);
+    form->addRow(QStringLiteral("توضيـــــحات وجه چک :"), CheqeDesc);
+    Btn_PrintCheqe = button(page, "Btn_PrintCheqe", QStringLiteral("چاپ"));
+    Btn_CancelCheqe = button(page, "Btn_CancelCheqe", T::Cancel);
+    lay->addStretch();
+    lay->addLayout(buttonRow(Btn_PrintCheqe, Btn_CancelCheqe));
+    connect(Btn_PrintCheqe, &QPushButton::clicked, this, &TFShareForm::PrintCheque);
+    connect(Btn_CancelCheqe, &QPushButton::clicked, this, [this] { closeWith(mrCancel); });
+    return page;
+}
+
+void TFShareForm::OpenChequeModels(const QString& bankAccCode)
+{
+    L_Cheqe->clear();
+    Query q(m_conn, QStringLiteral("SELECT c.C_Name, b.B_Acc_Code, c.CId FROM Bank b JOIN "
+                                   "H_CheqeChap c ON c.B_Code = b.B_Code WHERE b.B_Acc_Code = "
+                                   ":Acc ORDER BY c.CId"));
+    q.bind(QStringLiteral("Acc"), bankAccCode).exec();
+    while (q.next())
+        L_Cheqe->addItem(q[u"C_Name"].toString(), QVariant::fromValue(q[u"CId"].toInt64()));
+    L_Cheqe->setCurrentIndex(-1);
+}
+
+qint64 TFShareForm::chosenChequeModel() const
+{
+    return L_Cheqe->currentIndex() >= 0 ? L_Cheqe->currentData().toLongLong() : 0;
+}
+
+void TFShareForm::PrintCheque()
+{
+    if (L_Cheqe->currentText().isEmpty()) {
+        L_Cheqe->setFocus();
+        ShowInfoMessage(QStringLiteral("لطفا مدل چاپ چك را انتخاب كنيد"));
+        return;
+    }
+    closeWith(mrOk);
+}
+
 void TFShareForm::ghateChoiceChanged()
 {
     const bool fresh = Rz_NewSanad->isChecked();
@@ -643,6 +694,9 @@ void TFShareForm::prepareActivePage()
     case Tb_GroupS:
         Name_GroupS->setFocus();
         break;
+    case TB_ChapCheqe:
+        L_Cheqe->setFocus();
+        break;
     case Tb_GetSanadNumber:
         CxNuSanad->setFocus();
         break;
@@ -780,6 +834,8 @@ bool TFShareForm::handleKey(QKeyEvent* k)
     if (ctrl && k->key() == Qt::Key_P) {
         if (page == Tb_ChapBarcode)
             PrintLabels();
+        else if (page == TB_ChapCheqe)
+            PrintCheque();
         return true;
     }
     if (ctrl && k->key() == Qt::Key_F3) {

@@ -152,6 +152,11 @@ public:
     QComboBox* cxExtLookupComboBox1 = nullptr;
     QPushButton* Btn_OkNewSanad = nullptr;
     QPushButton* Btn_CancelNewSanad = nullptr;
+    // 9
+    QComboBox* L_Cheqe = nullptr;
+    QLineEdit* CheqeDesc = nullptr;
+    QPushButton* Btn_PrintCheqe = nullptr;
+    QPushButton* Btn_CancelCheqe = nullptr;
     // 11
     QRadioButton* Rz_NewSanad = nullptr;
     QRadioButton* Rz_GheireGhate = nullptr;
@@ -190,6 +195,13 @@ public:
     QPlainTextEdit* CxSanadDesc = nullptr;
     QPushButton* Btn_OkSanadDesc = nullptr;
 
+    // Page 9: the print layouts of the cheque books of the bank with this account code
+    // (MSModel).
+    void OpenChequeModels(const QString& bankAccCode);
+    // The chosen layout's CId, 0 when none.
+    qint64 chosenChequeModel() const;
+    void PrintCheque();
+
     // Page 12: fills the model list from labelprint (the caller's MSModelBarcode.Open) and
     // chooses the first model when there is one.
     void OpenModelBarcode();
@@ -221,6 +233,7 @@ private:
     QWidget* buildGetSanad();
     QWidget* buildNewSanad();
     QWidget* buildGhate();
+    QWidget* buildCheque();
     QWidget* buildLabel();
     QWidget* buildProfit();
     QWidget* buildResid();

@@ -91,6 +91,15 @@ CREATE TABLE Pos_Basket (
 );
 CREATE INDEX IX_Pos_Basket_Key ON Pos_Basket (Pr_Row_Id);
 )SQL");
+                         // The print layouts of the cheque books of each bank.
+                         createIfMissing(c, "H_CheqeChap", R"SQL(
+CREATE TABLE H_CheqeChap (
+    CId @ID,
+    B_Code VARCHAR(10) NOT NULL,
+    C_Name VARCHAR(100) NOT NULL
+);
+CREATE INDEX IX_H_CheqeChap_Bank ON H_CheqeChap (B_Code);
+)SQL");
                          createIfMissing(c, "TmpHVajh", R"SQL(
 CREATE TABLE TmpHVajh (
     Id_Vajh @ID,

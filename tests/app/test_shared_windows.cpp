@@ -302,6 +302,32 @@ TEST_P(SharedWindows, TheDestinationVoucherPageProposesFromTheSetItIsGiven)
     EXPECT_EQ(f->result(), mrOk);
 }
 
+TEST_P(SharedWindows, TheChequePageOffersTheLayoutsOfTheChequesBankOnly)
+{
+    exec(QStringLiteral("INSERT INTO Bank (B_Code, B_Name, B_Acc_Code) VALUES ('1', 'Melli', "
+                        "'1201'), ('2', 'Sepah', '1202')"));
+    exec(QStringLiteral("INSERT INTO H_CheqeChap (B_Code, C_Name) VALUES ('1', 'Melli A'), ('2', "
+                        "'Sepah A')"));
+    for (const auto& [account, layouts] :
+         {std::pair{QStringLiteral("1201"), 1}, std::pair{QStringLiteral("1299"), 0}}) {
+        answers.clear();
+        auto f = page(TFShareForm::TB_ChapCheqe, false);
+        f->OpenChequeModels(account);
+        f->CheqeDesc->setText(QStringLiteral("Five million rials"));
+        f->show();
+        ASSERT_EQ(f->L_Cheqe->count(), layouts) << account.toStdString();
+        QTest::keyClick(f->CheqeDesc, Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(answers.texts(), QStringList{u"لطفا مدل چاپ چك را انتخاب كنيد"_qs})
+            << "nothing chosen yet";
+        if (layouts == 0)
+            continue;
+        f->L_Cheqe->setCurrentIndex(0);
+        f->Btn_PrintCheqe->click();
+        EXPECT_EQ(f->result(), mrOk);
+        EXPECT_GT(f->chosenChequeModel(), 0);
+    }
+}
+
 TEST_P(SharedWindows, CtrlSDoesNothingOnTheLabelPage)
 {
     auto f = page(TFShareForm::Tb_ChapBarcode);
