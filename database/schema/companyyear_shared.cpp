@@ -20,6 +20,14 @@ void createIfMissing(tavrik::db::Connection& c, const char* table, const char* s
 // A text appears once in its list: the lookup window tells a duplicate by this index's name.
 REGISTER_SCHEMA_CODE(2800, CompanyYear, "lookup lists, label sheets and the label queue",
                      [](tavrik::db::Connection& c) {
+                         // A list that already holds a text twice keeps both: the later ones
+                         // get their ID appended, so the index can be made without losing any.
+                         c.execute(QStringLiteral(
+                             "UPDATE Defined_Value SET Note = SUBSTR(Note, 1, 200) || ' (' || "
+                             "CAST(ID AS VARCHAR(20)) || ')' WHERE EXISTS (SELECT 1 FROM "
+                             "Defined_Value d WHERE d.Kind = Defined_Value.Kind AND d.Typ = "
+                             "Defined_Value.Typ AND d.Note = Defined_Value.Note AND d.ID < "
+                             "Defined_Value.ID)"));
                          c.execute(QStringLiteral("CREATE UNIQUE INDEX IX_Defined_Value ON "
                                                   "Defined_Value (Kind, Typ, Note)"));
                          createIfMissing(c, "labelprint", R"SQL(
