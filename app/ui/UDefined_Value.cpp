@@ -148,11 +148,12 @@ void TFDefined_Value::showEvent(QShowEvent* e)
     m_list = DefinedValueList(Defined_Value_Type);
     setWindowTitle(m_list.title);
     tavrik::ui::GridSource s = listSource();
-    delete m_model;
     s.params = {{QStringLiteral("Kind"), m_list.Kind}, {QStringLiteral("Typ"), m_list.Typ}};
+    auto* old = m_model;
     m_model = new tavrik::ui::PagedTableModel(m_conn, s, this);
     m_model->setSort(1, Qt::AscendingOrder);
     cxGrid1->setGridModel(m_model);
+    delete old;
     m_showing = true;
     FilterStr = Ed_Search->text().trimmed();
     ApplyNoteFilter();

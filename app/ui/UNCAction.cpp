@@ -125,9 +125,10 @@ void TFNCAction::showEvent(QShowEvent* e)
 
 void TFNCAction::OpenUnfinishedLists()
 {
-    delete m_headers;
+    auto* old = m_headers;
     m_headers = new tavrik::ui::PagedTableModel(m_conn, receiptHeaders(Taraf_AccCode, TVajh), this);
     cxGridHeader->setGridModel(m_headers);
+    delete old;
     m_headers->goFirst();
     if (m_headers->rowCount() > 0)
         cxGridHeader->setCurrentIndex(m_headers->index(0, 0));

@@ -767,6 +767,11 @@ void TFShareForm::closeWith(int result)
     done(result);
 }
 
+void TFShareForm::reject()
+{
+    closeWith(mrCancel);
+}
+
 void TFShareForm::keyPressEvent(QKeyEvent* e)
 {
     if (handleKey(e))

@@ -225,6 +225,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* e) override;
 
+public Q_SLOTS:
+    // The window's close box: Cancel, as the cancel buttons.
+    void reject() override;
+
 private:
     void buildPages();
     QWidget* buildSandogh(int page);
