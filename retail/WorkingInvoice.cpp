@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "database/schema/RetailTables.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
@@ -471,6 +472,8 @@ std::unique_ptr<WorkingInvoiceStore> MakeServerStore(Connection& server)
 
 void PrepareLocalStore(Connection& local)
 {
+    if (db::tableExists(local, QStringLiteral("TmpHVajh")))
+        return;
     database::createTmpPaymentTables(local);
     local.refreshSchemaInfo();
 }

@@ -118,75 +118,89 @@ namespace tavrik::database {
 
 void createTmpPaymentTables(Connection& c)
 {
-    if (db::tableExists(c, QStringLiteral("TmpHVajh")))
-        return;
-    const QString total = QStringLiteral("Sum_Naghd + Sum_Cheqe + Sum_Odat + Sum_Vosol + "
-                                         "Sum_Credit + Takhfif");
-    c.execute(ddl(QStringLiteral(R"SQL(
+    // Another step may have made the tables with fewer columns: what is missing is added.
+    createIfMissing(c, "TmpHVajh", R"SQL(
 CREATE TABLE TmpHVajh (
     Id_Vajh @ID,
     Type_Vajh @BIT NOT NULL DEFAULT 0,
-    TmpHFoID BIGINT,
-    Ch_Code VARCHAR(20),
-    Chr_Code VARCHAR(20),
     Acc_TarafHesab VARCHAR(20),
     Tarikh_Vajh @DATETIME,
     Note_Vajh VARCHAR(256),
     RefNu VARCHAR(30),
-    RefShDate VARCHAR(10),
-    RefNote VARCHAR(200),
     Takhfif @MONEY NOT NULL DEFAULT 0,
     Sum_Naghd @MONEY NOT NULL DEFAULT 0,
     Sum_Cheqe @MONEY NOT NULL DEFAULT 0,
     Sum_Odat @MONEY NOT NULL DEFAULT 0,
     Sum_Vosol @MONEY NOT NULL DEFAULT 0,
-    Sum_Credit @MONEY NOT NULL DEFAULT 0,
     Items_Vajh INTEGER NOT NULL DEFAULT 0,
-    Tot_Vajh %1,
-    Nu_Vajh INTEGER,
-    Nu_LinkId BIGINT,
-    S_A_Num INTEGER
+    Tot_Vajh @MONEY NOT NULL DEFAULT 0,
+    Nu_Vajh INTEGER
 )
-)SQL")
-                      .arg(generated(c, total)),
-                  c.engine()));
-    c.execute(ddl(QStringLiteral(R"SQL(
-CREATE TABLE TmpDVajh (
-    V_SysNo @ID,
-    V_Id BIGINT NOT NULL,
-    V_kind VARCHAR(1) NOT NULL,
-    V_No VARCHAR(30),
-    V_Price @MONEY NOT NULL DEFAULT 0,
-    V_Date @DATETIME,
-    V_Desc VARCHAR(250),
-    Ch_UserCode VARCHAR(30),
-    Ch_Jary VARCHAR(30),
-    Ch_Place VARCHAR(100),
-    Ch_City VARCHAR(50),
-    Ch_BrName VARCHAR(100),
-    Ch_BrCode VARCHAR(20),
-    Ch_Sayad VARCHAR(30),
-    Ch_P_AccBank VARCHAR(20),
-    Se_Acc VARCHAR(20),
-    Dt_Acc VARCHAR(20),
-    Bank_Cost @MONEY NOT NULL DEFAULT 0,
-    AutoId_SelectedExistsCheqe BIGINT,
-    T_PS_AutoId BIGINT,
-    T_FS_AutoId BIGINT
-)
-)SQL"),
-                  c.engine()));
-    c.execute(QStringLiteral("CREATE INDEX IX_TmpDVajh_V_Id ON TmpDVajh (V_Id)"));
+)SQL");
+    addColumnsIfMissing(c, QStringLiteral("TmpHVajh"),
+                        {{"TmpHFoID", "BIGINT"},
+                         {"Ch_Code", "VARCHAR(20)"},
+                         {"Chr_Code", "VARCHAR(20)"},
+                         {"RefShDate", "VARCHAR(10)"},
+                         {"RefNote", "VARCHAR(200)"},
+                         {"Sum_Credit", "@MONEY NOT NULL DEFAULT 0"},
+                         {"Nu_LinkId", "BIGINT"},
+                         {"S_A_Num", "INTEGER"}});
+    if (!db::tableExists(c, QStringLiteral("TmpDVajh"))) {
+        c.execute(ddl(QStringLiteral("CREATE TABLE TmpDVajh (V_SysNo @ID, V_Id BIGINT NOT NULL, "
+                                     "V_kind VARCHAR(2) NOT NULL, V_Price @MONEY NOT NULL "
+                                     "DEFAULT 0)"),
+                      c.engine()));
+        c.execute(QStringLiteral("CREATE INDEX IX_TmpDVajh_V_Id ON TmpDVajh (V_Id)"));
+    }
+    addColumnsIfMissing(c, QStringLiteral("TmpDVajh"),
+                        {{"V_No", "VARCHAR(30)"},
+                         {"V_Date", "@DATETIME"},
+                         {"V_Desc", "VARCHAR(250)"},
+                         {"Ch_UserCode", "VARCHAR(30)"},
+                         {"Ch_Jary", "VARCHAR(30)"},
+                         {"Ch_Place", "VARCHAR(100)"},
+                         {"Ch_City", "VARCHAR(50)"},
+                         {"Ch_BrName", "VARCHAR(100)"},
+                         {"Ch_BrCode", "VARCHAR(20)"},
+                         {"Ch_Sayad", "VARCHAR(30)"},
+                         {"Ch_P_AccBank", "VARCHAR(20)"},
+                         {"Se_Acc", "VARCHAR(20)"},
+                         {"Dt_Acc", "VARCHAR(20)"},
+                         {"Bank_Cost", "@MONEY NOT NULL DEFAULT 0"},
+                         {"AutoId_SelectedExistsCheqe", "BIGINT"},
+                         {"T_PS_AutoId", "BIGINT"},
+                         {"T_FS_AutoId", "BIGINT"}});
+
+    const QString total = QStringLiteral("Sum_Naghd + Sum_Cheqe + Sum_Odat + Sum_Vosol + "
+                                         "Sum_Credit + Takhfif");
     auto kindSum = [&](const char* kind) {
         return sum4(c, QStringLiteral("CASE WHEN V_kind = '%1' THEN V_Price ELSE 0 END")
                            .arg(QLatin1String(kind)));
     };
-    sumTriggers(c, QStringLiteral("T_TmpDVajh_Sums"), QStringLiteral("TmpDVajh"),
-                QStringLiteral("V_Id"),
-                QStringLiteral("UPDATE TmpHVajh SET (Items_Vajh, Sum_Naghd, Sum_Cheqe, Sum_Odat, "
-                               "Sum_Vosol, Sum_Credit) = (SELECT COUNT(*), %1, %2, %3, %4, %5 "
-                               "FROM TmpDVajh WHERE V_Id = :ID) WHERE Id_Vajh = :ID;")
-                    .arg(kindSum("0"), kindSum("1"), kindSum("2"), kindSum("3"), kindSum("4")));
+    sumTriggers(
+        c, QStringLiteral("T_TmpDVajh_Sums"), QStringLiteral("TmpDVajh"), QStringLiteral("V_Id"),
+        QStringLiteral("UPDATE TmpHVajh SET (Items_Vajh, Sum_Naghd, Sum_Cheqe, Sum_Odat, "
+                       "Sum_Vosol, Sum_Credit) = (SELECT COUNT(*), %1, %2, %3, %4, %5 "
+                       "FROM TmpDVajh WHERE V_Id = :ID) WHERE Id_Vajh = :ID; UPDATE "
+                       "TmpHVajh SET Tot_Vajh = %6 WHERE Id_Vajh = :ID;")
+            .arg(kindSum("0"), kindSum("1"), kindSum("2"), kindSum("3"), kindSum("4"), total));
+    // Tot_Vajh follows the discount too.
+    if (c.isSQLite()) {
+        c.execute(QStringLiteral("CREATE TRIGGER T_TmpHVajh_Tot AFTER UPDATE OF Takhfif ON "
+                                 "TmpHVajh BEGIN UPDATE TmpHVajh SET Tot_Vajh = %1 WHERE Id_Vajh "
+                                 "= NEW.Id_Vajh; END")
+                      .arg(total));
+    } else {
+        c.execute(QStringLiteral("CREATE FUNCTION T_TmpHVajh_Tot() RETURNS trigger LANGUAGE "
+                                 "plpgsql SET search_path FROM CURRENT AS $$\nBEGIN\n    "
+                                 "NEW.Tot_Vajh := %1;\n    RETURN NEW;\nEND\n$$")
+                      .arg(QString(total)
+                               .replace(QStringLiteral("Sum_"), QStringLiteral("NEW.Sum_"))
+                               .replace(QStringLiteral("Takhfif"), QStringLiteral("NEW.Takhfif"))));
+        c.execute(QStringLiteral("CREATE TRIGGER T_TmpHVajh_Tot BEFORE INSERT OR UPDATE ON "
+                                 "TmpHVajh FOR EACH ROW EXECUTE FUNCTION T_TmpHVajh_Tot()"));
+    }
     cascadeTrigger(c, QStringLiteral("T_TmpHVajh_Delete"), QStringLiteral("TmpHVajh"),
                    QStringLiteral("Id_Vajh"),
                    {QStringLiteral("DELETE FROM TmpDVajh WHERE V_Id = :ID")});

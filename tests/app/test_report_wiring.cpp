@@ -75,9 +75,11 @@ TEST_P(ReportWiring, AFreshDemoFillsItsEmptyReportFolderAtStart)
     ASSERT_TRUE(QDir(folder()).mkpath(QStringLiteral("Report")));
     ASSERT_EQ(startModules(), 4) << qPrintable(answers.texts().join(u'|'));
     EXPECT_EQ(ReportFolder, folder() + QStringLiteral("/Report/"));
-    ASSERT_EQ(reportFiles(), (QStringList{QStringLiteral("CashDrawer.fr3"),
-                                          QStringLiteral("CloseCashDetail.fr3")}));
-    for (const QString& name : {QStringLiteral("CashDrawer"), QStringLiteral("CloseCashDetail")}) {
+    ASSERT_EQ(reportFiles(),
+              (QStringList{QStringLiteral("CashDrawer.fr3"), QStringLiteral("CloseCashDetail.fr3"),
+                           QStringLiteral("LabelPrint.fr3")}));
+    for (const QString& name : {QStringLiteral("CashDrawer"), QStringLiteral("CloseCashDetail"),
+                                QStringLiteral("LabelPrint")}) {
         QFile f(ReportFolder + name + QStringLiteral(".fr3"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), ShippedTemplate(name)) << name.toStdString();
@@ -100,7 +102,8 @@ TEST_P(ReportWiring, AFreshDemoFillsItsEmptyReportFolderAtStart)
     freeModules();
     ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("/Report/CashDrawer.fr3")));
     ASSERT_EQ(startModules(), 4) << qPrintable(answers.texts().join(u'|'));
-    EXPECT_EQ(reportFiles(), QStringList{QStringLiteral("CloseCashDetail.fr3")});
+    EXPECT_EQ(reportFiles(), (QStringList{QStringLiteral("CloseCashDetail.fr3"),
+                                          QStringLiteral("LabelPrint.fr3")}));
 }
 
 TEST_P(ReportWiring, WithoutAReportFolderNothingIsWritten)
@@ -113,7 +116,7 @@ TEST_P(ReportWiring, WithoutAReportFolderNothingIsWritten)
     EXPECT_EQ(db::Query::scalar(FDM0->MDB_Connection,
                                 QStringLiteral("SELECT COUNT(*) FROM RepItem WHERE Co_ID = 1"))
                   .toInt(),
-              2);
+              3);
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(ReportWiring);

@@ -324,6 +324,11 @@ TEST_P(WorkingInvoiceDb, PaymentSumsFollowLinesAddedAndDeletedDirectly)
             .exec();
         EXPECT_EQ(sums(),
                   std::make_tuple(money("1000"), money("500"), money("300"), 3, money("1800")));
+        // The discount of the receipt counts in its total.
+        Query(*c, QStringLiteral("UPDATE TmpHVajh SET Takhfif = 100 WHERE Id_Vajh = :Id"))
+            .bind(QStringLiteral("Id"), vajh)
+            .exec();
+        EXPECT_EQ(std::get<4>(sums()), money("1900"));
         // An unknown kind or header is refused and adds nothing.
         for (const auto& [id, kind] : {std::pair{vajh, "9"}, std::pair{vajh + 1000, "0"}}) {
             StoredProc sp(*c, QStringLiteral("N_TmpVajh_Record;1"));

@@ -493,10 +493,11 @@ TEST_P(ReportSupport, DesignAndCashDrawerActions)
 TEST_P(ReportSupport, ShippedTemplatesLoadStoreAndPrintTheShiftClose)
 {
     EXPECT_EQ(ShippedTemplateNames(),
-              (QStringList{QStringLiteral("CashDrawer"), QStringLiteral("CloseCashDetail")}));
-    EXPECT_EQ(StoreShippedTemplates(master(), 1), 2);
+              (QStringList{QStringLiteral("CashDrawer"), QStringLiteral("CloseCashDetail"),
+                           QStringLiteral("LabelPrint")}));
+    EXPECT_EQ(StoreShippedTemplates(master(), 1), 3);
     EXPECT_EQ(StoreShippedTemplates(master(), 1), 0);
-    ASSERT_EQ(RefillReportFolder(master(), 1, reports.path()), 2);
+    ASSERT_EQ(RefillReportFolder(master(), 1, reports.path()), 3);
 
     // The tables the closing report reads: the shift tables of the start-up, with the
     // columns the shift close adds and the chart of accounts when they are not there yet.

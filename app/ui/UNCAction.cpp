@@ -1,0 +1,214 @@
+#include "app/ui/UNCAction.h"
+
+#include "app/UDM1.h"
+#include "common/Dialogs.h"
+#include "platform/db/Query.h"
+#include "platform/ui/PagedTableModel.h"
+#include "platform/ui/widgets/GridView.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tavrik::app {
+
+namespace N = NCATexts;
+using tavrik::ui::ColumnKind;
+using tavrik::ui::GridColumn;
+using tavrik::ui::GridSource;
+
+namespace {
+
+GridColumn column(const char* name, const QString& title, db::SqlFragment expr, ColumnKind kind)
+{
+    GridColumn c;
+    c.name = QString::fromLatin1(name);
+    c.title = title;
+    c.expr = expr;
+    c.kind = kind;
+    return c;
+}
+
+GridSource receiptHeaders(const QString& party, int kind)
+{
+    GridSource s;
+    s.from = db::SqlFragment("TmpHVajh h");
+    s.where = db::SqlFragment("h.Acc_TarafHesab = :Party AND h.Type_Vajh = :Kind");
+    s.key = db::SqlFragment("h.Id_Vajh");
+    s.params = {{QStringLiteral("Party"), party}, {QStringLiteral("Kind"), kind}};
+    s.columns = {
+        column("Tarikh", QStringLiteral("تاريخ"), "h.Tarikh_Vajh", ColumnKind::Date),
+        column("Sum_Naghd", QStringLiteral("جمع وجه نقد"), "h.Sum_Naghd", ColumnKind::Money),
+        column("Sum_Cheqe", QStringLiteral("جمع مدتي"), "h.Sum_Cheqe", ColumnKind::Money),
+        column("Sum_Vosol", QStringLiteral("جمع وصولي"), "h.Sum_Vosol", ColumnKind::Money),
+        column("Sum_Odat", QStringLiteral("جمع عودتي"), "h.Sum_Odat", ColumnKind::Money),
+        column("Takhfif", QStringLiteral("تخفيف"), "h.Takhfif", ColumnKind::Money),
+        column("Tot_Vajh", QStringLiteral("جمع وجوه:"), "h.Tot_Vajh", ColumnKind::Money),
+        column("Note_Vajh", QStringLiteral("شرح :"), "h.Note_Vajh", ColumnKind::Text),
+        column("Items_Vajh", QStringLiteral("تعداد وجوه :"), "h.Items_Vajh", ColumnKind::Integer),
+    };
+    return s;
+}
+
+GridSource receiptLines(qint64 header)
+{
+    GridSource s;
+    s.from = db::SqlFragment("TmpDVajh d");
+    s.where = db::SqlFragment("d.V_ID = :Header");
+    s.key = db::SqlFragment("d.RowId");
+    s.params = {{QStringLiteral("Header"), header}};
+    s.columns = {
+        column("V_kind", QStringLiteral("نوع وجه"),
+               "CASE d.V_kind WHEN '0' THEN 'نقد' WHEN '1' THEN 'مدتي' WHEN '2' THEN 'عودتي' "
+               "WHEN '3' THEN 'وصولي' ELSE d.V_kind END",
+               ColumnKind::Text),
+        column("Date", QStringLiteral("تاريخ"), "d.V_Date", ColumnKind::Date),
+        column("V_Price", QStringLiteral("مبلغ"), "d.V_Price", ColumnKind::Money),
+        column("V_Desc", QStringLiteral("شرح"), "d.V_Desc", ColumnKind::Text),
+        column("Ch_Jary", QStringLiteral("شماره جاري"), "d.Ch_Jary", ColumnKind::Text),
+    };
+    return s;
+}
+
+} // namespace
+
+TFNCAction::TFNCAction(QWidget* AOwner, db::Connection* connection)
+    : QDialog(AOwner), m_conn(connection ? *connection : FDM1->MSConnection1)
+{
+    setObjectName(QStringLiteral("FNCAction"));
+    setLayoutDirection(Qt::RightToLeft);
+    resize(720, 480);
+    auto* lay = new QVBoxLayout(this);
+    Lbl_Heading = new QLabel(this);
+    Lbl_Heading->setObjectName(QStringLiteral("Lbl_Heading"));
+    lay->addWidget(Lbl_Heading);
+    cxGridHeader = new tavrik::ui::GridView(this);
+    cxGridHeader->setObjectName(QStringLiteral("cxGridHeader"));
+    lay->addWidget(cxGridHeader, 2);
+    cxGridLines = new tavrik::ui::GridView(this);
+    cxGridLines->setObjectName(QStringLiteral("cxGridLines"));
+    lay->addWidget(cxGridLines, 1);
+    auto* buttons = new QHBoxLayout;
+    Btn_Select = new QPushButton(QStringLiteral("تائید"), this);
+    Btn_Select->setObjectName(QStringLiteral("Btn_Select"));
+    Btn_Delete = new QPushButton(QStringLiteral("حذف"), this);
+    Btn_Delete->setObjectName(QStringLiteral("Btn_Delete"));
+    Btn_Cancel = new QPushButton(QStringLiteral("انصراف  Esc"), this);
+    Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
+    buttons->addStretch();
+    for (QPushButton* b : {Btn_Select, Btn_Delete, Btn_Cancel}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    lay->addLayout(buttons);
+    connect(Btn_Select, &QPushButton::clicked, this, &TFNCAction::SelectClick);
+    connect(Btn_Delete, &QPushButton::clicked, this, &TFNCAction::DeleteClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(cxGridHeader, &QAbstractItemView::doubleClicked, this, &TFNCAction::SelectClick);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+}
+
+void TFNCAction::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_opened)
+        return;
+    m_opened = true;
+    // Only the receipt mode has a caller; the invoice mode stays closed.
+    setWindowTitle(N::ResidCaption);
+    Lbl_Heading->setText(N::ResidHeading);
+    OpenUnfinishedLists();
+}
+
+void TFNCAction::OpenUnfinishedLists()
+{
+    auto* old = m_headers;
+    m_headers = new tavrik::ui::PagedTableModel(m_conn, receiptHeaders(Taraf_AccCode, TVajh), this);
+    cxGridHeader->setGridModel(m_headers);
+    delete old;
+    m_headers->goFirst();
+    if (m_headers->rowCount() > 0)
+        cxGridHeader->setCurrentIndex(m_headers->index(0, 0));
+    connect(cxGridHeader->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TFNCAction::followHeader);
+    followHeader();
+}
+
+std::optional<qint64> TFNCAction::currentHeader() const
+{
+    if (!m_headers || m_headers->rowCount() == 0)
+        return std::nullopt;
+    return cxGridHeader->currentKey();
+}
+
+void TFNCAction::followHeader()
+{
+    auto* old = m_lines;
+    m_lines =
+        new tavrik::ui::PagedTableModel(m_conn, receiptLines(currentHeader().value_or(0)), this);
+    cxGridLines->setGridModel(m_lines);
+    delete old;
+    m_lines->goFirst();
+}
+
+void TFNCAction::SelectClick()
+{
+    const auto id = currentHeader();
+    Action_Id = id.value_or(0);
+    if (!id) {
+        ShowInfoMessage(N::NothingToIssue);
+        return;
+    }
+    if (m_lines->rowCount() > 0) {
+        done(mrOk);
+        return;
+    }
+    if (ShowQuestionMessage(N::NoLines, mtConfirmation, mbYes | mbNo) == mrYes)
+        DeleteClick();
+}
+
+void TFNCAction::DeleteClick()
+{
+    const auto id = currentHeader();
+    if (!id)
+        return;
+    if (ShowQuestionMessage(N::DeleteSure, mtConfirmation, mbYes | mbNo) != mrYes)
+        return;
+    m_conn.begin();
+    try {
+        db::Query lines(m_conn, QStringLiteral("DELETE FROM TmpDVajh WHERE V_ID = :I"));
+        lines.bind(QStringLiteral("I"), *id).exec();
+        db::Query head(m_conn, QStringLiteral("DELETE FROM TmpHVajh WHERE Id_Vajh = :I"));
+        head.bind(QStringLiteral("I"), *id).exec();
+        m_conn.commit();
+    } catch (...) {
+        m_conn.rollback();
+        throw;
+    }
+    ShowInfoMessage(N::Deleted);
+    m_headers->refresh();
+    if (m_headers->rowCount() > 0)
+        cxGridHeader->setCurrentIndex(m_headers->index(0, 0));
+    followHeader();
+}
+
+bool TFNCAction::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Escape) {
+            done(mrCancel);
+            return true;
+        }
+        if (k->key() == Qt::Key_F3) {
+            DeleteClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace tavrik::app

@@ -1,0 +1,266 @@
+#pragma once
+
+// TFShareForm: one small modal dialog of hidden-tab pages for the short inputs of many windows
+// (the name of a new cash box, expense, income, unit or service group; voucher numbers and
+// descriptions; goods labels; receipt print options; the profit of an invoice). A caller
+// picks one page, sets the caption and the page's fields, shows it modally and reads the
+// page's controls when the result is OK (1). Cancel (2) comes from the cancel buttons, Abort
+// (3) from Esc, which asks first when the page's main text is not empty.
+
+#include "app/ShareForm.h"
+
+#include <QDialog>
+#include <QHash>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+
+namespace tavrik::ui {
+class NumberEdit;
+}
+
+namespace tavrik::app {
+
+enum class ParentFormKind
+{
+    FFo,
+    FKh,
+    FBKh,
+    FBFo
+};
+
+class TFShareForm : public QDialog
+{
+    Q_OBJECT
+public:
+    // Pages by index: the keys are dispatched by these numbers.
+    enum Page : int
+    {
+        Tb_Sandogh = 0,
+        Tb_Hazineh = 1,
+        Tb_Daramad = 2,
+        Tb_Unit = 3,
+        Tb_GroupS = 4,
+        Tb_PreFactor = 5,
+        Tb_FactorPrintOption = 6,
+        Tb_GetSanadNumber = 7,
+        Tb_NewSanadNU = 8,
+        TB_ChapCheqe = 9,
+        TB_SelectFactor = 10,
+        Tb_NewSanadNuForGhate = 11,
+        Tb_ChapBarcode = 12,
+        TB_SodVaZian = 13,
+        Tb_CopySanad = 14,
+        Tb_GuyRegion_NE = 15,
+        Tb_ResidPrintFactor = 16,
+        tb_stocktacking = 17,
+        Tb_SanadDesc = 18,
+        PageCount = 32
+    };
+
+    // `connection`: the company-year connection (FDM1's when none is given).
+    explicit TFShareForm(QWidget* AOwner, db::Connection* connection = nullptr);
+
+    void setActivePage(int page);
+    int activePage() const;
+
+    // Public fields.
+    QString formula;
+    int SanadKind = 0;
+    ParentFormKind PFKind = ParentFormKind::FFo;
+    bool PrintLabelForBranch = false;
+    int BrCode = 0;
+
+    // What the pages read of the rest of the system, from the modules when they exist.
+    bool ThisYearIsFirst = false;        // the master module's ThisYearIsFirst
+    bool NextYearCreated = false;        // the active year's Create_Next_Year flag
+    bool MaySelectSanadMinusOne = false; // the user's access record grants FGM_SelectSanad
+    int CoId = 0;                        // the active company
+
+    // Page 12: the goods row the label is printed for (the goods window's current row).
+    TLabelGoods KalaRow;
+
+    // The voucher picker: answers the chosen non-final voucher's M_Num as text, empty when
+    // cancelled. Replaceable (tests); by default a list of the non-final vouchers.
+    static std::function<QString(QWidget* owner, db::Connection& c, int sanadKind)> VoucherPicker;
+    // Shows the label report (template file chosen among the variants of "LabelPrint"):
+    // loads the template, runs `queue` (which refills this station's label queue) and shows
+    // the preview. Replaceable (tests). Answers false when the template could not be loaded.
+    struct LabelReportRequest
+    {
+        qint64 model = 0;
+        bool name = false;
+        bool top = false;
+        QString topText;
+        bool bottom = false;
+        QString bottomText;
+        QString queueKey;
+    };
+    static std::function<bool(QWidget* owner, const LabelReportRequest&,
+                              const std::function<void()>& queue)>
+        LabelReport;
+    // Opens the label-sheet model editor on a model; answers true when it stored a change.
+    static std::function<bool(QWidget* owner, db::Connection& c, qint64 model)> LabelModelEditor;
+
+    // ---- page controls ----
+    QStackedWidget* cxPageControl1 = nullptr;
+    // 0
+    QLabel* CODE_SANDOGH = nullptr;
+    QLineEdit* NAME_SANDOGH = nullptr;
+    QLineEdit* NOTE_SANDOGH = nullptr;
+    tavrik::ui::NumberEdit* BYMOJODY_SANDOGH = nullptr;
+    QPushButton* Btn_OkSandogh = nullptr;
+    QPushButton* Btn_CancelSandogh = nullptr;
+    // 1
+    QLabel* CODE_HAZINEH = nullptr;
+    QLineEdit* NAME_HAZINEH = nullptr;
+    QLineEdit* NOTE_HAZINEH = nullptr;
+    QPushButton* Btn_OkHazineh = nullptr;
+    QPushButton* Btn_CancelHazineh = nullptr;
+    // 2
+    QLabel* CODE_DARAMAD = nullptr;
+    QLineEdit* NAME_DARAMAD = nullptr;
+    QLineEdit* NOTE_DARAMAD = nullptr;
+    QPushButton* Btn_OkDaramad = nullptr;
+    QPushButton* Btn_CancelDaramad = nullptr;
+    // 3
+    QLineEdit* NAME_UNIT = nullptr;
+    QRadioButton* RzRadioButton1 = nullptr;
+    QRadioButton* RzRadioButton2 = nullptr;
+    QLineEdit* Cx_TaxCode = nullptr;
+    QPushButton* Btn_OkUnit = nullptr;
+    QPushButton* Btn_CancelUnit = nullptr;
+    // 4
+    QLineEdit* Name_GroupS = nullptr;
+    QPushButton* Btn_OkGroupS = nullptr;
+    QPushButton* Btn_CancelGroupS = nullptr;
+    // 7
+    tavrik::ui::NumberEdit* CxNuSanad = nullptr;
+    QPushButton* Btn_SelectSanad = nullptr;
+    QPushButton* Btn_OkGetSanad = nullptr;
+    QPushButton* Btn_CancelGetSanad = nullptr;
+    // 8
+    tavrik::ui::NumberEdit* CxNewSanadNumber = nullptr;
+    QLabel* Label28 = nullptr;
+    QComboBox* cxExtLookupComboBox1 = nullptr;
+    QPushButton* Btn_OkNewSanad = nullptr;
+    QPushButton* Btn_CancelNewSanad = nullptr;
+    // 9
+    QComboBox* L_Cheqe = nullptr;
+    QLineEdit* CheqeDesc = nullptr;
+    QPushButton* Btn_PrintCheqe = nullptr;
+    QPushButton* Btn_CancelCheqe = nullptr;
+    // 11
+    QRadioButton* Rz_NewSanad = nullptr;
+    QRadioButton* Rz_GheireGhate = nullptr;
+    tavrik::ui::NumberEdit* CX_NewSanadForGhate = nullptr;
+    QPushButton* Btn_SelectSanadGGhate = nullptr;
+    QLineEdit* CXNUGGhate = nullptr;
+    QPushButton* Btn_OkGhate = nullptr;
+    QPushButton* Btn_CancelGhate = nullptr;
+    // 12
+    QLabel* Lb_KalaName = nullptr;
+    QComboBox* C_Model = nullptr;
+    QPushButton* S_ITEMS = nullptr;
+    tavrik::ui::NumberEdit* cx_Num = nullptr;
+    QCheckBox* Rz_Name = nullptr;
+    QCheckBox* Rz_Top = nullptr;
+    QLineEdit* Cx_Top = nullptr;
+    QCheckBox* Rz_Desc = nullptr;
+    QLineEdit* cx_Desc = nullptr;
+    QPushButton* Btn_PrintLabel = nullptr;
+    QPushButton* Btn_CancelLabel = nullptr;
+    // 13
+    QLineEdit* F_Profit = nullptr;
+    QLineEdit* Profit = nullptr;
+    QLineEdit* F_Mandeh = nullptr;
+    QLineEdit* last_Tashkhis = nullptr;
+    QLabel* Lbl_FProfit = nullptr;
+    QLabel* Lbl_Profit = nullptr;
+    QPushButton* Btn_BackProfit = nullptr;
+    // 16
+    QCheckBox* Ch_RChapHeader = nullptr;
+    QCheckBox* Ch_RChapRaas = nullptr;
+    QPushButton* Btn_ResidPrint = nullptr;
+    QPushButton* Btn_CancelResid = nullptr;
+    // 18
+    QLineEdit* cxTextEdit5 = nullptr;
+    QPlainTextEdit* CxSanadDesc = nullptr;
+    QPushButton* Btn_OkSanadDesc = nullptr;
+
+    // Page 9: the print layouts of the cheque books of the bank with this account code
+    // (MSModel).
+    void OpenChequeModels(const QString& bankAccCode);
+    // The chosen layout's CId, 0 when none.
+    qint64 chosenChequeModel() const;
+    void PrintCheque();
+
+    // Page 12: fills the model list from labelprint (the caller's MSModelBarcode.Open) and
+    // chooses the first model when there is one.
+    void OpenModelBarcode();
+    // The chosen model's Row_Id, 0 when none.
+    qint64 chosenModel() const;
+    // The count the model list limits the label count to.
+    int labelCountLimit() const { return m_labelLimit; }
+
+    // Confirm actions of the pages (what Ctrl+S or the confirm button runs).
+    void ConfirmSandogh(int page);
+    void ConfirmUnit();
+    void ConfirmGroupS();
+    void ConfirmGetSanad();
+    void ConfirmNewSanad();
+    void ConfirmGhate();
+    void PrintLabels();
+    QString PickVoucherNumber();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+public Q_SLOTS:
+    // The window's close box: Cancel, as the cancel buttons.
+    void reject() override;
+
+private:
+    void buildPages();
+    QWidget* buildSandogh(int page);
+    QWidget* buildUnit();
+    QWidget* buildGroupS();
+    QWidget* buildGetSanad();
+    QWidget* buildNewSanad();
+    QWidget* buildGhate();
+    QWidget* buildCheque();
+    QWidget* buildLabel();
+    QWidget* buildProfit();
+    QWidget* buildResid();
+    QWidget* buildSanadDesc();
+    void prepareActivePage();
+    // Closes with `result` under the close rule (Esc's Abort asks when there is text).
+    void closeWith(int result);
+    QString mainText() const;
+    bool handleKey(QKeyEvent* k);
+    void onEnter(QWidget* w, std::function<void()> action);
+    void refuse(const QString& message, QWidget* focus);
+    bool checkSanadBox(QLineEdit* box, qint64 lowerBound, bool absoluteText);
+    void ghateChoiceChanged();
+    void modelChosen();
+    void openModelEditor();
+    void spinRangeCheck(QLineEdit* box);
+
+    db::Connection& m_conn;
+    QHash<QWidget*, std::function<void()>> m_enter;
+    int m_labelLimit = 100;
+    bool m_prepared = false;
+};
+
+inline TFShareForm* FShareForm = nullptr;
+
+} // namespace tavrik::app

@@ -1,0 +1,775 @@
+// The shared short-input dialog and the lookup, label-sheet, basket and phone-book windows,
+// offscreen with the scripted answerer, on both engines.
+#include "app/AppGlobals.h"
+#include "app/ErrorLog.h"
+#include "app/report/ReportStore.h"
+#include "app/ui/LabelReport.h"
+#include "app/ui/UDefined_Value.h"
+#include "app/ui/UNCAction.h"
+#include "app/ui/USearchBasket.h"
+#include "app/ui/UShareForm.h"
+#include "app/ui/UTelPhone_NE.h"
+#include "app/ui/U_PrintLabel_NE.h"
+#include "common/ui/NumberEdit.h"
+#include "platform/db/Query.h"
+#include "platform/report/Render.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/TemplateIO.h"
+#include "platform/ui/PagedTableModel.h"
+#include "platform/ui/widgets/GridView.h"
+#include "tests/support/ScriptedAnswerer.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tavrik;
+using namespace tavrik::app;
+using tavrik::db::Query;
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+// The window's focus box (offscreen no window is active, so hasFocus() answers false).
+bool focused(QWidget* w)
+{
+    return w->window()->focusWidget() == w;
+}
+
+class SharedWindows : public test::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        setErrorLogFileName(m_dir.filePath(QStringLiteral("errors.log")));
+        m_picker = TFShareForm::VoucherPicker;
+        m_report = TFShareForm::LabelReport;
+        TFShareForm::VoucherPicker = [this](QWidget*, db::Connection&, int kind) {
+            pickedKinds.append(kind);
+            return pickAnswer;
+        };
+        TFShareForm::LabelReport = nullptr;
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(answers.pending(), 0) << "answers queued for questions that never came";
+        TFShareForm::VoucherPicker = m_picker;
+        TFShareForm::LabelReport = m_report;
+        ActiveCashCode.clear();
+        DbTest::TearDown();
+    }
+    void exec(const QString& sql) { Query(year(), sql).exec(); }
+    std::unique_ptr<TFShareForm> page(int index, bool show = true)
+    {
+        auto f = std::make_unique<TFShareForm>(nullptr, &year());
+        f->setActivePage(index);
+        if (show) {
+            f->show();
+            QCoreApplication::processEvents();
+        }
+        return f;
+    }
+    void vouchers(const QList<int>& numbers, const char* table = "HeadS", int fixed = 0)
+    {
+        for (int n : numbers) {
+            Query q(year(), QStringLiteral("INSERT INTO &T (A_Num, M_Num, Fiexd) VALUES (:N, :N, "
+                                           ":F)"));
+            q.macro(QStringLiteral("T"), db::SqlFragment::identifier(QString::fromLatin1(table)));
+            q.bind(QStringLiteral("N"), n).bind(QStringLiteral("F"), fixed).exec();
+        }
+    }
+    int count(const QString& sql) { return Query::scalar(year(), sql).toInt(); }
+
+    test::ScriptedAnswerer answers;
+    QList<int> pickedKinds;
+    QString pickAnswer;
+
+private:
+    QTemporaryDir m_dir;
+    std::function<QString(QWidget*, db::Connection&, int)> m_picker;
+    std::function<bool(QWidget*, const TFShareForm::LabelReportRequest&,
+                       const std::function<void()>&)>
+        m_report;
+};
+TAVRIK_INSTANTIATE_DB_TEST(SharedWindows);
+
+} // namespace
+
+TEST_P(SharedWindows, EscAsksOnlyWhenTheMainTextIsTyped)
+{
+    {
+        auto f = page(TFShareForm::Tb_Unit);
+        QTest::keyClick(f->NAME_UNIT, Qt::Key_Escape);
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_EQ(f->result(), mrAbort);
+        EXPECT_TRUE(answers.shown().isEmpty()) << "nothing typed: no question";
+    }
+    {
+        auto f = page(TFShareForm::Tb_Hazineh);
+        QTest::keyClicks(f->NAME_HAZINEH, QStringLiteral("Rent"));
+        answers.answerMessage(mrNo);
+        QTest::keyClick(f->NAME_HAZINEH, Qt::Key_Escape);
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_EQ(answers.messages()[0].msg,
+                  u"تغييرات شما اعمال نشده است.\r\nآيا واقعاً مي خواهيد از اين قسمت خارج شويد");
+        EXPECT_TRUE(f->isVisible()) << "No keeps the dialog open";
+        EXPECT_EQ(f->NAME_HAZINEH->text(), u"Rent");
+        answers.answerMessage(mrYes);
+        QTest::keyClick(f->NAME_HAZINEH, Qt::Key_Escape);
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_EQ(f->result(), mrAbort);
+    }
+    {
+        auto f = page(TFShareForm::Tb_Unit);
+        f->NAME_UNIT->setText(QStringLiteral("kg"));
+        answers.clear();
+        f->Btn_CancelUnit->click();
+        EXPECT_EQ(f->result(), mrCancel);
+        EXPECT_TRUE(answers.shown().isEmpty()) << "Cancel closes without a question";
+    }
+}
+
+TEST_P(SharedWindows, NamePagesRefuseBlankNamesAndNewAccountsOnceTheNextYearExists)
+{
+    struct Case
+    {
+        int page;
+        bool nextYear;
+        const char16_t* name;
+        QString message; // empty: no message
+        int result;      // 0: stays open
+    };
+    const Case cases[] = {
+        {TFShareForm::Tb_Sandogh, false, u"   ", ShareTexts::NoSandoghName, 0},
+        {TFShareForm::Tb_Hazineh, false, u"", ShareTexts::NoHazinehName, 0},
+        {TFShareForm::Tb_Daramad, false, u"", ShareTexts::NoDaramadName, 0},
+        {TFShareForm::Tb_Unit, false, u" ", ShareTexts::NoUnitName, 0},
+        {TFShareForm::Tb_GroupS, false, u"", ShareTexts::NoGroupSName, 0},
+        {TFShareForm::Tb_Sandogh, false, u"Box 2", {}, mrOk},
+        {TFShareForm::Tb_Sandogh, true, u"Box 2", ShareTexts::NextYearExists, mrCancel},
+        {TFShareForm::Tb_Daramad, true, u"Rent", ShareTexts::NextYearExists, mrCancel},
+        {TFShareForm::Tb_Unit, true, u"kg", {}, mrOk},
+    };
+    for (const Case& c : cases) {
+        answers.clear();
+        auto f = page(c.page, false);
+        f->NextYearCreated = c.nextYear;
+        f->show();
+        QLineEdit* name = c.page == TFShareForm::Tb_Sandogh   ? f->NAME_SANDOGH
+                          : c.page == TFShareForm::Tb_Hazineh ? f->NAME_HAZINEH
+                          : c.page == TFShareForm::Tb_Daramad ? f->NAME_DARAMAD
+                          : c.page == TFShareForm::Tb_Unit    ? f->NAME_UNIT
+                                                              : f->Name_GroupS;
+        name->setText(QString::fromUtf16(c.name));
+        QTest::keyClick(name, Qt::Key_S, Qt::ControlModifier);
+        const QString what = QStringLiteral("page %1 '%2'").arg(c.page).arg(name->text());
+        EXPECT_EQ(answers.texts().value(0), c.message) << what.toStdString();
+        if (c.result == 0) {
+            EXPECT_TRUE(f->isVisible()) << what.toStdString();
+            EXPECT_TRUE(focused(name)) << what.toStdString();
+        } else {
+            EXPECT_FALSE(f->isVisible()) << what.toStdString();
+            EXPECT_EQ(f->result(), c.result) << what.toStdString();
+        }
+    }
+}
+
+TEST_P(SharedWindows, TheOpeningBalanceIsTypedOnlyInTheFirstYear)
+{
+    auto first = page(TFShareForm::Tb_Sandogh, false);
+    first->ThisYearIsFirst = true;
+    first->show();
+    EXPECT_TRUE(first->BYMOJODY_SANDOGH->isEnabled());
+    first->BYMOJODY_SANDOGH->setFocus();
+    first->BYMOJODY_SANDOGH->setText(QStringLiteral("25"));
+    QTest::keyClick(first->BYMOJODY_SANDOGH, Qt::Key_Plus);
+    EXPECT_EQ(first->BYMOJODY_SANDOGH->currency(), Currency::fromRials(25000));
+    QTest::keyClick(first->BYMOJODY_SANDOGH, Qt::Key_Minus);
+    EXPECT_EQ(first->BYMOJODY_SANDOGH->currency(), Currency::fromRials(25000));
+
+    auto later = page(TFShareForm::Tb_Sandogh, false);
+    later->ThisYearIsFirst = false;
+    later->BYMOJODY_SANDOGH->setEnabled(true); // as the callers do
+    later->show();
+    EXPECT_FALSE(later->BYMOJODY_SANDOGH->isEnabled());
+    EXPECT_EQ(later->BYMOJODY_SANDOGH->text(), u"0");
+    // Enter in the description skips the disabled balance.
+    later->NOTE_SANDOGH->setFocus();
+    QTest::keyClick(later->NOTE_SANDOGH, Qt::Key_Return);
+    EXPECT_TRUE(focused(later->Btn_OkSandogh));
+}
+
+TEST_P(SharedWindows, TheNewVoucherPageProposesTheNextNumberAndListsTheMissingOnes)
+{
+    {
+        auto f = page(TFShareForm::Tb_NewSanadNU);
+        EXPECT_EQ(f->Label28->text(), u"0");
+        EXPECT_EQ(f->CxNewSanadNumber->text(), u"1");
+        EXPECT_EQ(f->cxExtLookupComboBox1->count(), 0);
+    }
+    vouchers({1, 2, 5, 16, 18, 20});
+    auto f = page(TFShareForm::Tb_NewSanadNU);
+    EXPECT_EQ(f->Label28->text(), u"20");
+    EXPECT_EQ(f->CxNewSanadNumber->text(), u"21");
+    QStringList missing;
+    for (int i = 0; i < f->cxExtLookupComboBox1->count(); ++i)
+        missing << f->cxExtLookupComboBox1->itemText(i);
+    EXPECT_EQ(missing,
+              (QStringList{u"3"_qs, u"4"_qs, u"6"_qs, u"7"_qs, u"8"_qs, u"9"_qs, u"10"_qs, u"11"_qs,
+                           u"12"_qs, u"13"_qs, u"14"_qs, u"15"_qs, u"17"_qs, u"19"_qs}));
+    Q_EMIT f->cxExtLookupComboBox1->activated(missing.indexOf(u"17"_qs));
+    EXPECT_EQ(f->CxNewSanadNumber->text(), u"17");
+    EXPECT_TRUE(focused(f->Btn_OkNewSanad));
+    answers.answerMessage(mrNo);
+    f->Btn_OkNewSanad->click();
+    EXPECT_EQ(answers.messages().last().msg, ShareTexts::NewSanadSure);
+    EXPECT_TRUE(f->isVisible());
+    answers.answerMessage(mrYes);
+    QTest::keyClick(f->CxNewSanadNumber, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(f->result(), mrOk);
+}
+
+TEST_P(SharedWindows, TheExistingVoucherPageChecksTheNumberThenTheVoucher)
+{
+    vouchers({4});
+    vouchers({9}, "HeadS", 1);
+    pickAnswer = QStringLiteral("4");
+    auto f = page(TFShareForm::Tb_GetSanadNumber);
+    // 0 and Enter opens the list instead of confirming.
+    QTest::keyClick(f->CxNuSanad, Qt::Key_Return);
+    EXPECT_EQ(pickedKinds, QList<int>{1});
+    EXPECT_EQ(f->CxNuSanad->text(), u"4");
+    struct Case
+    {
+        const char* typed;
+        QString message;
+    };
+    const Case cases[] = {
+        {"0", ShareTexts::SanadRange},
+        {"", ShareTexts::SanadEmpty},
+        {"9", ShareTexts::SanadFinal},
+        {"12", ShareTexts::SanadMissing},
+    };
+    for (const Case& c : cases) {
+        answers.clear();
+        f->CxNuSanad->setText(QString::fromLatin1(c.typed));
+        f->Btn_OkGetSanad->click();
+        EXPECT_EQ(answers.texts(), QStringList{c.message}) << c.typed;
+        EXPECT_TRUE(f->isVisible()) << c.typed;
+    }
+    answers.clear();
+    f->CxNuSanad->setText(QStringLiteral("4"));
+    answers.answerMessage(mrYes);
+    QTest::keyClick(f->CxNuSanad, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(answers.messages().last().msg, ShareTexts::SanadSure);
+    EXPECT_EQ(f->result(), mrOk);
+}
+
+TEST_P(SharedWindows, TheDestinationVoucherPageProposesFromTheSetItIsGiven)
+{
+    vouchers({1, 2, 3});
+    vouchers({7}, "HeadS2");
+    auto f = page(TFShareForm::Tb_NewSanadNuForGhate, false);
+    f->SanadKind = 0; // copying
+    f->show();
+    EXPECT_EQ(f->CX_NewSanadForGhate->text(), u"8") << "the second set's next number";
+    f->Rz_GheireGhate->setChecked(true);
+    EXPECT_FALSE(f->CX_NewSanadForGhate->isEnabled());
+    EXPECT_TRUE(f->Btn_SelectSanadGGhate->isEnabled());
+    // No voucher picked: the message, then the list; cancelling it leaves the dialog open.
+    f->Btn_OkGhate->click();
+    EXPECT_EQ(answers.texts(), QStringList{ShareTexts::PickSanad});
+    EXPECT_EQ(pickedKinds, QList<int>{0});
+    EXPECT_TRUE(f->isVisible());
+    pickAnswer = QStringLiteral("2");
+    QTest::keyClick(f->Rz_GheireGhate, Qt::Key_F2);
+    EXPECT_EQ(f->CXNUGGhate->text(), u"2");
+    answers.answerMessage(mrYes);
+    f->Btn_OkGhate->click();
+    EXPECT_EQ(f->result(), mrOk);
+}
+
+TEST_P(SharedWindows, TheChequePageOffersTheLayoutsOfTheChequesBankOnly)
+{
+    exec(QStringLiteral("INSERT INTO Bank (B_Code, B_Name, B_Acc_Code) VALUES ('1', 'Melli', "
+                        "'1201'), ('2', 'Sepah', '1202')"));
+    exec(QStringLiteral("INSERT INTO H_CheqeChap (B_Code, C_Name) VALUES ('1', 'Melli A'), ('2', "
+                        "'Sepah A')"));
+    for (const auto& [account, layouts] :
+         {std::pair{QStringLiteral("1201"), 1}, std::pair{QStringLiteral("1299"), 0}}) {
+        answers.clear();
+        auto f = page(TFShareForm::TB_ChapCheqe, false);
+        f->OpenChequeModels(account);
+        f->CheqeDesc->setText(QStringLiteral("Five million rials"));
+        f->show();
+        ASSERT_EQ(f->L_Cheqe->count(), layouts) << account.toStdString();
+        QTest::keyClick(f->CheqeDesc, Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(answers.texts(), QStringList{u"لطفا مدل چاپ چك را انتخاب كنيد"_qs})
+            << "nothing chosen yet";
+        if (layouts == 0)
+            continue;
+        f->L_Cheqe->setCurrentIndex(0);
+        f->Btn_PrintCheqe->click();
+        EXPECT_EQ(f->result(), mrOk);
+        EXPECT_GT(f->chosenChequeModel(), 0);
+    }
+}
+
+TEST_P(SharedWindows, CtrlSDoesNothingOnTheLabelPage)
+{
+    auto f = page(TFShareForm::Tb_ChapBarcode);
+    QTest::keyClick(f->cx_Num, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(answers.shown().isEmpty());
+}
+
+TEST_P(SharedWindows, TheLabelPagePrintsThisStationsLabelsOnTheChosenModel)
+{
+    exec(QStringLiteral("INSERT INTO Options (rowID, KalaCodeShow, KalaNameShow) VALUES (1, "
+                        "'BC', 'FN')"));
+    exec(QStringLiteral("INSERT INTO qv_mdb.Co_Options (Co_Id) SELECT 1 WHERE NOT EXISTS "
+                        "(SELECT 1 FROM qv_mdb.Co_Options WHERE Co_Id = 1)"));
+    {
+        auto f = page(TFShareForm::Tb_ChapBarcode, false);
+        f->OpenModelBarcode();
+        f->show();
+        f->Btn_PrintLabel->click();
+        EXPECT_EQ(answers.texts(), QStringList{ShareTexts::NoLabelModel}) << "no model yet";
+        f->C_Model->hidePopup();
+    }
+    exec(QStringLiteral("INSERT INTO labelprint (L_Name, L_WPage, L_HPage, L_ColumnNo, "
+                        "L_ColumnGap, L_Height, L_Witdh) VALUES ('Three', 105, -1, 3, 2, 20, "
+                        "32)"));
+    std::vector<TFShareForm::LabelReportRequest> reports;
+    TFShareForm::LabelReport = [&reports](QWidget*, const TFShareForm::LabelReportRequest& r,
+                                          const std::function<void()>& queue) {
+        queue();
+        reports.push_back(r);
+        return true;
+    };
+    auto print = [this](const QString& station, const TLabelGoods& goods, const QString& top) {
+        ActiveCashCode = station;
+        auto f = page(TFShareForm::Tb_ChapBarcode, false);
+        f->CoId = 1;
+        f->KalaRow = goods;
+        f->OpenModelBarcode();
+        f->show();
+        EXPECT_EQ(f->cx_Num->text(), u"3") << "the model's labels per row";
+        QTest::keyClicks(f->cx_Num, QStringLiteral("9"));
+        EXPECT_EQ(f->cx_Num->text(), u"3") << "no more than the model's labels per row";
+        f->Rz_Top->setChecked(!top.isEmpty());
+        f->Cx_Top->setText(top);
+        QTest::keyClick(f->cx_Num, Qt::Key_P, Qt::ControlModifier);
+        EXPECT_TRUE(f->isVisible()) << "printing leaves the page open";
+    };
+    const TLabelGoods tea{QStringLiteral("K1"), QStringLiteral("6260001000014"),
+                          QStringLiteral("U1"), QStringLiteral("F1"), QStringLiteral("tea")};
+    const TLabelGoods rice{QStringLiteral("K2"), QStringLiteral("6260001000021"),
+                           QStringLiteral("U2"), QStringLiteral("F2"), QStringLiteral("rice")};
+    print(QStringLiteral("1"), tea, QStringLiteral("Sale"));
+    print(QStringLiteral("2"), rice, QString());
+    print(QStringLiteral("1"), tea, QString());
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0].queueKey, u"C:1");
+    EXPECT_TRUE(reports[0].top);
+    EXPECT_EQ(reports[0].topText, u"Sale");
+    EXPECT_TRUE(reports[0].name);
+    Query q(year(), QStringLiteral("SELECT L_Station, L_KCode, L_Barcode, L_Num FROM "
+                                   "TmpPrintLabel ORDER BY L_Station"));
+    const auto rows = q.exec().fetchAll();
+    ASSERT_EQ(rows.size(), 2) << "one row for each station";
+    EXPECT_EQ(rows[0][u"L_KCode"].toString(), u"K1");
+    EXPECT_EQ(rows[0][u"L_Barcode"].toString(), u"6260001000014");
+    EXPECT_EQ(rows[0][u"L_Num"].toInt(), 3);
+    EXPECT_EQ(rows[1][u"L_KCode"].toString(), u"K2");
+    // The last print turned the top description off: stored empty with flag 0.
+    const TLabelDescriptions d = ReadLabelDescriptions(year(), 1);
+    EXPECT_FALSE(d.topVisible);
+    EXPECT_EQ(d.topText, u"");
+}
+
+TEST_P(SharedWindows, ALookupListShowsItsOwnRowsAndRefusesDuplicates)
+{
+    AddDefinedValue(year(), 13, 1, QStringLiteral("Transport"));
+    AddDefinedValue(year(), 13, 1, QStringLiteral("Install"));
+    AddDefinedValue(year(), 13, 2, QStringLiteral("Repair"));
+    TFDefined_Value w(nullptr, &year());
+    w.Defined_Value_Type = DFT_FKH_Khadamat;
+    w.show();
+    EXPECT_EQ(w.windowTitle(), u"نمايش شرح هاي پيش فرض براي فاكتور خريد خدمات  ");
+    EXPECT_EQ(w.notes(), (QStringList{u"Transport"_qs, u"Install"_qs}));
+
+    // F2 adds at the end of this list.
+    QTest::keyClick(w.cxGrid1, Qt::Key_F2);
+    ASSERT_TRUE(w.Panel_Entry->isVisible());
+    EXPECT_EQ(w.Lbl_EntryCaption->text(), u"ايجاد شرح پيش فرض براي فاكتور خريد خدمات");
+    QTest::keyClicks(w.Ed_Note, QStringLiteral("Packing "));
+    QTest::keyClick(w.Ed_Note, Qt::Key_Return);
+    EXPECT_FALSE(w.Panel_Entry->isVisible());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Defined_Value WHERE Kind = 13 AND Typ = "
+                                   "1 AND Note = 'Packing'")),
+              1);
+
+    // The same text again: the duplicate message, nothing stored.
+    w.NewClick();
+    w.Ed_Note->setText(QStringLiteral("Install"));
+    w.EntryOkClick();
+    EXPECT_EQ(answers.texts().last(), u"نام نمي توان تکراري باشد");
+    // Changing an entry to another entry's text is refused the same way.
+    w.cxGrid1->setCurrentIndex(w.cxGrid1->gridModel()->index(0, 0));
+    w.EditClick();
+    EXPECT_EQ(w.Lbl_EntryCaption->text(), u"اصلاح شرح پيش فرض براي فاكتور خريد خدمات");
+    EXPECT_EQ(w.Ed_Note->text(), u"Transport");
+    w.Ed_Note->setText(QStringLiteral("Install"));
+    w.EntryOkClick();
+    EXPECT_EQ(answers.texts().last(), u"نام نمي توان تکراري باشد");
+    EXPECT_EQ(w.notes(), (QStringList{u"Transport"_qs, u"Install"_qs, u"Packing"_qs}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Defined_Value")), 4);
+
+    // Typing filters the list; Delete in the search box shows every row again.
+    QTest::keyClicks(w.Ed_Search, QStringLiteral("stal"));
+    EXPECT_EQ(w.notes(), QStringList{u"Install"_qs});
+    QTest::keyClick(w.Ed_Search, Qt::Key_Delete);
+    EXPECT_EQ(w.notes().size(), 3);
+
+    // A pick closes with OK and hands over the text.
+    w.cxGrid1->setCurrentKey(
+        Query::scalar(year(), QStringLiteral("SELECT ID FROM Defined_Value WHERE Note = 'Packing'"))
+            .toInt64());
+    QTest::keyClick(w.cxGrid1, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(w.result(), mrOk);
+    EXPECT_EQ(w.GetSelectedNote(), u"Packing");
+}
+
+TEST_P(SharedWindows, AnEmptyLookupListRefusesAPickAndDeletesOnlyOnYes)
+{
+    TFDefined_Value w(nullptr, &year());
+    w.Defined_Value_Type = DFT_ReasonOfReturn;
+    w.show();
+    w.SelectClick();
+    EXPECT_EQ(answers.texts(), QStringList{u"هيچ داده اي انتخاب نشده است"_qs});
+    EXPECT_TRUE(w.isVisible());
+    AddDefinedValue(year(), 16, 0, QStringLiteral("Broken"));
+    answers.answerMessage(mrNo);
+    QTest::keyClick(w.cxGrid1, Qt::Key_F3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Defined_Value")), 1);
+    answers.answerMessage(mrYes);
+    QTest::keyClick(w.cxGrid1, Qt::Key_F3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Defined_Value")), 0);
+    EXPECT_EQ(answers.messages().last().msg, u"آيا مطمئن هستيد؟");
+}
+
+TEST_P(SharedWindows, TheLabelModelEditorAppliesTheWidthRuleAndKeepsNamesUnique)
+{
+    exec(QStringLiteral("INSERT INTO labelprint (L_Name, L_WPage, L_HPage, L_ColumnNo, "
+                        "L_ColumnGap, L_Height, L_Witdh, L_FLeft) VALUES ('Shelf', 100, 200, "
+                        "3, 2, 20, 30, 5)"));
+    exec(QStringLiteral("INSERT INTO labelprint (L_Name, L_WPage, L_HPage, L_ColumnNo) VALUES "
+                        "('Roll', 80, -1, 1)"));
+    const qint64 shelf =
+        Query::scalar(year(), QStringLiteral("SELECT Row_Id FROM labelprint WHERE L_Name = "
+                                             "'Shelf'"))
+            .toInt64();
+    TF_PrintLabel_NE e(nullptr);
+    e.setModel(*ReadLabelModel(year(), shelf));
+    e.show();
+    e.ConfirmClick();
+    EXPECT_EQ(e.result(), mrOk) << "32 x 2 + 35 = 99 fits 100";
+    e.show();
+    e.Num_Row->setText(QStringLiteral("4"));
+    e.ConfirmClick();
+    EXPECT_EQ(answers.texts(),
+              QStringList{QStringLiteral("در وارد كردن اعداد دقت كنيد . تعداد و طول برچسب ها با "
+                                         "پهناي صفحه هماهنگي ندارد ")});
+    EXPECT_TRUE(focused(e.Num_Row));
+    EXPECT_TRUE(e.isVisible());
+    // Typing past the box's range is refused as it is typed.
+    answers.clear();
+    e.W_Page->clear();
+    QTest::keyClicks(e.W_Page, QStringLiteral("1500"));
+    EXPECT_EQ(answers.texts(), QStringList{LabelTexts::OutOfRange});
+    EXPECT_EQ(e.W_Page->text(), u"100");
+
+    // Stored through the label page's button: a name another model has is refused.
+    answers.clear();
+    TFShareForm::LabelModelEditor(nullptr, year(), 0); // no model: nothing opens
+    QTimer::singleShot(0, [] {
+        auto* ed = qobject_cast<TF_PrintLabel_NE*>(QApplication::activeModalWidget());
+        ASSERT_NE(ed, nullptr);
+        ed->name->setText(QStringLiteral("Roll"));
+        ed->ConfirmClick();
+    });
+    EXPECT_FALSE(EditLabelModel(nullptr, year(), shelf));
+    EXPECT_EQ(answers.texts(), QStringList{u"نام وارد شده تکراري مي باشد"_qs});
+    EXPECT_EQ(ReadLabelModel(year(), shelf)->L_Name, u"Shelf");
+    answers.clear();
+    QTimer::singleShot(0, [] {
+        auto* ed = qobject_cast<TF_PrintLabel_NE*>(QApplication::activeModalWidget());
+        ASSERT_NE(ed, nullptr);
+        ed->name->setText(QStringLiteral("Shelf 2"));
+        ed->Dis_Row->setText(QStringLiteral("0"));
+        ed->ConfirmClick();
+    });
+    EXPECT_TRUE(EditLabelModel(nullptr, year(), shelf));
+    EXPECT_EQ(answers.texts(), QStringList{u"اصلاح با موفقيت انجام شد"_qs});
+    EXPECT_EQ(ReadLabelModel(year(), shelf)->L_Name, u"Shelf 2");
+}
+
+TEST_P(SharedWindows, ABasketsTotalIsTheSumOfItsLines)
+{
+    exec(QStringLiteral("INSERT INTO KalaId (K_Code, K_Name1, Barcode, K_CodeUser, K_CodeFani) "
+                        "VALUES ('K1', 'Tea', 'B1', 'U1', 'F1'), ('K2', 'Rice', 'B2', 'U2', "
+                        "'F2')"));
+    exec(QStringLiteral("INSERT INTO Pos_Key_Redifinition (Pos_KeyCode, P_BasketName) VALUES "
+                        "('F5', 'Breakfast Box'), ('F6', 'Empty key')"));
+    const qint64 box = Query::scalar(year(), QStringLiteral("SELECT Row_Id FROM "
+                                                            "Pos_Key_Redifinition WHERE "
+                                                            "Pos_KeyCode = 'F5'"))
+                           .toInt64();
+    Query ins(year(), QStringLiteral("INSERT INTO Pos_Basket (Pr_Row_Id, K_Code, K_Qty, K_Price) "
+                                     "VALUES (:B, :K, :Q, :P)"));
+    ins.bind(QStringLiteral("B"), box)
+        .bind(QStringLiteral("K"), QStringLiteral("K1"))
+        .bind(QStringLiteral("Q"), *Quantity::parse(QStringLiteral("2")))
+        .bind(QStringLiteral("P"), Currency::fromRials(5000))
+        .exec();
+    ins.bind(QStringLiteral("K"), QStringLiteral("K2"))
+        .bind(QStringLiteral("Q"), *Quantity::parse(QStringLiteral("1")))
+        .bind(QStringLiteral("P"), Currency::fromRials(3000))
+        .exec();
+    QPointer<TFSearchBasket> w = new TFSearchBasket(nullptr, &year());
+    w->show();
+    auto* baskets = w->basketModel();
+    ASSERT_EQ(baskets->rowCount(), 1) << "a key without lines is not listed";
+    EXPECT_EQ(Currency::fromVariant(baskets->rawValue(0, 0)), Currency::fromRials(13000));
+    EXPECT_EQ(w->lineModel()->rowCount(), 2) << "the lines of the current basket";
+    QTest::keyClicks(w->Ed_Search, QStringLiteral("BREAKFAST"));
+    EXPECT_EQ(baskets->rowCount(), 1) << "the search ignores letter case";
+    w->DefualtNum->setText(QStringLiteral("3"));
+    w->ConfirmClick();
+    EXPECT_EQ(w->result(), mrOk);
+    EXPECT_EQ(w->SelectedBasket, box);
+    EXPECT_EQ(w->DefaultQty(), 3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull()) << "the window releases itself";
+
+    QPointer<TFSearchBasket> none = new TFSearchBasket(nullptr, &year());
+    none->show();
+    QTest::keyClicks(none->Ed_Search, QStringLiteral("lunch"));
+    none->ConfirmClick();
+    EXPECT_EQ(answers.texts().last(), u"هيچ کالايي براي انتخاب وجود ندارد");
+    EXPECT_EQ(none->result(), mrCancel);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_P(SharedWindows, APhoneCardIsCheckedInOrder)
+{
+    AddDefinedValue(year(), 14, 0, QStringLiteral("Trade"));
+    exec(QStringLiteral("INSERT INTO Telephone (T_Name, Mobile, Tel_1) VALUES ('Reza', "
+                        "'0912', '021555')"));
+    struct Case
+    {
+        const char* name;
+        const char* mobile;
+        const char* date;
+        const char* tel;
+        const char* mail;
+        QString message; // empty: accepted
+    };
+    const Case cases[] = {
+        {"Ali", "", "", "0217", "", {}},
+        {"", "", "", "0217", "", TelTexts::NoName},
+        {"Reza", "0912", "", "0217", "", TelTexts::DuplicateName},
+        {"Reza", "0935", "", "0217", "", {}},
+        {"Ali", "", "1360/13/01", "0217", "", TelTexts::BadBirthDate},
+        {"Ali", "", "1360/12/29", "0217", "", {}},
+        {"Ali", "", "", "", "", TelTexts::NoPhone},
+        {"Ali", "", "", "021555", "", TelTexts::DuplicatePhone},
+        {"Ali", "", "", "0217", "ali.example", TelTexts::BadMail},
+    };
+    for (const Case& c : cases) {
+        answers.clear();
+        TFTelPhone_NE w(nullptr, &year());
+        w.show();
+        EXPECT_EQ(w.ComboBox->currentText(), u"Trade") << "the first group is preset";
+        w.E_NAME->setText(QString::fromLatin1(c.name));
+        w.E_MOBIL->setText(QString::fromLatin1(c.mobile));
+        if (*c.date)
+            w.E_DATE_TAVALOD->setText(QString::fromLatin1(c.date));
+        w.E_TEL_1->setText(QString::fromLatin1(c.tel));
+        w.E_MAIL->setText(QString::fromLatin1(c.mail));
+        w.ConfirmClick();
+        EXPECT_EQ(answers.texts().value(0), c.message) << c.name << " " << c.date << " " << c.tel;
+        EXPECT_EQ(w.result() == mrOk, c.message.isEmpty()) << c.name;
+    }
+    // What the boxes let through.
+    TFTelPhone_NE w(nullptr, &year());
+    w.show();
+    QTest::keyClicks(w.E_TEL_1, QStringLiteral("02a1-5"));
+    EXPECT_EQ(w.E_TEL_1->text(), u"021-5");
+    QTest::keyClicks(w.E_MAIL, QStringLiteral("a1@b.c"));
+    EXPECT_EQ(w.E_MAIL->text(), u"a@b.c");
+}
+
+TEST_P(SharedWindows, WithoutPersonGroupsTheCardWaitsForOneChosenThroughF2)
+{
+    TFTelPhone_NE w(nullptr, &year());
+    const auto previous = TFTelPhone_NE::PickJobGroup;
+    TFTelPhone_NE::PickJobGroup = [](QWidget*, db::Connection& c) {
+        AddDefinedValue(c, 14, 0, QStringLiteral("Retail"));
+        return QStringLiteral("Retail");
+    };
+    w.show();
+    EXPECT_EQ(w.ComboBox->count(), 0);
+    w.E_NAME->setText(QStringLiteral("Sara"));
+    w.E_TEL_1->setText(QStringLiteral("0311"));
+    w.ConfirmClick();
+    EXPECT_EQ(answers.texts(), QStringList{TelTexts::NoJobGroup});
+    w.ComboBox->hidePopup();
+    QTest::keyClick(w.ComboBox, Qt::Key_F2);
+    EXPECT_EQ(w.ComboBox->currentText(), u"Retail");
+    EXPECT_TRUE(focused(w.E_SHOGHL));
+    w.ConfirmClick();
+    EXPECT_EQ(w.result(), mrOk);
+    EXPECT_GT(w.jobGroup(), 0);
+    TFTelPhone_NE::PickJobGroup = previous;
+}
+
+namespace {
+
+// The codes zbarimg reads on an image, one per bar code found.
+QStringList readBarcodes(const QImage& image, const QString& folder)
+{
+    const QString file = folder + QStringLiteral("/labels.png");
+    if (!image.save(file))
+        return {QStringLiteral("<not saved>")};
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"),
+               {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+                QStringLiteral("-Scode128.enable"), file});
+    if (!zbar.waitForFinished(30000))
+        return {QStringLiteral("<zbarimg did not finish>")};
+    QStringList codes =
+        QString::fromUtf8(zbar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    codes.sort();
+    return codes;
+}
+
+} // namespace
+
+TEST_P(SharedWindows, TheLabelSheetIsLaidOutInMillimetresWithThisStationsReadableCodes)
+{
+    exec(QStringLiteral("INSERT INTO KalaId (K_Code, K_Name1, Barcode, K_CodeUser, K_CodeFani, "
+                        "K_PrFo) VALUES ('K1', 'Tea', 'TEA-0001', 'U1', 'F1', 125000), ('K2', "
+                        "'Rice', 'RICE-0002', 'U2', 'F2', 90000)"));
+    exec(QStringLiteral("INSERT INTO Options (rowID, KalaCodeShow, KalaNameShow) VALUES (1, "
+                        "'BC', 'FN')"));
+    const TLabelGoods tea{QStringLiteral("K1"), QStringLiteral("TEA-0001"), QStringLiteral("U1"),
+                          QStringLiteral("F1"), QStringLiteral("Tea")};
+    const TLabelGoods rice{QStringLiteral("K2"), QStringLiteral("RICE-0002"), QStringLiteral("U2"),
+                           QStringLiteral("F2"), QStringLiteral("Rice")};
+    // Two stations queue at once; each sheet shows its own goods only.
+    PrintKalaLabels(year(), QStringLiteral("C:1"), tea, 3);
+    PrintKalaLabels(year(), QStringLiteral("C:2"), rice, 2);
+
+    TLabelModel m;
+    m.L_Name = QStringLiteral("Three across");
+    m.L_WPage = 160;
+    m.L_HPage = -1;
+    m.L_ColumnNo = 3;
+    m.L_ColumnGap = 3;
+    m.L_Witdh = 50;
+    m.L_Height = 30;
+    m.L_FLeft = 2;
+    m.L_FTop = 1;
+    ASSERT_FALSE(CheckLabelModel(m));
+    QTemporaryDir dir;
+    for (const auto& [station, count, code] :
+         {std::tuple{QStringLiteral("C:1"), 3, QStringLiteral("TEA-0001")},
+          std::tuple{QStringLiteral("C:2"), 2, QStringLiteral("RICE-0002")}}) {
+        const QByteArray shipped = ShippedTemplate(QStringLiteral("LabelPrint"));
+        ASSERT_FALSE(shipped.isEmpty()) << "the template ships with the program";
+        report::Report r = report::readTemplateData(shipped, QStringLiteral("LabelPrint.fr3"));
+        TFShareForm::LabelReportRequest req;
+        req.model = 1;
+        req.name = true;
+        req.bottom = true;
+        req.bottomText = QStringLiteral("Sale");
+        req.queueKey = station;
+        ASSERT_TRUE(LayoutLabelReport(r, m, count, req));
+        const report::ReportPage& page = *r.pages[0];
+        EXPECT_NEAR(page.width, 160 * report::kUnitsPerMm, 1e-6);
+        EXPECT_NEAR(page.marginLeft, 2 * report::kUnitsPerMm, 1e-6);
+        const auto* second = r.findObject(QStringLiteral("BarCode1_2"));
+        ASSERT_EQ(second != nullptr, count >= 2);
+        EXPECT_NEAR(second->left - r.findObject(QStringLiteral("BarCode1"))->left,
+                    53 * report::kUnitsPerMm, 1e-6)
+            << "label width plus the column gap";
+        const report::PreparedReport p = report::ReportEngine::prepare(r, &year());
+        ASSERT_EQ(p.pages.size(), 1u);
+        const QStringList texts = p.texts();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Sale"))) << texts.join(u'|').toStdString();
+        // zbarimg reports a code once per image: each label is read on its own.
+        const double dpi = 300;
+        const QImage image = report::renderPageImage(p.pages[0], dpi);
+        const double px = dpi / 25.4;
+        for (int c = 0; c < 3; ++c) {
+            const QRect cell(int((2 + c * 53) * px), int(1 * px), int(50 * px), int(30 * px));
+            EXPECT_EQ(readBarcodes(image.copy(cell), dir.path()),
+                      c < count ? QStringList{code} : QStringList{})
+                << station.toStdString() << " label " << c + 1;
+        }
+    }
+}
+
+TEST_P(SharedWindows, AnUnfinishedReceiptIsPickedOnlyWithItsLines)
+{
+    exec(QStringLiteral("INSERT INTO TmpHVajh (Id_Vajh, Type_Vajh, Acc_TarafHesab, Tot_Vajh) "
+                        "VALUES (1, 0, '3101', 500), (2, 0, '3101', 0), (3, 1, '3101', 0), (4, "
+                        "0, '3102', 0)"));
+    exec(QStringLiteral("INSERT INTO TmpDVajh (V_ID, V_kind, V_Price) VALUES (1, '0', 200), (1, "
+                        "'1', 300)"));
+    TFNCAction w(nullptr, &year());
+    w.Taraf_AccCode = QStringLiteral("3101");
+    w.TVajh = 0;
+    w.show();
+    EXPECT_EQ(w.windowTitle(), NCATexts::ResidCaption);
+    ASSERT_EQ(w.headerModel()->rowCount(), 2) << "this party's receipts only";
+    // The lines follow the current header.
+    w.cxGridHeader->setCurrentKey(1);
+    EXPECT_EQ(w.lineModel()->rowCount(), 2);
+    EXPECT_EQ(w.lineModel()->displayText(0, 0), u"نقد");
+    EXPECT_EQ(w.lineModel()->displayText(1, 0), u"مدتي");
+    w.cxGridHeader->setCurrentKey(2);
+    EXPECT_EQ(w.lineModel()->rowCount(), 0);
+    // A header without lines is not picked: Yes twice deletes it.
+    answers.answerMessage(mrYes).answerMessage(mrYes);
+    w.SelectClick();
+    EXPECT_EQ(answers.texts().last(), NCATexts::Deleted);
+    EXPECT_EQ(w.headerModel()->rowCount(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TmpHVajh")), 3);
+    w.cxGridHeader->setCurrentKey(1);
+    w.SelectClick();
+    EXPECT_EQ(w.result(), mrOk);
+    EXPECT_EQ(w.Action_Id, 1);
+
+    TFNCAction none(nullptr, &year());
+    none.Taraf_AccCode = QStringLiteral("9999");
+    none.show();
+    none.SelectClick();
+    EXPECT_EQ(answers.texts().last(), NCATexts::NothingToIssue);
+    EXPECT_TRUE(none.isVisible());
+}
