@@ -111,7 +111,7 @@ bool looksReadOnly(const QString& sql)
 
 bool sameName(QStringView a, QStringView b)
 {
-    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+    return sameFoldedName(a, b);
 }
 
 // How a value travels to PostgreSQL: the type it is cast to, or none.
@@ -437,7 +437,8 @@ Query& Query::bind(const QString& name, const Value& v)
             return *this;
         }
     }
-    m_params.emplace_back(n.toString(), v);
+    // The caller's name is kept as it is (shared, not copied) unless it starts with ':'.
+    m_params.emplace_back(n.size() == name.size() ? name : n.toString(), v);
     return *this;
 }
 
@@ -481,12 +482,13 @@ void Query::prepareText()
     if (shape.several)
         throw DbError(DbError::Kind::Syntax,
                       QStringLiteral("Unable to execute multiple statements at a time"));
-    m_slotValue.assign(shape.paramNames.size(), -1);
+    m_slotValue.resize(qsizetype(shape.paramNames.size()));
+    std::fill(m_slotValue.begin(), m_slotValue.end(), -1);
     for (const auto& m : shape.params) {
-        int& k = m_slotValue[size_t(m.slot)];
+        int& k = m_slotValue[m.slot];
         if (k >= 0)
             continue;
-        for (size_t j = 0; j < m_params.size() && k < 0; ++j)
+        for (qsizetype j = 0; j < m_params.size() && k < 0; ++j)
             if (sameName(m_params[j].first, shape.paramNames[size_t(m.slot)]))
                 k = int(j);
         if (k < 0)
@@ -499,8 +501,8 @@ void Query::prepareText()
         return;
     }
     QByteArray casts(qsizetype(shape.paramNames.size()), char(PgCast::None));
-    for (size_t k = 0; k < m_slotValue.size(); ++k)
-        casts[qsizetype(k)] = char(pgCast(m_params[size_t(m_slotValue[k])].second));
+    for (qsizetype k = 0; k < m_slotValue.size(); ++k)
+        casts[k] = char(pgCast(m_params[m_slotValue[k]].second));
     for (const auto& [key, text] : shape.pgTexts) {
         if (key == casts) {
             m_final = text;
@@ -528,8 +530,7 @@ std::optional<DbError> Query::runSqlite()
     const auto& marks = m_textShape->params;
     int rc = SQLITE_OK;
     for (size_t i = 0; i < marks.size() && rc == SQLITE_OK; ++i)
-        rc =
-            bindSqlite(st, int(i + 1), m_params[size_t(m_slotValue[size_t(marks[i].slot)])].second);
+        rc = bindSqlite(st, int(i + 1), m_params[m_slotValue[marks[i].slot]].second);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(st);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
@@ -551,8 +552,7 @@ std::optional<DbError> Query::runQt()
         return m_conn.classify(q.lastError());
     const auto& marks = m_textShape->params;
     for (size_t i = 0; i < marks.size(); ++i)
-        q.bindValue(int(i),
-                    engineValue(m_params[size_t(m_slotValue[size_t(marks[i].slot)])].second, true));
+        q.bindValue(int(i), engineValue(m_params[m_slotValue[marks[i].slot]].second, true));
     if (!q.exec())
         return m_conn.classify(q.lastError());
     return std::nullopt;

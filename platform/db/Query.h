@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSqlRecord>
 #include <QString>
+#include <QVarLengthArray>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -96,11 +97,13 @@ private:
     Connection& m_conn;
     QString m_sql;
     std::vector<std::pair<QString, QString>> m_macros; // name -> text
-    std::vector<std::pair<QString, Value>> m_params;   // name (without ':') -> value
-    std::shared_ptr<StatementShape> m_shape;           // of m_sql
-    std::shared_ptr<StatementShape> m_textShape;       // of the text after the macros
-    std::vector<int> m_slotValue;                      // parameter of the text -> index in m_params
-    bool m_textDirty = true;                           // a macro changed since the last run
+    // A statement's few parameters live inside the query: a point query allocates nothing for
+    // them.
+    QVarLengthArray<std::pair<QString, Value>, 4> m_params; // name (without ':') -> value
+    std::shared_ptr<StatementShape> m_shape;                // of m_sql
+    std::shared_ptr<StatementShape> m_textShape;            // of the text after the macros
+    QVarLengthArray<int, 8> m_slotValue; // parameter of the text -> index in m_params
+    bool m_textDirty = true;             // a macro changed since the last run
     QString m_final;
     int m_readOnly = -1;
     Connection::Lease m_lease;
