@@ -264,6 +264,9 @@ TEST_P(GridModelTest, TheSearchIndexFindsWhatThePlainSearchFinds)
         {7, QStringLiteral("Q\"1"), QStringLiteral("say \"hello\" now")},
         {8, QStringLiteral("50%"), QStringLiteral("off_50% کیک")},
         {9, QStringLiteral("abc"), QStringLiteral("ABCD")},
+        // Letters outside the basic plane: two of them are four UTF-16 units, still too short.
+        {11, QString::fromUtf16(u"E-\U00010400\U00010401\U00010402"),
+         QString::fromUtf16(u"\U00010400\U00010401 پنیر")},
     });
     db::createSearchIndex(year(), {QStringLiteral("GridGoodsSearch"),
                                    QStringLiteral("GridGoods"),
@@ -275,12 +278,26 @@ TEST_P(GridModelTest, TheSearchIndexFindsWhatThePlainSearchFinds)
     indexed.setPageSize(2); // several pages, so that paging goes through the index as well
 
     const QString texts[] = {
-        QStringLiteral("کیک"),    QStringLiteral("كيك"),       QStringLiteral("شکلاتی کیک"),
-        QStringLiteral("کیک ۱۲"), QStringLiteral("۱۲۳"),       QStringLiteral("K۱۲۳۴"),
-        QStringLiteral("٢٥"),     QStringLiteral("12"),        QStringLiteral("ک"),
-        QStringLiteral("Äpf"),    QStringLiteral("äpfel"),     QStringLiteral("ABC"),
-        QStringLiteral("bcd"),    QStringLiteral("\"hello\""), QStringLiteral("0%"),
-        QStringLiteral("f_5"),    QStringLiteral("ساده چای"),  QStringLiteral("ندارد"),
+        QStringLiteral("کیک"),
+        QStringLiteral("كيك"),
+        QStringLiteral("شکلاتی کیک"),
+        QStringLiteral("کیک ۱۲"),
+        QStringLiteral("۱۲۳"),
+        QStringLiteral("K۱۲۳۴"),
+        QStringLiteral("٢٥"),
+        QStringLiteral("12"),
+        QStringLiteral("ک"),
+        QStringLiteral("Äpf"),
+        QStringLiteral("äpfel"),
+        QStringLiteral("ABC"),
+        QStringLiteral("bcd"),
+        QStringLiteral("\"hello\""),
+        QStringLiteral("0%"),
+        QString::fromUtf16(u"\U00010400\U00010401"),
+        QString::fromUtf16(u"\U00010401\U00010402"),
+        QStringLiteral("f_5"),
+        QStringLiteral("ساده چای"),
+        QStringLiteral("ندارد"),
     };
     const auto compare = [&] {
         for (const QString& t : texts) {
