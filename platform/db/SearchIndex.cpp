@@ -68,9 +68,10 @@ void createSearchIndex(Connection& c, const SearchIndexSpec& spec)
         checkIdentifier(col);
     const QString cols = spec.columns.join(QStringLiteral(", "));
     if (c.isPostgreSQL()) {
-        // pg_trgm is a trusted extension: the owner of the database may add it. Its operator
-        // class is named by the schema it lives in, whichever that is.
-        c.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
+        // pg_trgm is a trusted extension: the owner of the database may add it. It goes into
+        // public, which no year's schema being dropped takes with it; where it was added
+        // before, its operator class is named by the schema it lives in.
+        c.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public"));
         const QString schema =
             Query::scalar(c, QStringLiteral("SELECT n.nspname FROM pg_extension e JOIN "
                                             "pg_namespace n ON n.oid = e.extnamespace "
