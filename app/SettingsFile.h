@@ -14,6 +14,7 @@
 //                 BuiltInPassword, BackupPassword
 // [Mifare]        DKind, DPort, BRate, DAddr
 // [IRKish]        SerialNu, AcceptorID, TerminalID
+// [Reports]       MaxRows, MaxPages, MaxSeconds: the bounds of one report run
 
 #include "app/AppGlobals.h"
 #include "app/IniFile.h"

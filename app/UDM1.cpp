@@ -516,6 +516,9 @@ void TFDM1::SetReportSettings()
     s.tifFolder = TifFolder;
     s.P_PrinterOutPut = Opt.P_PrinterOutPut;
     s.P_ShowPrintOption = Opt.P_ShowPrintOption;
+    s.limits = ReportLimitsFromSettings([](const QString& key) {
+        return FDM0 ? FDM0->settingsFile().value(kReportSettingsSection, key) : QString();
+    });
     s.logMessage = [](const QString& source, const QString& text) { logQuietly(source, text); };
     s.moduleName = objectName();
     // MsRepItems follows what the designer stored.

@@ -4,6 +4,8 @@
 #include "app/report/ReportStore.h"
 #include "app/report/ReportTexts.h"
 #include "common/Dialogs.h"
+#include "common/NumberText.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/report/Export.h"
 #include "platform/report/ReportEngine.h"
@@ -32,6 +34,19 @@ QString exceptionText(const std::exception& e)
 }
 
 } // namespace
+
+report::RunLimits ReportLimitsFromSettings(const std::function<QString(const QString& key)>& value)
+{
+    report::RunLimits l;
+    const auto read = [&](const char* key, qint64 def, qint64 cap) {
+        const std::optional<qint64> v = ParseIntegerText(value(QString::fromLatin1(key)));
+        return !v || *v <= 0 ? def : std::min(*v, cap);
+    };
+    l.maxRows = read("MaxRows", l.maxRows, 100'000'000);
+    l.maxPages = int(read("MaxPages", l.maxPages, 1'000'000));
+    l.maxSeconds = int(read("MaxSeconds", l.maxSeconds, 86'400));
+    return l;
+}
 
 TReportSupport::TReportSupport(ReportFrontEnd* frontEnd) : m_frontEnd(frontEnd) {}
 
@@ -224,18 +239,52 @@ void TReportSupport::storeNewTemplate(Report& r, const QString& newName, const Q
     item.fileName = newName;
     item.userName = userName;
     item.data = f.readAll();
-    if (asVariant) {
+    f.close();
+    if (asVariant)
         item.baseOnName = BaseRepFileName;
-        item.baseOnId = FindRepId(*settings.master, settings.coId, BaseRepFileName);
-    }
     QString desc;
     if (InputTextBox(DialogFont(), ReportTexts::DescCaption, ReportTexts::DescPrompt, QString(),
                      desc))
         item.userDesc = desc;
-    InsertRepItem(*settings.master, item);
+    db::Connection& master = *settings.master;
+    master.begin();
+    try {
+        if (asVariant) {
+            item.baseOnId = FindRepId(master, settings.coId, BaseRepFileName);
+            // A base that is only a file in the report folder is stored first, so that the
+            // variant points at it and the chooser offers both.
+            if (!item.baseOnId)
+                item.baseOnId = storeFileOnlyBase();
+        }
+        InsertRepItem(master, item);
+        master.commit();
+    } catch (...) {
+        master.rollback();
+        if (asVariant) // a variant's name is new: its file goes with its row
+            QFile::remove(path);
+        throw;
+    }
     r.fileName = path;
     if (settings.repItemsChanged)
         settings.repItemsChanged();
+}
+
+std::optional<qint64> TReportSupport::storeFileOnlyBase()
+{
+    const QString path = templatePath(BaseRepFileName + QStringLiteral(".fr3"));
+    if (!IsPlainTemplateName(BaseRepFileName + QStringLiteral(".fr3")))
+        return std::nullopt;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    NewRepItem base;
+    base.coId = settings.coId;
+    base.groupId = RepGroupId;
+    base.fileName = BaseRepFileName;
+    base.userName = BaseRepFileName;
+    base.data = f.readAll();
+    const qint64 id = InsertRepItem(*settings.master, base);
+    return id ? std::optional<qint64>(id) : std::nullopt;
 }
 
 void TReportSupport::storeOwnFile(Report& r)

@@ -21,6 +21,13 @@ class Connection;
 
 namespace tavrik::app {
 
+// The run bounds of reports from the settings file's [Reports] section (`value` answers a
+// key's text): MaxRows, MaxPages, MaxSeconds, whole numbers in any of the three kinds of
+// digits. A missing, unreadable or non-positive value keeps the default of RunLimits; one past
+// the cap (100,000,000 rows, 1,000,000 pages, 86,400 seconds) is cut to it.
+inline const QString kReportSettingsSection = QStringLiteral("Reports");
+report::RunLimits ReportLimitsFromSettings(const std::function<QString(const QString& key)>& value);
+
 struct TReportSettings
 {
     db::Connection* master = nullptr; // QV_MDB: RepItem, RepGroup, PHeader, Co_POptions
@@ -94,6 +101,8 @@ private:
     void storeNewTemplate(report::Report& r, const QString& newName, const QString& userName,
                           bool asVariant);
     void storeOwnFile(report::Report& r);
+    // Stores the base template's file as its RepItem row; its RepID, none without the file.
+    std::optional<qint64> storeFileOnlyBase();
     void log(const QString& text) const;
 
     ReportFrontEnd* m_frontEnd = nullptr;

@@ -12,6 +12,7 @@
 #include "app/ui/USplash.h"
 #include "common/Dialogs.h"
 #include "common/SystemRoutines.h"
+#include "common/ui/PersianDialogs.h"
 #include "common/ui/QtDialogs.h"
 
 #include <QApplication>
@@ -192,6 +193,7 @@ Q_LOGGING_CATEGORY(lcFocus, "tavrik.focus", QtWarningMsg)
 StartupResult RunStartup(QApplication& app, const StartupOptions& options)
 {
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    tavrik::ui::InstallPersianDialogs(app);
     if (!options.messagesToStderr && !dialogService())
         tavrik::ui::installQtDialogs();
     try {

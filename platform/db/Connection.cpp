@@ -408,8 +408,16 @@ Connection::LostAction Connection::reportLost(const DbError& e, bool isRead)
     return m_lostHook(*this, e, isRead);
 }
 
+void Connection::refuseInsideEngineCallback() const
+{
+    if (m_insideEngineCallback)
+        throw DbError(DbError::Kind::Busy,
+                      QStringLiteral("the database is busy with a report; try again when it ends"));
+}
+
 void Connection::execute(const QString& sql)
 {
+    refuseInsideEngineCallback();
     if (!isOpen())
         raise(DbError(DbError::Kind::ConnectionLost, QStringLiteral("the connection is not open")));
     if (isSQLite()) {
@@ -441,6 +449,7 @@ void Connection::execute(const QString& sql)
 
 void Connection::command(const QByteArray& sql)
 {
+    refuseInsideEngineCallback();
     sqlite3* h = isSQLite() && isOpen() ? sqliteHandle() : nullptr;
     if (!h) {
         execute(QString::fromLatin1(sql));
@@ -478,6 +487,7 @@ void Connection::begin(bool immediate)
 
 void Connection::commit()
 {
+    refuseInsideEngineCallback(); // before the depth changes or anything is undone
     if (m_depth <= 0)
         return;
     --m_depth;
@@ -497,6 +507,7 @@ void Connection::commit()
 
 void Connection::rollback()
 {
+    refuseInsideEngineCallback();
     if (m_depth <= 0)
         return;
     --m_depth;
@@ -523,6 +534,7 @@ void Connection::dropStatements(SqliteStatementList& list)
 Connection::Lease Connection::acquireSqlite(const QString& sql,
                                             std::shared_ptr<SqliteStatementList>& known)
 {
+    refuseInsideEngineCallback();
     if (!known || known->dropped) {
         auto& entry = m_sqliteCache[sql];
         if (!entry)

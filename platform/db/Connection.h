@@ -98,6 +98,13 @@ public:
     // Runs plain SQL without parameters (DDL, pragmas); throws DbError.
     void execute(const QString& sql);
 
+    // Set while a statement stepping on SQLite hands control to the program from its progress
+    // handler (a report's progress window taking the user's Cancel): SQLite forbids any other
+    // use of the connection there, so the program's own statements throw DbError Busy.
+    void setInsideEngineCallback(bool on) { m_insideEngineCallback = on; }
+    bool insideEngineCallback() const { return m_insideEngineCallback; }
+    void refuseInsideEngineCallback() const;
+
     QSqlDatabase& qt() { return m_db; }
     sqlite3* sqliteHandle();
     const QString& connectionName() const { return m_name; }
@@ -144,6 +151,7 @@ private:
     ErrorHook m_errorHook;
     LostHook m_lostHook;
     int m_depth = 0;
+    bool m_insideEngineCallback = false;
     struct Cached
     {
         std::shared_ptr<QSqlQuery> query;

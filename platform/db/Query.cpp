@@ -669,6 +669,7 @@ bool Query::next()
             return true;
         }
         if (!m_done) {
+            m_conn.refuseInsideEngineCallback();
             const int rc = sqlite3_step(s->handle);
             if (rc == SQLITE_ROW) {
                 readSqliteRow();

@@ -46,23 +46,40 @@ int authorizeRead(void*, int action, const char*, const char* arg2, const char*,
     }
 }
 
+// What the progress handler of a report statement sees.
+struct StatementWatch
+{
+    db::Connection& conn;
+    RunControl& rc;
+};
+
+// Stops the statement on time or Cancel; now and then the run's progress window takes the
+// user's input, with the connection refusing the program's own statements meanwhile.
 int interruptWhenStopped(void* p)
 {
-    return static_cast<RunControl*>(p)->shouldStopQuietly() ? 1 : 0;
+    auto* w = static_cast<StatementWatch*>(p);
+    if (w->rc.shouldStopQuietly())
+        return 1;
+    if (!w->rc.pollDue())
+        return 0;
+    w->conn.setInsideEngineCallback(true);
+    const bool stop = w->rc.shouldStopInStatement();
+    w->conn.setInsideEngineCallback(false);
+    return stop ? 1 : 0;
 }
 
 // Sets the guards on the handle for the life of one report statement.
 class SqliteGuards
 {
 public:
-    explicit SqliteGuards(sqlite3* h, RunControl& rc) : m_h(h)
+    SqliteGuards(sqlite3* h, db::Connection& c, RunControl& rc) : m_h(h), m_watch{c, rc}
     {
         m_queryOnly = pragmaValue("PRAGMA query_only") == 1;
         if (!m_queryOnly)
             sqlite3_exec(h, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
         // A text or blob a template builds stays small (zeroblob, printf widths, ...).
         m_length = sqlite3_limit(h, SQLITE_LIMIT_LENGTH, 16 * 1024 * 1024);
-        sqlite3_progress_handler(h, 2000, interruptWhenStopped, &rc);
+        sqlite3_progress_handler(h, 2000, interruptWhenStopped, &m_watch);
         authorize(true);
     }
     ~SqliteGuards()
@@ -89,6 +106,7 @@ private:
         return v;
     }
     sqlite3* m_h;
+    StatementWatch m_watch;
     bool m_queryOnly = false;
     int m_length = 0;
 };
@@ -277,7 +295,7 @@ DataTable runSqliteReportQuery(db::Connection& c, const QString& sql, const Para
     if (!h)
         throw ReportError(QStringLiteral("the database is not open"));
     checkReportSql(sql, SqlDialect::SQLite);
-    SqliteGuards guards(h, rc);
+    SqliteGuards guards(h, c, rc);
     Statement stmt;
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;

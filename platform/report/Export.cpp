@@ -367,14 +367,14 @@ void exportHtml(const PreparedReport& r, const QString& fileName)
     QString h;
     h += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>\n")
              .arg(r.name.toHtmlEscaped());
-    h += QStringLiteral(
-        "<style>body{background:#888;margin:0}.page{position:relative;overflow:"
-        "hidden;background:#fff;"
-        "margin:12px auto}.t{position:absolute;box-sizing:border-box;padding:1px "
-        "2px;overflow:visible;display:flex;flex-direction:column;"
-        "white-space:pre-wrap;line-height:1.35}.n{white-space:pre}svg{position:absolute;left:0;top:"
-        "0}img{position:absolute}"
-        "</style></head><body>\n");
+    h += QStringLiteral("<style>body{background:#888;margin:0}.page{position:relative;overflow:"
+                        "hidden;background:#fff;"
+                        "margin:12px auto}.t{position:absolute;box-sizing:border-box;padding:1px "
+                        "2px;overflow:visible;display:flex;flex-direction:column;"
+                        "white-space:pre-wrap;line-height:normal}.n{white-space:pre}svg{position:"
+                        "absolute;left:0;top:"
+                        "0}img{position:absolute}"
+                        "</style></head><body>\n");
     for (const PreparedPage& p : r.pages) {
         const double pw = p.size.width(), ph = p.size.height();
         h += QStringLiteral("<div class=\"page\" style=\"width:%1px;height:%2px\">\n")

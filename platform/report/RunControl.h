@@ -75,9 +75,31 @@ public:
         return m_cancelled || timeUp();
     }
 
-    // Time and cancel only, without the callback: for an engine's progress handler, where the
-    // program's own statements must not run.
+    // Time and cancel only, without the callback.
     bool shouldStopQuietly() const { return m_cancelled || timeUp(); }
+    // shouldStop() from inside one statement on the engine (SQLite's progress handler): the
+    // callback may serve the progress window but nothing else (see insideStatement()), and
+    // the caller makes the connection refuse the program's own statements meanwhile. Never
+    // throws.
+    bool shouldStopInStatement() noexcept
+    {
+        if (shouldStopQuietly())
+            return true;
+        if (!pollDue())
+            return false;
+        m_inStatement = true;
+        bool stop = true;
+        try {
+            stop = shouldStop();
+        } catch (...) {
+            m_cancelled = true;
+        }
+        m_inStatement = false;
+        return stop;
+    }
+    // True while the callback is called from inside a statement: a progress window then
+    // takes input and paints, but runs no timers or socket work of the program.
+    bool insideStatement() const { return m_inStatement; }
     // Whether shouldStop() would call the progress callback now.
     bool pollDue() const { return onProgress && (!m_polled.isValid() || m_polled.elapsed() >= 50); }
 
@@ -131,6 +153,7 @@ private:
     qint64 m_rows = 0;
     int m_pages = 0;
     bool m_cancelled = false;
+    bool m_inStatement = false;
 };
 
 } // namespace tavrik::report

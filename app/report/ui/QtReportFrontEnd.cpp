@@ -63,13 +63,15 @@ report::PrintOutcome QtReportFrontEnd::Print(const report::PreparedReport& r,
 QString QtReportFrontEnd::AskXmlExportFile(const QString& suggested)
 {
     return QFileDialog::getSaveFileName(m_main, QStringLiteral("XML"), suggested,
-                                        QStringLiteral("XML (*.xml)"));
+                                        QStringLiteral("XML (*.xml)"), nullptr,
+                                        QFileDialog::DontUseNativeDialog);
 }
 
 QString QtReportFrontEnd::AskReportSaveFile(const QString& folder, const QString& suggestedName)
 {
     return QFileDialog::getSaveFileName(m_main, QString(), QDir(folder).filePath(suggestedName),
-                                        QStringLiteral("فايل گزارش(Fr3) (*.Fr3 *.fr3)"));
+                                        QStringLiteral("فايل گزارش(Fr3) (*.Fr3 *.fr3)"), nullptr,
+                                        QFileDialog::DontUseNativeDialog);
 }
 
 void QtReportFrontEnd::SendFax(const QString& repName)

@@ -7,6 +7,7 @@
 #include "platform/report/RunControl.h"
 #include "platform/report/ScriptFunctions.h"
 #include "platform/report/TemplateIO.h"
+#include "platform/report/ui/DesignerTexts.h"
 #include "platform/report/ui/ReportPreview.h"
 
 #include <QCheckBox>
@@ -171,7 +172,7 @@ void ReportDesigner::buildUi()
     bandButton->setPopupMode(QToolButton::InstantPopup);
     auto* bandMenu = new QMenu(bandButton);
     for (int t = 0; t <= int(BandType::Child); ++t)
-        bandMenu->addAction(bandTypeName(BandType(t)), this, [this, t] { addBand(BandType(t)); });
+        bandMenu->addAction(bandTypeLabel(BandType(t)), this, [this, t] { addBand(BandType(t)); });
     bandButton->setMenu(bandMenu);
     bar->addWidget(bandButton);
 
@@ -182,7 +183,7 @@ void ReportDesigner::buildUi()
     auto* objMenu = new QMenu(objButton);
     for (ObjectKind k : {ObjectKind::Memo, ObjectKind::Picture, ObjectKind::Line, ObjectKind::Shape,
                          ObjectKind::Barcode})
-        objMenu->addAction(objectKindName(k), this, [this, k] { addObject(k); });
+        objMenu->addAction(objectKindLabel(k), this, [this, k] { addObject(k); });
     objButton->setMenu(objMenu);
     bar->addWidget(objButton);
     bar->addAction(QStringLiteral("داده جديد"), this, [this] { addDataSet(); });
@@ -271,27 +272,19 @@ void ReportDesigner::rebuildTree()
     root->setData(0, kKindRole, int(ItemKind::Folder));
     auto* vars = add(root, QStringLiteral("متغيرها"), ItemKind::Folder, nullptr);
     for (int i = 0; i < int(m_report.variables.size()); ++i)
-        add(vars, m_report.variables[size_t(i)].name, ItemKind::Variable, nullptr, i);
+        add(vars, QString(), ItemKind::Variable, nullptr, i);
     auto* sets = add(root, QStringLiteral("داده ها"), ItemKind::Folder, nullptr);
     for (int i = 0; i < int(m_report.dataSets.size()); ++i)
-        add(sets, m_report.dataSets[size_t(i)].name, ItemKind::DataSet, nullptr, i);
+        add(sets, QString(), ItemKind::DataSet, nullptr, i);
     for (const auto& page : m_report.pages) {
-        auto* pi = add(root, page->name + QStringLiteral(" [Page]"), ItemKind::Page, page.get());
+        auto* pi = add(root, QString(), ItemKind::Page, page.get());
         for (const auto& band : page->bands) {
-            auto* bi = add(pi, QStringLiteral("%1 [%2]").arg(band->name, bandTypeName(band->type)),
-                           ItemKind::Band, band.get());
-            if (!band->visible)
-                bi->setForeground(0, Qt::gray);
-            for (const auto& o : band->objects) {
-                QString label = QStringLiteral("%1 [%2]").arg(o->name, objectKindName(o->kind()));
-                if (auto* m = dynamic_cast<MemoObject*>(o.get()))
-                    label += u' ' + shortText(m->text);
-                auto* oi = add(bi, label, ItemKind::Object, o.get());
-                if (!o->visible)
-                    oi->setForeground(0, Qt::gray);
-            }
+            auto* bi = add(pi, QString(), ItemKind::Band, band.get());
+            for (const auto& o : band->objects)
+                add(bi, QString(), ItemKind::Object, o.get());
         }
     }
+    refreshLabels();
     m_tree->expandAll();
     QTreeWidgetItem* again = findTreeItem([&](const Selection& s) {
         return s.kind == keep.kind && s.ptr == keep.ptr && s.index == keep.index;
@@ -299,6 +292,64 @@ void ReportDesigner::rebuildTree()
     m_tree->setCurrentItem(again ? again : root);
     m_sel = selectionOf(m_tree->currentItem());
     fillProperties();
+}
+
+QString ReportDesigner::labelOf(const Selection& s, bool* hidden) const
+{
+    *hidden = false;
+    switch (s.kind) {
+    case ItemKind::Page:
+        return QStringLiteral("%1 [%2]").arg(
+            static_cast<const ReportPage*>(s.ptr)->name,
+            designerLabel(QStringLiteral("صفحه"), QStringLiteral("Page")));
+    case ItemKind::Band: {
+        const auto* band = static_cast<const Band*>(s.ptr);
+        *hidden = !band->visible;
+        return QStringLiteral("%1 [%2]").arg(band->name, bandTypeLabel(band->type));
+    }
+    case ItemKind::Object: {
+        const auto* o = static_cast<const ReportObject*>(s.ptr);
+        *hidden = !o->visible;
+        QString label = QStringLiteral("%1 [%2]").arg(o->name, objectKindLabel(o->kind()));
+        if (const auto* m = dynamic_cast<const MemoObject*>(o))
+            label += u' ' + shortText(m->text);
+        return label;
+    }
+    case ItemKind::DataSet:
+        return s.index >= 0 && s.index < int(m_report.dataSets.size())
+                   ? m_report.dataSets[size_t(s.index)].name
+                   : QString();
+    case ItemKind::Variable:
+        return s.index >= 0 && s.index < int(m_report.variables.size())
+                   ? m_report.variables[size_t(s.index)].name
+                   : QString();
+    case ItemKind::Folder:
+        break;
+    }
+    return QString();
+}
+
+void ReportDesigner::refreshLabels()
+{
+    QList<QTreeWidgetItem*> stack;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        stack << m_tree->topLevelItem(i);
+    while (!stack.isEmpty()) {
+        QTreeWidgetItem* it = stack.takeFirst();
+        for (int i = 0; i < it->childCount(); ++i)
+            stack << it->child(i);
+        const Selection s = selectionOf(it);
+        if (s.kind == ItemKind::Folder)
+            continue;
+        bool hidden = false;
+        const QString label = labelOf(s, &hidden);
+        if (it->text(0) != label)
+            it->setText(0, label);
+        if (hidden)
+            it->setForeground(0, Qt::gray);
+        else
+            it->setData(0, Qt::ForegroundRole, QVariant());
+    }
 }
 
 QTreeWidgetItem*
@@ -374,7 +425,8 @@ void ReportDesigner::fillProperties()
     m_props->setRowCount(int(props.size()));
     for (int row = 0; row < props.size(); ++row) {
         const PropertyDef& d = props[row];
-        auto* nameItem = new QTableWidgetItem(d.name);
+        auto* nameItem = new QTableWidgetItem(propertyLabel(d.name));
+        nameItem->setData(Qt::UserRole, d.name);
         nameItem->setFlags(Qt::ItemIsEnabled);
         m_props->setItem(row, 0, nameItem);
         const QString text = propertyText(d, d.get(*h));
@@ -424,8 +476,8 @@ void ReportDesigner::fillProperties()
             l->addWidget(clear);
             connect(load, &QPushButton::clicked, this, [this, name] {
                 const QString f = QFileDialog::getOpenFileName(
-                    this, QString(), QString(),
-                    QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp)"));
+                    this, QString(), QString(), QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp)"),
+                    nullptr, QFileDialog::DontUseNativeDialog);
                 QFile file(f);
                 if (!f.isEmpty() && file.open(QIODevice::ReadOnly))
                     commitProperty(name, QString::fromLatin1(file.readAll().toBase64()));
@@ -507,9 +559,14 @@ void ReportDesigner::changed(bool structure)
 {
     m_modified = true;
     if (structure) {
-        // Rebuilding the table under the editor that is typing would lose its focus.
+        // Rebuilding the table under the editor that is typing would lose its focus: then
+        // only the labels follow.
         if (m_sel.kind != ItemKind::Object || !qobject_cast<QPlainTextEdit*>(focusWidget()))
             rebuildTree();
+        else
+            refreshLabels();
+    } else {
+        refreshLabels();
     }
     m_previewTimer->start();
 }
@@ -759,8 +816,9 @@ bool ReportDesigner::runSave(bool as)
         } else {
             QString file = m_report.fileName;
             if (as || file.isEmpty()) {
-                file = QFileDialog::getSaveFileName(
-                    this, QString(), file, QStringLiteral("فايل گزارش(Fr3) (*.fr3 *.Fr3)"));
+                file = QFileDialog::getSaveFileName(this, QString(), file,
+                                                    QStringLiteral("فايل گزارش(Fr3) (*.fr3 *.Fr3)"),
+                                                    nullptr, QFileDialog::DontUseNativeDialog);
                 if (file.isEmpty())
                     return false;
             }

@@ -81,6 +81,9 @@ private:
 
     void buildUi();
     void rebuildTree();
+    // The tree's text of an item (and whether it is hidden), and all texts brought up to date.
+    QString labelOf(const Selection& s, bool* hidden) const;
+    void refreshLabels();
     void fillProperties();
     PropertyHolder* currentHolder();
     bool editable(const PropertyDef& d) const;

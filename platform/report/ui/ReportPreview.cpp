@@ -262,7 +262,8 @@ void ReportPreview::exportAsk(ExportFormat f)
     const QString suffix = exportFormatSuffix(f);
     const QString name = QFileDialog::getSaveFileName(
         this, exportFormatName(f), m_view->report().name + u'.' + suffix,
-        QStringLiteral("%1 (*.%2)").arg(exportFormatName(f), suffix));
+        QStringLiteral("%1 (*.%2)").arg(exportFormatName(f), suffix), nullptr,
+        QFileDialog::DontUseNativeDialog);
     if (!name.isEmpty())
         exportTo(f, name);
 }

@@ -40,7 +40,13 @@ bool RunProgress::progress(int pages, qint64 rows)
     if (m_dialog->isVisible())
         m_dialog->setLabelText(
             QStringLiteral("در حال تهیه گزارش ...\nصفحه: %1    سطر: %2").arg(pages).arg(rows));
-    QCoreApplication::processEvents();
+    // Inside a statement on the engine only the window's own input and painting are served:
+    // the program's timers and sockets wait, as its statements on the connection must.
+    if (m_rc.insideStatement())
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers |
+                                        QEventLoop::X11ExcludeTimers);
+    else
+        QCoreApplication::processEvents();
     return !m_dialog || m_dialog->wasCanceled();
 }
 

@@ -29,6 +29,38 @@ QByteArray fileBytes(const QString& path)
 
 } // namespace
 
+TEST(ReportLimitsSettings, BoundsComeFromTheSettingsWithGenerousDefaultsAndCaps)
+{
+    const report::RunLimits def;
+    struct Case
+    {
+        const char* text;
+        qint64 rows;
+    };
+    const Case cases[] = {
+        {"", def.maxRows},     {"5000", 5000},
+        {"۲۰۰۰", 2000},        {"٣٠٠", 300},
+        {" 1,500 ", 1500},     {"0", def.maxRows},
+        {"-7", def.maxRows},   {"ten", def.maxRows},
+        {"12.5", def.maxRows}, {"99999999999999", 100'000'000},
+    };
+    for (const Case& c : cases) {
+        const report::RunLimits l = ReportLimitsFromSettings([&](const QString& key) {
+            return key == u"MaxRows" ? QString::fromUtf8(c.text) : QString();
+        });
+        EXPECT_EQ(l.maxRows, c.rows) << c.text;
+        EXPECT_EQ(l.maxPages, def.maxPages) << c.text;
+        EXPECT_EQ(l.maxSeconds, def.maxSeconds) << c.text;
+    }
+    const report::RunLimits set = ReportLimitsFromSettings([](const QString& key) {
+        return key == u"MaxPages"     ? QStringLiteral("40")
+               : key == u"MaxSeconds" ? QStringLiteral("۹۰۰۰۰۰")
+                                      : QString();
+    });
+    EXPECT_EQ(set.maxPages, 40);
+    EXPECT_EQ(set.maxSeconds, 86'400) << "a day at most";
+}
+
 TEST_P(ReportSupport, CreateSelectReportAnswersTheChoiceOrTheBase)
 {
     EXPECT_EQ(support.CreateSelectReport(QStringLiteral("Factor_S")), u"Factor_S.fr3");

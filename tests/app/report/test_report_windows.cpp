@@ -281,4 +281,61 @@ TEST_P(ReportWindows, DesignerSavesThroughTheSupportsHandler)
     EXPECT_TRUE(answers.texts().last().contains(u"Nobody"));
 }
 
+TEST_P(ReportWindows, SaveAsOfAFileOnlyBaseMakesAVariantTheChooserOffers)
+{
+    // The base is a file in the report folder with no RepItem row.
+    const QString baseFile = writeTemplate(QStringLiteral("Factor_S"));
+    ASSERT_TRUE(support.LoadReport(support.CreateSelectReport(QStringLiteral("Factor_S"))));
+    support.DesignerState = TReportSupport::DS_Edit;
+    support.RepGroupId = 1;
+    support.setFrontEnd(&front); // the save dialog answers as told
+    front.saveFile = QStringLiteral("Factor_S0001.fr3");
+    report::ReportDesigner d(support.frxReport1, &year(), &mainWindow);
+    d.setSaveHandler(
+        [this](report::Report& rep, bool as) { support.frxDesigner1SaveReport(rep, as); });
+    ASSERT_TRUE(d.selectItem(QStringLiteral("M")));
+    ASSERT_TRUE(d.setItemProperty(QStringLiteral("text"), QStringLiteral("variant text")));
+    answers.goBack(); // no description
+    ASSERT_TRUE(d.saveAs());
+    answers.goBack();
+    ASSERT_TRUE(d.saveAs()); // a second variant finds the stored base
+    QFile f(baseFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray baseBytes = f.readAll();
+
+    db::Query q(master(), QStringLiteral("SELECT RepID, RepFileName, BaseOnID, RepFileData FROM "
+                                         "RepItem ORDER BY RepID"));
+    q.exec();
+    ASSERT_TRUE(q.next());
+    const qint64 base = q[u"RepID"].toInt64();
+    EXPECT_EQ(q[u"RepFileName"].toString(), u"Factor_S");
+    EXPECT_TRUE(q[u"BaseOnID"].isNull());
+    EXPECT_EQ(q[u"RepFileData"].toBytes(), baseBytes) << "the base is stored as its file was";
+    EXPECT_FALSE(baseBytes.contains("variant text"));
+    for (const char* name : {"Factor_S0001", "Factor_S0002"}) {
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q[u"RepFileName"].toString(), QLatin1String(name));
+        EXPECT_EQ(q[u"BaseOnID"].toInt64(), base);
+    }
+    EXPECT_FALSE(q.next());
+    q.close();
+
+    support.setFrontEnd(qtFront.get());
+    QStringList names;
+    whenChooserShows([&](TFSelectReport& c) {
+        for (int i = 0; i < c.grid()->rowCount(); ++i)
+            names << c.grid()->item(i, 2)->text();
+        c.grid()->setCurrentCell(1, 0);
+        c.findChild<QPushButton*>(QStringLiteral("btnSelect"))->click();
+    });
+    const QString chosen = support.CreateSelectReport(QStringLiteral("Factor_S"));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Factor_S"), QStringLiteral("Factor_S0001"),
+                                  QStringLiteral("Factor_S0002")}));
+    EXPECT_EQ(chosen, u"Factor_S0001.fr3");
+    ASSERT_TRUE(support.LoadReport(chosen));
+    auto* memo = support.frxReport1.find<report::MemoObject>(QStringLiteral("M"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->text, u"variant text");
+}
+
 TAVRIK_INSTANTIATE_DB_TEST(ReportWindows);

@@ -179,11 +179,12 @@ TEST_P(ReportGuard, RunawayQueriesStopAtTheirBoundsOnTheEngine)
     // PostgreSQL the server is not working on them.
     EXPECT_EQ(guys(), 2);
     if (year().isPostgreSQL()) {
-        EXPECT_EQ(db::Query::scalar(
-                      *other, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE "
-                                             "state = 'active' AND query LIKE 'WITH RECURSIVE%'"))
-                      .toInt(),
-                  0);
+        EXPECT_EQ(
+            db::Query::scalar(*other, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE "
+                                                     "datname = current_database() AND state = "
+                                                     "'active' AND query LIKE 'WITH RECURSIVE%'"))
+                .toInt(),
+            0);
     }
 }
 

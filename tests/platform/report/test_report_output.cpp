@@ -1,6 +1,6 @@
 // What the engine writes, read back by outside tools: PDF text (pdftotext), a Persian page
 // as pixels (pdftoppm) against a reference picture, barcodes (zbarimg), xlsx (openpyxl), the
-// multi-page fax TIFF (libtiff), XML, HTML and pictures.
+// multi-page fax TIFF (libtiff), XML, HTML (drawn by a headless browser) and pictures.
 #include "platform/report/Export.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportError.h"
@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <climits>
 #include <tiffio.h>
 
 using namespace tavrik;
@@ -268,8 +269,8 @@ TEST(ReportOutput, ExportsKeepAmountsAsNumbersDatesAsDatesAndPersianRightToLeft)
     EXPECT_TRUE(x.contains(QStringLiteral("ss:Type=\"Number\">3700000<"))) << x.toStdString();
     EXPECT_TRUE(x.contains(QStringLiteral("ss:Type=\"String\">پسته<")));
 
-    // No headless browser is installed here: the page's structure is checked instead. Boxes
-    // do not clip their text, and keep the template's vertical alignment.
+    // The page's structure: boxes do not clip their text, and keep the template's vertical
+    // alignment (what a browser makes of it is checked below).
     const QString html = dir.filePath(QStringLiteral("amounts.html"));
     exportHtml(p, html);
     QFile h(html);
@@ -287,4 +288,147 @@ TEST(ReportOutput, ExportsKeepAmountsAsNumbersDatesAsDatesAndPersianRightToLeft)
         << box(QStringLiteral("پسته")).toStdString();
     EXPECT_TRUE(box(QStringLiteral("2024/03/20")).contains(u"justify-content:center"));
     EXPECT_TRUE(box(QStringLiteral("3,700,000")).contains(u"justify-content:flex-start"));
+}
+
+namespace {
+
+// The bounding box of the dark pixels of `img` inside `r`; empty when there are none.
+QRect inkIn(const QImage& img, const QRect& r)
+{
+    int top = -1, bottom = -1, left = INT_MAX, right = -1;
+    const QRect area = r.intersected(img.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const uchar* line = img.constScanLine(y);
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (line[x] >= 128)
+                continue;
+            if (top < 0)
+                top = y;
+            bottom = y;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Where the white page lies on the browser's grey background.
+QRect whitePage(const QImage& img)
+{
+    int top = -1, bottom = -1, left = INT_MAX, right = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const uchar* line = img.constScanLine(y);
+        for (int x = 0; x < img.width(); ++x) {
+            if (line[x] < 250)
+                continue;
+            if (top < 0)
+                top = y;
+            bottom = y;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The HTML page as a headless browser draws it, cut to the white page.
+QImage browserPage(const QString& html, const QString& png)
+{
+    runTool(QStringLiteral("wkhtmltoimage"),
+            {QStringLiteral("--quiet"), QStringLiteral("--format"), QStringLiteral("png"),
+             QStringLiteral("--width"), QStringLiteral("600"), html, png});
+    const QImage all = QImage(png).convertToFormat(QImage::Format_Grayscale8);
+    return all.isNull() ? all : all.copy(whitePage(all));
+}
+
+} // namespace
+
+TEST(ReportOutput, HtmlInABrowserKeepsTheDotsBelowTheLineAndTheAlignmentOfThePdf)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("wkhtmltoimage")).isEmpty())
+        GTEST_SKIP() << "wkhtmltoimage is not installed (scripts/setup installs it)";
+    // "پسته" and "چیتی" lose their meaning when the dots below the line are cut. The first
+    // box is lower than the line: the letters fit in it, their dots reach below it.
+    const Report r = reportFromXml(QStringLiteral(R"(
+<Page name="Page1" width="400" height="300" marginLeft="10" marginTop="10" marginRight="10" marginBottom="10">
+  <Band type="ReportTitle" name="T" height="280">
+    <Memo name="Tight" width="380" height="28" fontFamily="Noto Sans Arabic" fontSize="14" vAlign="Top" hAlign="Right" rightToLeft="true" text="پسته چیتی"/>
+    <Memo name="Middle" top="60" width="380" height="60" fontFamily="Noto Sans Arabic" fontSize="14" vAlign="Center" hAlign="Center" rightToLeft="true" text="پسته چیتی"/>
+    <Memo name="Low" top="160" width="380" height="60" fontFamily="Noto Sans Arabic" fontSize="14" vAlign="Bottom" hAlign="Left" rightToLeft="true" text="پسته چیتی"/>
+  </Band>
+</Page>)"));
+    const PreparedReport p = ReportEngine::prepare(r, nullptr);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("dots.pdf"));
+    exportPdf(p, pdf);
+    runTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-gray"),
+             QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+             dir.filePath(QStringLiteral("dots"))});
+    const QImage printed =
+        QImage(dir.filePath(QStringLiteral("dots.png"))).convertToFormat(QImage::Format_Grayscale8);
+    const QString html = dir.filePath(QStringLiteral("dots.html"));
+    exportHtml(p, html);
+    const QImage shown = browserPage(html, dir.filePath(QStringLiteral("shown.png")));
+    ASSERT_EQ(printed.size(), QSize(400, 300));
+    ASSERT_EQ(shown.size(), QSize(400, 300)) << "the browser draws a report unit as a pixel";
+
+    // Each box with room around it for what overflows; the ink of the PDF is the reference.
+    struct Box
+    {
+        const char* name;
+        QRect box;
+    };
+    const Box boxes[] = {{"Tight", QRect(10, 10, 380, 28)},
+                         {"Middle", QRect(10, 70, 380, 60)},
+                         {"Low", QRect(10, 170, 380, 60)}};
+    const auto around = [](const QRect& b) { return b.adjusted(0, -12, 0, 20); };
+    constexpr int kSlack = 3; // two engines lay out the same font (1 px apart here)
+    const auto sameInk = [&](const QImage& page, const Box& b, std::string* why) {
+        const QRect want = inkIn(printed, around(b.box));
+        const QRect got = inkIn(page, around(b.box));
+        *why = std::string(b.name) + ": pdf " + std::to_string(want.top()) + ".." +
+               std::to_string(want.bottom()) + " x " + std::to_string(want.left()) + ".." +
+               std::to_string(want.right()) + ", browser " + std::to_string(got.top()) + ".." +
+               std::to_string(got.bottom()) + " x " + std::to_string(got.left()) + ".." +
+               std::to_string(got.right());
+        return !want.isNull() && !got.isNull() && std::abs(want.top() - got.top()) <= kSlack &&
+               std::abs(want.bottom() - got.bottom()) <= kSlack &&
+               std::abs(want.left() - got.left()) <= kSlack &&
+               std::abs(want.right() - got.right()) <= kSlack;
+    };
+    std::string why;
+    for (const Box& b : boxes)
+        EXPECT_TRUE(sameInk(shown, b, &why)) << why;
+    // The dots of the tight box lie below it, in both.
+    const QRect below(10, 38, 380, 12);
+    EXPECT_FALSE(inkIn(printed, below).isNull());
+    EXPECT_FALSE(inkIn(shown, below).isNull());
+
+    // The comparison notices what the browser does with a clipping box, or without the
+    // template's vertical alignment.
+    QFile f(html);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(f.readAll());
+    f.close();
+    const auto broken = [&](QString text, const QString& name) {
+        const QString file = dir.filePath(name + QStringLiteral(".html"));
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+        out.close();
+        return browserPage(file, dir.filePath(name + QStringLiteral(".png")));
+    };
+    QString clipped = page;
+    clipped.replace(QStringLiteral("overflow:visible"), QStringLiteral("overflow:hidden"));
+    const QImage cut = broken(clipped, QStringLiteral("clipped"));
+    EXPECT_FALSE(sameInk(cut, boxes[0], &why)) << why;
+    EXPECT_FALSE(inkIn(cut, boxes[0].box).isNull()) << "the letters stay, their dots go";
+    EXPECT_TRUE(inkIn(cut, below).isNull());
+    QString topOnly = page;
+    topOnly.replace(QStringLiteral("justify-content:center;"), QString())
+        .replace(QStringLiteral("justify-content:flex-end;"), QString());
+    const QImage top = broken(topOnly, QStringLiteral("top"));
+    EXPECT_FALSE(sameInk(top, boxes[1], &why)) << why;
+    EXPECT_FALSE(sameInk(top, boxes[2], &why)) << why;
 }
