@@ -463,6 +463,7 @@ Query& Query::setReadOnly(bool readOnly)
 
 void Query::prepareText()
 {
+    m_finalText = nullptr; // until this text's final form is known (a refusal below leaves none)
     if (m_textDirty || !m_textShape) {
         if (!m_shape)
             m_shape = shapeOf(m_conn, m_sql);
