@@ -4,6 +4,7 @@
 #include "app/SettingsFile.h"
 #include "common/Dialogs.h"
 #include "common/FormatSettings.h"
+#include "common/NumberText.h"
 #include "common/SystemRoutines.h"
 #include "database/Installer.h"
 #include "platform/db/Query.h"
@@ -218,6 +219,7 @@ db::ConnectionSettings TFDM0::baseSettings() const
     s.dataFolder = DataFolder;
     s.pgDatabase = DatabaseName;
     s.port = PortNumber;
+    s.busyRetrySeconds = BusyRetrySeconds;
     if (Engine == Engine::PostgreSQL) {
         if (!PgHost.isEmpty()) {
             s.host = PgHost;
@@ -408,6 +410,12 @@ void TFDM0::DataModuleCreate()
         DataFolder = QDir(AppFolder).absoluteFilePath(DataFolder);
     DatabaseName = m_ini.value(kServer, QStringLiteral("Database"), QStringLiteral("tavrik"));
     PgHost = m_ini.value(kServer, QStringLiteral("Host"));
+    // How long a busy database is waited for; a text that is no number, or one out of range,
+    // keeps the default.
+    if (const auto busy =
+            ParseIntegerText(m_ini.value(kServer, QStringLiteral("BusyRetrySeconds")));
+        busy && *busy >= 0 && *busy <= 3600)
+        BusyRetrySeconds = int(*busy);
 
     auto offerSettings = [this](const QString& question) {
         if (ShowQuestionMessage(question, mtWarning, mbYes | mbNo) == mrYes &&

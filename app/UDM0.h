@@ -82,6 +82,8 @@ public:
     QString DatabaseName;
     QString PgHost;
     int PortNumber = 0;
+    // [Server] BusyRetrySeconds: how long a busy database is waited for (opening, procedures).
+    int BusyRetrySeconds = db::ConnectionSettings().busyRetrySeconds;
 
 private:
     void connectToServer();

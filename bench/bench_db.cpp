@@ -170,8 +170,11 @@ void RawProcCall(benchmark::State& state)
 PGconn* pgHandle(Connection& c)
 {
     QVariant v = c.qt().driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "PGconn*") != 0)
-        throw std::runtime_error("no PostgreSQL handle");
+    // Qt names the type by the struct behind libpq's typedef in some builds.
+    if (!v.isValid() ||
+        (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
+        throw std::runtime_error(std::string("no PostgreSQL handle: ") +
+                                 (v.isValid() ? v.typeName() : "none"));
     return *static_cast<PGconn* const*>(v.data());
 }
 

@@ -4,6 +4,7 @@
 // of the benchmark's own.
 #include "database/Schema.h"
 #include "platform/db/Query.h"
+#include "platform/db/SearchIndex.h"
 #include "platform/ui/PagedTableModel.h"
 #include "tests/support/TestDatabase.h"
 
@@ -49,6 +50,10 @@ CREATE TABLE BenchGoods (
             .exec();
         c.execute(QStringLiteral("CREATE UNIQUE INDEX IX_BenchGoods_Code ON BenchGoods (Code)"));
         c.execute(QStringLiteral("CREATE INDEX IX_BenchGoods_Name ON BenchGoods (Name, Id)"));
+        createSearchIndex(c, {QStringLiteral("BenchGoodsSearch"),
+                              QStringLiteral("BenchGoods"),
+                              QStringLiteral("Id"),
+                              {QStringLiteral("Code"), QStringLiteral("Name")}});
         c.commit();
         if (c.isPostgreSQL())
             c.execute(QStringLiteral("ANALYZE BenchGoods"));
@@ -58,7 +63,8 @@ CREATE TABLE BenchGoods (
     return *p;
 }
 
-GridSource goods()
+// The goods list; with `indexed` its word search uses the trigram index.
+GridSource goods(bool indexed = true)
 {
     GridSource s;
     s.from = "BenchGoods g";
@@ -75,12 +81,14 @@ GridSource goods()
         {QStringLiteral("Qty"), QStringLiteral("موجودی"), "g.Qty", ColumnKind::Quantity, false,
          true, false, true, 80, true},
     };
+    if (indexed)
+        s.searchIndex = "BenchGoodsSearch";
     return s;
 }
 
-std::unique_ptr<PagedTableModel> openList(Connection& c)
+std::unique_ptr<PagedTableModel> openList(Connection& c, bool indexed = true)
 {
-    auto m = std::make_unique<PagedTableModel>(c, goods());
+    auto m = std::make_unique<PagedTableModel>(c, goods(indexed));
     m->setSort(1, Qt::AscendingOrder); // by name, the usual order of a goods list
     return m;
 }
@@ -105,10 +113,10 @@ void FirstScreen(benchmark::State& state, Engine e)
 }
 
 // One keystroke in the search box: the list read again under the longer text.
-void FilterKeystroke(benchmark::State& state, Engine e, const char* const* texts)
+void FilterKeystroke(benchmark::State& state, Engine e, const char* const* texts, bool indexed)
 {
     Connection& c = installation(e).year();
-    auto m = openList(c);
+    auto m = openList(c, indexed);
     int i = 0;
     for (auto _ : state) {
         m->setSearch(QString::fromUtf8(texts[i]));
@@ -201,10 +209,18 @@ void registerAll(Engine e, const char* engine)
     const auto name = [engine](const char* what) { return std::string(what) + "/" + engine; };
     benchmark::RegisterBenchmark(name("FirstScreen").c_str(), FirstScreen, e)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(name("FilterKeystroke").c_str(), FilterKeystroke, e, kCommonTexts)
+    benchmark::RegisterBenchmark(name("FilterKeystroke").c_str(), FilterKeystroke, e, kCommonTexts,
+                                 true)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(name("FilterKeystrokeRare").c_str(), FilterKeystroke, e,
-                                 kRareTexts)
+                                 kRareTexts, true)
+        ->Unit(benchmark::kMillisecond);
+    // The same without the search index: what it saves.
+    benchmark::RegisterBenchmark(name("FilterKeystrokeUnindexed").c_str(), FilterKeystroke, e,
+                                 kCommonTexts, false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(name("FilterKeystrokeRareUnindexed").c_str(), FilterKeystroke, e,
+                                 kRareTexts, false)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(name("LocateCode").c_str(), LocateCode, e)
         ->Unit(benchmark::kMillisecond);

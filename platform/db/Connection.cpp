@@ -10,8 +10,10 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <chrono>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <thread>
 
 namespace tavrik::db {
 
@@ -45,6 +47,9 @@ void SqliteStatement::finalize()
 namespace {
 // Statements of many texts (macros with lists of numbers) are not kept for ever.
 constexpr qsizetype kCachedTexts = 256;
+// How long one SQLite lock wait lasts while opening, and for a statement.
+constexpr int kOpenBusyMs = 250;
+constexpr const char* kStatementBusyPragma = "PRAGMA busy_timeout=5000";
 } // namespace
 
 void addSqliteFunctionInstaller(std::function<void(sqlite3*)> installer)
@@ -111,10 +116,30 @@ void Connection::open()
     if (m_settings.database.isEmpty())
         throw DbError(DbError::Kind::OpenFailed,
                       QStringLiteral("no database named in the settings"));
-    if (m_settings.engine == Engine::SQLite)
-        openSQLite();
-    else
+    if (m_settings.engine == Engine::SQLite) {
+        // Another process holding the files' lock (a backup, a long shift close) is waited
+        // for up to busyRetrySeconds, a short lock wait at a time with a growing pause.
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::seconds(std::max(0, m_settings.busyRetrySeconds));
+        auto pause = std::chrono::milliseconds(20);
+        for (;;) {
+            try {
+                openSQLite();
+                break;
+            } catch (const DbError& e) {
+                if (e.kind() != DbError::Kind::Busy)
+                    throw;
+                const auto now = std::chrono::steady_clock::now();
+                if (now >= deadline)
+                    throw DbError(DbError::Kind::OpenFailed, e.message(), e.nativeCode());
+                std::this_thread::sleep_for(
+                    std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+                pause = std::min(pause * 2, std::chrono::milliseconds(1000));
+            }
+        }
+    } else {
         openPostgreSQL();
+    }
     for (auto& h : m_afterConnect)
         h(*this);
 }
@@ -136,7 +161,9 @@ void Connection::openSQLite()
     else
         m_db = QSqlDatabase::database(m_name, false);
     m_db.setDatabaseName(file);
-    QString opts = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
+    // While opening, a lock is waited for a short time at a time (see open()); statements
+    // wait up to kStatementBusyMs.
+    QString opts = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kOpenBusyMs);
     if (m_settings.readOnly)
         opts += QStringLiteral(";QSQLITE_OPEN_READONLY");
     m_db.setConnectOptions(opts);
@@ -149,12 +176,13 @@ void Connection::openSQLite()
     sqlite3* h = sqliteHandle();
     auto pragma = [&](const char* sql) {
         char* err = nullptr;
-        if (sqlite3_exec(h, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        if (const int rc = sqlite3_exec(h, sql, nullptr, nullptr, &err); rc != SQLITE_OK) {
             QString msg = QString::fromUtf8(err ? err : "unknown error");
             sqlite3_free(err);
             m_db.close();
-            throw DbError(DbError::Kind::OpenFailed,
-                          QStringLiteral("cannot open %1: %2").arg(file, msg));
+            throw DbError((rc & 0xff) == SQLITE_BUSY ? DbError::Kind::Busy
+                                                     : DbError::Kind::OpenFailed,
+                          QStringLiteral("cannot open %1: %2").arg(file, msg), QString::number(rc));
         }
     };
     // A corrupt or foreign file fails here ("file is not a database").
@@ -162,7 +190,6 @@ void Connection::openSQLite()
     // Rollback journal rather than WAL: a commit across attached files is atomic only then.
     pragma("PRAGMA journal_mode=DELETE");
     pragma("PRAGMA foreign_keys=ON");
-    pragma("PRAGMA busy_timeout=5000");
     for (const QString& a : m_settings.attach) {
         sqlite3_stmt* st = nullptr;
         const QByteArray sql =
@@ -175,14 +202,16 @@ void Connection::openSQLite()
         if (rc != SQLITE_DONE) {
             QString msg = QString::fromUtf8(sqlite3_errmsg(h));
             m_db.close();
-            throw DbError(
-                DbError::Kind::OpenFailed,
-                QStringLiteral("cannot attach %1: %2").arg(m_settings.sqliteFile(a), msg));
+            throw DbError((rc & 0xff) == SQLITE_BUSY ? DbError::Kind::Busy
+                                                     : DbError::Kind::OpenFailed,
+                          QStringLiteral("cannot attach %1: %2").arg(m_settings.sqliteFile(a), msg),
+                          QString::number(rc));
         }
         const QByteArray check = QByteArray("SELECT count(*) FROM ") +
                                  ConnectionSettings::schemaName(a).toUtf8() + ".sqlite_master";
         pragma(check.constData());
     }
+    pragma(kStatementBusyPragma);
     installExactSum(h);
     {
         QMutexLocker lock(&installerMutex());

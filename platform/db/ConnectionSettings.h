@@ -28,7 +28,9 @@ struct ConnectionSettings
     // Either engine
     bool readOnly = false;
     // How long a procedure call that meets a busy engine is run again before the error reaches
-    // its caller (StoredProc::execProc). Far above any wait a shop's stations cause.
+    // its caller (StoredProc::execProc), and how long opening a SQLite file that another
+    // process holds locked waits for it (Connection::open). Far above any wait a shop's
+    // stations cause. Read from the [Server] key BusyRetrySeconds of the settings file.
     int busyRetrySeconds = 120;
 
     // A one-line description without any secret, for messages and logs.

@@ -111,7 +111,7 @@ bool looksReadOnly(const QString& sql)
 
 bool sameName(QStringView a, QStringView b)
 {
-    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+    return sameFoldedName(a, b);
 }
 
 // How a value travels to PostgreSQL: the type it is cast to, or none.
@@ -238,6 +238,15 @@ QVariant engineValue(const Value& v, bool pg)
     return x;
 }
 
+// The value a variant holds when it is of type T (as a Value of that type always is), read
+// without a conversion; else converted.
+template <class T> T held(const QVariant& x)
+{
+    if (x.metaType() == QMetaType::fromType<T>())
+        return *static_cast<const T*>(x.constData());
+    return x.value<T>();
+}
+
 int bindText(sqlite3_stmt* st, int i, const QString& s)
 {
     // A null text is NULL, as Qt's drivers bind it.
@@ -255,11 +264,11 @@ int bindSqlite(sqlite3_stmt* st, int i, const Value& v)
     case T::Null:
         return sqlite3_bind_null(st, i);
     case T::Text:
-        return bindText(st, i, x.toString());
+        return bindText(st, i, held<QString>(x));
     case T::Integer:
-        return sqlite3_bind_int64(st, i, x.toLongLong());
+        return sqlite3_bind_int64(st, i, held<qlonglong>(x));
     case T::Double:
-        return sqlite3_bind_double(st, i, x.toDouble());
+        return sqlite3_bind_double(st, i, held<double>(x));
     case T::Boolean:
         return sqlite3_bind_int64(st, i, x.toBool() ? 1 : 0);
     case T::Currency: {
@@ -303,7 +312,11 @@ QVariant sqliteColumn(sqlite3_stmt* st, int i)
     default: {
         const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
         const int n = sqlite3_column_bytes(st, i);
-        return QVariant(n > 0 ? QString::fromUtf8(p, n) : QString(QStringLiteral("")));
+        // The text is made inside the variant, not copied into it.
+        QVariant v(QMetaType::fromType<QString>());
+        QString& s = *static_cast<QString*>(v.data());
+        s = n > 0 ? QString::fromUtf8(p, n) : QString(QStringLiteral(""));
+        return v;
     }
     }
 }
@@ -437,7 +450,8 @@ Query& Query::bind(const QString& name, const Value& v)
             return *this;
         }
     }
-    m_params.emplace_back(n.toString(), v);
+    // The caller's name is kept as it is (shared, not copied) unless it starts with ':'.
+    m_params.emplace_back(n.size() == name.size() ? name : n.toString(), v);
     return *this;
 }
 
@@ -449,6 +463,7 @@ Query& Query::setReadOnly(bool readOnly)
 
 void Query::prepareText()
 {
+    m_finalText = nullptr; // until this text's final form is known (a refusal below leaves none)
     if (m_textDirty || !m_textShape) {
         if (!m_shape)
             m_shape = shapeOf(m_conn, m_sql);
@@ -481,12 +496,13 @@ void Query::prepareText()
     if (shape.several)
         throw DbError(DbError::Kind::Syntax,
                       QStringLiteral("Unable to execute multiple statements at a time"));
-    m_slotValue.assign(shape.paramNames.size(), -1);
+    m_slotValue.resize(qsizetype(shape.paramNames.size()));
+    std::fill(m_slotValue.begin(), m_slotValue.end(), -1);
     for (const auto& m : shape.params) {
-        int& k = m_slotValue[size_t(m.slot)];
+        int& k = m_slotValue[m.slot];
         if (k >= 0)
             continue;
-        for (size_t j = 0; j < m_params.size() && k < 0; ++j)
+        for (qsizetype j = 0; j < m_params.size() && k < 0; ++j)
             if (sameName(m_params[j].first, shape.paramNames[size_t(m.slot)]))
                 k = int(j);
         if (k < 0)
@@ -495,20 +511,22 @@ void Query::prepareText()
                 QStringLiteral("parameter :%1 has no value").arg(shape.paramNames[size_t(m.slot)]));
     }
     if (!m_conn.isPostgreSQL() || shape.params.empty()) {
-        m_final = shape.sqliteText;
+        m_finalText = &shape.sqliteText; // kept alive by m_textShape
         return;
     }
     QByteArray casts(qsizetype(shape.paramNames.size()), char(PgCast::None));
-    for (size_t k = 0; k < m_slotValue.size(); ++k)
-        casts[qsizetype(k)] = char(pgCast(m_params[size_t(m_slotValue[k])].second));
+    for (qsizetype k = 0; k < m_slotValue.size(); ++k)
+        casts[k] = char(pgCast(m_params[m_slotValue[k]].second));
     for (const auto& [key, text] : shape.pgTexts) {
         if (key == casts) {
             m_final = text;
+            m_finalText = &m_final;
             return;
         }
     }
     // Texts of the same statement differ only by the types of its parameters: few of them.
     m_final = shape.withPlaceholders(shape.text, casts);
+    m_finalText = &m_final;
     m_textShape->pgTexts.emplace_back(casts, m_final);
 }
 
@@ -520,7 +538,7 @@ std::optional<DbError> Query::run()
 std::optional<DbError> Query::runSqlite()
 {
     try {
-        m_lease = m_conn.acquireSqlite(m_final, m_textShape->statements);
+        m_lease = m_conn.acquireSqlite(*m_finalText, m_textShape->statements);
     } catch (const DbError& e) {
         return e;
     }
@@ -528,8 +546,7 @@ std::optional<DbError> Query::runSqlite()
     const auto& marks = m_textShape->params;
     int rc = SQLITE_OK;
     for (size_t i = 0; i < marks.size() && rc == SQLITE_OK; ++i)
-        rc =
-            bindSqlite(st, int(i + 1), m_params[size_t(m_slotValue[size_t(marks[i].slot)])].second);
+        rc = bindSqlite(st, int(i + 1), m_params[m_slotValue[marks[i].slot]].second);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(st);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
@@ -545,14 +562,14 @@ std::optional<DbError> Query::runSqlite()
 
 std::optional<DbError> Query::runQt()
 {
-    m_lease = m_conn.acquire(m_final);
+    const QString& final = *m_finalText;
+    m_lease = m_conn.acquire(final);
     QSqlQuery& q = *m_lease.query;
-    if (q.lastQuery() != m_final && !q.prepare(m_final))
+    if (q.lastQuery() != final && !q.prepare(final))
         return m_conn.classify(q.lastError());
     const auto& marks = m_textShape->params;
     for (size_t i = 0; i < marks.size(); ++i)
-        q.bindValue(int(i),
-                    engineValue(m_params[size_t(m_slotValue[size_t(marks[i].slot)])].second, true));
+        q.bindValue(int(i), engineValue(m_params[m_slotValue[marks[i].slot]].second, true));
     if (!q.exec())
         return m_conn.classify(q.lastError());
     return std::nullopt;
@@ -578,7 +595,7 @@ Query& Query::exec()
             // SQLite does not name the key; the schema tells which one this statement can hit.
             ConstraintMap* cm = m_conn.constraintMap();
             e = DbError(e.kind(), e.message(), e.nativeCode(),
-                        cm ? cm->foreignKeyName(m_final) : QString());
+                        cm ? cm->foreignKeyName(*m_finalText) : QString());
         }
         if (e.kind() == DbError::Kind::ConnectionLost) {
             // A write outside a transaction may have committed before the link broke; one

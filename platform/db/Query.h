@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSqlRecord>
 #include <QString>
+#include <QVarLengthArray>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -79,7 +80,7 @@ public:
     Row row() const { return Row(m_names, m_current); }
     qint64 rowsAffected() const { return m_rowsAffected; }
     // The text the engine ran (macros replaced, parameters as placeholders).
-    QString finalSql() const { return m_final; }
+    QString finalSql() const { return m_finalText ? *m_finalText : QString(); }
     // Releases the statement early (it is released by the destructor too).
     void close();
 
@@ -96,12 +97,16 @@ private:
     Connection& m_conn;
     QString m_sql;
     std::vector<std::pair<QString, QString>> m_macros; // name -> text
-    std::vector<std::pair<QString, Value>> m_params;   // name (without ':') -> value
-    std::shared_ptr<StatementShape> m_shape;           // of m_sql
-    std::shared_ptr<StatementShape> m_textShape;       // of the text after the macros
-    std::vector<int> m_slotValue;                      // parameter of the text -> index in m_params
-    bool m_textDirty = true;                           // a macro changed since the last run
-    QString m_final;
+    // A statement's few parameters live inside the query: a point query allocates nothing for
+    // them.
+    QVarLengthArray<std::pair<QString, Value>, 4> m_params; // name (without ':') -> value
+    std::shared_ptr<StatementShape> m_shape;                // of m_sql
+    std::shared_ptr<StatementShape> m_textShape;            // of the text after the macros
+    QVarLengthArray<int, 8> m_slotValue; // parameter of the text -> index in m_params
+    bool m_textDirty = true;             // a macro changed since the last run
+    QString m_final;                     // on PostgreSQL, the text with its casts
+    // The text run: m_final, or the shape's own (kept alive by m_textShape).
+    const QString* m_finalText = nullptr;
     int m_readOnly = -1;
     Connection::Lease m_lease;
     std::shared_ptr<const FieldNames> m_names;

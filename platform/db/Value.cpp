@@ -33,6 +33,31 @@ Value Value::fromVariant(const QVariant& v)
     }
 }
 
+bool sameFoldedName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    const qsizetype n = a.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x < 0x80 && y < 0x80) {
+            const auto lower = [](char16_t c) {
+                return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+            };
+            if (lower(x) != lower(y))
+                return false;
+            continue;
+        }
+        // Past ASCII Qt folds whole code points: start from the pair this unit belongs to.
+        const qsizetype from = i > 0 && a[i - 1].isHighSurrogate() ? i - 1 : i;
+        return a.mid(from).compare(b.mid(from), Qt::CaseInsensitive) == 0;
+    }
+    return true;
+}
+
 FieldNames::FieldNames(const QStringList& names)
 {
     m_names.reserve(size_t(names.size()));
@@ -59,8 +84,7 @@ int FieldNames::indexOf(QStringView name) const
 {
     const std::size_t h = foldedHash(name);
     for (size_t i = 0; i < m_hashes.size(); ++i)
-        if (m_hashes[i] == h && m_names[i].size() == name.size() &&
-            QStringView(m_names[i]).compare(name, Qt::CaseInsensitive) == 0)
+        if (m_hashes[i] == h && sameFoldedName(m_names[i], name))
             return int(i);
     return -1;
 }

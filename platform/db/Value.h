@@ -72,6 +72,10 @@ private:
     QVariant m_v;
 };
 
+// Whether two names are the same without regard to case, as QStringView::compare with
+// Qt::CaseInsensitive says, without its cost for the plain ASCII names of fields and parameters.
+bool sameFoldedName(QStringView a, QStringView b);
+
 // The field names of a result, found without regard to case (PostgreSQL folds them to lower
 // case). Each name's folded hash is computed once, so a lookup allocates nothing.
 class FieldNames

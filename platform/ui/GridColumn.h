@@ -47,6 +47,11 @@ struct GridSource
     // Values of the :names that `from` and `where` use (given by the program).
     std::vector<std::pair<QString, db::Value>> params;
     std::vector<GridColumn> columns;
+    // A trigram index (db::createSearchIndex) over exactly the searchable columns, all of them
+    // text, in their order; its name on SQLite, where the word search then narrows the rows
+    // through it when the words are rare. Empty: none. On PostgreSQL the index serves the
+    // search by itself.
+    db::SqlFragment searchIndex;
 
     int columnIndex(const QString& name) const
     {

@@ -3,6 +3,7 @@
 #include "common/ConversionError.h"
 #include "common/Money.h"
 #include "common/SolarCalendar.h"
+#include "platform/db/SearchIndex.h"
 
 #include <QRegularExpression>
 #include <stdexcept>
@@ -191,9 +192,14 @@ GridQuery::GridQuery(GridSource source, db::Engine engine)
 {
     if (m_source.key.text().isEmpty() || m_source.from.text().isEmpty())
         throw std::logic_error("a list needs a table and a key");
-    for (const GridColumn& c : m_source.columns)
+    for (const GridColumn& c : m_source.columns) {
         if (!isIdentifier(c.name) || c.expr.text().isEmpty())
             throw std::logic_error("a list column needs a name and an expression");
+        if (c.searchable && c.kind != ColumnKind::Text && !m_source.searchIndex.text().isEmpty())
+            throw std::logic_error("a search index covers text columns only");
+    }
+    if (!m_source.searchIndex.text().isEmpty() && !isIdentifier(m_source.searchIndex.text()))
+        throw std::logic_error("a search index is named by a plain name");
 }
 
 void GridQuery::setSort(int column, bool descending)
@@ -207,6 +213,32 @@ void GridQuery::setSort(int column, bool descending)
 void GridQuery::setSearch(const QString& text)
 {
     m_search = text.left(1000);
+    m_searchIndexed = false;
+}
+
+QString GridQuery::searchMatch() const
+{
+    if (!m_sqlite || m_source.searchIndex.text().isEmpty())
+        return QString();
+    QList<QStringList> words;
+    for (const QString& w : text::searchWords(m_search))
+        words << text::spellings(w.toLower());
+    return db::trigramMatch(words);
+}
+
+std::optional<GridStatement> GridQuery::searchIndexCount(qint64 limit) const
+{
+    const QString match = searchMatch();
+    if (match.isEmpty())
+        return std::nullopt;
+    const QString index = m_source.searchIndex.text();
+    GridStatement st;
+    st.sql = QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT rowid FROM %1 WHERE %1 MATCH "
+                            ":gridM LIMIT %2) gm")
+                 .arg(index)
+                 .arg(std::max<qint64>(0, limit) + 1);
+    st.params.emplace_back(QStringLiteral("gridM"), db::Value(match));
+    return st;
 }
 
 bool GridQuery::setColumnFilter(const ColumnFilter& f)
@@ -347,10 +379,28 @@ QString GridQuery::filterWhere(Params& params) const
             searchable << (c.notNull ? asText(c)
                                      : QStringLiteral("COALESCE(%1, '')").arg(asText(c)));
     if (!searchable.isEmpty()) {
-        const QString all =
-            caseFolded(searchable.size() == 1 ? searchable.front()
-                                              : searchable.join(QStringLiteral(" || ' ' || ")),
-                       m_sqlite);
+        QString all;
+        if (!m_source.searchIndex.text().isEmpty()) {
+            // The text exactly as the index has it, so that PostgreSQL's index serves it.
+            QStringList exprs;
+            for (const GridColumn& c : m_source.columns)
+                if (c.searchable)
+                    exprs << c.expr.text();
+            all = db::searchText(exprs, !m_sqlite);
+        } else {
+            all =
+                caseFolded(searchable.size() == 1 ? searchable.front()
+                                                  : searchable.join(QStringLiteral(" || ' ' || ")),
+                           m_sqlite);
+        }
+        if (m_searchIndexed) {
+            // Only the rows the index finds; the LIKEs below still decide.
+            if (const QString match = searchMatch(); !match.isEmpty()) {
+                conds << QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH :gridM)")
+                             .arg(m_source.key.text(), m_source.searchIndex.text());
+                params.emplace_back(QStringLiteral("gridM"), db::Value(match));
+            }
+        }
         const QStringList words = text::searchWords(m_search);
         for (qsizetype w = 0; w < words.size(); ++w)
             conds << likeAny({all}, words[w], QStringLiteral("gridQ%1_").arg(w),

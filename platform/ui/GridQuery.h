@@ -79,6 +79,13 @@ public:
     // Words that must each appear in one of the searchable columns (empty: no search).
     void setSearch(const QString& text);
     QString search() const { return m_search; }
+    // With a search index on SQLite: the number of rows the index finds for the search's
+    // words, counting at most `limit` + 1 of them (field n). None when the index cannot
+    // narrow them (no index, PostgreSQL, only words of fewer than three letters).
+    std::optional<GridStatement> searchIndexCount(qint64 limit) const;
+    // Whether the statements narrow the rows through the index (until the search changes).
+    // Worth it when the words are rare; for common ones reading the list in order is quicker.
+    void setSearchIndexed(bool indexed) { m_searchIndexed = indexed; }
     // False, and nothing changed, when the text does not fit the column's kind or the match
     // does not suit it. An empty text removes the column's filter.
     bool setColumnFilter(const ColumnFilter& f);
@@ -115,6 +122,8 @@ private:
     QString selectList() const;
     // The WHERE text (without the keyword) of the filters; empty when none.
     QString filterWhere(std::vector<std::pair<QString, db::Value>>& params) const;
+    // The index's query for the search words; empty when it cannot narrow them.
+    QString searchMatch() const;
     QString columnCondition(const ColumnFilter& f, const QString& param, const db::Value& v,
                             std::vector<std::pair<QString, db::Value>>& params) const;
 
@@ -123,6 +132,7 @@ private:
     int m_sortColumn = -1;
     bool m_descending = false;
     QString m_search;
+    bool m_searchIndexed = false;
     std::vector<ColumnFilter> m_filters;
     QString m_condition;
     std::vector<std::pair<QString, db::Value>> m_conditionParams;

@@ -188,6 +188,15 @@ void PagedTableModel::setSort(int column, Qt::SortOrder order)
 void PagedTableModel::setSearch(const QString& text)
 {
     m_query.setSearch(text);
+    // Rare words are read through the search index; where the index finds many rows the
+    // list's own order fills a page sooner.
+    if (const auto st = m_query.searchIndexCount(kIndexedSearchRows)) {
+        db::Query q(m_conn, st->sql);
+        q.setReadOnly(true);
+        for (const auto& [name, value] : st->params)
+            q.bind(name, value);
+        m_query.setSearchIndexed(q.first() && q.at(0).toInt64() <= kIndexedSearchRows);
+    }
     changed();
 }
 

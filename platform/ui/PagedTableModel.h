@@ -114,6 +114,8 @@ private:
     db::Connection& m_conn;
     GridQuery m_query;
     std::deque<Row> m_rows;
+    // Up to this many rows found by a search index, the search reads them through it.
+    static constexpr qint64 kIndexedSearchRows = 2000;
     int m_pageSize = 100;
     int m_maxRows = 400;
     bool m_atStart = true;

@@ -10,6 +10,8 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
+#include <chrono>
+#include <sqlite3.h>
 #include <thread>
 
 using namespace tavrik;
@@ -429,6 +431,48 @@ TEST(DbOpen, MissingOrCorruptSQLiteFilesAreNamed)
     }
     EXPECT_FALSE(parseEngine(QStringLiteral("mssql")).has_value());
     EXPECT_EQ(parseEngine(QStringLiteral("PostgreSQL")), Engine::PostgreSQL);
+}
+
+// Another process holding a SQLite file's lock (a backup copying it, a long shift close) is
+// waited for within busyRetrySeconds; with no time to wait the lock is reported at once.
+TEST(DbOpen, ASQLiteFileLockedByAnotherProcessIsWaitedFor)
+{
+    test::TestInstallation inst(Engine::SQLite);
+    ConnectionSettings s = inst.yearSettings();
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(s.sqliteFile(s.database).toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    s.busyRetrySeconds = 0;
+    {
+        Connection c(s);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            c.open();
+            ADD_FAILURE() << "opened a locked file";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::OpenFailed);
+            EXPECT_TRUE(e.message().contains(QStringLiteral("locked"))) << e.what();
+        }
+        EXPECT_FALSE(c.isOpen());
+        // One short wait, not a statement's long one.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    }
+
+    s.busyRetrySeconds = 60;
+    Connection c(s);
+    std::thread release([holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_NO_THROW(c.open());
+    const auto waited = std::chrono::steady_clock::now() - start;
+    release.join();
+    sqlite3_close(holder);
+    EXPECT_TRUE(c.isOpen());
+    EXPECT_GE(waited, std::chrono::milliseconds(600));
+    EXPECT_GT(Query::scalar(c, QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).toInt(), 0);
 }
 
 TEST(DbOpen, PostgreSQLRefusalsCarryNoSecret)

@@ -269,3 +269,27 @@ TEST(FieldNames, MatchWithoutRegardToCase)
     for (const Case& c : cases)
         EXPECT_EQ(names.indexOf(c.name), c.at) << c.name.toStdString();
 }
+
+// The quick comparison agrees with Qt's case-insensitive one on ASCII, on letters of other
+// scripts and on letters outside the basic plane (surrogate pairs).
+TEST(FieldNames, QuickNameComparisonAgreesWithQt)
+{
+    const std::pair<QString, QString> pairs[] = {
+        {QStringLiteral("Kala_Name"), QStringLiteral("KALA_name")},
+        {QStringLiteral("Code"), QStringLiteral("Cod")},
+        {QStringLiteral("[a]"), QStringLiteral("{A}")}, // 32 apart, but not letters
+        {QStringLiteral("@x"), QStringLiteral("`X")},
+        {QStringLiteral("Äpfel"), QStringLiteral("äPFEL")},
+        {QStringLiteral("ΣΑΣ"), QStringLiteral("σας")},
+        {QStringLiteral("قیمت"), QStringLiteral("قیمت")},
+        {QStringLiteral("قیمت"), QStringLiteral("قيمت")}, // Persian and Arabic yeh differ
+        {QString::fromUtf16(u"a\U00010400b"), QString::fromUtf16(u"A\U00010428B")},
+        {QString::fromUtf16(u"\U00010400"), QString::fromUtf16(u"\U00010401")},
+        {QString(), QStringLiteral("")},
+    };
+    for (const auto& [a, b] : pairs) {
+        const bool qt = a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+        EXPECT_EQ(sameFoldedName(a, b), qt) << a.toStdString() << " / " << b.toStdString();
+        EXPECT_EQ(sameFoldedName(b, a), qt) << b.toStdString() << " / " << a.toStdString();
+    }
+}

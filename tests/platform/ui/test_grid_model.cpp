@@ -1,5 +1,6 @@
 // The paged list on both engines: keyed pages forward and backward, typed filters that stay
 // values, locate, exact footer sums, bounded count, and saved layouts read as hostile files.
+#include "platform/db/SearchIndex.h"
 #include "platform/ui/GridLayout.h"
 #include "platform/ui/PagedTableModel.h"
 #include "tests/platform/ui/GridFixture.h"
@@ -245,6 +246,85 @@ TEST_P(GridModelTest, PersianTextIsFoundInEitherSpellingAndDigits)
         SCOPED_TRACE(c.typed.toStdString());
         m_model->setSearch(c.typed);
         EXPECT_EQ(heldKeys(*m_model), c.want);
+    }
+}
+
+// A search through the trigram index finds exactly the rows the plain search finds: words of
+// any length (short ones the index cannot serve), both spellings, digits of three scripts,
+// letter case, wildcards and quotes, NULLs; and after rows are added, changed and removed.
+TEST_P(GridModelTest, TheSearchIndexFindsWhatThePlainSearchFinds)
+{
+    load({
+        {1, QStringLiteral("1234"), QStringLiteral("کیک شکلاتی")},
+        {2, QStringLiteral("5678"), QStringLiteral("كيك ساده")},
+        {3, QStringLiteral("۹۰۱۲"), QStringLiteral("چای سیاه ۲۵")},
+        {4, QStringLiteral("K1234"), QString()},
+        {5, QStringLiteral("AB-12"), QStringLiteral("Äpfel grün")},
+        {6, QStringLiteral("äpf"), QStringLiteral("äpfel")},
+        {7, QStringLiteral("Q\"1"), QStringLiteral("say \"hello\" now")},
+        {8, QStringLiteral("50%"), QStringLiteral("off_50% کیک")},
+        {9, QStringLiteral("abc"), QStringLiteral("ABCD")},
+        // Letters outside the basic plane: two of them are four UTF-16 units, still too short.
+        {11, QString::fromUtf16(u"E-\U00010400\U00010401\U00010402"),
+         QString::fromUtf16(u"\U00010400\U00010401 پنیر")},
+    });
+    db::createSearchIndex(year(), {QStringLiteral("GridGoodsSearch"),
+                                   QStringLiteral("GridGoods"),
+                                   QStringLiteral("Id"),
+                                   {QStringLiteral("Code"), QStringLiteral("Name")}});
+    GridSource indexedSource = test::goodsSource();
+    indexedSource.searchIndex = "GridGoodsSearch";
+    PagedTableModel indexed(year(), indexedSource);
+    indexed.setPageSize(2); // several pages, so that paging goes through the index as well
+
+    const QString texts[] = {
+        QStringLiteral("کیک"),
+        QStringLiteral("كيك"),
+        QStringLiteral("شکلاتی کیک"),
+        QStringLiteral("کیک ۱۲"),
+        QStringLiteral("۱۲۳"),
+        QStringLiteral("K۱۲۳۴"),
+        QStringLiteral("٢٥"),
+        QStringLiteral("12"),
+        QStringLiteral("ک"),
+        QStringLiteral("Äpf"),
+        QStringLiteral("äpfel"),
+        QStringLiteral("ABC"),
+        QStringLiteral("bcd"),
+        QStringLiteral("\"hello\""),
+        QStringLiteral("0%"),
+        QString::fromUtf16(u"\U00010400\U00010401"),
+        QString::fromUtf16(u"\U00010401\U00010402"),
+        QStringLiteral("f_5"),
+        QStringLiteral("ساده چای"),
+        QStringLiteral("ندارد"),
+    };
+    const auto compare = [&] {
+        for (const QString& t : texts) {
+            SCOPED_TRACE(t.toStdString());
+            m_model->setSearch(t);
+            indexed.setSearch(t);
+            EXPECT_EQ(walk(indexed, true), walk(*m_model, true));
+            EXPECT_EQ(walk(indexed, false), walk(*m_model, false));
+        }
+    };
+    compare();
+
+    // The index is kept by the engine as rows come, change and go.
+    db::Query(year(), QStringLiteral("INSERT INTO GridGoods (Id, Code, Name) VALUES (10, "
+                                     "'X-1', 'کیک ABCD')"))
+        .exec();
+    db::Query(year(), QStringLiteral("UPDATE GridGoods SET Name = 'شیر' WHERE Id = 1")).exec();
+    db::Query(year(), QStringLiteral("UPDATE GridGoods SET Code = '12345' WHERE Id = 9")).exec();
+    db::Query(year(), QStringLiteral("DELETE FROM GridGoods WHERE Id = 2")).exec();
+    compare();
+
+    // On SQLite a rare word is read through the index; short words only by the plain search.
+    if (year().isSQLite()) {
+        indexed.setSearch(QStringLiteral("کیک"));
+        EXPECT_TRUE(indexed.query().page(std::nullopt, true, false, 10).sql.contains(u"MATCH"));
+        indexed.setSearch(QStringLiteral("کی"));
+        EXPECT_FALSE(indexed.query().page(std::nullopt, true, false, 10).sql.contains(u"MATCH"));
     }
 }
 
