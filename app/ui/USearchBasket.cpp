@@ -3,6 +3,7 @@
 #include "app/UDM1.h"
 #include "common/Dialogs.h"
 #include "common/ui/NumberEdit.h"
+#include "common/ui/Teardown.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
 
@@ -72,6 +73,11 @@ GridSource lineSource(qint64 basket)
 }
 
 } // namespace
+
+TFSearchBasket::~TFSearchBasket()
+{
+    tavrik::ui::DisconnectChildrenFrom(this);
+}
 
 TFSearchBasket::TFSearchBasket(QWidget* AOwner, db::Connection* connection)
     : QDialog(AOwner), m_conn(connection ? *connection : FDM1->MSConnection1)

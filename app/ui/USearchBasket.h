@@ -32,6 +32,7 @@ class TFSearchBasket : public QDialog
     Q_OBJECT
 public:
     explicit TFSearchBasket(QWidget* AOwner, db::Connection* connection = nullptr);
+    ~TFSearchBasket() override;
 
     QLineEdit* Ed_Search = nullptr;
     tavrik::ui::GridView* cxGridBasket = nullptr;

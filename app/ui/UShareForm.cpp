@@ -8,6 +8,7 @@
 #include "common/Dialogs.h"
 #include "common/NumberText.h"
 #include "common/ui/NumberEdit.h"
+#include "common/ui/Teardown.h"
 #include "database/procedures/shared_lists.h"
 #include "platform/db/Query.h"
 
@@ -124,6 +125,11 @@ std::function<bool(QWidget*, const TFShareForm::LabelReportRequest&, const std::
     TFShareForm::LabelReport = ShowLabelReport;
 std::function<bool(QWidget*, db::Connection&, qint64)> TFShareForm::LabelModelEditor =
     EditLabelModel;
+
+TFShareForm::~TFShareForm()
+{
+    tavrik::ui::DisconnectChildrenFrom(this);
+}
 
 TFShareForm::TFShareForm(QWidget* AOwner, db::Connection* connection)
     : QDialog(AOwner), m_conn(connection ? *connection : FDM1->MSConnection1)

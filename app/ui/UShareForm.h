@@ -67,6 +67,7 @@ public:
 
     // `connection`: the company-year connection (FDM1's when none is given).
     explicit TFShareForm(QWidget* AOwner, db::Connection* connection = nullptr);
+    ~TFShareForm() override;
 
     void setActivePage(int page);
     int activePage() const;

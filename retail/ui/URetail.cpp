@@ -8,6 +8,7 @@
 #include "app/ui/UMainForm.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
+#include "common/ui/Teardown.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "retail/ui/CustomerDisplay.h"
@@ -258,6 +259,7 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
 
 TFRetail::~TFRetail()
 {
+    tavrik::ui::DisconnectChildrenFrom(this);
     // A window freed without closing (the program ending) still takes its invoice along.
     try {
         deleteWorkingInvoice();

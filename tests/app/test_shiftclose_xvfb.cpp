@@ -155,8 +155,15 @@ TEST(ShiftCloseOnX, TheKeyboardAloneClosesTheShiftWithPersianDigits)
     bool typed = true;
     for (qsizetype d = 0; d < amount.size() && typed; ++d) {
         typed = false;
-        for (int attempt = 0; attempt < 4 && !typed; ++attempt) {
-            run(tool("xdotool"), {QStringLiteral("type"), amount.mid(d, 1)}, env);
+        // A longer delay keeps the borrowed key bound for longer; a slow (sanitised) program
+        // on a loaded machine needs it.
+        for (int delayMs : {100, 600, 1500, 3000}) {
+            if (typed)
+                break;
+            run(tool("xdotool"),
+                {QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delayMs),
+                 amount.mid(d, 1)},
+                env);
             typed = out.waitFor(QStringLiteral("typed: ") + amount.left(d + 1) + u'\n', 8000);
         }
     }
