@@ -351,7 +351,9 @@ TEST_F(CardTest, StartFailuresShowAndLogTheirMessages)
 TEST_F(CardTest, OneOperationAtATimeOffTheCallersThread)
 {
     auto c = open();
-    reader->setCallDelayMs(100);
+    // Each reader call takes 0.4 s, so the card stays busy long enough for the checks below
+    // also on a loaded machine.
+    reader->setCallDelayMs(400);
     TCardRunner runner(*c);
     QObject context;
     QString id;
@@ -369,9 +371,11 @@ TEST_F(CardTest, OneOperationAtATimeOffTheCallersThread)
     t.start();
     while (!c->busy() && t.elapsed() < 2000)
         QThread::msleep(1);
+    ASSERT_TRUE(c->busy());
     int rc = 0;
     EXPECT_FALSE(c->ControlDoBeep(rc));
-    while (!done && t.elapsed() < 5000)
+    t.restart();
+    while (!done && t.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(done);
     EXPECT_EQ(id, u"4020017914");
