@@ -212,16 +212,6 @@ public:
         return q.rowsAffected() > 0;
     }
 
-    void deleteLine(qint64 id, qint64 rowId) override
-    {
-        Query(m_local, QStringLiteral("DELETE FROM TmpDFactor WHERE Id = :id AND RowID = :RowId"))
-            .bind(QStringLiteral("id"), qlonglong(id))
-            .bind(QStringLiteral("RowId"), qlonglong(rowId))
-            .exec();
-    }
-
-    std::optional<InvoiceHeader> header(qint64 id) override { return readHeader(m_local, id); }
-
     QList<InvoiceLine> lines(qint64 id) override
     {
         return readLines(
@@ -230,14 +220,6 @@ public:
                            "K_Qty1, K_Qty2, Price, Takhfif, Sum_Price, K_Tax, K_Duty, "
                            "K_PointFlag FROM TmpDFactor WHERE Id = :Id ORDER BY RowID"),
             id);
-    }
-
-    void setInvoiceDiscount(qint64 id, Currency unTakhfif) override
-    {
-        Query(m_local, QStringLiteral("UPDATE TmpHFactor SET Un_Takhfif = :U WHERE Id = :Id"))
-            .bind(QStringLiteral("U"), unTakhfif)
-            .bind(QStringLiteral("Id"), qlonglong(id))
-            .exec();
     }
 
     void rewriteLineSums(qint64 id, Currency unTakhfif) override
@@ -263,12 +245,6 @@ public:
             .bind(QStringLiteral("Un_Takhfif"), unTakhfif)
             .bind(QStringLiteral("ID"), qlonglong(id))
             .exec();
-    }
-
-    QList<PercentItem> percentItems(qint64 id) override { return readPercentItems(m_local, id); }
-    void setItemPrice(qint64 id, int ouId, Currency price) override
-    {
-        writeItemPrice(m_local, id, ouId, price);
     }
 
     void sumItems(qint64 id) override
@@ -383,16 +359,6 @@ public:
         return q.rowsAffected() > 0;
     }
 
-    void deleteLine(qint64 id, qint64 rowId) override
-    {
-        Query(m_server, QStringLiteral("DELETE FROM TmpDFactor WHERE Id = :id AND RowID = :RowId"))
-            .bind(QStringLiteral("id"), qlonglong(id))
-            .bind(QStringLiteral("RowId"), qlonglong(rowId))
-            .exec();
-    }
-
-    std::optional<InvoiceHeader> header(qint64 id) override { return readHeader(m_server, id); }
-
     QList<InvoiceLine> lines(qint64 id) override
     {
         return readLines(
@@ -403,21 +369,7 @@ public:
                            "K.K_Code = D.K_Code WHERE D.Id = :Id ORDER BY D.RowID"),
             id);
     }
-
-    void setInvoiceDiscount(qint64 id, Currency unTakhfif) override
-    {
-        Query(m_server, QStringLiteral("UPDATE TmpHFactor SET Un_Takhfif = :U WHERE Id = :Id"))
-            .bind(QStringLiteral("U"), unTakhfif)
-            .bind(QStringLiteral("Id"), qlonglong(id))
-            .exec();
-    }
     void rewriteLineSums(qint64, Currency) override {}
-
-    QList<PercentItem> percentItems(qint64 id) override { return readPercentItems(m_server, id); }
-    void setItemPrice(qint64 id, int ouId, Currency price) override
-    {
-        writeItemPrice(m_server, id, ouId, price);
-    }
     void sumItems(qint64) override {}
 
     bool addItem(qint64 id, int ouId, int, Currency price, const QString& desc,
@@ -450,6 +402,38 @@ Currency LineSumPrice(Currency price, Quantity qty)
 void InOneTransaction(Connection& c, const std::function<void()>& work)
 {
     inTransaction(c, work);
+}
+
+void WorkingInvoiceStore::deleteLine(qint64 id, qint64 rowId)
+{
+    Query(lineConnection(),
+          QStringLiteral("DELETE FROM TmpDFactor WHERE Id = :id AND RowID = :RowId"))
+        .bind(QStringLiteral("id"), qlonglong(id))
+        .bind(QStringLiteral("RowId"), qlonglong(rowId))
+        .exec();
+}
+
+std::optional<InvoiceHeader> WorkingInvoiceStore::header(qint64 id)
+{
+    return readHeader(lineConnection(), id);
+}
+
+void WorkingInvoiceStore::setInvoiceDiscount(qint64 id, Currency unTakhfif)
+{
+    Query(lineConnection(), QStringLiteral("UPDATE TmpHFactor SET Un_Takhfif = :U WHERE Id = :Id"))
+        .bind(QStringLiteral("U"), unTakhfif)
+        .bind(QStringLiteral("Id"), qlonglong(id))
+        .exec();
+}
+
+QList<PercentItem> WorkingInvoiceStore::percentItems(qint64 id)
+{
+    return readPercentItems(lineConnection(), id);
+}
+
+void WorkingInvoiceStore::setItemPrice(qint64 id, int ouId, Currency price)
+{
+    writeItemPrice(lineConnection(), id, ouId, price);
 }
 
 std::optional<InvoiceLine> WorkingInvoiceStore::line(qint64 id, qint64 rowId)

@@ -76,21 +76,21 @@ public:
     virtual qint64 insertLine(qint64 id, const LineValues& v) = 0;
     // False when the line no longer exists.
     virtual bool updateLine(qint64 rowId, const LineValues& v) = 0;
-    virtual void deleteLine(qint64 id, qint64 rowId) = 0;
+    void deleteLine(qint64 id, qint64 rowId);
 
-    virtual std::optional<InvoiceHeader> header(qint64 id) = 0;
+    std::optional<InvoiceHeader> header(qint64 id);
     virtual QList<InvoiceLine> lines(qint64 id) = 0;
     std::optional<InvoiceLine> line(qint64 id, qint64 rowId);
 
     // The whole-invoice discount into Un_Takhfif.
-    virtual void setInvoiceDiscount(qint64 id, Currency unTakhfif) = 0;
+    void setInvoiceDiscount(qint64 id, Currency unTakhfif);
     // Local mode: the header's line sums written from the lines (the server's triggers keep
     // them by themselves).
     virtual void rewriteLineSums(qint64 id, Currency unTakhfif) = 0;
 
     // Additions and deductions.
-    virtual QList<PercentItem> percentItems(qint64 id) = 0;
-    virtual void setItemPrice(qint64 id, int ouId, Currency price) = 0;
+    QList<PercentItem> percentItems(qint64 id);
+    void setItemPrice(qint64 id, int ouId, Currency price);
     // Local mode: Sum_Kahandeh and Sum_Afzayandeh from the rows.
     virtual void sumItems(qint64 id) = 0;
     // Adds an item; throws DbError (a second row of an item names IX_TmpFOU_1); false when

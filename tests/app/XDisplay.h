@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -105,5 +106,71 @@ inline QProcessEnvironment programEnvironment(const QString& dir, const QString&
     env.insert(QStringLiteral("QT_LOGGING_RULES"), logRules);
     return env;
 }
+
+// The real program as the README's run command starts it (scripts/run), ended when this goes:
+// asked to stop, then killed.
+class RunningProgram
+{
+public:
+    explicit RunningProgram(const QProcessEnvironment& env)
+    {
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(qEnvironmentVariable("TAVRIK_SOURCE_DIR") + QStringLiteral("/scripts/run"),
+                      {});
+    }
+    ~RunningProgram()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(5000))
+            process.kill();
+        process.waitForFinished();
+    }
+    QProcess process;
+};
+
+// Collects what the program writes and waits for a text or a pattern in it, each after what
+// was found before.
+class ProgramOutput
+{
+public:
+    explicit ProgramOutput(QProcess& p) : m_p(p) {}
+    QRegularExpressionMatch waitForMatch(const QString& pattern, int timeoutMs)
+    {
+        const QRegularExpression r(pattern);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            m_p.waitForReadyRead(100);
+            m_all += QString::fromUtf8(m_p.readAll());
+            const QRegularExpressionMatch m = r.match(m_all, m_from);
+            if (m.hasMatch()) {
+                m_from = m.capturedEnd();
+                return m;
+            }
+        }
+        return {};
+    }
+    bool waitFor(const QString& text, int timeoutMs)
+    {
+        return waitForMatch(QRegularExpression::escape(text), timeoutMs).hasMatch();
+    }
+    // The last place the focus went to ("window/control"), as tavrik.focus writes it.
+    QString focus()
+    {
+        m_p.waitForReadyRead(50);
+        m_all += QString::fromUtf8(m_p.readAll());
+        const qsizetype at = m_all.lastIndexOf(QStringLiteral("focus: "));
+        return at < 0 ? QString() : m_all.mid(at + 7).section(u'\n', 0, 0).trimmed();
+    }
+    QString all() const { return m_all; }
+
+private:
+    QProcess& m_p;
+    QString m_all;
+    qsizetype m_from = 0;
+};
 
 } // namespace tavrik::test::x

@@ -24,19 +24,9 @@ TEST(LoginOnX, TheRunCommandReachesTheMainWindowWithDemoDemo)
         programEnvironment(dir.path(), x.display, QStringLiteral("tavrik.mainform.info=true"));
 
     // The README's run command.
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(qEnvironmentVariable("TAVRIK_SOURCE_DIR") + QStringLiteral("/scripts/run"), {});
+    RunningProgram running(env);
+    QProcess& program = running.process;
     ASSERT_TRUE(program.waitForStarted(10000));
-    auto stop = qScopeGuard([&] {
-        if (program.state() != QProcess::NotRunning) {
-            program.terminate();
-            if (!program.waitForFinished(5000))
-                program.kill();
-            program.waitForFinished();
-        }
-    });
 
     const QString login = waitForWindow(QStringLiteral("ورود اطلاعات کاربر"), env, 180000);
     ASSERT_FALSE(login.isEmpty()) << "no login window; the program said:\n"

@@ -6,7 +6,6 @@
 
 #include <QDate>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -14,45 +13,6 @@
 #include <gtest/gtest.h>
 
 using namespace tavrik::test::x;
-
-namespace {
-
-// Collects what the program writes, and waits for a text in it.
-class Output
-{
-public:
-    explicit Output(QProcess& p) : m_p(p) {}
-    bool waitFor(const QString& text, int timeoutMs)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < timeoutMs) {
-            m_p.waitForReadyRead(100);
-            m_all += QString::fromUtf8(m_p.readAll());
-            if (m_all.indexOf(text, m_from) >= 0) {
-                m_from = m_all.indexOf(text, m_from) + text.size();
-                return true;
-            }
-        }
-        return false;
-    }
-    // The last place the focus went to ("window/control").
-    QString focus()
-    {
-        m_p.waitForReadyRead(50);
-        m_all += QString::fromUtf8(m_p.readAll());
-        const qsizetype at = m_all.lastIndexOf(QStringLiteral("focus: "));
-        return at < 0 ? QString() : m_all.mid(at + 7).section(u'\n', 0, 0).trimmed();
-    }
-    QString all() const { return m_all; }
-
-private:
-    QProcess& m_p;
-    QString m_all;
-    qsizetype m_from = 0;
-};
-
-} // namespace
 
 TEST(ShiftCloseOnX, TheKeyboardAloneClosesTheShiftWithPersianDigits)
 {
@@ -92,20 +52,10 @@ TEST(ShiftCloseOnX, TheKeyboardAloneClosesTheShiftWithPersianDigits)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("sale"));
 
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(qEnvironmentVariable("TAVRIK_SOURCE_DIR") + QStringLiteral("/scripts/run"), {});
+    RunningProgram running(env);
+    QProcess& program = running.process;
     ASSERT_TRUE(program.waitForStarted(10000));
-    auto stop = qScopeGuard([&] {
-        if (program.state() != QProcess::NotRunning) {
-            program.terminate();
-            if (!program.waitForFinished(5000))
-                program.kill();
-            program.waitForFinished();
-        }
-    });
-    Output out(program);
+    ProgramOutput out(program);
     const auto key = [&](const char* k) {
         run(tool("xdotool"), {QStringLiteral("key"), QString::fromLatin1(k)}, env);
     };

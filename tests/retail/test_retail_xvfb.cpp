@@ -5,7 +5,6 @@
 #include "tests/app/XDisplay.h"
 
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -15,35 +14,6 @@
 using namespace tavrik::test::x;
 
 namespace {
-
-class Output
-{
-public:
-    explicit Output(QProcess& p) : m_p(p) {}
-    // Waits for a line matching `re` after what was already matched; its captures.
-    QRegularExpressionMatch waitFor(const QString& re, int timeoutMs)
-    {
-        const QRegularExpression r(re);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < timeoutMs) {
-            m_p.waitForReadyRead(100);
-            m_all += QString::fromUtf8(m_p.readAll());
-            const QRegularExpressionMatch m = r.match(m_all, m_from);
-            if (m.hasMatch()) {
-                m_from = m.capturedEnd();
-                return m;
-            }
-        }
-        return {};
-    }
-    QString all() const { return m_all; }
-
-private:
-    QProcess& m_p;
-    QString m_all;
-    qsizetype m_from = 0;
-};
 
 QString scalar(const QString& file, const QString& sql)
 {
@@ -93,20 +63,10 @@ TEST(RetailOnX, TwoSaleWindowsScanChangeAQuantityAndCloseOne)
     ASSERT_FALSE(barcode.isEmpty()) << "the demo station has no plain goods in its warehouse";
     ASSERT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+$")).match(barcode).hasMatch());
 
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(qEnvironmentVariable("TAVRIK_SOURCE_DIR") + QStringLiteral("/scripts/run"), {});
+    RunningProgram running(env);
+    QProcess& program = running.process;
     ASSERT_TRUE(program.waitForStarted(10000));
-    auto stop = qScopeGuard([&] {
-        if (program.state() != QProcess::NotRunning) {
-            program.terminate();
-            if (!program.waitForFinished(5000))
-                program.kill();
-            program.waitForFinished();
-        }
-    });
-    Output out(program);
+    ProgramOutput out(program);
     const auto key = [&](const char* k) {
         run(tool("xdotool"), {QStringLiteral("key"), QString::fromLatin1(k)}, env);
     };
@@ -121,7 +81,7 @@ TEST(RetailOnX, TwoSaleWindowsScanChangeAQuantityAndCloseOne)
         typeText(QStringLiteral("demo"));
         key("Return");
     }
-    ASSERT_TRUE(out.waitFor(QStringLiteral("status bar:"), 30000).hasMatch())
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("status bar:"), 30000).hasMatch())
         << out.all().toStdString();
     const QString mainWindow = waitForWindow(QStringLiteral("4.0.4.6"), env, 10000);
     ASSERT_FALSE(mainWindow.isEmpty());
@@ -134,21 +94,21 @@ TEST(RetailOnX, TwoSaleWindowsScanChangeAQuantityAndCloseOne)
     QString payable[2];
     for (int w = 0; w < 2; ++w) {
         key("ctrl+f");
-        const auto opened = out.waitFor(line, 30000);
+        const auto opened = out.waitForMatch(line, 30000);
         ASSERT_TRUE(opened.hasMatch()) << out.all().toStdString();
         ids[w] = opened.captured(1).toLongLong();
         EXPECT_EQ(opened.captured(2), QStringLiteral("0"));
         QThread::msleep(300);
         typeText(barcode);
         key("Return");
-        const auto scanned = out.waitFor(line, 20000);
+        const auto scanned = out.waitForMatch(line, 20000);
         ASSERT_TRUE(scanned.hasMatch()) << out.all().toStdString();
         EXPECT_EQ(scanned.captured(1).toLongLong(), ids[w]);
         EXPECT_EQ(scanned.captured(2), QStringLiteral("1"));
         EXPECT_EQ(scanned.captured(3), QStringLiteral("1"));
         typeText(QStringLiteral("+2"));
         key("Return");
-        const auto changed = out.waitFor(line, 20000);
+        const auto changed = out.waitForMatch(line, 20000);
         ASSERT_TRUE(changed.hasMatch()) << out.all().toStdString();
         EXPECT_EQ(changed.captured(3), QStringLiteral("2"));
         payable[w] = changed.captured(4);
@@ -173,7 +133,8 @@ TEST(RetailOnX, TwoSaleWindowsScanChangeAQuantityAndCloseOne)
     run(tool("xdotool"),
         {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(newest)}, env);
     key("Return"); // Yes
-    ASSERT_TRUE(out.waitFor(QStringLiteral("invoice %1 deleted").arg(ids[1]), 20000).hasMatch())
+    ASSERT_TRUE(
+        out.waitForMatch(QStringLiteral("invoice %1 deleted").arg(ids[1]), 20000).hasMatch())
         << out.all().toStdString();
     EXPECT_EQ(scalar(yearFile,
                      QStringLiteral("SELECT COUNT(*) FROM TmpHFactor WHERE Id = %1").arg(ids[1])),
