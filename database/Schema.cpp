@@ -67,6 +67,12 @@ QString ddl(const QString& sql, db::Engine engine)
     return s;
 }
 
+void createTableIfMissing(db::Connection& c, const char* table, const char* sql)
+{
+    if (!db::tableExists(c, QString::fromLatin1(table)))
+        c.execute(ddl(QString::fromUtf8(sql), c.engine()));
+}
+
 void addColumnsIfMissing(db::Connection& c, const QString& table,
                          const QList<std::pair<const char*, const char*>>& columns)
 {

@@ -53,6 +53,10 @@ QString ddl(const QString& sql, db::Engine engine);
 void addColumnsIfMissing(db::Connection& c, const QString& table,
                          const QList<std::pair<const char*, const char*>>& columns);
 
+// Runs `sql` (DDL with the tokens above) when `table` does not exist yet; for steps whose table
+// an earlier step of another area may have made.
+void createTableIfMissing(db::Connection& c, const char* table, const char* sql);
+
 #define TAVRIK_SCHEMA_CAT2(a, b) a##b
 #define TAVRIK_SCHEMA_CAT(a, b) TAVRIK_SCHEMA_CAT2(a, b)
 #define REGISTER_SCHEMA_STEP(number, area, name, sql)                                              \

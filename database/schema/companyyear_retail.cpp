@@ -11,16 +11,11 @@
 #include "platform/db/ConstraintMap.h"
 
 using tavrik::database::addColumnsIfMissing;
+using tavrik::database::createTableIfMissing;
 using tavrik::database::ddl;
 using tavrik::db::Connection;
 
 namespace {
-
-void createIfMissing(Connection& c, const char* table, const char* sql)
-{
-    if (!tavrik::db::tableExists(c, QString::fromLatin1(table)))
-        c.execute(ddl(QString::fromUtf8(sql), c.engine()));
-}
 
 // A set of SQL statements that rebuild the sums of the header `key` (":ID" replaced by the
 // row reference), and the triggers that run it for each row written on `table`.
@@ -119,7 +114,7 @@ namespace tavrik::database {
 void createTmpPaymentTables(Connection& c)
 {
     // Another step may have made the tables with fewer columns: what is missing is added.
-    createIfMissing(c, "TmpHVajh", R"SQL(
+    createTableIfMissing(c, "TmpHVajh", R"SQL(
 CREATE TABLE TmpHVajh (
     Id_Vajh @ID,
     Type_Vajh @BIT NOT NULL DEFAULT 0,
@@ -247,7 +242,7 @@ REGISTER_SCHEMA_CODE(3000, CompanyYear, "working invoices of the sale counter", 
     addColumn(c, QStringLiteral("TmpDFactor"), QStringLiteral("Sum_Price"),
               generated(c, lineSumPriceExpr(c)));
 
-    createIfMissing(c, "OU", R"SQL(
+    createTableIfMissing(c, "OU", R"SQL(
 CREATE TABLE OU (
     OU_Id INTEGER NOT NULL,
     OU_Use_Type SMALLINT NOT NULL DEFAULT 1,
@@ -263,7 +258,7 @@ CREATE TABLE OU (
     CONSTRAINT PK_OU PRIMARY KEY (OU_Id)
 );
 )SQL");
-    createIfMissing(c, "TmpFOU", R"SQL(
+    createTableIfMissing(c, "TmpFOU", R"SQL(
 CREATE TABLE TmpFOU (
     H_Id BIGINT NOT NULL,
     OU_ID INTEGER NOT NULL,

@@ -6,21 +6,11 @@
 #include "platform/db/Catalog.h"
 
 using tavrik::database::addColumnsIfMissing;
-using tavrik::database::ddl;
-
-namespace {
-
-void createIfMissing(tavrik::db::Connection& c, const char* table, const char* sql)
-{
-    if (!tavrik::db::tableExists(c, QString::fromLatin1(table)))
-        c.execute(ddl(QString::fromUtf8(sql), c.engine()));
-}
-
-} // namespace
+using tavrik::database::createTableIfMissing;
 
 REGISTER_SCHEMA_CODE(2700, CompanyYear, "invoice lines, working invoices and visitor wages",
                      [](tavrik::db::Connection& c) {
-                         createIfMissing(c, "TmpHFactor", R"SQL(
+                         createTableIfMissing(c, "TmpHFactor", R"SQL(
 CREATE TABLE TmpHFactor (
     Id @ID,
     Sum_Price @MONEY NOT NULL DEFAULT 0,
@@ -32,7 +22,7 @@ CREATE TABLE TmpHFactor (
                                              {{"Sum_Price", "@MONEY NOT NULL DEFAULT 0"},
                                               {"Tot_Takhfif", "@MONEY NOT NULL DEFAULT 0"},
                                               {"Tarikh_faktor", "@DATETIME"}});
-                         createIfMissing(c, "TmpDFactor", R"SQL(
+                         createTableIfMissing(c, "TmpDFactor", R"SQL(
 CREATE TABLE TmpDFactor (
     RowID @ID,
     Id BIGINT NOT NULL,
@@ -50,7 +40,7 @@ CREATE INDEX IX_TmpDFactor_Id ON TmpDFactor (Id);
                                               {"K_Duty", "@MONEY NOT NULL DEFAULT 0"},
                                               {"K_Profit", "@MONEY NOT NULL DEFAULT 0"}});
 
-                         createIfMissing(c, "D_FO", R"SQL(
+                         createTableIfMissing(c, "D_FO", R"SQL(
 CREATE TABLE D_FO (
     RowId @ID,
     NuFO INTEGER NOT NULL,
@@ -62,7 +52,7 @@ CREATE TABLE D_FO (
 );
 CREATE INDEX IX_D_FO_NuFO ON D_FO (NuFO);
 )SQL");
-                         createIfMissing(c, "H_BFO", R"SQL(
+                         createTableIfMissing(c, "H_BFO", R"SQL(
 CREATE TABLE H_BFO (
     Id_BFO @ID,
     NuBFO INTEGER NOT NULL,
@@ -72,7 +62,7 @@ CREATE TABLE H_BFO (
 );
 CREATE UNIQUE INDEX IX_H_BFO_NuBFO ON H_BFO (NuBFO);
 )SQL");
-                         createIfMissing(c, "D_BFO", R"SQL(
+                         createTableIfMissing(c, "D_BFO", R"SQL(
 CREATE TABLE D_BFO (
     RowId @ID,
     NuBFO INTEGER NOT NULL,
@@ -84,7 +74,7 @@ CREATE TABLE D_BFO (
 );
 CREATE INDEX IX_D_BFO_NuBFO ON D_BFO (NuBFO);
 )SQL");
-                         createIfMissing(c, "D_Retail", R"SQL(
+                         createTableIfMissing(c, "D_Retail", R"SQL(
 CREATE TABLE D_Retail (
     RowId @ID,
     R_Nu INTEGER NOT NULL,
@@ -96,7 +86,7 @@ CREATE TABLE D_Retail (
 );
 CREATE INDEX IX_D_Retail_R_Nu ON D_Retail (R_Nu);
 )SQL");
-                         createIfMissing(c, "D_Fo_Liqui", R"SQL(
+                         createTableIfMissing(c, "D_Fo_Liqui", R"SQL(
 CREATE TABLE D_Fo_Liqui (
     RowId @ID,
     Nu_Fo INTEGER NOT NULL,
@@ -114,7 +104,7 @@ CREATE INDEX IX_D_Fo_Liqui_Nu_Vajh ON D_Fo_Liqui (Nu_Vajh);
                                               {"RefNote", "VARCHAR(250)"},
                                               {"TaxRef", "VARCHAR(250)"}});
 
-                         createIfMissing(c, "WageKind", R"SQL(
+                         createTableIfMissing(c, "WageKind", R"SQL(
 CREATE TABLE WageKind (
     WK_ID INTEGER NOT NULL,
     WK_Name VARCHAR(100),

@@ -5,17 +5,7 @@
 #include "platform/db/Catalog.h"
 
 using tavrik::database::addColumnsIfMissing;
-using tavrik::database::ddl;
-
-namespace {
-
-void createIfMissing(tavrik::db::Connection& c, const char* table, const char* sql)
-{
-    if (!tavrik::db::tableExists(c, QString::fromLatin1(table)))
-        c.execute(ddl(QString::fromUtf8(sql), c.engine()));
-}
-
-} // namespace
+using tavrik::database::createTableIfMissing;
 
 // A text appears once in its list: the lookup window tells a duplicate by this index's name.
 REGISTER_SCHEMA_CODE(2800, CompanyYear, "lookup lists, label sheets and the label queue",
@@ -30,7 +20,7 @@ REGISTER_SCHEMA_CODE(2800, CompanyYear, "lookup lists, label sheets and the labe
                              "Defined_Value.ID)"));
                          c.execute(QStringLiteral("CREATE UNIQUE INDEX IX_Defined_Value ON "
                                                   "Defined_Value (Kind, Typ, Note)"));
-                         createIfMissing(c, "labelprint", R"SQL(
+                         createTableIfMissing(c, "labelprint", R"SQL(
 CREATE TABLE labelprint (
     Row_Id @ID,
     L_Name VARCHAR(100) NOT NULL,
@@ -54,7 +44,7 @@ CREATE TABLE labelprint (
                          // The queue is shared by every station of the shop: each row carries
                          // the station (or login) that queued it, and a station empties and
                          // reads only its own rows.
-                         createIfMissing(c, "TmpPrintLabel", R"SQL(
+                         createTableIfMissing(c, "TmpPrintLabel", R"SQL(
 CREATE TABLE TmpPrintLabel (
     RowId @ID,
     L_Station VARCHAR(50) NOT NULL,
@@ -79,7 +69,7 @@ CREATE INDEX IX_TmpPrintLabel_Station ON TmpPrintLabel (L_Station);
                                               {"Home_Tel", "VARCHAR(15)"},
                                               {"Home_Address", "VARCHAR(220)"},
                                               {"T_Note", "VARCHAR(245)"}});
-                         createIfMissing(c, "Pos_Key_Redifinition", R"SQL(
+                         createTableIfMissing(c, "Pos_Key_Redifinition", R"SQL(
 CREATE TABLE Pos_Key_Redifinition (
     Row_Id @ID,
     Pos_KeyCode VARCHAR(20),
@@ -89,7 +79,7 @@ CREATE TABLE Pos_Key_Redifinition (
                          addColumnsIfMissing(
                              c, QStringLiteral("Pos_Key_Redifinition"),
                              {{"Pos_KeyCode", "VARCHAR(20)"}, {"P_BasketName", "VARCHAR(100)"}});
-                         createIfMissing(c, "Pos_Basket", R"SQL(
+                         createTableIfMissing(c, "Pos_Basket", R"SQL(
 CREATE TABLE Pos_Basket (
     RowId @ID,
     Pr_Row_Id BIGINT NOT NULL,
@@ -100,7 +90,7 @@ CREATE TABLE Pos_Basket (
 CREATE INDEX IX_Pos_Basket_Key ON Pos_Basket (Pr_Row_Id);
 )SQL");
                          // The print layouts of the cheque books of each bank.
-                         createIfMissing(c, "H_CheqeChap", R"SQL(
+                         createTableIfMissing(c, "H_CheqeChap", R"SQL(
 CREATE TABLE H_CheqeChap (
     CId @ID,
     B_Code VARCHAR(10) NOT NULL,
@@ -108,7 +98,7 @@ CREATE TABLE H_CheqeChap (
 );
 CREATE INDEX IX_H_CheqeChap_Bank ON H_CheqeChap (B_Code);
 )SQL");
-                         createIfMissing(c, "TmpHVajh", R"SQL(
+                         createTableIfMissing(c, "TmpHVajh", R"SQL(
 CREATE TABLE TmpHVajh (
     Id_Vajh @ID,
     Nu_Vajh INTEGER,
@@ -126,7 +116,7 @@ CREATE TABLE TmpHVajh (
     RefNu VARCHAR(50)
 );
 )SQL");
-                         createIfMissing(c, "TmpDVajh", R"SQL(
+                         createTableIfMissing(c, "TmpDVajh", R"SQL(
 CREATE TABLE TmpDVajh (
     RowId @ID,
     V_ID BIGINT NOT NULL,
