@@ -21,16 +21,6 @@ using tavrik::ui::GridSource;
 
 namespace {
 
-GridColumn column(const char* name, const QString& title, db::SqlFragment expr, ColumnKind kind)
-{
-    GridColumn c;
-    c.name = QString::fromLatin1(name);
-    c.title = title;
-    c.expr = expr;
-    c.kind = kind;
-    return c;
-}
-
 GridSource receiptHeaders(const QString& party, int kind)
 {
     GridSource s;
@@ -39,15 +29,17 @@ GridSource receiptHeaders(const QString& party, int kind)
     s.key = db::SqlFragment("h.Id_Vajh");
     s.params = {{QStringLiteral("Party"), party}, {QStringLiteral("Kind"), kind}};
     s.columns = {
-        column("Tarikh", QStringLiteral("تاريخ"), "h.Tarikh_Vajh", ColumnKind::Date),
-        column("Sum_Naghd", QStringLiteral("جمع وجه نقد"), "h.Sum_Naghd", ColumnKind::Money),
-        column("Sum_Cheqe", QStringLiteral("جمع مدتي"), "h.Sum_Cheqe", ColumnKind::Money),
-        column("Sum_Vosol", QStringLiteral("جمع وصولي"), "h.Sum_Vosol", ColumnKind::Money),
-        column("Sum_Odat", QStringLiteral("جمع عودتي"), "h.Sum_Odat", ColumnKind::Money),
-        column("Takhfif", QStringLiteral("تخفيف"), "h.Takhfif", ColumnKind::Money),
-        column("Tot_Vajh", QStringLiteral("جمع وجوه:"), "h.Tot_Vajh", ColumnKind::Money),
-        column("Note_Vajh", QStringLiteral("شرح :"), "h.Note_Vajh", ColumnKind::Text),
-        column("Items_Vajh", QStringLiteral("تعداد وجوه :"), "h.Items_Vajh", ColumnKind::Integer),
+        GridColumn::of("Tarikh", QStringLiteral("تاريخ"), "h.Tarikh_Vajh", ColumnKind::Date),
+        GridColumn::of("Sum_Naghd", QStringLiteral("جمع وجه نقد"), "h.Sum_Naghd",
+                       ColumnKind::Money),
+        GridColumn::of("Sum_Cheqe", QStringLiteral("جمع مدتي"), "h.Sum_Cheqe", ColumnKind::Money),
+        GridColumn::of("Sum_Vosol", QStringLiteral("جمع وصولي"), "h.Sum_Vosol", ColumnKind::Money),
+        GridColumn::of("Sum_Odat", QStringLiteral("جمع عودتي"), "h.Sum_Odat", ColumnKind::Money),
+        GridColumn::of("Takhfif", QStringLiteral("تخفيف"), "h.Takhfif", ColumnKind::Money),
+        GridColumn::of("Tot_Vajh", QStringLiteral("جمع وجوه:"), "h.Tot_Vajh", ColumnKind::Money),
+        GridColumn::of("Note_Vajh", QStringLiteral("شرح :"), "h.Note_Vajh", ColumnKind::Text),
+        GridColumn::of("Items_Vajh", QStringLiteral("تعداد وجوه :"), "h.Items_Vajh",
+                       ColumnKind::Integer),
     };
     return s;
 }
@@ -60,14 +52,15 @@ GridSource receiptLines(qint64 header)
     s.key = db::SqlFragment("d.RowId");
     s.params = {{QStringLiteral("Header"), header}};
     s.columns = {
-        column("V_kind", QStringLiteral("نوع وجه"),
-               "CASE d.V_kind WHEN '0' THEN 'نقد' WHEN '1' THEN 'مدتي' WHEN '2' THEN 'عودتي' "
-               "WHEN '3' THEN 'وصولي' ELSE d.V_kind END",
-               ColumnKind::Text),
-        column("Date", QStringLiteral("تاريخ"), "d.V_Date", ColumnKind::Date),
-        column("V_Price", QStringLiteral("مبلغ"), "d.V_Price", ColumnKind::Money),
-        column("V_Desc", QStringLiteral("شرح"), "d.V_Desc", ColumnKind::Text),
-        column("Ch_Jary", QStringLiteral("شماره جاري"), "d.Ch_Jary", ColumnKind::Text),
+        GridColumn::of(
+            "V_kind", QStringLiteral("نوع وجه"),
+            "CASE d.V_kind WHEN '0' THEN 'نقد' WHEN '1' THEN 'مدتي' WHEN '2' THEN 'عودتي' "
+            "WHEN '3' THEN 'وصولي' ELSE d.V_kind END",
+            ColumnKind::Text),
+        GridColumn::of("Date", QStringLiteral("تاريخ"), "d.V_Date", ColumnKind::Date),
+        GridColumn::of("V_Price", QStringLiteral("مبلغ"), "d.V_Price", ColumnKind::Money),
+        GridColumn::of("V_Desc", QStringLiteral("شرح"), "d.V_Desc", ColumnKind::Text),
+        GridColumn::of("Ch_Jary", QStringLiteral("شماره جاري"), "d.Ch_Jary", ColumnKind::Text),
     };
     return s;
 }

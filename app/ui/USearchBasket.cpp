@@ -23,18 +23,6 @@ using tavrik::ui::GridSource;
 
 namespace {
 
-GridColumn column(const char* name, const QString& title, db::SqlFragment expr, ColumnKind kind,
-                  bool notNull = false)
-{
-    GridColumn c;
-    c.name = QString::fromLatin1(name);
-    c.title = title;
-    c.expr = expr;
-    c.kind = kind;
-    c.notNull = notNull;
-    return c;
-}
-
 // Every key with at least one line, with the total of its lines.
 GridSource basketSource()
 {
@@ -45,10 +33,12 @@ GridSource basketSource()
         "r.Row_Id, r.P_BasketName, r.Pos_KeyCode) k");
     s.key = db::SqlFragment("k.Row_Id");
     s.columns = {
-        column("KPrice", QStringLiteral("قیمت کل سبد "), "k.KPrice", ColumnKind::Money),
-        column("P_BasketName", QStringLiteral("نام سبد "), "k.P_BasketName", ColumnKind::Text),
-        column("Pos_KeyCode", QStringLiteral("کلید سبد "), "k.Pos_KeyCode", ColumnKind::Text),
-        column("Row_Id", QStringLiteral("کد سبد "), "k.Row_Id", ColumnKind::Integer, true)};
+        GridColumn::of("KPrice", QStringLiteral("قیمت کل سبد "), "k.KPrice", ColumnKind::Money),
+        GridColumn::of("P_BasketName", QStringLiteral("نام سبد "), "k.P_BasketName",
+                       ColumnKind::Text),
+        GridColumn::of("Pos_KeyCode", QStringLiteral("کلید سبد "), "k.Pos_KeyCode",
+                       ColumnKind::Text),
+        GridColumn::of("Row_Id", QStringLiteral("کد سبد "), "k.Row_Id", ColumnKind::Integer, true)};
     return s;
 }
 
@@ -60,14 +50,15 @@ GridSource lineSource(qint64 basket)
     s.key = db::SqlFragment("b.RowId");
     s.params = {{QStringLiteral("Basket"), basket}};
     GridColumn user =
-        column("K_CodeUser", QStringLiteral("کد کاربر"), "g.K_CodeUser", ColumnKind::Text);
+        GridColumn::of("K_CodeUser", QStringLiteral("کد کاربر"), "g.K_CodeUser", ColumnKind::Text);
     user.visible = false;
     s.columns = {
-        column("KPrice", QStringLiteral("جمع قیمت"), "b.K_Qty * b.K_Price", ColumnKind::Money),
-        column("K_Price", QStringLiteral("قیمت"), "b.K_Price", ColumnKind::Money, true),
-        column("K_Qty", QStringLiteral("تعداد "), "b.K_Qty", ColumnKind::Quantity, true),
-        column("K_Name1", QStringLiteral("نام کالا "), "g.K_Name1", ColumnKind::Text),
-        column("K_Code", QStringLiteral("کد کالا"), "b.K_Code", ColumnKind::Text, true),
+        GridColumn::of("KPrice", QStringLiteral("جمع قیمت"), "b.K_Qty * b.K_Price",
+                       ColumnKind::Money),
+        GridColumn::of("K_Price", QStringLiteral("قیمت"), "b.K_Price", ColumnKind::Money, true),
+        GridColumn::of("K_Qty", QStringLiteral("تعداد "), "b.K_Qty", ColumnKind::Quantity, true),
+        GridColumn::of("K_Name1", QStringLiteral("نام کالا "), "g.K_Name1", ColumnKind::Text),
+        GridColumn::of("K_Code", QStringLiteral("کد کالا"), "b.K_Code", ColumnKind::Text, true),
         user};
     return s;
 }

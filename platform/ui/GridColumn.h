@@ -37,6 +37,18 @@ struct GridColumn
     bool summed = false;     // the footer shows its exact SUM over the filtered list
     int width = 100;
     bool visible = true;
+
+    static GridColumn of(const char* name, const QString& title, db::SqlFragment expr,
+                         ColumnKind kind, bool notNull = false)
+    {
+        GridColumn c;
+        c.name = QString::fromLatin1(name);
+        c.title = title;
+        c.expr = expr;
+        c.kind = kind;
+        c.notNull = notNull;
+        return c;
+    }
 };
 
 struct GridSource
