@@ -6,12 +6,14 @@
 #include "app/LoginValues.h"
 #include "app/Options.h"
 #include "app/ui/UMainForm.h"
+#include "app/ui/UShareForm.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/ui/Teardown.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "retail/ui/CustomerDisplay.h"
+#include "retail/ui/TouchPanel.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -25,6 +27,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcRetail, "tavrik.retail", QtWarningMsg)
@@ -119,6 +122,8 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     connect(Cb_Anbar, &QComboBox::currentIndexChanged, this, [this] {
         Ed_SearchKala->clear();
         SelectedAnbarCode = Cb_Anbar->currentData().toString();
+        if (auto* panels = findChild<SalePanels*>())
+            panels->warehouseChanged(SelectedAnbarCode);
     });
     BtnAddGuy = new QPushButton(QStringLiteral("تعریف شخص"), this);
     BtnAddGuy->setObjectName(QStringLiteral("BtnAddGuy"));
@@ -204,7 +209,9 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
 
     auto* body = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    left->addWidget(Ed_SearchKala);
+    auto* scanRow = new QHBoxLayout;
+    scanRow->addWidget(Ed_SearchKala, 1);
+    left->addLayout(scanRow);
     left->addLayout(sections);
     left->addWidget(cxGrid1, 1);
     left->addLayout(footer);
@@ -217,6 +224,21 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     for (QWidget* w : {static_cast<QWidget*>(Ed_SearchKala), static_cast<QWidget*>(cxGrid1),
                        static_cast<QWidget*>(Cb_Anbar)})
         w->installEventFilter(this);
+
+    // The touch panel, the number pad and the on-screen keyboard (after the window's own key
+    // handling is installed: the pads see the scan box's keys first).
+    auto* panels =
+        new SalePanels(this, server, Ed_SearchKala, cxGrid1, v, app::Opt.IsVisibleTouchOnPOS);
+    scanRow->addWidget(panels->keyboardButton());
+    connect(
+        panels, &SalePanels::goodsChosen, this,
+        [this](const QString&, const QString& K_Code, Quantity q) { AddTouchGoods(K_Code, q); });
+    connect(panels, &SalePanels::basketChosen, this, [this](QChar key) {
+        // A basket card is its basket key.
+        QKeyEvent press(QEvent::KeyPress, key.toUpper().unicode(),
+                        Qt::ControlModifier | Qt::ShiftModifier, QString(key));
+        FormKeyDown(&press);
+    });
 
     m_ctx.store = m_store.get();
     m_ctx.CalcTaxIsEnable = app::Opt.CalcTaxIsEnable;
@@ -547,6 +569,24 @@ void TFRetail::ScanEntered()
     Ed_SearchKala->setFocus();
 }
 
+void TFRetail::AddTouchGoods(const QString& K_Code, Quantity qty)
+{
+    if (TmpFaktorID <= 0 || !CheckWarehouseChosen())
+        return;
+    std::optional<qint64> row;
+    InOneTransaction(m_store->lineConnection(), [&] {
+        row = AddGoodsByCode(m_ctx, SelectedAnbarCode, K_Code);
+        if (!row)
+            return;
+        if (qty > Quantity() && qty != Quantity::fromWhole(1))
+            ChangeLineQuantity(m_ctx, *row, QuantityChange{u'+', qty});
+        refreshLines(*row);
+        AssighHeadTemp();
+    });
+    Ed_SearchKala->clear();
+    Ed_SearchKala->setFocus();
+}
+
 void TFRetail::DeleteCurrentLine()
 {
     const qint64 rowId = currentRowId();
@@ -647,6 +687,8 @@ bool TFRetail::FormKeyDown(QKeyEvent* e)
         return true;
     }
     if (m == Qt::ControlModifier && key == Qt::Key_R) {
+        if (auto* panels = findChild<SalePanels*>())
+            panels->openGoodsList(SelectedAnbarCode);
         qCInfo(lcRetail) << "goods list reopened";
         return true;
     }
@@ -706,6 +748,9 @@ void TFRetail::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     lblLastNu->setText(app::LastRetailNu);
+    app::ApplyDefaultGridStyle(this);
+    if (auto* panels = findChild<SalePanels*>())
+        panels->windowShown();
     Ed_SearchKala->setFocus();
 }
 
