@@ -573,16 +573,22 @@ void TFRetail::AddTouchGoods(const QString& K_Code, Quantity qty)
 {
     if (TmpFaktorID <= 0 || !CheckWarehouseChosen())
         return;
-    std::optional<qint64> row;
-    InOneTransaction(m_store->lineConnection(), [&] {
-        row = AddGoodsByCode(m_ctx, SelectedAnbarCode, K_Code);
-        if (!row)
-            return;
-        if (qty > Quantity() && qty != Quantity::fromWhole(1))
-            ChangeLineQuantity(m_ctx, *row, QuantityChange{u'+', qty});
-        refreshLines(*row);
-        AssighHeadTemp();
-    });
+    try {
+        InOneTransaction(m_store->lineConnection(), [&] {
+            const std::optional<qint64> row = AddGoodsByCode(m_ctx, SelectedAnbarCode, K_Code);
+            if (!row)
+                return;
+            if (qty > Quantity() && qty != Quantity::fromWhole(1))
+                ChangeLineQuantity(m_ctx, *row, QuantityChange{u'+', qty});
+            refreshLines(*row);
+            AssighHeadTemp();
+        });
+    } catch (const db::DbError& e) {
+        refreshLines(-1);
+        app::LogFormError(QStringLiteral("FRetail"), e.message());
+        ShowInfoMessage(m_store->isLocal() ? InvoiceTexts::LocalInsertFailed
+                                           : InvoiceTexts::ServerInsertFailed);
+    }
     Ed_SearchKala->clear();
     Ed_SearchKala->setFocus();
 }
