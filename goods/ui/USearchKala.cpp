@@ -219,7 +219,7 @@ TFSearchKala::TFSearchKala(QWidget* AOwner, db::Connection& connection)
         LProp[i]->setVisible(i < m_propertyBoxes);
         CoProp[i]->setVisible(i < m_propertyBoxes);
     }
-    if (m_sideAllowed)
+    if (m_sideAllowed && m_conn.isOpen())
         fillSideLists();
     RzSizePanel1->setVisible(false);
 
