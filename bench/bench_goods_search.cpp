@@ -2,6 +2,7 @@
 // first screen (window made, lookup built, first page read) and one keystroke in each typed
 // box (the word filter with a word most goods hold and with one few hold, the code filter,
 // the name positioning).
+#include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
 #include "database/demo/GoodsDemo.h"
