@@ -11,9 +11,9 @@ namespace tavrik::retail {
 using db::Query;
 using db::SqlFragment;
 using db::Value;
-using ui::ColumnKind;
-using ui::GridColumn;
-using ui::GridSource;
+using tavrik::ui::ColumnKind;
+using tavrik::ui::GridColumn;
+using tavrik::ui::GridSource;
 
 namespace {
 

@@ -34,12 +34,12 @@ struct ReceivedSelection
 
 // The cash payments of the day's invoices by receiving account: Name, PV_DtAcc, PV_Price (the
 // sum), PV_Desc (the number of payments).
-ui::GridSource ReceivedCashList(const ReceivedSelection& s);
+tavrik::ui::GridSource ReceivedCashList(const ReceivedSelection& s);
 // The payments of other kinds, one row each: PV_kind, PV_Serial, PV_Price, PV_Desc, PV_Jary,
 // Sh_Date, PV_DtAcc, PV_Place.
-ui::GridSource ReceivedOtherList(const ReceivedSelection& s);
+tavrik::ui::GridSource ReceivedOtherList(const ReceivedSelection& s);
 // The refunds of returns by paying account: Name, PBV_DtAcc, PBV_Price, PBV_Desc.
-ui::GridSource RefundList(const ReceivedSelection& s);
+tavrik::ui::GridSource RefundList(const ReceivedSelection& s);
 
 struct ReceivedTotals
 {
@@ -65,7 +65,7 @@ struct PaymentDetailSelection
     int shiftId = 0;
 };
 // Columns PDesc, ShDate, Price.
-ui::GridSource PaymentDetailList(const PaymentDetailSelection& s);
+tavrik::ui::GridSource PaymentDetailList(const PaymentDetailSelection& s);
 
 // Printing (they answer false after a message when there is nothing to print or no template).
 struct ReceivedPrintTexts
@@ -112,7 +112,7 @@ struct WorkSelection
 // Acc_Name, R_FDate, R_Nu, R_NuOnDAte, and Chr_Name (station report) or Ch_Name (cashier
 // report); hidden R_ID, Debit_AccCode, TransAction_Code, Cashier_Code. An invoice whose buyer
 // account has no row is listed with an empty name, so the list holds what the sums count.
-ui::GridSource WorkList(const WorkSelection& s);
+tavrik::ui::GridSource WorkList(const WorkSelection& s);
 // The paid-state condition for PagedTableModel::setCondition (empty for All).
 db::SqlFragment PaidCondition(PaidState p);
 
@@ -126,7 +126,7 @@ WorkSums LoadWorkSums(db::Connection& c, const WorkSelection& s);
 // The returns a cashier paid out on a day, one row per return whatever the number of its
 // payment rows: Tot_price, Sum_Tax, SumPrice, Acc_Name, PBV_Cash_Code, BFO_ShDate, NuBFO,
 // PBV_Price (the return's refunds by this cashier), hidden Tot_Ka, Tot_Af, SumTakhfif.
-ui::GridSource ReturnsList(const QString& cashierCode, const QDate& day);
+tavrik::ui::GridSource ReturnsList(const QString& cashierCode, const QDate& day);
 struct ReturnSums
 {
     qint64 num = 0;
@@ -155,7 +155,7 @@ bool PrintWork(app::TReportSupport& r, const WorkSelection& s, const WorkPrintTe
 // K_Code, K_UserCode, K_Name1, Mojodi, kala_Min, Kala_Max, L_P_Kharid, L_P_Forosh,
 // BYearMojodi, K_NuInBox, NuBox (stock in boxes to two places; empty without a box size).
 // onlyInStock leaves out the goods whose stock is 0. Active goods only (Active 1 or NULL).
-ui::GridSource WarehouseStockList(const QString& warehouse, bool onlyInStock);
+tavrik::ui::GridSource WarehouseStockList(const QString& warehouse, bool onlyInStock);
 
 struct TrackingRow
 {
