@@ -1,0 +1,40 @@
+#pragma once
+
+// How the counter's windows open the goods search: one replaceable function object, so the
+// scan box works with whatever goods search window the program is built with.
+
+#include "retail/ScanBox.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace tavrik::retail::ui {
+
+// The kinds of document the goods search serves.
+enum FactorKind
+{
+    FK_Retail = 1,
+};
+
+struct GoodsSearchRequest
+{
+    QWidget* owner = nullptr;
+    int Factor_Kind = FK_Retail;
+    QString A_Code;
+    SearchBox box = SearchBox::None; // the box the text goes into
+    QString text;
+    bool showStock = false; // Tv_FactorMojodi (cashier capability 5)
+};
+
+// The chosen goods' K_Code, nullopt when the search is cancelled.
+using GoodsSearchFunction = std::function<std::optional<QString>(const GoodsSearchRequest&)>;
+
+// The function in use. By default it opens the window registered as "TFSearchKala" modally,
+// hands it the request as properties (Factor_Kind, A_Code, and the text under the name of its
+// box: Edit1, Edit2, Ed_Filter or ED_CodeFilter) and reads its property K_Code after OK.
+GoodsSearchFunction& GoodsSearch();
+
+} // namespace tavrik::retail::ui
