@@ -718,6 +718,34 @@ int GoodsAdder::ImportScaleReceipt(const ScaleReceiptKey& key)
     return added;
 }
 
+QList<PriceChoice> PriceChoicesOf(db::Connection& server, const QString& K_Code,
+                                  Currency callerPrice, int businessKind, qint64 groupId,
+                                  const QString& customerCode)
+{
+    QList<PriceChoice> rows;
+    Currency def;
+    if (businessKind != 0 && groupId != 0 && !customerCode.isEmpty())
+        def = app::PriceForCustomer(server, customerCode, K_Code);
+    if (!(def > Currency()) && callerPrice > Currency())
+        def = callerPrice;
+    if (def > Currency())
+        rows.append({QStringLiteral("قیمت پیش فرض "), def, Currency()});
+    Query q(server, QStringLiteral("SELECT K_PriceFo, K_PriceMasraf FROM KalaPrices WHERE "
+                                   "K_Code = :K ORDER BY RowId"));
+    q.bind(QStringLiteral("K"), K_Code);
+    q.exec();
+    int n = 0;
+    while (q.next())
+        rows.append({QStringLiteral("قیمت تعریف شده") + QString::number(++n), q.at(0).toCurrency(),
+                     q.at(1).toCurrency()});
+    return rows;
+}
+
+Currency ChosenPrice(const PriceChoice& row)
+{
+    return row.K_MPrice.rounded(0, Rounding::HalfAwayFromZero);
+}
+
 bool SetLineSeller(WorkingInvoiceStore& store, qint64 rowId, const QString& P_Code)
 {
     const db::Field found =

@@ -109,6 +109,21 @@ struct GoodsLineVerdict
 Currency GoodsLineTotal(Quantity q, Currency price, Currency discount);
 GoodsLineVerdict CheckSelectedKala(const GoodsLineInput& in);
 
+// A row of the price picker.
+struct PriceChoice
+{
+    QString P_Desc;
+    Currency K_FOPrice, K_MPrice;
+};
+// The picker's rows: the default price (the customer's own price under a business kind and a
+// customer group, else the caller's price) when above 0, then each defined price in the order
+// read.
+QList<PriceChoice> PriceChoicesOf(db::Connection& server, const QString& K_Code,
+                                  Currency callerPrice, int businessKind, qint64 groupId,
+                                  const QString& customerCode);
+// What accepting a row answers: its consumer price in whole rials.
+Currency ChosenPrice(const PriceChoice& row);
+
 // What the window does with the scan box after an adding.
 enum class BoxAfter
 {
@@ -139,6 +154,7 @@ public:
     GoodsAdder(LineContext& line, AddSettings settings);
 
     QString A_Code; // the chosen warehouse; empty: none
+    AddSettings& settings() { return m_s; }
 
     // The goods-line dialog for a goods: shows `line` for editing and answers true on OK.
     // Without one the dialog path stores nothing.

@@ -149,6 +149,9 @@ SearchBox SearchBoxFor(int kindOfSearchKala, bool byCode);
 std::optional<QChar> BasketKeyOf(int qtKey, bool ctrl, bool shift, bool alt);
 
 namespace ScanTexts {
+// The first spelling is the system's own for a shorthand sign without a number.
+inline const QString NotANumberTypo = QStringLiteral("عدد وازد شده مقدار صحیح نمی باشد");
+inline const QString NotANumber = QStringLiteral("عدد وارد شده مقدار صحیح نمی باشد");
 inline const QString NotAnInteger = QStringLiteral("'%1' is not a valid integer value");
 inline const QString NotAFloat = QStringLiteral("'%1' is not a valid floating point value");
 } // namespace ScanTexts

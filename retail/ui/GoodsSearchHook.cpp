@@ -1,6 +1,8 @@
 #include "retail/ui/GoodsSearchHook.h"
 
+#include "app/UDM_POS.h"
 #include "app/ui/UMainForm.h"
+#include "retail/ui/UR_SelectKala.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -54,7 +56,41 @@ std::optional<QString> openRegisteredSearch(const GoodsSearchRequest& r)
     return chosen;
 }
 
+bool showSelectKala(const GoodsLineRequest& r, const GoodsRow& g, DialogLine& d)
+{
+    if (app::FDM_POS)
+        app::FDM_POS->PosFactor_Kind = app::PosFO;
+    TFR_SelectKala dlg(r.owner, *r.server, r.local);
+    dlg.S_ACode = g.A_Code;
+    dlg.S_AName = g.A_Code;
+    dlg.S_KCode = g.K_Code;
+    dlg.S_KName = g.K_Name1;
+    dlg.S_KPointFlag = g.Point_Flag;
+    dlg.S_KMojodi = g.Mojodi;
+    dlg.S_K_LPKharid = g.L_P_Kharid;
+    dlg.SKala_InBox = g.K_NuInBox;
+    dlg.SKala_Have_Model = g.Model_Flag;
+    dlg.SKala_Have_Exp = g.Exp_Flag;
+    dlg.SKala_Have_Serial = g.Serial_Flag;
+    dlg.TmpFactorId = r.TmpFactorId;
+    dlg.GroupID = r.GroupID;
+    dlg.TarafeFactorCode = r.TarafeFactorCode;
+    dlg.setLine(d);
+    dlg.setPriceEnabled(r.priceEnabled);
+    dlg.setDescriptionVisible(r.descriptionVisible);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    d = dlg.line();
+    return true;
+}
+
 } // namespace
+
+GoodsLineDialogFunction& GoodsLineDialog()
+{
+    static GoodsLineDialogFunction f = showSelectKala;
+    return f;
+}
 
 GoodsSearchFunction& GoodsSearch()
 {

@@ -3,6 +3,7 @@
 // How the counter's windows open the goods search: one replaceable function object, so the
 // scan box works with whatever goods search window the program is built with.
 
+#include "retail/AddGoods.h"
 #include "retail/ScanBox.h"
 
 #include <QString>
@@ -36,5 +37,23 @@ using GoodsSearchFunction = std::function<std::optional<QString>(const GoodsSear
 // hands it the request as properties (Factor_Kind, A_Code, and the text under the name of its
 // box: Edit1, Edit2, Ed_Filter or ED_CodeFilter) and reads its property K_Code after OK.
 GoodsSearchFunction& GoodsSearch();
+
+// The goods-line dialog of an adding: the goods, the dialog's settings and the line to show;
+// true on OK with `line` as typed.
+struct GoodsLineRequest
+{
+    QWidget* owner = nullptr;
+    db::Connection* server = nullptr;
+    db::Connection* local = nullptr; // the scratch database while it holds the invoice
+    qint64 TmpFactorId = 0;
+    qint64 GroupID = 0;
+    QString TarafeFactorCode;
+    bool priceEnabled = false; // cashier capability 3
+    bool descriptionVisible = false;
+};
+using GoodsLineDialogFunction =
+    std::function<bool(const GoodsLineRequest&, const GoodsRow&, DialogLine& line)>;
+// The function in use; by default TFR_SelectKala.
+GoodsLineDialogFunction& GoodsLineDialog();
 
 } // namespace tavrik::retail::ui

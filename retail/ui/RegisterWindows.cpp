@@ -4,7 +4,9 @@
 #include "app/UDM1.h"
 #include "app/UDM_POS.h"
 #include "app/ui/UMainForm.h"
+#include "retail/ui/UR_SelectKala.h"
 #include "retail/ui/URetail.h"
+#include "retail/ui/USelectPriceKala.h"
 
 namespace tavrik::retail::ui {
 
@@ -17,6 +19,17 @@ void registerWindows()
                                app::UseLocalTmpDB && local && local->isOpen());
         w->setAttribute(Qt::WA_DeleteOnClose);
         return w;
+    });
+    // The goods-line dialog and the price picker; their callers set their fields.
+    app::RegisterChildWindow(QStringLiteral("TFR_SelectKala"), [](QWidget* owner) -> QWidget* {
+        static db::Connection none;
+        db::Connection* local = app::FDM_POS ? &app::FDM_POS->LocalConnection : nullptr;
+        return new TFR_SelectKala(owner, app::FDM1 ? app::FDM1->MSConnection1 : none,
+                                  app::UseLocalTmpDB && local && local->isOpen() ? local : nullptr);
+    });
+    app::RegisterChildWindow(QStringLiteral("TFSelectPriceKala"), [](QWidget* owner) -> QWidget* {
+        static db::Connection none;
+        return new TFSelectPriceKala(owner, app::FDM1 ? app::FDM1->MSConnection1 : none);
     });
 }
 

@@ -309,3 +309,148 @@ TEST_P(AddGoodsDb, TheSellerOfALineIsAPersonnelCode)
 TAVRIK_INSTANTIATE_DB_TEST(AddGoodsDb);
 
 } // namespace
+
+namespace {
+
+TEST(GoodsLineChecks, TheFirstFailingStepDecides)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(GoodsLineInput&)> set;
+        int step;
+        LineField focus;
+    } cases[] = {
+        {"accepted", [](GoodsLineInput&) {}, 13, LineField::None},
+        {"no number", [](GoodsLineInput& i) { i.computable = false; }, 1, LineField::None},
+        {"no quantity", [](GoodsLineInput& i) { i.q = Quantity(); }, 2, LineField::Quantity},
+        {"negative quantity", [](GoodsLineInput& i) { i.q = q3("-1"); }, 3, LineField::Quantity},
+        {"negative price", [](GoodsLineInput& i) { i.price = Currency::fromRials(-1); }, 4,
+         LineField::Price},
+        {"below purchase",
+         [](GoodsLineInput& i) {
+             i.alertOnPrice = true;
+             i.lastPurchase = Currency::fromRials(1500);
+         },
+         5, LineField::Price},
+        {"a return skips the purchase price",
+         [](GoodsLineInput& i) {
+             i.sale = false;
+             i.alertOnPrice = true;
+             i.lastPurchase = Currency::fromRials(1500);
+         },
+         13, LineField::None},
+        {"no price, price open", [](GoodsLineInput& i) { i.price = Currency(); }, 6,
+         LineField::Price},
+        {"no price, price closed",
+         [](GoodsLineInput& i) {
+             i.price = Currency();
+             i.priceEnabled = false;
+         },
+         6, LineField::Quantity},
+        {"total below one rial", [](GoodsLineInput& i) { i.discount = Currency::fromRials(2000); },
+         7, LineField::Price},
+        {"short with a formula",
+         [](GoodsLineInput& i) {
+             i.q = q3("5");
+             i.stockControlled = i.hasFormula = true;
+         },
+         8, LineField::Quantity},
+        {"short with a formula but models open",
+         [](GoodsLineInput& i) {
+             i.q = q3("5");
+             i.stockControlled = i.hasFormula = true;
+             i.modelOk = false;
+         },
+         9, LineField::Quantity},
+        {"short without control", [](GoodsLineInput& i) { i.q = q3("5"); }, 13, LineField::None},
+        {"models", [](GoodsLineInput& i) { i.modelOk = false; }, 10, LineField::Model},
+        {"expiries", [](GoodsLineInput& i) { i.expOk = false; }, 11, LineField::Exp},
+        {"serials", [](GoodsLineInput& i) { i.serialOk = false; }, 12, LineField::Serial},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GoodsLineInput in;
+        in.q = q3("2");
+        in.price = Currency::fromRials(1000);
+        in.mojodi = q3("3");
+        c.set(in);
+        const GoodsLineVerdict v = CheckSelectedKala(in);
+        EXPECT_EQ(v.step, c.step);
+        EXPECT_EQ(v.focus, c.focus);
+        EXPECT_EQ(v.askProduce, c.step == 8);
+    }
+    // Three packs of 12 at 1000: 36 pieces, 3 packs, 36,000.
+    DialogLine d;
+    d.quantity = q3("3");
+    d.packing = SP_Pack;
+    const auto packed = DialogQuantities(d, q3("12"), true);
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(packed->first, q3("36"));
+    EXPECT_EQ(packed->second, q3("3"));
+    EXPECT_EQ(GoodsLineTotal(packed->first, Currency::fromRials(1000), Currency()),
+              Currency::fromRials(36000));
+    d.packing = SP_Kala;
+    d.quantity = q3("1");
+    EXPECT_EQ(DialogQuantities(d, q3("8"), true)->second, q3("0.125")); // a new line: 3 places
+    EXPECT_EQ(DialogQuantities(d, q3("8"), false)->second, q3("0.12"));
+    d.packing = SP_None;
+    EXPECT_FALSE(DialogQuantities(d, q3("8"), true));
+}
+
+} // namespace
+
+TEST_P(AddGoodsDb, DefinedPricesAndTheRepeatedGoodsOfTheDialog)
+{
+    exec(year(), "INSERT INTO KalaPrices (K_Code, K_PriceFo, K_PriceMasraf) VALUES "
+                 "('0001', 11000, 11500.6), ('0001', 10000, 10400)");
+    QList<PriceChoice> rows = PriceChoicesOf(year(), QStringLiteral("0001"), Currency(), 8, 0, {});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].P_Desc, QStringLiteral("قیمت تعریف شده1"));
+    EXPECT_EQ(rows[1].P_Desc, QStringLiteral("قیمت تعریف شده2"));
+    EXPECT_EQ(ChosenPrice(rows[0]), Currency::fromRials(11501));
+    rows = PriceChoicesOf(year(), QStringLiteral("0001"), Currency::fromRials(12000), 8, 0, {});
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].P_Desc, QStringLiteral("قیمت پیش فرض "));
+    EXPECT_EQ(ChosenPrice(rows[0]), Currency()); // the default row answers no special price
+
+    for (WorkingInvoiceStore* store : stores()) {
+        SCOPED_TRACE(store->isLocal() ? "local" : "server");
+        LineContext ctx = context(store);
+        GoodsAdder adder(ctx, m_settings);
+        adder.A_Code = QStringLiteral("001");
+        adder.SysActionOnRepeatKala = 2; // "Q"
+        // The picker takes the second defined price; the dialog confirms what it shows.
+        adder.pickPrice = [](const GoodsRow&, Currency) {
+            return std::optional<Currency>(Currency::fromRials(10400));
+        };
+        QList<DialogLine> shown;
+        adder.goodsLineDialog = [&](const GoodsRow&, DialogLine& d) {
+            shown << d;
+            if (d.quantity.isZero())
+                d.quantity = q3("2");
+            else if (d.RecordId != 0)
+                d.quantity = q3("5");
+            return true;
+        };
+        const auto g =
+            OpenGoodsRow(year(), QStringLiteral("001"), QStringLiteral("0001"), ctx.PosPriceField);
+        ASSERT_TRUE(g);
+        test::ScriptedAnswerer answers;
+        EXPECT_TRUE(adder.RunGoodsLineDialog(*g)); // a new line
+        answers.answerMessage(mrYes);
+        EXPECT_TRUE(adder.RunGoodsLineDialog(*g)); // Yes: a second line
+        answers.answerMessage(mrNo);
+        EXPECT_TRUE(adder.RunGoodsLineDialog(*g)); // No: the first line takes the dialog's
+        ASSERT_EQ(shown.size(), 3);
+        EXPECT_EQ(shown[0].price, Currency::fromRials(10400));
+        EXPECT_EQ(shown[1].RecordId, 0);
+        EXPECT_NE(shown[2].RecordId, 0);
+        EXPECT_EQ(answers.texts(),
+                  (QStringList{AddTexts::RepeatedQuestion, AddTexts::RepeatedQuestion}));
+        const QList<InvoiceLine> lines = store->lines(ctx.id);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0].K_Qty1, q3("5"));
+        EXPECT_EQ(lines[1].K_Qty1, q3("2"));
+    }
+}
