@@ -66,6 +66,8 @@ void scanToLine(benchmark::State& state, Engine e, WorkingInvoiceStore& store)
     settings.AlertOnMojodi = settings.AlertOnPrice = true;
     GoodsAdder adder(ctx, settings);
     adder.A_Code = QStringLiteral("001");
+    // As in the window: the goods' own prices are looked for (the generated goods have none).
+    adder.pickPrice = [](const GoodsRow&, Currency) { return std::optional<Currency>(); };
     adder.runWrite = [&](const std::function<qint64()>& w) {
         InOneTransaction(store.lineConnection(), [&] {
             if (w() > 0)
@@ -140,5 +142,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The installations go while the application and its database drivers still exist.
+    for (auto& p : g_installations)
+        p.reset();
     return 0;
 }

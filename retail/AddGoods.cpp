@@ -136,10 +136,17 @@ qint64 GoodsAdder::write(const std::function<qint64()>& w)
 
 std::optional<InvoiceLine> GoodsAdder::WorkingLineOf(const QString& K_Code)
 {
-    for (const InvoiceLine& l : m_ctx.store->lines(m_ctx.id))
-        if (l.K_Code == K_Code && l.A_Code == A_Code)
-            return l;
-    return std::nullopt;
+    // One indexed look first: most scans add goods the invoice does not hold yet.
+    const db::Field row = Query::scalar(
+        m_ctx.store->lineConnection(),
+        QStringLiteral("SELECT MIN(RowID) FROM TmpDFactor WHERE Id = :Id AND A_Code = :A AND "
+                       "K_Code = :K"),
+        {{QStringLiteral("Id"), qlonglong(m_ctx.id)},
+         {QStringLiteral("A"), A_Code},
+         {QStringLiteral("K"), K_Code}});
+    if (row.isNull())
+        return std::nullopt;
+    return m_ctx.store->line(m_ctx.id, row.toInt64());
 }
 
 qint64 GoodsAdder::insert(const GoodsRow& g, LineValues v)
@@ -448,6 +455,27 @@ bool GoodsAdder::CheckStockAndPrice(const GoodsRow& g, Currency price, Quantity 
         return false;
     }
     return true;
+}
+
+bool GoodsAdder::CheckQuantityChange(qint64 rowId, const QuantityChange& change, AddResult& r)
+{
+    const auto line = m_ctx.store->line(m_ctx.id, rowId);
+    if (!line)
+        return true;
+    // A goods no longer offered is tested with a stock and a purchase price of 0.
+    GoodsRow g;
+    g.A_Code = line->A_Code;
+    g.K_Code = line->K_Code;
+    g.K_Name1 = line->K_Name1;
+    if (const auto row = OpenGoodsRow(m_ctx.store->serverConnection(), line->A_Code, line->K_Code,
+                                      m_ctx.PosPriceField))
+        g = *row;
+    if (g.tracked())
+        return true;
+    const auto q = NewLineQuantity(change, line->K_Qty1, g.Point_Flag);
+    if (!q)
+        return true;
+    return CheckStockAndPrice(g, line->Price, *q, r);
 }
 
 AddResult GoodsAdder::AddScannedGoods(const GoodsRow& g, Quantity q)

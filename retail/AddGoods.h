@@ -187,6 +187,9 @@ public:
                              const QString& boxText);
     AddResult AddScannedGoods(const GoodsRow& g, Quantity q);
     bool CheckStockAndPrice(const GoodsRow& g, Currency price, Quantity q, AddResult& r);
+    // The stock and price test of a quantity change of a line; true when the change may go on
+    // (the change itself refuses tracked goods and quantities not above 0).
+    bool CheckQuantityChange(qint64 rowId, const QuantityChange& change, AddResult& r);
     // The unit price of a goods added without the dialog.
     Currency UnitPriceOf(const GoodsRow& g);
     AddResult AddBasketGoods(const GoodsRow& g, Currency price, Quantity q);

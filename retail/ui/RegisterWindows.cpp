@@ -10,26 +10,35 @@
 
 namespace tavrik::retail::ui {
 
+namespace {
+
+// The connection of a window opened before the company-year module. It is never destroyed:
+// a static one would be closed after Qt's database registry is gone.
+db::Connection& companyYear()
+{
+    static auto* none = new db::Connection;
+    return app::FDM1 ? app::FDM1->MSConnection1 : *none;
+}
+
+} // namespace
+
 void registerWindows()
 {
     app::RegisterChildWindow(QStringLiteral("TFRetail"), [](QWidget* owner) -> QWidget* {
-        static db::Connection none; // a window opened before the company-year module
         db::Connection* local = app::FDM_POS ? &app::FDM_POS->LocalConnection : nullptr;
-        auto* w = new TFRetail(owner, app::FDM1 ? app::FDM1->MSConnection1 : none, local,
+        auto* w = new TFRetail(owner, companyYear(), local,
                                app::UseLocalTmpDB && local && local->isOpen());
         w->setAttribute(Qt::WA_DeleteOnClose);
         return w;
     });
     // The goods-line dialog and the price picker; their callers set their fields.
     app::RegisterChildWindow(QStringLiteral("TFR_SelectKala"), [](QWidget* owner) -> QWidget* {
-        static db::Connection none;
         db::Connection* local = app::FDM_POS ? &app::FDM_POS->LocalConnection : nullptr;
-        return new TFR_SelectKala(owner, app::FDM1 ? app::FDM1->MSConnection1 : none,
+        return new TFR_SelectKala(owner, companyYear(),
                                   app::UseLocalTmpDB && local && local->isOpen() ? local : nullptr);
     });
     app::RegisterChildWindow(QStringLiteral("TFSelectPriceKala"), [](QWidget* owner) -> QWidget* {
-        static db::Connection none;
-        return new TFSelectPriceKala(owner, app::FDM1 ? app::FDM1->MSConnection1 : none);
+        return new TFSelectPriceKala(owner, companyYear());
     });
 }
 

@@ -310,6 +310,17 @@ void ScanBoxController::enter()
     qCInfo(lcRetail).noquote() << "scanned" << a.text;
 }
 
+bool ScanBoxController::quantityChangeAllowed(qint64 rowId, const QuantityChange& change)
+{
+    sync();
+    AddResult r;
+    bool allowed = true;
+    guarded([&] { allowed = m_adder->CheckQuantityChange(rowId, change, r); });
+    if (!allowed)
+        apply(r);
+    return allowed;
+}
+
 void ScanBoxController::AddNotFoundCode(const QString& text)
 {
     const int r = cxGridNotFound->rowCount();

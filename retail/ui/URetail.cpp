@@ -504,6 +504,8 @@ void TFRetail::ScanEntered()
 void TFRetail::changeQuantity(const QuantityChange& change)
 {
     const qint64 rowId = currentRowId();
+    if (!m_scan->quantityChangeAllowed(rowId, change))
+        return;
     // The line and its totals are written with one commit.
     QuantityResult result = QuantityResult::NotANumber;
     InOneTransaction(m_store->lineConnection(), [&] {

@@ -203,6 +203,14 @@ TEST_P(AddGoodsDb, StockAndCodeRefusals)
         alert.A_Code = QStringLiteral("001");
         EXPECT_EQ(scan(alert, ctx, {QStringLiteral("6260000000019#101")}).size(), 1);
         EXPECT_EQ(answers.texts(), QStringList{AddTexts::OverStock});
+        // So is a quantity change beyond it, and the line stays as it was.
+        answers.clear();
+        const QList<InvoiceLine> two = scan(alert, ctx, {QStringLiteral("6260000000019#100")});
+        ASSERT_EQ(two.size(), 2);
+        AddResult r;
+        EXPECT_FALSE(alert.CheckQuantityChange(two[1].RowID, {u'/', q3("1")}, r));
+        EXPECT_TRUE(alert.CheckQuantityChange(two[1].RowID, {u'-', q3("1")}, r));
+        EXPECT_EQ(answers.texts(), QStringList{AddTexts::OverStock});
         exec(year(), "UPDATE KalaId SET CtrMojodi = 0 WHERE K_Code = '0001'");
         m_settings.AlertOnMojodi = false;
     }
