@@ -20,6 +20,7 @@ class QTableWidget;
 namespace tavrik::retail::ui {
 
 class CustomerDisplay;
+class ScanBoxController;
 
 class TFRetail : public QWidget
 {
@@ -53,6 +54,7 @@ public:
     // Windows this one opened by class name (for the key table and its tests).
     const QStringList& openedWindows() const { return m_opened; }
     qint64 currentRowId() const;
+    ScanBoxController& scanBox() { return *m_scan; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -73,11 +75,13 @@ private:
     void ShowOnCustomerDisplay(const QString& last, const QString& total);
     bool sectionClickable(int section) const;
     bool goodsFlag(const QString& K_Code, const char* column) const;
+    void changeQuantity(const QuantityChange& change);
 
     db::Connection& m_server;
     std::unique_ptr<WorkingInvoiceStore> m_store;
     LineContext m_ctx;
     CustomerDisplay* m_display = nullptr;
+    ScanBoxController* m_scan = nullptr;
     bool m_deleted = false;
     QStringList m_opened;
 
