@@ -235,10 +235,8 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
         panels, &SalePanels::goodsChosen, this,
         [this](const QString&, const QString& K_Code, Quantity q) { AddTouchGoods(K_Code, q); });
     connect(panels, &SalePanels::basketChosen, this, [this](QChar key) {
-        // A basket card is its basket key.
-        QKeyEvent press(QEvent::KeyPress, key.toUpper().unicode(),
-                        Qt::ControlModifier | Qt::ShiftModifier, QString(key));
-        FormKeyDown(&press);
+        if (TmpFaktorID > 0 && CheckWarehouseChosen())
+            m_scan->addBasket(key);
     });
 
     m_ctx.store = m_store.get();
@@ -562,24 +560,7 @@ void TFRetail::AddTouchGoods(const QString& K_Code, Quantity qty)
 {
     if (TmpFaktorID <= 0 || !CheckWarehouseChosen())
         return;
-    try {
-        InOneTransaction(m_store->lineConnection(), [&] {
-            const std::optional<qint64> row = AddGoodsByCode(m_ctx, SelectedAnbarCode, K_Code);
-            if (!row)
-                return;
-            if (qty > Quantity() && qty != Quantity::fromWhole(1))
-                ChangeLineQuantity(m_ctx, *row, QuantityChange{u'+', qty});
-            refreshLines(*row);
-            AssighHeadTemp();
-        });
-    } catch (const db::DbError& e) {
-        refreshLines(-1);
-        app::LogFormError(QStringLiteral("FRetail"), e.message());
-        ShowInfoMessage(m_store->isLocal() ? InvoiceTexts::LocalInsertFailed
-                                           : InvoiceTexts::ServerInsertFailed);
-    }
-    Ed_SearchKala->clear();
-    Ed_SearchKala->setFocus();
+    m_scan->addCardGoods(K_Code, qty);
 }
 
 void TFRetail::DeleteCurrentLine()
