@@ -23,6 +23,7 @@ namespace tavrik::retail::ui {
 
 class CustomerDisplay;
 class CustomerStrip;
+class ScanBoxController;
 
 class TFRetail : public QWidget
 {
@@ -45,6 +46,8 @@ public:
     void DeleteCurrentLine();
     // The scan box's Enter: a quantity shorthand on the current line, else a goods code.
     void ScanEntered();
+    // A goods card of the touch panel: the goods with the card's quantity.
+    void AddTouchGoods(const QString& K_Code, Quantity qty);
     // The line section of the header buttons: 5 search, 4 delete, 3 edit, 2 models,
     // 1 expiry dates, 0 serial numbers.
     void cxHeader1SectionClick(int section);
@@ -54,14 +57,13 @@ public:
     // Windows this one opened by class name (for the key table and its tests).
     const QStringList& openedWindows() const { return m_opened; }
     qint64 currentRowId() const;
+    ScanBoxController& scanBox() { return *m_scan; }
 
     // ---- The invoice customer (URetailCustomer.cpp) ----
     InvoiceCustomer Customer;
     CT_Type CodeTarafHesabType() const { return Customer.party.CodeTarafHesabType; }
     // The invoice date the checks before issue read (today unless set).
     QDate InvoiceDate;
-    // Scanned codes that were not recognised; the issue is refused while there are any.
-    QStringList UnrecognisedBarcodes;
     // Asks the central office for a new person on a branch installation.
     CentreCreateGuy CreateGuyInCentre;
     CustomerStrip* customerStrip() const { return m_strip; }
@@ -99,11 +101,13 @@ private:
     void buildCustomerStrip();
     void showCustomer();
     void repriceForCustomer();
+    void changeQuantity(const QuantityChange& change);
 
     db::Connection& m_server;
     std::unique_ptr<WorkingInvoiceStore> m_store;
     LineContext m_ctx;
     CustomerDisplay* m_display = nullptr;
+    ScanBoxController* m_scan = nullptr;
     bool m_deleted = false;
     QStringList m_opened;
     CustomerStrip* m_strip = nullptr;

@@ -14,6 +14,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "retail/ui/CustomerStrip.h"
+#include "retail/ui/ScanBoxController.h"
 #include "retail/ui/UDraftGuys_NE.h"
 #include "retail/ui/URetail.h"
 
@@ -174,7 +175,8 @@ IssueCheckAnswer TFRetail::ChecksBeforeIssue()
     in.customer = &Customer;
     in.invoiceDate = InvoiceDate.isValid() ? InvoiceDate : Clock::today();
     in.invoiceNumber = Ed_Number->text();
-    in.unrecognised = UnrecognisedBarcodes;
+    // Scanned codes that were not recognised; the issue is refused while there are any.
+    in.unrecognised = m_scan ? m_scan->notFoundCodes() : QStringList();
     in.cashDefaultGuyCode = app::CashDefaultGuyCode;
     in.yearBegin = app::YearBeginDate;
     in.serverDate = app::ServerDate.isValid() ? app::ServerDate : Clock::today();
@@ -217,6 +219,10 @@ IssueCheckAnswer TFRetail::ChecksBeforeIssue()
         break;
     case IssueCheck::MobileEmpty:
         focus(m_strip->Lb_GMobile);
+        break;
+    case IssueCheck::UnknownBarcodes:
+        if (m_scan)
+            m_scan->notFoundPanel()->setVisible(true);
         break;
     default:
         break;
