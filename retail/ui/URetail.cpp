@@ -13,6 +13,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "retail/ui/CustomerDisplay.h"
+#include "retail/ui/CustomerStrip.h"
 #include "retail/ui/ScanBoxController.h"
 #include "retail/ui/TouchPanel.h"
 
@@ -129,8 +130,7 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     BtnAddGuy = new QPushButton(QStringLiteral("تعریف شخص"), this);
     BtnAddGuy->setObjectName(QStringLiteral("BtnAddGuy"));
     BtnAddGuy->setEnabled(app::HasCapability(20));
-    connect(BtnAddGuy, &QPushButton::clicked, this,
-            [this] { openByClass(QStringLiteral("TFDraftGuys_NE")); });
+    connect(BtnAddGuy, &QPushButton::clicked, this, [this] { BtnAddGuyClick(); });
     top->addWidget(new QLabel(QStringLiteral("شیفت :"), this), 0, 0);
     top->addWidget(lblShift, 0, 1);
     top->addWidget(new QLabel(QStringLiteral("صندوقدار :"), this), 0, 2);
@@ -220,6 +220,8 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     body->addLayout(totals);
     auto* v = new QVBoxLayout(this);
     v->addLayout(top);
+    buildCustomerStrip();
+    v->addWidget(m_strip);
     v->addLayout(body, 1);
 
     for (QWidget* w : {static_cast<QWidget*>(Ed_SearchKala), static_cast<QWidget*>(cxGrid1),
@@ -256,6 +258,7 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
             AssighHeadTemp();
         };
         hooks.canAddGoods = [this] { return CheckWarehouseChosen(); };
+        hooks.readCustomerCard = [this] { ReadCustomerCard(); };
         hooks.changeQuantity = [this](const QuantityChange& c) { changeQuantity(c); };
         hooks.focusLines = [this] { cxGrid1->setFocus(); };
         hooks.warehouse = [this] { return SelectedAnbarCode; };
@@ -353,6 +356,7 @@ void TFRetail::NewTempInvoice()
     Ed_SearchKala->clear();
     lblSeries->setText(QString::number(id));
     applyStationDefaults();
+    DefaultInvoiceCustomer();
     LoadActiveRetailDiscounts(m_server, Clock::now(), Rule);
     m_ctx.rule = Rule;
     applyDiscountLayout();
@@ -646,7 +650,7 @@ bool TFRetail::FormKeyDown(QKeyEvent* e)
     if (m_scan && m_scan->basketShortcut(e))
         return true;
     if (key == Qt::Key_F1 && m == Qt::ControlModifier && BtnAddGuy->isEnabled()) {
-        openByClass(QStringLiteral("TFDraftGuys_NE"));
+        BtnAddGuyClick();
         return true;
     }
     if (key == Qt::Key_F2) {
@@ -655,7 +659,7 @@ bool TFRetail::FormKeyDown(QKeyEvent* e)
     }
     if (key == Qt::Key_F1) {
         if (app::CashierAccessibility[0])
-            openByClass(QStringLiteral("TFSelectTarafHesab"));
+            Lb_GOrgNamePropertiesButtonClick();
         return true;
     }
     if (key == Qt::Key_F3) {
