@@ -170,7 +170,9 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
         const QString t = index.data(Qt::DisplayRole).toString();
-        static_cast<QLineEdit*>(editor)->setText(t == QStringLiteral("0") ? QString() : t);
+        auto* e = static_cast<QLineEdit*>(editor);
+        e->setText(t == QStringLiteral("0") ? QString() : t);
+        e->selectAll(); // a typed amount replaces the one shown
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
     {
