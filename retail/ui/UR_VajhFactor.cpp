@@ -190,12 +190,15 @@ protected:
         if (isPlus(k) && m_view == m_window->cxGrid1) {
             Q_EMIT commitData(editor);
             Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+            m_view->setFocus();
             m_window->plusOnMoneyRow(row);
             return true;
         }
         if (isEnter(k)) {
             Q_EMIT commitData(editor);
             Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+            // On a real display the closed editor may leave the focus with the window.
+            m_view->setFocus();
             if (m_view == m_window->cxGrid1)
                 m_window->moneyEnter(row);
             else
