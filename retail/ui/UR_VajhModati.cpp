@@ -1,6 +1,7 @@
 #include "retail/ui/UR_VajhModati.h"
 
 #include "app/ErrorLog.h"
+#include "app/ui/UDefined_Value.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
@@ -78,7 +79,14 @@ TFR_VajhModati::TFR_VajhModati(QWidget* owner, db::Connection& payments, db::Con
     CxBankName->setInsertPolicy(QComboBox::NoInsert);
     CxBankName->lineEdit()->setMaxLength(20);
     CxBankName->setCompleter(nullptr);
-    form->addRow(QStringLiteral("نـام بــــانک :"), CxBankName);
+    auto* bankRow = new QHBoxLayout;
+    bankRow->addWidget(CxBankName, 1);
+    auto* picker = new QPushButton(QStringLiteral("..."), this);
+    picker->setObjectName(QStringLiteral("BtnBankPicker"));
+    picker->setFocusPolicy(Qt::NoFocus);
+    bankRow->addWidget(picker);
+    form->addRow(QStringLiteral("نـام بــــانک :"), bankRow);
+    connect(picker, &QPushButton::clicked, this, &TFR_VajhModati::pickBankName);
     CxCheqeUserCode = ltrBox(this, "CxCheqeUserCode", 22);
     CxCheqeUserCode->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
@@ -292,6 +300,26 @@ void TFR_VajhModati::DeleteSelectedCheque()
     }
     refreshList();
     RefreshChequeTotals();
+}
+
+void TFR_VajhModati::pickBankName()
+{
+    app::TFDefined_Value d(this, &m_server);
+    d.Defined_Value_Type = app::DFT_Bank;
+    if (d.exec() != QDialog::Accepted)
+        return;
+    const QString note = d.GetSelectedNote();
+    if (!note.isEmpty() && !m_bankNotes.contains(note)) {
+        m_bankNotes << note;
+        CxBankName->addItem(note);
+    }
+    edFromCode = true;
+    CxBankName->setEditText(note);
+    edFromCode = false;
+    if (note.isEmpty())
+        CxBankName->setFocus();
+    else
+        CxJary->setFocus();
 }
 
 void TFR_VajhModati::completeBankName(const QString& typed)

@@ -35,6 +35,8 @@ public:
     void ClearChequeEntry();
     void RefreshChequeTotals();
     void DeleteSelectedCheque();
+    // The bank names' lookup list; its choice becomes the bank name.
+    void pickBankName();
 
     void reject() override { done(Accepted); }
 

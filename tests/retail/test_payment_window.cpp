@@ -10,6 +10,7 @@
 #include "app/Options.h"
 #include "common/Clock.h"
 #include "common/SolarCalendar.h"
+#include "retail/Cards.h"
 #include "retail/ui/UR_VajhFactor.h"
 #include "retail/ui/UR_VajhModati.h"
 #include "tests/retail/RetailFixture.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 
@@ -251,6 +253,88 @@ TEST_P(PaymentWindowDb, TermChequesAreCheckedSavedListedAndDeleted)
     EXPECT_EQ(w->paymentStore().header(w->FR_TmpVajhID)->Sum_Cheqe, rials(250000));
     key(&d, Qt::Key_Escape);
     EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+// The card on the reader.
+class FakeReader : public app::TCard
+{
+public:
+    QString GetCardID() override { return QStringLiteral("A1"); }
+    bool _ReadBlockData(int BlockNum, const QString&, const QString&, QString& BDataValue,
+                        QString& BDataKind) override
+    {
+        BDataKind = QStringLiteral("-");
+        BDataValue = BlockNum == 6 ? QStringLiteral("CK_Credit") : QStringLiteral("4321");
+        return true;
+    }
+};
+
+TEST_P(PaymentWindowDb, PointsAndACardDeductionOfANamedCustomer)
+{
+    exec(year(), "INSERT INTO Guys (Guy_Code, G_Name, LoyaltyScore) VALUES ('10', 'مشتری', 250)");
+    exec(year(), "INSERT INTO Guys_Acc (G_Code, Acc_Code, P_Code) VALUES ('10', '31002', '3100')");
+    exec(year(), "INSERT INTO AutoCode (Acc_GDebitCard) VALUES ('3100')");
+    exec(year(), "INSERT INTO GCard (CardSN, CardType, GuyCode, LastStatus, LastValue, ExpShDate) "
+                 "VALUES ('A1', 'C', '10', 'A', 500000, '1499/12/29')");
+    exec(year(), "INSERT INTO OU (OU_Id, OU_Use_Type, OU_Kind, OU_Def_Desc, OU_IsActive) VALUES "
+                 "(9, 4, 0, 'امتیاز', 1)");
+    exec(year(), "INSERT INTO Lu_NPointH (NP_Kind, NP_IsActive, RequirePoint, GainedCredit, "
+                 "NP_AzDate, NP_TaDate) VALUES ('DI', 1, 100, 50000, '2000-01-01 00:00:00', "
+                 "'2099-12-31 00:00:00')");
+    FakeReader reader;
+    for (auto [name, store] : stores()) {
+        SCOPED_TRACE(name);
+        test::ScriptedAnswerer answers;
+        const qint64 id = store->create(QStringLiteral("1"), QStringLiteral("7"));
+        TFR_VajhFactor w(nullptr, year(), *store, app::Fk_New, &reader);
+        w.FR_TmpHFID = id;
+        w.FR_TmpVajhID =
+            w.paymentStore().createHeader(id, QStringLiteral("1"), QStringLiteral("7"));
+        w.FR_GuyCode = QStringLiteral("10");
+        w.FR_BestanCodeTarafHesab = QStringLiteral("31001");
+        w.presetInvoice(rials(950000), rials(950000));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(w.TabPoint->isVisibleTo(&w));
+        EXPECT_EQ(w.L_GuyScore->text(), QStringLiteral("250"));
+        // Up steps 100, 200 and stops below the customer's 250; "+" uses them.
+        w.SE_Point->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(w.SE_Point, Qt::Key_Up);
+        EXPECT_EQ(w.SE_Point->value(), 200);
+        EXPECT_EQ(w.Cx_PointPrice->text(), QStringLiteral("100,000"));
+        QTest::keyClick(w.SE_Point, Qt::Key_Plus, Qt::KeypadModifier);
+        EXPECT_EQ(w.pointsDiscount(), rials(100000));
+        EXPECT_EQ(w.Ed_Mandeh->text(), QStringLiteral("-100,000")); // the cash row holds 950,000
+
+        // The card: identified, then 150,000 taken off it by Enter in the amount.
+        w.Btn_IdentifyCard->click();
+        EXPECT_EQ(w.Ed_CardNu->text(), QStringLiteral("A1"));
+        EXPECT_EQ(w.Cx_Mande->text(), QStringLiteral("500,000"));
+        ASSERT_TRUE(w.Pnl_Fraction->isEnabled());
+        w.Cx_FractionPrice->setText(QStringLiteral("150000"));
+        w.Ed_CardPass->setText(QStringLiteral("4321"));
+        QTest::keyClick(w.Cx_FractionPrice, Qt::Key_Return);
+        EXPECT_EQ(w.Cx_SumFraction->text(), QStringLiteral("150,000"));
+        EXPECT_EQ(w.Ed_CardPass->text(), QString());
+        EXPECT_EQ(w.Ed_Mandeh->text(), QStringLiteral("-250,000"));
+
+        // Leaving keeps the points row; the card line stays with the payment.
+        QTest::keyClick(w.SE_Point, Qt::Key_Escape);
+        EXPECT_EQ(w.result(), mrCancel);
+        db::Query q(store->lineConnection(), QStringLiteral("SELECT OU_ID, OU_Price, SUsedPoint "
+                                                            "FROM TmpFOU WHERE H_Id = :H"));
+        q.bind(QStringLiteral("H"), qlonglong(id));
+        ASSERT_TRUE(q.first());
+        EXPECT_EQ(q.at(0).toInt(), 9);
+        EXPECT_EQ(q.at(1).toCurrency(), rials(100000));
+        EXPECT_EQ(q.at(2).toInt(), 200);
+        q.close();
+        EXPECT_EQ(w.paymentStore().header(w.FR_TmpVajhID)->Sum_Credit, rials(150000));
+        // The sale abandoned: the card gets its amount back for the next round.
+        EXPECT_EQ(CancelPendingCardDeductions(year(), w.paymentStore().payments(), w.FR_TmpVajhID),
+                  1);
+    }
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(PaymentWindowDb);
