@@ -16,6 +16,7 @@
 #include "retail/ui/CustomerStrip.h"
 #include "retail/ui/ScanBoxController.h"
 #include "retail/ui/TouchPanel.h"
+#include "retail/ui/UR_VajhFactor.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -689,7 +690,7 @@ bool TFRetail::FormKeyDown(QKeyEvent* e)
     // The issue actions: the payment window for an issue by hand.
     if (m == Qt::NoModifier && (key == Qt::Key_F6 || key == Qt::Key_F7 ||
                                 (!app::Opt.EnableF5 && (key == Qt::Key_F5 || key == Qt::Key_F8)))) {
-        openByClass(QStringLiteral("TFR_VajhFactor"));
+        openPayment();
         return true;
     }
     if (m == Qt::ControlModifier && key == Qt::Key_Escape) {
@@ -752,10 +753,41 @@ void TFRetail::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
+void TFRetail::openPayment()
+{
+    m_opened << QStringLiteral("TFR_VajhFactor");
+    qCInfo(lcRetail).noquote() << "open TFR_VajhFactor";
+    if (TmpFaktorID <= 0)
+        return;
+    PaymentRequest request;
+    request.server = &m_server;
+    request.invoice = m_store.get();
+    request.tmpHFId = TmpFaktorID;
+    request.tmpVajhId = TmpFactorVajhID;
+    request.goodsSum = Totals.KalasPrice;
+    request.payable = Totals.TotPrice;
+    request.guyCode = app::CashDefaultGuyCode;
+    OpenPaymentWindow(this, request, [this](const PaymentOutcome& o) {
+        if (o.tmpVajhId > 0)
+            TmpFactorVajhID = o.tmpVajhId;
+        qCInfo(lcRetail).noquote()
+            << "payment" << (o.confirmed ? "confirmed" : "left") << TmpFactorVajhID;
+        AssighHeadTemp();
+    });
+}
+
 void TFRetail::deleteWorkingInvoice()
 {
     if (m_deleted || TmpFaktorID <= 0)
         return;
+    // Card deductions taken for this sale and not issued go back to the cards.
+    try {
+        PaymentStore payments(m_server, *m_store);
+        for (const qint64 vajhId : PaymentHeadersOfInvoice(payments.payments(), TmpFaktorID))
+            CancelPendingCardDeductions(m_server, payments.payments(), vajhId);
+    } catch (const db::DbError& e) {
+        app::LogFormError(QStringLiteral("FRetail"), e);
+    }
     m_store->remove(TmpFaktorID, app::ActiveCashCode, app::ActiveCashierCode);
     if (LastTmpFactorVajhID > 0)
         Query(m_server, QStringLiteral("DELETE FROM TmpHVajh WHERE Id_Vajh = :Id"))

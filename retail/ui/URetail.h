@@ -88,6 +88,8 @@ protected:
 private:
     bool FormKeyDown(QKeyEvent* e);
     void openByClass(const QString& className);
+    // The payment window of the working invoice (the issue keys).
+    void openPayment();
     void refreshLines(qint64 positionOn);
     void showTotals();
     void lineButton(qint64 rowId, int button);
