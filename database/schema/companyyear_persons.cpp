@@ -93,21 +93,5 @@ CREATE TABLE TaxCity (
     CONSTRAINT PK_TaxCity PRIMARY KEY (CityCode)
 );
 )SQL");
-        // The customer cards: the card's serial, its owner, its state ("B" cancelled, "D"
-        // deactivated) and its balance.
-        createTableIfMissing(c, "GCard", R"SQL(
-CREATE TABLE GCard (
-    RowId @ID,
-    CardSn VARCHAR(50) NOT NULL,
-    GuyCode VARCHAR(20),
-    LastStatus VARCHAR(1),
-    LastValue @MONEY NOT NULL DEFAULT 0
-);
-)SQL");
-        addColumnsIfMissing(c, QStringLiteral("GCard"),
-                            {{"CardSn", "VARCHAR(50)"},
-                             {"GuyCode", "VARCHAR(20)"},
-                             {"LastStatus", "VARCHAR(1)"},
-                             {"LastValue", "@MONEY NOT NULL DEFAULT 0"}});
-        c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_GCard_CardSn ON GCard (CardSn)"));
+        // The customer cards (`GCard`) are made with the card actions and points.
     });
