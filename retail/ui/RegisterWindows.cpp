@@ -5,8 +5,10 @@
 #include "app/UDM_POS.h"
 #include "app/ui/UMainForm.h"
 #include "retail/ui/UR_SelectKala.h"
+#include "retail/ui/URepWork.h"
 #include "retail/ui/URetail.h"
 #include "retail/ui/USelectPriceKala.h"
+#include "retail/ui/UrepAnbar.h"
 
 namespace tavrik::retail::ui {
 
@@ -20,6 +22,25 @@ db::Connection& companyYear()
     return app::FDM1 ? app::FDM1->MSConnection1 : *none;
 }
 
+// The counter's reports, on the company-year connection.
+template <class W> void registerReport(const char* className)
+{
+    app::RegisterChildWindow(QString::fromLatin1(className), [](QWidget* owner) -> QWidget* {
+        auto* w = new W(owner, companyYear());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        return w;
+    });
+}
+
+void registerReportWindows()
+{
+    registerReport<TFRep_FDaily>("TFRep_FDaily");
+    registerReport<TF_RepCashWork>("TF_RepCashWork");
+    registerReport<TF_RepCashierWork>("TF_RepCashierWork");
+    registerReport<TFRep_FWork>("TFRep_FWork");
+    registerReport<TFRepAnbar>("TFRepAnbar");
+}
+
 } // namespace
 
 void registerWindows()
@@ -31,6 +52,7 @@ void registerWindows()
         w->setAttribute(Qt::WA_DeleteOnClose);
         return w;
     });
+    registerReportWindows();
     // The goods-line dialog and the price picker; their callers set their fields.
     app::RegisterChildWindow(QStringLiteral("TFR_SelectKala"), [](QWidget* owner) -> QWidget* {
         db::Connection* local = app::FDM_POS ? &app::FDM_POS->LocalConnection : nullptr;

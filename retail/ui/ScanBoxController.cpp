@@ -190,6 +190,14 @@ void ScanBoxController::searchGoods(SearchBox box, const QString& text)
     m_box->setFocus();
 }
 
+void ScanBoxController::addCardGoods(const QString& K_Code, Quantity q)
+{
+    sync();
+    guarded([&] { apply(m_adder->AddCardGoods(K_Code, q)); });
+    m_box->clear();
+    m_box->setFocus();
+}
+
 void ScanBoxController::addBasket(QChar key)
 {
     sync();

@@ -6,6 +6,7 @@
 #include "app/LoginValues.h"
 #include "app/Options.h"
 #include "app/ui/UMainForm.h"
+#include "app/ui/UShareForm.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/ui/Teardown.h"
@@ -13,6 +14,7 @@
 #include "platform/db/Query.h"
 #include "retail/ui/CustomerDisplay.h"
 #include "retail/ui/ScanBoxController.h"
+#include "retail/ui/TouchPanel.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -26,6 +28,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcRetail, "tavrik.retail", QtWarningMsg)
@@ -120,6 +123,8 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     connect(Cb_Anbar, &QComboBox::currentIndexChanged, this, [this] {
         Ed_SearchKala->clear();
         SelectedAnbarCode = Cb_Anbar->currentData().toString();
+        if (auto* panels = findChild<SalePanels*>())
+            panels->warehouseChanged(SelectedAnbarCode);
     });
     BtnAddGuy = new QPushButton(QStringLiteral("تعریف شخص"), this);
     BtnAddGuy->setObjectName(QStringLiteral("BtnAddGuy"));
@@ -220,6 +225,19 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     for (QWidget* w : {static_cast<QWidget*>(Ed_SearchKala), static_cast<QWidget*>(cxGrid1),
                        static_cast<QWidget*>(Cb_Anbar)})
         w->installEventFilter(this);
+
+    // The touch panel, the number pad and the on-screen keyboard (after the window's own key
+    // handling is installed: the pads see the scan box's keys first).
+    auto* panels =
+        new SalePanels(this, server, Ed_SearchKala, cxGrid1, v, app::Opt.IsVisibleTouchOnPOS);
+    scanRow->addWidget(panels->keyboardButton());
+    connect(
+        panels, &SalePanels::goodsChosen, this,
+        [this](const QString&, const QString& K_Code, Quantity q) { AddTouchGoods(K_Code, q); });
+    connect(panels, &SalePanels::basketChosen, this, [this](QChar key) {
+        if (TmpFaktorID > 0 && CheckWarehouseChosen())
+            m_scan->addBasket(key);
+    });
 
     m_ctx.store = m_store.get();
     m_ctx.CalcTaxIsEnable = app::Opt.CalcTaxIsEnable;
@@ -538,6 +556,13 @@ void TFRetail::changeQuantity(const QuantityChange& change)
     Ed_SearchKala->setFocus();
 }
 
+void TFRetail::AddTouchGoods(const QString& K_Code, Quantity qty)
+{
+    if (TmpFaktorID <= 0 || !CheckWarehouseChosen())
+        return;
+    m_scan->addCardGoods(K_Code, qty);
+}
+
 void TFRetail::DeleteCurrentLine()
 {
     const qint64 rowId = currentRowId();
@@ -642,6 +667,8 @@ bool TFRetail::FormKeyDown(QKeyEvent* e)
         return true;
     }
     if (m == Qt::ControlModifier && key == Qt::Key_R) {
+        if (auto* panels = findChild<SalePanels*>())
+            panels->openGoodsList(SelectedAnbarCode);
         qCInfo(lcRetail) << "goods list reopened";
         return true;
     }
@@ -703,6 +730,9 @@ void TFRetail::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     lblLastNu->setText(app::LastRetailNu);
+    app::ApplyDefaultGridStyle(this);
+    if (auto* panels = findChild<SalePanels*>())
+        panels->windowShown();
     Ed_SearchKala->setFocus();
 }
 

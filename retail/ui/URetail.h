@@ -43,6 +43,8 @@ public:
     void DeleteCurrentLine();
     // The scan box's Enter: a quantity shorthand on the current line, else a goods code.
     void ScanEntered();
+    // A goods card of the touch panel: the goods with the card's quantity.
+    void AddTouchGoods(const QString& K_Code, Quantity qty);
     // The line section of the header buttons: 5 search, 4 delete, 3 edit, 2 models,
     // 1 expiry dates, 0 serial numbers.
     void cxHeader1SectionClick(int section);
