@@ -31,6 +31,9 @@ const char* boxName(SearchBox b)
 
 std::optional<QString> openRegisteredSearch(const GoodsSearchRequest& r)
 {
+    // A search window opened by class name reads the warehouse from its owner.
+    if (r.owner)
+        r.owner->setProperty("SelectedAnbarCode", r.A_Code);
     QWidget* w = app::CreateChildWindow(QStringLiteral("TFSearchKala"), r.owner, true);
     w->setProperty("Factor_Kind", r.Factor_Kind);
     w->setProperty("A_Code", r.A_Code);
@@ -48,7 +51,7 @@ std::optional<QString> openRegisteredSearch(const GoodsSearchRequest& r)
     const int result = d->exec();
     std::optional<QString> chosen;
     if (guard && result == QDialog::Accepted) {
-        const QString code = d->property("K_Code").toString();
+        const QString code = d->property("SelectedK_Code").toString();
         if (!code.isEmpty())
             chosen = code;
     }

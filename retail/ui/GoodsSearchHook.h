@@ -33,9 +33,11 @@ struct GoodsSearchRequest
 // The chosen goods' K_Code, nullopt when the search is cancelled.
 using GoodsSearchFunction = std::function<std::optional<QString>(const GoodsSearchRequest&)>;
 
-// The function in use. By default it opens the window registered as "TFSearchKala" modally,
-// hands it the request as properties (Factor_Kind, A_Code, and the text under the name of its
-// box: Edit1, Edit2, Ed_Filter or ED_CodeFilter) and reads its property K_Code after OK.
+// The function in use. By default it opens the window registered as "TFSearchKala" modally
+// (the owner's property SelectedAnbarCode names the warehouse), hands it the request as
+// properties (Factor_Kind, A_Code, and the text under the name of its box: Edit1, Edit2,
+// Ed_Filter or ED_CodeFilter) and reads its property SelectedK_Code after OK. The program
+// replaces it with the goods search's own call.
 GoodsSearchFunction& GoodsSearch();
 
 // The goods-line dialog of an adding: the goods, the dialog's settings and the line to show;
