@@ -53,7 +53,7 @@ QString barcode(int n)
                            QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')));
 }
 
-void scanToLine(benchmark::State& state, Engine e, WorkingInvoiceStore& store)
+void scanToLine(benchmark::State& state, Engine e, WorkingInvoiceStore& store, bool write = true)
 {
     const int first = g_first[e == Engine::SQLite ? 0 : 1];
     LineContext ctx;
@@ -69,6 +69,8 @@ void scanToLine(benchmark::State& state, Engine e, WorkingInvoiceStore& store)
     // As in the window: the goods' own prices are looked for (the generated goods have none).
     adder.pickPrice = [](const GoodsRow&, Currency) { return std::optional<Currency>(); };
     adder.runWrite = [&](const std::function<qint64()>& w) {
+        if (!write)
+            return;
         InOneTransaction(store.lineConnection(), [&] {
             if (w() > 0)
                 benchmark::DoNotOptimize(AssighHeadTemp(store, ctx.id, ctx.rule).TotPrice);
@@ -78,7 +80,7 @@ void scanToLine(benchmark::State& state, Engine e, WorkingInvoiceStore& store)
     for (auto _ : state) {
         const ScanAction a =
             ParseScanText(barcode(first + (n * 7919) % kGoods), true, settings.layouts);
-        if (adder.ScanGoods(a).outcome != AddOutcome::Added) {
+        if (adder.ScanGoods(a).outcome != AddOutcome::Added && write) {
             state.SkipWithError("the scanned goods was not added");
             break;
         }
@@ -113,6 +115,14 @@ void ServerStore(benchmark::State& state, Engine e)
     scanToLine(state, e, *store);
 }
 
+// Everything before the write: the reading of the box, the lookup, the goods row, the price,
+// the rule discount, tax and duty.
+void ReadsOnly(benchmark::State& state)
+{
+    auto store = MakeServerStore(installation(Engine::SQLite).year());
+    scanToLine(state, Engine::SQLite, *store, false);
+}
+
 void ParseOnly(benchmark::State& state)
 {
     ScanLayouts l;
@@ -135,6 +145,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(name.c_str(), fn, args...)->Unit(benchmark::kMicrosecond);
     };
     reg("ParseScanText", ParseOnly);
+    reg("ScanToLine/ReadsOnly/SQLite", ReadsOnly);
     reg("ScanToLine/Local/SQLite", LocalStore);
     reg("ScanToLine/Server/SQLite", ServerStore, Engine::SQLite);
     if (test::postgresAvailable())

@@ -7,6 +7,7 @@
 #include "retail/ui/UR_SelectKala.h"
 #include "retail/ui/URepWork.h"
 #include "retail/ui/URetail.h"
+#include "retail/ui/USearchFactor.h"
 #include "retail/ui/USelectPriceKala.h"
 #include "retail/ui/UrepAnbar.h"
 
@@ -61,6 +62,9 @@ void registerWindows()
     });
     app::RegisterChildWindow(QStringLiteral("TFSelectPriceKala"), [](QWidget* owner) -> QWidget* {
         return new TFSelectPriceKala(owner, companyYear());
+    });
+    app::RegisterChildWindow(QStringLiteral("TFSearchFactor"), [](QWidget* owner) -> QWidget* {
+        return new TFSearchFactor(owner, companyYear());
     });
 }
 

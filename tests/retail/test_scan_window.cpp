@@ -4,11 +4,14 @@
 #include "app/Access.h"
 #include "app/ErrorLog.h"
 #include "app/Options.h"
+#include "platform/db/Query.h"
 #include "retail/ui/UR_SelectKala.h"
+#include "retail/ui/USearchFactor.h"
 #include "retail/ui/USelectPriceKala.h"
 #include "tests/retail/RetailFixture.h"
 #include "tests/support/ScriptedAnswerer.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -100,6 +103,45 @@ TEST_P(ScanWindowDb, ThePickerAnswersTheConsumerPriceOfTheRowTaken)
     QTest::keyClick(grid, Qt::Key_Return);
     EXPECT_EQ(picker.result(), QDialog::Accepted);
     EXPECT_EQ(picker.SelectedPrice, Currency::fromRials(990));
+}
+
+TEST_P(ScanWindowDb, TheInvoicePickerAnswersTheTypedOrTheChosenNumber)
+{
+    for (int nu : {5, 9}) {
+        db::Query q(year(), QStringLiteral("INSERT INTO H_Retail (R_Nu, R_Date, SumPrice, "
+                                           "SumTakhfif, Tot_Af, Tot_Ka) VALUES (:N, :D, 2000, "
+                                           "100, 50, 30)"));
+        q.bind(QStringLiteral("N"), nu).bind(QStringLiteral("D"), QDateTime::currentDateTime());
+        q.exec();
+    }
+    struct Case
+    {
+        const char* name;
+        bool ticked, compute;
+        const char* answer;
+    } cases[] = {
+        {"the typed number when the search is off", false, false, "77"},
+        {"the last row of the list", true, true, "9"},
+        {"nothing from an empty list", true, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFSearchFactor w(nullptr, year());
+        w.show();
+        w.Edit1->setText(QStringLiteral("77"));
+        w.CheckBox1->setChecked(c.ticked);
+        EXPECT_EQ(w.PanelSearch->isEnabled(), c.ticked);
+        EXPECT_EQ(w.Edit1->isEnabled(), !c.ticked);
+        if (c.compute) {
+            // Both dates empty: no date limit on either side.
+            QTest::keyClick(w.Ta_Date, Qt::Key_Return);
+            EXPECT_EQ(w.rows().size(), 2);
+            EXPECT_EQ(w.rows()[0].Mande(), Currency::fromRials(1920));
+        }
+        QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(w.Edit1->text(), QString::fromLatin1(c.answer));
+    }
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(ScanWindowDb);
