@@ -76,6 +76,10 @@ TEST(PaymentOnX, ChequeAndTwoCashBoxesWithChangeByKeyboard)
     ASSERT_EQ(goods.size(), 1) << "the demo station has no plain goods in its warehouse";
     const QString barcode = goods.first();
     ASSERT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+$")).match(barcode).hasMatch());
+    // Without prices of its own to pick from, the scan adds it straight away.
+    rows(yearFile, QStringLiteral("DELETE FROM KalaPrices WHERE K_Code IN (SELECT K_Code FROM "
+                                  "KalaId WHERE Barcode = '%1')")
+                       .arg(barcode));
 
     RunningProgram running(env);
     QProcess& program = running.process;
