@@ -103,6 +103,14 @@ QString IssueRefusalText(int rv)
     }
 }
 
+PaymentChoice PayRemainderInCash(InvoiceIssue& issue)
+{
+    PaymentChoice c;
+    issue.ClearTempPaymentLines(issue.TmpFactorVajhID);
+    c.ok = issue.AddAutoCashPayment();
+    return c;
+}
+
 InvoiceIssue::InvoiceIssue(WorkingInvoiceStore& store, db::Connection* local)
     : m_store(store), m_local(store.isLocal() ? local : nullptr)
 {
@@ -219,14 +227,7 @@ bool InvoiceIssue::ManualIssue(bool print)
         return false;
     if (TmpFactorVajhID == -1)
         NewTempPaymentHeader();
-    PaymentChoice choice;
-    if (paymentWindow) {
-        choice = paymentWindow(*this);
-    } else {
-        // Without a payment window the remainder is taken in cash into the station's box.
-        ClearTempPaymentLines(TmpFactorVajhID);
-        choice.ok = AddAutoCashPayment();
-    }
+    const PaymentChoice choice = paymentWindow ? paymentWindow(*this) : PayRemainderInCash(*this);
     if (!choice.ok) {
         if (recomputeTotals)
             recomputeTotals();

@@ -120,6 +120,10 @@ private:
     db::Connection* m_local;
 };
 
+// The payment step without a payment window: the earlier rows are cleared and the whole
+// payable amount is paid in cash into the station's cash box.
+PaymentChoice PayRemainderInCash(InvoiceIssue& issue);
+
 // The message of a refusal of Sodore_F_Store.
 QString IssueRefusalText(int rv);
 

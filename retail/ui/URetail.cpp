@@ -5,12 +5,15 @@
 #include "app/ErrorLog.h"
 #include "app/LoginValues.h"
 #include "app/Options.h"
+#include "app/UDM1.h"
 #include "app/ui/UMainForm.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
+#include "common/SolarCalendar.h"
 #include "common/ui/Teardown.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "retail/ReceiptPrint.h"
 #include "retail/ui/CustomerDisplay.h"
 
 #include <QCloseEvent>
@@ -97,6 +100,7 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     } else {
         m_store = MakeServerStore(server);
     }
+    m_issue = std::make_unique<InvoiceIssue>(*m_store, local);
     m_display = new CustomerDisplay(this);
 
     auto* top = new QGridLayout;
@@ -660,10 +664,16 @@ bool TFRetail::FormKeyDown(QKeyEvent* e)
             cxHeader1SectionClick(section);
         return true;
     }
-    // The issue actions: the payment window for an issue by hand.
-    if (m == Qt::NoModifier && (key == Qt::Key_F6 || key == Qt::Key_F7 ||
-                                (!app::Opt.EnableF5 && (key == Qt::Key_F5 || key == Qt::Key_F8)))) {
-        openByClass(QStringLiteral("TFR_VajhFactor"));
+    // The issue actions: F7 by hand, F6 by hand and print; F5 automatic and print, F8
+    // automatic, both by hand without the store's EnableF5.
+    if (m == Qt::NoModifier &&
+        (key == Qt::Key_F5 || key == Qt::Key_F6 || key == Qt::Key_F7 || key == Qt::Key_F8)) {
+        const bool automatic = app::Opt.EnableF5 && (key == Qt::Key_F5 || key == Qt::Key_F8);
+        IssueAction(automatic, key == Qt::Key_F5 || key == Qt::Key_F6);
+        return true;
+    }
+    if (m == Qt::ControlModifier && key == Qt::Key_P) {
+        SpeedButton2Click();
         return true;
     }
     if (m == Qt::ControlModifier && key == Qt::Key_Escape) {
@@ -732,6 +742,80 @@ void TFRetail::deleteWorkingInvoice()
             .exec();
     m_deleted = true;
     qCInfo(lcRetail) << "invoice" << TmpFaktorID << "deleted";
+}
+
+bool TFRetail::IssueAction(bool automatic, bool print)
+{
+    if (TmpFaktorID <= 0)
+        return false;
+    AssighHeadTemp();
+    InvoiceIssue& is = *m_issue;
+    if (is.TmpFaktorID != TmpFaktorID) {
+        is.TmpFactorVajhID = is.LastTmpFactorVajhID = is.LastSErverTmpFactorID = -1;
+        is.TmpFaktorID = TmpFaktorID;
+    }
+    is.station = {app::ActiveCashCode,
+                  app::ActiveCashierCode,
+                  app::ActiveShiftId,
+                  app::CashDefaultGuyCode,
+                  app::Opt.D_Sandogh,
+                  app::ServerSHDate,
+                  app::ServerDate,
+                  app::Opt.F_Store_AutoSend,
+                  app::Opt.F_StorePoint_AutoSend,
+                  app::Opt.SaveAnynomusGuysFactor};
+    if (is.customer.guyCode.isEmpty())
+        is.customer.guyCode = app::CashDefaultGuyCode;
+    is.invoiceNumberText = Ed_Number->text();
+    is.invoiceDateText = DateTimeToSolarText(Clock::today());
+    is.payable = Totals.TotPrice;
+    if (!is.paymentWindow)
+        is.paymentWindow = [this](InvoiceIssue& i) {
+            // The payment window of the counter; until it is there the remainder is cash.
+            m_opened << QStringLiteral("TFR_VajhFactor");
+            return PayRemainderInCash(i);
+        };
+    if (!is.recomputeTotals)
+        is.recomputeTotals = [this] { AssighHeadTemp(); };
+    if (!is.focusAfterRefusal)
+        is.focusAfterRefusal = [this](bool lines) {
+            (lines ? static_cast<QWidget*>(cxGrid1) : Ed_SearchKala)->setFocus();
+        };
+    if (!is.suggestNumber)
+        is.suggestNumber = [this](int n) { Ed_Number->setText(QString::number(n)); };
+    if (!is.printInvoice && app::FDM1)
+        is.printInvoice = [](const QString& nu, bool repeated) {
+            PrintInvoice(app::FDM1->Reports, ReceiptStationFromLogin(), nu, repeated,
+                         DateTimeToSolarText(Clock::today()));
+        };
+    const bool ok = automatic ? is.AutoIssue(print) : is.ManualIssue(print);
+    TmpFactorVajhID = is.TmpFactorVajhID;
+    LastTmpFactorVajhID = is.LastTmpFactorVajhID;
+    if (!ok)
+        return false;
+    app::LastRetailNu = QString::number(is.R_Nu);
+    app::LastRetailPrice = is.totPrice;
+    lblLastNu->setText(app::LastRetailNu);
+    lblLastNu->setToolTip(moneyText(is.totPrice));
+    qCInfo(lcRetail).noquote() << "issued" << is.R_Nu << "daily" << is.dailyNumber << "total"
+                               << is.totPrice.toString();
+    is.customer = {};
+    NewTempInvoice();
+    return true;
+}
+
+void TFRetail::SpeedButton2Click()
+{
+    const QString nu = lblLastNu->text().trimmed();
+    if (nu.isEmpty() || !app::FDM1)
+        return;
+    try {
+        PrintInvoice(app::FDM1->Reports, ReceiptStationFromLogin(), nu, true,
+                     DateTimeToSolarText(Clock::today()));
+    } catch (const std::exception&) {
+        app::LogMessage(QStringLiteral("Fretail_NE"), QStringLiteral("Erro in Chap"));
+        ShowInfoMessage(ReceiptTexts::PrintError);
+    }
 }
 
 void TFRetail::ShowOnCustomerDisplay(const QString& last, const QString& total)

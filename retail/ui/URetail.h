@@ -5,6 +5,7 @@
 // retail/ (working invoice, totals, line changes); this file holds the window.
 
 #include "retail/InvoiceTotals.h"
+#include "retail/IssueInvoice.h"
 #include "retail/LineEdit.h"
 #include "retail/WorkingInvoice.h"
 
@@ -51,6 +52,11 @@ public:
     // Windows this one opened by class name (for the key table and its tests).
     const QStringList& openedWindows() const { return m_opened; }
     qint64 currentRowId() const;
+    // The issue of the working invoice (F5/F8 automatic, F6/F7 by hand; print or not) and the
+    // reprint of the last invoice (Ctrl+P).
+    bool IssueAction(bool automatic, bool print);
+    void SpeedButton2Click();
+    InvoiceIssue& issue() { return *m_issue; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -74,6 +80,7 @@ private:
 
     db::Connection& m_server;
     std::unique_ptr<WorkingInvoiceStore> m_store;
+    std::unique_ptr<InvoiceIssue> m_issue;
     LineContext m_ctx;
     CustomerDisplay* m_display = nullptr;
     bool m_deleted = false;

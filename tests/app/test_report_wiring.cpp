@@ -77,7 +77,7 @@ TEST_P(ReportWiring, AFreshDemoFillsItsEmptyReportFolderAtStart)
     EXPECT_EQ(ReportFolder, folder() + QStringLiteral("/Report/"));
     ASSERT_EQ(reportFiles(),
               (QStringList{QStringLiteral("CashDrawer.fr3"), QStringLiteral("CloseCashDetail.fr3"),
-                           QStringLiteral("LabelPrint.fr3")}));
+                           QStringLiteral("Factor_Retail.fr3"), QStringLiteral("LabelPrint.fr3")}));
     for (const QString& name : {QStringLiteral("CashDrawer"), QStringLiteral("CloseCashDetail"),
                                 QStringLiteral("LabelPrint")}) {
         QFile f(ReportFolder + name + QStringLiteral(".fr3"));
@@ -102,8 +102,9 @@ TEST_P(ReportWiring, AFreshDemoFillsItsEmptyReportFolderAtStart)
     freeModules();
     ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("/Report/CashDrawer.fr3")));
     ASSERT_EQ(startModules(), 4) << qPrintable(answers.texts().join(u'|'));
-    EXPECT_EQ(reportFiles(), (QStringList{QStringLiteral("CloseCashDetail.fr3"),
-                                          QStringLiteral("LabelPrint.fr3")}));
+    EXPECT_EQ(reportFiles(),
+              (QStringList{QStringLiteral("CloseCashDetail.fr3"),
+                           QStringLiteral("Factor_Retail.fr3"), QStringLiteral("LabelPrint.fr3")}));
 }
 
 TEST_P(ReportWiring, WithoutAReportFolderNothingIsWritten)
@@ -116,7 +117,7 @@ TEST_P(ReportWiring, WithoutAReportFolderNothingIsWritten)
     EXPECT_EQ(db::Query::scalar(FDM0->MDB_Connection,
                                 QStringLiteral("SELECT COUNT(*) FROM RepItem WHERE Co_ID = 1"))
                   .toInt(),
-              3);
+              4);
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(ReportWiring);

@@ -181,10 +181,10 @@ TEST_P(RetailWindowDb, EachKeyOpensItsWindowOrNothingWhenItsConditionFails)
         auto w = window(false);
         if (c.withLine)
             type(*w, QStringLiteral("6260000000019"));
+        test::ScriptedAnswerer answers;
         QTest::keyClick(w->findChild<QLineEdit*>(QStringLiteral("Ed_SearchKala")), c.key, c.mods);
         EXPECT_EQ(w->openedWindows(),
                   c.opens ? QStringList{QString::fromLatin1(c.opens)} : QStringList());
-        test::ScriptedAnswerer answers;
         answers.answerMessage(mrYes);
         w->close();
     }

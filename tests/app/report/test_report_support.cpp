@@ -494,10 +494,10 @@ TEST_P(ReportSupport, ShippedTemplatesLoadStoreAndPrintTheShiftClose)
 {
     EXPECT_EQ(ShippedTemplateNames(),
               (QStringList{QStringLiteral("CashDrawer"), QStringLiteral("CloseCashDetail"),
-                           QStringLiteral("LabelPrint")}));
-    EXPECT_EQ(StoreShippedTemplates(master(), 1), 3);
+                           QStringLiteral("Factor_Retail"), QStringLiteral("LabelPrint")}));
+    EXPECT_EQ(StoreShippedTemplates(master(), 1), 4);
     EXPECT_EQ(StoreShippedTemplates(master(), 1), 0);
-    ASSERT_EQ(RefillReportFolder(master(), 1, reports.path()), 3);
+    ASSERT_EQ(RefillReportFolder(master(), 1, reports.path()), 4);
 
     // The tables the closing report reads: the shift tables of the start-up, with the
     // columns the shift close adds and the chart of accounts when they are not there yet.
