@@ -127,6 +127,11 @@ QDateTime InvoiceIssue::invoiceDate() const
 
 void InvoiceIssue::NewTempPaymentHeader()
 {
+    // A payment header left by an attempt this window no longer knows of (the program stopped
+    // meanwhile) is replaced, so that the invoice has one.
+    Query(workConnection(), QStringLiteral("DELETE FROM TmpHVajh WHERE TmpHFoID = :F"))
+        .bind(QStringLiteral("F"), qlonglong(TmpFaktorID))
+        .exec();
     StoredProc sp(workConnection(), QStringLiteral("New_TmpH_Daryaft_VajhPOS;1"));
     sp.param(QStringLiteral("TmpHFoID")) = qlonglong(TmpFaktorID);
     sp.param(QStringLiteral("Ch_Code")) = station.cashCode;
@@ -389,6 +394,7 @@ void InvoiceIssue::afterIssue(bool print)
             del("DELETE FROM TmpHFactor WHERE Id = :Id", id);
             del("DELETE FROM TmpDVajh WHERE V_Id = :Id", vajh);
             del("DELETE FROM TmpHVajh WHERE Id_vajh = :Id", vajh);
+            del("DELETE FROM TmpHVajh WHERE TmpHFoID = :Id", id);
         });
     }
     const QString guy = customer.guyCode.trimmed();

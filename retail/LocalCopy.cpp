@@ -3,6 +3,7 @@
 #include "app/ErrorLog.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
+#include "database/procedures/retail_issue.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -72,7 +73,7 @@ void removeLocalRows(db::Connection& local, qint64 id, qint64 vajh)
     InOneTransaction(local, [&] {
         for (const char* sql :
              {"DELETE FROM TmpDFactor WHERE Id = :Id", "DELETE FROM TmpFOU WHERE H_Id = :Id",
-              "DELETE FROM TmpHFactor WHERE Id = :Id"})
+              "DELETE FROM TmpHFactor WHERE Id = :Id", "DELETE FROM TmpHVajh WHERE TmpHFoID = :Id"})
             Query(local, QString::fromLatin1(sql)).bind(QStringLiteral("Id"), qlonglong(id)).exec();
         for (const char* sql :
              {"DELETE FROM TmpDVajh WHERE V_Id = :Id", "DELETE FROM TmpHVajh WHERE Id_Vajh = :Id"})
@@ -199,6 +200,7 @@ bool CopyLocalInvoiceToServer(InvoiceIssue& issue, db::Connection& local)
                 }
             }
 
+            database::IssueStopPoint("copy-lines");
             const bool points =
                 db::columnExists(local, QStringLiteral("TmpFOU"), QStringLiteral("NPointID"));
             Query ou(local, QStringLiteral("SELECT OU_ID, OU_Price, OU_SanadDesc, OU_DefKind, "
