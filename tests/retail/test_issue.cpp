@@ -3,6 +3,7 @@
 #include "database/procedures/retail_issue.h"
 #include "platform/db/StoredProc.h"
 #include "retail/LocalCopy.h"
+#include "retail/ShortGoodsProduction.h"
 #include "tests/retail/test_issue_fixture.h"
 
 #include <thread>
@@ -338,7 +339,62 @@ TEST_P(Issue, StationsIssuingAtOnceGetUniqueGapFreeNumbers)
     EXPECT_EQ(count("SELECT MAX(M_Num) FROM HeadS"), n);
 }
 
+TEST_P(Issue, ShortGoodsAreProducedFromTheirFormulaNumberedFrom1001)
+{
+    year().execute(QStringLiteral("INSERT INTO KalaSector (MasterCode, MasterRate, SectorCode, "
+                                  "SectorACode, SectorRate, changekind) VALUES ('0029', 2, "
+                                  "'0001', '001', 5, 'TO'), ('0029', 2, '0004', '001', 0.5, "
+                                  "'TO')"));
+    year().execute(QStringLiteral("UPDATE Inventory SET Mojodi = 2 WHERE K_Code = '0029'"));
+    year().execute(QStringLiteral("UPDATE KalaId SET Point_Flag = 1 WHERE K_Code = '0004'"));
+    const Quantity m1 = stock("0001"), m4 = stock("0004");
+    const int headers = count("SELECT COUNT(*) FROM TmpHFactor");
+    for (int n : {1001, 1002}) {
+        SCOPED_TRACE(n);
+        ProductionRequest r{QStringLiteral("0029"), QStringLiteral("001"), qty("3"), stock("0029")};
+        test::ScriptedAnswerer answers;
+        const Quantity after = ProduceShortKala(year(), r);
+        EXPECT_EQ(after, qty("3"));
+        EXPECT_EQ(answers.texts(), QStringList{ProductionAnswerText(n, n, 0)});
+        EXPECT_EQ(count("SELECT MAX(Nu_ManF) FROM ManFKala"), n);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TmpHFactor"), headers);
+        year().execute(QStringLiteral("UPDATE Inventory SET Mojodi = 2 WHERE K_Code = '0029'"));
+    }
+    // Half of 5 is 2 (to even) for the counted material, a quarter of the weighed one.
+    EXPECT_EQ(stock("0001"), m1 - qty("4"));
+    EXPECT_EQ(stock("0004"), m4 - qty("0.5"));
+    // A material short of stock stops before anything is registered.
+    year().execute(QStringLiteral("UPDATE Inventory SET Mojodi = 1 WHERE K_Code = '0001'"));
+    test::ScriptedAnswerer answers;
+    ProduceShortKala(year(), {QStringLiteral("0029"), QStringLiteral("001"), qty("3"), qty("2")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ManFKala"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TmpHFactor"), headers);
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_TRUE(answers.texts().at(0).startsWith(QStringLiteral("كالاي مصرفي ")));
+}
+
 TAVRIK_INSTANTIATE_DB_TEST(Issue);
+
+TEST(ShortGoods, MaterialNeedRoundsAsTheFormulaSays)
+{
+    struct Case
+    {
+        const char *rate, *shortfall, *yield;
+        bool weighed;
+        const char* need;
+    } cases[] = {
+        {"5", "1", "2", false, "2"},      // 2.5 to even
+        {"3", "1", "2", false, "2"},      // 1.5 to even
+        {"0.25", "3", "1", true, "0.75"}, // weighed: kept
+        {"1", "1", "10", false, "1"},     // 0.1 rounds to 0, taken as 1
+        {"7", "4", "2", false, "14"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        auto q = [](const char* s) { return *Quantity::parse(QString::fromLatin1(s)); };
+        EXPECT_EQ(MaterialNeed(q(c.rate), q(c.shortfall), q(c.yield), c.weighed), q(c.need));
+    }
+}
 
 TEST(LocalCopyLines, MergeOnlyWhenTheirSumsMergeExactly)
 {
