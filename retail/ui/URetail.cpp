@@ -798,7 +798,7 @@ bool TFRetail::IssueAction(bool automatic, bool print)
     lblLastNu->setText(app::LastRetailNu);
     lblLastNu->setToolTip(moneyText(is.totPrice));
     qCInfo(lcRetail).noquote() << "issued" << is.R_Nu << "daily" << is.dailyNumber << "total"
-                               << is.totPrice.toString();
+                               << is.totPrice.toString() << "last" << lblLastNu->text();
     is.customer = {};
     NewTempInvoice();
     return true;
