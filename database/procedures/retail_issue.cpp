@@ -9,6 +9,7 @@
 #include "database/procedures/retail_issue.h"
 
 #include "common/Clock.h"
+#include "common/SolarCalendar.h"
 #include "database/procedures/posting_stock.h"
 #include "database/procedures/voucher_post.h"
 #include "platform/db/Query.h"
@@ -461,10 +462,11 @@ REGISTER_PROCEDURE(
                             "Tot_Paid, WithSaveSanadForosh, Debit_AccCode, R_Date, R_NuOnDAte, "
                             "R_DayKey, R_Time, Guy_Code, B_Name, B_Addr, B_Tel, B_Mobile, "
                             "B_NationalCode, MarketManPrice, MarketManDesc, PCode_MarketMan, "
-                            "PCode_Messenger, Note, Sanad_Num, LinkId, Hv_Nu, TmpH_Id) VALUES (:R, "
+                            "PCode_Messenger, Note, Sanad_Num, LinkId, Hv_Nu, TmpH_Id, R_FDate, "
+                            "IS_Paid) VALUES (:R, "
                             ":R, :Sh, :Chr, :Ch, :SP, :ST, :UT, :Af, :Ka, :Tax, :Tot, :Paid, :WS, "
                             ":DA, :D, :Daily, :Day, :Now, :G, :BN, :BA, :BT, :BM, :BNC, :MP, :MD, "
-                            ":MC, :Msg, :Note, :San, :Link, :Hv, :Src)"));
+                            ":MC, :Msg, :Note, :San, :Link, :Hv, :Src, :FD, :Paid1)"));
             q.bind(QStringLiteral("R"), rNu)
                 .bind(QStringLiteral("Sh"),
                       in(c, "ActiveShiftID").isNull()
@@ -507,6 +509,8 @@ REGISTER_PROCEDURE(
                 .bind(QStringLiteral("Hv"),
                       moves.isEmpty() ? Value::null(Value::Type::Integer) : Value(hvNu))
                 .bind(QStringLiteral("Src"), qlonglong(sourceId))
+                .bind(QStringLiteral("FD"), tavrik::DateTimeToSolarText(factorDate.date()))
+                .bind(QStringLiteral("Paid1"), paid >= total ? 1 : 0)
                 .exec();
         }
         {
@@ -550,9 +554,10 @@ REGISTER_PROCEDURE(
             PostStockMovements(db, factorDate, moves);
         }
         {
-            Query q(db, QStringLiteral("INSERT INTO Pos_Vajh (R_Id, PV_kind, PV_Price, PV_DtAcc, "
-                                       "PV_No, PV_Date, PV_SeAcc, PV_Desc) VALUES (:R, :K, :P, "
-                                       ":Dt, :No, :D, :Se, :Desc)"));
+            Query q(db,
+                    QStringLiteral("INSERT INTO Pos_Vajh (R_Id, PV_kind, PV_Price, PV_DtAcc, "
+                                   "PV_No, PV_Date, PV_ShDate, PV_SeAcc, PV_Desc) VALUES (:R, :K, "
+                                   ":P, :Dt, :No, :D, :ShD, :Se, :Desc)"));
             for (const Payment& p : payments)
                 q.bind(QStringLiteral("R"), rNu)
                     .bind(QStringLiteral("K"), p.kind.toInt())
@@ -560,6 +565,8 @@ REGISTER_PROCEDURE(
                     .bind(QStringLiteral("Dt"), textOrNull(p.dtAcc))
                     .bind(QStringLiteral("No"), textOrNull(p.no))
                     .bind(QStringLiteral("D"), p.date.isValid() ? Value(p.date) : Value(now))
+                    .bind(QStringLiteral("ShD"),
+                          tavrik::DateTimeToSolarText((p.date.isValid() ? p.date : now).date()))
                     .bind(QStringLiteral("Se"), textOrNull(p.seAcc))
                     .bind(QStringLiteral("Desc"), textOrNull(p.desc))
                     .exec();

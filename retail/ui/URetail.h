@@ -21,6 +21,7 @@ class QTableWidget;
 namespace tavrik::retail::ui {
 
 class CustomerDisplay;
+class ScanBoxController;
 
 class TFRetail : public QWidget
 {
@@ -43,6 +44,8 @@ public:
     void DeleteCurrentLine();
     // The scan box's Enter: a quantity shorthand on the current line, else a goods code.
     void ScanEntered();
+    // A goods card of the touch panel: the goods with the card's quantity.
+    void AddTouchGoods(const QString& K_Code, Quantity qty);
     // The line section of the header buttons: 5 search, 4 delete, 3 edit, 2 models,
     // 1 expiry dates, 0 serial numbers.
     void cxHeader1SectionClick(int section);
@@ -57,6 +60,7 @@ public:
     bool IssueAction(bool automatic, bool print);
     void SpeedButton2Click();
     InvoiceIssue& issue() { return *m_issue; }
+    ScanBoxController& scanBox() { return *m_scan; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -77,12 +81,14 @@ private:
     void ShowOnCustomerDisplay(const QString& last, const QString& total);
     bool sectionClickable(int section) const;
     bool goodsFlag(const QString& K_Code, const char* column) const;
+    void changeQuantity(const QuantityChange& change);
 
     db::Connection& m_server;
     std::unique_ptr<WorkingInvoiceStore> m_store;
     std::unique_ptr<InvoiceIssue> m_issue;
     LineContext m_ctx;
     CustomerDisplay* m_display = nullptr;
+    ScanBoxController* m_scan = nullptr;
     bool m_deleted = false;
     QStringList m_opened;
 

@@ -1,7 +1,8 @@
 // The real program on a real X display, as a cashier: the demo cashier opens the sale window,
-// scans three demo goods, issues with F6 and confirms. The invoice is stored, its receipt
-// reaches the private CUPS queue, and a new working invoice is ready with the last invoice's
-// number shown. The window reports its steps under tavrik.retail.
+// scans three demo goods (taking the default price where it is asked for), issues with F6 and
+// confirms. The invoice is stored, its receipt reaches the private CUPS queue, and a new working
+// invoice is ready with the last invoice's number shown. The window reports its steps under
+// tavrik.retail.
 #include "tests/app/XDisplay.h"
 
 #include <QRegularExpression>
@@ -126,6 +127,13 @@ TEST(IssueOnX, ACashierScansThreeGoodsIssuesAndGetsTheReceipt)
     for (int n = 0; n < 3; ++n) {
         typeText(barcodes[n]);
         key("Return");
+        // A packed goods item with prices of its own asks for the price: Enter takes the first.
+        const QString picker = waitForWindow(QStringLiteral("انتخاب قیمت کالا"), env, 4000);
+        if (!picker.isEmpty()) {
+            run(tool("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), picker},
+                env);
+            key("Return");
+        }
         const auto scanned = out.waitForMatch(line, 20000);
         ASSERT_TRUE(scanned.hasMatch()) << out.all().toStdString();
         EXPECT_EQ(scanned.captured(2), QString::number(n + 1));
