@@ -106,6 +106,7 @@ QString IssueRefusalText(int rv)
 PaymentChoice PayRemainderInCash(InvoiceIssue& issue)
 {
     PaymentChoice c;
+    c.discount = issue.invoiceDiscount();
     issue.ClearTempPaymentLines(issue.TmpFactorVajhID);
     c.ok = issue.AddAutoCashPayment();
     return c;
@@ -114,6 +115,14 @@ PaymentChoice PayRemainderInCash(InvoiceIssue& issue)
 InvoiceIssue::InvoiceIssue(WorkingInvoiceStore& store, db::Connection* local)
     : m_store(store), m_local(store.isLocal() ? local : nullptr)
 {
+}
+
+Currency InvoiceIssue::invoiceDiscount()
+{
+    return Query::scalar(m_store.lineConnection(),
+                         QStringLiteral("SELECT Un_Takhfif FROM TmpHFactor WHERE Id = :Id"),
+                         {{QStringLiteral("Id"), Value(qlonglong(TmpFaktorID))}})
+        .toCurrency();
 }
 
 QDateTime InvoiceIssue::invoiceDate() const
@@ -179,9 +188,10 @@ bool InvoiceIssue::AddAutoCashPayment()
 void InvoiceIssue::UpdateTempHeader(bool onlyDate, const QString& marketDesc, Currency discount,
                                     Currency commission, const QString& marketCode)
 {
-    // A discount or commission of 0 is written too: a discount taken back to nothing must not
-    // leave the earlier one on the invoice. Under the rule of the whole invoice ("A") the
-    // preset discount is written alone, without the marketer's columns.
+    // The payment window's discount is written as it stands, also when it is 0, so that a
+    // discount taken back to nothing does not stay on the invoice; without a marketer the
+    // marketer's columns are cleared the same way. Under the rule of the whole invoice ("A")
+    // the window starts from the invoice's own discount, so that is what is written.
     const QDateTime date = invoiceDate();
     QString sql = QStringLiteral("UPDATE TmpHFactor SET Tarikh_faktor = COALESCE(:D, "
                                  "Tarikh_faktor)");
@@ -192,7 +202,7 @@ void InvoiceIssue::UpdateTempHeader(bool onlyDate, const QString& marketDesc, Cu
     if (writeMarket)
         sql += QStringLiteral(", MarketManDesc = :MD, MarketManPrice = :MP, PCode_MarketMan = :MC");
     else if (!onlyDate)
-        sql += QStringLiteral(", MarketManPrice = 0");
+        sql += QStringLiteral(", MarketManDesc = NULL, MarketManPrice = 0, PCode_MarketMan = NULL");
     sql += QStringLiteral(" WHERE Id = :Id");
     Query q(m_store.lineConnection(), sql);
     q.bind(QStringLiteral("D"), date.isValid() ? Value(date) : Value::null(Value::Type::DateTime))

@@ -107,6 +107,8 @@ public:
                           Currency commission, const QString& marketCode);
     void UpdateTempPaymentHeader();
     void LogTempInvoiceRows();
+    // The invoice discount the working header holds now.
+    Currency invoiceDiscount();
 
     db::Connection& server() { return m_store.serverConnection(); }
     db::Connection& workConnection() { return m_local ? *m_local : server(); }
@@ -121,7 +123,7 @@ private:
 };
 
 // The payment step without a payment window: the earlier rows are cleared and the whole
-// payable amount is paid in cash into the station's cash box.
+// payable amount is paid in cash into the station's cash box; the invoice keeps its discount.
 PaymentChoice PayRemainderInCash(InvoiceIssue& issue);
 
 // The message of a refusal of Sodore_F_Store.

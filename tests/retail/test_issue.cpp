@@ -174,6 +174,9 @@ TEST_P(Issue, RefusalsAnswerTheirCodeAndLeaveTheInvoiceForAnotherAttempt)
     };
     for (const Refusal& r : cases) {
         SCOPED_TRACE(r.what);
+        // Each case runs in a transaction rolled back at its end, so the next finds the shop
+        // as it was; the issue's own transaction nests in it.
+        year().begin(false);
         const qint64 id = invoice(*serverStore, {{"0001", "2", "720000"}});
         auto is = issuer(*serverStore, id);
         is->NewTempPaymentHeader();
@@ -193,9 +196,7 @@ TEST_P(Issue, RefusalsAnswerTheirCodeAndLeaveTheInvoiceForAnotherAttempt)
         EXPECT_EQ(count("SELECT COUNT(*) FROM Kardex WHERE Kr_Kind = 'RE'"), 0);
         EXPECT_EQ(count("SELECT COUNT(*) FROM HeadS"), 0);
         EXPECT_EQ(workingRows(), rowsBefore);
-        // The shop is set right again for the next case.
-        TearDown();
-        SetUp();
+        year().rollback();
     }
 }
 
@@ -233,6 +234,26 @@ TEST_P(Issue, TheMarketerCommissionAndAZeroDiscountAreWritten)
     EXPECT_EQ(amount("SELECT MarketManPrice FROM H_Retail"), money("15000"));
     EXPECT_EQ(amount("SELECT SUM(BESTAN) FROM Sanad WHERE Acc_Code = '11030002'"), money("15000"));
     EXPECT_EQ(amount("SELECT SUM(BEDEH) FROM Sanad WHERE Acc_Code = '7201'"), money("15000"));
+}
+
+TEST_P(Issue, WithoutAPaymentWindowTheInvoiceDiscountStaysAndTheRestIsCash)
+{
+    for (WorkingInvoiceStore* store : stores()) {
+        SCOPED_TRACE(name(store));
+        const qint64 id = invoice(*store, {{"0002", "1", "500000"}});
+        store->setInvoiceDiscount(id, money("20000"));
+        auto is = issuer(*store, id);
+        is->payable = money("480000");
+        test::ScriptedAnswerer answers;
+        ASSERT_TRUE(is->ManualIssue(false)) << answers.texts().join(u'|').toStdString();
+        Query h(year(), QStringLiteral("SELECT UnTakhfif, Tot_Price, Tot_Paid FROM H_Retail WHERE "
+                                       "R_Nu = :R"));
+        h.bind(QStringLiteral("R"), is->R_Nu);
+        ASSERT_TRUE(h.first());
+        EXPECT_EQ(h[u"UnTakhfif"].toCurrency(), money("20000"));
+        EXPECT_EQ(h[u"Tot_Price"].toCurrency(), money("480000"));
+        EXPECT_EQ(h[u"Tot_Paid"].toCurrency(), money("480000"));
+    }
 }
 
 TEST_P(Issue, AutomaticIssueTwiceLeavesOneCashRow)
