@@ -248,6 +248,11 @@ bool InvoiceIssue::ManualIssue(bool print)
             recomputeTotals();
         return false;
     }
+    return IssueAfterPayment(choice, print);
+}
+
+bool InvoiceIssue::IssueAfterPayment(const PaymentChoice& choice, bool print)
+{
     const Currency discount = choice.discount.rounded(0, Rounding::HalfAwayFromZero);
     const bool market = !choice.marketCode.trimmed().isEmpty() && choice.commission > Currency();
     UpdateTempHeader(false, market ? IssueTexts::MarketDesc + invoiceNumberText : QString(),

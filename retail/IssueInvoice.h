@@ -97,6 +97,8 @@ public:
     std::function<void(const QString& rNu, bool repeated)> printInvoice;
 
     bool ManualIssue(bool print);
+    // The steps of the issue by hand after the payment window answered OK.
+    bool IssueAfterPayment(const PaymentChoice& choice, bool print);
     bool AutoIssue(bool print);
     bool IssueInvoice(bool print);
 

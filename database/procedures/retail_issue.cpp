@@ -281,7 +281,6 @@ REGISTER_PROCEDURE(
 
         // The payments.
         const QString guy = in(c, "SC_Code").toString().trimmed();
-        const bool anonymous = guy.isEmpty() || guy == defaultGuy;
         QString partyAcc;
         QList<Payment> payments;
         if (V > 0) {
@@ -293,6 +292,7 @@ REGISTER_PROCEDURE(
             }
             partyAcc = q.at(0).toString().trimmed();
             q.close();
+
             Query d(db, QStringLiteral(
                             "SELECT V_kind, V_No, V_Price, V_Date, V_Desc, Se_Acc, "
                             "Dt_Acc FROM TmpDVajh WHERE V_Id = :V ORDER BY V_kind, V_Price"));
@@ -310,6 +310,9 @@ REGISTER_PROCEDURE(
                     payments << p;
             }
         }
+        // The station's default customer stands for a buyer without a file; so does an invoice
+        // without any party.
+        const bool anonymous = guy == defaultGuy || (guy.isEmpty() && partyAcc.isEmpty());
         Currency paid;
         for (const Payment& p : payments)
             paid += p.price;

@@ -168,6 +168,7 @@ void ScanBoxController::searchGoods(SearchBox box, const QString& text)
         return;
     GoodsSearchRequest request;
     request.owner = m_window;
+    request.server = &m_server;
     request.A_Code = m_adder->A_Code;
     request.box = box;
     request.text = text;

@@ -16,8 +16,10 @@
 #include "platform/db/Query.h"
 #include "retail/ReceiptPrint.h"
 #include "retail/ui/CustomerDisplay.h"
+#include "retail/ui/CustomerStrip.h"
 #include "retail/ui/ScanBoxController.h"
 #include "retail/ui/TouchPanel.h"
+#include "retail/ui/UR_VajhFactor.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -133,8 +135,7 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     BtnAddGuy = new QPushButton(QStringLiteral("تعریف شخص"), this);
     BtnAddGuy->setObjectName(QStringLiteral("BtnAddGuy"));
     BtnAddGuy->setEnabled(app::HasCapability(20));
-    connect(BtnAddGuy, &QPushButton::clicked, this,
-            [this] { openByClass(QStringLiteral("TFDraftGuys_NE")); });
+    connect(BtnAddGuy, &QPushButton::clicked, this, [this] { BtnAddGuyClick(); });
     top->addWidget(new QLabel(QStringLiteral("شیفت :"), this), 0, 0);
     top->addWidget(lblShift, 0, 1);
     top->addWidget(new QLabel(QStringLiteral("صندوقدار :"), this), 0, 2);
@@ -224,6 +225,8 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     body->addLayout(totals);
     auto* v = new QVBoxLayout(this);
     v->addLayout(top);
+    buildCustomerStrip();
+    v->addWidget(m_strip);
     v->addLayout(body, 1);
 
     for (QWidget* w : {static_cast<QWidget*>(Ed_SearchKala), static_cast<QWidget*>(cxGrid1),
@@ -260,6 +263,7 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
             AssighHeadTemp();
         };
         hooks.canAddGoods = [this] { return CheckWarehouseChosen(); };
+        hooks.readCustomerCard = [this] { ReadCustomerCard(); };
         hooks.changeQuantity = [this](const QuantityChange& c) { changeQuantity(c); };
         hooks.focusLines = [this] { cxGrid1->setFocus(); };
         hooks.warehouse = [this] { return SelectedAnbarCode; };
@@ -357,6 +361,7 @@ void TFRetail::NewTempInvoice()
     Ed_SearchKala->clear();
     lblSeries->setText(QString::number(id));
     applyStationDefaults();
+    DefaultInvoiceCustomer();
     LoadActiveRetailDiscounts(m_server, Clock::now(), Rule);
     m_ctx.rule = Rule;
     applyDiscountLayout();
@@ -650,7 +655,7 @@ bool TFRetail::FormKeyDown(QKeyEvent* e)
     if (m_scan && m_scan->basketShortcut(e))
         return true;
     if (key == Qt::Key_F1 && m == Qt::ControlModifier && BtnAddGuy->isEnabled()) {
-        openByClass(QStringLiteral("TFDraftGuys_NE"));
+        BtnAddGuyClick();
         return true;
     }
     if (key == Qt::Key_F2) {
@@ -659,7 +664,7 @@ bool TFRetail::FormKeyDown(QKeyEvent* e)
     }
     if (key == Qt::Key_F1) {
         if (app::CashierAccessibility[0])
-            openByClass(QStringLiteral("TFSelectTarafHesab"));
+            Lb_GOrgNamePropertiesButtonClick();
         return true;
     }
     if (key == Qt::Key_F3) {
@@ -758,10 +763,41 @@ void TFRetail::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
+void TFRetail::openPayment()
+{
+    m_opened << QStringLiteral("TFR_VajhFactor");
+    qCInfo(lcRetail).noquote() << "open TFR_VajhFactor";
+    if (TmpFaktorID <= 0)
+        return;
+    PaymentRequest request;
+    request.server = &m_server;
+    request.invoice = m_store.get();
+    request.tmpHFId = TmpFaktorID;
+    request.tmpVajhId = TmpFactorVajhID;
+    request.goodsSum = Totals.KalasPrice;
+    request.payable = Totals.TotPrice;
+    request.guyCode = app::CashDefaultGuyCode;
+    OpenPaymentWindow(this, request, [this](const PaymentOutcome& o) {
+        if (o.tmpVajhId > 0)
+            TmpFactorVajhID = o.tmpVajhId;
+        qCInfo(lcRetail).noquote()
+            << "payment" << (o.confirmed ? "confirmed" : "left") << TmpFactorVajhID;
+        AssighHeadTemp();
+    });
+}
+
 void TFRetail::deleteWorkingInvoice()
 {
     if (m_deleted || TmpFaktorID <= 0)
         return;
+    // Card deductions taken for this sale and not issued go back to the cards.
+    try {
+        PaymentStore payments(m_server, *m_store);
+        for (const qint64 vajhId : PaymentHeadersOfInvoice(payments.payments(), TmpFaktorID))
+            CancelPendingCardDeductions(m_server, payments.payments(), vajhId);
+    } catch (const db::DbError& e) {
+        app::LogFormError(QStringLiteral("FRetail"), e);
+    }
     m_store->remove(TmpFaktorID, app::ActiveCashCode, app::ActiveCashierCode);
     if (LastTmpFactorVajhID > 0)
         Query(m_server, QStringLiteral("DELETE FROM TmpHVajh WHERE Id_Vajh = :Id"))
@@ -791,17 +827,25 @@ bool TFRetail::IssueAction(bool automatic, bool print)
                   app::Opt.F_Store_AutoSend,
                   app::Opt.F_StorePoint_AutoSend,
                   app::Opt.SaveAnynomusGuysFactor};
-    if (is.customer.guyCode.isEmpty())
-        is.customer.guyCode = app::CashDefaultGuyCode;
     is.invoiceNumberText = Ed_Number->text();
     is.invoiceDateText = DateTimeToSolarText(Clock::today());
     is.payable = Totals.TotPrice;
-    if (!is.paymentWindow)
-        is.paymentWindow = [this](InvoiceIssue& i) {
-            // The payment window of the counter; until it is there the remainder is cash.
-            m_opened << QStringLiteral("TFR_VajhFactor");
-            return PayRemainderInCash(i);
-        };
+    if (!is.checkBeforeIssue)
+        is.checkBeforeIssue = [this] { return bool(ChecksBeforeIssue()); };
+    m_strip->read(Customer);
+    is.customer.type = Customer.party.CodeTarafHesabType == Ct_GuyCode   ? PartyType::GuyCode
+                       : Customer.party.CodeTarafHesabType == Ct_AccCode ? PartyType::AccCode
+                       : Customer.party.CodeTarafHesabType == Ct_PersonnelCode
+                           ? PartyType::PersonnelCode
+                           : PartyType::NonSelected;
+    is.customer.guyCode = Customer.party.GuyCodeTarafHesab;
+    is.customer.bestanAcc = Customer.party.BestanCodeTarafHesab;
+    is.customer.beforeChangeName = Customer.party.BeforeChangeG_Name;
+    is.customer.name = Customer.panel.Name;
+    is.customer.mobile = Customer.panel.Mobile;
+    is.customer.tel = Customer.panel.Tel;
+    is.customer.addr = Customer.panel.Address;
+    is.customer.nationalCode = Customer.panel.NationalCode;
     if (!is.recomputeTotals)
         is.recomputeTotals = [this] { AssighHeadTemp(); };
     if (!is.focusAfterRefusal)
@@ -815,11 +859,53 @@ bool TFRetail::IssueAction(bool automatic, bool print)
             PrintInvoice(app::FDM1->Reports, ReceiptStationFromLogin(), nu, repeated,
                          DateTimeToSolarText(Clock::today()));
         };
-    const bool ok = automatic ? is.AutoIssue(print) : is.ManualIssue(print);
+    if (!automatic) {
+        // By hand: the payment window, without blocking; the issue follows its OK.
+        if (is.checkBeforeIssue && !is.checkBeforeIssue())
+            return false;
+        m_opened << QStringLiteral("TFR_VajhFactor");
+        PaymentRequest request;
+        request.server = &m_server;
+        request.invoice = m_store.get();
+        request.tmpHFId = TmpFaktorID;
+        request.tmpVajhId = is.TmpFactorVajhID > 0 ? is.TmpFactorVajhID : 0;
+        request.goodsSum = Totals.KalasPrice;
+        request.payable = Totals.TotPrice;
+        request.guyCode = is.customer.guyCode;
+        request.guyAccCode = is.customer.bestanAcc;
+        OpenPaymentWindow(this, request, [this, print](const PaymentOutcome& o) {
+            if (o.tmpVajhId > 0)
+                m_issue->TmpFactorVajhID = TmpFactorVajhID = o.tmpVajhId;
+            qCInfo(lcRetail).noquote()
+                << "payment" << (o.confirmed ? "confirmed" : "left") << TmpFactorVajhID;
+            if (!o.confirmed) {
+                AssighHeadTemp();
+                return;
+            }
+            PaymentChoice c;
+            c.ok = true;
+            c.discount = o.discount;
+            c.marketCode = o.marketerCode;
+            c.commission = o.commission;
+            if (m_issue->IssueAfterPayment(c, print))
+                afterIssued();
+            TmpFactorVajhID = m_issue->TmpFactorVajhID;
+            LastTmpFactorVajhID = m_issue->LastTmpFactorVajhID;
+        });
+        return true;
+    }
+    const bool ok = is.AutoIssue(print);
     TmpFactorVajhID = is.TmpFactorVajhID;
     LastTmpFactorVajhID = is.LastTmpFactorVajhID;
     if (!ok)
         return false;
+    afterIssued();
+    return true;
+}
+
+void TFRetail::afterIssued()
+{
+    InvoiceIssue& is = *m_issue;
     app::LastRetailNu = QString::number(is.R_Nu);
     app::LastRetailPrice = is.totPrice;
     lblLastNu->setText(app::LastRetailNu);
@@ -828,7 +914,6 @@ bool TFRetail::IssueAction(bool automatic, bool print)
                                << is.totPrice.toString() << "last" << lblLastNu->text();
     is.customer = {};
     NewTempInvoice();
-    return true;
 }
 
 void TFRetail::SpeedButton2Click()

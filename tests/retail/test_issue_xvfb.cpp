@@ -55,7 +55,9 @@ TEST(IssueOnX, ACashierScansThreeGoodsIssuesAndGetsTheReceipt)
     QTemporaryDir dir;
     const QString data = dir.filePath(QStringLiteral("data"));
     const QProcessEnvironment env = programEnvironment(
-        dir.path(), x.display, QStringLiteral("tavrik.mainform.info=true;tavrik.retail.info=true"));
+        dir.path(), x.display,
+        QStringLiteral(
+            "tavrik.mainform.info=true;tavrik.retail.info=true;tavrik.payment.info=true"));
     run(QStringLiteral(TAVRIK_ADMIN_PATH), {QStringLiteral("demo"), QStringLiteral("--data"), data},
         env, 120000);
     QString yearFile;
@@ -143,8 +145,17 @@ TEST(IssueOnX, ACashierScansThreeGoodsIssuesAndGetsTheReceipt)
     // F6: the issue by hand with the receipt; the remainder is paid in cash and the cashier
     // confirms the issue's message.
     key("F6");
-    QThread::msleep(1500);
-    focusNewest();
+    // The payment window opens with the payable in the station's cash row; F5 confirms.
+    const auto figures = out.waitForMatch(
+        QStringLiteral("payable (\\d+) paid (\\d+) cheques (\\d+) remainder (-?\\d+)"), 20000);
+    ASSERT_TRUE(figures.hasMatch()) << out.all().toStdString();
+    EXPECT_EQ(figures.captured(4), QStringLiteral("0"));
+    QThread::msleep(500);
+    key("F5");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("payment confirmed"), 20000).hasMatch())
+        << out.all().toStdString();
+    QThread::msleep(1000);
+    focusNewest(); // the issue's message
     key("Return");
     const auto issued = out.waitForMatch(
         QStringLiteral("issued (\\d+) daily (\\d+) total (\\S+) last (\\d+)"), 30000);

@@ -33,6 +33,10 @@ protected:
     void SetUp() override
     {
         RetailDbTest::SetUp();
+        // The goods search is a modal window of its own: here the keys only have to ask for it.
+        retail::ui::GoodsSearch() = [](const retail::ui::GoodsSearchRequest&) {
+            return std::optional<QString>();
+        };
         app::setErrorLogFileName(m_dir.filePath(QStringLiteral("tavrik.log")));
         exec(year(), "INSERT INTO AnbarId (A_Code, A_Name) VALUES ('001', 'انبار')");
         exec(year(), "INSERT INTO Unit1 (U_Code1, Name, PointFlag) VALUES (1, 'عدد', 0)");
@@ -181,8 +185,10 @@ TEST_P(RetailWindowDb, EachKeyOpensItsWindowOrNothingWhenItsConditionFails)
         {Qt::Key_N, Qt::ControlModifier, false, true, "TFNCAction"},
         {Qt::Key_F8, Qt::ShiftModifier, true, true, nullptr}, // the goods keeps no serials
         {Qt::Key_F6, Qt::ShiftModifier, false, true, nullptr},
-        {Qt::Key_F6, Qt::NoModifier, false, true, "TFR_VajhFactor"},
-        {Qt::Key_F5, Qt::NoModifier, false, true, "TFR_VajhFactor"}, // EnableF5 off: as F6
+        // The checks before issue come first: without a party they ask for one.
+        {Qt::Key_F6, Qt::NoModifier, true, true, "TFSelectTarafHesab"},
+        {Qt::Key_F6, Qt::NoModifier, false, true, nullptr}, // nothing to issue: the checks stop it
+        {Qt::Key_F5, Qt::NoModifier, true, true, "TFSelectTarafHesab"}, // EnableF5 off: as F6
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QKeySequence(int(c.key) | int(c.mods)).toString().toStdString());
@@ -195,7 +201,8 @@ TEST_P(RetailWindowDb, EachKeyOpensItsWindowOrNothingWhenItsConditionFails)
         test::ScriptedAnswerer answers;
         QTest::keyClick(w->findChild<QLineEdit*>(QStringLiteral("Ed_SearchKala")), c.key, c.mods);
         EXPECT_EQ(w->openedWindows(),
-                  c.opens ? QStringList{QString::fromLatin1(c.opens)} : QStringList());
+                  c.opens ? QStringList{QString::fromLatin1(c.opens)} : QStringList())
+            << answers.texts().join(u'|').toStdString();
         answers.answerMessage(mrYes);
         w->close();
     }
