@@ -5,13 +5,16 @@
 #include "app/ErrorLog.h"
 #include "app/LoginValues.h"
 #include "app/Options.h"
+#include "app/UDM1.h"
 #include "app/ui/UMainForm.h"
 #include "app/ui/UShareForm.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
+#include "common/SolarCalendar.h"
 #include "common/ui/Teardown.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "retail/ReceiptPrint.h"
 #include "retail/ui/CustomerDisplay.h"
 #include "retail/ui/CustomerStrip.h"
 #include "retail/ui/ScanBoxController.h"
@@ -103,6 +106,7 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     } else {
         m_store = MakeServerStore(server);
     }
+    m_issue = std::make_unique<InvoiceIssue>(*m_store, local);
     m_display = new CustomerDisplay(this);
 
     auto* top = new QGridLayout;
@@ -687,10 +691,16 @@ bool TFRetail::FormKeyDown(QKeyEvent* e)
             cxHeader1SectionClick(section);
         return true;
     }
-    // The issue actions: the payment window for an issue by hand.
-    if (m == Qt::NoModifier && (key == Qt::Key_F6 || key == Qt::Key_F7 ||
-                                (!app::Opt.EnableF5 && (key == Qt::Key_F5 || key == Qt::Key_F8)))) {
-        openPayment();
+    // The issue actions: F7 by hand, F6 by hand and print; F5 automatic and print, F8
+    // automatic, both by hand without the store's EnableF5.
+    if (m == Qt::NoModifier &&
+        (key == Qt::Key_F5 || key == Qt::Key_F6 || key == Qt::Key_F7 || key == Qt::Key_F8)) {
+        const bool automatic = app::Opt.EnableF5 && (key == Qt::Key_F5 || key == Qt::Key_F8);
+        IssueAction(automatic, key == Qt::Key_F5 || key == Qt::Key_F6);
+        return true;
+    }
+    if (m == Qt::ControlModifier && key == Qt::Key_P) {
+        SpeedButton2Click();
         return true;
     }
     if (m == Qt::ControlModifier && key == Qt::Key_Escape) {
@@ -795,6 +805,129 @@ void TFRetail::deleteWorkingInvoice()
             .exec();
     m_deleted = true;
     qCInfo(lcRetail) << "invoice" << TmpFaktorID << "deleted";
+}
+
+bool TFRetail::IssueAction(bool automatic, bool print)
+{
+    if (TmpFaktorID <= 0)
+        return false;
+    AssighHeadTemp();
+    InvoiceIssue& is = *m_issue;
+    if (is.TmpFaktorID != TmpFaktorID) {
+        is.TmpFactorVajhID = is.LastTmpFactorVajhID = is.LastSErverTmpFactorID = -1;
+        is.TmpFaktorID = TmpFaktorID;
+    }
+    is.station = {app::ActiveCashCode,
+                  app::ActiveCashierCode,
+                  app::ActiveShiftId,
+                  app::CashDefaultGuyCode,
+                  app::Opt.D_Sandogh,
+                  app::ServerSHDate,
+                  app::ServerDate,
+                  app::Opt.F_Store_AutoSend,
+                  app::Opt.F_StorePoint_AutoSend,
+                  app::Opt.SaveAnynomusGuysFactor};
+    is.invoiceNumberText = Ed_Number->text();
+    is.invoiceDateText = DateTimeToSolarText(Clock::today());
+    is.payable = Totals.TotPrice;
+    if (!is.checkBeforeIssue)
+        is.checkBeforeIssue = [this] { return bool(ChecksBeforeIssue()); };
+    m_strip->read(Customer);
+    is.customer.type = Customer.party.CodeTarafHesabType == Ct_GuyCode   ? PartyType::GuyCode
+                       : Customer.party.CodeTarafHesabType == Ct_AccCode ? PartyType::AccCode
+                       : Customer.party.CodeTarafHesabType == Ct_PersonnelCode
+                           ? PartyType::PersonnelCode
+                           : PartyType::NonSelected;
+    is.customer.guyCode = Customer.party.GuyCodeTarafHesab;
+    is.customer.bestanAcc = Customer.party.BestanCodeTarafHesab;
+    is.customer.beforeChangeName = Customer.party.BeforeChangeG_Name;
+    is.customer.name = Customer.panel.Name;
+    is.customer.mobile = Customer.panel.Mobile;
+    is.customer.tel = Customer.panel.Tel;
+    is.customer.addr = Customer.panel.Address;
+    is.customer.nationalCode = Customer.panel.NationalCode;
+    if (!is.recomputeTotals)
+        is.recomputeTotals = [this] { AssighHeadTemp(); };
+    if (!is.focusAfterRefusal)
+        is.focusAfterRefusal = [this](bool lines) {
+            (lines ? static_cast<QWidget*>(cxGrid1) : Ed_SearchKala)->setFocus();
+        };
+    if (!is.suggestNumber)
+        is.suggestNumber = [this](int n) { Ed_Number->setText(QString::number(n)); };
+    if (!is.printInvoice && app::FDM1)
+        is.printInvoice = [](const QString& nu, bool repeated) {
+            PrintInvoice(app::FDM1->Reports, ReceiptStationFromLogin(), nu, repeated,
+                         DateTimeToSolarText(Clock::today()));
+        };
+    if (!automatic) {
+        // By hand: the payment window, without blocking; the issue follows its OK.
+        if (is.checkBeforeIssue && !is.checkBeforeIssue())
+            return false;
+        m_opened << QStringLiteral("TFR_VajhFactor");
+        PaymentRequest request;
+        request.server = &m_server;
+        request.invoice = m_store.get();
+        request.tmpHFId = TmpFaktorID;
+        request.tmpVajhId = is.TmpFactorVajhID > 0 ? is.TmpFactorVajhID : 0;
+        request.goodsSum = Totals.KalasPrice;
+        request.payable = Totals.TotPrice;
+        request.guyCode = is.customer.guyCode;
+        request.guyAccCode = is.customer.bestanAcc;
+        OpenPaymentWindow(this, request, [this, print](const PaymentOutcome& o) {
+            if (o.tmpVajhId > 0)
+                m_issue->TmpFactorVajhID = TmpFactorVajhID = o.tmpVajhId;
+            qCInfo(lcRetail).noquote()
+                << "payment" << (o.confirmed ? "confirmed" : "left") << TmpFactorVajhID;
+            if (!o.confirmed) {
+                AssighHeadTemp();
+                return;
+            }
+            PaymentChoice c;
+            c.ok = true;
+            c.discount = o.discount;
+            c.marketCode = o.marketerCode;
+            c.commission = o.commission;
+            if (m_issue->IssueAfterPayment(c, print))
+                afterIssued();
+            TmpFactorVajhID = m_issue->TmpFactorVajhID;
+            LastTmpFactorVajhID = m_issue->LastTmpFactorVajhID;
+        });
+        return true;
+    }
+    const bool ok = is.AutoIssue(print);
+    TmpFactorVajhID = is.TmpFactorVajhID;
+    LastTmpFactorVajhID = is.LastTmpFactorVajhID;
+    if (!ok)
+        return false;
+    afterIssued();
+    return true;
+}
+
+void TFRetail::afterIssued()
+{
+    InvoiceIssue& is = *m_issue;
+    app::LastRetailNu = QString::number(is.R_Nu);
+    app::LastRetailPrice = is.totPrice;
+    lblLastNu->setText(app::LastRetailNu);
+    lblLastNu->setToolTip(moneyText(is.totPrice));
+    qCInfo(lcRetail).noquote() << "issued" << is.R_Nu << "daily" << is.dailyNumber << "total"
+                               << is.totPrice.toString() << "last" << lblLastNu->text();
+    is.customer = {};
+    NewTempInvoice();
+}
+
+void TFRetail::SpeedButton2Click()
+{
+    const QString nu = lblLastNu->text().trimmed();
+    if (nu.isEmpty() || !app::FDM1)
+        return;
+    try {
+        PrintInvoice(app::FDM1->Reports, ReceiptStationFromLogin(), nu, true,
+                     DateTimeToSolarText(Clock::today()));
+    } catch (const std::exception&) {
+        app::LogMessage(QStringLiteral("Fretail_NE"), QStringLiteral("Erro in Chap"));
+        ShowInfoMessage(ReceiptTexts::PrintError);
+    }
 }
 
 void TFRetail::ShowOnCustomerDisplay(const QString& last, const QString& total)

@@ -6,6 +6,7 @@
 
 #include "retail/InvoiceCustomer.h"
 #include "retail/InvoiceTotals.h"
+#include "retail/IssueInvoice.h"
 #include "retail/LineEdit.h"
 #include "retail/SaleChecks.h"
 #include "retail/WorkingInvoice.h"
@@ -57,6 +58,13 @@ public:
     // Windows this one opened by class name (for the key table and its tests).
     const QStringList& openedWindows() const { return m_opened; }
     qint64 currentRowId() const;
+    // The issue of the working invoice (F5/F8 automatic, F6/F7 by hand; print or not) and the
+    // reprint of the last invoice (Ctrl+P).
+    bool IssueAction(bool automatic, bool print);
+    void SpeedButton2Click();
+    // What follows a stored invoice in the window: the last-invoice fields, a new invoice.
+    void afterIssued();
+    InvoiceIssue& issue() { return *m_issue; }
     ScanBoxController& scanBox() { return *m_scan; }
 
     // ---- The invoice customer (URetailCustomer.cpp) ----
@@ -107,6 +115,7 @@ private:
 
     db::Connection& m_server;
     std::unique_ptr<WorkingInvoiceStore> m_store;
+    std::unique_ptr<InvoiceIssue> m_issue;
     LineContext m_ctx;
     CustomerDisplay* m_display = nullptr;
     ScanBoxController* m_scan = nullptr;

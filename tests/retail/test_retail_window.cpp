@@ -185,8 +185,10 @@ TEST_P(RetailWindowDb, EachKeyOpensItsWindowOrNothingWhenItsConditionFails)
         {Qt::Key_N, Qt::ControlModifier, false, true, "TFNCAction"},
         {Qt::Key_F8, Qt::ShiftModifier, true, true, nullptr}, // the goods keeps no serials
         {Qt::Key_F6, Qt::ShiftModifier, false, true, nullptr},
-        {Qt::Key_F6, Qt::NoModifier, false, true, "TFR_VajhFactor"},
-        {Qt::Key_F5, Qt::NoModifier, false, true, "TFR_VajhFactor"}, // EnableF5 off: as F6
+        // The checks before issue come first: without a party they ask for one.
+        {Qt::Key_F6, Qt::NoModifier, true, true, "TFSelectTarafHesab"},
+        {Qt::Key_F6, Qt::NoModifier, false, true, nullptr}, // nothing to issue: the checks stop it
+        {Qt::Key_F5, Qt::NoModifier, true, true, "TFSelectTarafHesab"}, // EnableF5 off: as F6
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QKeySequence(int(c.key) | int(c.mods)).toString().toStdString());
@@ -196,10 +198,11 @@ TEST_P(RetailWindowDb, EachKeyOpensItsWindowOrNothingWhenItsConditionFails)
         auto w = window(false);
         if (c.withLine)
             type(*w, QStringLiteral("6260000000019"));
+        test::ScriptedAnswerer answers;
         QTest::keyClick(w->findChild<QLineEdit*>(QStringLiteral("Ed_SearchKala")), c.key, c.mods);
         EXPECT_EQ(w->openedWindows(),
-                  c.opens ? QStringList{QString::fromLatin1(c.opens)} : QStringList());
-        test::ScriptedAnswerer answers;
+                  c.opens ? QStringList{QString::fromLatin1(c.opens)} : QStringList())
+            << answers.texts().join(u'|').toStdString();
         answers.answerMessage(mrYes);
         w->close();
     }

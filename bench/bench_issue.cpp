@@ -1,0 +1,134 @@
+// What the cashier waits on after confirming the payment: the issue of a 20-line counter
+// invoice (numbers, stored invoice, stock, payments, voucher, working rows consumed), without
+// the receipt. Working invoices are made while the clock is stopped. Beside it, the raw SQLite
+// figure of one durable commit (rollback journal, full sync), the floor under any write.
+#include "database/demo/GoodsDemo.h"
+#include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+#include "retail/WorkingInvoice.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+using namespace tavrik;
+using namespace tavrik::retail;
+using tavrik::db::Engine;
+using tavrik::db::Query;
+using tavrik::db::StoredProc;
+
+namespace {
+
+void seedShop(db::Connection& y)
+{
+    database::AddDemoShop(y);
+    for (const char* sql : {
+             "INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, Has_Child) VALUES "
+             "('1101', 'صندوق', 4, 0), ('1104', 'صندوقدار', 4, 0), ('6101', 'فروش', 4, 0), "
+             "('6103', 'تخفیفات', 4, 0), ('6105', 'مالیات', 4, 0)",
+             "INSERT INTO AutoCode (Acc_FO, Acc_FO_Takhfif, Acc_FO_Tax, Acc_Sandogh) VALUES "
+             "('6101', '6103', '6105', '1101')",
+             "INSERT INTO Options_Store (D_Sandogh, SodoreWithSanad) VALUES ('1101', 1)",
+             "INSERT INTO Guys (Guy_Code, G_Name) VALUES ('1', 'مشتری عمومی')",
+             "INSERT INTO Cash (Ch_Code, Ch_Name, Defult_A_Code, Defult_G_Code) VALUES ('1', "
+             "'صندوق', '001', '1')",
+             "INSERT INTO Cashier (Chr_Code, Chr_Name, Chr_AccCode) VALUES ('7', 'صندوقدار', "
+             "'1104')",
+             // Enough stock for every run.
+             "UPDATE Inventory SET Mojodi = 100000000",
+         })
+        y.execute(QString::fromUtf8(sql));
+}
+
+// A working invoice of 20 lines with its cash payment; answers (invoice, payment header).
+std::pair<qint64, qint64> prepare(WorkingInvoiceStore& store, db::Connection& c)
+{
+    const qint64 id = store.create(QStringLiteral("1"), QStringLiteral("7"));
+    InOneTransaction(c, [&] {
+        for (int n = 0; n < 20; ++n) {
+            LineValues v;
+            v.A_Code = QStringLiteral("001");
+            v.K_Code = QStringLiteral("%1").arg(1 + n % 30, 4, 10, QLatin1Char('0'));
+            v.Price = Currency::fromRials(10'000 + 250 * n);
+            v.K_Qty1 = Quantity::fromWhole(1 + n % 3);
+            v.K_Tax = Currency::fromRials(900);
+            store.insertLine(id, v);
+        }
+    });
+    StoredProc h(c, QStringLiteral("New_TmpH_Daryaft_VajhPOS;1"));
+    h.param(QStringLiteral("TmpHFoID")) = qlonglong(id);
+    h.execProc();
+    const qint64 vajh = h.returnValue();
+    StoredProc r(c, QStringLiteral("N_TmpVajh_Record;1"));
+    r.param(QStringLiteral("V_Id")) = qlonglong(vajh);
+    r.param(QStringLiteral("V_kind")) = QStringLiteral("0");
+    r.param(QStringLiteral("V_Price")) = store.header(id)->Tot_Price;
+    r.param(QStringLiteral("Dt_Acc")) = QStringLiteral("1101");
+    r.execProc();
+    return {id, vajh};
+}
+
+void Issue20Lines(benchmark::State& state, Engine e)
+{
+    test::TestInstallation inst(e);
+    seedShop(inst.year());
+    auto store = MakeServerStore(inst.year());
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto [id, vajh] = prepare(*store, inst.year());
+        state.ResumeTiming();
+        StoredProc sp(inst.year(), QStringLiteral("Sodore_F_Store;1"));
+        sp.param(QStringLiteral("SC_Code")) = QStringLiteral("1");
+        sp.param(QStringLiteral("F_TmpID")) = qlonglong(id);
+        sp.param(QStringLiteral("V_TmpID")) = qlonglong(vajh);
+        sp.param(QStringLiteral("Cash_Code")) = QStringLiteral("1");
+        sp.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
+        sp.execProc();
+        if (sp.returnValue() < 0)
+            state.SkipWithError("the issue was refused");
+    }
+}
+
+// One row and its commit, durable: the rollback journal with full syncs, as the program runs.
+void RawDurableCommit(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    sqlite3* h = nullptr;
+    sqlite3_open(QFile::encodeName(dir.filePath(QStringLiteral("raw.db"))).constData(), &h);
+    sqlite3_exec(h,
+                 "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; CREATE TABLE L (Id "
+                 "INTEGER PRIMARY KEY, V NUMERIC)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO L (V) VALUES (?)", -1, &st, nullptr);
+    int n = 0;
+    for (auto _ : state) {
+        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_bind_int64(st, 1, ++n);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    auto reg = [](const std::string& name, auto fn, auto... args) {
+        benchmark::RegisterBenchmark(name.c_str(), fn, args...)->Unit(benchmark::kMillisecond);
+    };
+    reg("Issue20Lines/SQLite", Issue20Lines, Engine::SQLite);
+    reg("RawDurableCommit/SQLite", RawDurableCommit);
+    if (test::postgresAvailable())
+        reg("Issue20Lines/PostgreSQL", Issue20Lines, Engine::PostgreSQL);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

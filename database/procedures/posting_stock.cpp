@@ -1,0 +1,96 @@
+#include "database/procedures/posting_stock.h"
+
+#include "platform/db/Query.h"
+
+#include <QHash>
+
+namespace tavrik::database {
+
+using db::Query;
+
+QList<StockMovement> MergeMovements(const QList<StockMovement>& movements)
+{
+    QList<StockMovement> merged;
+    QHash<QString, qsizetype> at;
+    for (const StockMovement& m : movements) {
+        const QString key = m.A_Code + QChar(0) + m.K_Code + QChar(0) + m.kind;
+        const auto it = at.constFind(key);
+        if (it == at.constEnd()) {
+            at.insert(key, merged.size());
+            merged << m;
+            continue;
+        }
+        StockMovement& t = merged[*it];
+        t.in += m.in;
+        t.out += m.out;
+    }
+    return merged;
+}
+
+QList<StockMovement> StockShortages(db::Connection& c, const QList<StockMovement>& movements)
+{
+    QList<StockMovement> shortages;
+    Query q(c, QStringLiteral(
+                   "SELECT COALESCE(I.Mojodi, 0) AS Mojodi, COALESCE(A.CtrlMojodi, 0) AS CA, "
+                   "COALESCE(K.CtrMojodi, 0) AS CK FROM KalaId K LEFT JOIN Inventory I ON "
+                   "I.K_Code = K.K_Code AND I.A_Code = :A LEFT JOIN AnbarId A ON A.A_Code = :A "
+                   "WHERE K.K_Code = :K"));
+    for (const StockMovement& m : MergeMovements(movements)) {
+        if (m.out <= m.in)
+            continue;
+        q.bind(QStringLiteral("A"), m.A_Code).bind(QStringLiteral("K"), m.K_Code);
+        if (!q.first())
+            continue;
+        const bool controlled = q[u"CA"].toInt() == 1 || q[u"CK"].toInt() == 1;
+        const Quantity stock = q[u"Mojodi"].toQuantity();
+        q.close();
+        if (controlled && stock + m.in < m.out)
+            shortages << m;
+    }
+    return shortages;
+}
+
+void PostStockMovements(db::Connection& c, const QDateTime& date,
+                        const QList<StockMovement>& movements)
+{
+    Query kardex(c, QStringLiteral("INSERT INTO Kardex (K_Code, A_Code, Kr_Date, Kr_Kind, Kr_In, "
+                                   "Kr_Out, Kr_Price, Acc_Code, Doc_Nu) VALUES (:K, :A, :D, "
+                                   ":Kind, :In, :Out, :P, :Acc, :Doc)"));
+    for (const StockMovement& m : movements) {
+        kardex.bind(QStringLiteral("K"), m.K_Code)
+            .bind(QStringLiteral("A"), m.A_Code)
+            .bind(QStringLiteral("D"), date)
+            .bind(QStringLiteral("Kind"), m.kind)
+            .bind(QStringLiteral("In"), m.in)
+            .bind(QStringLiteral("Out"), m.out)
+            .bind(QStringLiteral("P"), m.price)
+            .bind(QStringLiteral("Acc"), m.accCode.isEmpty()
+                                             ? db::Value::null(db::Value::Type::Text)
+                                             : db::Value(m.accCode))
+            .bind(QStringLiteral("Doc"), m.docNu)
+            .exec();
+    }
+    Query upd(c, QStringLiteral("UPDATE Inventory SET Mojodi = Mojodi + :D WHERE A_Code = :A AND "
+                                "K_Code = :K"));
+    Query add(c, QStringLiteral("INSERT INTO Inventory (A_Code, K_Code, Mojodi) VALUES (:A, :K, "
+                                ":D)"));
+    Query all(c, QStringLiteral("UPDATE KalaId SET All_Inventory = All_Inventory + :D WHERE "
+                                "K_Code = :K"));
+    for (const StockMovement& m : MergeMovements(movements)) {
+        const Quantity delta = m.in - m.out;
+        if (delta.isZero())
+            continue;
+        upd.bind(QStringLiteral("D"), delta)
+            .bind(QStringLiteral("A"), m.A_Code)
+            .bind(QStringLiteral("K"), m.K_Code)
+            .exec();
+        if (upd.rowsAffected() == 0)
+            add.bind(QStringLiteral("A"), m.A_Code)
+                .bind(QStringLiteral("K"), m.K_Code)
+                .bind(QStringLiteral("D"), delta)
+                .exec();
+        all.bind(QStringLiteral("D"), delta).bind(QStringLiteral("K"), m.K_Code).exec();
+    }
+}
+
+} // namespace tavrik::database

@@ -1,0 +1,41 @@
+#pragma once
+
+// Stock postings of the documents that move goods: each movement is a Kardex row and a change
+// of the warehouse's stock in Inventory (and the goods' total in KalaId), written inside the
+// caller's transaction. The counter's issue, the invoice editor, the sales return and the
+// centre exchange post through these routines, so the stock and its history never disagree.
+
+#include "common/Money.h"
+#include "platform/db/Connection.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace tavrik::database {
+
+struct StockMovement
+{
+    QString A_Code;
+    QString K_Code;
+    QString kind;   // Kr_Kind: RE retail sale, FO sale, BFO sales return, HV issue, RS receipt...
+    Quantity in;    // into the warehouse
+    Quantity out;   // out of it
+    Currency price; // the unit price the document carries
+    QString accCode;
+    int docNu = 0;
+};
+
+// Adds up the movements of one goods item in one warehouse, in the order first met.
+QList<StockMovement> MergeMovements(const QList<StockMovement>& movements);
+
+// The movements that would take a stock-controlled item (the warehouse's CtrlMojodi or the
+// goods' CtrMojodi) below zero; reads the stock rows with a write lock held by the caller's
+// transaction, so the answer still holds when the movements are posted.
+QList<StockMovement> StockShortages(db::Connection& c, const QList<StockMovement>& movements);
+
+// Writes the Kardex rows and updates the stock (a missing Inventory row is made).
+void PostStockMovements(db::Connection& c, const QDateTime& date,
+                        const QList<StockMovement>& movements);
+
+} // namespace tavrik::database

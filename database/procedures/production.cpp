@@ -1,0 +1,149 @@
+// The registration of a production from two working documents: the materials issued from
+// their warehouses (header H) and the product received into the sale's warehouse (header R).
+// The materials leave the stock, the product enters it at the materials' cost, the production
+// is stored in ManFKala, all in one transaction.
+#include "common/Clock.h"
+#include "database/procedures/posting_stock.h"
+#include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+
+using tavrik::Currency;
+using tavrik::Quantity;
+using tavrik::database::StockMovement;
+using tavrik::db::ProcContext;
+using tavrik::db::Query;
+using tavrik::db::Value;
+
+namespace {
+
+QList<StockMovement> documentLines(tavrik::db::Connection& c, qint64 header, const char* kind,
+                                   bool in)
+{
+    QList<StockMovement> lines;
+    Query q(c, QStringLiteral("SELECT A_Code, K_Code, K_Qty1, Price FROM TmpDFactor WHERE Id = "
+                              ":H ORDER BY RowID"));
+    q.bind(QStringLiteral("H"), qlonglong(header)).exec();
+    while (q.next()) {
+        StockMovement m;
+        m.A_Code = q[u"A_Code"].toString().trimmed();
+        m.K_Code = q[u"K_Code"].toString().trimmed();
+        m.kind = QString::fromLatin1(kind);
+        (in ? m.in : m.out) = q[u"K_Qty1"].toQuantity();
+        m.price = q[u"Price"].toCurrency();
+        lines << m;
+    }
+    return lines;
+}
+
+bool headerExists(tavrik::db::Connection& c, qint64 id)
+{
+    return Query::scalar(c, QStringLiteral("SELECT COUNT(*) FROM TmpHFactor WHERE Id = :H"),
+                         {{QStringLiteral("H"), Value(qlonglong(id))}})
+               .toInt() > 0;
+}
+
+} // namespace
+
+REGISTER_PROCEDURE(
+    "Sabte_TabdilKala",
+    {{"Sg_NuManf_H", InOut, Int},
+     {"Sg_NuManf_R", InOut, Int},
+     {"Sg_NuSanad", InOut, Int},
+     {"TmpId_Manf_H", In, Int64},
+     {"TmpId_Manf_R", In, Int64},
+     {"Sg_Nu_ManF", In, Int},
+     {"Manf_Kind", In, Text},
+     {"Manf_Date", In, DateTime},
+     {"ManF_Desc", In, Text},
+     {"Order_Num", In, Int},
+     {"Order_Client", In, Text},
+     {"ManF_ID", In, Int},
+     {"Order_FDate", In, Text},
+     {"Order_Note", In, Text}},
+    [](ProcContext& c) {
+        auto& db = c.connection();
+        c.out(QStringLiteral("Sg_NuManf_H"), Value(0));
+        c.out(QStringLiteral("Sg_NuManf_R"), Value(0));
+        c.out(QStringLiteral("Sg_NuSanad"), Value(0));
+        // The numbering lock first, as the counter's issue takes it.
+        Query(db, QStringLiteral("UPDATE Retail_NumLock SET LastNum = LastNum + 1 WHERE Id = 2"))
+            .exec();
+        const qint64 H = c.in(QStringLiteral("TmpId_Manf_H")).toInt64();
+        const qint64 R = c.in(QStringLiteral("TmpId_Manf_R")).toInt64();
+        if (!headerExists(db, H) || !headerExists(db, R)) {
+            c.refuse(-1);
+            return;
+        }
+        const QList<StockMovement> materials = documentLines(db, H, "HV", false);
+        QList<StockMovement> products = documentLines(db, R, "RS", true);
+        if (materials.isEmpty() || products.isEmpty()) {
+            c.refuse(-2);
+            return;
+        }
+        Query stock(db, QStringLiteral("SELECT COALESCE(MAX(Mojodi), 0) FROM Inventory WHERE "
+                                       "A_Code = :A AND K_Code = :K"));
+        for (const StockMovement& m : tavrik::database::MergeMovements(materials)) {
+            stock.bind(QStringLiteral("A"), m.A_Code).bind(QStringLiteral("K"), m.K_Code);
+            stock.first();
+            const Quantity have = stock.at(0).toQuantity();
+            stock.close();
+            if (have < m.out) {
+                c.refuse(-3);
+                return;
+            }
+        }
+        const int number = c.in(QStringLiteral("Sg_Nu_ManF")).toInt();
+        if (number <= 0 ||
+            Query::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ManFKala WHERE Nu_ManF = :N"),
+                          {{QStringLiteral("N"), Value(number)}})
+                    .toInt() > 0) {
+            c.refuse(-6);
+            return;
+        }
+        // The product enters at the materials' cost.
+        Currency cost;
+        for (const StockMovement& m : materials)
+            cost += m.price.times(m.out, tavrik::Rounding::HalfAwayFromZero);
+        Quantity made;
+        for (const StockMovement& m : products)
+            made += m.in;
+        if (made <= Quantity()) {
+            c.refuse(-2);
+            return;
+        }
+        const Currency unit = Currency::fromScaled(tavrik::divideRounded(
+            cost.scaled() * 1000, made.scaled(), tavrik::Rounding::HalfToEven));
+        for (StockMovement& m : products) {
+            m.price = unit;
+            m.docNu = number;
+        }
+        QList<StockMovement> all = materials;
+        for (StockMovement& m : all)
+            m.docNu = number;
+        all += products;
+        const QDateTime date = c.in(QStringLiteral("Manf_Date")).isNull()
+                                   ? tavrik::Clock::now()
+                                   : c.in(QStringLiteral("Manf_Date")).toDateTime();
+        tavrik::database::PostStockMovements(db, date, all);
+        auto text = [&](const char* name) {
+            const QString s = c.in(QString::fromLatin1(name)).toString().trimmed();
+            return s.isEmpty() ? Value::null(Value::Type::Text) : Value(s);
+        };
+        Query(db, QStringLiteral("INSERT INTO ManFKala (Nu_ManF, Manf_Kind, Manf_Date, ManF_Desc, "
+                                 "ManF_ID, Order_Num, Order_Client, Order_FDate, Order_Note, "
+                                 "NuManf_H, NuManf_R, Sanad_Num) VALUES (:N, :K, :D, :Desc, :F, "
+                                 ":O, :C, :FD, :Note, :N, :N, 0)"))
+            .bind(QStringLiteral("N"), number)
+            .bind(QStringLiteral("K"), text("Manf_Kind"))
+            .bind(QStringLiteral("D"), date)
+            .bind(QStringLiteral("Desc"), text("ManF_Desc"))
+            .bind(QStringLiteral("F"), c.in(QStringLiteral("ManF_ID")).toInt())
+            .bind(QStringLiteral("O"), c.in(QStringLiteral("Order_Num")).toInt())
+            .bind(QStringLiteral("C"), text("Order_Client"))
+            .bind(QStringLiteral("FD"), text("Order_FDate"))
+            .bind(QStringLiteral("Note"), text("Order_Note"))
+            .exec();
+        c.out(QStringLiteral("Sg_NuManf_H"), Value(number));
+        c.out(QStringLiteral("Sg_NuManf_R"), Value(number));
+        c.setReturn(number);
+    });

@@ -1,0 +1,52 @@
+#pragma once
+
+// The issue of a counter invoice (`Sodore_F_Store`): what the procedure answers and the hooks
+// the subsystems built above the database fill.
+
+#include "platform/db/Connection.h"
+
+#include <QString>
+#include <functional>
+
+namespace tavrik::database {
+
+// The refusals of Sodore_F_Store (RETURN_VALUE); success is the voucher number (0 without one).
+namespace IssueAnswer {
+inline constexpr int DuplicateDailyNumber = -1;
+inline constexpr int NoHeader = -2;
+inline constexpr int NoLines = -3;
+inline constexpr int StockShort = -4;
+inline constexpr int NoSaleHeading = -5;
+inline constexpr int ModelCountMismatch = -7;
+inline constexpr int Failed = -10;
+inline constexpr int ZeroLine = -12;
+inline constexpr int ExpiryCountMismatch = -14;
+inline constexpr int NoDiscountHeading = -17;
+inline constexpr int WrongPaymentHeader = -22;
+inline constexpr int NoPayments = -23;
+inline constexpr int NoPartyAccount = -25;
+inline constexpr int NoDefaultCustomer = -30;
+inline constexpr int NoCashierAccounts = -31;
+inline constexpr int CashBuyerNotPaid = -32;
+} // namespace IssueAnswer
+
+struct IssuedInvoiceRef
+{
+    int R_Nu = 0;
+    qint64 R_Id = 0;
+    QString Guy_Code;
+    bool anonymous = true;
+};
+
+// Called inside the issue's transaction after the invoice is written, to award loyalty points
+// when the card subsystem is present; the default does nothing. An exception rolls the whole
+// issue back.
+using RetailPointsHook = std::function<void(db::Connection&, const IssuedInvoiceRef&)>;
+void SetRetailPointsHook(RetailPointsHook hook);
+
+// Test seam: when the environment variable TAVRIK_ISSUE_STOP names `point`, the process
+// writes "<point>\n" to standard output and waits to be killed (a crash test marks its steps
+// with it). Does nothing otherwise.
+void IssueStopPoint(const char* point);
+
+} // namespace tavrik::database

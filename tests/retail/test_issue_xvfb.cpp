@@ -1,0 +1,197 @@
+// The real program on a real X display, as a cashier: the demo cashier opens the sale window,
+// scans three demo goods (taking the default price where it is asked for), issues with F6 and
+// confirms. The invoice is stored, its receipt reaches the private CUPS queue, and a new working
+// invoice is ready with the last invoice's number shown. The window reports its steps under
+// tavrik.retail.
+#include "tests/app/XDisplay.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace tavrik::test::x;
+
+namespace {
+
+QStringList column(const QString& file, const QString& sql, const QVariantList& binds = {})
+{
+    QStringList v;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("x"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(sql);
+            for (const QVariant& b : binds)
+                q.addBindValue(b);
+            if (q.exec())
+                while (q.next())
+                    v << q.value(0).toString();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("x"));
+    return v;
+}
+
+} // namespace
+
+TEST(IssueOnX, ACashierScansThreeGoodsIssuesAndGetsTheReceipt)
+{
+    if (tool("Xvfb").isEmpty() || tool("xdotool").isEmpty()) {
+        if (qEnvironmentVariable("CI") == u"true")
+            FAIL() << "Xvfb and xdotool are needed in CI";
+        GTEST_SKIP() << "Xvfb or xdotool is not installed; the test on a real X display is skipped";
+    }
+    const QString printer = qEnvironmentVariable("TAVRIK_TEST_CUPS_PRINTER");
+    const QString pdfDir = qEnvironmentVariable("TAVRIK_TEST_CUPS_OUT");
+    if (printer.isEmpty())
+        GTEST_SKIP() << "no CUPS test server (scripts/test starts one)";
+    XDisplay x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    const QProcessEnvironment env = programEnvironment(
+        dir.path(), x.display,
+        QStringLiteral(
+            "tavrik.mainform.info=true;tavrik.retail.info=true;tavrik.payment.info=true"));
+    run(QStringLiteral(TAVRIK_ADMIN_PATH), {QStringLiteral("demo"), QStringLiteral("--data"), data},
+        env, 120000);
+    QString yearFile;
+    for (const QString& f : QDir(data).entryList({QStringLiteral("Tavrik_*.db")}))
+        yearFile = QDir(data).filePath(f);
+    ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
+    // The station prints its receipts on the test queue with the shipped template.
+    column(yearFile,
+           QStringLiteral("UPDATE Cash SET P1_IsActive = 1, P1_Name = ?, P1_Qty = 1, P1_FileName "
+                          "= 'Factor_Retail.fr3'"),
+           {printer});
+    const QStringList barcodes = column(
+        yearFile, QStringLiteral("SELECT K.Barcode FROM KalaId K JOIN Inventory I ON I.K_Code = "
+                                 "K.K_Code JOIN Cash C ON C.Defult_A_Code = I.A_Code WHERE "
+                                 "K.Active = 1 AND K.Point_Flag = 0 AND K.Serial_Flag = 0 AND "
+                                 "K.Exp_Flag = 0 AND K.Model_Flag = 0 AND K.Barcode IS NOT NULL "
+                                 "AND K.K_PrRe > 0 AND I.Mojodi > 5 ORDER BY K.K_Code LIMIT 3"));
+    ASSERT_EQ(barcodes.size(), 3);
+    const QStringList pdfsBefore =
+        QDir(pdfDir).entryList({QStringLiteral("*Retail_*.pdf")}, QDir::Files);
+
+    RunningProgram running(env);
+    QProcess& program = running.process;
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ProgramOutput out(program);
+    const auto key = [&](const char* k) {
+        run(tool("xdotool"), {QStringLiteral("key"), QString::fromLatin1(k)}, env);
+    };
+    const auto typeText = [&](const QString& t) {
+        run(tool("xdotool"),
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), t}, env);
+    };
+    const auto focusNewest = [&] {
+        const QStringList wins =
+            run(tool("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                 QString::number(program.processId())},
+                env)
+                .split(u'\n', Qt::SkipEmptyParts);
+        qulonglong newest = 0;
+        for (const QString& id : wins)
+            newest = std::max(newest, id.trimmed().toULongLong());
+        run(tool("xdotool"),
+            {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(newest)},
+            env);
+    };
+    const QString login = waitForWindow(QStringLiteral("ورود اطلاعات کاربر"), env, 180000);
+    ASSERT_FALSE(login.isEmpty()) << out.all().toStdString();
+    run(tool("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), login}, env);
+    for (int i = 0; i < 2; ++i) {
+        typeText(QStringLiteral("demo"));
+        key("Return");
+    }
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("status bar:"), 30000).hasMatch())
+        << out.all().toStdString();
+    const QString mainWindow = waitForWindow(QStringLiteral("4.0.4.6"), env, 10000);
+    ASSERT_FALSE(mainWindow.isEmpty());
+    run(tool("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow},
+        env);
+
+    const QString line =
+        QStringLiteral("invoice (\\d+) items (\\d+) qty (\\S+) payable (\\S+) footer (\\S+)");
+    key("ctrl+f");
+    const auto opened = out.waitForMatch(line, 30000);
+    ASSERT_TRUE(opened.hasMatch()) << out.all().toStdString();
+    const qlonglong id = opened.captured(1).toLongLong();
+    QThread::msleep(300);
+    QString payable;
+    for (int n = 0; n < 3; ++n) {
+        typeText(barcodes[n]);
+        key("Return");
+        // A packed goods item with prices of its own asks for the price: Enter takes the first.
+        const QString picker = waitForWindow(QStringLiteral("انتخاب قیمت کالا"), env, 4000);
+        if (!picker.isEmpty()) {
+            run(tool("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), picker},
+                env);
+            key("Return");
+        }
+        const auto scanned = out.waitForMatch(line, 20000);
+        ASSERT_TRUE(scanned.hasMatch()) << out.all().toStdString();
+        EXPECT_EQ(scanned.captured(2), QString::number(n + 1));
+        payable = scanned.captured(4);
+    }
+
+    // F6: the issue by hand with the receipt; the remainder is paid in cash and the cashier
+    // confirms the issue's message.
+    key("F6");
+    // The payment window opens with the payable in the station's cash row; F5 confirms.
+    const auto figures = out.waitForMatch(
+        QStringLiteral("payable (\\d+) paid (\\d+) cheques (\\d+) remainder (-?\\d+)"), 20000);
+    ASSERT_TRUE(figures.hasMatch()) << out.all().toStdString();
+    EXPECT_EQ(figures.captured(4), QStringLiteral("0"));
+    QThread::msleep(500);
+    key("F5");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("payment confirmed"), 20000).hasMatch())
+        << out.all().toStdString();
+    QThread::msleep(1000);
+    focusNewest(); // the issue's message
+    key("Return");
+    const auto issued = out.waitForMatch(
+        QStringLiteral("issued (\\d+) daily (\\d+) total (\\S+) last (\\d+)"), 30000);
+    ASSERT_TRUE(issued.hasMatch()) << out.all().toStdString();
+    const QString rNu = issued.captured(1);
+    EXPECT_EQ(issued.captured(4), rNu) << "the last-invoice label shows the stored invoice";
+    const auto next = out.waitForMatch(line, 20000);
+    ASSERT_TRUE(next.hasMatch()) << out.all().toStdString();
+    EXPECT_NE(next.captured(1).toLongLong(), id);
+    EXPECT_EQ(next.captured(2), QStringLiteral("0"));
+
+    // Stored: one invoice of three lines paid in full, and no working rows of it.
+    EXPECT_EQ(
+        column(yearFile, QStringLiteral("SELECT COUNT(*) FROM D_Retail WHERE R_Nu = ?"), {rNu}),
+        QStringList{QStringLiteral("3")});
+    EXPECT_EQ(column(yearFile,
+                     QStringLiteral("SELECT CASE WHEN Tot_Paid = Tot_Price THEN 1 ELSE 0 END FROM "
+                                    "H_Retail WHERE R_Nu = ?"),
+                     {rNu}),
+              QStringList{QStringLiteral("1")});
+    EXPECT_EQ(
+        column(yearFile, QStringLiteral("SELECT COUNT(*) FROM TmpHFactor WHERE Id = ?"), {id}),
+        QStringList{QStringLiteral("0")});
+    // The receipt's PDF appears on the queue's output.
+    QString pdf;
+    QElapsedTimer t;
+    t.start();
+    while (pdf.isEmpty() && t.elapsed() < 60000) {
+        for (const QString& f :
+             QDir(pdfDir).entryList({QStringLiteral("*Retail_%1*.pdf").arg(rNu)}, QDir::Files))
+            if (!pdfsBefore.contains(f))
+                pdf = QDir(pdfDir).filePath(f);
+        QThread::msleep(200);
+    }
+    EXPECT_FALSE(pdf.isEmpty()) << "no receipt in " << pdfDir.toStdString() << "\n"
+                                << out.all().toStdString();
+    if (!pdf.isEmpty())
+        QFile::remove(pdf);
+}

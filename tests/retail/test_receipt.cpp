@@ -1,0 +1,216 @@
+// The receipt of an issued invoice: which printers print, in which order, with which template
+// and variables; a missing template; the shipped 80 mm template read back from its PDF; and the
+// print on a real CUPS queue (the private cups-pdf server of scripts/test).
+#include "app/report/ReportFrontEnd.h"
+#include "app/report/ReportSupport.h"
+#include "platform/report/Export.h"
+#include "platform/report/ui/ReportPrinter.h"
+#include "retail/ReceiptPrint.h"
+#include "tests/platform/report/ReportTestUtil.h"
+#include "tests/retail/test_issue_fixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+using namespace tavrik;
+using namespace tavrik::retail;
+
+namespace {
+
+// Records each print with the variables the template had; prints for real on a CUPS queue
+// when `real` is set.
+class RecordingFrontEnd : public app::ReportFrontEnd
+{
+public:
+    explicit RecordingFrontEnd(app::TReportSupport& r) : reports(r) {}
+    struct Printed
+    {
+        QString printer, document;
+        int copies = 0;
+        QMap<QString, QString> vars;
+        report::PreparedReport prepared;
+    };
+    app::TReportSupport& reports;
+    QList<Printed> prints;
+    bool real = false;
+
+    Choice SelectReport(db::Connection&, int, const QString&) override { return {}; }
+    QStringList InstalledPrinters() override { return {}; }
+    void Preview(report::PreparedReport, const report::PrintRequest&,
+                 std::function<void(const report::PrintOutcome&)>) override
+    {
+    }
+    report::PrintOutcome Print(const report::PreparedReport& r,
+                               const report::PrintRequest& req) override
+    {
+        Printed p{req.printerName, req.documentName, req.copies, {}, r};
+        for (const auto& v : reports.frxReport1.variables)
+            p.vars.insert(v.name, v.value.toString());
+        prints << p;
+        if (real)
+            return report::printReport(r, req);
+        report::PrintOutcome o;
+        o.printed = req.printerName != QStringLiteral("refuses");
+        return o;
+    }
+    QString AskXmlExportFile(const QString&) override { return {}; }
+    QString AskReportSaveFile(const QString&, const QString&) override { return {}; }
+    void SendFax(const QString&) override {}
+    void Design(report::Report&, db::Connection*,
+                std::function<void(report::Report&, bool)>) override
+    {
+    }
+};
+
+class Receipt : public test::IssueDbTest
+{
+protected:
+    void SetUp() override
+    {
+        IssueDbTest::SetUp();
+        QFile::copy(QStringLiteral(TAVRIK_SOURCE_DIR "/reports/Factor_Retail.fr3"),
+                    folder.filePath(QStringLiteral("Factor_Retail.fr3")));
+        reports.settings.year = &year();
+        reports.settings.reportFolder = folder.path() + u'/';
+        reports.setFrontEnd(&front);
+        // One issued invoice: two lines of the demo goods, paid in cash.
+        const qint64 id =
+            invoice(*serverStore, {{"0001", "2", "720000"}, {"0007", "1", "11500000"}});
+        auto is = issuer(*serverStore, id);
+        test::ScriptedAnswerer answers;
+        ASSERT_TRUE(is->AutoIssue(false));
+        nu = QString::number(is->R_Nu);
+    }
+    static ReceiptStation station(bool p1, bool p2)
+    {
+        ReceiptStation s;
+        if (p1)
+            s.p1 = ReceiptPrinter{QStringLiteral("First"), QStringLiteral("Factor_Retail.fr3"), 2};
+        if (p2)
+            s.p2 = ReceiptPrinter{QStringLiteral("Second"), QStringLiteral("Factor_Retail.fr3"), 1};
+        s.cashCode = QStringLiteral("1");
+        s.cashierCode = QStringLiteral("7");
+        return s;
+    }
+
+    QTemporaryDir folder;
+    app::TReportSupport reports;
+    RecordingFrontEnd front{reports};
+    QString nu;
+};
+
+TEST_P(Receipt, EachConfiguredPrinterPrintsWithItsVariables)
+{
+    struct Case
+    {
+        const char* what;
+        bool p1, p2, repeated;
+        QStringList printers;  // in order
+        QStringList printNums; // PrintNum of each
+        const char* flag;      // Reapeted (printer 1) or order (printer 2) of the last print
+    } cases[] = {
+        {"both", true, true, false, {"First", "Second"}, {"1", "2"}, "order"},
+        {"only the second, a reprint", false, true, true, {"Second"}, {"2"}, "order"},
+        {"only the first, a reprint", true, false, true, {"First"}, {"1"}, "Reapeted"},
+        {"neither", false, false, false, {}, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        front.prints.clear();
+        test::ScriptedAnswerer answers;
+        PrintInvoice(reports, station(c.p1, c.p2), nu, c.repeated, QStringLiteral("1403/01/15"));
+        EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(u'|').toStdString();
+        QStringList printers, nums;
+        for (const auto& p : front.prints) {
+            printers << p.printer;
+            nums << p.vars.value(QStringLiteral("PrintNum"));
+            EXPECT_EQ(p.vars.value(QStringLiteral("NuRetail")), nu);
+            EXPECT_EQ(p.vars.value(QStringLiteral("Cash")), QStringLiteral("1"));
+            EXPECT_EQ(p.vars.value(QStringLiteral("Cashier")), QStringLiteral("7"));
+            EXPECT_TRUE(p.vars.value(QStringLiteral("TDate")).startsWith(u'\''));
+            EXPECT_EQ(p.copies, p.printer == u"First" ? 2 : 1);
+        }
+        EXPECT_EQ(printers, c.printers);
+        EXPECT_EQ(nums, c.printNums);
+        if (c.flag) {
+            EXPECT_EQ(front.prints.last().vars.value(QString::fromLatin1(c.flag)),
+                      c.repeated ? QStringLiteral("1") : QStringLiteral("0"));
+        }
+    }
+}
+
+TEST_P(Receipt, AMissingTemplateOrARefusingPrinterIsAMessageAndTheOtherStillPrints)
+{
+    ReceiptStation s = station(true, true);
+    s.p1->fileName = QStringLiteral("Nowhere.fr3");
+    s.p2->name = QStringLiteral("refuses");
+    test::ScriptedAnswerer answers;
+    PrintInvoice(reports, s, nu, false, QStringLiteral("1403/01/15"));
+    ASSERT_EQ(answers.texts().size(), 2);
+    EXPECT_TRUE(answers.texts().at(0).endsWith(QStringLiteral("Nowhere.fr3")));
+    EXPECT_EQ(answers.texts().at(1), ReceiptTexts::PrintFailed);
+    ASSERT_EQ(front.prints.size(), 1);
+    EXPECT_EQ(front.prints.at(0).printer, QStringLiteral("refuses"));
+}
+
+TEST_P(Receipt, TheShippedTemplateShowsTheInvoiceInPersian)
+{
+    test::ScriptedAnswerer answers;
+    PrintInvoice(reports, station(true, false), nu, false, QStringLiteral("1403/01/15"));
+    ASSERT_EQ(front.prints.size(), 1);
+    const QString pdf = folder.filePath(QStringLiteral("receipt.pdf"));
+    report::exportPdf(front.prints.at(0).prepared, pdf);
+    const QString text = test::pdfText(pdf);
+    const QString total =
+        db::Query::scalar(year(), QStringLiteral("SELECT Tot_Price FROM H_Retail")).toString();
+    for (const QString& w : {QStringLiteral("فاکتور فروش"), QStringLiteral("شیر کم چرب یک لیتری"),
+                             QStringLiteral("پنیر لیقوان فله"), QStringLiteral("قابل پرداخت"),
+                             QStringLiteral("1,440,000"), QStringLiteral("11,500,000"),
+                             QStringLiteral("12,940,000"), QStringLiteral("صندوق یک")})
+        EXPECT_TRUE(text.contains(w)) << w.toStdString() << " in\n" << text.toStdString();
+}
+
+// The receipt on the private CUPS queue: the job reaches cups-pdf and its PDF appears.
+TEST_P(Receipt, TheReceiptReachesTheCupsQueue)
+{
+    const QString printer = qEnvironmentVariable("TAVRIK_TEST_CUPS_PRINTER");
+    const QString out = qEnvironmentVariable("TAVRIK_TEST_CUPS_OUT");
+    if (printer.isEmpty())
+        GTEST_SKIP() << "no CUPS test server (scripts/test starts one)";
+    front.real = true;
+    ReceiptStation s = station(true, false);
+    s.p1->name = printer;
+    s.p1->copies = 1;
+    const QStringList before = QDir(out).entryList({QStringLiteral("Retail_*.pdf")}, QDir::Files);
+    test::ScriptedAnswerer answers;
+    PrintInvoice(reports, s, nu, false, QStringLiteral("1403/01/15"));
+    EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(u'|').toStdString();
+    QString pdf;
+    QElapsedTimer t;
+    t.start();
+    while (pdf.isEmpty() && t.elapsed() < 60000) {
+        for (const QString& f : QDir(out).entryList({QStringLiteral("Retail_*.pdf")}, QDir::Files))
+            if (!before.contains(f))
+                pdf = QDir(out).filePath(f);
+        QThread::msleep(200);
+    }
+    ASSERT_FALSE(pdf.isEmpty()) << "no PDF from cups-pdf in " << out.toStdString();
+    QThread::msleep(1000); // cups-pdf writes the file before it has finished
+    const QString info = test::runTool(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QStringLiteral("Pages:"))) << info.toStdString();
+    QFile::remove(pdf);
+}
+
+TAVRIK_INSTANTIATE_DB_TEST(Receipt);
+
+TEST(ReceiptNames, BaseReportNameCutsTheExtensionOnce)
+{
+    EXPECT_EQ(BaseReportName(QStringLiteral("Factor_Retail.fr3")), QStringLiteral("Factor_Retail"));
+    EXPECT_EQ(BaseReportName(QStringLiteral("a.fr3.fr3")), QStringLiteral("a.fr3"));
+    EXPECT_EQ(BaseReportName(QStringLiteral("Factor")), QStringLiteral("Factor"));
+    EXPECT_EQ(ReceiptDateVariable(QStringLiteral("1403/13/01")), QStringLiteral("''"));
+}
+
+} // namespace
