@@ -382,6 +382,7 @@ void TFSearchKala::buildModel()
     auto* old = m_model;
     m_model = new tavrik::ui::PagedTableModel(m_conn, std::move(s), this);
     m_wordFilterOn = m_codeFilterOn = false;
+    m_side = m_codeNarrowing = KalaCondition();
     try {
         m_model->setSort(gridColumn(QStringLiteral("K_Name1")), Qt::AscendingOrder);
     } catch (const db::DbError& e) {
@@ -446,11 +447,57 @@ void TFSearchKala::applyCodeFilter()
         m_wordFilterOn = false;
     }
     try {
+        KalaCondition narrowing = codeNarrowing(t);
+        if (!narrowing.empty() || !m_codeNarrowing.empty()) {
+            m_codeNarrowing = std::move(narrowing);
+            applyConditions();
+        }
         m_model->setColumnFilter(gridColumn(QStringLiteral("K_UserCode")), Match::Contains, t);
     } catch (const db::DbError& e) {
         ShowInfoMessage(e.message());
     }
     m_codeFilterOn = !t.isEmpty();
+}
+
+KalaCondition TFSearchKala::codeNarrowing(const QString& typed) const
+{
+    // Worth it only when few goods hold the text: a common one fills a page from the list's
+    // own order sooner. The filter's LIKE still decides which rows stay.
+    constexpr qint64 kNarrowedRows = 2000;
+    KalaCondition c;
+    if (!m_lookup || !m_conn.isOpen() || m_conn.isPostgreSQL() || m_lookup->codeColumn.isEmpty() ||
+        typed.isEmpty())
+        return c;
+    const QStringList spellings = tavrik::ui::text::spellings(typed);
+    QStringList phrases;
+    for (const QString& sp : spellings) {
+        if (sp.size() < 3)
+            return c;
+        phrases << u'"' + QString(sp).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    }
+    const QString match =
+        m_lookup->codeColumn + QStringLiteral(" : (") + phrases.join(QStringLiteral(" OR ")) + u')';
+    db::Query count(m_conn, QStringLiteral("SELECT COUNT(*) FROM (SELECT rowid FROM "
+                                           "IX_KalaId_Codes WHERE IX_KalaId_Codes MATCH :M "
+                                           "LIMIT :L)"));
+    count.bind(QStringLiteral("M"), match).bind(QStringLiteral("L"), kNarrowedRows + 1);
+    if (!count.first() || count.at(0).toInt64() > kNarrowedRows)
+        return c;
+    c.sql = "K.rowid IN (SELECT rowid FROM IX_KalaId_Codes WHERE IX_KalaId_Codes MATCH :gCodes)";
+    c.params.emplace_back(QStringLiteral("gCodes"), match);
+    return c;
+}
+
+void TFSearchKala::applyConditions()
+{
+    KalaCondition all = m_side;
+    if (!m_codeNarrowing.empty()) {
+        all.sql = all.empty() ? m_codeNarrowing.sql
+                              : all.sql + db::SqlFragment(" AND ") + m_codeNarrowing.sql;
+        for (const auto& p : m_codeNarrowing.params)
+            all.params.push_back(p);
+    }
+    m_model->setCondition(all.sql, std::move(all.params));
 }
 
 void TFSearchKala::Prefill(SearchBox box, const QString& text)
@@ -527,8 +574,9 @@ void TFSearchKala::SB_FilterClick()
         ED_Mojodi->setFocus();
         return;
     }
+    m_side = std::move(c);
     try {
-        m_model->setCondition(c.sql, std::move(c.params));
+        applyConditions();
     } catch (const db::DbError& e) {
         ShowInfoMessage(e.message());
     }
@@ -548,9 +596,10 @@ void TFSearchKala::SB_DelClick()
     ED_Mojodi->setText(QStringLiteral("0"));
     for (QPushButton* b : {RZ_B, Rz_E, Rz_S})
         b->setChecked(false);
+    m_side = KalaCondition();
     if (m_model) {
         try {
-            m_model->setCondition(db::SqlFragment());
+            applyConditions();
         } catch (const db::DbError& e) {
             ShowInfoMessage(e.message());
         }

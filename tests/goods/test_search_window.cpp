@@ -95,6 +95,9 @@ TEST_P(SearchWindow, TypedFiltersKeepTheRightGoods)
         {"letter case is not regarded", "chips", "", {"F"}},
         {"a word no goods holds", "چرب ماست", "", {}},
         {"the shown code contains the text", "", "12", {"A", "E"}},
+        {"three letters or more: read through the codes' index", "", "u31", {"A"}},
+        {"in Persian digits", "", "۳۱۲", {"A"}},
+        {"text no code holds", "", "777", {}},
         {"the code filter replaces the word filter", "شیر", "99", {"F"}},
     };
     for (const Case& c : cases) {
