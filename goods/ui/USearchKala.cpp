@@ -418,6 +418,25 @@ void TFSearchKala::positionOn(const QString& column, const QString& text)
     const int c = gridColumn(column);
     if (c < 0 || text.isEmpty())
         return;
+    // In name order the first name not below the text is found through the name's index; when
+    // it begins with the text as typed, that is the row.
+    const auto& q = m_model->query();
+    if (q.sortColumn() == c && !q.descending() && m_model->source().columns[size_t(c)].notNull) {
+        try {
+            if (const auto st = q.locate(c, text, Match::GreaterOrEqual)) {
+                db::Query find(m_conn, st->sql);
+                for (const auto& [name, value] : st->params)
+                    find.bind(name, value);
+                if (find.first() && find.at(1).toString().startsWith(text)) {
+                    G_Factor->setCurrentKey(find.at(0).toInt64());
+                    return;
+                }
+            }
+        } catch (const db::DbError& e) {
+            ShowInfoMessage(e.message());
+            return;
+        }
+    }
     G_Factor->locate(c, text, Match::StartsWith);
 }
 
