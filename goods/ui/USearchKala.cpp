@@ -418,24 +418,32 @@ void TFSearchKala::positionOn(const QString& column, const QString& text)
     const int c = gridColumn(column);
     if (c < 0 || text.isEmpty())
         return;
-    // In name order the first name not below the text is found through the name's index; when
-    // it begins with the text as typed, that is the row.
+    // In name order the first name not below the text is found through the name's index, for
+    // each spelling the text may be stored in (Persian or Arabic letters, digits of any
+    // script); the earliest that begins with its spelling as typed is the row. None: no move.
     const auto& q = m_model->query();
     if (q.sortColumn() == c && !q.descending() && m_model->source().columns[size_t(c)].notNull) {
         try {
-            if (const auto st = q.locate(c, text, Match::GreaterOrEqual)) {
+            std::optional<std::pair<QString, qint64>> best;
+            for (const QString& spelling : tavrik::ui::text::spellings(text)) {
+                const auto st = q.locate(c, spelling, Match::GreaterOrEqual);
+                if (!st)
+                    continue;
                 db::Query find(m_conn, st->sql);
                 for (const auto& [name, value] : st->params)
                     find.bind(name, value);
-                if (find.first() && find.at(1).toString().startsWith(text)) {
-                    G_Factor->setCurrentKey(find.at(0).toInt64());
-                    return;
-                }
+                if (!find.first())
+                    continue;
+                const QString found = find.at(1).toString();
+                if (found.startsWith(spelling) && (!best || found < best->first))
+                    best = std::make_pair(found, qint64(find.at(0).toInt64()));
             }
+            if (best)
+                G_Factor->setCurrentKey(best->second);
         } catch (const db::DbError& e) {
             ShowInfoMessage(e.message());
-            return;
         }
+        return;
     }
     G_Factor->locate(c, text, Match::StartsWith);
 }
