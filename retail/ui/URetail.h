@@ -4,8 +4,10 @@
 // the store UseLocalTmpDB chooses; several may be open at once. The rules it runs live in
 // retail/ (working invoice, totals, line changes); this file holds the window.
 
+#include "retail/InvoiceCustomer.h"
 #include "retail/InvoiceTotals.h"
 #include "retail/LineEdit.h"
+#include "retail/SaleChecks.h"
 #include "retail/WorkingInvoice.h"
 
 #include <QWidget>
@@ -20,6 +22,8 @@ class QTableWidget;
 namespace tavrik::retail::ui {
 
 class CustomerDisplay;
+class CustomerStrip;
+class ScanBoxController;
 
 class TFRetail : public QWidget
 {
@@ -42,6 +46,8 @@ public:
     void DeleteCurrentLine();
     // The scan box's Enter: a quantity shorthand on the current line, else a goods code.
     void ScanEntered();
+    // A goods card of the touch panel: the goods with the card's quantity.
+    void AddTouchGoods(const QString& K_Code, Quantity qty);
     // The line section of the header buttons: 5 search, 4 delete, 3 edit, 2 models,
     // 1 expiry dates, 0 serial numbers.
     void cxHeader1SectionClick(int section);
@@ -51,6 +57,27 @@ public:
     // Windows this one opened by class name (for the key table and its tests).
     const QStringList& openedWindows() const { return m_opened; }
     qint64 currentRowId() const;
+    ScanBoxController& scanBox() { return *m_scan; }
+
+    // ---- The invoice customer (URetailCustomer.cpp) ----
+    InvoiceCustomer Customer;
+    CT_Type CodeTarafHesabType() const { return Customer.party.CodeTarafHesabType; }
+    // The invoice date the checks before issue read (today unless set).
+    QDate InvoiceDate;
+    // Asks the central office for a new person on a branch installation.
+    CentreCreateGuy CreateGuyInCentre;
+    CustomerStrip* customerStrip() const { return m_strip; }
+    // The default customer of a new working invoice.
+    void DefaultInvoiceCustomer();
+    bool LoadInvoiceCustomer(const QString& guyCode);
+    // The party picker (F1, the name box's button); its answer is applied when it closes.
+    void Lb_GOrgNamePropertiesButtonClick();
+    // The customer by the card on the reader; without a reader, the party picker.
+    void ReadCustomerCard();
+    // The quick creation of a person (Ctrl+F1, the button); the new person becomes the customer.
+    void BtnAddGuyClick();
+    // The checks the issue runs first; on a refusal the focus is where the cashier corrects.
+    IssueCheckAnswer ChecksBeforeIssue();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -61,6 +88,8 @@ protected:
 private:
     bool FormKeyDown(QKeyEvent* e);
     void openByClass(const QString& className);
+    // The payment window of the working invoice (the issue keys).
+    void openPayment();
     void refreshLines(qint64 positionOn);
     void showTotals();
     void lineButton(qint64 rowId, int button);
@@ -71,13 +100,19 @@ private:
     void ShowOnCustomerDisplay(const QString& last, const QString& total);
     bool sectionClickable(int section) const;
     bool goodsFlag(const QString& K_Code, const char* column) const;
+    void buildCustomerStrip();
+    void showCustomer();
+    void repriceForCustomer();
+    void changeQuantity(const QuantityChange& change);
 
     db::Connection& m_server;
     std::unique_ptr<WorkingInvoiceStore> m_store;
     LineContext m_ctx;
     CustomerDisplay* m_display = nullptr;
+    ScanBoxController* m_scan = nullptr;
     bool m_deleted = false;
     QStringList m_opened;
+    CustomerStrip* m_strip = nullptr;
 
     QLabel* lblShift = nullptr;
     QLabel* lblCashier = nullptr;

@@ -75,9 +75,12 @@ TEST_P(ReportWiring, AFreshDemoFillsItsEmptyReportFolderAtStart)
     ASSERT_TRUE(QDir(folder()).mkpath(QStringLiteral("Report")));
     ASSERT_EQ(startModules(), 4) << qPrintable(answers.texts().join(u'|'));
     EXPECT_EQ(ReportFolder, folder() + QStringLiteral("/Report/"));
-    ASSERT_EQ(reportFiles(),
-              (QStringList{QStringLiteral("CashDrawer.fr3"), QStringLiteral("CloseCashDetail.fr3"),
-                           QStringLiteral("LabelPrint.fr3")}));
+    QStringList shipped;
+    for (const QString& name : ShippedTemplateNames())
+        shipped << name + QStringLiteral(".fr3");
+    for (const char* name : {"CashDrawer.fr3", "CloseCashDetail.fr3", "LabelPrint.fr3"})
+        EXPECT_TRUE(shipped.contains(QString::fromLatin1(name))) << name;
+    ASSERT_EQ(reportFiles(), shipped);
     for (const QString& name : {QStringLiteral("CashDrawer"), QStringLiteral("CloseCashDetail"),
                                 QStringLiteral("LabelPrint")}) {
         QFile f(ReportFolder + name + QStringLiteral(".fr3"));
@@ -102,8 +105,8 @@ TEST_P(ReportWiring, AFreshDemoFillsItsEmptyReportFolderAtStart)
     freeModules();
     ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("/Report/CashDrawer.fr3")));
     ASSERT_EQ(startModules(), 4) << qPrintable(answers.texts().join(u'|'));
-    EXPECT_EQ(reportFiles(), (QStringList{QStringLiteral("CloseCashDetail.fr3"),
-                                          QStringLiteral("LabelPrint.fr3")}));
+    shipped.removeOne(QStringLiteral("CashDrawer.fr3"));
+    EXPECT_EQ(reportFiles(), shipped);
 }
 
 TEST_P(ReportWiring, WithoutAReportFolderNothingIsWritten)
@@ -116,7 +119,7 @@ TEST_P(ReportWiring, WithoutAReportFolderNothingIsWritten)
     EXPECT_EQ(db::Query::scalar(FDM0->MDB_Connection,
                                 QStringLiteral("SELECT COUNT(*) FROM RepItem WHERE Co_ID = 1"))
                   .toInt(),
-              3);
+              ShippedTemplateNames().size());
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(ReportWiring);

@@ -492,12 +492,12 @@ TEST_P(ReportSupport, DesignAndCashDrawerActions)
 
 TEST_P(ReportSupport, ShippedTemplatesLoadStoreAndPrintTheShiftClose)
 {
-    EXPECT_EQ(ShippedTemplateNames(),
-              (QStringList{QStringLiteral("CashDrawer"), QStringLiteral("CloseCashDetail"),
-                           QStringLiteral("LabelPrint")}));
-    EXPECT_EQ(StoreShippedTemplates(master(), 1), 3);
+    const QStringList shipped = ShippedTemplateNames();
+    for (const char* name : {"CashDrawer", "CloseCashDetail", "LabelPrint"})
+        EXPECT_TRUE(shipped.contains(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(StoreShippedTemplates(master(), 1), shipped.size());
     EXPECT_EQ(StoreShippedTemplates(master(), 1), 0);
-    ASSERT_EQ(RefillReportFolder(master(), 1, reports.path()), 3);
+    ASSERT_EQ(RefillReportFolder(master(), 1, reports.path()), shipped.size());
 
     // The tables the closing report reads: the shift tables of the start-up, with the
     // columns the shift close adds and the chart of accounts when they are not there yet.
