@@ -73,7 +73,7 @@ void Keystroke(benchmark::State& state, db::Engine e, SearchBox box, const char*
         } else {
             edit->setText(texts[i]);
         }
-        if (w->model()->rowCount() == 0)
+        if (w->model()->rowCount() == 0 && box != SearchBox::Name)
             state.SkipWithError("the filter kept nothing");
         i = 1 - i;
     }
@@ -102,8 +102,9 @@ int main(int argc, char** argv)
         reg("WordFilter_rare", Keystroke, SearchBox::WordFilter, "0123456", "0123457");
         reg("CodeFilter_common", Keystroke, SearchBox::CodeFilter, "U01", "U00");
         reg("CodeFilter_rare", Keystroke, SearchBox::CodeFilter, "0123456", "0123457");
-        reg("NamePosition", Keystroke, SearchBox::Name, "کالای آزمایشی 01234",
+        reg("NamePosition", Keystroke, SearchBox::Name, "کالای آزمایشی 00123",
             "کالای آزمایشی 01999");
+        reg("NamePosition_none", Keystroke, SearchBox::Name, "کالای آزمایشی 9", "کالای آزمایشی 8");
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

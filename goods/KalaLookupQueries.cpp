@@ -256,6 +256,11 @@ std::optional<KalaLookupQuery> BuildKalaLookup(KalaLookup which, const KalaLooku
 
     KalaLookupQuery q;
     q.which = which;
+    {
+        const QString e = userCodeExpr(settings.WhichKalaCode).text();
+        if (e.startsWith(u"K."))
+            q.codeColumn = e.mid(2);
+    }
     tavrik::ui::GridSource& s = q.source;
     s.key = goodsKey(settings);
     auto& cols = s.columns;
@@ -333,9 +338,11 @@ std::optional<KalaLookupQuery> BuildKalaLookup(KalaLookup which, const KalaLooku
                  propertyJoins(*props);
         s.where = "K.Active = 1 AND K.VisibilityOnFactorSearch = 1";
     } else {
-        s.from = SqlFragment("Inventory I INNER JOIN KalaId K ON I.K_Code = K.K_Code") +
-                 propertyJoins(*props);
-        s.where = "K.Active = 1 AND (K.VisibilityOnFactorSearch = 1 OR I.Mojodi > 0)";
+        // Goods first and the stock row by its key: SQLite keeps the order of a CROSS JOIN, so
+        // a list in name order walks the name index instead of sorting the warehouse's rows.
+        s.from = SqlFragment("KalaId K CROSS JOIN Inventory I") + propertyJoins(*props);
+        s.where = "I.K_Code = K.K_Code AND K.Active = 1 AND "
+                  "(K.VisibilityOnFactorSearch = 1 OR I.Mojodi > 0)";
         if (which == KalaLookup::MSKalaProMavad)
             s.where = s.where + SqlFragment(" AND (K.K_Type = 'Ma' OR K.K_Type = 'PR')");
     }

@@ -80,6 +80,9 @@ struct KalaLookupQuery
     KalaLookup which = KalaLookup::MsKalaExits;
     tavrik::ui::GridSource source; // from, where, key, params, columns (all visible)
     db::SqlFragment order;
+    // The goods column the shown code is (K_Code, K_CodeUser, K_CodeFani, Barcode); empty when
+    // the setting shows none.
+    QString codeColumn;
     // The index of the column of that name, -1 when the lookup lacks it.
     int column(const QString& name) const { return source.columnIndex(name); }
     // The whole lookup as one statement, with a further program condition and its values.

@@ -382,6 +382,7 @@ void TFSearchKala::buildModel()
     auto* old = m_model;
     m_model = new tavrik::ui::PagedTableModel(m_conn, std::move(s), this);
     m_wordFilterOn = m_codeFilterOn = false;
+    m_side = m_codeNarrowing = KalaCondition();
     try {
         m_model->setSort(gridColumn(QStringLiteral("K_Name1")), Qt::AscendingOrder);
     } catch (const db::DbError& e) {
@@ -417,6 +418,33 @@ void TFSearchKala::positionOn(const QString& column, const QString& text)
     const int c = gridColumn(column);
     if (c < 0 || text.isEmpty())
         return;
+    // In name order the first name not below the text is found through the name's index, for
+    // each spelling the text may be stored in (Persian or Arabic letters, digits of any
+    // script); the earliest that begins with its spelling as typed is the row. None: no move.
+    const auto& q = m_model->query();
+    if (q.sortColumn() == c && !q.descending() && m_model->source().columns[size_t(c)].notNull) {
+        try {
+            std::optional<std::pair<QString, qint64>> best;
+            for (const QString& spelling : tavrik::ui::text::spellings(text)) {
+                const auto st = q.locate(c, spelling, Match::GreaterOrEqual);
+                if (!st)
+                    continue;
+                db::Query find(m_conn, st->sql);
+                for (const auto& [name, value] : st->params)
+                    find.bind(name, value);
+                if (!find.first())
+                    continue;
+                const QString found = find.at(1).toString();
+                if (found.startsWith(spelling) && (!best || found < best->first))
+                    best = std::make_pair(found, qint64(find.at(0).toInt64()));
+            }
+            if (best)
+                G_Factor->setCurrentKey(best->second);
+        } catch (const db::DbError& e) {
+            ShowInfoMessage(e.message());
+        }
+        return;
+    }
     G_Factor->locate(c, text, Match::StartsWith);
 }
 
@@ -446,11 +474,57 @@ void TFSearchKala::applyCodeFilter()
         m_wordFilterOn = false;
     }
     try {
+        KalaCondition narrowing = codeNarrowing(t);
+        if (!narrowing.empty() || !m_codeNarrowing.empty()) {
+            m_codeNarrowing = std::move(narrowing);
+            applyConditions();
+        }
         m_model->setColumnFilter(gridColumn(QStringLiteral("K_UserCode")), Match::Contains, t);
     } catch (const db::DbError& e) {
         ShowInfoMessage(e.message());
     }
     m_codeFilterOn = !t.isEmpty();
+}
+
+KalaCondition TFSearchKala::codeNarrowing(const QString& typed) const
+{
+    // Worth it only when few goods hold the text: a common one fills a page from the list's
+    // own order sooner. The filter's LIKE still decides which rows stay.
+    constexpr qint64 kNarrowedRows = 2000;
+    KalaCondition c;
+    if (!m_lookup || !m_conn.isOpen() || m_conn.isPostgreSQL() || m_lookup->codeColumn.isEmpty() ||
+        typed.isEmpty())
+        return c;
+    const QStringList spellings = tavrik::ui::text::spellings(typed);
+    QStringList phrases;
+    for (const QString& sp : spellings) {
+        if (sp.size() < 3)
+            return c;
+        phrases << u'"' + QString(sp).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    }
+    const QString match =
+        m_lookup->codeColumn + QStringLiteral(" : (") + phrases.join(QStringLiteral(" OR ")) + u')';
+    db::Query count(m_conn, QStringLiteral("SELECT COUNT(*) FROM (SELECT rowid FROM "
+                                           "IX_KalaId_Codes WHERE IX_KalaId_Codes MATCH :M "
+                                           "LIMIT :L)"));
+    count.bind(QStringLiteral("M"), match).bind(QStringLiteral("L"), kNarrowedRows + 1);
+    if (!count.first() || count.at(0).toInt64() > kNarrowedRows)
+        return c;
+    c.sql = "K.rowid IN (SELECT rowid FROM IX_KalaId_Codes WHERE IX_KalaId_Codes MATCH :gCodes)";
+    c.params.emplace_back(QStringLiteral("gCodes"), match);
+    return c;
+}
+
+void TFSearchKala::applyConditions()
+{
+    KalaCondition all = m_side;
+    if (!m_codeNarrowing.empty()) {
+        all.sql = all.empty() ? m_codeNarrowing.sql
+                              : all.sql + db::SqlFragment(" AND ") + m_codeNarrowing.sql;
+        for (const auto& p : m_codeNarrowing.params)
+            all.params.push_back(p);
+    }
+    m_model->setCondition(all.sql, std::move(all.params));
 }
 
 void TFSearchKala::Prefill(SearchBox box, const QString& text)
@@ -527,8 +601,9 @@ void TFSearchKala::SB_FilterClick()
         ED_Mojodi->setFocus();
         return;
     }
+    m_side = std::move(c);
     try {
-        m_model->setCondition(c.sql, std::move(c.params));
+        applyConditions();
     } catch (const db::DbError& e) {
         ShowInfoMessage(e.message());
     }
@@ -548,9 +623,10 @@ void TFSearchKala::SB_DelClick()
     ED_Mojodi->setText(QStringLiteral("0"));
     for (QPushButton* b : {RZ_B, Rz_E, Rz_S})
         b->setChecked(false);
+    m_side = KalaCondition();
     if (m_model) {
         try {
-            m_model->setCondition(db::SqlFragment());
+            applyConditions();
         } catch (const db::DbError& e) {
             ShowInfoMessage(e.message());
         }

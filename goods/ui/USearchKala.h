@@ -152,6 +152,12 @@ private:
     bool m_wordFilterOn = false;
     bool m_codeFilterOn = false;
     QButtonGroup* m_compared = nullptr;
+    // The server conditions in force: the side panel's, and the narrowing of the code filter
+    // through the codes' trigram table (SQLite).
+    KalaCondition m_side;
+    KalaCondition m_codeNarrowing;
+    void applyConditions();
+    KalaCondition codeNarrowing(const QString& typed) const;
 };
 
 // Opens the goods search over a lookup in a warehouse, with what the user already typed in a

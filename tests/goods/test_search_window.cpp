@@ -95,6 +95,9 @@ TEST_P(SearchWindow, TypedFiltersKeepTheRightGoods)
         {"letter case is not regarded", "chips", "", {"F"}},
         {"a word no goods holds", "چرب ماست", "", {}},
         {"the shown code contains the text", "", "12", {"A", "E"}},
+        {"three letters or more: read through the codes' index", "", "u31", {"A"}},
+        {"in Persian digits", "", "۳۱۲", {"A"}},
+        {"text no code holds", "", "777", {}},
         {"the code filter replaces the word filter", "شیر", "99", {"F"}},
     };
     for (const Case& c : cases) {
@@ -253,6 +256,14 @@ TEST_P(SearchWindow, OkAnswersTheCurrentRow)
     w->show();
     typeInto(w->Edit1, QStringLiteral("ماس"));
     EXPECT_EQ(w->currentValue(QStringLiteral("K_Code")).toString(), QStringLiteral("E"));
+    // A text no name begins with leaves the row; Arabic yeh and kaf find the Persian ones.
+    typeInto(w->Edit1, QStringLiteral("ز"));
+    EXPECT_EQ(w->currentValue(QStringLiteral("K_Code")).toString(), QStringLiteral("E"));
+    w->Edit1->clear();
+    typeInto(w->Edit1, QStringLiteral("كره"));
+    EXPECT_EQ(w->currentValue(QStringLiteral("K_Code")).toString(), QStringLiteral("C"));
+    w->Edit1->clear();
+    typeInto(w->Edit1, QStringLiteral("ماس"));
     QTest::keyClick(w->Edit1, Qt::Key_Return);
     QTest::keyClick(w->G_Factor, Qt::Key_Return);
     EXPECT_EQ(w->result(), mrOk);
