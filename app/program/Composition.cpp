@@ -3,6 +3,7 @@
 #include "app/ui/RegisterWindows.h"
 #include "devices/card/CardReaderSetup.h"
 #include "exchange/UDM_Branch.h"
+#include "goods/ui/RegisterWindows.h"
 #include "retail/ui/RegisterWindows.h"
 
 namespace tavrik::program {
@@ -28,6 +29,7 @@ void ComposeTavrik()
 
     // Windows, subsystem by subsystem. A library left out of the link is a link error here.
     app::ui::registerWindows();
+    goods::ui::registerWindows();
     retail::ui::registerWindows();
 
     // The company-year module reads customer cards through the contactless reader.

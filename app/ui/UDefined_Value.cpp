@@ -3,6 +3,7 @@
 #include "app/ErrorLog.h"
 #include "app/UDM1.h"
 #include "app/UDM2.h"
+#include "app/ui/UShareForm.h"
 #include "common/Dialogs.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/PagedTableModel.h"
@@ -110,6 +111,7 @@ TFDefined_Value::TFDefined_Value(QWidget* AOwner, db::Connection* connection)
     m_model = new tavrik::ui::PagedTableModel(m_conn, listSource(), this);
     m_model->setSort(1, Qt::AscendingOrder);
     cxGrid1->setGridModel(m_model);
+    ApplyDefaultGridStyle(this);
 
     connect(Btn_Select, &QPushButton::clicked, this, &TFDefined_Value::SelectClick);
     connect(Btn_New, &QPushButton::clicked, this, &TFDefined_Value::NewClick);

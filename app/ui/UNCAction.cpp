@@ -1,6 +1,8 @@
 #include "app/ui/UNCAction.h"
 
+#include "app/Options.h"
 #include "app/UDM1.h"
+#include "app/ui/UShareForm.h"
 #include "common/Dialogs.h"
 #include "platform/db/Query.h"
 #include "platform/ui/PagedTableModel.h"
@@ -41,6 +43,54 @@ GridSource receiptHeaders(const QString& party, int kind)
         GridColumn::of("Items_Vajh", QStringLiteral("تعداد وجوه :"), "h.Items_Vajh",
                        ColumnKind::Integer),
     };
+    return s;
+}
+
+GridSource invoiceHeaders()
+{
+    GridSource s;
+    s.from = db::SqlFragment("TmpHFactor h");
+    s.key = db::SqlFragment("h.Id");
+    s.columns = {
+        GridColumn::of("Tarikh", QStringLiteral("تاريخ"), "h.Tarikh_faktor", ColumnKind::Date),
+        GridColumn::of("RefNu", QStringLiteral("شماره مرجع"), "h.RefNu", ColumnKind::Text),
+        GridColumn::of("Sum_Price", QStringLiteral("جمع مبلغ"), "h.Sum_Price", ColumnKind::Money),
+        GridColumn::of("Sum_Tax", QStringLiteral("جمع ماليات"), "h.Sum_Tax", ColumnKind::Money),
+        GridColumn::of("Sum_Takhfif", QStringLiteral("جمع تخفيف"), "h.Sum_Takhfif",
+                       ColumnKind::Money),
+        GridColumn::of("Tot_Price", QStringLiteral("جمع فاکتور :"), "h.Tot_Price",
+                       ColumnKind::Money),
+        GridColumn::of("TDesc", QStringLiteral("توضيح :"), "h.TDesc", ColumnKind::Text),
+        GridColumn::of("Note", QStringLiteral("شرح :"), "h.Note", ColumnKind::Text),
+        GridColumn::of("Items", QStringLiteral("تعداد کالا ها :"), "h.Items", ColumnKind::Integer),
+    };
+    return s;
+}
+
+GridSource invoiceLines(qint64 header, bool withPackages)
+{
+    GridSource s;
+    s.from = db::SqlFragment("TmpDFactor d LEFT JOIN KalaId k ON k.K_Code = d.K_Code LEFT JOIN "
+                             "AnbarId a ON a.A_Code = d.A_Code");
+    s.where = db::SqlFragment("d.Id = :Header");
+    s.key = db::SqlFragment("d.RowID");
+    s.params = {{QStringLiteral("Header"), header}};
+    s.columns = {
+        GridColumn::of("A_Name", QStringLiteral("نام انبار"), "a.A_Name", ColumnKind::Text),
+        GridColumn::of("K_Name1", QStringLiteral("نام كالا"), "k.K_Name1", ColumnKind::Text),
+        GridColumn::of("K_Qty1", QStringLiteral("تعداد "), "d.K_Qty1", ColumnKind::Quantity),
+    };
+    if (withPackages)
+        s.columns.push_back(GridColumn::of("K_Qty2", QStringLiteral("تعداد در جعبه"), "d.K_Qty2",
+                                           ColumnKind::Quantity));
+    s.columns.push_back(
+        GridColumn::of("Price", QStringLiteral("قيمت"), "d.Price", ColumnKind::Money));
+    s.columns.push_back(
+        GridColumn::of("Takhfif", QStringLiteral("تخفيف"), "d.Takhfif", ColumnKind::Money));
+    s.columns.push_back(
+        GridColumn::of("K_Tax", QStringLiteral("ماليات"), "d.K_Tax", ColumnKind::Money));
+    s.columns.push_back(
+        GridColumn::of("Sum_Price", QStringLiteral("جمع مبلغ"), "d.Sum_Price", ColumnKind::Money));
     return s;
 }
 
@@ -102,6 +152,7 @@ TFNCAction::TFNCAction(QWidget* AOwner, db::Connection* connection)
     connect(cxGridHeader, &QAbstractItemView::doubleClicked, this, &TFNCAction::SelectClick);
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
+    ApplyDefaultGridStyle(this);
 }
 
 void TFNCAction::showEvent(QShowEvent* e)
@@ -110,16 +161,18 @@ void TFNCAction::showEvent(QShowEvent* e)
     if (m_opened)
         return;
     m_opened = true;
-    // Only the receipt mode has a caller; the invoice mode stays closed.
-    setWindowTitle(N::ResidCaption);
-    Lbl_Heading->setText(N::ResidHeading);
+    const bool invoices = TypeNCA == NCA_Factor;
+    setWindowTitle(invoices ? N::FactorCaption : N::ResidCaption);
+    Lbl_Heading->setText(invoices ? N::FactorHeading : N::ResidHeading);
     OpenUnfinishedLists();
 }
 
 void TFNCAction::OpenUnfinishedLists()
 {
     auto* old = m_headers;
-    m_headers = new tavrik::ui::PagedTableModel(m_conn, receiptHeaders(Taraf_AccCode, TVajh), this);
+    m_headers = new tavrik::ui::PagedTableModel(
+        m_conn, TypeNCA == NCA_Factor ? invoiceHeaders() : receiptHeaders(Taraf_AccCode, TVajh),
+        this);
     cxGridHeader->setGridModel(m_headers);
     delete old;
     m_headers->goFirst();
@@ -140,8 +193,10 @@ std::optional<qint64> TFNCAction::currentHeader() const
 void TFNCAction::followHeader()
 {
     auto* old = m_lines;
-    m_lines =
-        new tavrik::ui::PagedTableModel(m_conn, receiptLines(currentHeader().value_or(0)), this);
+    const qint64 header = currentHeader().value_or(0);
+    m_lines = new tavrik::ui::PagedTableModel(
+        m_conn, TypeNCA == NCA_Factor ? invoiceLines(header, Opt.P_WithR2) : receiptLines(header),
+        this);
     cxGridLines->setGridModel(m_lines);
     delete old;
     m_lines->goFirst();
@@ -172,9 +227,13 @@ void TFNCAction::DeleteClick()
         return;
     m_conn.begin();
     try {
-        db::Query lines(m_conn, QStringLiteral("DELETE FROM TmpDVajh WHERE V_ID = :I"));
+        const bool invoices = TypeNCA == NCA_Factor;
+        db::Query lines(m_conn, invoices ? QStringLiteral("DELETE FROM TmpDFactor WHERE Id = :I")
+                                         : QStringLiteral("DELETE FROM TmpDVajh WHERE V_ID = :I"));
         lines.bind(QStringLiteral("I"), *id).exec();
-        db::Query head(m_conn, QStringLiteral("DELETE FROM TmpHVajh WHERE Id_Vajh = :I"));
+        db::Query head(m_conn, invoices
+                                   ? QStringLiteral("DELETE FROM TmpHFactor WHERE Id = :I")
+                                   : QStringLiteral("DELETE FROM TmpHVajh WHERE Id_Vajh = :I"));
         head.bind(QStringLiteral("I"), *id).exec();
         m_conn.commit();
     } catch (...) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// TFNCAction: the unfinished temporary money receipts or payments of one party, with their
-// lines. The user deletes one (F3) or picks one to resume; after OK the caller reads
-// Action_Id, the temporary header's id.
+// TFNCAction: the unfinished temporary documents of one kind with their lines: the working
+// invoices of every station, or the money receipts or payments of one party. The user deletes
+// one (F3) or picks one to resume; after OK the caller reads Action_Id, the temporary
+// header's id.
 
 #include "platform/db/Connection.h"
 
@@ -19,6 +20,8 @@ class PagedTableModel;
 namespace tavrik::app {
 
 namespace NCATexts {
+inline const QString FactorCaption = QStringLiteral("انتخاب فاکتورهاي ناتمام");
+inline const QString FactorHeading = QStringLiteral("انتخاب فاکتورهاي ناتمام جهت صدور فاکتور");
 inline const QString ResidCaption = QStringLiteral("انتخاب رسيدهاي ناتمام");
 inline const QString ResidHeading = QStringLiteral("انتخاب رسيدهاي ناتمام جهت صدور وجه");
 inline const QString NothingToIssue = QStringLiteral("هيچ موردي براي صدور وجود ندارد");

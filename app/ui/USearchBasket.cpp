@@ -1,6 +1,7 @@
 #include "app/ui/USearchBasket.h"
 
 #include "app/UDM1.h"
+#include "app/ui/UShareForm.h"
 #include "common/Dialogs.h"
 #include "common/ui/NumberEdit.h"
 #include "common/ui/Teardown.h"
@@ -112,6 +113,7 @@ TFSearchBasket::TFSearchBasket(QWidget* AOwner, db::Connection* connection)
     cxGridBasket->setGridModel(m_baskets);
     m_lines = new tavrik::ui::PagedTableModel(m_conn, lineSource(0), this);
     cxGridLines->setGridModel(m_lines);
+    ApplyDefaultGridStyle(this);
     m_baskets->goFirst();
     if (m_baskets->rowCount() > 0)
         cxGridBasket->setCurrentIndex(m_baskets->index(0, 0));

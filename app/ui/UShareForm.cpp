@@ -1,6 +1,7 @@
 #include "app/ui/UShareForm.h"
 
 #include "app/AppGlobals.h"
+#include "app/Options.h"
 #include "app/UDM0.h"
 #include "app/UDM1.h"
 #include "app/ui/LabelReport.h"
@@ -12,10 +13,12 @@
 #include "database/procedures/shared_lists.h"
 #include "platform/db/Query.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,7 +28,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
+#include <numeric>
 
 namespace tavrik::app {
 
@@ -117,7 +122,100 @@ QString pickNonFinalVoucher(QWidget* owner, db::Connection& c, int sanadKind)
     return list->currentItem()->text();
 }
 
+// The least account-party picker of the accounting subsystem: the persons with their detail
+// accounts, those under `demandCode` when it is given.
+std::optional<TSelectedTH> pickPerson(QWidget* owner, db::Connection& c, const QString& demandCode)
+{
+    QDialog d(owner);
+    d.setObjectName(QStringLiteral("FSelectTarafHesab"));
+    d.setLayoutDirection(Qt::RightToLeft);
+    auto* lay = new QVBoxLayout(&d);
+    auto* list = new QListWidget(&d);
+    list->setObjectName(QStringLiteral("Persons"));
+    lay->addWidget(list);
+    Query q(c, QStringLiteral("SELECT g.Guy_Code, g.G_Name, ga.Acc_Code FROM Guys g JOIN Guys_Acc "
+                              "ga ON ga.G_Code = g.Guy_Code ORDER BY g.G_Name, ga.Acc_Code"));
+    q.exec();
+    QList<TSelectedTH> persons;
+    while (q.next() && persons.size() < 10000) {
+        TSelectedTH p;
+        p.TH_SelectedKind = 1;
+        p.TH_Code = q[u"Guy_Code"].toString();
+        p.TH_Name = q[u"G_Name"].toString();
+        p.TH_Dem_AccCode = q[u"Acc_Code"].toString();
+        if (!demandCode.isEmpty() && !p.TH_Dem_AccCode.startsWith(demandCode))
+            continue;
+        list->addItem(p.TH_Name + QStringLiteral(" - ") + p.TH_Dem_AccCode);
+        persons.append(p);
+    }
+    if (list->count() > 0)
+        list->setCurrentRow(0);
+    QObject::connect(list, &QListWidget::itemActivated, &d, &QDialog::accept);
+    if (d.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const int row = list->currentRow();
+    return row >= 0 && row < persons.size() ? persons[row] : TSelectedTH{};
+}
+
+QString moneyText(Currency v)
+{
+    const std::int64_t whole = v.rounded(0, Rounding::HalfAwayFromZero).whole();
+    QString digits = QString::number(whole < 0 ? -whole : whole);
+    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(i, u',');
+    return whole < 0 ? u'-' + digits : digits;
+}
+
+QTableWidgetItem* cell(const QString& text, const QVariant& sortKey = {})
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    if (sortKey.isValid())
+        item->setData(Qt::UserRole, sortKey);
+    return item;
+}
+
 } // namespace
+
+QString GridStyleSheet(const QString& name)
+{
+    // The predefined sheets, by the names the desktop option stores.
+    static const QHash<QString, QString> sheets = {
+        {QStringLiteral("Standard"),
+         QStringLiteral("QTableView { gridline-color: #b8b8b8; selection-background-color: "
+                        "#3874c8; selection-color: white; } QHeaderView::section { "
+                        "background: #e4e4e4; padding: 2px; border: 1px solid #b8b8b8; }")},
+        {QStringLiteral("Blue"),
+         QStringLiteral("QTableView { background: white; alternate-background-color: #e8f0fb; "
+                        "gridline-color: #9fb6d9; selection-background-color: #2f5f9e; "
+                        "selection-color: white; } QHeaderView::section { background: #c9daf2; "
+                        "padding: 2px; border: 1px solid #9fb6d9; }")},
+        {QStringLiteral("Green"),
+         QStringLiteral("QTableView { background: white; alternate-background-color: #eaf5e6; "
+                        "gridline-color: #a7cc9b; selection-background-color: #3d7f2c; "
+                        "selection-color: white; } QHeaderView::section { background: #cfe8c6; "
+                        "padding: 2px; border: 1px solid #a7cc9b; }")},
+    };
+    return sheets.value(name.trimmed());
+}
+
+bool ApplyDefaultGridStyle(QWidget* window)
+{
+    if (!window)
+        return false;
+    const QString sheet = GridStyleSheet(Opt.DefaultGridStyleName);
+    if (sheet.isEmpty())
+        return false;
+    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+        if (!qobject_cast<QTableView*>(view))
+            continue;
+        view->setUpdatesEnabled(false);
+        view->setAlternatingRowColors(true);
+        view->setStyleSheet(sheet);
+        view->setUpdatesEnabled(true);
+    }
+    return true;
+}
 
 std::function<QString(QWidget*, db::Connection&, int)> TFShareForm::VoucherPicker =
     pickNonFinalVoucher;
@@ -125,6 +223,8 @@ std::function<bool(QWidget*, const TFShareForm::LabelReportRequest&, const std::
     TFShareForm::LabelReport = ShowLabelReport;
 std::function<bool(QWidget*, db::Connection&, qint64)> TFShareForm::LabelModelEditor =
     EditLabelModel;
+std::function<std::optional<TSelectedTH>(QWidget*, db::Connection&, const QString&)>
+    TFShareForm::PersonPicker = pickPerson;
 
 TFShareForm::~TFShareForm()
 {
@@ -148,6 +248,7 @@ TFShareForm::TFShareForm(QWidget* AOwner, db::Connection* connection)
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
     lay->addWidget(cxPageControl1);
     buildPages();
+    ApplyDefaultGridStyle(this);
 }
 
 void TFShareForm::buildPages()
@@ -189,6 +290,9 @@ void TFShareForm::buildPages()
             break;
         case Tb_SanadDesc:
             page = buildSanadDesc();
+            break;
+        case Tb_SearchFactor:
+            page = buildSearchFactor();
             break;
         default:
             // Pages no window opens stay empty.
@@ -648,6 +752,160 @@ QWidget* TFShareForm::buildSanadDesc()
     return page;
 }
 
+QWidget* TFShareForm::buildSearchFactor()
+{
+    namespace S = SearchFactorTexts;
+    auto* page = new QWidget(cxPageControl1);
+    page->setObjectName(QStringLiteral("Tb_SearchFactor"));
+    auto* lay = new QVBoxLayout(page);
+    auto* party = new QHBoxLayout;
+    BE_GCode = new QLineEdit(page);
+    BE_GCode->setObjectName(QStringLiteral("BE_GCode"));
+    BE_GCode->setReadOnly(true);
+    BE_GCode->setToolTip(QStringLiteral("F2"));
+    BE_GCode->setLayoutDirection(Qt::LeftToRight);
+    BE_GCodeButton = button(page, "BE_GCodeButton", QStringLiteral("+"));
+    BE_GCodeButton->setToolTip(QStringLiteral("F2"));
+    Cx_GName = textBox(page, "Cx_GName", 150);
+    Cx_GName->setEnabled(false);
+    party->addWidget(label(page, nullptr, S::PartyLabel));
+    party->addWidget(BE_GCode);
+    party->addWidget(BE_GCodeButton);
+    party->addWidget(Cx_GName, 1);
+    lay->addLayout(party);
+    View1 = new QTableWidget(0, 4, page);
+    View1->setObjectName(QStringLiteral("View1"));
+    View1->setHorizontalHeaderLabels({S::SumPrice, S::SumTakhfif, S::Date, S::NuFactor});
+    View1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    View1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    View1->setSelectionMode(QAbstractItemView::SingleSelection);
+    View1->verticalHeader()->hide();
+    View1->horizontalHeader()->setStretchLastSection(true);
+    lay->addWidget(View1, 1);
+    auto* footer = new QHBoxLayout;
+    Lbl_SumPrice = label(page, "Lbl_SumPrice");
+    Lbl_SumTakhfif = label(page, "Lbl_SumTakhfif");
+    footer->addWidget(Lbl_SumPrice);
+    footer->addWidget(Lbl_SumTakhfif);
+    footer->addStretch();
+    lay->addLayout(footer);
+    Btn_OkSearchFactor = button(page, "Btn_OkSearchFactor", T::Confirm);
+    Btn_CancelSearchFactor = button(page, "Btn_CancelSearchFactor", T::Cancel);
+    lay->addLayout(buttonRow(Btn_OkSearchFactor, Btn_CancelSearchFactor));
+    connect(BE_GCodeButton, &QPushButton::clicked, this, &TFShareForm::SelectPerson);
+    onEnter(View1, [this] { closeWith(mrOk); });
+    connect(View1, &QTableWidget::cellDoubleClicked, this, [this] { closeWith(mrOk); });
+    connect(Btn_OkSearchFactor, &QPushButton::clicked, this, [this] { closeWith(mrOk); });
+    connect(Btn_CancelSearchFactor, &QPushButton::clicked, this, [this] { closeWith(mrCancel); });
+    return page;
+}
+
+void TFShareForm::SelectPerson()
+{
+    // Sales are made to debtors, purchases from creditors; a return goes back to the party
+    // of the invoice it returns.
+    QString demand;
+    switch (PFKind) {
+    case ParentFormKind::FFo:
+    case ParentFormKind::FBFo:
+        demand = Opt.Acc_Bedeh;
+        break;
+    case ParentFormKind::FKh:
+    case ParentFormKind::FBKh:
+        demand = Opt.Acc_Bestan;
+        break;
+    }
+    const std::optional<TSelectedTH> picked =
+        PersonPicker ? PersonPicker(this, m_conn, demand) : std::nullopt;
+    if (!picked) {
+        BE_GCode->clear();
+        Cx_GName->clear();
+    } else if (picked->TH_SelectedKind >= 1 && picked->TH_SelectedKind <= 4) {
+        BE_GCode->setText(picked->TH_Dem_AccCode);
+        Cx_GName->setText(picked->TH_Name);
+        RefreshInvoiceSearch();
+    } else {
+        ShowInfoMessage(SearchFactorTexts::NoPersons);
+        BE_GCode->clear();
+        Cx_GName->clear();
+    }
+    View1->setFocus();
+}
+
+void TFShareForm::RefreshInvoiceSearch()
+{
+    using namespace database;
+    int kind = RF_Sale;
+    switch (PFKind) {
+    case ParentFormKind::FFo:
+        kind = RF_Sale;
+        break;
+    case ParentFormKind::FKh:
+        kind = RF_Purchase;
+        break;
+    case ParentFormKind::FBKh:
+        kind = RF_PurchaseReturn;
+        break;
+    case ParentFormKind::FBFo:
+        kind = RF_SalesReturn;
+        break;
+    }
+    QList<RepFactorRow> rows = usp_RepFactor(m_conn, kind, {}, {}, BE_GCode->text());
+    if (PFKind == ParentFormKind::FFo)
+        rows.removeIf([](const RepFactorRow& r) { return r.kind != RepFactorKindText::Wholesale; });
+    m_invoices = rows;
+
+    View1->setUpdatesEnabled(false);
+    View1->setRowCount(0);
+    // Shown by number, highest first; the current row is the last invoice of the list.
+    QList<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return rows[a].NuFactor > rows[b].NuFactor; });
+    Currency sumPrice, sumTakhfif;
+    View1->setRowCount(int(rows.size()));
+    int current = -1;
+    for (int r = 0; r < order.size(); ++r) {
+        const RepFactorRow& row = rows[order[r]];
+        View1->setItem(r, 0, cell(moneyText(row.SumPrice)));
+        View1->setItem(r, 1, cell(moneyText(row.SumTakhfif)));
+        View1->setItem(r, 2, cell(row.ShDate));
+        View1->setItem(r, 3, cell(QString::number(row.NuFactor), row.NuFactor));
+        sumPrice += row.SumPrice;
+        sumTakhfif += row.SumTakhfif;
+        if (order[r] == rows.size() - 1)
+            current = r;
+    }
+    Lbl_SumPrice->setText(moneyText(sumPrice) + QStringLiteral(".ريال"));
+    Lbl_SumTakhfif->setText(moneyText(sumTakhfif) + QStringLiteral(".ريال"));
+    if (current >= 0)
+        View1->setCurrentCell(current, 3);
+    View1->setUpdatesEnabled(true);
+}
+
+std::optional<qint64> TFShareForm::currentInvoice() const
+{
+    const int r = View1->currentRow();
+    if (r < 0 || r >= View1->rowCount() || !View1->item(r, 3))
+        return std::nullopt;
+    return View1->item(r, 3)->data(Qt::UserRole).toLongLong();
+}
+
+std::optional<qint64> TFShareForm::SearchInvoiceOfPerson(QWidget* owner, ParentFormKind kind,
+                                                         db::Connection* connection)
+{
+    TFShareForm f(owner, connection);
+    FShareForm = &f;
+    f.setActivePage(Tb_SearchFactor);
+    f.setWindowTitle(SearchFactorTexts::Caption);
+    f.PFKind = kind;
+    const int result = f.exec();
+    FShareForm = nullptr;
+    if (result != mrOk)
+        return std::nullopt;
+    return f.currentInvoice();
+}
+
 void TFShareForm::setActivePage(int page)
 {
     if (page >= 0 && page < PageCount)
@@ -740,6 +998,9 @@ void TFShareForm::prepareActivePage()
     }
     case Tb_SanadDesc:
         cxTextEdit5->setFocus();
+        break;
+    case Tb_SearchFactor:
+        BE_GCode->setFocus();
         break;
     default:
         break;
@@ -857,6 +1118,12 @@ bool TFShareForm::handleKey(QKeyEvent* k)
     if (!ctrl && k->key() == Qt::Key_F2 && page == Tb_NewSanadNuForGhate &&
         Rz_GheireGhate->isChecked()) {
         CXNUGGhate->setText(PickVoucherNumber());
+        return true;
+    }
+    if (page == Tb_SearchFactor && focusWidget() == BE_GCode &&
+        ((!ctrl && k->key() == Qt::Key_F2) ||
+         (k->key() == Qt::Key_Plus && (k->modifiers() & Qt::KeypadModifier)))) {
+        SelectPerson();
         return true;
     }
     if (page == Tb_Sandogh && k->key() == Qt::Key_Plus && focusWidget() == BYMOJODY_SANDOGH) {

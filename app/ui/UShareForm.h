@@ -8,10 +8,12 @@
 // (3) from Esc, which asks first when the page's main text is not empty.
 
 #include "app/ShareForm.h"
+#include "database/procedures/shared_lists.h"
 
 #include <QDialog>
 #include <QHash>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -21,12 +23,40 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class QTableWidget;
 
 namespace tavrik::ui {
 class NumberEdit;
 }
 
 namespace tavrik::app {
+
+// The desktop's default grid style (`Opt.DefaultGridStyleName`): when it names one of the
+// predefined sheets, every table view under `window` takes that sheet; otherwise nothing
+// changes. Answers whether a sheet was applied.
+bool ApplyDefaultGridStyle(QWidget* window);
+// The predefined grid style sheet of that name, empty when there is none.
+QString GridStyleSheet(const QString& name);
+
+namespace SearchFactorTexts {
+inline const QString Caption = QStringLiteral("جستجوي فاکتور بر اساس نام شخص");
+inline const QString NoPersons =
+    QStringLiteral("لطفا\" ابتدا اشخاص و يا شرکتهاي مناسب را براي سيستم ايجاد نماييد");
+inline const QString PartyLabel = QStringLiteral("کد طرف حساب :");
+inline const QString SumPrice = QStringLiteral("جمع کل");
+inline const QString SumTakhfif = QStringLiteral("جمع تخفيف");
+inline const QString Date = QStringLiteral("تاريخ");
+inline const QString NuFactor = QStringLiteral("ش.فاکتور");
+} // namespace SearchFactorTexts
+
+// What the account-party picker answers (its Selected_TH).
+struct TSelectedTH
+{
+    int TH_SelectedKind = 0; // 0 nothing, 1 person, 2 account code, 3 personnel, 4 shareholder
+    QString TH_Code;
+    QString TH_Name;
+    QString TH_Dem_AccCode;
+};
 
 enum class ParentFormKind
 {
@@ -62,6 +92,7 @@ public:
         Tb_ResidPrintFactor = 16,
         tb_stocktacking = 17,
         Tb_SanadDesc = 18,
+        Tb_SearchFactor = 22,
         PageCount = 32
     };
 
@@ -109,6 +140,18 @@ public:
         LabelReport;
     // Opens the label-sheet model editor on a model; answers true when it stored a change.
     static std::function<bool(QWidget* owner, db::Connection& c, qint64 model)> LabelModelEditor;
+    // The account-party picker for persons, limited to the detail accounts under
+    // `demandCode` (none when empty). Answers nullopt when cancelled. Replaceable (tests); by
+    // default a list of the persons with their detail accounts.
+    static std::function<std::optional<TSelectedTH>(QWidget* owner, db::Connection& c,
+                                                    const QString& demandCode)>
+        PersonPicker;
+
+    // The invoice editors' search of an issued invoice by its person: page 22 with its
+    // caption, shown modally; the number of the invoice to open, nullopt when nothing is
+    // picked.
+    static std::optional<qint64> SearchInvoiceOfPerson(QWidget* owner, ParentFormKind kind,
+                                                       db::Connection* connection = nullptr);
 
     // ---- page controls ----
     QStackedWidget* cxPageControl1 = nullptr;
@@ -195,6 +238,15 @@ public:
     QLineEdit* cxTextEdit5 = nullptr;
     QPlainTextEdit* CxSanadDesc = nullptr;
     QPushButton* Btn_OkSanadDesc = nullptr;
+    // 22
+    QLineEdit* BE_GCode = nullptr;
+    QPushButton* BE_GCodeButton = nullptr;
+    QLineEdit* Cx_GName = nullptr;
+    QTableWidget* View1 = nullptr;
+    QLabel* Lbl_SumPrice = nullptr;
+    QLabel* Lbl_SumTakhfif = nullptr;
+    QPushButton* Btn_OkSearchFactor = nullptr;
+    QPushButton* Btn_CancelSearchFactor = nullptr;
 
     // Page 9: the print layouts of the cheque books of the bank with this account code
     // (MSModel).
@@ -220,6 +272,13 @@ public:
     void ConfirmGhate();
     void PrintLabels();
     QString PickVoucherNumber();
+    // Page 22: the person picker and the invoice list of the chosen person.
+    void SelectPerson();
+    void RefreshInvoiceSearch();
+    // The rows the list shows (MSRep after the page's own filter).
+    const QList<database::RepFactorRow>& invoiceRows() const { return m_invoices; }
+    // The NuFactor of the list's current row.
+    std::optional<qint64> currentInvoice() const;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -243,6 +302,7 @@ private:
     QWidget* buildProfit();
     QWidget* buildResid();
     QWidget* buildSanadDesc();
+    QWidget* buildSearchFactor();
     void prepareActivePage();
     // Closes with `result` under the close rule (Esc's Abort asks when there is text).
     void closeWith(int result);
@@ -258,6 +318,7 @@ private:
 
     db::Connection& m_conn;
     QHash<QWidget*, std::function<void()>> m_enter;
+    QList<database::RepFactorRow> m_invoices;
     int m_labelLimit = 100;
     bool m_prepared = false;
 };

@@ -6,6 +6,7 @@
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
 #include "platform/db/Query.h"
+#include "platform/win/KeyboardLayout.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -175,8 +176,15 @@ void TFTelPhone_NE::ConfirmClick()
     done(mrOk);
 }
 
+std::function<void()> TFTelPhone_NE::NextKeyboardLayout = [] { win::ActivateNextKeyboardLayout(); };
+
 bool TFTelPhone_NE::eventFilter(QObject* watched, QEvent* event)
 {
+    // The web and e-mail boxes are typed in Latin letters: the layout changes on the way in
+    // and back on the way out.
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+        (watched == E_WEB || watched == E_MAIL) && NextKeyboardLayout)
+        NextKeyboardLayout();
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         auto* w = qobject_cast<QWidget*>(watched);

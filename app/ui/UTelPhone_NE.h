@@ -53,6 +53,9 @@ public:
     // The lookup window on the person-group list; answers the picked text (empty when
     // cancelled). Replaceable (tests).
     static std::function<QString(QWidget* owner, db::Connection& c)> PickJobGroup;
+    // Switches the keyboard to the next installed layout, as entering and leaving the web and
+    // e-mail boxes do. Replaceable (tests).
+    static std::function<void()> NextKeyboardLayout;
 
 public Q_SLOTS:
     void ConfirmClick();

@@ -139,3 +139,28 @@ REGISTER_SCHEMA_CODE(2800, Master, "label description choices", [](tavrik::db::C
                          {"PLabelDownDesc_Visible", "@BIT NOT NULL DEFAULT 0"},
                          {"PLabelDownDesc_Text", "VARCHAR(100)"}});
 });
+
+// The touch panel of the sale counter: groups of goods cards, the cards with the quantity each
+// tap adds, and the basket keys' card titles.
+REGISTER_SCHEMA_CODE(2850, CompanyYear, "touch panel cards", [](tavrik::db::Connection& c) {
+    createTableIfMissing(c, "TouchKeyGroup", R"SQL(
+CREATE TABLE TouchKeyGroup (
+    tkg_RID @ID,
+    tkg_GID INTEGER NOT NULL,
+    tkg_GName VARCHAR(100) NOT NULL
+);
+CREATE UNIQUE INDEX IX_TouchKeyGroup_GID ON TouchKeyGroup (tkg_GID);
+)SQL");
+    createTableIfMissing(c, "TouchKeyKala", R"SQL(
+CREATE TABLE TouchKeyKala (
+    tkk_RID @ID,
+    Group_ID INTEGER NOT NULL,
+    K_Code VARCHAR(15) NOT NULL,
+    K_Qty @QTY NOT NULL DEFAULT 1
+);
+CREATE INDEX IX_TouchKeyKala_Group ON TouchKeyKala (Group_ID);
+)SQL");
+    addColumnsIfMissing(
+        c, QStringLiteral("Pos_Key_Redifinition"),
+        {{"Pos_KeyTitle", "VARCHAR(5)"}, {"Pos_Isbasket", "@BIT NOT NULL DEFAULT 0"}});
+});

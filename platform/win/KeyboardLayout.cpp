@@ -61,4 +61,10 @@ bool ActivateKeyboardLayout(const QString& layoutName)
     return exists;
 }
 
+bool ActivateNextKeyboardLayout()
+{
+    qCDebug(lcKeyboard) << "next keyboard layout requested; the desktop's layout switcher cycles";
+    return true;
+}
+
 } // namespace tavrik::win

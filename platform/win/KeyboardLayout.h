@@ -13,6 +13,9 @@ QString PersianLayoutName();
 // logged and answers whether the layout exists (its XKB symbols are installed: "ir" for
 // Persian); an unknown layout name answers false.
 bool ActivateKeyboardLayout(const QString& layoutName);
+// Asks for the next installed layout (the box's own input language after focus moves in or out).
+// The desktop cycles the layouts on this system, so the request is logged; answers true.
+bool ActivateNextKeyboardLayout();
 // The XKB symbols folder looked in (/usr/share/X11/xkb/symbols unless set, for tests).
 QString xkbSymbolsFolder();
 void setXkbSymbolsFolder(const QString& folder);

@@ -4,22 +4,29 @@
 #include "app/UDM1.h"
 #include "app/UDM_POS.h"
 #include "app/ui/UMainForm.h"
+#include "retail/ui/UR_SelectKala.h"
 #include "retail/ui/URepWork.h"
 #include "retail/ui/URetail.h"
+#include "retail/ui/USelectPriceKala.h"
 #include "retail/ui/UrepAnbar.h"
 
 namespace tavrik::retail::ui {
 
 namespace {
 
+// The connection of a window opened before the company-year module. It is never destroyed:
+// a static one would be closed after Qt's database registry is gone.
+db::Connection& companyYear()
+{
+    static auto* none = new db::Connection;
+    return app::FDM1 ? app::FDM1->MSConnection1 : *none;
+}
+
 // The counter's reports, on the company-year connection.
 template <class W> void registerReport(const char* className)
 {
     app::RegisterChildWindow(QString::fromLatin1(className), [](QWidget* owner) -> QWidget* {
-        // A window opened before the company-year module; kept for the whole process, past the
-        // database driver's own teardown.
-        static db::Connection* none = new db::Connection;
-        auto* w = new W(owner, app::FDM1 ? app::FDM1->MSConnection1 : *none);
+        auto* w = new W(owner, companyYear());
         w->setAttribute(Qt::WA_DeleteOnClose);
         return w;
     });
@@ -39,14 +46,22 @@ void registerReportWindows()
 void registerWindows()
 {
     app::RegisterChildWindow(QStringLiteral("TFRetail"), [](QWidget* owner) -> QWidget* {
-        static db::Connection none; // a window opened before the company-year module
         db::Connection* local = app::FDM_POS ? &app::FDM_POS->LocalConnection : nullptr;
-        auto* w = new TFRetail(owner, app::FDM1 ? app::FDM1->MSConnection1 : none, local,
+        auto* w = new TFRetail(owner, companyYear(), local,
                                app::UseLocalTmpDB && local && local->isOpen());
         w->setAttribute(Qt::WA_DeleteOnClose);
         return w;
     });
     registerReportWindows();
+    // The goods-line dialog and the price picker; their callers set their fields.
+    app::RegisterChildWindow(QStringLiteral("TFR_SelectKala"), [](QWidget* owner) -> QWidget* {
+        db::Connection* local = app::FDM_POS ? &app::FDM_POS->LocalConnection : nullptr;
+        return new TFR_SelectKala(owner, companyYear(),
+                                  app::UseLocalTmpDB && local && local->isOpen() ? local : nullptr);
+    });
+    app::RegisterChildWindow(QStringLiteral("TFSelectPriceKala"), [](QWidget* owner) -> QWidget* {
+        return new TFSelectPriceKala(owner, companyYear());
+    });
 }
 
 } // namespace tavrik::retail::ui

@@ -6,12 +6,15 @@
 #include "app/LoginValues.h"
 #include "app/Options.h"
 #include "app/ui/UMainForm.h"
+#include "app/ui/UShareForm.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/ui/Teardown.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "retail/ui/CustomerDisplay.h"
+#include "retail/ui/ScanBoxController.h"
+#include "retail/ui/TouchPanel.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -25,6 +28,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcRetail, "tavrik.retail", QtWarningMsg)
@@ -119,6 +123,8 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     connect(Cb_Anbar, &QComboBox::currentIndexChanged, this, [this] {
         Ed_SearchKala->clear();
         SelectedAnbarCode = Cb_Anbar->currentData().toString();
+        if (auto* panels = findChild<SalePanels*>())
+            panels->warehouseChanged(SelectedAnbarCode);
     });
     BtnAddGuy = new QPushButton(QStringLiteral("تعریف شخص"), this);
     BtnAddGuy->setObjectName(QStringLiteral("BtnAddGuy"));
@@ -204,7 +210,9 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
 
     auto* body = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    left->addWidget(Ed_SearchKala);
+    auto* scanRow = new QHBoxLayout;
+    scanRow->addWidget(Ed_SearchKala, 1);
+    left->addLayout(scanRow);
     left->addLayout(sections);
     left->addWidget(cxGrid1, 1);
     left->addLayout(footer);
@@ -218,10 +226,46 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
                        static_cast<QWidget*>(Cb_Anbar)})
         w->installEventFilter(this);
 
+    // The touch panel, the number pad and the on-screen keyboard (after the window's own key
+    // handling is installed: the pads see the scan box's keys first).
+    auto* panels =
+        new SalePanels(this, server, Ed_SearchKala, cxGrid1, v, app::Opt.IsVisibleTouchOnPOS);
+    scanRow->addWidget(panels->keyboardButton());
+    connect(
+        panels, &SalePanels::goodsChosen, this,
+        [this](const QString&, const QString& K_Code, Quantity q) { AddTouchGoods(K_Code, q); });
+    connect(panels, &SalePanels::basketChosen, this, [this](QChar key) {
+        // A basket card is its basket key.
+        QKeyEvent press(QEvent::KeyPress, key.toUpper().unicode(),
+                        Qt::ControlModifier | Qt::ShiftModifier, QString(key));
+        FormKeyDown(&press);
+    });
+
     m_ctx.store = m_store.get();
     m_ctx.CalcTaxIsEnable = app::Opt.CalcTaxIsEnable;
     m_ctx.PosPriceField =
         app::PosPriceField.isEmpty() ? QStringLiteral("List_PrRe") : app::PosPriceField;
+    {
+        ScanBoxController::Hooks hooks;
+        hooks.currentRowId = [this] { return currentRowId(); };
+        hooks.currentLineName = [this] {
+            const int row = cxGrid1->currentRow();
+            return row >= 0 && cxGrid1->item(row, ColName) ? cxGrid1->item(row, ColName)->text()
+                                                           : QString();
+        };
+        hooks.refresh = [this](qint64 rowId) {
+            refreshLines(rowId);
+            AssighHeadTemp();
+        };
+        hooks.canAddGoods = [this] { return CheckWarehouseChosen(); };
+        hooks.changeQuantity = [this](const QuantityChange& c) { changeQuantity(c); };
+        hooks.focusLines = [this] { cxGrid1->setFocus(); };
+        hooks.warehouse = [this] { return SelectedAnbarCode; };
+        m_scan = new ScanBoxController(this, Ed_SearchKala, m_ctx, server, local, hooks);
+        scanRow->addWidget(m_scan->showListButton());
+        scanRow->addWidget(m_scan->emptyListButton());
+        left->insertWidget(3, m_scan->notFoundPanel());
+    }
     Cb_Anbar->addItem(QString(), QString());
     if (!server.isOpen()) {
         // Without the company-year database there is no working invoice to make.
@@ -473,77 +517,68 @@ bool TFRetail::CheckWarehouseChosen()
 
 void TFRetail::ScanEntered()
 {
-    const QString text = Ed_SearchKala->text().trimmed();
-    if (text.isEmpty() || TmpFaktorID <= 0)
+    if (TmpFaktorID > 0)
+        m_scan->enter();
+}
+
+void TFRetail::changeQuantity(const QuantityChange& change)
+{
+    const qint64 rowId = currentRowId();
+    if (!m_scan->quantityChangeAllowed(rowId, change))
         return;
-    if (text[0] == u'+' || text[0] == u'-' || text[0] == u'/') {
-        const auto change = ParseQuantityChange(text);
-        const qint64 rowId = currentRowId();
-        if (!change || rowId <= 0 || change->n > Quantity::fromWhole(90000)) {
-            ShowInfoMessage(!change ? RetailTexts::NotANumberTypo : RetailTexts::NotANumber);
-            Ed_SearchKala->clear();
-            return;
-        }
-        // The line and its totals are written with one commit.
-        QuantityResult result = QuantityResult::NotANumber;
-        InOneTransaction(m_store->lineConnection(), [&] {
-            result = ChangeLineQuantity(m_ctx, rowId, *change);
-            if (result == QuantityResult::Changed) {
-                refreshLines(rowId);
-                AssighHeadTemp();
-            }
-        });
-        switch (result) {
-        case QuantityResult::Changed:
-            Ed_SearchKala->clear();
-            break;
-        case QuantityResult::Tracked:
-            ShowInfoMessage(LineTexts::Tracked);
-            Ed_SearchKala->selectAll();
-            break;
-        case QuantityResult::NotPositive:
-            ShowInfoMessage(LineTexts::NotPositive);
-            Ed_SearchKala->selectAll();
-            break;
-        case QuantityResult::LineVanished:
-            ShowInfoMessage(InvoiceTexts::LineVanished);
-            refreshLines(-1);
+    // The line and its totals are written with one commit.
+    QuantityResult result = QuantityResult::NotANumber;
+    InOneTransaction(m_store->lineConnection(), [&] {
+        result = ChangeLineQuantity(m_ctx, rowId, change);
+        if (result == QuantityResult::Changed) {
+            refreshLines(rowId);
             AssighHeadTemp();
-            break;
-        case QuantityResult::NotANumber:
-            break;
         }
-        Ed_SearchKala->setFocus();
-        return;
+    });
+    switch (result) {
+    case QuantityResult::Changed:
+        Ed_SearchKala->clear();
+        break;
+    case QuantityResult::Tracked:
+        ShowInfoMessage(LineTexts::Tracked);
+        Ed_SearchKala->selectAll();
+        break;
+    case QuantityResult::NotPositive:
+        ShowInfoMessage(LineTexts::NotPositive);
+        Ed_SearchKala->selectAll();
+        break;
+    case QuantityResult::LineVanished:
+        ShowInfoMessage(InvoiceTexts::LineVanished);
+        refreshLines(-1);
+        AssighHeadTemp();
+        break;
+    case QuantityResult::NotANumber:
+        break;
     }
-    if (!CheckWarehouseChosen())
+    Ed_SearchKala->setFocus();
+}
+
+void TFRetail::AddTouchGoods(const QString& K_Code, Quantity qty)
+{
+    if (TmpFaktorID <= 0 || !CheckWarehouseChosen())
         return;
-    std::optional<qint64> row;
     try {
         InOneTransaction(m_store->lineConnection(), [&] {
-            row = AddGoodsByCode(m_ctx, SelectedAnbarCode, text);
-            if (row) {
-                refreshLines(*row);
-                AssighHeadTemp();
-            }
+            const std::optional<qint64> row = AddGoodsByCode(m_ctx, SelectedAnbarCode, K_Code);
+            if (!row)
+                return;
+            if (qty > Quantity() && qty != Quantity::fromWhole(1))
+                ChangeLineQuantity(m_ctx, *row, QuantityChange{u'+', qty});
+            refreshLines(*row);
+            AssighHeadTemp();
         });
     } catch (const db::DbError& e) {
-        row.reset();
         refreshLines(-1);
         app::LogFormError(QStringLiteral("FRetail"), e.message());
         ShowInfoMessage(m_store->isLocal() ? InvoiceTexts::LocalInsertFailed
                                            : InvoiceTexts::ServerInsertFailed);
     }
-    if (row) {
-        Ed_SearchKala->clear();
-        if (!m_store->isLocal() && *row > kTrackingIdBound)
-            ShowInfoMessage(InvoiceTexts::RowIdTooLarge);
-    } else {
-        const int r = cxGrid1->currentRow();
-        const QString last = r >= 0 ? cxGrid1->item(r, ColName)->text() : QString();
-        ShowQuestionMessage(RetailTexts::CodeNotFound + last, mtConfirmation, mbOK | mbRetry);
-        Ed_SearchKala->clear();
-    }
+    Ed_SearchKala->clear();
     Ed_SearchKala->setFocus();
 }
 
@@ -580,8 +615,10 @@ void TFRetail::cxHeader1SectionClick(int section)
     const qint64 rowId = currentRowId();
     switch (section) {
     case 5:
-        if (CheckWarehouseChosen())
-            openByClass(QStringLiteral("TFSearchKala"));
+        if (CheckWarehouseChosen()) {
+            m_opened << QStringLiteral("TFSearchKala");
+            m_scan->searchGoods(SearchBox::None, QString());
+        }
         Ed_SearchKala->clear();
         Ed_SearchKala->setFocus();
         break;
@@ -625,6 +662,8 @@ bool TFRetail::FormKeyDown(QKeyEvent* e)
     const Qt::KeyboardModifiers m =
         e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     const int key = e->key();
+    if (m_scan && m_scan->basketShortcut(e))
+        return true;
     if (key == Qt::Key_F1 && m == Qt::ControlModifier && BtnAddGuy->isEnabled()) {
         openByClass(QStringLiteral("TFDraftGuys_NE"));
         return true;
@@ -647,6 +686,8 @@ bool TFRetail::FormKeyDown(QKeyEvent* e)
         return true;
     }
     if (m == Qt::ControlModifier && key == Qt::Key_R) {
+        if (auto* panels = findChild<SalePanels*>())
+            panels->openGoodsList(SelectedAnbarCode);
         qCInfo(lcRetail) << "goods list reopened";
         return true;
     }
@@ -684,6 +725,8 @@ bool TFRetail::eventFilter(QObject* watched, QEvent* e)
             ScanEntered();
             return true;
         }
+        if (watched == Ed_SearchKala && m_scan->keyPress(k))
+            return true;
         if (enter && watched == cxGrid1) {
             Ed_SearchKala->setFocus();
             return true;
@@ -706,6 +749,9 @@ void TFRetail::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     lblLastNu->setText(app::LastRetailNu);
+    app::ApplyDefaultGridStyle(this);
+    if (auto* panels = findChild<SalePanels*>())
+        panels->windowShown();
     Ed_SearchKala->setFocus();
 }
 

@@ -20,6 +20,7 @@ class QTableWidget;
 namespace tavrik::retail::ui {
 
 class CustomerDisplay;
+class ScanBoxController;
 
 class TFRetail : public QWidget
 {
@@ -42,6 +43,8 @@ public:
     void DeleteCurrentLine();
     // The scan box's Enter: a quantity shorthand on the current line, else a goods code.
     void ScanEntered();
+    // A goods card of the touch panel: the goods with the card's quantity.
+    void AddTouchGoods(const QString& K_Code, Quantity qty);
     // The line section of the header buttons: 5 search, 4 delete, 3 edit, 2 models,
     // 1 expiry dates, 0 serial numbers.
     void cxHeader1SectionClick(int section);
@@ -51,6 +54,7 @@ public:
     // Windows this one opened by class name (for the key table and its tests).
     const QStringList& openedWindows() const { return m_opened; }
     qint64 currentRowId() const;
+    ScanBoxController& scanBox() { return *m_scan; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -71,11 +75,13 @@ private:
     void ShowOnCustomerDisplay(const QString& last, const QString& total);
     bool sectionClickable(int section) const;
     bool goodsFlag(const QString& K_Code, const char* column) const;
+    void changeQuantity(const QuantityChange& change);
 
     db::Connection& m_server;
     std::unique_ptr<WorkingInvoiceStore> m_store;
     LineContext m_ctx;
     CustomerDisplay* m_display = nullptr;
+    ScanBoxController* m_scan = nullptr;
     bool m_deleted = false;
     QStringList m_opened;
 

@@ -275,3 +275,98 @@ TEST(BasketLines, ALineIsQuantityTimesPriceRoundedUpOnlyOnARealRemainder)
                               *Currency::parse(QStringLiteral("1000"))),
               *Currency::parse(QStringLiteral("1100")));
 }
+
+namespace {
+
+// Two wholesale invoices, a counter invoice and a sales return, three of them Ali's.
+void issuedInvoices(db::Connection& c)
+{
+    const QStringList sql = {
+        QStringLiteral("INSERT INTO Guys (Guy_Code, G_Name) VALUES ('1', 'Ali'), ('2', 'Sara')"),
+        QStringLiteral("INSERT INTO Guys_Acc (G_Code, Acc_Code) VALUES ('1', '1103001'), ('2', "
+                       "'1103002')"),
+        QStringLiteral("INSERT INTO LinkNumber (LinkId, NuFO, NuMoney) VALUES (40, 101, 77)"),
+        QStringLiteral("INSERT INTO H_FO (NuFO, FO_Date, Debit_AccCode, IdLinkNumber) VALUES "
+                       "(101, :D1, '1103001', 40), (102, :D4, '1103002', NULL)"),
+        QStringLiteral("INSERT INTO D_FO (NuFO, K_Code, Sum_FO, Sum_Takhfif, Tax, Duty) VALUES "
+                       "(101, 'K1', 5000, 500, 450, 50), (101, 'K2', 3000, 0, 270, 30), (102, "
+                       "'K1', 1000, 0, 0, 0)"),
+        QStringLiteral("INSERT INTO H_Retail (R_Nu, R_Date, Debit_AccCode, SumPrice, SumTakhfif, "
+                       "Tot_Af, Tot_Ka) VALUES (5, :D3, '1103001', 2000, 100, 50, 30)"),
+        QStringLiteral("INSERT INTO D_Retail (R_Nu, K_Code, Sum_Price, Tax, Duty) VALUES (5, "
+                       "'K1', 2000, 160, 20)"),
+        QStringLiteral("INSERT INTO H_BFO (NuBFO, BFO_Date, Credit_AccCode) VALUES (7, :D2, "
+                       "'1103001')"),
+        QStringLiteral("INSERT INTO D_BFO (NuBFO, K_Code, Sum_BFO) VALUES (7, 'K1', 1500)"),
+    };
+    for (const QString& s : sql) {
+        db::Query q(c, s);
+        // 1405/01/05, 1405/01/06, the afternoon of 1405/01/10, 1405/01/13
+        for (const auto& [name, when] :
+             {std::pair{"D1", QDateTime(QDate(2026, 3, 25), QTime(9, 0))},
+              std::pair{"D2", QDateTime(QDate(2026, 3, 26), QTime(9, 0))},
+              std::pair{"D3", QDateTime(QDate(2026, 3, 30), QTime(16, 30))},
+              std::pair{"D4", QDateTime(QDate(2026, 4, 2), QTime(9, 0))}})
+            if (s.contains(u':' + QLatin1String(name)))
+                q.bind(QString::fromLatin1(name), when);
+        q.exec();
+    }
+}
+
+} // namespace
+
+TEST_P(SharedDialogsDb, TheInvoiceListFiltersByKindDateAndPartyAndAddsUpEachInvoice)
+{
+    using namespace tavrik::database;
+    issuedInvoices(year());
+    struct Case
+    {
+        const char* what;
+        int kind;
+        QDate from, to;
+        QString party;
+        QStringList expected; // "kind number" in the list's order
+    };
+    const QString W = RepFactorKindText::Wholesale, R = RepFactorKindText::Retail,
+                  B = RepFactorKindText::SalesReturn;
+    const Case cases[] = {
+        {"every sale, by date", RF_Sale, {}, {}, {}, {W + " 101", R + " 5", W + " 102"}},
+        {"one party's sales", RF_Sale, {}, {}, QStringLiteral("1103001"), {W + " 101", R + " 5"}},
+        {"one day, its afternoon included",
+         RF_Sale,
+         QDate(2026, 3, 30),
+         QDate(2026, 3, 30),
+         {},
+         {R + " 5"}},
+        {"from a day on", RF_Sale, QDate(2026, 3, 26), {}, {}, {R + " 5", W + " 102"}},
+        {"up to a day", RF_Sale, {}, QDate(2026, 3, 29), {}, {W + " 101"}},
+        {"sales returns", RF_SalesReturn, {}, {}, QStringLiteral("1103001"), {B + " 7"}},
+        {"purchases have no book here", RF_Purchase, {}, {}, {}, {}},
+        {"purchase returns have no book here", RF_PurchaseReturn, {}, {}, {}, {}},
+        {"a party text is a value, not SQL", RF_Sale, {}, {}, QStringLiteral("' OR 1=1 --"), {}},
+    };
+    for (const Case& c : cases) {
+        QStringList got;
+        for (const RepFactorRow& r : usp_RepFactor(year(), c.kind, c.from, c.to, c.party))
+            got << r.kind + u' ' + QString::number(r.NuFactor);
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+
+    const QList<RepFactorRow> rows = usp_RepFactor(year(), RF_Sale, {}, {}, {});
+    ASSERT_EQ(rows.size(), 3);
+    const RepFactorRow& fo = rows[0];
+    EXPECT_EQ(fo.SumPrice, Currency::fromRials(8000));
+    EXPECT_EQ(fo.SumTakhfif, Currency::fromRials(500));
+    EXPECT_EQ(fo.Sum_Tax, Currency::fromRials(800)) << "tax and duty of the lines";
+    EXPECT_EQ(fo.Mande(), Currency::fromRials(8300));
+    EXPECT_EQ(fo.TarafFactor, u"Ali");
+    EXPECT_EQ(fo.NuGhabz, 77);
+    EXPECT_EQ(fo.ShDate, u"1405/01/05");
+    const RepFactorRow& retail = rows[1];
+    EXPECT_EQ(retail.Ezafat, Currency::fromRials(50));
+    EXPECT_EQ(retail.Kosorat, Currency::fromRials(30));
+    EXPECT_EQ(retail.Mande(), Currency::fromRials(2100)) << "180 + 50 + 2000 - (30 + 100)";
+    EXPECT_EQ(retail.ShDate, u"1405/01/10");
+    EXPECT_EQ(rows[2].TarafFactor, u"Sara");
+    EXPECT_EQ(rows[2].NuGhabz, 0) << "no receipt linked";
+}

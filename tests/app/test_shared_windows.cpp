@@ -2,6 +2,7 @@
 // offscreen with the scripted answerer, on both engines.
 #include "app/AppGlobals.h"
 #include "app/ErrorLog.h"
+#include "app/Options.h"
 #include "app/report/ReportStore.h"
 #include "app/ui/LabelReport.h"
 #include "app/ui/UDefined_Value.h"
@@ -20,6 +21,7 @@
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -28,8 +30,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace tavrik;
 using namespace tavrik::app;
@@ -772,4 +776,206 @@ TEST_P(SharedWindows, AnUnfinishedReceiptIsPickedOnlyWithItsLines)
     none.SelectClick();
     EXPECT_EQ(answers.texts().last(), NCATexts::NothingToIssue);
     EXPECT_TRUE(none.isVisible());
+}
+
+namespace {
+
+void wholesaleInvoices(db::Connection& c)
+{
+    for (const QString& sql :
+         {QStringLiteral("INSERT INTO H_FO (NuFO, FO_Date, Debit_AccCode) VALUES (101, :D, "
+                         "'1103001'), (103, :D, '1103001'), (102, :D, '1103002')"),
+          QStringLiteral("INSERT INTO D_FO (NuFO, K_Code, Sum_FO, Sum_Takhfif) VALUES (101, 'K1', "
+                         "5000, 500), (101, 'K2', 3000, 0), (103, 'K1', 1200, 200), (102, 'K1', "
+                         "999, 0)"),
+          QStringLiteral("INSERT INTO H_Retail (R_Nu, R_Date, Debit_AccCode, SumPrice) VALUES (9, "
+                         ":D, '1103001', 4000), (10, :D, '1103003', 4000)")}) {
+        Query q(c, sql);
+        q.bind(QStringLiteral("D"), QDateTime(QDate(2026, 3, 25), QTime(10, 0))).exec();
+    }
+}
+
+} // namespace
+
+TEST_P(SharedWindows, TheInvoiceSearchListsThePickedPersonsWholesaleInvoices)
+{
+    wholesaleInvoices(year());
+    Opt.Acc_Bedeh = QStringLiteral("1103");
+    Opt.Acc_Bestan = QStringLiteral("3101");
+    const auto saved = TFShareForm::PersonPicker;
+    std::optional<TSelectedTH> answer;
+    QStringList demands;
+    TFShareForm::PersonPicker = [&](QWidget*, db::Connection&, const QString& demand) {
+        demands << demand;
+        return answer;
+    };
+
+    auto f = page(TFShareForm::Tb_SearchFactor, false);
+    f->PFKind = ParentFormKind::FFo;
+    f->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(focused(f->BE_GCode));
+    answer = TSelectedTH{1, QStringLiteral("1"), QStringLiteral("Ali"), QStringLiteral("1103001")};
+    QTest::keyClick(f->BE_GCode, Qt::Key_F2);
+    EXPECT_EQ(demands, QStringList{QStringLiteral("1103")}) << "a sale's party is a debtor";
+    EXPECT_EQ(f->BE_GCode->text(), u"1103001");
+    EXPECT_EQ(f->Cx_GName->text(), u"Ali");
+    EXPECT_TRUE(focused(f->View1));
+    // The counter invoice of the same person is not a wholesale one.
+    ASSERT_EQ(f->View1->rowCount(), 2);
+    EXPECT_EQ(f->View1->item(0, 3)->text(), u"103") << "highest number first";
+    EXPECT_EQ(f->View1->item(1, 3)->text(), u"101");
+    EXPECT_EQ(f->View1->item(1, 0)->text(), u"8,000");
+    EXPECT_EQ(f->Lbl_SumPrice->text(), u"9,200.ريال");
+    EXPECT_EQ(f->Lbl_SumTakhfif->text(), u"700.ريال");
+    EXPECT_EQ(f->currentInvoice(), 103) << "the last invoice of the list is current";
+
+    // Cancelling the picker empties the person but leaves the list.
+    answer.reset();
+    f->BE_GCode->setFocus();
+    QTest::keyClick(f->BE_GCode, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_TRUE(f->BE_GCode->text().isEmpty());
+    EXPECT_TRUE(f->Cx_GName->text().isEmpty());
+    EXPECT_EQ(f->View1->rowCount(), 2);
+    // A picker with nothing to pick.
+    answer = TSelectedTH{};
+    f->BE_GCodeButton->click();
+    ASSERT_FALSE(answers.texts().isEmpty());
+    EXPECT_EQ(answers.texts().last(),
+              u"لطفا\" ابتدا اشخاص و يا شرکتهاي مناسب را براي سيستم ايجاد نماييد");
+    // Ctrl+S is not this page's confirm; Enter in the list is.
+    QTest::keyClick(f->View1, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(f->isVisible());
+    f->View1->setCurrentCell(1, 3);
+    QTest::keyClick(f->View1, Qt::Key_Return);
+    EXPECT_EQ(f->result(), mrOk);
+    EXPECT_EQ(f->currentInvoice(), 101);
+
+    // The other invoice kinds look for their party under their own heading.
+    struct Case
+    {
+        ParentFormKind kind;
+        const char* demand;
+    };
+    for (const Case& c : {Case{ParentFormKind::FKh, "3101"}, Case{ParentFormKind::FBKh, "3101"},
+                          Case{ParentFormKind::FBFo, "1103"}}) {
+        demands.clear();
+        auto g = page(TFShareForm::Tb_SearchFactor);
+        g->PFKind = c.kind;
+        answer.reset();
+        g->SelectPerson();
+        EXPECT_EQ(demands, QStringList{QString::fromLatin1(c.demand)}) << int(c.kind);
+    }
+
+    // The editors' call: a person with counter invoices only leaves nothing to open.
+    answer = TSelectedTH{1, QStringLiteral("3"), QStringLiteral("Reza"), QStringLiteral("1103003")};
+    const auto runSearch = [&](int row) {
+        QTimer::singleShot(0, [row] {
+            auto* d = qobject_cast<TFShareForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), u"جستجوي فاکتور بر اساس نام شخص");
+            d->SelectPerson();
+            if (row >= 0)
+                d->View1->setCurrentCell(row, 3);
+            d->Btn_OkSearchFactor->click();
+        });
+        return TFShareForm::SearchInvoiceOfPerson(nullptr, ParentFormKind::FFo, &year());
+    };
+    EXPECT_EQ(runSearch(-1), std::nullopt);
+    answer = TSelectedTH{1, QStringLiteral("1"), QStringLiteral("Ali"), QStringLiteral("1103001")};
+    EXPECT_EQ(runSearch(1), 101);
+    TFShareForm::PersonPicker = saved;
+}
+
+TEST_P(SharedWindows, AnUnfinishedInvoiceIsListedWithItsGoodsAndDeletedWhole)
+{
+    exec(QStringLiteral("INSERT INTO AnbarId (A_Code, A_Name) VALUES ('01', 'Main store')"));
+    exec(QStringLiteral("INSERT INTO KalaId (K_Code, K_Name1, Barcode, K_CodeUser, K_CodeFani) "
+                        "VALUES ('K1', 'Tea', 'B1', 'U1', 'F1')"));
+    exec(QStringLiteral("INSERT INTO TmpHFactor (Id, RefNu, Items) VALUES (11, 'R-11', 1), (12, "
+                        "'R-12', 0)"));
+    exec(QStringLiteral("INSERT INTO TmpDFactor (Id, A_Code, K_Code, K_Qty1, K_Qty2, Price) VALUES "
+                        "(11, '01', 'K1', 2, 1, 1500)"));
+    const auto columns = [](tavrik::ui::PagedTableModel* m) {
+        QStringList names;
+        for (int c = 0; c < m->columnCount(); ++c)
+            names << m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        return names;
+    };
+    for (const bool packages : {false, true}) {
+        Opt.P_WithR2 = packages;
+        TFNCAction w(nullptr, &year());
+        w.TypeNCA = TFNCAction::NCA_Factor;
+        w.show();
+        EXPECT_EQ(w.windowTitle(), u"انتخاب فاکتورهاي ناتمام");
+        EXPECT_EQ(w.Lbl_Heading->text(), u"انتخاب فاکتورهاي ناتمام جهت صدور فاکتور");
+        ASSERT_EQ(w.headerModel()->rowCount(), 2);
+        EXPECT_EQ(columns(w.lineModel()).contains(u"تعداد در جعبه"), packages);
+        w.cxGridHeader->setCurrentKey(11);
+        ASSERT_EQ(w.lineModel()->rowCount(), 1);
+        EXPECT_EQ(w.lineModel()->displayText(0, 0), u"Main store");
+        EXPECT_EQ(w.lineModel()->displayText(0, 1), u"Tea");
+    }
+    Opt.P_WithR2 = false;
+    TFNCAction w(nullptr, &year());
+    w.TypeNCA = TFNCAction::NCA_Factor;
+    w.show();
+    w.cxGridHeader->setCurrentKey(11);
+    w.SelectClick();
+    EXPECT_EQ(w.result(), mrOk);
+    EXPECT_EQ(w.Action_Id, 11);
+    // F3 deletes the invoice with its lines; No keeps it.
+    answers.answerMessage(mrNo);
+    QTest::keyClick(w.cxGridHeader, Qt::Key_F3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TmpHFactor")), 2);
+    answers.answerMessage(mrYes);
+    QTest::keyClick(w.cxGridHeader, Qt::Key_F3);
+    EXPECT_EQ(answers.texts().last(), NCATexts::Deleted);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TmpHFactor WHERE Id = 11")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TmpDFactor WHERE Id = 11")), 0);
+    EXPECT_EQ(w.headerModel()->rowCount(), 1);
+}
+
+TEST_P(SharedWindows, TheListsTakeTheDesktopsGridStyleWhenItNamesOne)
+{
+    struct Case
+    {
+        const char* option;
+        bool styled;
+    };
+    for (const Case& c : {Case{"Null", false}, Case{"", false}, Case{"NoSuchStyle", false},
+                          Case{"Blue", true}, Case{" Green ", true}}) {
+        Opt.DefaultGridStyleName = QString::fromLatin1(c.option);
+        TFNCAction receipts(nullptr, &year());
+        TFSearchBasket* basket = new TFSearchBasket(nullptr, &year());
+        TFDefined_Value lookups(nullptr, &year());
+        for (QWidget* window : {static_cast<QWidget*>(&receipts), static_cast<QWidget*>(basket),
+                                static_cast<QWidget*>(&lookups)})
+            for (auto* view : window->findChildren<tavrik::ui::GridView*>())
+                EXPECT_EQ(!view->styleSheet().isEmpty(), c.styled)
+                    << c.option << " " << window->objectName().toStdString();
+        delete basket;
+    }
+    Opt.DefaultGridStyleName = QStringLiteral("Null");
+}
+
+TEST_P(SharedWindows, TheWebAndMailBoxesSwitchTheKeyboardOnTheWayInAndOut)
+{
+    const auto saved = TFTelPhone_NE::NextKeyboardLayout;
+    QStringList switches;
+    TFTelPhone_NE w(nullptr, &year());
+    TFTelPhone_NE::NextKeyboardLayout = [&] {
+        switches << (w.focusWidget() ? w.focusWidget()->objectName() : QString());
+    };
+    w.show();
+    QApplication::setActiveWindow(&w); // offscreen no window is active by itself
+    QCoreApplication::processEvents();
+    switches.clear();
+    for (QLineEdit* box : {w.E_NAME, w.E_WEB, w.E_MAIL, w.E_NAME_SHERKAT}) {
+        box->setFocus();
+        QCoreApplication::processEvents();
+    }
+    // In to the web box, out of it into the mail box, out of that.
+    EXPECT_EQ(switches.size(), 4) << switches.join(u',').toStdString();
+    TFTelPhone_NE::NextKeyboardLayout = saved;
 }

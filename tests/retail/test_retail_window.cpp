@@ -9,6 +9,7 @@
 #include "app/Options.h"
 #include "app/ui/UMainForm.h"
 #include "common/Clock.h"
+#include "retail/ui/GoodsSearchHook.h"
 #include "retail/ui/URetail.h"
 #include "tests/retail/RetailFixture.h"
 #include "tests/support/ScriptedAnswerer.h"
@@ -48,9 +49,15 @@ protected:
         app::ChrG_Capability.clear();
         app::Opt = app::TOptionValues();
         app::PosPriceField = QStringLiteral("List_PrRe");
+        // Goods that need the goods-line dialog take its preset line as if confirmed.
+        m_dialog = ui::GoodsLineDialog();
+        ui::GoodsLineDialog() = [](const ui::GoodsLineRequest&, const GoodsRow&, DialogLine&) {
+            return true;
+        };
     }
     void TearDown() override
     {
+        ui::GoodsLineDialog() = m_dialog;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->property("windowClass").isValid())
                 delete w;
@@ -76,6 +83,7 @@ protected:
         }
         QTest::keyClick(box, Qt::Key_Return);
     }
+    ui::GoodsLineDialogFunction m_dialog;
     QString text(TFRetail& w, const char* name)
     {
         if (auto* e = w.findChild<QLineEdit*>(QString::fromLatin1(name)))
@@ -100,7 +108,8 @@ TEST_P(RetailWindowDb, TwoWindowsEachScanAChangeAndCloseInBothStores)
         EXPECT_EQ(text(*a, "cxKalasPrice"), QStringLiteral("24,000"));
         EXPECT_EQ(text(*a, "cxTotPrice"), QStringLiteral("24,000"));
         EXPECT_EQ(text(*a, "lblFooterTotal"), QStringLiteral("24,000.ريال"));
-        EXPECT_EQ(text(*b, "lblItems"), QStringLiteral("2"));
+        // The same goods scanned again grows its line.
+        EXPECT_EQ(text(*b, "lblItems"), QStringLiteral("1"));
         EXPECT_EQ(text(*b, "cxTotPrice"), QStringLiteral("24,000"));
         EXPECT_EQ(a->findChild<QTableWidget*>(QStringLiteral("cxGrid1"))->item(0, 1)->text(),
                   QStringLiteral("2"));
@@ -130,7 +139,9 @@ TEST_P(RetailWindowDb, ScanBoxRefusalsAndTheOneLessButton)
     type(*w, QStringLiteral("6260000000019"));
     type(*w, QStringLiteral("-1"));
     EXPECT_EQ(answers.texts().last(), LineTexts::NotPositive);
-    type(*w, QStringLiteral("+abc"));
+    // Letters typed open the goods search; pasted, they reach Enter.
+    w->findChild<QLineEdit*>(QStringLiteral("Ed_SearchKala"))->setText(QStringLiteral("+abc"));
+    QTest::keyClick(w->findChild<QLineEdit*>(QStringLiteral("Ed_SearchKala")), Qt::Key_Return);
     EXPECT_EQ(answers.texts().last(), ui::RetailTexts::NotANumberTypo);
     type(*w, QStringLiteral("+90001"));
     EXPECT_EQ(answers.texts().last(), ui::RetailTexts::NotANumber);

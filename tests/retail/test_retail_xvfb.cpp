@@ -61,6 +61,10 @@ TEST(RetailOnX, TwoSaleWindowsScanChangeAQuantityAndCloseOne)
                                  "K.Exp_Flag = 0 AND K.Model_Flag = 0 AND K.Barcode IS NOT NULL "
                                  "AND K.K_PrRe > 0 ORDER BY K.K_Code LIMIT 1"));
     ASSERT_FALSE(barcode.isEmpty()) << "the demo station has no plain goods in its warehouse";
+    // Without prices of its own to pick from, the scan adds it straight away.
+    scalar(yearFile, QStringLiteral("DELETE FROM KalaPrices WHERE K_Code = (SELECT K_Code FROM "
+                                    "KalaId WHERE Barcode = '%1')")
+                         .arg(barcode));
     ASSERT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+$")).match(barcode).hasMatch());
 
     RunningProgram running(env);

@@ -1,0 +1,59 @@
+#pragma once
+
+// How the counter's windows open the goods search: one replaceable function object, so the
+// scan box works with whatever goods search window the program is built with.
+
+#include "retail/AddGoods.h"
+#include "retail/ScanBox.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace tavrik::retail::ui {
+
+// The kinds of document the goods search serves.
+enum FactorKind
+{
+    FK_Retail = 1,
+};
+
+struct GoodsSearchRequest
+{
+    QWidget* owner = nullptr;
+    int Factor_Kind = FK_Retail;
+    QString A_Code;
+    SearchBox box = SearchBox::None; // the box the text goes into
+    QString text;
+    bool showStock = false; // Tv_FactorMojodi (cashier capability 5)
+};
+
+// The chosen goods' K_Code, nullopt when the search is cancelled.
+using GoodsSearchFunction = std::function<std::optional<QString>(const GoodsSearchRequest&)>;
+
+// The function in use. By default it opens the window registered as "TFSearchKala" modally,
+// hands it the request as properties (Factor_Kind, A_Code, and the text under the name of its
+// box: Edit1, Edit2, Ed_Filter or ED_CodeFilter) and reads its property K_Code after OK.
+GoodsSearchFunction& GoodsSearch();
+
+// The goods-line dialog of an adding: the goods, the dialog's settings and the line to show;
+// true on OK with `line` as typed.
+struct GoodsLineRequest
+{
+    QWidget* owner = nullptr;
+    db::Connection* server = nullptr;
+    db::Connection* local = nullptr; // the scratch database while it holds the invoice
+    qint64 TmpFactorId = 0;
+    qint64 GroupID = 0;
+    QString TarafeFactorCode;
+    bool priceEnabled = false; // cashier capability 3
+    bool descriptionVisible = false;
+};
+using GoodsLineDialogFunction =
+    std::function<bool(const GoodsLineRequest&, const GoodsRow&, DialogLine& line)>;
+// The function in use; by default TFR_SelectKala.
+GoodsLineDialogFunction& GoodsLineDialog();
+
+} // namespace tavrik::retail::ui
