@@ -13,8 +13,10 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "retail/ui/CustomerDisplay.h"
+#include "retail/ui/CustomerStrip.h"
 #include "retail/ui/ScanBoxController.h"
 #include "retail/ui/TouchPanel.h"
+#include "retail/ui/UR_VajhFactor.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -129,8 +131,7 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     BtnAddGuy = new QPushButton(QStringLiteral("تعریف شخص"), this);
     BtnAddGuy->setObjectName(QStringLiteral("BtnAddGuy"));
     BtnAddGuy->setEnabled(app::HasCapability(20));
-    connect(BtnAddGuy, &QPushButton::clicked, this,
-            [this] { openByClass(QStringLiteral("TFDraftGuys_NE")); });
+    connect(BtnAddGuy, &QPushButton::clicked, this, [this] { BtnAddGuyClick(); });
     top->addWidget(new QLabel(QStringLiteral("شیفت :"), this), 0, 0);
     top->addWidget(lblShift, 0, 1);
     top->addWidget(new QLabel(QStringLiteral("صندوقدار :"), this), 0, 2);
@@ -220,6 +221,8 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     body->addLayout(totals);
     auto* v = new QVBoxLayout(this);
     v->addLayout(top);
+    buildCustomerStrip();
+    v->addWidget(m_strip);
     v->addLayout(body, 1);
 
     for (QWidget* w : {static_cast<QWidget*>(Ed_SearchKala), static_cast<QWidget*>(cxGrid1),
@@ -235,10 +238,8 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
         panels, &SalePanels::goodsChosen, this,
         [this](const QString&, const QString& K_Code, Quantity q) { AddTouchGoods(K_Code, q); });
     connect(panels, &SalePanels::basketChosen, this, [this](QChar key) {
-        // A basket card is its basket key.
-        QKeyEvent press(QEvent::KeyPress, key.toUpper().unicode(),
-                        Qt::ControlModifier | Qt::ShiftModifier, QString(key));
-        FormKeyDown(&press);
+        if (TmpFaktorID > 0 && CheckWarehouseChosen())
+            m_scan->addBasket(key);
     });
 
     m_ctx.store = m_store.get();
@@ -258,6 +259,7 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
             AssighHeadTemp();
         };
         hooks.canAddGoods = [this] { return CheckWarehouseChosen(); };
+        hooks.readCustomerCard = [this] { ReadCustomerCard(); };
         hooks.changeQuantity = [this](const QuantityChange& c) { changeQuantity(c); };
         hooks.focusLines = [this] { cxGrid1->setFocus(); };
         hooks.warehouse = [this] { return SelectedAnbarCode; };
@@ -355,6 +357,7 @@ void TFRetail::NewTempInvoice()
     Ed_SearchKala->clear();
     lblSeries->setText(QString::number(id));
     applyStationDefaults();
+    DefaultInvoiceCustomer();
     LoadActiveRetailDiscounts(m_server, Clock::now(), Rule);
     m_ctx.rule = Rule;
     applyDiscountLayout();
@@ -562,24 +565,7 @@ void TFRetail::AddTouchGoods(const QString& K_Code, Quantity qty)
 {
     if (TmpFaktorID <= 0 || !CheckWarehouseChosen())
         return;
-    try {
-        InOneTransaction(m_store->lineConnection(), [&] {
-            const std::optional<qint64> row = AddGoodsByCode(m_ctx, SelectedAnbarCode, K_Code);
-            if (!row)
-                return;
-            if (qty > Quantity() && qty != Quantity::fromWhole(1))
-                ChangeLineQuantity(m_ctx, *row, QuantityChange{u'+', qty});
-            refreshLines(*row);
-            AssighHeadTemp();
-        });
-    } catch (const db::DbError& e) {
-        refreshLines(-1);
-        app::LogFormError(QStringLiteral("FRetail"), e.message());
-        ShowInfoMessage(m_store->isLocal() ? InvoiceTexts::LocalInsertFailed
-                                           : InvoiceTexts::ServerInsertFailed);
-    }
-    Ed_SearchKala->clear();
-    Ed_SearchKala->setFocus();
+    m_scan->addCardGoods(K_Code, qty);
 }
 
 void TFRetail::DeleteCurrentLine()
@@ -665,7 +651,7 @@ bool TFRetail::FormKeyDown(QKeyEvent* e)
     if (m_scan && m_scan->basketShortcut(e))
         return true;
     if (key == Qt::Key_F1 && m == Qt::ControlModifier && BtnAddGuy->isEnabled()) {
-        openByClass(QStringLiteral("TFDraftGuys_NE"));
+        BtnAddGuyClick();
         return true;
     }
     if (key == Qt::Key_F2) {
@@ -674,7 +660,7 @@ bool TFRetail::FormKeyDown(QKeyEvent* e)
     }
     if (key == Qt::Key_F1) {
         if (app::CashierAccessibility[0])
-            openByClass(QStringLiteral("TFSelectTarafHesab"));
+            Lb_GOrgNamePropertiesButtonClick();
         return true;
     }
     if (key == Qt::Key_F3) {
@@ -704,7 +690,7 @@ bool TFRetail::FormKeyDown(QKeyEvent* e)
     // The issue actions: the payment window for an issue by hand.
     if (m == Qt::NoModifier && (key == Qt::Key_F6 || key == Qt::Key_F7 ||
                                 (!app::Opt.EnableF5 && (key == Qt::Key_F5 || key == Qt::Key_F8)))) {
-        openByClass(QStringLiteral("TFR_VajhFactor"));
+        openPayment();
         return true;
     }
     if (m == Qt::ControlModifier && key == Qt::Key_Escape) {
@@ -767,10 +753,41 @@ void TFRetail::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
+void TFRetail::openPayment()
+{
+    m_opened << QStringLiteral("TFR_VajhFactor");
+    qCInfo(lcRetail).noquote() << "open TFR_VajhFactor";
+    if (TmpFaktorID <= 0)
+        return;
+    PaymentRequest request;
+    request.server = &m_server;
+    request.invoice = m_store.get();
+    request.tmpHFId = TmpFaktorID;
+    request.tmpVajhId = TmpFactorVajhID;
+    request.goodsSum = Totals.KalasPrice;
+    request.payable = Totals.TotPrice;
+    request.guyCode = app::CashDefaultGuyCode;
+    OpenPaymentWindow(this, request, [this](const PaymentOutcome& o) {
+        if (o.tmpVajhId > 0)
+            TmpFactorVajhID = o.tmpVajhId;
+        qCInfo(lcRetail).noquote()
+            << "payment" << (o.confirmed ? "confirmed" : "left") << TmpFactorVajhID;
+        AssighHeadTemp();
+    });
+}
+
 void TFRetail::deleteWorkingInvoice()
 {
     if (m_deleted || TmpFaktorID <= 0)
         return;
+    // Card deductions taken for this sale and not issued go back to the cards.
+    try {
+        PaymentStore payments(m_server, *m_store);
+        for (const qint64 vajhId : PaymentHeadersOfInvoice(payments.payments(), TmpFaktorID))
+            CancelPendingCardDeductions(m_server, payments.payments(), vajhId);
+    } catch (const db::DbError& e) {
+        app::LogFormError(QStringLiteral("FRetail"), e);
+    }
     m_store->remove(TmpFaktorID, app::ActiveCashCode, app::ActiveCashierCode);
     if (LastTmpFactorVajhID > 0)
         Query(m_server, QStringLiteral("DELETE FROM TmpHVajh WHERE Id_Vajh = :Id"))
