@@ -185,6 +185,10 @@ inline const QString NothingToPrint = QStringLiteral("اطلاعاتي براي 
 inline const QString MoneyFormat = QStringLiteral("%1 ريال");
 inline const QString DetailTitleCash = QStringLiteral("جزئيات وجوه دريافتي صندوقدار");
 inline const QString DetailTitleRefund = QStringLiteral("جزئيات وجوه برگشتي صندوقدار");
+// Exports need the export right of the user's extra rights, which no cashier login grants.
+inline const QString NoAuthority =
+    QStringLiteral("کاربر محترم ، شما اختيار انجام اين عمل را نداريد\r\nلطفاً براي بررسي اختيارات "
+                   "خود با مدير برنامه تماس بگيريد");
 } // namespace CounterReportTexts
 
 // An amount as the report memos show it: grouped digits and the currency ("1,250,000 ريال").

@@ -263,14 +263,18 @@ void TRepWorkWindow::build()
     B_JAP_K->setText(QStringLiteral("چاپ گزارش   Ctrl+P"));
     B_JAP_K->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(B_JAP_K, &QToolButton::clicked, this, [this] { Print(0); });
+    auto* menu = new QMenu(B_JAP_K);
     if (m_kind == WorkKind::Range) {
-        auto* menu = new QMenu(B_JAP_K);
         menu->addAction(QStringLiteral("چاپ گزارش با جزئيات"), this, [this] { Print(2); });
         menu->addAction(QStringLiteral("چاپ گزارش همراه با ليست کالاها"), this,
                         [this] { Print(1); });
-        B_JAP_K->setMenu(menu);
-        B_JAP_K->setPopupMode(QToolButton::MenuButtonPopup);
     }
+    for (const char* item : {"Exel استخراج به فايل", "Html استخراج به فايل", "Text استخراج به فايل",
+                             "Xml استخراج به فايل"})
+        menu->addAction(QString::fromUtf8(item), this,
+                        [] { ShowInfoMessage(CounterReportTexts::NoAuthority); });
+    B_JAP_K->setMenu(menu);
+    B_JAP_K->setPopupMode(QToolButton::MenuButtonPopup);
     B_CLOSE_K = new QPushButton(QStringLiteral("بازگشت  Esc"), this);
     B_CLOSE_K->setObjectName(QStringLiteral("B_CLOSE_K"));
     connect(B_CLOSE_K, &QPushButton::clicked, this, [this] {

@@ -6,6 +6,7 @@
 #include "app/UDM1.h"
 #include "app/report/ReportSupport.h"
 #include "common/SolarCalendar.h"
+#include "platform/db/Query.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
 
@@ -25,6 +26,17 @@ namespace {
 app::TReportSupport& supportOf(app::TReportSupport* r)
 {
     return r ? *r : app::FDM1->Reports;
+}
+
+// The logged-in cashier's name as the main window shows it, the code when it has no row.
+QString cashierName(db::Connection& c)
+{
+    db::Query q(c, QStringLiteral("SELECT Chr_Name, Chr_Famil FROM Cashier WHERE Chr_Code = :C"));
+    q.bind(QStringLiteral("C"), app::ActiveCashierCode);
+    if (!q.first())
+        return app::ActiveCashierCode;
+    const QString name = q.at(0).toString().trimmed() + u' ' + q.at(1).toString().trimmed();
+    return name.trimmed();
 }
 
 tavrik::ui::GridView* groupGrid(QWidget* owner, QVBoxLayout* lay, const char* name,
@@ -157,7 +169,7 @@ void TFRep_RVajh::Print()
 {
     ReceivedPrintTexts t;
     t.cashName = app::ActiveCashName;
-    t.cashierName = app::ActiveCashierCode;
+    t.cashierName = cashierName(m_conn);
     t.totals = m_totals;
     t.invoicesTotal = Cx_TotPrice;
     PrintReceivedPayments(m_conn, supportOf(m_reports), selection(), t, true);
@@ -178,7 +190,7 @@ void TFRep_RVajh::ShowDetail(char kind)
     d.ChrCode = app::ActiveCashierCode;
     d.ChCode = app::ActiveCashCode;
     d.ShiftID = 0;
-    d.ChrName = app::ActiveCashierCode;
+    d.ChrName = cashierName(m_conn);
     d.KindVajh = kind;
     d.move(std::abs((app::MdiAreaWidth - d.width()) / 2),
            std::abs((app::MdiAreaHeight - d.height()) / 2));

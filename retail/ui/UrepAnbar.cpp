@@ -377,7 +377,7 @@ void TFRepAnbar::Export(int)
 {
     // The export right is a bit of the user's extra rights, which no login of the counter
     // grants.
-    ShowInfoMessage(StockTexts::NoAuthority);
+    ShowInfoMessage(CounterReportTexts::NoAuthority);
 }
 
 void TFRepAnbar::AskSearch()

@@ -102,9 +102,6 @@ inline const QString NoMore = QStringLiteral("آيتم مورد نظر ديگر 
 inline const QString NotFound = QStringLiteral("آيتم مورد نظر يافت نشد");
 inline const QString NoAccess =
     QStringLiteral("کاربر محترم ، شما به اين قسمت از برنامه دسترسي نداريد");
-inline const QString NoAuthority =
-    QStringLiteral("کاربر محترم ، شما اختيار انجام اين عمل را نداريد\r\nلطفاً براي بررسي اختيارات "
-                   "خود با مدير برنامه تماس بگيريد");
 } // namespace StockTexts
 
 } // namespace tavrik::retail::ui

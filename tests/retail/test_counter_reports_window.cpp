@@ -183,6 +183,10 @@ TEST_P(CounterReportWindows, ReceivedPaymentsAndTheDetailOfABox)
     EXPECT_EQ(rows(r.GridBVajh), 2);
     r.B_JAP_K->click();
     ASSERT_EQ(front.prints.size(), 1u) << answers.texts().join(u'|').toStdString();
+    // the cashier by name, the station and the remainder as the window shows them
+    const QString printed = front.lastOutput.texts().join(u'\n');
+    EXPECT_TRUE(printed.contains(QStringLiteral("علی رضایی"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(money(200000))) << printed.toStdString();
 
     TFDetailVajh d(nullptr, year(), &support);
     d.RepDate = dayText();
