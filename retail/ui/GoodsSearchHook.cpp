@@ -1,59 +1,39 @@
 #include "retail/ui/GoodsSearchHook.h"
 
 #include "app/UDM_POS.h"
-#include "app/ui/UMainForm.h"
+#include "goods/ui/USearchKala.h"
 #include "retail/ui/UR_SelectKala.h"
 
 #include <QDialog>
-#include <QPointer>
-#include <QVariant>
 
 namespace tavrik::retail::ui {
 
 namespace {
 
-const char* boxName(SearchBox b)
+std::optional<goods::ui::SearchBox> boxOf(SearchBox b)
 {
     switch (b) {
     case SearchBox::Name:
-        return "Edit1";
+        return goods::ui::SearchBox::Name;
     case SearchBox::Code:
-        return "Edit2";
+        return goods::ui::SearchBox::Code;
     case SearchBox::NameFilter:
-        return "Ed_Filter";
+        return goods::ui::SearchBox::WordFilter;
     case SearchBox::CodeFilter:
-        return "ED_CodeFilter";
+        return goods::ui::SearchBox::CodeFilter;
     case SearchBox::None:
         break;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
-std::optional<QString> openRegisteredSearch(const GoodsSearchRequest& r)
+// The stock column follows the cashier's capability inside the window itself.
+std::optional<QString> openGoodsSearch(const GoodsSearchRequest& r)
 {
-    QWidget* w = app::CreateChildWindow(QStringLiteral("TFSearchKala"), r.owner, true);
-    w->setProperty("Factor_Kind", r.Factor_Kind);
-    w->setProperty("A_Code", r.A_Code);
-    w->setProperty("Tv_FactorMojodi", r.showStock);
-    if (const char* name = boxName(r.box))
-        w->setProperty(name, r.text);
-    auto* d = qobject_cast<QDialog*>(w);
-    // The stand-in of a window not yet built is shown and answers nothing.
-    if (!d || app::IsPendingWindow(w)) {
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->show();
-        return std::nullopt;
-    }
-    QPointer<QDialog> guard(d);
-    const int result = d->exec();
-    std::optional<QString> chosen;
-    if (guard && result == QDialog::Accepted) {
-        const QString code = d->property("K_Code").toString();
-        if (!code.isEmpty())
-            chosen = code;
-    }
-    delete guard.data();
-    return chosen;
+    const auto box = boxOf(r.box);
+    return goods::ui::PickGoods(
+        r.owner, goods::ui::F_kind::FK_Retail, goods::KalaLookup::MsKalaExits, r.A_Code,
+        box.value_or(goods::ui::SearchBox::Name), box ? r.text : QString(), r.server);
 }
 
 bool showSelectKala(const GoodsLineRequest& r, const GoodsRow& g, DialogLine& d)
@@ -94,7 +74,7 @@ GoodsLineDialogFunction& GoodsLineDialog()
 
 GoodsSearchFunction& GoodsSearch()
 {
-    static GoodsSearchFunction f = openRegisteredSearch;
+    static GoodsSearchFunction f = openGoodsSearch;
     return f;
 }
 

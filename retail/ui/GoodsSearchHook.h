@@ -23,6 +23,7 @@ enum FactorKind
 struct GoodsSearchRequest
 {
     QWidget* owner = nullptr;
+    db::Connection* server = nullptr; // the company-year connection of the caller
     int Factor_Kind = FK_Retail;
     QString A_Code;
     SearchBox box = SearchBox::None; // the box the text goes into
@@ -33,9 +34,9 @@ struct GoodsSearchRequest
 // The chosen goods' K_Code, nullopt when the search is cancelled.
 using GoodsSearchFunction = std::function<std::optional<QString>(const GoodsSearchRequest&)>;
 
-// The function in use. By default it opens the window registered as "TFSearchKala" modally,
-// hands it the request as properties (Factor_Kind, A_Code, and the text under the name of its
-// box: Edit1, Edit2, Ed_Filter or ED_CodeFilter) and reads its property K_Code after OK.
+// The function in use. By default it opens the goods search window `TFSearchKala` modally over
+// the warehouse's goods (the sale counter's lookup), with the text in the request's box, and
+// answers the goods of its current row after OK.
 GoodsSearchFunction& GoodsSearch();
 
 // The goods-line dialog of an adding: the goods, the dialog's settings and the line to show;

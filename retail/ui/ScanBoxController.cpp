@@ -168,6 +168,7 @@ void ScanBoxController::searchGoods(SearchBox box, const QString& text)
         return;
     GoodsSearchRequest request;
     request.owner = m_window;
+    request.server = &m_server;
     request.A_Code = m_adder->A_Code;
     request.box = box;
     request.text = text;
@@ -186,6 +187,14 @@ void ScanBoxController::searchGoods(SearchBox box, const QString& text)
                 m_adder->RunGoodsLineDialog(*g);
         });
     }
+    m_box->clear();
+    m_box->setFocus();
+}
+
+void ScanBoxController::addCardGoods(const QString& K_Code, Quantity q)
+{
+    sync();
+    guarded([&] { apply(m_adder->AddCardGoods(K_Code, q)); });
     m_box->clear();
     m_box->setFocus();
 }

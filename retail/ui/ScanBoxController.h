@@ -56,6 +56,8 @@ public:
     // The goods search, its choice through the goods-line dialog.
     void searchGoods(SearchBox box, const QString& text);
     void addBasket(QChar key);
+    // A goods card of the touch panel: its goods with the card's quantity.
+    void addCardGoods(const QString& K_Code, Quantity q);
     // The stock and price test before a quantity change of a line; false when it refused.
     bool quantityChangeAllowed(qint64 rowId, const QuantityChange& change);
     void AddNotFoundCode(const QString& text);

@@ -13,6 +13,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "retail/ui/CustomerDisplay.h"
+#include "retail/ui/CustomerStrip.h"
 #include "retail/ui/ScanBoxController.h"
 #include "retail/ui/TouchPanel.h"
 #include "retail/ui/UR_VajhFactor.h"
@@ -130,8 +131,7 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     BtnAddGuy = new QPushButton(QStringLiteral("تعریف شخص"), this);
     BtnAddGuy->setObjectName(QStringLiteral("BtnAddGuy"));
     BtnAddGuy->setEnabled(app::HasCapability(20));
-    connect(BtnAddGuy, &QPushButton::clicked, this,
-            [this] { openByClass(QStringLiteral("TFDraftGuys_NE")); });
+    connect(BtnAddGuy, &QPushButton::clicked, this, [this] { BtnAddGuyClick(); });
     top->addWidget(new QLabel(QStringLiteral("شیفت :"), this), 0, 0);
     top->addWidget(lblShift, 0, 1);
     top->addWidget(new QLabel(QStringLiteral("صندوقدار :"), this), 0, 2);
@@ -221,6 +221,8 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     body->addLayout(totals);
     auto* v = new QVBoxLayout(this);
     v->addLayout(top);
+    buildCustomerStrip();
+    v->addWidget(m_strip);
     v->addLayout(body, 1);
 
     for (QWidget* w : {static_cast<QWidget*>(Ed_SearchKala), static_cast<QWidget*>(cxGrid1),
@@ -236,10 +238,8 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
         panels, &SalePanels::goodsChosen, this,
         [this](const QString&, const QString& K_Code, Quantity q) { AddTouchGoods(K_Code, q); });
     connect(panels, &SalePanels::basketChosen, this, [this](QChar key) {
-        // A basket card is its basket key.
-        QKeyEvent press(QEvent::KeyPress, key.toUpper().unicode(),
-                        Qt::ControlModifier | Qt::ShiftModifier, QString(key));
-        FormKeyDown(&press);
+        if (TmpFaktorID > 0 && CheckWarehouseChosen())
+            m_scan->addBasket(key);
     });
 
     m_ctx.store = m_store.get();
@@ -259,6 +259,7 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
             AssighHeadTemp();
         };
         hooks.canAddGoods = [this] { return CheckWarehouseChosen(); };
+        hooks.readCustomerCard = [this] { ReadCustomerCard(); };
         hooks.changeQuantity = [this](const QuantityChange& c) { changeQuantity(c); };
         hooks.focusLines = [this] { cxGrid1->setFocus(); };
         hooks.warehouse = [this] { return SelectedAnbarCode; };
@@ -356,6 +357,7 @@ void TFRetail::NewTempInvoice()
     Ed_SearchKala->clear();
     lblSeries->setText(QString::number(id));
     applyStationDefaults();
+    DefaultInvoiceCustomer();
     LoadActiveRetailDiscounts(m_server, Clock::now(), Rule);
     m_ctx.rule = Rule;
     applyDiscountLayout();
@@ -563,24 +565,7 @@ void TFRetail::AddTouchGoods(const QString& K_Code, Quantity qty)
 {
     if (TmpFaktorID <= 0 || !CheckWarehouseChosen())
         return;
-    try {
-        InOneTransaction(m_store->lineConnection(), [&] {
-            const std::optional<qint64> row = AddGoodsByCode(m_ctx, SelectedAnbarCode, K_Code);
-            if (!row)
-                return;
-            if (qty > Quantity() && qty != Quantity::fromWhole(1))
-                ChangeLineQuantity(m_ctx, *row, QuantityChange{u'+', qty});
-            refreshLines(*row);
-            AssighHeadTemp();
-        });
-    } catch (const db::DbError& e) {
-        refreshLines(-1);
-        app::LogFormError(QStringLiteral("FRetail"), e.message());
-        ShowInfoMessage(m_store->isLocal() ? InvoiceTexts::LocalInsertFailed
-                                           : InvoiceTexts::ServerInsertFailed);
-    }
-    Ed_SearchKala->clear();
-    Ed_SearchKala->setFocus();
+    m_scan->addCardGoods(K_Code, qty);
 }
 
 void TFRetail::DeleteCurrentLine()
@@ -666,7 +651,7 @@ bool TFRetail::FormKeyDown(QKeyEvent* e)
     if (m_scan && m_scan->basketShortcut(e))
         return true;
     if (key == Qt::Key_F1 && m == Qt::ControlModifier && BtnAddGuy->isEnabled()) {
-        openByClass(QStringLiteral("TFDraftGuys_NE"));
+        BtnAddGuyClick();
         return true;
     }
     if (key == Qt::Key_F2) {
@@ -675,7 +660,7 @@ bool TFRetail::FormKeyDown(QKeyEvent* e)
     }
     if (key == Qt::Key_F1) {
         if (app::CashierAccessibility[0])
-            openByClass(QStringLiteral("TFSelectTarafHesab"));
+            Lb_GOrgNamePropertiesButtonClick();
         return true;
     }
     if (key == Qt::Key_F3) {

@@ -4,8 +4,10 @@
 // the store UseLocalTmpDB chooses; several may be open at once. The rules it runs live in
 // retail/ (working invoice, totals, line changes); this file holds the window.
 
+#include "retail/InvoiceCustomer.h"
 #include "retail/InvoiceTotals.h"
 #include "retail/LineEdit.h"
+#include "retail/SaleChecks.h"
 #include "retail/WorkingInvoice.h"
 
 #include <QWidget>
@@ -20,6 +22,7 @@ class QTableWidget;
 namespace tavrik::retail::ui {
 
 class CustomerDisplay;
+class CustomerStrip;
 class ScanBoxController;
 
 class TFRetail : public QWidget
@@ -56,6 +59,26 @@ public:
     qint64 currentRowId() const;
     ScanBoxController& scanBox() { return *m_scan; }
 
+    // ---- The invoice customer (URetailCustomer.cpp) ----
+    InvoiceCustomer Customer;
+    CT_Type CodeTarafHesabType() const { return Customer.party.CodeTarafHesabType; }
+    // The invoice date the checks before issue read (today unless set).
+    QDate InvoiceDate;
+    // Asks the central office for a new person on a branch installation.
+    CentreCreateGuy CreateGuyInCentre;
+    CustomerStrip* customerStrip() const { return m_strip; }
+    // The default customer of a new working invoice.
+    void DefaultInvoiceCustomer();
+    bool LoadInvoiceCustomer(const QString& guyCode);
+    // The party picker (F1, the name box's button); its answer is applied when it closes.
+    void Lb_GOrgNamePropertiesButtonClick();
+    // The customer by the card on the reader; without a reader, the party picker.
+    void ReadCustomerCard();
+    // The quick creation of a person (Ctrl+F1, the button); the new person becomes the customer.
+    void BtnAddGuyClick();
+    // The checks the issue runs first; on a refusal the focus is where the cashier corrects.
+    IssueCheckAnswer ChecksBeforeIssue();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -77,6 +100,9 @@ private:
     void ShowOnCustomerDisplay(const QString& last, const QString& total);
     bool sectionClickable(int section) const;
     bool goodsFlag(const QString& K_Code, const char* column) const;
+    void buildCustomerStrip();
+    void showCustomer();
+    void repriceForCustomer();
     void changeQuantity(const QuantityChange& change);
 
     db::Connection& m_server;
@@ -86,6 +112,7 @@ private:
     ScanBoxController* m_scan = nullptr;
     bool m_deleted = false;
     QStringList m_opened;
+    CustomerStrip* m_strip = nullptr;
 
     QLabel* lblShift = nullptr;
     QLabel* lblCashier = nullptr;

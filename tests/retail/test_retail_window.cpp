@@ -33,6 +33,10 @@ protected:
     void SetUp() override
     {
         RetailDbTest::SetUp();
+        // The goods search is a modal window of its own: here the keys only have to ask for it.
+        retail::ui::GoodsSearch() = [](const retail::ui::GoodsSearchRequest&) {
+            return std::optional<QString>();
+        };
         app::setErrorLogFileName(m_dir.filePath(QStringLiteral("tavrik.log")));
         exec(year(), "INSERT INTO AnbarId (A_Code, A_Name) VALUES ('001', 'انبار')");
         exec(year(), "INSERT INTO Unit1 (U_Code1, Name, PointFlag) VALUES (1, 'عدد', 0)");

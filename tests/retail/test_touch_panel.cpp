@@ -6,6 +6,7 @@
 #include "app/ErrorLog.h"
 #include "app/LoginValues.h"
 #include "app/Options.h"
+#include "retail/ui/GoodsSearchHook.h"
 #include "retail/ui/KeyboardPanel.h"
 #include "retail/ui/NumberPanel.h"
 #include "retail/ui/TouchPanel.h"
@@ -42,6 +43,10 @@ protected:
     void SetUp() override
     {
         RetailDbTest::SetUp();
+        // The goods search is a modal window of its own: here the keys only have to ask for it.
+        retail::ui::GoodsSearch() = [](const retail::ui::GoodsSearchRequest&) {
+            return std::optional<QString>();
+        };
         app::setErrorLogFileName(m_dir.filePath(QStringLiteral("tavrik.log")));
         exec(year(), "INSERT INTO AnbarId (A_Code, A_Name) VALUES ('001', 'Main'), ('002', "
                      "'Back')");

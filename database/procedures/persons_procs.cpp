@@ -1,0 +1,406 @@
+// Server procedures of persons: the next free person code, the creation of a person with its
+// account, a phone-book entry, and the debit and credit totals of a person's accounts.
+//
+// Person codes are decimal digits, at most five. A person's account is a detail account under
+// the heading of its side (AutoCode.Acc_Bedeh for buyers and colleagues, Acc_Bestan for
+// sellers): the heading followed by a four-digit number, the next free one.
+//
+// Two stations creating persons at once must not be given one code: New_Guy takes the next
+// code itself when it is called without one, in the same transaction that writes the person.
+// On PostgreSQL that transaction first takes a lock of its company-year schema that only person
+// creations take (a transaction-scoped advisory lock), so the second station waits for the
+// first one's commit and then sees its code; on SQLite the second one's write meets the first
+// one's lock and the whole call is run again.
+#include "database/procedures/persons_procs.h"
+
+#include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+
+#include <QStringList>
+
+using tavrik::Currency;
+using tavrik::db::Connection;
+using tavrik::db::ProcContext;
+using tavrik::db::Query;
+using tavrik::db::Value;
+
+namespace {
+
+constexpr int kMaxGuyCode = 99999;
+constexpr int kDetailDigits = 4;
+
+bool allDigits(const QString& s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar ch : s)
+        if (ch < u'0' || ch > u'9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+namespace tavrik::database {
+
+QString NextGuyCode(Connection& c)
+{
+    // Only codes of digits count; a code of more than five digits was never ours to give.
+    Query q(c, c.isSQLite()
+                   ? QStringLiteral("SELECT MAX(CAST(Guy_Code AS INTEGER)) FROM Guys WHERE "
+                                    "Guy_Code <> '' AND Guy_Code NOT GLOB '*[^0-9]*' AND "
+                                    "LENGTH(Guy_Code) <= 5")
+                   : QStringLiteral("SELECT MAX(CAST(Guy_Code AS INTEGER)) FROM Guys WHERE "
+                                    "Guy_Code ~ '^[0-9]{1,5}$'"));
+    q.first();
+    const qint64 next = q.at(0).isNull() ? 1 : q.at(0).toInt64() + 1;
+    return next <= kMaxGuyCode ? QString::number(next) : QString();
+}
+
+QString GuyAccountCode(Connection& c, const QString& guyCode, const QString& heading)
+{
+    Query q(c, heading.isEmpty()
+                   ? QStringLiteral("SELECT MIN(Acc_Code) FROM Guys_Acc WHERE G_Code = :G")
+                   : QStringLiteral("SELECT MIN(Acc_Code) FROM Guys_Acc WHERE G_Code = :G AND "
+                                    "SUBSTR(Acc_Code, 1, :N) = :H"));
+    q.bind(QStringLiteral("G"), guyCode);
+    if (!heading.isEmpty())
+        q.bind(QStringLiteral("H"), heading).bind(QStringLiteral("N"), int(heading.size()));
+    q.first();
+    return q.at(0).isNull() ? QString() : q.at(0).toString();
+}
+
+} // namespace tavrik::database
+
+namespace {
+
+QString trimmed(ProcContext& c, const char* name)
+{
+    return c.in(QString::fromLatin1(name)).toString().trimmed();
+}
+
+// A text parameter as it is stored: NULL when it holds nothing, else cut to the column.
+Value column(ProcContext& c, const char* name, int width)
+{
+    const QString s = c.in(QString::fromLatin1(name)).toString();
+    if (s.trimmed().isEmpty())
+        return Value::null(Value::Type::Text);
+    return Value(s.left(width));
+}
+
+Value optionalInt(ProcContext& c, const char* name)
+{
+    const tavrik::db::Field f = c.in(QString::fromLatin1(name));
+    return f.isNull() ? Value::null(Value::Type::Integer) : Value(f.toInt());
+}
+
+bool exists(Connection& c, const QString& sql, const QString& value)
+{
+    Query q(c, sql);
+    q.bind(QStringLiteral("V"), value);
+    return q.first();
+}
+
+// The account heading of a new person's side; empty when it is not configured.
+QString accountHeading(Connection& c, int kind)
+{
+    Query q(c, kind == 1 ? QStringLiteral("SELECT Acc_Bestan FROM AutoCode ORDER BY RowId")
+                         : QStringLiteral("SELECT Acc_Bedeh FROM AutoCode ORDER BY RowId"));
+    return q.first() ? q.at(0).toString().trimmed() : QString();
+}
+
+// The next free detail account under a heading; empty when all are taken.
+QString nextDetailAccount(Connection& c, const QString& heading)
+{
+    Query q(c,
+            QStringLiteral("SELECT Acc_Code FROM Accounting_Code WHERE LENGTH(Acc_Code) = :L AND "
+                           "SUBSTR(Acc_Code, 1, :N) = :H UNION SELECT Acc_Code FROM Guys_Acc "
+                           "WHERE LENGTH(Acc_Code) = :L AND SUBSTR(Acc_Code, 1, :N) = :H"));
+    q.bind(QStringLiteral("H"), heading)
+        .bind(QStringLiteral("N"), int(heading.size()))
+        .bind(QStringLiteral("L"), int(heading.size()) + kDetailDigits);
+    q.exec();
+    int highest = 0;
+    while (q.next()) {
+        bool ok = false;
+        const int n = q.at(0).toString().mid(heading.size()).toInt(&ok);
+        if (ok && n > highest)
+            highest = n;
+    }
+    if (highest >= 9999)
+        return {};
+    return heading + QStringLiteral("%1").arg(highest + 1, kDetailDigits, 10, QLatin1Char('0'));
+}
+
+using namespace tavrik::db;
+
+REGISTER_PROCEDURE("Last_Guy_Code", {{"G_Code", Out, Text}}, [](ProcContext& c) {
+    c.out(QStringLiteral("G_Code"), tavrik::database::NextGuyCode(c.connection()));
+    c.setReturn(0);
+});
+
+// Answers 1 for a new person; -2 an opening balance without the opening-capital account, -3 a
+// code in use, -4 a name in use, -5 a club membership code in use, -8 the heading of persons'
+// accounts already carries postings, -10 no account could be made, -15 the mobile is another
+// person's; 0 when no code can be given or the code or name is not one a person can have.
+// Without a code the next free one is taken and handed back in G_Code; with G_RFIDFromCode the
+// club membership code is the person's code.
+REGISTER_PROCEDURE(
+    "New_Guy",
+    {{"G_Code", InOut, Text},
+     {"D_P_Code", In, Text},
+     {"D_SH_Code", In, Text},
+     {"G_Name", In, Text},
+     {"G_Kind", In, Int},
+     {"BuyerKind", In, Text},
+     {"G_Credit", In, Money},
+     {"BYPrice", In, Money},
+     {"BYKind", In, Bool},
+     {"Addr", In, Text},
+     {"Tel", In, Text},
+     {"mobile", In, Text},
+     {"Fax", In, Text},
+     {"Postal_Code", In, Text},
+     {"National_Code", In, Text},
+     {"Tax_Code", In, Text},
+     {"Office_Name", In, Text},
+     {"Office_Adr", In, Text},
+     {"Office_Tel1", In, Text},
+     {"Office_Tel2", In, Text},
+     {"Mail", In, Text},
+     {"Web", In, Text},
+     {"Note", In, Text},
+     {"Print_Title", In, Text},
+     {"G_Group", In, Int},
+     {"G_Region", In, Int},
+     {"PersonelCode", In, Text},
+     {"GurantName", In, Text},
+     {"GurantTel", In, Text},
+     {"GurantMobile", In, Text},
+     {"GurantAddr", In, Text},
+     {"GurantDesc", In, Text},
+     {"G_RFIDCode", In, Text},
+     {"G_RFIDPass", In, Text},
+     {"LuyalitySitePass", In, Text},
+     {"G_SMSNumber", In, Text},
+     {"RecommenderID", In, Text},
+     {"Tax_GKind", In, Int},
+     {"Tax_Skind", In, Int},
+     {"Tax_OstanCode", In, Int},
+     {"Tax_CityCode", In, Int},
+     {"Tax_PreTelCode", In, Text},
+     {"GG_MemList", In, Text},
+     {"G_RFIDFromCode", In, Bool}},
+    [](ProcContext& c) {
+        Connection& db = c.connection();
+        if (!db.isSQLite())
+            Query(db, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(current_schema() || "
+                                     "'.New_Guy'))"))
+                .exec();
+        QString code = trimmed(c, "G_Code");
+        if (code.isEmpty())
+            code = tavrik::database::NextGuyCode(db);
+        const QString name = trimmed(c, "G_Name");
+        if (code.isEmpty() || code.size() > 5 || !allDigits(code) || name.isEmpty())
+            return c.refuse(0);
+        if (exists(db, QStringLiteral("SELECT 1 FROM Guys WHERE Guy_Code = :V"), code))
+            return c.refuse(-3);
+        if (exists(db, QStringLiteral("SELECT 1 FROM Guys WHERE G_Name = :V"), name))
+            return c.refuse(-4);
+        // A club member whose membership code is to be the person's own code, known only here.
+        const QString rfid = c.in(QStringLiteral("G_RFIDFromCode")).toBool()
+                                 ? code
+                                 : c.in(QStringLiteral("G_RFIDCode")).toString().left(50);
+        if (!rfid.trimmed().isEmpty() &&
+            exists(db, QStringLiteral("SELECT 1 FROM Guys WHERE G_RFIDCode = :V"), rfid))
+            return c.refuse(-5);
+        const QString mobile = trimmed(c, "mobile");
+        if (!mobile.isEmpty() &&
+            exists(db, QStringLiteral("SELECT 1 FROM Guys WHERE Mobile = :V"), mobile))
+            return c.refuse(-15);
+        const Currency opening = c.in(QStringLiteral("BYPrice")).toCurrency();
+        if (!opening.isZero() &&
+            Query::scalar(db, QStringLiteral("SELECT MAX(AccCode_Sarmayeh) FROM AutoHesab"))
+                .toString()
+                .trimmed()
+                .isEmpty())
+            return c.refuse(-2);
+
+        const int kind =
+            c.in(QStringLiteral("G_Kind")).isNull() ? 0 : c.in(QStringLiteral("G_Kind")).toInt();
+        const QString heading = accountHeading(db, kind);
+        if (heading.isEmpty())
+            return c.refuse(-10);
+        if (exists(db, QStringLiteral("SELECT 1 FROM Sanad WHERE Acc_Code = :V"), heading))
+            return c.refuse(-8);
+        const QString account = nextDetailAccount(db, heading);
+        if (account.isEmpty())
+            return c.refuse(-10);
+
+        Query acc(db, QStringLiteral("INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, "
+                                     "Has_Child) VALUES (:A, :N, 4, 0)"));
+        acc.bind(QStringLiteral("A"), account).bind(QStringLiteral("N"), name.left(60)).exec();
+        Query(db, QStringLiteral("UPDATE Accounting_Code SET Has_Child = 1 WHERE Acc_Code = :H"))
+            .bind(QStringLiteral("H"), heading)
+            .exec();
+
+        static const struct
+        {
+            const char* column;
+            const char* param;
+            int width;
+        } texts[] = {{"BuyerKind", "BuyerKind", 1},
+                     {"Addr", "Addr", 250},
+                     {"Tel", "Tel", 30},
+                     {"Mobile", "mobile", 20},
+                     {"Fax", "Fax", 30},
+                     {"Postal_Code", "Postal_Code", 20},
+                     {"National_Code", "National_Code", 20},
+                     {"Tax_Code", "Tax_Code", 20},
+                     {"Office_Name", "Office_Name", 150},
+                     {"Office_Adr", "Office_Adr", 250},
+                     {"Office_Tel1", "Office_Tel1", 30},
+                     {"Office_Tel2", "Office_Tel2", 30},
+                     {"Mail", "Mail", 100},
+                     {"Web", "Web", 100},
+                     {"Note", "Note", 250},
+                     {"Print_Title", "Print_Title", 150},
+                     {"PersonelCode", "PersonelCode", 20},
+                     {"GurantName", "GurantName", 50},
+                     {"GurantTel", "GurantTel", 30},
+                     {"GurantMobile", "GurantMobile", 30},
+                     {"GurantAddr", "GurantAddr", 250},
+                     {"GurantDesc", "GurantDesc", 4000},
+                     {"G_RFIDPass", "G_RFIDPass", 50},
+                     {"LoyaltySitePass", "LuyalitySitePass", 50},
+                     {"G_SMSNumber", "G_SMSNumber", 20},
+                     {"RecommenderID", "RecommenderID", 20}};
+        QStringList columns{QStringLiteral("Guy_Code"),       QStringLiteral("G_Name"),
+                            QStringLiteral("G_Kind"),         QStringLiteral("G_Credit"),
+                            QStringLiteral("BYPrice"),        QStringLiteral("BYKind"),
+                            QStringLiteral("G_Group"),        QStringLiteral("G_Region"),
+                            QStringLiteral("Tax_GKind"),      QStringLiteral("Tax_Skind"),
+                            QStringLiteral("Tax_OstanCode"),  QStringLiteral("Tax_CityCode"),
+                            QStringLiteral("Tax_PreTelCode"), QStringLiteral("G_RFIDCode")};
+        for (const auto& t : texts)
+            columns << QString::fromLatin1(t.column);
+        QStringList params;
+        for (const QString& col : columns)
+            params << u':' + col;
+        Query ins(db, QStringLiteral("INSERT INTO Guys (") + columns.join(u',') +
+                          QStringLiteral(") VALUES (") + params.join(u',') + u')');
+        ins.bind(QStringLiteral("Guy_Code"), code)
+            .bind(QStringLiteral("G_Name"), name.left(150))
+            .bind(QStringLiteral("G_Kind"), kind)
+            .bind(QStringLiteral("G_Credit"),
+                  c.in(QStringLiteral("G_Credit")).toCurrency().toString())
+            .bind(QStringLiteral("BYPrice"), opening)
+            .bind(QStringLiteral("BYKind"), c.in(QStringLiteral("BYKind")).toBool() ? 1 : 0)
+            .bind(QStringLiteral("G_Group"), optionalInt(c, "G_Group"))
+            .bind(QStringLiteral("G_Region"), optionalInt(c, "G_Region"))
+            .bind(QStringLiteral("Tax_GKind"), c.in(QStringLiteral("Tax_GKind")).toInt())
+            .bind(QStringLiteral("Tax_Skind"), optionalInt(c, "Tax_Skind"))
+            .bind(QStringLiteral("Tax_OstanCode"), optionalInt(c, "Tax_OstanCode"))
+            .bind(QStringLiteral("Tax_CityCode"), optionalInt(c, "Tax_CityCode"))
+            .bind(QStringLiteral("Tax_PreTelCode"),
+                  c.in(QStringLiteral("Tax_PreTelCode")).toString().left(10))
+            .bind(QStringLiteral("G_RFIDCode"),
+                  rfid.trimmed().isEmpty() ? Value::null(Value::Type::Text) : Value(rfid));
+        for (const auto& t : texts)
+            ins.bind(QString::fromLatin1(t.column), column(c, t.param, t.width));
+        ins.exec();
+        Query(db, QStringLiteral("INSERT INTO Guys_Acc (G_Code, Acc_Code) VALUES (:G, :A)"))
+            .bind(QStringLiteral("G"), code)
+            .bind(QStringLiteral("A"), account)
+            .exec();
+        const QStringList groups =
+            c.in(QStringLiteral("GG_MemList")).toString().split(u',', Qt::SkipEmptyParts);
+        for (const QString& g : groups) {
+            bool ok = false;
+            const int id = g.trimmed().toInt(&ok);
+            if (!ok)
+                continue;
+            Query(db, QStringLiteral("INSERT INTO Guy_Group_Member (GG_ID, Guy_Code) SELECT :I, "
+                                     ":G WHERE NOT EXISTS (SELECT 1 FROM Guy_Group_Member WHERE "
+                                     "GG_ID = :I AND Guy_Code = :G)"))
+                .bind(QStringLiteral("I"), id)
+                .bind(QStringLiteral("G"), code)
+                .exec();
+        }
+        c.out(QStringLiteral("G_Code"), code);
+        c.setReturn(1);
+    });
+
+// A phone-book entry; 1 made, -1 refused (no name and no number).
+REGISTER_PROCEDURE(
+    "New_Tele",
+    {{"Guys_Code", In, Text},
+     {"Name", In, Text},
+     {"BierthDate", In, DateTime},
+     {"Tel_1", In, Text},
+     {"Tel_2", In, Text},
+     {"Fax", In, Text},
+     {"Tel_Comany", In, Text},
+     {"Home_Add", In, Text},
+     {"Company_Add", In, Text},
+     {"Mail", In, Text},
+     {"Site", In, Text},
+     {"Company", In, Text},
+     {"Note", In, Text},
+     {"Mobile", In, Text},
+     {"Job_Title", In, Text},
+     {"Tel_Home", In, Text},
+     {"Title", In, Text}},
+    [](ProcContext& c) {
+        if (trimmed(c, "Name").isEmpty() && trimmed(c, "Mobile").isEmpty() &&
+            trimmed(c, "Tel_1").isEmpty())
+            return c.refuse(-1);
+        Query q(c.connection(),
+                QStringLiteral(
+                    "INSERT INTO Telephone (Guys_Code, T_Name, BierthDate, Tel_1, Tel_2, Fax, "
+                    "Work_Tel, Home_Address, Work_Address, EMail, Web, Work_Name, T_Note, Mobile, "
+                    "Job_Title, Home_Tel, Title) VALUES (:G, :N, :B, :T1, :T2, :F, :WT, :HA, :WA, "
+                    ":M, :S, :C, :No, :Mo, :J, :HT, :Ti)"));
+        const tavrik::db::Field birth = c.in(QStringLiteral("BierthDate"));
+        q.bind(QStringLiteral("G"), column(c, "Guys_Code", 20))
+            .bind(QStringLiteral("N"), column(c, "Name", 150))
+            .bind(QStringLiteral("B"),
+                  birth.isNull() ? Value::null(Value::Type::DateTime) : Value(birth.toDateTime()))
+            .bind(QStringLiteral("T1"), column(c, "Tel_1", 15))
+            .bind(QStringLiteral("T2"), column(c, "Tel_2", 15))
+            .bind(QStringLiteral("F"), column(c, "Fax", 15))
+            .bind(QStringLiteral("WT"), column(c, "Tel_Comany", 15))
+            .bind(QStringLiteral("HA"), column(c, "Home_Add", 220))
+            .bind(QStringLiteral("WA"), column(c, "Company_Add", 220))
+            .bind(QStringLiteral("M"), column(c, "Mail", 50))
+            .bind(QStringLiteral("S"), column(c, "Site", 50))
+            .bind(QStringLiteral("C"), column(c, "Company", 50))
+            .bind(QStringLiteral("No"), column(c, "Note", 245))
+            .bind(QStringLiteral("Mo"), column(c, "Mobile", 15))
+            .bind(QStringLiteral("J"), column(c, "Job_Title", 50))
+            .bind(QStringLiteral("HT"), column(c, "Tel_Home", 15))
+            .bind(QStringLiteral("Ti"), column(c, "Title", 50))
+            .exec();
+        c.setReturn(1);
+    });
+
+// The debit and credit totals of a person's accounts; -1 for no such person.
+REGISTER_PROCEDURE("usp_Guy_ReView",
+                   {{"Guy_Code", In, Text}, {"_SumBedeh", Out, Money}, {"_SumBestan", Out, Money}},
+                   [](ProcContext& c) {
+                       const QString code = c.in(QStringLiteral("Guy_Code")).toString();
+                       if (!exists(c.connection(),
+                                   QStringLiteral("SELECT 1 FROM Guys WHERE Guy_Code = :V"), code))
+                           return c.refuse(-1);
+                       Query q(c.connection(),
+                               QStringLiteral("SELECT COALESCE(SUM(s.BEDEH), 0), "
+                                              "COALESCE(SUM(s.BESTAN), 0) FROM Sanad s WHERE "
+                                              "s.Acc_Code IN (SELECT a.Acc_Code FROM Guys_Acc a "
+                                              "WHERE a.G_Code = :G)"));
+                       q.bind(QStringLiteral("G"), code).first();
+                       c.out(QStringLiteral("_SumBedeh"), q.at(0).toCurrency());
+                       c.out(QStringLiteral("_SumBestan"), q.at(1).toCurrency());
+                       c.setReturn(0);
+                   });
+
+} // namespace
