@@ -1254,6 +1254,7 @@ TFR_VajhFactor* CreatePaymentWindow(QWidget* owner, PaymentRequest& request)
     w->FR_GuyCode = request.guyCode;
     w->FR_BestanCodeTarafHesab = request.guyAccCode;
     w->FR_GuyEtebar = request.guyEtebar;
+    w->CodeTarafHesabType = request.partyKind;
     w->FR_TmpVajhDate = app::ServerDate;
     w->presetInvoice(request.goodsSum, request.payable);
     // The invoice discount the sale window holds (Un_Takhfif) is the window's discount.
