@@ -219,10 +219,12 @@ CardPayment::Result CardPayment::deduct(Currency amount, const QString& password
         const bool same = read && SamePassword(password, stored);
         stored.fill(QChar(0));
         if (!same) {
-            Query(m_server, QStringLiteral("UPDATE GCard SET PassErrCount = PassErrCount + 1 "
-                                           "WHERE CardSN = :S"))
-                .bind(QStringLiteral("S"), cardNumber)
-                .exec();
+            // A block the reader could not read is not the customer's wrong password.
+            if (read)
+                Query(m_server, QStringLiteral("UPDATE GCard SET PassErrCount = PassErrCount + 1 "
+                                               "WHERE CardSN = :S"))
+                    .bind(QStringLiteral("S"), cardNumber)
+                    .exec();
             ShowInfoMessage(CardTexts::WrongPassword);
             return {false, Focus::Password};
         }

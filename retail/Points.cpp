@@ -38,7 +38,7 @@ GuyScore ReadGuyScore(db::Connection& server, const QString& guyCode)
     s.found = true;
     s.name = q.at(1).isNull() ? q.at(2).toString() : q.at(1).toString();
     if (!q.at(3).isNull())
-        s.LoyaltyScore = q.at(3).toInt();
+        s.LoyaltyScore = int(q.at(3).toCurrency().whole());
     return s;
 }
 

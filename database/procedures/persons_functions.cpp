@@ -50,7 +50,7 @@ REGISTER_SCHEMA_CODE(6010, CompanyYear, "person account function", [](tavrik::db
 CREATE OR REPLACE FUNCTION Guy_AccCode(p_code text, p_heading text) RETURNS varchar
 LANGUAGE sql STABLE SET search_path FROM CURRENT AS $$
     SELECT MIN(Acc_Code)::varchar FROM Guys_Acc
-    WHERE G_Code = p_code
+    WHERE G_Code = Guy_AccCode.p_code
       AND (COALESCE(p_heading, '') = '' OR substr(Acc_Code, 1, length(p_heading)) = p_heading)
 $$;
 )SQL"));

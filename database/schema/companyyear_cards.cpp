@@ -59,7 +59,9 @@ CREATE TABLE GCard (
 )SQL");
         // Wrong password attempts in a row; the counter stops trying the card at the limit.
         addColumnsIfMissing(c, QStringLiteral("GCard"),
-                            {{"PassErrCount", "INTEGER NOT NULL DEFAULT 0"}});
+                            {{"CardType", "VARCHAR(2)"},
+                             {"ExpShDate", "VARCHAR(10)"},
+                             {"PassErrCount", "INTEGER NOT NULL DEFAULT 0"}});
         createTableIfMissing(c, "GCard_TAction", R"SQL(
 CREATE TABLE GCard_TAction (
     TA_NU @ID,

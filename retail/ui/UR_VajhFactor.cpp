@@ -1254,8 +1254,16 @@ TFR_VajhFactor* CreatePaymentWindow(QWidget* owner, PaymentRequest& request)
     w->FR_GuyCode = request.guyCode;
     w->FR_BestanCodeTarafHesab = request.guyAccCode;
     w->FR_GuyEtebar = request.guyEtebar;
+    w->CodeTarafHesabType = request.partyKind;
     w->FR_TmpVajhDate = app::ServerDate;
     w->presetInvoice(request.goodsSum, request.payable);
+    // The invoice discount the sale window holds (Un_Takhfif) is the window's discount.
+    try {
+        if (const auto h = request.invoice->header(request.tmpHFId))
+            w->presetDiscount(h->Un_Takhfif, true, true);
+    } catch (const db::DbError& e) {
+        app::LogFormError(kLogSource, e);
+    }
     if (app::FDM_POS)
         app::FDM_POS->F_A_Kind = request.kind;
     return w;

@@ -13,6 +13,7 @@
 #include "app/CardReader.h"
 #include "app/UDM_POS.h"
 #include "retail/Cards.h"
+#include "retail/InvoiceCustomer.h"
 #include "retail/Payment.h"
 #include "retail/PaymentStore.h"
 #include "retail/Points.h"
@@ -41,14 +42,6 @@ class TFR_VajhFactor : public QDialog
 {
     Q_OBJECT
 public:
-    enum CT_Type
-    {
-        Ct_GuyCode,
-        Ct_AccCode,
-        Ct_NonSelected,
-        Ct_PersonnelCode
-    };
-
     // server: the company-year connection; invoice: the working invoice's store; reader: the
     // card reader (nullptr: no card tab).
     TFR_VajhFactor(QWidget* owner, db::Connection& server, WorkingInvoiceStore& invoice,
@@ -213,6 +206,7 @@ struct PaymentRequest
     Currency goodsSum, payable;
     QString guyCode, guyAccCode;
     Currency guyEtebar;
+    CT_Type partyKind = Ct_GuyCode;
     app::FactorActionKind kind = app::Fk_New;
 };
 struct PaymentOutcome

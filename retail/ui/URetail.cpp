@@ -10,6 +10,7 @@
 #include "app/ui/UShareForm.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
+#include "common/NumberText.h"
 #include "common/SolarCalendar.h"
 #include "common/ui/Teardown.h"
 #include "platform/db/DbError.h"
@@ -776,7 +777,14 @@ void TFRetail::openPayment()
     request.tmpVajhId = TmpFactorVajhID;
     request.goodsSum = Totals.KalasPrice;
     request.payable = Totals.TotPrice;
-    request.guyCode = app::CashDefaultGuyCode;
+    // The invoice's customer; without one the station's default customer.
+    const InvoiceParty& party = Customer.party;
+    request.guyCode =
+        party.GuyCodeTarafHesab.isEmpty() ? app::CashDefaultGuyCode : party.GuyCodeTarafHesab;
+    request.guyAccCode = party.BestanCodeTarafHesab;
+    request.guyEtebar = ParseCurrencyText(party.GuyEtebar).value_or(Currency());
+    request.partyKind =
+        party.CodeTarafHesabType == Ct_NonSelected ? Ct_GuyCode : party.CodeTarafHesabType;
     OpenPaymentWindow(this, request, [this](const PaymentOutcome& o) {
         if (o.tmpVajhId > 0)
             TmpFactorVajhID = o.tmpVajhId;

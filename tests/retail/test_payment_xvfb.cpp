@@ -75,6 +75,10 @@ TEST(PaymentOnX, ChequeAndTwoCashBoxesWithChangeByKeyboard)
                                  "AND K.K_PrRe >= 10000 ORDER BY K.K_Code LIMIT 1"));
     ASSERT_EQ(goods.size(), 1) << "the demo station has no plain goods in its warehouse";
     const QString barcode = goods.first();
+    // Without prices of its own to pick from, the scan adds it straight away.
+    rows(yearFile, QStringLiteral("DELETE FROM KalaPrices WHERE K_Code = (SELECT K_Code FROM "
+                                  "KalaId WHERE Barcode = '%1')")
+                       .arg(barcode));
     ASSERT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+$")).match(barcode).hasMatch());
     // Without prices of its own to pick from, the scan adds it straight away.
     rows(yearFile, QStringLiteral("DELETE FROM KalaPrices WHERE K_Code IN (SELECT K_Code FROM "
