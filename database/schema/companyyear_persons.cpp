@@ -1,8 +1,8 @@
 // The company-year database: persons. `Guys` (made by the start-up with its key columns) gets
 // every column a person record carries, with its unique name and club-membership code;
 // `Guys_Acc` its unique account code; the phone book the person's link and the columns the
-// person windows fill; beside them the price and advertising groups, regions, tax cities and
-// the customer cards. Tables an earlier step of another area may have made are completed, not
+// person windows fill; beside them the price and advertising groups, regions and tax cities.
+// Tables an earlier step of another area may have made are completed, not
 // made again.
 #include "database/Schema.h"
 #include "platform/db/Connection.h"
@@ -93,21 +93,4 @@ CREATE TABLE TaxCity (
     CONSTRAINT PK_TaxCity PRIMARY KEY (CityCode)
 );
 )SQL");
-        // The customer cards: the card's serial, its owner, its state ("B" cancelled, "D"
-        // deactivated) and its balance.
-        createTableIfMissing(c, "GCard", R"SQL(
-CREATE TABLE GCard (
-    RowId @ID,
-    CardSn VARCHAR(50) NOT NULL,
-    GuyCode VARCHAR(20),
-    LastStatus VARCHAR(1),
-    LastValue @MONEY NOT NULL DEFAULT 0
-);
-)SQL");
-        addColumnsIfMissing(c, QStringLiteral("GCard"),
-                            {{"CardSn", "VARCHAR(50)"},
-                             {"GuyCode", "VARCHAR(20)"},
-                             {"LastStatus", "VARCHAR(1)"},
-                             {"LastValue", "@MONEY NOT NULL DEFAULT 0"}});
-        c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_GCard_CardSn ON GCard (CardSn)"));
     });
