@@ -187,7 +187,7 @@ CardResult ApplyCustomerCard(db::Connection& c, const QString& cardId, InvoiceCu
     Query q(c, QStringLiteral("SELECT k.GuyCode, k.LastStatus, k.LastValue, g.G_Credit, g.G_Name, "
                               "g.G_Group, g.LoyaltyScore FROM Guys g JOIN GCard k ON g.Guy_Code = "
                               "k.GuyCode JOIN Guys_Acc a ON g.Guy_Code = a.G_Code WHERE k.CardSn "
-                              "= :S ORDER BY k.RowId"));
+                              "= :S ORDER BY g.Guy_Code"));
     q.bind(QStringLiteral("S"), cardId);
     if (!q.first()) {
         ShowInfoMessage(CustomerTexts::CardNoOwner);

@@ -1,8 +1,8 @@
 // The company-year database: persons. `Guys` (made by the start-up with its key columns) gets
 // every column a person record carries, with its unique name and club-membership code;
 // `Guys_Acc` its unique account code; the phone book the person's link and the columns the
-// person windows fill; beside them the price and advertising groups, regions, tax cities and
-// the customer cards. Tables an earlier step of another area may have made are completed, not
+// person windows fill; beside them the price and advertising groups, regions and tax cities.
+// Tables an earlier step of another area may have made are completed, not
 // made again.
 #include "database/Schema.h"
 #include "platform/db/Connection.h"

@@ -132,9 +132,18 @@ TEST(CustomerOnX, AQuickPersonWithACityFromTheLookupListBecomesTheCustomer)
     focusWindow(form);
     QThread::msleep(300);
     key("ctrl+s");
-    // The creation's message box; Enter closes it.
-    QThread::msleep(800);
-    focusWindow(newestWindow());
+    // The creation's message box, the newest window once it is shown; Enter closes it.
+    QString box;
+    for (int i = 0; i < 75; ++i) {
+        box = newestWindow();
+        if (box.toULongLong() > std::max(form.toULongLong(), list.toULongLong()))
+            break;
+        box.clear();
+        QThread::msleep(200);
+    }
+    ASSERT_FALSE(box.isEmpty()) << out.all().toStdString();
+    focusWindow(box);
+    QThread::msleep(300);
     key("Return");
     const auto created = out.waitForMatch(QStringLiteral("person created (\\d+)"), 20000);
     ASSERT_TRUE(created.hasMatch()) << out.all().toStdString();
