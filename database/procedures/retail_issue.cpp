@@ -577,6 +577,26 @@ REGISTER_PROCEDURE(
         if (const RetailPointsHook& hook = pointsHook())
             hook(db, IssuedInvoiceRef{rNu, rNu, anonymous ? defaultGuy : guy, anonymous});
 
+        // The card deductions that paid the invoice become final with it (until now they
+        // were pending, to be given back if the sale were abandoned).
+        {
+            Query k(db, QStringLiteral("SELECT Ch_UserCode FROM TmpDVajh WHERE V_Id = :V AND "
+                                       "V_kind = '4'"));
+            k.bind(QStringLiteral("V"), qlonglong(V)).exec();
+            QList<qlonglong> actions;
+            while (k.next()) {
+                bool ok = false;
+                const qlonglong n = k.at(0).toString().trimmed().toLongLong(&ok);
+                if (ok)
+                    actions << n;
+            }
+            k.close();
+            for (const qlonglong n : actions)
+                Query(db, QStringLiteral("UPDATE GCard_TAction SET TA_IsCommit = 1 WHERE TA_NU = "
+                                         ":N AND TA_IsCommit = 0 AND TA_IsCancel = 0"))
+                    .bind(QStringLiteral("N"), n)
+                    .exec();
+        }
         // The working rows are consumed with the invoice.
         Query(db, QStringLiteral("DELETE FROM TmpHVajh WHERE Id_Vajh = :V OR TmpHFoID = :F"))
             .bind(QStringLiteral("V"), qlonglong(V))

@@ -256,6 +256,34 @@ TEST_P(Issue, WithoutAPaymentWindowTheInvoiceDiscountStaysAndTheRestIsCash)
     }
 }
 
+TEST_P(Issue, ACardDeductionThatPaidTheInvoiceBecomesFinalWithIt)
+{
+    year().execute(QStringLiteral(
+        "INSERT INTO GCard_TAction (CardSN, TA_ActionKind, TA_Value, TA_IsCommit, TA_IsCancel) "
+        "VALUES ('C1', 'F', 100000, 0, 0), ('C1', 'F', 5000, 0, 0)"));
+    const qint64 id = invoice(*serverStore, {{"0002", "1", "500000"}});
+    auto is = issuer(*serverStore, id);
+    is->paymentWindow = [](InvoiceIssue& i) {
+        i.ClearTempPaymentLines(i.TmpFactorVajhID);
+        StoredProc card(i.workConnection(), QStringLiteral("N_TmpVajh_Record;1"));
+        card.param(QStringLiteral("V_Id")) = qlonglong(i.TmpFactorVajhID);
+        card.param(QStringLiteral("V_kind")) = QStringLiteral("4");
+        card.param(QStringLiteral("V_Price")) = money("100000");
+        card.param(QStringLiteral("Dt_Acc")) = QStringLiteral("1101");
+        card.param(QStringLiteral("Ch_UserCode")) = QStringLiteral("1");
+        card.execProc();
+        i.payable = money("400000");
+        PaymentChoice c;
+        c.ok = i.AddAutoCashPayment();
+        return c;
+    };
+    test::ScriptedAnswerer answers;
+    ASSERT_TRUE(is->ManualIssue(false)) << answers.texts().join(u'|').toStdString();
+    // The deduction that paid is final; another pending one is left as it was.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GCard_TAction WHERE TA_NU = 1 AND TA_IsCommit = 1"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GCard_TAction WHERE TA_NU = 2 AND TA_IsCommit = 0"), 1);
+}
+
 TEST_P(Issue, AutomaticIssueTwiceLeavesOneCashRow)
 {
     const qint64 id = invoice(*localStore, {{"0002", "1", "500000"}});
