@@ -6,6 +6,7 @@
 #include "app/Options.h"
 #include "app/SaleRules.h"
 #include "common/Dialogs.h"
+#include "database/procedures/persons_procs.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -29,13 +30,11 @@ Value textOrNull(const QString& s)
 
 QString GetGuyAccCode(db::Connection& c, const QString& guyCode)
 {
-    const db::Field f = Query::scalar(c, QStringLiteral("SELECT Guy_AccCode(:G, NULL)"),
-                                      {{QStringLiteral("G"), guyCode}});
-    if (f.isNull() || f.toString().isEmpty()) {
+    // What the SQL function Guy_AccCode(code, NULL) answers, read directly.
+    const QString account = database::GuyAccountCode(c, guyCode);
+    if (account.isEmpty())
         ShowInfoMessage(CustomerTexts::NoAccount);
-        return {};
-    }
-    return f.toString();
+    return account;
 }
 
 bool LoadInvoiceCustomer(db::Connection& c, const QString& guyCode, bool taxSystemActive,

@@ -59,7 +59,7 @@ struct InvoiceCustomer
     CustomerPanel panel;
 };
 
-// The person's account code through the SQL function Guy_AccCode; when it has none the
+// The person's account code (as the SQL function Guy_AccCode answers it); when it has none the
 // account message is shown and the answer is empty.
 QString GetGuyAccCode(db::Connection& c, const QString& guyCode);
 

@@ -1,7 +1,8 @@
 // The SQL function Guy_AccCode(person code, heading): the person's account code, the lowest
 // of its accounts in Guys_Acc (under the heading when one is given, NULL or '' for any);
 // NULL when it has none. SQLite runs it as a C++ function on the calling connection;
-// PostgreSQL gets an SQL function in each company-year schema.
+// PostgreSQL gets an SQL function in each company-year schema, reading through the caller's
+// search path (the year schema first), so it follows the schema when the schema is renamed.
 #include "database/Schema.h"
 #include "platform/db/Connection.h"
 
@@ -48,7 +49,7 @@ REGISTER_SCHEMA_CODE(6010, CompanyYear, "person account function", [](tavrik::db
         return;
     c.execute(QStringLiteral(R"SQL(
 CREATE OR REPLACE FUNCTION Guy_AccCode(p_code text, p_heading text) RETURNS varchar
-LANGUAGE sql STABLE SET search_path FROM CURRENT AS $$
+LANGUAGE sql STABLE AS $$
     SELECT MIN(Acc_Code)::varchar FROM Guys_Acc
     WHERE G_Code = Guy_AccCode.p_code
       AND (COALESCE(p_heading, '') = '' OR substr(Acc_Code, 1, length(p_heading)) = p_heading)

@@ -55,7 +55,8 @@ protected:
     }
     QString accCode(const QString& code)
     {
-        return Query::scalar(year(), QStringLiteral("SELECT Guy_AccCode(:G, NULL)"),
+        return Query::scalar(year(),
+                             QStringLiteral("SELECT MIN(Acc_Code) FROM Guys_Acc WHERE G_Code = :G"),
                              {{QStringLiteral("G"), code}})
             .toString();
     }
@@ -76,7 +77,7 @@ TEST_P(PersonsProc, ANewPersonTakesTheNextCodeWithItsOwnAccount)
     EXPECT_EQ(b.code, QStringLiteral("9"));
     EXPECT_EQ(accCode(a.code), QStringLiteral("11030001"));
     EXPECT_EQ(accCode(b.code), QStringLiteral("11030002"));
-    EXPECT_TRUE(Query::scalar(year(), QStringLiteral("SELECT Guy_AccCode('7', NULL)")).isNull());
+    EXPECT_TRUE(accCode(QStringLiteral("7")).isEmpty());
     // The club member's membership code is its person code; the other has none.
     Query q(year(), QStringLiteral("SELECT Guy_Code, G_RFIDCode, Tax_GKind, Tax_Skind, Mobile FROM "
                                    "Guys WHERE Guy_Code IN ('8', '9') ORDER BY Guy_Code"));
