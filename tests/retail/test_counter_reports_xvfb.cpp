@@ -3,7 +3,7 @@
 // report of one cashier, chosen with the arrow key. Each report says what it computed
 // (tavrik.retail.reports), which is how the test knows the list and the footer.
 #include "common/SolarCalendar.h"
-#include "tests/app/XDisplay.h"
+#include "tests/app/DemoOnX.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -54,11 +54,7 @@ TEST(CounterReportsOnX, TheWorkReportOfTodayAndTheReportOfOneCashier)
         programEnvironment(dir.path(), x.display,
                            QStringLiteral("tavrik.mainform.info=true;tavrik.focus.info=true;"
                                           "tavrik.retail.reports.info=true"));
-    run(QStringLiteral(TAVRIK_ADMIN_PATH), {QStringLiteral("demo"), QStringLiteral("--data"), data},
-        env, 120000);
-    QString yearFile;
-    for (const QString& f : QDir(data).entryList({QStringLiteral("Tavrik_*.db")}))
-        yearFile = QDir(data).filePath(f);
+    const QString yearFile = MakeDemo(QStringLiteral(TAVRIK_ADMIN_PATH), data, env);
     ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
     {
         QSqlDatabase db =
@@ -76,33 +72,16 @@ TEST(CounterReportsOnX, TheWorkReportOfTodayAndTheReportOfOneCashier)
     QProcess& program = running.process;
     ASSERT_TRUE(program.waitForStarted(10000));
     ProgramOutput out(program);
-    const auto key = [&](const char* k) {
-        run(tool("xdotool"), {QStringLiteral("key"), QString::fromLatin1(k)}, env);
-    };
-    const auto typeText = [&](const QString& t) {
-        run(tool("xdotool"),
-            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), t}, env);
-    };
-    const QString login = waitForWindow(QStringLiteral("ورود اطلاعات کاربر"), env, 180000);
-    ASSERT_FALSE(login.isEmpty()) << out.all().toStdString();
-    run(tool("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), login}, env);
-    for (int i = 0; i < 2; ++i) {
-        typeText(QStringLiteral("demo"));
-        key("Return");
-    }
-    ASSERT_TRUE(out.waitForMatch(QStringLiteral("status bar:"), 30000).hasMatch())
-        << out.all().toStdString();
-    const QString mainWindow = waitForWindow(QStringLiteral("4.0.4.6"), env, 10000);
-    ASSERT_FALSE(mainWindow.isEmpty());
-    const auto focusMain = [&] {
-        run(tool("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow},
-            env);
-    };
+    const XKeys keys{env};
+    QString mainWindow;
+    const QString failed = LogInAsDemo(keys, out, &mainWindow);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    const auto focusMain = [&] { keys.focus(mainWindow); };
     const auto tabTo = [&](const QString& control) {
         for (int i = 0; i < 80; ++i) {
             if (out.focus().endsWith(u'/' + control))
                 return true;
-            key("Tab");
+            keys.key("Tab");
             QThread::msleep(100);
         }
         return out.focus().endsWith(u'/' + control);
@@ -111,7 +90,7 @@ TEST(CounterReportsOnX, TheWorkReportOfTodayAndTheReportOfOneCashier)
 
     // The work report of today: the logged-in cashier at this station, computed at once.
     ASSERT_TRUE(tabTo(QStringLiteral("B_DailyWork"))) << out.all().toStdString();
-    key("Return");
+    keys.key("Return");
     const auto daily = out.waitForMatch(
         QStringLiteral("work report FRep_FDaily invoices (\\d+) total (\\d+)"), 20000);
     ASSERT_TRUE(daily.hasMatch()) << out.all().toStdString();
@@ -120,17 +99,17 @@ TEST(CounterReportsOnX, TheWorkReportOfTodayAndTheReportOfOneCashier)
 
     // Esc closes it; the report of one cashier, from the reports panel, the arrow key picks
     // the cashier.
-    key("Escape");
+    keys.key("Escape");
     QThread::msleep(500);
     focusMain();
     ASSERT_TRUE(tabTo(QStringLiteral("B_Report"))) << out.all().toStdString();
-    key("Return");
+    keys.key("Return");
     ASSERT_TRUE(tabTo(QStringLiteral("B_CashierWorkReport"))) << out.all().toStdString();
-    key("Return");
+    keys.key("Return");
     QThread::msleep(500);
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("focus: \\S*/L_Cashier"), 20000).hasMatch())
         << out.all().toStdString();
-    key("Down");
+    keys.key("Down");
     const auto cashier = out.waitForMatch(
         QStringLiteral("work report F_RepCashierWork invoices (\\d+) total (\\d+)"), 20000);
     ASSERT_TRUE(cashier.hasMatch()) << out.all().toStdString();

@@ -3,7 +3,7 @@
 // confirms. The invoice is stored, its receipt reaches the private CUPS queue, and a new working
 // invoice is ready with the last invoice's number shown. The window reports its steps under
 // tavrik.retail.
-#include "tests/app/XDisplay.h"
+#include "tests/app/DemoOnX.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -13,31 +13,6 @@
 #include <gtest/gtest.h>
 
 using namespace tavrik::test::x;
-
-namespace {
-
-QStringList column(const QString& file, const QString& sql, const QVariantList& binds = {})
-{
-    QStringList v;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("x"));
-        db.setDatabaseName(file);
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare(sql);
-            for (const QVariant& b : binds)
-                q.addBindValue(b);
-            if (q.exec())
-                while (q.next())
-                    v << q.value(0).toString();
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("x"));
-    return v;
-}
-
-} // namespace
 
 TEST(IssueOnX, ACashierScansThreeGoodsIssuesAndGetsTheReceipt)
 {
@@ -58,18 +33,15 @@ TEST(IssueOnX, ACashierScansThreeGoodsIssuesAndGetsTheReceipt)
         dir.path(), x.display,
         QStringLiteral(
             "tavrik.mainform.info=true;tavrik.retail.info=true;tavrik.payment.info=true"));
-    run(QStringLiteral(TAVRIK_ADMIN_PATH), {QStringLiteral("demo"), QStringLiteral("--data"), data},
-        env, 120000);
-    QString yearFile;
-    for (const QString& f : QDir(data).entryList({QStringLiteral("Tavrik_*.db")}))
-        yearFile = QDir(data).filePath(f);
+    const QString yearFile = MakeDemo(QStringLiteral(TAVRIK_ADMIN_PATH), data, env);
     ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
     // The station prints its receipts on the test queue with the shipped template.
-    column(yearFile,
-           QStringLiteral("UPDATE Cash SET P1_IsActive = 1, P1_Name = ?, P1_Qty = 1, P1_FileName "
-                          "= 'Factor_Retail.fr3'"),
-           {printer});
-    const QStringList barcodes = column(
+    SqliteRows(
+        yearFile,
+        QStringLiteral("UPDATE Cash SET P1_IsActive = 1, P1_Name = ?, P1_Qty = 1, P1_FileName "
+                       "= 'Factor_Retail.fr3'"),
+        {printer});
+    const QStringList barcodes = SqliteRows(
         yearFile, QStringLiteral("SELECT K.Barcode FROM KalaId K JOIN Inventory I ON I.K_Code = "
                                  "K.K_Code JOIN Cash C ON C.Defult_A_Code = I.A_Code WHERE "
                                  "K.Active = 1 AND K.Point_Flag = 0 AND K.Serial_Flag = 0 AND "
@@ -83,58 +55,28 @@ TEST(IssueOnX, ACashierScansThreeGoodsIssuesAndGetsTheReceipt)
     QProcess& program = running.process;
     ASSERT_TRUE(program.waitForStarted(10000));
     ProgramOutput out(program);
-    const auto key = [&](const char* k) {
-        run(tool("xdotool"), {QStringLiteral("key"), QString::fromLatin1(k)}, env);
-    };
-    const auto typeText = [&](const QString& t) {
-        run(tool("xdotool"),
-            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), t}, env);
-    };
-    const auto focusNewest = [&] {
-        const QStringList wins =
-            run(tool("xdotool"),
-                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                 QString::number(program.processId())},
-                env)
-                .split(u'\n', Qt::SkipEmptyParts);
-        qulonglong newest = 0;
-        for (const QString& id : wins)
-            newest = std::max(newest, id.trimmed().toULongLong());
-        run(tool("xdotool"),
-            {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(newest)},
-            env);
-    };
-    const QString login = waitForWindow(QStringLiteral("ورود اطلاعات کاربر"), env, 180000);
-    ASSERT_FALSE(login.isEmpty()) << out.all().toStdString();
-    run(tool("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), login}, env);
-    for (int i = 0; i < 2; ++i) {
-        typeText(QStringLiteral("demo"));
-        key("Return");
-    }
-    ASSERT_TRUE(out.waitForMatch(QStringLiteral("status bar:"), 30000).hasMatch())
-        << out.all().toStdString();
-    const QString mainWindow = waitForWindow(QStringLiteral("4.0.4.6"), env, 10000);
-    ASSERT_FALSE(mainWindow.isEmpty());
-    run(tool("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow},
-        env);
+    const XKeys keys{env};
+    QString mainWindow;
+    const QString failed = LogInAsDemo(keys, out, &mainWindow);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
     const QString line =
         QStringLiteral("invoice (\\d+) items (\\d+) qty (\\S+) payable (\\S+) footer (\\S+)");
-    key("ctrl+f");
+    keys.key("ctrl+f");
     const auto opened = out.waitForMatch(line, 30000);
     ASSERT_TRUE(opened.hasMatch()) << out.all().toStdString();
     const qlonglong id = opened.captured(1).toLongLong();
     QThread::msleep(300);
     QString payable;
     for (int n = 0; n < 3; ++n) {
-        typeText(barcodes[n]);
-        key("Return");
+        keys.type(barcodes[n]);
+        keys.key("Return");
         // A packed goods item with prices of its own asks for the price: Enter takes the first.
         const QString picker = waitForWindow(QStringLiteral("انتخاب قیمت کالا"), env, 4000);
         if (!picker.isEmpty()) {
             run(tool("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), picker},
                 env);
-            key("Return");
+            keys.key("Return");
         }
         const auto scanned = out.waitForMatch(line, 20000);
         ASSERT_TRUE(scanned.hasMatch()) << out.all().toStdString();
@@ -144,19 +86,19 @@ TEST(IssueOnX, ACashierScansThreeGoodsIssuesAndGetsTheReceipt)
 
     // F6: the issue by hand with the receipt; the remainder is paid in cash and the cashier
     // confirms the issue's message.
-    key("F6");
+    keys.key("F6");
     // The payment window opens with the payable in the station's cash row; F5 confirms.
     const auto figures = out.waitForMatch(
         QStringLiteral("payable (\\d+) paid (\\d+) cheques (\\d+) remainder (-?\\d+)"), 20000);
     ASSERT_TRUE(figures.hasMatch()) << out.all().toStdString();
     EXPECT_EQ(figures.captured(4), QStringLiteral("0"));
     QThread::msleep(500);
-    key("F5");
+    keys.key("F5");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("payment confirmed"), 20000).hasMatch())
         << out.all().toStdString();
     QThread::msleep(1000);
-    focusNewest(); // the issue's message
-    key("Return");
+    keys.focusNewest(program.processId()); // the issue's message
+    keys.key("Return");
     const auto issued = out.waitForMatch(
         QStringLiteral("issued (\\d+) daily (\\d+) total (\\S+) last (\\d+)"), 30000);
     ASSERT_TRUE(issued.hasMatch()) << out.all().toStdString();
@@ -169,15 +111,16 @@ TEST(IssueOnX, ACashierScansThreeGoodsIssuesAndGetsTheReceipt)
 
     // Stored: one invoice of three lines paid in full, and no working rows of it.
     EXPECT_EQ(
-        column(yearFile, QStringLiteral("SELECT COUNT(*) FROM D_Retail WHERE R_Nu = ?"), {rNu}),
+        SqliteRows(yearFile, QStringLiteral("SELECT COUNT(*) FROM D_Retail WHERE R_Nu = ?"), {rNu}),
         QStringList{QStringLiteral("3")});
-    EXPECT_EQ(column(yearFile,
-                     QStringLiteral("SELECT CASE WHEN Tot_Paid = Tot_Price THEN 1 ELSE 0 END FROM "
-                                    "H_Retail WHERE R_Nu = ?"),
-                     {rNu}),
-              QStringList{QStringLiteral("1")});
     EXPECT_EQ(
-        column(yearFile, QStringLiteral("SELECT COUNT(*) FROM TmpHFactor WHERE Id = ?"), {id}),
+        SqliteRows(yearFile,
+                   QStringLiteral("SELECT CASE WHEN Tot_Paid = Tot_Price THEN 1 ELSE 0 END FROM "
+                                  "H_Retail WHERE R_Nu = ?"),
+                   {rNu}),
+        QStringList{QStringLiteral("1")});
+    EXPECT_EQ(
+        SqliteRows(yearFile, QStringLiteral("SELECT COUNT(*) FROM TmpHFactor WHERE Id = ?"), {id}),
         QStringList{QStringLiteral("0")});
     // The receipt's PDF appears on the queue's output.
     QString pdf;

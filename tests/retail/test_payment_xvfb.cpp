@@ -3,7 +3,7 @@
 // over two cash boxes with 1,000 rials too much in the store's cash box, confirms and gives the
 // change back. The payment window reports its figures (tavrik.payment), which is how the test
 // follows the remainder; the lines written are read from the payment's store at the end.
-#include "tests/app/XDisplay.h"
+#include "tests/app/DemoOnX.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -15,32 +15,6 @@
 #include <gtest/gtest.h>
 
 using namespace tavrik::test::x;
-
-namespace {
-
-QStringList rows(const QString& file, const QString& sql)
-{
-    QStringList out;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("p"));
-        db.setDatabaseName(file);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql))
-                while (q.next()) {
-                    QStringList cols;
-                    for (int i = 0; i < q.record().count(); ++i)
-                        cols << q.value(i).toString();
-                    out << cols.join(u':');
-                }
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("p"));
-    return out;
-}
-
-} // namespace
 
 TEST(PaymentOnX, ChequeAndTwoCashBoxesWithChangeByKeyboard)
 {
@@ -57,17 +31,14 @@ TEST(PaymentOnX, ChequeAndTwoCashBoxesWithChangeByKeyboard)
         dir.path(), x.display,
         QStringLiteral("tavrik.mainform.info=true;tavrik.retail.info=true;tavrik.payment.info="
                        "true;tavrik.focus.info=true"));
-    run(QStringLiteral(TAVRIK_ADMIN_PATH), {QStringLiteral("demo"), QStringLiteral("--data"), data},
-        env, 120000);
-    QString yearFile;
-    for (const QString& f : QDir(data).entryList({QStringLiteral("Tavrik_*.db")}))
-        yearFile = QDir(data).filePath(f);
+    const QString yearFile = MakeDemo(QStringLiteral(TAVRIK_ADMIN_PATH), data, env);
     ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
     // The store's received-cheques account and a second cash box.
-    rows(yearFile, QStringLiteral("UPDATE Options_Store SET D_cheqe = '1103'"));
-    rows(yearFile, QStringLiteral("INSERT INTO CashSandogh (Cs_AccCode, Cs_Alias, Cs_IsActive) "
-                                  "VALUES ('1102', 'Bank', 1)"));
-    const QStringList goods = rows(
+    SqliteRows(yearFile, QStringLiteral("UPDATE Options_Store SET D_cheqe = '1103'"));
+    SqliteRows(yearFile,
+               QStringLiteral("INSERT INTO CashSandogh (Cs_AccCode, Cs_Alias, Cs_IsActive) "
+                              "VALUES ('1102', 'Bank', 1)"));
+    const QStringList goods = SqliteRows(
         yearFile, QStringLiteral("SELECT K.Barcode FROM KalaId K JOIN Inventory I ON I.K_Code = "
                                  "K.K_Code JOIN Cash C ON C.Defult_A_Code = I.A_Code WHERE "
                                  "K.Active = 1 AND K.Point_Flag = 0 AND K.Serial_Flag = 0 AND "
@@ -75,69 +46,35 @@ TEST(PaymentOnX, ChequeAndTwoCashBoxesWithChangeByKeyboard)
                                  "AND K.K_PrRe >= 10000 ORDER BY K.K_Code LIMIT 1"));
     ASSERT_EQ(goods.size(), 1) << "the demo station has no plain goods in its warehouse";
     const QString barcode = goods.first();
-    // Without prices of its own to pick from, the scan adds it straight away.
-    rows(yearFile, QStringLiteral("DELETE FROM KalaPrices WHERE K_Code = (SELECT K_Code FROM "
-                                  "KalaId WHERE Barcode = '%1')")
-                       .arg(barcode));
     ASSERT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+$")).match(barcode).hasMatch());
     // Without prices of its own to pick from, the scan adds it straight away.
-    rows(yearFile, QStringLiteral("DELETE FROM KalaPrices WHERE K_Code IN (SELECT K_Code FROM "
-                                  "KalaId WHERE Barcode = '%1')")
-                       .arg(barcode));
+    SqliteRows(yearFile,
+               QStringLiteral("DELETE FROM KalaPrices WHERE K_Code IN (SELECT K_Code FROM KalaId "
+                              "WHERE Barcode = ?)"),
+               {barcode});
 
     RunningProgram running(env);
     QProcess& program = running.process;
     ASSERT_TRUE(program.waitForStarted(10000));
     ProgramOutput out(program);
-    const auto key = [&](const char* k) {
-        run(tool("xdotool"), {QStringLiteral("key"), QString::fromLatin1(k)}, env);
-        QThread::msleep(150);
-    };
-    const auto typeText = [&](const QString& t) {
-        run(tool("xdotool"),
-            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), t}, env);
-    };
-    const auto focusNewest = [&] {
-        const QStringList wins =
-            run(tool("xdotool"),
-                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                 QString::number(program.processId())},
-                env)
-                .split(u'\n', Qt::SkipEmptyParts);
-        qulonglong newest = 0;
-        for (const QString& id : wins)
-            newest = std::max(newest, id.trimmed().toULongLong());
-        run(tool("xdotool"),
-            {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(newest)},
-            env);
-    };
-    const QString login = waitForWindow(QStringLiteral("ورود اطلاعات کاربر"), env, 180000);
-    ASSERT_FALSE(login.isEmpty()) << out.all().toStdString();
-    run(tool("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), login}, env);
-    for (int i = 0; i < 2; ++i) {
-        typeText(QStringLiteral("demo"));
-        key("Return");
-    }
-    ASSERT_TRUE(out.waitForMatch(QStringLiteral("status bar:"), 30000).hasMatch())
-        << out.all().toStdString();
-    const QString mainWindow = waitForWindow(QStringLiteral("4.0.4.6"), env, 10000);
-    ASSERT_FALSE(mainWindow.isEmpty());
-    run(tool("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow},
-        env);
+    const XKeys keys{env, 150};
+    QString mainWindow;
+    const QString failed = LogInAsDemo(keys, out, &mainWindow);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
     const QString invoiceLine = QStringLiteral("invoice (\\d+) items (\\d+)");
-    key("ctrl+f");
+    keys.key("ctrl+f");
     ASSERT_TRUE(out.waitForMatch(invoiceLine, 30000).hasMatch()) << out.all().toStdString();
     QThread::msleep(300);
-    typeText(barcode);
-    key("Return");
+    keys.type(barcode);
+    keys.key("Return");
     const auto scanned = out.waitForMatch(QStringLiteral("invoice (\\d+) items 1"), 20000);
     ASSERT_TRUE(scanned.hasMatch()) << out.all().toStdString();
 
     // The payment window: no additions in the demo, so the cash row holds the payable.
     const QString figures =
         QStringLiteral("payable (\\d+) paid (\\d+) cheques (\\d+) remainder (-?\\d+)");
-    key("F6");
+    keys.key("F6");
     const auto opened = out.waitForMatch(figures, 20000);
     ASSERT_TRUE(opened.hasMatch()) << out.all().toStdString();
     const qlonglong payable = opened.captured(1).toLongLong();
@@ -149,22 +86,22 @@ TEST(PaymentOnX, ChequeAndTwoCashBoxesWithChangeByKeyboard)
     // F7: one term cheque of a quarter of the payable.
     const qlonglong cheque = payable / 4, second = payable / 4;
     const qlonglong cash = payable - cheque - second + 1000;
-    key("F7");
+    keys.key("F7");
     QThread::msleep(800);
-    typeText(QStringLiteral("5001"));
-    key("Return");
-    typeText(QString::number(cheque));
-    key("Return");
-    key("Return"); // today's due date
-    key("Down");   // the first bank of the list
-    key("Return");
-    key("Return"); // no endorser
-    typeText(QStringLiteral("12345"));
-    key("Return");
-    key("Return"); // the description the dialog wrote: saved
+    keys.type(QStringLiteral("5001"));
+    keys.key("Return");
+    keys.type(QString::number(cheque));
+    keys.key("Return");
+    keys.key("Return"); // today's due date
+    keys.key("Down");   // the first bank of the list
+    keys.key("Return");
+    keys.key("Return"); // no endorser
+    keys.type(QStringLiteral("12345"));
+    keys.key("Return");
+    keys.key("Return"); // the description the dialog wrote: saved
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("cheque saved 1 %1").arg(cheque), 20000).hasMatch())
         << out.all().toStdString();
-    key("Escape");
+    keys.key("Escape");
     const auto afterCheque = out.waitForMatch(
         QStringLiteral("payable %1 paid %1 cheques %2 remainder -%2").arg(payable).arg(cheque),
         20000);
@@ -172,10 +109,10 @@ TEST(PaymentOnX, ChequeAndTwoCashBoxesWithChangeByKeyboard)
 
     // The two cash boxes, the first 1,000 rials over; Enter on the last row reaches confirm.
     QThread::msleep(300);
-    typeText(QString::number(cash));
-    key("Return");
-    typeText(QString::number(second));
-    key("Return");
+    keys.type(QString::number(cash));
+    keys.key("Return");
+    keys.type(QString::number(second));
+    keys.key("Return");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("payable %1 paid %2 cheques %3 remainder -1000")
                                      .arg(payable)
                                      .arg(cash + second)
@@ -183,10 +120,10 @@ TEST(PaymentOnX, ChequeAndTwoCashBoxesWithChangeByKeyboard)
                                  20000)
                     .hasMatch())
         << out.all().toStdString();
-    key("F5");
+    keys.key("F5");
     QThread::msleep(800);
-    focusNewest(); // the change question
-    key("Return"); // Yes
+    keys.focusNewest(program.processId()); // the change question
+    keys.key("Return");                    // Yes
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("payment confirmed"), 20000).hasMatch())
         << out.all().toStdString();
     EXPECT_TRUE(out.all().contains(QStringLiteral("payable %1 paid %2 cheques %3 remainder 0")
@@ -201,8 +138,8 @@ TEST(PaymentOnX, ChequeAndTwoCashBoxesWithChangeByKeyboard)
     if (it.hasNext())
         store = it.next();
     const QStringList lines =
-        rows(store, QStringLiteral("SELECT V_kind, Dt_Acc, CAST(V_Price AS INTEGER) FROM "
-                                   "TmpDVajh ORDER BY V_kind, Dt_Acc"));
+        SqliteRows(store, QStringLiteral("SELECT V_kind, Dt_Acc, CAST(V_Price AS INTEGER) FROM "
+                                         "TmpDVajh ORDER BY V_kind, Dt_Acc"));
     EXPECT_EQ(lines, (QStringList{QStringLiteral("0:1101:%1").arg(cash - 1000),
                                   QStringLiteral("0:1102:%1").arg(second),
                                   QStringLiteral("1:1103:%1").arg(cheque)}))

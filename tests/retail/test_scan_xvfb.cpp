@@ -2,7 +2,7 @@
 // cashier scans a weight barcode and then a barcode with "#2.5" into one sale window, taking
 // the default row of the price picker for the second; the window reports each change
 // (tavrik.retail), which is how the test knows the lines.
-#include "tests/app/XDisplay.h"
+#include "tests/app/DemoOnX.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -12,33 +12,6 @@
 #include <gtest/gtest.h>
 
 using namespace tavrik::test::x;
-
-namespace {
-
-// Runs statements on the demo's SQLite file; the first column of the last one's first row.
-QString sql(const QString& file, const QStringList& statements)
-{
-    QString v;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("s"));
-        db.setDatabaseName(file);
-        if (db.open()) {
-            QSqlQuery q(db);
-            for (const QString& s : statements) {
-                if (!q.exec(s)) {
-                    v = QStringLiteral("error: ") + q.lastError().text();
-                    break;
-                }
-                v = q.next() ? q.value(0).toString() : QString();
-            }
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("s"));
-    return v;
-}
-
-} // namespace
 
 TEST(ScanOnX, AWeightBarcodeAndACodeWithAQuantityGiveTheirLines)
 {
@@ -53,11 +26,7 @@ TEST(ScanOnX, AWeightBarcodeAndACodeWithAQuantityGiveTheirLines)
     const QString data = dir.filePath(QStringLiteral("data"));
     const QProcessEnvironment env = programEnvironment(
         dir.path(), x.display, QStringLiteral("tavrik.mainform.info=true;tavrik.retail.info=true"));
-    run(QStringLiteral(TAVRIK_ADMIN_PATH), {QStringLiteral("demo"), QStringLiteral("--data"), data},
-        env, 120000);
-    QString yearFile;
-    for (const QString& f : QDir(data).entryList({QStringLiteral("Tavrik_*.db")}))
-        yearFile = QDir(data).filePath(f);
+    const QString yearFile = MakeDemo(QStringLiteral(TAVRIK_ADMIN_PATH), data, env);
     ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
 
     // A weighed goods and a plain one of the station's warehouse; the weighed one answers the
@@ -67,16 +36,18 @@ TEST(ScanOnX, AWeightBarcodeAndACodeWithAQuantityGiveTheirLines)
         "FROM KalaId K JOIN Inventory I ON I.K_Code = K.K_Code JOIN Cash C ON C.Defult_A_Code = "
         "I.A_Code WHERE K.Active = 1 AND K.Serial_Flag = 0 AND K.Exp_Flag = 0 AND K.Model_Flag "
         "= 0 AND K.K_PrRe > 0 AND I.Mojodi > 3 ");
-    const QString weighed = sql(yearFile, {QStringLiteral("SELECT K.K_Code ") + inWarehouse +
-                                           QStringLiteral("AND K.Point_Flag = 1 ORDER BY "
-                                                          "K.K_Code LIMIT 1")});
-    const QString barcode = sql(yearFile, {QStringLiteral("SELECT K.Barcode ") + inWarehouse +
-                                           QStringLiteral("AND K.Point_Flag = 0 AND K.Barcode IS "
-                                                          "NOT NULL ORDER BY K.K_Code LIMIT 1")});
+    const QString weighed =
+        SqliteScript(yearFile, {QStringLiteral("SELECT K.K_Code ") + inWarehouse +
+                                QStringLiteral("AND K.Point_Flag = 1 ORDER BY "
+                                               "K.K_Code LIMIT 1")});
+    const QString barcode =
+        SqliteScript(yearFile, {QStringLiteral("SELECT K.Barcode ") + inWarehouse +
+                                QStringLiteral("AND K.Point_Flag = 0 AND K.Barcode IS "
+                                               "NOT NULL ORDER BY K.K_Code LIMIT 1")});
     ASSERT_FALSE(weighed.isEmpty() || weighed.startsWith(u"error")) << weighed.toStdString();
     ASSERT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+$")).match(barcode).hasMatch())
         << barcode.toStdString();
-    const QString set = sql(
+    const QString set = SqliteScript(
         yearFile,
         {QStringLiteral("UPDATE KalaId SET K_CodeFani = '99123' WHERE K_Code = '%1'").arg(weighed),
          QStringLiteral("UPDATE Options_BAB SET BAB_IsActive = 1, BAB_ScalePerfix = 21, "
@@ -91,30 +62,14 @@ TEST(ScanOnX, AWeightBarcodeAndACodeWithAQuantityGiveTheirLines)
     QProcess& program = running.process;
     ASSERT_TRUE(program.waitForStarted(10000));
     ProgramOutput out(program);
-    const auto key = [&](const char* k) {
-        run(tool("xdotool"), {QStringLiteral("key"), QString::fromLatin1(k)}, env);
-    };
-    const auto typeText = [&](const QString& t) {
-        run(tool("xdotool"),
-            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), t}, env);
-    };
-    const QString login = waitForWindow(QStringLiteral("ورود اطلاعات کاربر"), env, 180000);
-    ASSERT_FALSE(login.isEmpty()) << out.all().toStdString();
-    run(tool("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), login}, env);
-    for (int i = 0; i < 2; ++i) {
-        typeText(QStringLiteral("demo"));
-        key("Return");
-    }
-    ASSERT_TRUE(out.waitForMatch(QStringLiteral("status bar:"), 30000).hasMatch())
-        << out.all().toStdString();
-    const QString mainWindow = waitForWindow(QStringLiteral("4.0.4.6"), env, 10000);
-    ASSERT_FALSE(mainWindow.isEmpty());
-    run(tool("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow},
-        env);
+    const XKeys keys{env};
+    QString mainWindow;
+    const QString failed = LogInAsDemo(keys, out, &mainWindow);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
     const QString line =
         QStringLiteral("invoice (\\d+) items (\\d+) qty (\\S+) payable (\\S+) footer (\\S+)");
-    key("ctrl+f");
+    keys.key("ctrl+f");
     const auto opened = out.waitForMatch(line, 30000);
     ASSERT_TRUE(opened.hasMatch()) << out.all().toStdString();
     const qlonglong id = opened.captured(1).toLongLong();
@@ -134,14 +89,14 @@ TEST(ScanOnX, AWeightBarcodeAndACodeWithAQuantityGiveTheirLines)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.typed.toStdString());
-        typeText(s.typed);
-        key("Return");
+        keys.type(s.typed);
+        keys.key("Return");
         if (s.picker) {
             const QString picker = waitForWindow(QStringLiteral("انتخاب قیمت کالا"), env, 20000);
             ASSERT_FALSE(picker.isEmpty()) << out.all().toStdString();
             run(tool("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), picker},
                 env);
-            key("Return");
+            keys.key("Return");
         }
         const auto scanned = out.waitForMatch(line, 20000);
         ASSERT_TRUE(scanned.hasMatch()) << out.all().toStdString();

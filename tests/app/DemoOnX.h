@@ -1,0 +1,152 @@
+#pragma once
+
+// The demo company under a real X display: its database made by tavrik-admin, the reads and
+// changes the tests make of its SQLite file, xdotool's keyboard and the demo cashier's login.
+
+#include "tests/app/XDisplay.h"
+
+#include <QDir>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
+#include <QVariantList>
+#include <algorithm>
+
+namespace tavrik::test::x {
+
+// Runs the statements one after the other on a SQLite file, the values bound in order to the
+// last one, and answers the last one's rows. A failed statement answers one row: "error: " and
+// the driver's text.
+inline QList<QStringList> SqliteTable(const QString& file, const QStringList& statements,
+                                      const QVariantList& binds = {})
+{
+    QList<QStringList> out;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo-on-x"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            for (qsizetype i = 0; i < statements.size(); ++i) {
+                out.clear();
+                q.prepare(statements[i]);
+                if (i + 1 == statements.size())
+                    for (const QVariant& b : binds)
+                        q.addBindValue(b);
+                if (!q.exec()) {
+                    out = {{QStringLiteral("error: ") + q.lastError().text()}};
+                    break;
+                }
+                while (q.next()) {
+                    QStringList cols;
+                    for (int c = 0; c < q.record().count(); ++c)
+                        cols << q.value(c).toString();
+                    out << cols;
+                }
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("demo-on-x"));
+    return out;
+}
+
+// Each row's columns joined by ':'.
+inline QStringList SqliteRows(const QString& file, const QString& sql,
+                              const QVariantList& binds = {})
+{
+    QStringList rows;
+    for (const QStringList& r : SqliteTable(file, {sql}, binds))
+        rows << r.join(u':');
+    return rows;
+}
+
+// The first column of the last statement's first row; empty when there is none.
+inline QString SqliteScript(const QString& file, const QStringList& statements,
+                            const QVariantList& binds = {})
+{
+    const QList<QStringList> t = SqliteTable(file, statements, binds);
+    return t.isEmpty() || t.first().isEmpty() ? QString() : t.first().first();
+}
+inline QString SqliteValue(const QString& file, const QString& sql, const QVariantList& binds = {})
+{
+    return SqliteScript(file, QStringList{sql}, binds);
+}
+
+// Makes the demo company under `data` with tavrik-admin; the company-year database file, empty
+// when none was made.
+inline QString MakeDemo(const QString& adminPath, const QString& data,
+                        const QProcessEnvironment& env)
+{
+    run(adminPath, {QStringLiteral("demo"), QStringLiteral("--data"), data}, env, 120000);
+    QString yearFile;
+    for (const QString& f : QDir(data).entryList({QStringLiteral("Tavrik_*.db")}))
+        yearFile = QDir(data).filePath(f);
+    return yearFile;
+}
+
+// xdotool on the display of `env`.
+struct XKeys
+{
+    QProcessEnvironment env;
+    int pauseAfterKeyMs = 0;
+
+    void key(const char* k) const
+    {
+        run(tool("xdotool"), {QStringLiteral("key"), QString::fromLatin1(k)}, env);
+        if (pauseAfterKeyMs > 0)
+            QThread::msleep(pauseAfterKeyMs);
+    }
+    void type(const QString& t) const
+    {
+        run(tool("xdotool"),
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), t}, env);
+    }
+    void focus(const QString& windowId) const
+    {
+        run(tool("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), windowId},
+            env);
+    }
+    // The newest visible window of the process (a dialog just opened).
+    QString newestWindow(qint64 pid) const
+    {
+        const QStringList wins = run(tool("xdotool"),
+                                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                      QStringLiteral("--pid"), QString::number(pid)},
+                                     env)
+                                     .split(u'\n', Qt::SkipEmptyParts);
+        qulonglong newest = 0;
+        for (const QString& id : wins)
+            newest = std::max(newest, id.trimmed().toULongLong());
+        return QString::number(newest);
+    }
+    void focusNewest(qint64 pid) const { focus(newestWindow(pid)); }
+};
+
+// Waits for the login window, logs in as the demo cashier and focuses the main window. Empty on
+// success, else what went wrong and the program's output.
+inline QString LogInAsDemo(const XKeys& keys, ProgramOutput& out, QString* mainWindow = nullptr)
+{
+    const QString login = waitForWindow(QStringLiteral("ورود اطلاعات کاربر"), keys.env, 180000);
+    if (login.isEmpty())
+        return QStringLiteral("no login window\n") + out.all();
+    keys.focus(login);
+    for (int i = 0; i < 2; ++i) {
+        keys.type(QStringLiteral("demo"));
+        keys.key("Return");
+    }
+    if (!out.waitForMatch(QStringLiteral("status bar:"), 30000).hasMatch())
+        return QStringLiteral("the demo cashier was not logged in\n") + out.all();
+    const QString main = waitForWindow(QStringLiteral("4.0.4.6"), keys.env, 10000);
+    if (main.isEmpty())
+        return QStringLiteral("no main window\n") + out.all();
+    keys.focus(main);
+    if (mainWindow)
+        *mainWindow = main;
+    return {};
+}
+
+} // namespace tavrik::test::x
