@@ -376,7 +376,7 @@ AddResult GoodsAdder::ScanGoods(const ScanAction& a)
 }
 
 AddResult GoodsAdder::AddGoodsByCode(const QString& K_Code, bool weightMode, bool quantityMode,
-                                     const QString& boxText)
+                                     const QString& boxText, Quantity q)
 {
     AddResult r;
     if (K_Code.isEmpty())
@@ -410,7 +410,6 @@ AddResult GoodsAdder::AddGoodsByCode(const QString& K_Code, bool weightMode, boo
     const QString text = boxText.trimmed();
     if (weightMode && text.size() == m_s.layouts.weight.barLen)
         return AddWeighedGoods(*g, text);
-    Quantity q = Quantity::fromWhole(1);
     if (quantityMode) {
         const qsizetype hash = text.indexOf(u'#');
         if (hash >= 0) {
@@ -627,34 +626,7 @@ AddResult GoodsAdder::AddScaleReceiptLine(const QString& K_Code, Currency tax, C
 
 AddResult GoodsAdder::AddCardGoods(const QString& K_Code, Quantity q)
 {
-    AddResult r;
-    const auto g =
-        OpenGoodsRow(m_ctx.store->serverConnection(), A_Code, K_Code, m_ctx.PosPriceField);
-    if (!g)
-        return r;
-    const bool noStock =
-        g->Point_Flag ? !(g->Mojodi > Quantity()) : g->Mojodi < Quantity::fromWhole(1);
-    if (g->Ctrl && noStock) {
-        beep();
-        if (ShowQuestionMessage(AddTexts::ZeroStock + lastName(), mtConfirmation, mbOK | mbRetry) ==
-            mrOk) {
-            r.outcome = AddOutcome::Refused;
-            r.box = BoxAfter::Select;
-            return r;
-        }
-    }
-    if (g->listPrice.isZero()) {
-        beep();
-        ShowQuestionMessage(AddTexts::NoPrice + lastName(), mtConfirmation, mbOK | mbRetry);
-        if (m_s.canChangePrice)
-            return dialog(*g, BoxAfter::Select);
-        r.outcome = AddOutcome::Refused;
-        r.box = BoxAfter::Select;
-        return r;
-    }
-    if (g->tracked() || g->Point_Flag)
-        return dialog(*g, BoxAfter::Keep);
-    return AddScannedGoods(*g, q);
+    return AddGoodsByCode(K_Code, false, false, QString(), q);
 }
 
 int GoodsAdder::AddBasket(QChar key)

@@ -182,9 +182,9 @@ public:
     // part first, then the code through uspLockUpKala.
     AddResult ScanGoods(const ScanAction& a);
     // A goods code named by the scan box (weight mode: a weight barcode; quantity mode: a
-    // quantity after "#" in `boxText`).
+    // quantity after "#" in `boxText`, else `q`).
     AddResult AddGoodsByCode(const QString& K_Code, bool weightMode, bool quantityMode,
-                             const QString& boxText);
+                             const QString& boxText, Quantity q = Quantity::fromWhole(1));
     AddResult AddScannedGoods(const GoodsRow& g, Quantity q);
     bool CheckStockAndPrice(const GoodsRow& g, Currency price, Quantity q, AddResult& r);
     // The stock and price test of a quantity change of a line; true when the change may go on
