@@ -245,8 +245,9 @@ TEST_P(ReportWindows, DesignerEditsTextsFieldsFontsPositionsAndVisibility)
     ASSERT_TRUE(d.setItemProperty(QStringLiteral("text"), QStringLiteral("[Gone.\"X\"]")));
     d.refreshPreview();
     EXPECT_TRUE(d.statusText().contains(u"Gone"));
+    const QString memoName = memo->name; // the object goes with its deletion
     EXPECT_TRUE(d.deleteSelected());
-    EXPECT_EQ(r.findObject(memo->name), nullptr);
+    EXPECT_EQ(r.findObject(memoName), nullptr);
     EXPECT_TRUE(d.isModified());
 }
 
