@@ -342,9 +342,11 @@ void SalePanels::placePanels()
 
 bool SalePanels::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::Resize)
+    // The event's kind first: a box being destroyed still sends events, and is no longer a
+    // line edit to compare with.
+    if (event->type() == QEvent::Resize && watched == m_window)
         placePanels();
-    if (watched == m_scanBox && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress && watched == m_scanBox) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             m_number->hide();
