@@ -19,18 +19,14 @@ TCardRunner::~TCardRunner()
     m_worker.reset();
 }
 
+// The job frees the runner itself (run() does, before it tells the result).
 bool TCardRunner::start(std::function<void(TCard&)> job)
 {
     bool expected = false;
     if (!m_running.compare_exchange_strong(expected, true))
         return false;
     QMetaObject::invokeMethod(
-        m_worker.get(),
-        [this, job = std::move(job)] {
-            job(m_card);
-            m_running.store(false);
-        },
-        Qt::QueuedConnection);
+        m_worker.get(), [this, job = std::move(job)] { job(m_card); }, Qt::QueuedConnection);
     return true;
 }
 

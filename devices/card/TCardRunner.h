@@ -27,13 +27,16 @@ public:
     bool busy() const { return m_running.load(); }
 
     // Runs op(card) on the card thread and then done(result) on the thread of `context` (while
-    // `context` lives). Answers false, running nothing, while an operation is running.
+    // `context` lives); the runner is free again before done runs. Answers false, running
+    // nothing, while an operation is running.
     template <class R>
     bool run(std::function<R(TCard&)> op, QObject* context, std::function<void(R)> done)
     {
-        return start([op = std::move(op), ctx = QPointer<QObject>(context),
+        return start([this, op = std::move(op), ctx = QPointer<QObject>(context),
                       done = std::move(done)](TCard& card) {
             R result = op(card);
+            // Free before the result is told, so that `done` may start the next operation.
+            m_running.store(false);
             if (ctx) {
                 QMetaObject::invokeMethod(
                     ctx.data(),

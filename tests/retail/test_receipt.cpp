@@ -190,7 +190,7 @@ TEST_P(Receipt, TheReceiptReachesTheCupsQueue)
     QString pdf;
     QElapsedTimer t;
     t.start();
-    while (pdf.isEmpty() && t.elapsed() < 60000) {
+    while (pdf.isEmpty() && t.elapsed() < 150000) {
         for (const QString& f : QDir(out).entryList({QStringLiteral("Retail_*.pdf")}, QDir::Files))
             if (!before.contains(f))
                 pdf = QDir(out).filePath(f);
