@@ -9,9 +9,11 @@
 #include "tests/platform/report/ReportTestUtil.h"
 #include "tests/retail/test_issue_fixture.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 using namespace tavrik;
@@ -184,6 +186,7 @@ TEST_P(Receipt, TheReceiptReachesTheCupsQueue)
     s.p1->name = printer;
     s.p1->copies = 1;
     const QStringList before = QDir(out).entryList({QStringLiteral("Retail_*.pdf")}, QDir::Files);
+    const QDateTime printed = QDateTime::currentDateTime().addSecs(-1);
     test::ScriptedAnswerer answers;
     PrintInvoice(reports, s, nu, false, QStringLiteral("1403/01/15"));
     EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(u'|').toStdString();
@@ -191,9 +194,12 @@ TEST_P(Receipt, TheReceiptReachesTheCupsQueue)
     QElapsedTimer t;
     t.start();
     while (pdf.isEmpty() && t.elapsed() < 150000) {
-        for (const QString& f : QDir(out).entryList({QStringLiteral("Retail_*.pdf")}, QDir::Files))
-            if (!before.contains(f))
-                pdf = QDir(out).filePath(f);
+        // A new file, or one whose name an earlier job's file had (cups-pdf names a file by its
+        // job's title) written since the print.
+        for (const QFileInfo& f :
+             QDir(out).entryInfoList({QStringLiteral("Retail_*.pdf")}, QDir::Files))
+            if (!before.contains(f.fileName()) || f.lastModified() >= printed)
+                pdf = f.filePath();
         QThread::msleep(200);
     }
     ASSERT_FALSE(pdf.isEmpty()) << "no PDF from cups-pdf in " << out.toStdString();
