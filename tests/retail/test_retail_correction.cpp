@@ -11,6 +11,12 @@
 #include "common/Clock.h"
 #include "common/SolarCalendar.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <cstdio>
+#include <cstdlib>
+
 using namespace tavrik;
 using db::Query;
 using db::StoredProc;
@@ -19,6 +25,42 @@ namespace Corr = tavrik::database::CorrectionAnswer;
 namespace Del = tavrik::database::DeleteAnswer;
 
 namespace {
+
+QString env(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
+
+// The child of the kill test: corrects invoice TAVRIK_CHILD_RNU from the copy and payment it
+// is given, and stops where TAVRIK_ISSUE_STOP says until it is killed.
+TEST(CorrectionCrashChild, CorrectOneInvoice)
+{
+    if (env("TAVRIK_CHILD_RNU").isEmpty())
+        GTEST_SKIP() << "run by the kill test only";
+    db::ConnectionSettings s;
+    s.engine = env("TAVRIK_CHILD_ENGINE") == u"pg" ? db::Engine::PostgreSQL : db::Engine::SQLite;
+    s.database = env("TAVRIK_CHILD_DB");
+    s.attach = env("TAVRIK_CHILD_ATTACH").split(u',', Qt::SkipEmptyParts);
+    s.dataFolder = env("TAVRIK_CHILD_FOLDER");
+    s.host = env("TAVRIK_CHILD_HOST");
+    s.port = env("TAVRIK_CHILD_PORT").toInt();
+    s.user = env("TAVRIK_CHILD_USER");
+    s.password = env("TAVRIK_CHILD_PASSWORD");
+    s.pgDatabase = env("TAVRIK_CHILD_PGDB");
+    db::Connection server(s);
+    server.open();
+    StoredProc sp(server, QStringLiteral("Correction_F_Store;1"));
+    sp.param(QStringLiteral("R_Nu")) = env("TAVRIK_CHILD_RNU").toInt();
+    sp.param(QStringLiteral("F_TmpID")) = env("TAVRIK_CHILD_COPY").toLongLong();
+    sp.param(QStringLiteral("V_TmpID")) = env("TAVRIK_CHILD_PAYMENT").toLongLong();
+    sp.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
+    sp.param(QStringLiteral("Cash_Code")) = QStringLiteral("1");
+    sp.param(QStringLiteral("ActiveShiftID")) = env("TAVRIK_CHILD_SHIFT").toLongLong();
+    sp.execProc();
+    std::printf("corrected %d\n", sp.returnValue());
+    std::fflush(stdout);
+    std::_Exit(sp.returnValue() >= 0 ? 0 : 3);
+}
 
 struct Pay
 {
@@ -495,6 +537,74 @@ TEST_P(Correction, TheCopyAndTheCheckAnswerForTheInvoiceAsItStands)
     const int copy = copyOf(other);
     exec(year(), "UPDATE HeadS SET Fiexd = 0");
     EXPECT_EQ(correct(rNu, copy, cashFor(copy)), Corr::NoInvoice);
+}
+
+TEST_P(Correction, AKilledCorrectionLeavesTheInvoiceAsItWas)
+{
+    const int rNu = issue({{"0001", "2", "720000"}, {"0007", "1", "11500000"}});
+    const Quantity s1 = stock("0001");
+    for (const char* stop : {"correction-taken-back", "issue-voucher", "issue-written", ""}) {
+        SCOPED_TRACE(stop);
+        const int copy = copyOf(rNu);
+        ASSERT_GT(copy, 0);
+        exec(year(), "UPDATE TmpDFactor SET K_Qty1 = 1 WHERE K_Code = '0001'");
+        const qint64 v = cashFor(copy);
+        const QString before = snapshot();
+
+        const db::ConnectionSettings s = inst().yearSettings();
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("TAVRIK_CHILD_ENGINE"), s.engine == db::Engine::PostgreSQL
+                                                            ? QStringLiteral("pg")
+                                                            : QStringLiteral("sqlite"));
+        e.insert(QStringLiteral("TAVRIK_CHILD_DB"), s.database);
+        e.insert(QStringLiteral("TAVRIK_CHILD_ATTACH"), s.attach.join(u','));
+        e.insert(QStringLiteral("TAVRIK_CHILD_FOLDER"), s.dataFolder);
+        e.insert(QStringLiteral("TAVRIK_CHILD_HOST"), s.host);
+        e.insert(QStringLiteral("TAVRIK_CHILD_PORT"), QString::number(s.port));
+        e.insert(QStringLiteral("TAVRIK_CHILD_USER"), s.user);
+        e.insert(QStringLiteral("TAVRIK_CHILD_PASSWORD"), s.password);
+        e.insert(QStringLiteral("TAVRIK_CHILD_PGDB"), s.pgDatabase);
+        e.insert(QStringLiteral("TAVRIK_CHILD_RNU"), QString::number(rNu));
+        e.insert(QStringLiteral("TAVRIK_CHILD_COPY"), QString::number(copy));
+        e.insert(QStringLiteral("TAVRIK_CHILD_PAYMENT"), QString::number(v));
+        e.insert(QStringLiteral("TAVRIK_CHILD_SHIFT"), QString::number(shift));
+        const QByteArray point(stop);
+        if (point.isEmpty())
+            e.remove(QStringLiteral("TAVRIK_ISSUE_STOP"));
+        else
+            e.insert(QStringLiteral("TAVRIK_ISSUE_STOP"), QString::fromLatin1(point));
+        QProcess p;
+        p.setProcessEnvironment(e);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=CorrectionCrashChild.CorrectOneInvoice")});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        QByteArray out;
+        if (!point.isEmpty()) {
+            while (!out.contains(QByteArray(point + '\n')) && p.state() == QProcess::Running &&
+                   p.waitForReadyRead(60000))
+                out += p.readAllStandardOutput();
+            EXPECT_TRUE(out.contains(point)) << "the child did not reach " << stop;
+            p.kill();
+        }
+        p.waitForFinished(120000);
+        out += p.readAllStandardOutput();
+        if (point.isEmpty()) {
+            // Run to its end, the correction is stored.
+            EXPECT_TRUE(out.contains("corrected ")) << out.constData();
+            EXPECT_EQ(p.exitCode(), 0);
+            EXPECT_EQ(stock("0001"), s1 + qty("1"));
+            EXPECT_EQ(count("SELECT COUNT(*) FROM H_Retail"), 1);
+            EXPECT_EQ(amount("SELECT SUM(BEDEH) FROM Sanad"), amount("SELECT SUM(BESTAN) FROM "
+                                                                     "Sanad"));
+        } else {
+            // Killed midway: the invoice, its stock and its voucher as they were.
+            EXPECT_EQ(snapshot(), before);
+            EXPECT_EQ(stock("0001"), s1);
+            exec(year(), "DELETE FROM TmpHFactor");
+            exec(year(), "DELETE FROM TmpHVajh");
+        }
+    }
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(Correction);
