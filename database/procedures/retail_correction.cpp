@@ -54,14 +54,13 @@ QString ActingRefusalText(int rv, bool deleting)
     }
 }
 
+void LockRetailInvoices(db::Connection& c)
+{
+    Query(c, QStringLiteral("UPDATE Retail_NumLock SET LastNum = LastNum WHERE Id = 1")).exec();
+}
+
 std::optional<IssuedRetail> ReadIssuedRetail(db::Connection& c, int rNu)
 {
-    // The update locks the invoice's row (PostgreSQL) or takes the write lock (SQLite) before
-    // anything is read, so two stations never take back the same invoice at once.
-    Query lock(c, QStringLiteral("UPDATE H_Retail SET R_Nu = R_Nu WHERE R_Nu = :R"));
-    lock.bind(QStringLiteral("R"), rNu).exec();
-    if (lock.rowsAffected() == 0)
-        return std::nullopt;
     Query q(c, QStringLiteral("SELECT R_Nu, R_Id, PSh_ID, Cashier_Code, Cash_Code, Guy_Code, "
                               "B_Name, B_Addr, B_Tel, B_Mobile, B_NationalCode, R_NuOnDAte, "
                               "R_DayKey, R_Time, LinkId, Sanad_Num, Hv_Nu, TmpH_Id, IS_Paid, "
@@ -399,6 +398,7 @@ REGISTER_PROCEDURE("Correction_F_Store",
                     {"ActiveShiftID", In, Int64}},
                    [](ProcContext& c) {
                        auto& db = c.connection();
+                       LockRetailInvoices(db);
                        if (const int rv = actingRefusal(c, CapabilityCorrectInvoice)) {
                            c.refuse(rv);
                            return;
@@ -459,6 +459,7 @@ REGISTER_PROCEDURE("Del_F_Store",
                     {"ActiveShiftID", In, Int64}},
                    [](ProcContext& c) {
                        auto& db = c.connection();
+                       LockRetailInvoices(db);
                        if (const int rv = actingRefusal(c, CapabilityDeleteInvoice)) {
                            c.refuse(rv);
                            return;
