@@ -20,10 +20,12 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
+#include <QHash>
 #include <limits>
 
 using tavrik::Clock;
 using tavrik::Currency;
+using tavrik::Quantity;
 using tavrik::db::Field;
 using tavrik::db::ProcContext;
 using tavrik::db::Query;
@@ -205,6 +207,33 @@ void takeBack(tavrik::db::Connection& db, const IssuedRetail& r)
     Query(db, QStringLiteral("DELETE FROM H_Retail WHERE R_Nu = :R"))
         .bind(QStringLiteral("R"), rNu)
         .exec();
+}
+
+// Whether the working copy sells more of a goods item than an active sale condition allows at
+// the copy's date (the condition line's SCD_MaxQty; 0 sets no limit).
+bool saleConditionExceeded(tavrik::db::Connection& db, qint64 F)
+{
+    QHash<QString, Quantity> sold;
+    {
+        Query q(db, QStringLiteral("SELECT K_Code, K_Qty1 FROM TmpDFactor WHERE Id = :F"));
+        q.bind(QStringLiteral("F"), qlonglong(F)).exec();
+        while (q.next())
+            sold[q.at(0).toString().trimmed()] += q.at(1).toQuantity();
+    }
+    const Field date = Query::scalar(db,
+                                     QStringLiteral("SELECT Tarikh_faktor FROM TmpHFactor "
+                                                    "WHERE Id = :F"),
+                                     {{QStringLiteral("F"), Value(qlonglong(F))}});
+    Query q(db, QStringLiteral("SELECT d.K_Code, d.SCD_MaxQty FROM SaleCondition_D d JOIN "
+                               "SaleCondition_H h ON h.SCH_ID = d.HID WHERE h.SCh_Active = 1 AND "
+                               "h.SCH_AzDate <= :D AND d.SCD_MaxQty > 0"));
+    q.bind(QStringLiteral("D"), date.isNull() ? Clock::now() : date.toDateTime()).exec();
+    while (q.next()) {
+        const auto it = sold.constFind(q.at(0).toString().trimmed());
+        if (it != sold.constEnd() && *it > q.at(1).toQuantity())
+            return true;
+    }
+    return false;
 }
 
 int correctionAnswer(RetailRefusal r)
@@ -435,6 +464,10 @@ REGISTER_PROCEDURE("Correction_F_Store",
                            return;
                        }
 
+                       if (saleConditionExceeded(db, F)) {
+                           c.refuse(CorrectionAnswer::SaleConditionExceeded);
+                           return;
+                       }
                        takeBack(db, *issued);
                        IssueStopPoint("correction-taken-back");
 

@@ -459,7 +459,7 @@ TEST_P(Correction, RefusalsAreAnsweredBeforeAnyWrite)
     }
 }
 
-TEST_P(Correction, AFailureAfterTheInvoiceIsTakenBackLeavesItWhole)
+TEST_P(Correction, ARefusedOrFailedCorrectionLeavesTheInvoiceWhole)
 {
     const int rNu = issue({{"0001", "2", "720000"}});
     struct Case
@@ -476,6 +476,13 @@ TEST_P(Correction, AFailureAfterTheInvoiceIsTakenBackLeavesItWhole)
          }},
         {"a payment that does not cover an anonymous buyer", Corr::NoParty,
          [](db::Connection& y) { y.execute(QStringLiteral("UPDATE TmpDVajh SET V_Price = 1")); }},
+        {"more than a sale condition allows", Corr::SaleConditionExceeded,
+         [](db::Connection& y) {
+             y.execute(QStringLiteral("INSERT INTO SaleCondition_H (SCH_AzDate, SCh_Active) "
+                                      "VALUES ('2000-01-01', 1)"));
+             y.execute(QStringLiteral("INSERT INTO SaleCondition_D (HID, K_Code, SCD_MaxQty) "
+                                      "SELECT MAX(SCH_ID), '0001', 1.5 FROM SaleCondition_H"));
+         }},
         {"the corrected copy without lines", Corr::NothingToIssue,
          [](db::Connection& y) { y.execute(QStringLiteral("DELETE FROM TmpDFactor")); }},
         {"an error as the invoice is written again", 0,
