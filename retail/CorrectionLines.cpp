@@ -659,11 +659,36 @@ bool CorrectionLines::DeleteLine(qint64 rowId)
     return true;
 }
 
+QuantityResult CorrectionLines::changeLineQuantity(qint64 rowId, const QuantityChange& change)
+{
+    const auto line = m_store->line(ctx.id, rowId);
+    if (!line)
+        return QuantityResult::LineVanished;
+    // A goods the warehouse's goods query no longer returns counts as one counted by the piece
+    // without packages.
+    const auto g = goodsRow(line->A_Code, line->K_Code);
+    if (g && g->tracked())
+        return QuantityResult::Tracked;
+    const auto q = NewLineQuantity(change, line->K_Qty1, g && g->Point_Flag);
+    if (!q)
+        return QuantityResult::NotPositive;
+    LineValues v;
+    v.K_Qty1 = *q;
+    v.K_Qty2 = PackagesOf(*q, g ? g->K_NuInBox : Quantity());
+    v.Price = line->Price;
+    v.Takhfif = changeDiscount(line->K_Code, v.Price, v.K_Qty1, line->Takhfif);
+    taxOf(line->K_Code, v.K_Qty1, v.Price, v.Takhfif, v);
+    v.K_Desc = line->K_Desc; // the line keeps its description
+    v.A_Code = line->A_Code;
+    v.K_Code = line->K_Code;
+    return m_store->updateLine(rowId, v) ? QuantityResult::Changed : QuantityResult::LineVanished;
+}
+
 QuantityResult CorrectionLines::ChangeQuantity(qint64 rowId, const QuantityChange& change)
 {
     QuantityResult result = QuantityResult::LineVanished;
     InOneTransaction(m_year, [&] {
-        result = ChangeLineQuantity(ctx, rowId, change);
+        result = changeLineQuantity(rowId, change);
         if (result == QuantityResult::Changed) {
             RefreshCorrectionTotals();
             if (refresh)

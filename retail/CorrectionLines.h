@@ -166,6 +166,7 @@ private:
     qint64 insert(const GoodsRow& g, const LineValues& v);
     bool update(const InvoiceLine& line, LineValues v);
     void afterInsert(qint64 rowId);
+    QuantityResult changeLineQuantity(qint64 rowId, const QuantityChange& change);
 
     db::Connection& m_year;
     std::unique_ptr<WorkingInvoiceStore> m_store;

@@ -137,7 +137,6 @@ QuantityResult ChangeLineQuantity(LineContext& ctx, qint64 rowId, const Quantity
     v.K_Qty2 = PackagesOf(*q, g.nuInBox);
     v.Price = line->Price;
     v.Takhfif = line->Takhfif;
-    v.K_Desc = line->K_Desc; // a quantity change keeps the line's description (its seller)
     return UpdateTempLine(ctx, line->K_Code, true, v, rowId) ? QuantityResult::Changed
                                                              : QuantityResult::LineVanished;
 }
