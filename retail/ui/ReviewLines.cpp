@@ -104,6 +104,20 @@ ReviewLines::ReviewLines(db::Connection& year, QWidget* parent)
     cxGrid1->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
     cxGrid1->installEventFilter(this);
 
+    // The filter row: goods and warehouse names by "contains".
+    auto* filters = new QHBoxLayout;
+    FilterKName = new QLineEdit(this);
+    FilterKName->setObjectName(QStringLiteral("FilterKName"));
+    FilterKName->setPlaceholderText(QStringLiteral("نام كالا"));
+    FilterAName = new QLineEdit(this);
+    FilterAName->setObjectName(QStringLiteral("FilterAName"));
+    FilterAName->setPlaceholderText(QStringLiteral("نام انبار"));
+    filters->addWidget(FilterAName);
+    filters->addWidget(FilterKName);
+    filters->addStretch();
+    for (QLineEdit* f : {FilterKName, FilterAName})
+        connect(f, &QLineEdit::textChanged, this, [this] { applyFilter(); });
+
     auto* footer = new QHBoxLayout;
     lblFooterTotal = new QLabel(this);
     lblFooterTotal->setObjectName(QStringLiteral("lblFooterTotal"));
@@ -133,6 +147,7 @@ ReviewLines::ReviewLines(db::Connection& year, QWidget* parent)
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
+    v->addLayout(filters);
     v->addWidget(cxGrid1, 1);
     v->addLayout(footer);
     v->addWidget(cxHeader1);
@@ -387,6 +402,19 @@ void ReviewLines::showLines(const QList<ReviewLine>& lines, qint64 positionOn)
     lblFooterTotal->setText(moneyText(total) + QStringLiteral(".ريال"));
     lblFooterTax->setText(moneyText(tax));
     lblFooterDiscount->setText(moneyText(discount));
+    applyFilter();
+}
+
+void ReviewLines::applyFilter()
+{
+    const QString name = FilterKName->text().trimmed();
+    const QString warehouse = FilterAName->text().trimmed();
+    for (int r = 0; r < cxGrid1->rowCount(); ++r) {
+        const bool shown =
+            cxGrid1->item(r, ColName)->text().contains(name, Qt::CaseInsensitive) &&
+            cxGrid1->item(r, ColWarehouse)->text().contains(warehouse, Qt::CaseInsensitive);
+        cxGrid1->setRowHidden(r, !shown);
+    }
 }
 
 void ReviewLines::refresh(qint64 rowId)
@@ -532,7 +560,9 @@ void ReviewLines::openDetail(int section)
     qint64 headerId = m_ctx.tmpId;
     if (!correcting())
         headerId =
-            Query::scalar(m_year, QStringLiteral("SELECT Hv_Nu FROM H_Retail WHERE R_Id = :R"),
+            Query::scalar(m_year,
+                          QStringLiteral("SELECT MIN(V.Hv_Id) FROM H_Havaleh V JOIN H_Retail H ON "
+                                         "V.Hv_Nu = H.Hv_Nu WHERE H.R_Id = :R"),
                           {{QStringLiteral("R"), qlonglong(m_R_Id)}})
                 .toInt64();
     const QString className = QStringLiteral("TFSeletedKala_Detail");

@@ -87,6 +87,7 @@ private:
     void applyColumns();
     void openDetail(int section);
     void enableSections();
+    void applyFilter();
 
     db::Connection& m_year;
     std::unique_ptr<CorrectionLines> m_core;
@@ -98,6 +99,8 @@ private:
     QComboBox* cxLookupAnbar = nullptr;
     QLineEdit* Ed_SearchKala = nullptr;
     QTableWidget* cxGrid1 = nullptr;
+    QLineEdit* FilterKName = nullptr;
+    QLineEdit* FilterAName = nullptr;
     QWidget* cxHeader1 = nullptr;
     QPushButton* m_sections[6] = {};
     QLabel* lblFooterTotal = nullptr;

@@ -96,6 +96,14 @@ TEST_P(ReviewLinesDb, TheIssuedLinesAreShownAndNothingCanBeAdded)
     EXPECT_EQ(cell(panel, 0, u"واحد كالا"_qs), u"عدد"_qs);
     EXPECT_EQ(panel.findChild<QLabel*>(QStringLiteral("lblFooterTotal"))->text(),
               u"923,000.ريال"_qs);
+    // The filter row keeps the lines whose goods name contains the text.
+    auto* grid = panel.findChild<QTableWidget*>(QStringLiteral("cxGrid1"));
+    auto* byName = panel.findChild<QLineEdit*>(QStringLiteral("FilterKName"));
+    byName->setText(u"گوش"_qs);
+    EXPECT_TRUE(grid->isRowHidden(0));
+    EXPECT_FALSE(grid->isRowHidden(1));
+    byName->clear();
+    EXPECT_FALSE(grid->isRowHidden(0));
     EXPECT_FALSE(panel.warehouseBox()->isEnabled());
     for (int s = 3; s <= 5; ++s)
         EXPECT_FALSE(panel.sectionClickable(s)) << s;
@@ -111,7 +119,6 @@ TEST_P(ReviewLinesDb, TheIssuedLinesAreShownAndNothingCanBeAdded)
 
     // The serial viewer opens for the tracked goods only.
     answers.clear();
-    auto* grid = panel.findChild<QTableWidget*>(QStringLiteral("cxGrid1"));
     grid->setCurrentCell(0, 1);
     EXPECT_TRUE(press(panel, Qt::Key_F8, Qt::ShiftModifier));
     EXPECT_TRUE(panel.openedWindows().isEmpty());
