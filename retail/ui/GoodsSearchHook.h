@@ -51,6 +51,10 @@ struct GoodsLineRequest
     QString TarafeFactorCode;
     bool priceEnabled = false; // cashier capability 3
     bool descriptionVisible = false;
+    QString DateOfFactor; // solar text, empty: the dialog's own
+    // Whether the tracked rows already chosen for the line stand as they are; false makes
+    // the dialog ask for them again.
+    bool selectionsCorrect = true;
 };
 using GoodsLineDialogFunction =
     std::function<bool(const GoodsLineRequest&, const GoodsRow&, DialogLine& line)>;
