@@ -183,6 +183,40 @@ ScanAction ParseScanText(const QString& raw, bool hasCurrentLine, const ScanLayo
     return a;
 }
 
+ScanAction ParseScanText(const QString& raw, bool hasCurrentLine, const ScanLayouts& layouts,
+                         ScanSyntax syntax)
+{
+    if (syntax == ScanSyntax::Sale)
+        return ParseScanText(raw, hasCurrentLine, layouts);
+    // No scale receipts: the reduced box reads only the weight barcodes of the layouts.
+    ScanLayouts weightOnly;
+    weightOnly.weight = layouts.weight;
+    ScanAction a;
+    const QString t = raw.trimmed();
+    if (t == u".") {
+        a.text = t;
+        a.command = ScanCommand::Goods;
+        a.code = t;
+        return a;
+    }
+    a = ParseScanText(raw, hasCurrentLine, weightOnly);
+    if (a.command == ScanCommand::Goods && a.quantityMode) {
+        // "#" is no quantity here: the whole text is the code.
+        a.code = a.text;
+        a.quantityMode = false;
+        a.quantityText.clear();
+        a.quantity.reset();
+    }
+    return a;
+}
+
+ScanKeyAction ClassifyScanKey(QChar c, bool touchPanelOn, bool warehouseChosen, ScanSyntax syntax)
+{
+    if (syntax == ScanSyntax::Reduced && (c == u'*' || c == u'#'))
+        return ScanKeyAction::Drop;
+    return ClassifyScanKey(c, touchPanelOn, warehouseChosen);
+}
+
 ScanKeyAction ClassifyScanKey(QChar c, bool touchPanelOn, bool warehouseChosen)
 {
     if (c.isLetter())

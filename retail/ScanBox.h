@@ -123,6 +123,17 @@ struct ScanAction
 // line.
 ScanAction ParseScanText(const QString& text, bool hasCurrentLine, const ScanLayouts& layouts);
 
+// The syntaxes a scan box reads. The sale counter's is the full one; a box over a document
+// that only names goods (a sales return) knows no customer card, no scale receipt and no
+// quantity after "#", and drops "#" and "*" as it drops the other signs.
+enum class ScanSyntax
+{
+    Sale,
+    Reduced,
+};
+ScanAction ParseScanText(const QString& text, bool hasCurrentLine, const ScanLayouts& layouts,
+                         ScanSyntax syntax);
+
 // A key typed into the box.
 enum class ScanKeyAction
 {
@@ -132,6 +143,7 @@ enum class ScanKeyAction
     SearchByCode, // "*": the goods search with the text typed so far as a code
 };
 ScanKeyAction ClassifyScanKey(QChar c, bool touchPanelOn, bool warehouseChosen);
+ScanKeyAction ClassifyScanKey(QChar c, bool touchPanelOn, bool warehouseChosen, ScanSyntax syntax);
 
 // Where the goods search takes the text it opens with (KindOfSearchKala: 1 "N", 3 "F").
 enum class SearchBox

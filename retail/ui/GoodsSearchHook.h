@@ -51,6 +51,10 @@ struct GoodsLineRequest
     QString TarafeFactorCode;
     bool priceEnabled = false; // cashier capability 3
     bool descriptionVisible = false;
+    // A sales return: the dialog serves the return document (no stock test, no discount box).
+    bool saleReturn = false;
+    QString S_AName;      // the warehouse's name as its box shows it; empty: the code
+    QString DateOfFactor; // the document's date text
 };
 using GoodsLineDialogFunction =
     std::function<bool(const GoodsLineRequest&, const GoodsRow&, DialogLine& line)>;
