@@ -512,6 +512,11 @@ void PosBfoLines::EditCurrentLine()
     const qint64 rowId = currentRowId();
     if (rowId <= 0)
         return;
+    const auto line = m_store->line(m_lines->TmpFaktorID, rowId);
+    if (line && !line->A_Code.isEmpty() && line->A_Code != m_lines->SelectedAnbarCode) {
+        m_lines->SelectedAnbarCode = line->A_Code;
+        emit warehouseSwitched(line->A_Code);
+    }
     bool vanished = false;
     guarded([&] { m_lines->EditLine(rowId, &vanished); });
     if (vanished)

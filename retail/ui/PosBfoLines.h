@@ -50,6 +50,9 @@ signals:
     void linesChanged();       // the window re-reads the header (AssighHeadTemp)
     void partyRequested();     // Ctrl+Space in the scan box
     void warehouseRequested(); // a goods was named with no warehouse chosen
+    // The line being edited lies in another warehouse than the chosen one: the panel took it
+    // as its warehouse, the window shows it in its box.
+    void warehouseSwitched(const QString& A_Code);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -8,6 +8,7 @@
 #include "tests/retail/ReturnLinesFixture.h"
 #include "tests/support/ScriptedAnswerer.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -236,6 +237,65 @@ TEST_P(PosBfoLinesDb, CtrlSpaceAsksForThePartyAndTheStockNeedsItsRight)
     enter(QStringLiteral("6260000000019"));
     QTest::keyClick(grid, Qt::Key_Plus, Qt::KeypadModifier);
     EXPECT_EQ(answers.texts(), QStringList{ReturnTexts::NoAccess});
+}
+
+TEST_P(PosBfoLinesDb, EnterOnTheGridEditsAndTheViewersOpenOnlyForTrackedGoods)
+{
+    test::ScriptedAnswerer answers;
+    enter(QStringLiteral("6260000000019"));
+    int dialogs = 0;
+    GoodsLineDialog() = [&](const GoodsLineRequest& r, const GoodsRow& g, DialogLine& d) {
+        ++dialogs;
+        EXPECT_TRUE(r.saleReturn);
+        EXPECT_EQ(g.K_Code, QStringLiteral("0001"));
+        EXPECT_EQ(d.quantity, Quantity::fromWhole(dialogs == 1 ? 1 : 4)); // the line's own
+        d.quantity = Quantity::fromWhole(4);
+        return true;
+    };
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(cell(0, "مقدار"), QStringLiteral("4"));
+
+    // A line of another warehouse takes the panel there before it is edited.
+    exec(year(), "INSERT INTO AnbarId (A_Code, A_Name) VALUES ('002', 'دوم')");
+    exec(year(), "INSERT INTO Inventory (A_Code, K_Code, Mojodi) VALUES ('002', '0001', 1)");
+    exec(year(), "UPDATE TmpDFactor SET A_Code = '002'");
+    QSignalSpy switched(panel.get(), &PosBfoLines::warehouseSwitched);
+    QTest::keyClick(grid, Qt::Key_Return);
+    ASSERT_EQ(switched.count(), 1);
+    EXPECT_EQ(switched[0][0].toString(), QStringLiteral("002"));
+    EXPECT_EQ(panel->lines().SelectedAnbarCode, QStringLiteral("002"));
+    EXPECT_EQ(dialogs, 2);
+
+    // Serials of a goods kept by serial open the line-detail window; a goods without serials
+    // gets the check's message instead.
+    const auto opened = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->property("windowClass").toString() == u"TFSeletedKala_Detail" &&
+                w->isVisible()) {
+                ++n;
+                w->close();
+            }
+        return n;
+    };
+    QKeyEvent shiftF8(QEvent::KeyPress, Qt::Key_F8, Qt::ShiftModifier);
+    answers.clear();
+    EXPECT_TRUE(panel->handleKey(&shiftF8));
+    EXPECT_EQ(opened(), 0);
+    EXPECT_EQ(answers.texts().size(), 1);
+    panel->setWarehouse(QStringLiteral("001"));
+    exec(year(), "DELETE FROM TmpDFactor");
+    exec(year(), "UPDATE KalaId SET Karmozd_Per = 0");
+    panel->setInvoice(tmpId);
+    GoodsLineDialog() = [](const GoodsLineRequest&, const GoodsRow&, DialogLine&) { return true; };
+    enter(QStringLiteral("6260000000057")); // the phone goes through the dialog
+    ASSERT_EQ(grid->rowCount(), 1);
+    answers.clear();
+    EXPECT_TRUE(panel->handleKey(&shiftF8));
+    EXPECT_EQ(opened(), 1);
+    EXPECT_TRUE(answers.texts().isEmpty());
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(PosBfoLinesDb);
