@@ -432,8 +432,13 @@ void ReviewLines::scanEntered()
     // The shorthand and the adding act only while correcting; in view mode every code
     // answers with the warehouse message.
     if (!correcting()) {
-        const QString t = Ed_SearchKala->text().trimmed();
-        if (!t.isEmpty() && t[0] != u'+' && t[0] != u'-' && t[0] != u'/')
+        const ScanAction a = ParseScanText(Ed_SearchKala->text(), currentRowId() > 0,
+                                           m_core->settings.layouts, ReducedScanSyntax());
+        if (a.command == ScanCommand::QuantityTypo)
+            ShowInfoMessage(ScanTexts::NotANumberTypo);
+        else if (a.command == ScanCommand::QuantityRefused)
+            ShowInfoMessage(ScanTexts::NotANumber);
+        else if (a.command == ScanCommand::Goods)
             m_core->CheckWarehouseChosen();
         Ed_SearchKala->clear();
         return;
