@@ -126,7 +126,16 @@ ScanSyntax ReducedScanSyntax()
 {
     ScanSyntax s;
     s.customerCard = s.seller = s.quantitySuffix = s.scaleReceipts = s.anyWeightPrefix = false;
-    s.dropSuffixSigns = s.lettersAlwaysSearch = true;
+    s.droppedSigns = QStringLiteral("#@");
+    s.lettersAlwaysSearch = true;
+    return s;
+}
+
+ScanSyntax ReturnScanSyntax()
+{
+    ScanSyntax s;
+    s.customerCard = s.quantitySuffix = s.scaleReceipts = false;
+    s.droppedSigns = QStringLiteral("#*");
     return s;
 }
 
@@ -207,7 +216,7 @@ ScanKeyAction ClassifyScanKey(QChar c, bool touchPanelOn, bool warehouseChosen,
 {
     if (syntax.lettersAlwaysSearch)
         warehouseChosen = true; // the search itself asks for the warehouse
-    if (syntax.dropSuffixSigns && (c == u'#' || c == u'@'))
+    if (syntax.droppedSigns.contains(c))
         return ScanKeyAction::Drop;
     if (c.isLetter())
         return !touchPanelOn && warehouseChosen ? ScanKeyAction::SearchByName

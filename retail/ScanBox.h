@@ -130,12 +130,15 @@ struct ScanSyntax
     bool quantitySuffix = true; // "code#n"
     bool scaleReceipts = true;
     bool anyWeightPrefix = true;      // a weight prefix of "255" takes any prefix
-    bool dropSuffixSigns = false;     // "#" and "@" are dropped when typed
+    QString droppedSigns;             // signs dropped when typed, beyond the sale's own
     bool lettersAlwaysSearch = false; // letters open the search even with no warehouse chosen
 };
 // The correction copy's box: goods codes, weight barcodes with their prefix and the quantity
-// shorthand only.
+// shorthand only; "#" and "@" are dropped.
 ScanSyntax ReducedScanSyntax();
+// The sales return's box: no customer card, no scale receipt and no quantity after "#"; "@n"
+// names the line's personnel; "#" and "*" are dropped.
+ScanSyntax ReturnScanSyntax();
 
 // What the text entered with Enter asks for. `hasCurrentLine`: the line list has a current
 // line.

@@ -39,10 +39,14 @@ std::optional<QString> openGoodsSearch(const GoodsSearchRequest& r)
 bool showSelectKala(const GoodsLineRequest& r, const GoodsRow& g, DialogLine& d)
 {
     if (app::FDM_POS)
-        app::FDM_POS->PosFactor_Kind = app::PosFO;
+        app::FDM_POS->PosFactor_Kind = r.saleReturn ? app::PosBFO : app::PosFO;
     TFR_SelectKala dlg(r.owner, *r.server, r.local);
+    if (r.saleReturn) {
+        dlg.MainFormKind = MBFactor;
+        dlg.sale = false;
+    }
     dlg.S_ACode = g.A_Code;
-    dlg.S_AName = g.A_Code;
+    dlg.S_AName = r.S_AName.isEmpty() ? g.A_Code : r.S_AName;
     dlg.S_KCode = g.K_Code;
     dlg.S_KName = g.K_Name1;
     dlg.S_KPointFlag = g.Point_Flag;

@@ -55,6 +55,9 @@ struct GoodsLineRequest
     // Whether the tracked rows already chosen for the line stand as they are; false makes
     // the dialog ask for them again.
     bool selectionsCorrect = true;
+    // A sales return: the dialog serves the return document (no stock test, no discount box).
+    bool saleReturn = false;
+    QString S_AName; // the warehouse's name as its box shows it; empty: the code
 };
 using GoodsLineDialogFunction =
     std::function<bool(const GoodsLineRequest&, const GoodsRow&, DialogLine& line)>;
