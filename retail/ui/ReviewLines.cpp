@@ -174,6 +174,7 @@ ReviewLines::ReviewLines(db::Connection& year, QWidget* parent)
         r.DateOfFactor =
             m_ctx.invoiceDate.isValid() ? DateTimeToSolarText(m_ctx.invoiceDate) : QString();
         r.selectionsCorrect = selectionsCorrect;
+        r.S_AName = warehouseName(g.A_Code);
         return GoodsLineDialog()(r, g, d);
     };
 
@@ -238,6 +239,15 @@ void ReviewLines::loadWarehouses()
 QString ReviewLines::SelectedAnbarCode() const
 {
     return m_core->A_Code;
+}
+
+QString ReviewLines::warehouseName(const QString& A_Code) const
+{
+    auto* model = static_cast<QStandardItemModel*>(cxLookupAnbar->model());
+    for (int r = 1; r < model->rowCount(); ++r)
+        if (model->item(r, 2)->text() == A_Code)
+            return model->item(r, 1)->text();
+    return {};
 }
 
 void ReviewLines::setWarehouse(const QString& A_Code)

@@ -188,6 +188,7 @@ TEST_P(ReviewLinesDb, ACorrectionIsDrivenFromTheKeyboard)
     };
     GoodsLineDialog() = [&](const GoodsLineRequest& r, const GoodsRow&, DialogLine& d) {
         dialogDate = r.DateOfFactor;
+        EXPECT_EQ(r.S_AName, u"انبار"_qs);
         EXPECT_EQ(r.TmpFactorId, tmpId);
         d.quantity = Quantity::fromWhole(3);
         return true;
