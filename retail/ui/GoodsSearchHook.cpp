@@ -44,7 +44,6 @@ bool showSelectKala(const GoodsLineRequest& r, const GoodsRow& g, DialogLine& d)
     if (r.saleReturn) {
         dlg.MainFormKind = MBFactor;
         dlg.sale = false;
-        dlg.DateOfFactor = r.DateOfFactor;
     }
     dlg.S_ACode = g.A_Code;
     dlg.S_AName = r.S_AName.isEmpty() ? g.A_Code : r.S_AName;
@@ -60,6 +59,10 @@ bool showSelectKala(const GoodsLineRequest& r, const GoodsRow& g, DialogLine& d)
     dlg.TmpFactorId = r.TmpFactorId;
     dlg.GroupID = r.GroupID;
     dlg.TarafeFactorCode = r.TarafeFactorCode;
+    if (!r.DateOfFactor.isEmpty())
+        dlg.DateOfFactor = r.DateOfFactor;
+    dlg.Is_Correct_Selected_Model = dlg.Is_Correct_Selected_Exp = dlg.Is_Correct_Selected_Serial =
+        r.selectionsCorrect;
     dlg.setLine(d);
     dlg.setPriceEnabled(r.priceEnabled);
     dlg.setDescriptionVisible(r.descriptionVisible);

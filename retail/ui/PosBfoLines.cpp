@@ -423,7 +423,7 @@ bool PosBfoLines::scanKey(QKeyEvent* e)
     if (t.size() != 1)
         return false;
     const bool warehouse = !m_lines->SelectedAnbarCode.isEmpty();
-    switch (ClassifyScanKey(t[0], false, warehouse, ScanSyntax::Reduced)) {
+    switch (ClassifyScanKey(t[0], false, warehouse, ReturnScanSyntax())) {
     case ScanKeyAction::Drop:
         return true;
     case ScanKeyAction::SearchByName:
@@ -448,7 +448,7 @@ void PosBfoLines::Ed_SearchKalaKeyDown()
     const qint64 rowId = currentRowId();
     const ScanAction a =
         ParseScanText(Ed_SearchKala->text(), rowId > 0, ScanLayouts{m_lines->settings().weight, {}},
-                      ScanSyntax::Reduced);
+                      ReturnScanSyntax());
     qCInfo(lcReturnLines).noquote() << "scan" << a.text;
     switch (a.command) {
     case ScanCommand::OpenSearch:

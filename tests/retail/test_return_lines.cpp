@@ -36,8 +36,8 @@ TEST(ReturnScanSyntax, SignsAndLettersOfTheReducedBox)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString(QChar(c.c)).toStdString());
-        EXPECT_EQ(ClassifyScanKey(QChar(c.c), false, c.warehouse, ScanSyntax::Sale), c.sale);
-        EXPECT_EQ(ClassifyScanKey(QChar(c.c), false, c.warehouse, ScanSyntax::Reduced), c.reduced);
+        EXPECT_EQ(ClassifyScanKey(QChar(c.c), false, c.warehouse, ScanSyntax{}), c.sale);
+        EXPECT_EQ(ClassifyScanKey(QChar(c.c), false, c.warehouse, ReturnScanSyntax()), c.reduced);
     }
 
     // No customer card, no scale receipt and no "#" quantity: the whole text is a code.
@@ -47,12 +47,12 @@ TEST(ReturnScanSyntax, SignsAndLettersOfTheReducedBox)
     for (const char* text : {".", "6260000000019#2", "1234567890123"}) {
         SCOPED_TRACE(text);
         const ScanAction a =
-            ParseScanText(QString::fromLatin1(text), true, layouts, ScanSyntax::Reduced);
+            ParseScanText(QString::fromLatin1(text), true, layouts, ReturnScanSyntax());
         EXPECT_EQ(a.command, ScanCommand::Goods);
         EXPECT_EQ(a.code, QString::fromLatin1(text));
         EXPECT_FALSE(a.quantityMode);
     }
-    EXPECT_EQ(ParseScanText(QStringLiteral("@12"), false, layouts, ScanSyntax::Reduced).command,
+    EXPECT_EQ(ParseScanText(QStringLiteral("@12"), false, layouts, ReturnScanSyntax()).command,
               ScanCommand::KeepText);
 }
 
@@ -105,7 +105,7 @@ TEST_P(ReturnLinesDb, QuantityShorthandOnTheCurrentLine)
         const qint64 row = serverStore->insertLine(tmpId, v);
         ASSERT_GT(row, 0);
         const ScanAction a = ParseScanText(QString::fromUtf8(c.text), true,
-                                           {l->settings().weight, {}}, ScanSyntax::Reduced);
+                                           {l->settings().weight, {}}, ReturnScanSyntax());
         ASSERT_EQ(a.command, c.command);
         if (a.command == ScanCommand::ChangeQuantity) {
             EXPECT_EQ(l->ChangeRowQty(row, a.change), c.result);
@@ -136,7 +136,7 @@ TEST_P(ReturnLinesDb, ScannedGoodsGrowTheirLineWhateverTheRepeatOption)
         auto l = lines(s);
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(l->ScanGoods(ParseScanText(QStringLiteral("6260000000019"), false,
-                                                 {s.weight, {}}, ScanSyntax::Reduced))
+                                                 {s.weight, {}}, ReturnScanSyntax()))
                           .outcome,
                       AddOutcome::Added);
         const QList<InvoiceLine> got = current();
@@ -238,7 +238,7 @@ TEST_P(ReturnLinesDb, WeightBarcodesAndTheirFallback)
         test::ScriptedAnswerer answers;
         auto l = lines(settings());
         for (const QString& t : c.texts)
-            l->ScanGoods(ParseScanText(t, false, {l->settings().weight, {}}, ScanSyntax::Reduced));
+            l->ScanGoods(ParseScanText(t, false, {l->settings().weight, {}}, ReturnScanSyntax()));
         const QList<InvoiceLine> got = current();
         if (!c.K_Code) {
             EXPECT_TRUE(got.isEmpty());
@@ -261,14 +261,14 @@ TEST_P(ReturnLinesDb, WeightBarcodesAndTheirFallback)
     wholesale.PosPriceField = QStringLiteral("List_PrFo");
     auto l = lines(wholesale);
     l->ScanGoods(ParseScanText(QStringLiteral("2112345025000"), false, {wholesale.weight, {}},
-                               ScanSyntax::Reduced));
+                               ReturnScanSyntax()));
     ASSERT_EQ(current().size(), 1);
     EXPECT_EQ(current()[0].Price, Currency::fromRials(50000));
     exec(year(), "DELETE FROM TmpDFactor");
     exec(year(), "UPDATE KalaId SET K_PrRe = 0 WHERE K_Code = '0002'");
     test::ScriptedAnswerer answers;
     l->ScanGoods(ParseScanText(QStringLiteral("2112345025000"), false, {wholesale.weight, {}},
-                               ScanSyntax::Reduced));
+                               ReturnScanSyntax()));
     EXPECT_TRUE(current().isEmpty());
     EXPECT_EQ(answers.texts(), QStringList{AddTexts::WeighedNoPrice});
 }
