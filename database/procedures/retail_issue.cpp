@@ -513,7 +513,8 @@ REGISTER_PROCEDURE(
                       moves.isEmpty() ? Value::null(Value::Type::Integer) : Value(hvNu))
                 .bind(QStringLiteral("Src"), qlonglong(sourceId))
                 .bind(QStringLiteral("FD"), tavrik::DateTimeToSolarText(factorDate.date()))
-                .bind(QStringLiteral("Paid1"), paid >= total ? 1 : 0)
+                // Settled with the cashier later, never at the issue, however it was paid.
+                .bind(QStringLiteral("Paid1"), 0)
                 .exec();
         }
         {

@@ -4,6 +4,7 @@
 #include "app/UDM1.h"
 #include "app/UDM_POS.h"
 #include "app/ui/UMainForm.h"
+#include "retail/ui/UFRetail_NE.h"
 #include "retail/ui/UR_SelectKala.h"
 #include "retail/ui/URepWork.h"
 #include "retail/ui/URetail.h"
@@ -54,6 +55,12 @@ void registerWindows()
         return w;
     });
     registerReportWindows();
+    // The review of issued invoices; the main window gives it its tile and tag.
+    app::RegisterChildWindow(QStringLiteral("TFRetail_NE"), [](QWidget* owner) -> QWidget* {
+        auto* w = new TFRetail_NE(owner, companyYear());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        return w;
+    });
     // The goods-line dialog and the price picker; their callers set their fields.
     app::RegisterChildWindow(QStringLiteral("TFR_SelectKala"), [](QWidget* owner) -> QWidget* {
         db::Connection* local = app::FDM_POS ? &app::FDM_POS->LocalConnection : nullptr;
