@@ -21,7 +21,8 @@ enum CT_Type
     Ct_GuyCode,
     Ct_AccCode,
     Ct_NonSelected,
-    Ct_PersonnelCode
+    Ct_PersonnelCode,
+    CT_Sahamdar // a shareholder (the sales return's party behind an account)
 };
 
 struct InvoiceParty

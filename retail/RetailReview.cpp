@@ -7,6 +7,7 @@
 #include "app/UDM_POS.h"
 #include "common/Dialogs.h"
 #include "common/NumberText.h"
+#include "database/procedures/retail_correction.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -94,14 +95,15 @@ Currency IssuedHeader::payable() const
 
 std::optional<IssuedHeader> LoadIssuedHeader(db::Connection& c, int rNu, const ReviewFilter& f)
 {
-    Query q(c, QStringLiteral("SELECT h.R_Nu, h.R_FDate, h.R_Date, h.Cashier_Code, h.Cash_Code, "
-                              "h.SumPrice, h.Sum_Tax, h.SumTakhfif, h.UnTakhfif, h.Tot_Af, "
-                              "h.Tot_Ka, h.Hv_Nu, h.IS_Paid, h.Debit_AccCode, cr.Chr_Famil, "
-                              "cs.Ch_Code, a.Acc_Name, ga.G_Code FROM H_Retail h LEFT JOIN "
-                              "Cashier cr ON cr.Chr_Code = h.Cashier_Code LEFT JOIN Cash cs ON "
-                              "cs.Ch_Code = h.Cash_Code LEFT JOIN Accounting_Code a ON a.Acc_Code "
-                              "= h.Debit_AccCode LEFT JOIN Guys_Acc ga ON ga.Acc_Code = "
-                              "h.Debit_AccCode WHERE h.R_Nu = :R") +
+    Query q(c, QStringLiteral(
+                   "SELECT h.R_Nu, h.R_Id, h.R_FDate, h.R_Date, h.Cashier_Code, h.Cash_Code, "
+                   "h.SumPrice, h.Sum_Tax, h.SumTakhfif, h.UnTakhfif, h.Tot_Af, "
+                   "h.Tot_Ka, h.Hv_Nu, h.IS_Paid, h.Debit_AccCode, cr.Chr_Famil, "
+                   "cs.Ch_Code, a.Acc_Name, ga.G_Code FROM H_Retail h LEFT JOIN "
+                   "Cashier cr ON cr.Chr_Code = h.Cashier_Code LEFT JOIN Cash cs ON "
+                   "cs.Ch_Code = h.Cash_Code LEFT JOIN Accounting_Code a ON a.Acc_Code "
+                   "= h.Debit_AccCode LEFT JOIN Guys_Acc ga ON ga.Acc_Code = "
+                   "h.Debit_AccCode WHERE h.R_Nu = :R") +
                    filterCondition(f, QStringLiteral("h.")));
     q.bind(QStringLiteral("R"), rNu);
     bindFilter(q, f);
@@ -109,6 +111,7 @@ std::optional<IssuedHeader> LoadIssuedHeader(db::Connection& c, int rNu, const R
         return std::nullopt;
     IssuedHeader h;
     h.R_Nu = q[u"R_Nu"].toInt();
+    h.R_Id = q[u"R_Id"].isNull() ? h.R_Nu : q[u"R_Id"].toInt64();
     h.R_FDate = q[u"R_FDate"].toString();
     h.R_Date = q[u"R_Date"].toDateTime();
     h.Cashier_Code = q[u"Cashier_Code"].toString();
@@ -640,8 +643,10 @@ bool RetailCorrection::SaveRetailCorrection(int& voucher)
     }
     const QString text = CorrectionRefusalText(rv);
     if (text.isEmpty()) {
-        // An answer the table does not list is a failure: the issued invoice is as it was.
-        ShowInfoMessage(ReviewTexts::UnknownAnswerText(rv));
+        // The procedure's own checks of the acting cashier, else an answer no table lists: a
+        // failure either way, the issued invoice is as it was.
+        const QString acting = database::ActingRefusalText(rv, false);
+        ShowInfoMessage(acting.isEmpty() ? ReviewTexts::UnknownAnswerText(rv) : acting);
         focusOn(ReviewFocus::ScanBox);
         return false;
     }
@@ -723,7 +728,9 @@ bool RetailCorrection::DeleteInvoice(bool hasLines)
             logActivity(3);
         return true;
     }
-    const QString text = DeleteRefusalText(rv);
+    QString text = DeleteRefusalText(rv);
+    if (text.isEmpty())
+        text = database::ActingRefusalText(rv, true);
     ShowInfoMessage(text.isEmpty() ? ReviewTexts::UnknownAnswerText(rv) : text);
     return false;
 }

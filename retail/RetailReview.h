@@ -44,6 +44,7 @@ LookupNumber ReadLookupNumber(const QString& text);
 struct IssuedHeader
 {
     int R_Nu = 0;
+    qint64 R_Id = 0;
     QString R_FDate; // the invoice's solar date text
     QDateTime R_Date;
     QString Cashier_Code, Cash_Code;

@@ -20,21 +20,21 @@
 #include "retail/ReceiptPrint.h"
 #include "retail/ScanBox.h"
 #include "retail/WorkingInvoice.h"
+#include "retail/ui/ReviewLines.h"
 #include "retail/ui/UR_VajhFactor.h"
 #include "retail/ui/USearchFactor.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDynamicPropertyChangeEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcReview, "tavrik.retail.review", QtWarningMsg)
@@ -43,98 +43,6 @@ namespace tavrik::retail::ui {
 
 using db::Query;
 using db::Value;
-
-// The lines of the shown invoice until the lines panel is embedded: the issued lines in view
-// mode, the working copy's while correcting. Read-only; the working copy is changed through
-// the server store.
-class ReviewLinesStandIn : public QWidget
-{
-public:
-    ReviewLinesStandIn(db::Connection& year, QWidget* parent) : QWidget(parent), m_year(year)
-    {
-        m_grid = new QTableWidget(0, 4, this);
-        m_grid->setObjectName(QStringLiteral("cxGrid1"));
-        m_grid->setHorizontalHeaderLabels({QStringLiteral("نام كالا"), QStringLiteral("تعداد"),
-                                           QStringLiteral("قيمت واحد"), QStringLiteral("قيمت كل")});
-        m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-        m_warehouse = new QComboBox(this);
-        m_warehouse->setObjectName(QStringLiteral("cxLookupAnbar"));
-        m_warehouse->setEnabled(false);
-        m_scan = new QLineEdit(this);
-        m_scan->setObjectName(QStringLiteral("Ed_SearchKala"));
-        m_scan->setMaxLength(30);
-        m_bar = new QWidget(this);
-        m_bar->setObjectName(QStringLiteral("cxHeader1"));
-        auto* v = new QVBoxLayout(this);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->addWidget(m_grid);
-        v->addWidget(m_bar);
-    }
-    QWidget* warehouseBox() { return m_warehouse; }
-    QLineEdit* scanBox() { return m_scan; }
-    QWidget* functionBar() { return m_bar; }
-    void showIssued(qint64 rNu)
-    {
-        m_tmpId = 0;
-        fill(QStringLiteral("SELECT COALESCE(k.K_Name1, d.K_Code), d.K_Qty1, d.Price, "
-                            "(d.Sum_Price - d.Sum_Takhfif) + d.Tax + d.Duty FROM D_Retail d "
-                            "LEFT JOIN KalaId k ON k.K_Code = d.K_Code WHERE d.R_Nu = :Id "
-                            "ORDER BY d.RowId"),
-             rNu);
-    }
-    void startCorrecting(qint64 tmpId)
-    {
-        m_tmpId = tmpId;
-        m_warehouse->setEnabled(true);
-        refresh();
-    }
-    void refresh()
-    {
-        if (m_tmpId > 0)
-            fill(QStringLiteral("SELECT COALESCE(k.K_Name1, d.K_Code), d.K_Qty1, d.Price, "
-                                "(d.Sum_Price - d.Takhfif) + d.K_Tax + d.K_Duty FROM TmpDFactor d "
-                                "LEFT JOIN KalaId k ON k.K_Code = d.K_Code WHERE d.Id = :Id "
-                                "ORDER BY d.RowID"),
-                 m_tmpId);
-        if (totalsChanged)
-            totalsChanged();
-    }
-    void clear()
-    {
-        m_tmpId = 0;
-        m_grid->setRowCount(0);
-        m_warehouse->setCurrentIndex(-1);
-        m_warehouse->setEnabled(false);
-    }
-    bool hasLines() const { return m_grid->rowCount() > 0; }
-    int itemCount() const { return m_grid->rowCount(); }
-    bool handleKey(QKeyEvent*) { return false; }
-    void focusLines() { m_grid->setFocus(); }
-    std::function<void()> totalsChanged;
-
-private:
-    void fill(const QString& sql, qint64 id)
-    {
-        Query q(m_year, sql);
-        q.bind(QStringLiteral("Id"), qlonglong(id)).exec();
-        m_grid->setRowCount(0);
-        while (q.next()) {
-            const int r = m_grid->rowCount();
-            m_grid->insertRow(r);
-            m_grid->setItem(r, 0, new QTableWidgetItem(q.at(0).toString()));
-            m_grid->setItem(r, 1, new QTableWidgetItem(q.at(1).toQuantity().toString()));
-            m_grid->setItem(r, 2, new QTableWidgetItem(q.at(2).toCurrency().toString()));
-            m_grid->setItem(r, 3, new QTableWidgetItem(q.at(3).toCurrency().toString()));
-        }
-    }
-    db::Connection& m_year;
-    QTableWidget* m_grid = nullptr;
-    QComboBox* m_warehouse = nullptr;
-    QLineEdit* m_scan = nullptr;
-    QWidget* m_bar = nullptr;
-    qint64 m_tmpId = 0;
-};
 
 namespace {
 
@@ -202,8 +110,8 @@ TFRetail_NE::TFRetail_NE(QWidget* parent, db::Connection& server)
     Btn_Edit->setEnabled(false);
     Btn_Save->setEnabled(false);
 
-    m_lines = new ReviewLinesStandIn(server, this);
-    m_lines->totalsChanged = [this] { RefreshCorrectionTotals(); };
+    m_lines = new ReviewLines(server, this);
+    connect(m_lines, &ReviewLines::totalsChanged, this, [this] { RefreshCorrectionTotals(); });
 
     // Header.
     auto* head = new QGridLayout;
@@ -424,7 +332,7 @@ void TFRetail_NE::ShowIssuedInvoice(const IssuedHeader& h)
     m_correction.R_Nu = h.R_Nu;
     m_correction.invoiceDate = h.R_Date;
     m_correction.buyerAcc = m_buyer.accCode;
-    m_lines->showIssued(h.R_Nu);
+    m_lines->showIssued(h.R_Id);
     L_Items->setText(QString::number(m_lines->itemCount()));
     Id_Ghabz = IssueDocumentId(m_server, h);
     qCInfo(lcReview).noquote() << "shown" << h.R_Nu << "payable" << m_payable.toString() << "lines"
@@ -525,7 +433,18 @@ void TFRetail_NE::EditExecute()
             LoadCorrectionHeader(m_server, m_correction.TmpNumber))
         ShowCorrectionHeader(*h);
     Edit1Change();
-    m_lines->startCorrecting(m_correction.TmpNumber);
+    ReviewContext ctx;
+    ctx.tmpId = m_correction.TmpNumber;
+    ctx.invoiceDate = m_correction.invoiceDate.date();
+    ctx.guyCode = m_buyer.guyCode;
+    ctx.groupId = m_buyer.groupId;
+    ctx.defaultAnbar = app::CashDefaultAnbarCode;
+    const DiscountRule& rule = m_correction.rule;
+    ctx.DisCount_ID = rule.DisCount_ID;
+    ctx.Dis_KindOfKala = rule.Dis_KindOfKala;
+    ctx.Dis_FreeKind = rule.Dis_FreeKind;
+    ctx.Dis_FreeQt = rule.Dis_FreeQt;
+    m_lines->startCorrecting(ctx);
     EnterCorrectionMode();
     qCInfo(lcReview).noquote() << "correcting" << m_correction.R_Nu << "copy"
                                << m_correction.TmpNumber;
@@ -534,16 +453,12 @@ void TFRetail_NE::EditExecute()
 void TFRetail_NE::EnterCorrectionMode()
 {
     ShowInfoMessage(ReviewTexts::CorrectionMode);
-    if (auto* box = qobject_cast<QComboBox*>(m_lines->warehouseBox())) {
-        if (!app::CashDefaultAnbarCode.isEmpty()) {
-            const int i = box->findData(app::CashDefaultAnbarCode);
-            if (i >= 0)
-                box->setCurrentIndex(i);
-        }
-        if (box->count() == 1)
-            box->setCurrentIndex(0);
-    }
+    // The station's default warehouse is chosen by the panel; a list of one warehouse (after
+    // its empty entry) chooses that one.
     m_lines->warehouseBox()->setEnabled(true);
+    if (auto* box = qobject_cast<QComboBox*>(m_lines->warehouseBox()))
+        if (m_lines->SelectedAnbarCode().isEmpty() && box->count() == 2)
+            box->setCurrentIndex(1);
     cxHeader2->setEnabled(false);
     Edit1->setReadOnly(true);
     Btn_Edit->setEnabled(false);
@@ -825,6 +740,15 @@ bool TFRetail_NE::eventFilter(QObject* watched, QEvent* e)
             return true;
     }
     return QWidget::eventFilter(watched, e);
+}
+
+bool TFRetail_NE::event(QEvent* e)
+{
+    // A work report of several cashiers opens an invoice among all invoices.
+    if (e->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(e)->propertyName() == "RZ_All")
+        (property("RZ_All").toBool() ? RB_All : RB_Own)->setChecked(true);
+    return QWidget::event(e);
 }
 
 void TFRetail_NE::keyPressEvent(QKeyEvent* e)

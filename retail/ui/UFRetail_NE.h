@@ -20,7 +20,7 @@ class QRadioButton;
 
 namespace tavrik::retail::ui {
 
-class ReviewLinesStandIn;
+class ReviewLines;
 
 class TFRetail_NE : public QWidget
 {
@@ -74,7 +74,7 @@ public:
     const ReviewBuyer& buyer() const { return m_buyer; }
     qint64 issueDocumentId() const { return Id_Ghabz; }
     RetailCorrection& correction() { return m_correction; }
-    ReviewLinesStandIn* lines() const { return m_lines; }
+    ReviewLines* lines() const { return m_lines; }
     bool hasLines() const;
 
     // The payment window of a save (asynchronous: `done` gets what the cashier did); by
@@ -90,6 +90,7 @@ public:
     std::function<void(QWidget* owner, std::function<void(const QString&)> done)> pickInvoice;
 
 protected:
+    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -113,7 +114,7 @@ private:
 
     db::Connection& m_server;
     RetailCorrection m_correction;
-    ReviewLinesStandIn* m_lines = nullptr;
+    ReviewLines* m_lines = nullptr;
     std::optional<IssuedHeader> m_header;
     ReviewBuyer m_buyer;
     qint64 Id_Ghabz = 0;

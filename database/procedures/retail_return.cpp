@@ -1,0 +1,471 @@
+// The sales return of the counter on the server: an issued invoice copied into a new working
+// invoice (`createtmpFromFactor`), and the working invoice stored as a return
+// (`Sodore_Bfo_Store`): its header and lines in H_BFO and D_BFO, the goods back into their
+// warehouses, the refund paid out at the station when asked, and its voucher (the mirror of a
+// sale's), in one transaction; the working rows are consumed.
+//
+// The numbering row is updated first, before anything is read, as the issue of a sale does: on
+// PostgreSQL it orders two stations issuing returns at once, on SQLite it takes the write lock.
+#include "database/procedures/retail_return.h"
+
+#include "common/Clock.h"
+#include "common/SolarCalendar.h"
+#include "database/procedures/posting_stock.h"
+#include "database/procedures/voucher_post.h"
+#include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+
+#include <QHash>
+#include <limits>
+
+using tavrik::Clock;
+using tavrik::Currency;
+using tavrik::Quantity;
+using tavrik::db::Field;
+using tavrik::db::ProcContext;
+using tavrik::db::Query;
+using tavrik::db::Value;
+namespace Copy = tavrik::database::CopyAnswer;
+namespace Answer = tavrik::database::ReturnAnswer;
+
+namespace {
+
+Field in(ProcContext& c, const char* name)
+{
+    return c.in(QString::fromLatin1(name));
+}
+
+Value textOrNull(const QString& s)
+{
+    const QString t = s.trimmed();
+    return t.isEmpty() ? Value::null(Value::Type::Text) : Value(t);
+}
+
+struct Line
+{
+    QString A_Code, K_Code, K_Kind, K_Desc;
+    Quantity K_Qty1, K_Qty2;
+    Currency Price, Sum_Price, Takhfif, K_Tax, K_Duty, K_Profit;
+    bool stocked = false; // a goods item of KalaId, not a service
+};
+
+struct Item
+{
+    int kind = 0; // 0 deduction, 1 addition
+    QString accCode, desc;
+    Currency price;
+};
+
+QString firstText(tavrik::db::Connection& c, const QString& sql, const QString& bindName = {},
+                  const QString& bindValue = {})
+{
+    Query q(c, sql);
+    if (!bindName.isEmpty())
+        q.bind(bindName, bindValue);
+    return q.first() ? q.at(0).toString().trimmed() : QString();
+}
+
+} // namespace
+
+// Copies the issued counter invoice `NuFactor` (SourceKind 4) into a new working invoice of the
+// sales return (DestKind 3). The new header belongs to the station and cashier given, or to
+// those of the invoice when none is given.
+REGISTER_PROCEDURE("createtmpFromFactor",
+                   {{"NuFactor", In, Int},
+                    {"SourceKind", In, Int},
+                    {"DestKind", In, Int},
+                    {"Ch_Code", In, Text},
+                    {"Chr_Code", In, Text},
+                    {"TmpFactorID", Out, Int64}},
+                   [](ProcContext& c) {
+                       auto& db = c.connection();
+                       c.out(QStringLiteral("TmpFactorID"), Value(qlonglong(0)));
+                       if (in(c, "SourceKind").toInt() != 4 || in(c, "DestKind").toInt() != 3) {
+                           c.refuse(Copy::Failed);
+                           return;
+                       }
+                       const int nu = in(c, "NuFactor").toInt();
+                       Query h(db, QStringLiteral("SELECT Cash_Code, Cashier_Code FROM H_Retail "
+                                                  "WHERE R_Nu = :N"));
+                       h.bind(QStringLiteral("N"), nu);
+                       if (!h.first()) {
+                           c.refuse(Copy::NoInvoice);
+                           return;
+                       }
+                       QString ch = in(c, "Ch_Code").toString().trimmed();
+                       QString chr = in(c, "Chr_Code").toString().trimmed();
+                       if (ch.isEmpty())
+                           ch = h[u"Cash_Code"].toString().trimmed();
+                       if (chr.isEmpty())
+                           chr = h[u"Cashier_Code"].toString().trimmed();
+                       h.close();
+                       if (!Query::scalar(db,
+                                          QStringLiteral("SELECT COUNT(*) FROM D_Retail WHERE "
+                                                         "R_Nu = :N"),
+                                          {{QStringLiteral("N"), Value(nu)}})
+                                .toInt()) {
+                           c.refuse(Copy::Failed);
+                           return;
+                       }
+                       const QDateTime now = Clock::now();
+                       Query ins(db, QStringLiteral("INSERT INTO TmpHFactor (Ch_Code, Chr_Code, "
+                                                    "Tarikh_faktor, TmpH_Time, BfoSrc_RNu) VALUES "
+                                                    "(:Ch, :Chr, :Now, :Now, :N) RETURNING Id"));
+                       ins.bind(QStringLiteral("Ch"), textOrNull(ch))
+                           .bind(QStringLiteral("Chr"), textOrNull(chr))
+                           .bind(QStringLiteral("Now"), now)
+                           .bind(QStringLiteral("N"), nu);
+                       if (!ins.first()) {
+                           c.refuse(Copy::Failed);
+                           return;
+                       }
+                       const qint64 id = ins.at(0).toInt64();
+                       ins.close();
+                       Query(db, QStringLiteral(
+                                     "INSERT INTO TmpDFactor (Id, A_Code, K_Code, K_Desc, Price, "
+                                     "K_Qty1, K_Qty2, Takhfif, K_Tax, K_Duty, K_Profit, K_Kind) "
+                                     "SELECT :T, A_Code, K_Code, K_Desc, Price, K_Qty1, K_Qty2, "
+                                     "Sum_Takhfif, Tax, Duty, K_Profit, COALESCE(K_Kind, 'F') "
+                                     "FROM D_Retail WHERE R_Nu = :N ORDER BY RowId"))
+                           .bind(QStringLiteral("T"), qlonglong(id))
+                           .bind(QStringLiteral("N"), nu)
+                           .exec();
+                       c.out(QStringLiteral("TmpFactorID"), Value(qlonglong(id)));
+                       c.setReturn(Copy::Copied);
+                   });
+
+REGISTER_PROCEDURE(
+    "Sodore_Bfo_Store",
+    {{"SC_Code", In, Text},
+     {"TmpId", In, Int64},
+     {"NuBFO", In, Int},
+     {"Credit_Acc", In, Text},
+     {"Cashier_Code", In, Text},
+     {"Cash_Code", In, Text},
+     {"ActiveShiftID", In, Int64},
+     {"SodoreAutoPVAjh", In, Bool},
+     {"Sg_NuSanad", InOut, Int}},
+    [](ProcContext& c) {
+        using namespace tavrik::database;
+        auto& db = c.connection();
+        c.out(QStringLiteral("Sg_NuSanad"), Value(0));
+        Query(db, QStringLiteral("UPDATE Bfo_NumLock SET LastNum = LastNum + 1 WHERE Id = 1"))
+            .exec();
+
+        const qint64 F = in(c, "TmpId").toInt64();
+        const int nuBfo = in(c, "NuBFO").isNull() ? 0 : in(c, "NuBFO").toInt();
+        const QString cashCode = in(c, "Cash_Code").toString().trimmed();
+        const QString cashierCode = in(c, "Cashier_Code").toString().trimmed();
+        const QString guy = in(c, "SC_Code").toString().trimmed();
+        const QString creditAcc = in(c, "Credit_Acc").toString().trimmed();
+        const bool refund = !in(c, "SodoreAutoPVAjh").isNull() && in(c, "SodoreAutoPVAjh").toBool();
+        const Field shiftField = in(c, "ActiveShiftID");
+        const Value shift = shiftField.isNull() ? Value::null(Value::Type::Integer)
+                                                : Value(qlonglong(shiftField.toInt64()));
+
+        Query h(db, QStringLiteral("SELECT Tarikh_faktor, Sum_Price, Sum_Takhfif, Un_Takhfif, "
+                                   "Sum_Tax, Sum_Kahandeh, Sum_Afzayandeh, Tot_Price, Note, RefNu, "
+                                   "RefNote, BfoSrc_RNu FROM TmpHFactor WHERE Id = :F"));
+        h.bind(QStringLiteral("F"), qlonglong(F));
+        if (!h.first()) {
+            c.refuse(Answer::NoHeader);
+            return;
+        }
+        const QDateTime date =
+            h[u"Tarikh_faktor"].isNull() ? Clock::now() : h[u"Tarikh_faktor"].toDateTime();
+        const Currency sumPrice = h[u"Sum_Price"].toCurrency();
+        const Currency sumTakhfif = h[u"Sum_Takhfif"].toCurrency();
+        const Currency unTakhfif = h[u"Un_Takhfif"].toCurrency();
+        const Currency sumTax = h[u"Sum_Tax"].toCurrency();
+        const Currency kahandeh = h[u"Sum_Kahandeh"].toCurrency();
+        const Currency afzayandeh = h[u"Sum_Afzayandeh"].toCurrency();
+        const Currency total = h[u"Tot_Price"].toCurrency();
+        const QString note = h[u"Note"].toString();
+        const QString refNu = h[u"RefNu"].toString();
+        const QString refNote = h[u"RefNote"].toString();
+        const bool copied = !h[u"BfoSrc_RNu"].isNull();
+        const int source = copied ? h[u"BfoSrc_RNu"].toInt() : 0;
+        h.close();
+
+        QList<Line> lines;
+        {
+            Query q(db, QStringLiteral(
+                            "SELECT D.A_Code, D.K_Code, COALESCE(D.K_Kind, 'F') AS K_Kind, "
+                            "D.K_Desc, D.K_Qty1, D.K_Qty2, D.Price, D.Sum_Price, D.Takhfif, "
+                            "D.K_Tax, D.K_Duty, D.K_Profit, CASE WHEN K.K_Code IS NULL THEN 0 "
+                            "ELSE 1 END AS Known FROM TmpDFactor D LEFT JOIN KalaId K ON "
+                            "K.K_Code = D.K_Code WHERE D.Id = :F ORDER BY D.RowID"));
+            q.bind(QStringLiteral("F"), qlonglong(F)).exec();
+            while (q.next()) {
+                Line l;
+                l.A_Code = q[u"A_Code"].toString().trimmed();
+                l.K_Code = q[u"K_Code"].toString().trimmed();
+                l.K_Kind = q[u"K_Kind"].toString().trimmed();
+                l.K_Desc = q[u"K_Desc"].toString();
+                l.K_Qty1 = q[u"K_Qty1"].toQuantity();
+                l.K_Qty2 = q[u"K_Qty2"].toQuantity();
+                l.Price = q[u"Price"].toCurrency();
+                l.Sum_Price = q[u"Sum_Price"].toCurrency();
+                l.Takhfif = q[u"Takhfif"].toCurrency();
+                l.K_Tax = q[u"K_Tax"].toCurrency();
+                l.K_Duty = q[u"K_Duty"].toCurrency();
+                l.K_Profit = q[u"K_Profit"].toCurrency();
+                l.stocked = q[u"Known"].toInt() == 1 && (l.K_Kind == u"F" || l.K_Kind == u"G");
+                lines << l;
+            }
+        }
+        if (lines.isEmpty()) {
+            c.refuse(Answer::NoLines);
+            return;
+        }
+        for (const Line& l : lines) {
+            if (l.K_Qty1 <= Quantity() || l.Price <= Currency()) {
+                c.refuse(Answer::ZeroLine);
+                return;
+            }
+        }
+
+        // A copy of an issued invoice gives back at most what the invoice sold of each goods
+        // item, less what earlier returns of the same invoice gave back.
+        if (copied) {
+            QHash<QString, Quantity> left;
+            Query sold(db, QStringLiteral("SELECT K_Code, SUM(K_Qty1) AS Q FROM D_Retail WHERE "
+                                          "R_Nu = :N GROUP BY K_Code"));
+            sold.bind(QStringLiteral("N"), source).exec();
+            while (sold.next())
+                left[sold[u"K_Code"].toString().trimmed()] += sold[u"Q"].toQuantity();
+            sold.close();
+            Query back(db, QStringLiteral("SELECT D.K_Code, SUM(D.K_Qty1) AS Q FROM D_BFO D JOIN "
+                                          "H_BFO H ON H.NuBFO = D.NuBFO WHERE H.Src_R_Nu = :N "
+                                          "GROUP BY D.K_Code"));
+            back.bind(QStringLiteral("N"), source).exec();
+            while (back.next())
+                left[back[u"K_Code"].toString().trimmed()] -= back[u"Q"].toQuantity();
+            back.close();
+            for (const Line& l : lines)
+                left[l.K_Code] -= l.K_Qty1;
+            for (auto it = left.cbegin(); it != left.cend(); ++it)
+                if (it.value() < Quantity()) {
+                    c.refuse(Answer::MoreThanSold);
+                    return;
+                }
+        }
+
+        if (nuBfo <= 0 || total < Currency()) {
+            c.refuse(Answer::Failed);
+            return;
+        }
+        if (Query::scalar(db, QStringLiteral("SELECT COUNT(*) FROM H_BFO WHERE NuBFO = :N"),
+                          {{QStringLiteral("N"), Value(nuBfo)}})
+                .toInt()) {
+            c.refuse(Answer::DuplicateNumber);
+            return;
+        }
+
+        QString accBfo, accTakhfif, accTax;
+        {
+            Query q(db, QStringLiteral("SELECT Acc_BFO, Acc_FO_Takhfif, Acc_FO_Tax FROM AutoCode "
+                                       "ORDER BY RowId LIMIT 1"));
+            if (q.first()) {
+                accBfo = q[u"Acc_BFO"].toString().trimmed();
+                accTakhfif = q[u"Acc_FO_Takhfif"].toString().trimmed();
+                accTax = q[u"Acc_FO_Tax"].toString().trimmed();
+            }
+        }
+        if (accBfo.isEmpty()) {
+            c.refuse(Answer::NoReturnHeading);
+            return;
+        }
+        if (accTax.isEmpty())
+            accTax = accBfo;
+        const Currency discount = sumTakhfif + unTakhfif;
+        if (!discount.isZero() && accTakhfif.isEmpty()) {
+            c.refuse(Answer::NoDiscountHeading);
+            return;
+        }
+        // The refund is paid from the cashier's account, as the cash of a sale is taken into
+        // it; the station's cash box is where the shift's count finds it.
+        const QString cashierAcc =
+            firstText(db, QStringLiteral("SELECT Chr_AccCode FROM Cashier WHERE Chr_Code = :C"),
+                      QStringLiteral("C"), cashierCode);
+        QString cashBox = firstText(db, QStringLiteral("SELECT D_Sandogh FROM Options_Store "
+                                                       "WHERE D_Sandogh IS NOT NULL ORDER BY 1 "
+                                                       "LIMIT 1"));
+        if (cashBox.isEmpty())
+            cashBox = cashierAcc;
+        const bool paysOut = refund && total > Currency();
+        const QString payingAcc = paysOut ? cashierAcc : creditAcc;
+        if (payingAcc.isEmpty() || (paysOut && cashBox.isEmpty())) {
+            c.refuse(Answer::Failed);
+            return;
+        }
+
+        QList<Item> items;
+        {
+            Query q(db, QStringLiteral("SELECT COALESCE(O.OU_Kind, F.OU_Kind, 0) AS Kind, "
+                                       "O.OU_AccCode, F.OU_SanadDesc, O.OU_Def_Desc, F.OU_Price "
+                                       "FROM TmpFOU F LEFT JOIN OU O ON O.OU_Id = F.OU_ID WHERE "
+                                       "F.H_Id = :F ORDER BY F.OU_ID"));
+            q.bind(QStringLiteral("F"), qlonglong(F)).exec();
+            while (q.next()) {
+                Item it;
+                it.kind = q[u"Kind"].toInt();
+                it.accCode = q[u"OU_AccCode"].toString().trimmed();
+                it.desc = q[u"OU_SanadDesc"].isNull() ? q[u"OU_Def_Desc"].toString()
+                                                      : q[u"OU_SanadDesc"].toString();
+                it.price = q[u"OU_Price"].toCurrency();
+                if (it.price.isZero())
+                    continue;
+                if (it.accCode.isEmpty()) {
+                    c.refuse(Answer::Failed);
+                    return;
+                }
+                items << it;
+            }
+        }
+
+        QString defaultWarehouse =
+            firstText(db, QStringLiteral("SELECT Defult_A_Code FROM Cash WHERE Ch_Code = :C"),
+                      QStringLiteral("C"), cashCode);
+        // The goods come back into the warehouses the lines name. A return never runs short.
+        QList<StockMovement> moves;
+        for (const Line& l : lines) {
+            if (!l.stocked)
+                continue;
+            StockMovement m;
+            m.A_Code = l.A_Code.isEmpty() ? defaultWarehouse : l.A_Code;
+            m.K_Code = l.K_Code;
+            m.kind = QStringLiteral("BFO");
+            m.in = l.K_Qty1;
+            m.price = l.Price;
+            m.accCode = creditAcc;
+            m.docNu = nuBfo;
+            if (m.A_Code.isEmpty()) {
+                c.refuse(Answer::Failed);
+                return;
+            }
+            moves << m;
+        }
+
+        qint64 linkId = 0;
+        {
+            Query q(db, QStringLiteral("INSERT INTO LinkNumber (NuBFO) VALUES (:N) RETURNING "
+                                       "LinkId"));
+            q.bind(QStringLiteral("N"), nuBfo);
+            q.first();
+            linkId = q.at(0).toInt64();
+        }
+
+        const bool withVoucher =
+            Query::scalar(db, QStringLiteral("SELECT COALESCE(MAX(SodoreWithSanad), 0) FROM "
+                                             "Options_Store"))
+                .toInt() == 1;
+        int sanadNum = 0;
+        int sanadA = 0;
+        if (withVoucher) {
+            // The mirror of the sale's voucher: the return and its tax are debited, the
+            // discounts and deductions credited back, and the payable amount is owed to the
+            // party or paid out of the cashier's account.
+            const QString text = QStringLiteral("برگشت از فروش خرده شماره %1").arg(nuBfo);
+            QList<VoucherArticle> articles;
+            articles << VoucherArticle{accBfo, false, sumPrice, text};
+            articles << VoucherArticle{accTax, false, sumTax, text};
+            for (const Item& it : items)
+                articles << VoucherArticle{it.accCode, it.kind != 1, it.price,
+                                           it.desc.isEmpty() ? text : it.desc};
+            articles << VoucherArticle{accTakhfif, true, discount, text};
+            articles << VoucherArticle{payingAcc, true, total, text};
+            const PostedVoucher v = PostAutomaticVoucher(db, date, text, articles, linkId);
+            sanadNum = v.mNum;
+            sanadA = v.aNum;
+        }
+
+        const QDateTime now = Clock::now();
+        qint64 headerId = 0;
+        {
+            Query q(db, QStringLiteral(
+                            "INSERT INTO H_BFO (NuBFO, BFO_Date, BFO_ShDate, BFO_Time, "
+                            "Credit_AccCode, IdLinkNumber, SumPrice, UnTakhfif, SumTakhfif, "
+                            "Sum_Tax, Tot_Af, Tot_Ka, Tot_Price, Guy_Code, Cash_Code, "
+                            "Cashier_Code, PSh_ID, Note, RefNu, RefNote, Sanad_Num, Src_R_Nu, "
+                            "PayBack) VALUES (:N, :D, :FD, :Now, :Acc, :Link, :SP, :UT, :ST, "
+                            ":Tax, :Af, :Ka, :Tot, :G, :Ch, :Chr, :Sh, :Note, :RN, :RT, :San, "
+                            ":Src, :Back) RETURNING Id_BFO"));
+            q.bind(QStringLiteral("N"), nuBfo)
+                .bind(QStringLiteral("D"), date)
+                .bind(QStringLiteral("FD"), tavrik::DateTimeToSolarText(date.date()))
+                .bind(QStringLiteral("Now"), now)
+                .bind(QStringLiteral("Acc"), textOrNull(creditAcc))
+                .bind(QStringLiteral("Link"), qlonglong(linkId))
+                .bind(QStringLiteral("SP"), sumPrice)
+                .bind(QStringLiteral("UT"), unTakhfif)
+                .bind(QStringLiteral("ST"), sumTakhfif)
+                .bind(QStringLiteral("Tax"), sumTax)
+                .bind(QStringLiteral("Af"), afzayandeh)
+                .bind(QStringLiteral("Ka"), kahandeh)
+                .bind(QStringLiteral("Tot"), total)
+                .bind(QStringLiteral("G"), textOrNull(guy))
+                .bind(QStringLiteral("Ch"), textOrNull(cashCode))
+                .bind(QStringLiteral("Chr"), textOrNull(cashierCode))
+                .bind(QStringLiteral("Sh"), shift)
+                .bind(QStringLiteral("Note"), textOrNull(note))
+                .bind(QStringLiteral("RN"), textOrNull(refNu))
+                .bind(QStringLiteral("RT"), textOrNull(refNote))
+                .bind(QStringLiteral("San"),
+                      withVoucher ? Value(sanadA) : Value::null(Value::Type::Integer))
+                .bind(QStringLiteral("Src"),
+                      copied ? Value(source) : Value::null(Value::Type::Integer))
+                .bind(QStringLiteral("Back"), paysOut ? 1 : 0);
+            if (!q.first()) {
+                c.refuse(Answer::Failed);
+                return;
+            }
+            headerId = q.at(0).toInt64();
+        }
+        {
+            Query q(db, QStringLiteral("INSERT INTO D_BFO (NuBFO, A_Code, K_Code, K_Kind, K_Qty1, "
+                                       "K_Qty2, Price, Sum_BFO, Sum_Takhfif, Tax, Duty, K_Profit, "
+                                       "K_Desc) VALUES (:N, :A, :K, :Kind, :Q1, :Q2, :P, :SP, :T, "
+                                       ":Tax, :Duty, :Pr, :Desc)"));
+            for (const Line& l : lines)
+                q.bind(QStringLiteral("N"), nuBfo)
+                    .bind(QStringLiteral("A"),
+                          textOrNull(l.A_Code.isEmpty() ? defaultWarehouse : l.A_Code))
+                    .bind(QStringLiteral("K"), l.K_Code)
+                    .bind(QStringLiteral("Kind"), l.K_Kind)
+                    .bind(QStringLiteral("Q1"), l.K_Qty1)
+                    .bind(QStringLiteral("Q2"), l.K_Qty2)
+                    .bind(QStringLiteral("P"), l.Price)
+                    .bind(QStringLiteral("SP"), l.Sum_Price)
+                    .bind(QStringLiteral("T"), l.Takhfif)
+                    .bind(QStringLiteral("Tax"), l.K_Tax)
+                    .bind(QStringLiteral("Duty"), l.K_Duty)
+                    .bind(QStringLiteral("Pr"), l.K_Profit)
+                    .bind(QStringLiteral("Desc"), textOrNull(l.K_Desc))
+                    .exec();
+        }
+        PostStockMovements(db, date, moves);
+        if (paysOut)
+            Query(db, QStringLiteral("INSERT INTO Pos_BVajh (PSh_ID, HBFO_Id, PBV_Cash_Code, "
+                                     "PBV_Cashier_Code, PBV_Price, PBV_DtAcc, PBV_Date, "
+                                     "PBV_ShDate, PBV_Desc) VALUES (:Sh, :H, :Ch, :Chr, :P, :Acc, "
+                                     ":D, :SD, :Desc)"))
+                .bind(QStringLiteral("Sh"), shift)
+                .bind(QStringLiteral("H"), qlonglong(headerId))
+                .bind(QStringLiteral("Ch"), textOrNull(cashCode))
+                .bind(QStringLiteral("Chr"), textOrNull(cashierCode))
+                .bind(QStringLiteral("P"), total)
+                .bind(QStringLiteral("Acc"), cashBox)
+                .bind(QStringLiteral("D"), now)
+                .bind(QStringLiteral("SD"), tavrik::DateTimeToSolarText(now.date()))
+                .bind(QStringLiteral("Desc"), QStringLiteral("برگشت از فروش شماره %1").arg(nuBfo))
+                .exec();
+
+        // The working rows are consumed with the return (the header's trigger takes its lines).
+        Query(db, QStringLiteral("DELETE FROM TmpHFactor WHERE Id = :F"))
+            .bind(QStringLiteral("F"), qlonglong(F))
+            .exec();
+
+        c.out(QStringLiteral("Sg_NuSanad"), Value(sanadNum));
+        c.setReturn(sanadNum);
+    });

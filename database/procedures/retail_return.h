@@ -1,0 +1,29 @@
+#pragma once
+
+// The sales return of the counter: the answers of `createtmpFromFactor` (an issued invoice
+// copied into a working invoice) and of `Sodore_Bfo_Store` (the working invoice stored as a
+// return with its stock receipt, refund and voucher).
+
+namespace tavrik::database {
+
+namespace CopyAnswer {
+inline constexpr int Copied = 10;
+inline constexpr int NoInvoice = -1; // no issued invoice of that number
+inline constexpr int Failed = -5;    // a kind this procedure does not copy, or nothing to copy
+} // namespace CopyAnswer
+
+// The refusals of Sodore_Bfo_Store; success is the voucher number (0 without one).
+namespace ReturnAnswer {
+inline constexpr int DuplicateNumber = -1;
+inline constexpr int NoHeader = -2;
+inline constexpr int NoLines = -3;
+inline constexpr int NoReturnHeading = -5;
+inline constexpr int Failed = -10;
+inline constexpr int ZeroLine = -12;
+inline constexpr int NoDiscountHeading = -17;
+// A return copied from an issued invoice would give back more of a goods item than the
+// invoice sold, counting the returns already issued against it.
+inline constexpr int MoreThanSold = -20;
+} // namespace ReturnAnswer
+
+} // namespace tavrik::database
