@@ -445,9 +445,9 @@ void TFRetail_NE::EditExecute()
     ctx.Dis_FreeKind = rule.Dis_FreeKind;
     ctx.Dis_FreeQt = rule.Dis_FreeQt;
     m_lines->startCorrecting(ctx);
-    EnterCorrectionMode();
     qCInfo(lcReview).noquote() << "correcting" << m_correction.R_Nu << "copy"
                                << m_correction.TmpNumber;
+    EnterCorrectionMode();
 }
 
 void TFRetail_NE::EnterCorrectionMode()
@@ -651,6 +651,7 @@ void TFRetail_NE::closeEvent(QCloseEvent* e)
 {
     if (!m_closing) {
         m_closing = true;
+        qCInfo(lcReview).noquote() << "closed" << m_correction.R_Nu;
         // A working copy that was not saved goes with the window.
         if (!L_TmpId->text().isEmpty()) {
             try {

@@ -115,14 +115,30 @@ TEST(ReviewOnX, ACashierCorrectsTheLastSaleAndTheStoredInvoiceChanges)
     const auto copy = out.waitForMatch(QStringLiteral("correcting %1 copy (\\d+)").arg(rNu), 20000);
     ASSERT_TRUE(copy.hasMatch()) << out.all().toStdString();
     const QString tmp = copy.captured(1);
-    QThread::msleep(800);
-    keys.focusNewest(program.processId());
-    keys.key("Return");
-    QThread::msleep(800);
+    const QString dialog = QStringLiteral("focus: TMsgDlgForm/");
+    // A message box: X gives it the keyboard only when it is focused.
+    const auto answer = [&](const char* key) {
+        if (!out.waitForMatch(dialog, 20000).hasMatch())
+            return false;
+        QThread::msleep(500);
+        keys.focusNewest(program.processId());
+        keys.key(key);
+        return true;
+    };
+    ASSERT_TRUE(answer("Return")) << out.all().toStdString();
+    QThread::msleep(500);
+    keys.focus(mainWindow); // the closed box leaves the keyboard nowhere
 
     // "+2" in the scan box sets the current line's quantity to 2.
-    ASSERT_TRUE(out.waitForMatch(QStringLiteral("focus: \\S*/Ed_SearchKala"), 20000).hasMatch())
-        << out.all().toStdString();
+    const auto focusedOn = [&](const QString& control) {
+        for (int i = 0; i < 100; ++i) {
+            if (out.focus().endsWith(u'/' + control))
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    };
+    ASSERT_TRUE(focusedOn(QStringLiteral("Ed_SearchKala"))) << out.all().toStdString();
     keys.type(QStringLiteral("+2"));
     keys.key("Return");
     const auto totals =
@@ -134,15 +150,12 @@ TEST(ReviewOnX, ACashierCorrectsTheLastSaleAndTheStoredInvoiceChanges)
     // question answered Escape, and the window closes.
     QThread::msleep(500);
     keys.key("F5");
-    QThread::msleep(1500);
-    keys.focusNewest(program.processId()); // "the invoice was issued"
-    keys.key("Return");
+    ASSERT_TRUE(answer("Return")) << out.all().toStdString(); // "the invoice was issued"
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("saved %1").arg(rNu), 30000).hasMatch())
         << out.all().toStdString();
-    QThread::msleep(1000);
-    keys.focusNewest(program.processId()); // the reprint question
-    keys.key("Escape");
-    QThread::msleep(1500);
+    ASSERT_TRUE(answer("Escape")) << out.all().toStdString(); // the reprint question
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("closed %1").arg(rNu), 20000).hasMatch())
+        << out.all().toStdString();
 
     // The stored invoice: the same numbers, the new quantity, a balanced voucher, payments
     // equal to the total, and no working copy left.
