@@ -8,7 +8,10 @@
 #include "app/ErrorLog.h"
 #include "app/LoginValues.h"
 #include "app/Options.h"
+#include "common/Clock.h"
 #include "common/SolarCalendar.h"
+#include "database/procedures/login_setup.h"
+#include "database/procedures/retail_correction.h"
 #include "platform/db/StoredProc.h"
 #include "retail/RetailReview.h"
 #include "retail/ui/UFRetail_NE.h"
@@ -852,5 +855,141 @@ TEST_P(Review, WithNoLinesShownCorrectingDoesNothingAndDeletingSaysSo)
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(Review);
+
+// The window on the server's own procedures: the cashier's group grants every capability and
+// the shift the window acts in is open.
+class ReviewOnServer : public Review
+{
+protected:
+    void SetUp() override
+    {
+        Review::SetUp();
+        exec(year(), "INSERT INTO CashierGroup (ChrG_Id, ChrG_Name, ChrG_Capability) VALUES (1, "
+                     "'همه', '11111111111111111111')");
+        exec(year(), "UPDATE Cashier SET Chr_GroupId = 1 WHERE Chr_Code = '7'");
+        const QDate today = Clock::now().date();
+        const database::ScheduleRows rows = database::AddSchedule(
+            year(), QStringLiteral("روز"), today.addDays(-1), today.addDays(1),
+            {{QStringLiteral("00:00:00"), QStringLiteral("23:59:59")}});
+        app::ActiveShiftId = int(database::OpenShift(year(), rows.shiftRowIds.at(0), today));
+    }
+    void TearDown() override
+    {
+        app::ActiveShiftId = 0;
+        Review::TearDown();
+    }
+    Quantity stock(const char* code)
+    {
+        return Query::scalar(year(),
+                             QStringLiteral("SELECT Mojodi FROM Inventory WHERE A_Code = '001' "
+                                            "AND K_Code = :K"),
+                             {{QStringLiteral("K"), Value(QString::fromLatin1(code))}})
+            .toQuantity();
+    }
+    QString invoiceText(int rNu, const char* sql)
+    {
+        return Query::scalar(year(), QString::fromUtf8(sql), {{QStringLiteral("R"), Value(rNu)}})
+            .toString();
+    }
+};
+
+TEST_P(ReviewOnServer, ACorrectionKeepsTheNumbersAndTheStoredInvoiceFollowsTheNewLines)
+{
+    const QString daily = invoiceText(rNu3, "SELECT R_NuOnDAte FROM H_Retail WHERE R_Nu = :R");
+    const QString sanad = invoiceText(rNu3, "SELECT Sanad_Num FROM H_Retail WHERE R_Nu = :R");
+    const Quantity before = stock("0002");
+    auto w = window();
+    {
+        test::ScriptedAnswerer answers;
+        lookUp(*w, rNu3);
+        QTest::keyClick(w->Edit1, Qt::Key_Insert);
+        EXPECT_EQ(answers.texts(), QStringList{ReviewTexts::CorrectionMode});
+    }
+    ASSERT_TRUE(w->isCorrecting());
+    Query(year(), QStringLiteral("UPDATE TmpDFactor SET K_Qty1 = 3 WHERE Id = :Id AND K_Code = "
+                                 "'0002'"))
+        .bind(QStringLiteral("Id"), qlonglong(w->correction().TmpNumber))
+        .exec();
+    w->RefreshCorrectionTotals();
+    ASSERT_TRUE(w->Btn_Print->isEnabled());
+
+    // The server refuses a cashier whose group lost the right since the login: the window
+    // says so and stays in the correction, the invoice as it was.
+    exec(year(), "UPDATE CashierGroup SET ChrG_Capability = '10000000000000000000'");
+    {
+        test::ScriptedAnswerer answers;
+        QTest::keyClick(w->Edit1, Qt::Key_F5);
+        EXPECT_EQ(answers.texts(), QStringList{database::ActingRefusalText(
+                                       database::ActingAnswer::NoCapability, false)});
+    }
+    EXPECT_TRUE(w->isVisible());
+    const auto line = [&] {
+        return Query::scalar(year(),
+                             QStringLiteral("SELECT K_Qty1 FROM D_Retail WHERE R_Nu = :R AND "
+                                            "K_Code = '0002'"),
+                             {{QStringLiteral("R"), Value(rNu3)}})
+            .toQuantity();
+    };
+    EXPECT_EQ(line(), qty("1"));
+    EXPECT_EQ(stock("0002"), before);
+
+    exec(year(), "UPDATE CashierGroup SET ChrG_Capability = '11111111111111111111'");
+    {
+        test::ScriptedAnswerer answers;
+        answers.answerMessage(mrNo); // no reprint
+        QTest::keyClick(w->Edit1, Qt::Key_F5);
+        ASSERT_EQ(answers.texts().size(), 2) << answers.texts().join(u'|').toStdString();
+        EXPECT_TRUE(answers.texts().at(0).startsWith(ReviewTexts::Stored + QString::number(rNu3)));
+        EXPECT_EQ(answers.texts().at(1), ReviewTexts::AskReprint);
+    }
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(prints.isEmpty());
+    EXPECT_EQ(activity, QList<int>{2});
+    // The same invoice, numbers and voucher; its lines, stock and payments follow the change.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM H_Retail"), 3);
+    EXPECT_EQ(invoiceText(rNu3, "SELECT R_NuOnDAte FROM H_Retail WHERE R_Nu = :R"), daily);
+    EXPECT_EQ(invoiceText(rNu3, "SELECT Sanad_Num FROM H_Retail WHERE R_Nu = :R"), sanad);
+    EXPECT_EQ(line(), qty("3"));
+    EXPECT_EQ(stock("0002"), before - qty("2"));
+    const Currency total =
+        Query::scalar(year(), QStringLiteral("SELECT Tot_Price FROM H_Retail WHERE R_Nu = :R"),
+                      {{QStringLiteral("R"), Value(rNu3)}})
+            .toCurrency();
+    EXPECT_EQ(total, money("2220000"));
+    EXPECT_EQ(Query::scalar(year(),
+                            QStringLiteral("SELECT SUM(PV_Price) FROM Pos_Vajh WHERE R_Id = "
+                                           "(SELECT R_Id FROM H_Retail WHERE R_Nu = :R)"),
+                            {{QStringLiteral("R"), Value(rNu3)}})
+                  .toCurrency(),
+              total);
+    Query v(year(), QStringLiteral("SELECT SUM(BEDEH), SUM(BESTAN) FROM Sanad WHERE Num = :N"));
+    v.bind(QStringLiteral("N"), sanad.toInt());
+    ASSERT_TRUE(v.first());
+    EXPECT_EQ(v.at(0).toCurrency(), v.at(1).toCurrency());
+    EXPECT_GT(v.at(0).toCurrency(), Currency());
+    v.close();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TmpHFactor"), 0);
+}
+
+TEST_P(ReviewOnServer, ADeletionTakesTheInvoiceItsPaymentsAndItsStockBack)
+{
+    const Quantity before = stock("0001");
+    auto w = window();
+    test::ScriptedAnswerer answers;
+    lookUp(*w, rNu1);
+    answers.answerMessage(mrYes);
+    QTest::keyClick(w->Edit1, Qt::Key_Delete);
+    EXPECT_EQ(answers.texts(), (QStringList{ReviewTexts::AskDelete, ReviewTexts::Deleted}));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(activity, QList<int>{3});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM H_Retail"), 2);
+    EXPECT_EQ(invoiceText(rNu1, "SELECT COUNT(*) FROM D_Retail WHERE R_Nu = :R"),
+              QStringLiteral("0"));
+    EXPECT_EQ(invoiceText(rNu1, "SELECT COUNT(*) FROM Pos_Vajh WHERE R_Id = :R"),
+              QStringLiteral("0"));
+    EXPECT_EQ(stock("0001"), before + qty("2"));
+}
+
+TAVRIK_INSTANTIATE_DB_TEST(ReviewOnServer);
 
 } // namespace
