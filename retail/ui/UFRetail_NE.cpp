@@ -275,7 +275,9 @@ void TFRetail_NE::showEvent(QShowEvent* e)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    if (!Edit1->text().trimmed().isEmpty())
+    // A caller that looked the number up already (Enter sent to the box) is not answered twice.
+    const LookupNumber n = ReadLookupNumber(Edit1->text());
+    if (!Edit1->text().trimmed().isEmpty() && !(m_header && n.ok() && m_header->R_Nu == n.number))
         Edit1KeyDown();
     Edit1->setLayoutDirection(Qt::LeftToRight);
     Edit1->setFocus();
