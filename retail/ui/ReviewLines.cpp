@@ -178,7 +178,13 @@ ReviewLines::ReviewLines(db::Connection& year, QWidget* parent)
         return GoodsLineDialog()(r, g, d);
     };
 
-    loadWarehouses();
+    // A panel made before the company-year database is open (the window registry's check)
+    // starts without warehouses.
+    try {
+        loadWarehouses();
+    } catch (const db::DbError& e) {
+        app::LogFormError(kWindowName, e);
+    }
     connect(cxLookupAnbar, &QComboBox::currentIndexChanged, this,
             [this] { cxLookupAnbarChanged(); });
     connect(cxLookupAnbar, &QComboBox::activated, this, [this] {
