@@ -116,7 +116,7 @@ void TFPosBfo::build()
     Label50->setObjectName(QStringLiteral("Label50"));
     EdTarikh = new QLineEdit(header);
     EdTarikh->setObjectName(QStringLiteral("EdTarikh"));
-    EdTarikh->setInputMask(QStringLiteral("9999/99/99;0"));
+    EdTarikh->setInputMask(QStringLiteral("9999/99/99;_"));
     EdTarikh->setLayoutDirection(Qt::LeftToRight);
     Edit1 = new QLineEdit(header);
     Edit1->setObjectName(QStringLiteral("Edit1"));

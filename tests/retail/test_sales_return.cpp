@@ -554,6 +554,8 @@ TEST_P(SalesReturn, ChecksBeforeTheIssue)
         {"before the year",
          [&](ReturnCheckInput& i) { i.dateText = DateTimeToSolarText(QDate(2024, 3, 1)); },
          std::nullopt, ReturnCheck::Date, ReturnTexts::BeforeYear},
+        {"not a date", [](ReturnCheckInput& i) { i.dateText = QStringLiteral("1403/13/40"); },
+         std::nullopt, ReturnCheck::Date, ReturnTexts::BadDate},
         {"no lines", [](ReturnCheckInput& i) { i.hasLines = false; }, std::nullopt,
          ReturnCheck::NoLines, ReturnTexts::NothingToIssue},
         {"no party", [](ReturnCheckInput& i) { i.party = Ct_NonSelected; }, std::nullopt,
