@@ -72,7 +72,12 @@ TFPosBfo::TFPosBfo(QWidget* parent, db::Connection& year, app::TReportSupport* r
         return f.Edit1->text();
     };
     pickParty = [this](QWidget* owner) -> std::optional<TSelectedTH> {
-        PartyPicker p(owner, m_year, PCode_Tarafe_Hesab);
+        // The creditors' heading lists the persons with an account under it; where no person
+        // has one (customers' accounts are usually debtors') every person is offered.
+        const QString heading = PickablePersons(m_year, PCode_Tarafe_Hesab, QString(), 1).isEmpty()
+                                    ? QString()
+                                    : PCode_Tarafe_Hesab;
+        PartyPicker p(owner, m_year, heading);
         if (p.exec() != QDialog::Accepted)
             return std::nullopt;
         return p.Selected_TH;
@@ -542,6 +547,7 @@ bool TFPosBfo::SodorBfo(bool print)
     in.serverDate = app::ServerDate;
     in.refund = *refund;
     const qint64 tmp = TmpFaktorID;
+    qCInfo(lcReturn).noquote() << "issuing" << in.numberText << "refund" << *refund;
     const ReturnOutcome o = IssueReturn(m_year, in, kForm, [&](const QString& kind) {
         if (showShortage)
             showShortage(kind, tmp);
