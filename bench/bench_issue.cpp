@@ -2,6 +2,7 @@
 // invoice (numbers, stored invoice, stock, payments, voucher, working rows consumed), without
 // the receipt. Working invoices are made while the clock is stopped. Beside it, the raw SQLite
 // figure of one durable commit (rollback journal, full sync), the floor under any write.
+#include "bench/BenchSupport.h"
 #include "database/demo/GoodsDemo.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -94,25 +95,12 @@ void Issue20Lines(benchmark::State& state, Engine e)
 // One row and its commit, durable: the rollback journal with full syncs, as the program runs.
 void RawDurableCommit(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    sqlite3* h = nullptr;
-    sqlite3_open(QFile::encodeName(dir.filePath(QStringLiteral("raw.db"))).constData(), &h);
-    sqlite3_exec(h,
-                 "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; CREATE TABLE L (Id "
-                 "INTEGER PRIMARY KEY, V NUMERIC)",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h, "INSERT INTO L (V) VALUES (?)", -1, &st, nullptr);
-    int n = 0;
-    for (auto _ : state) {
-        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_bind_int64(st, 1, ++n);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(h);
+    bench::RawInsertPerTransaction(
+        state,
+        "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; CREATE TABLE L (Id INTEGER PRIMARY "
+        "KEY, V NUMERIC)",
+        "INSERT INTO L (V) VALUES (?)",
+        [](sqlite3_stmt* st, int n) { sqlite3_bind_int64(st, 1, n + 1); });
 }
 
 } // namespace
@@ -121,14 +109,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     auto reg = [](const std::string& name, auto fn, auto... args) {
-        benchmark::RegisterBenchmark(name.c_str(), fn, args...)->Unit(benchmark::kMillisecond);
+        bench::Register(benchmark::kMillisecond, name, fn, args...);
     };
     reg("Issue20Lines/SQLite", Issue20Lines, Engine::SQLite);
     reg("RawDurableCommit/SQLite", RawDurableCommit);
     if (test::postgresAvailable())
         reg("Issue20Lines/PostgreSQL", Issue20Lines, Engine::PostgreSQL);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

@@ -2,15 +2,13 @@
 // with the totals recomputed, in the local scratch database and in the company-year
 // database's temporary tables. Beside them, the raw SQLite figure of one indexed insert in
 // one transaction, so the cost of the layers above the engine shows.
-#include "app/TmpDb.h"
+#include "bench/BenchSupport.h"
 #include "retail/InvoiceTotals.h"
 #include "retail/WorkingInvoice.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 using namespace tavrik;
 using namespace tavrik::retail;
@@ -57,15 +55,9 @@ void insertWithTotals(benchmark::State& state, WorkingInvoiceStore& store)
 void LocalStore(benchmark::State& state)
 {
     test::TestInstallation inst(Engine::SQLite);
-    QTemporaryDir dir;
-    app::CreateTmpDb(dir.path());
-    db::Connection local;
-    local.setSettings(app::TmpDbSettings(dir.path()));
-    local.open();
-    app::UpgradeTmpDbVersion(local);
-    app::UpgradeTmpDbDuty(local);
-    PrepareLocalStore(local);
-    auto store = MakeLocalStore(inst.year(), local);
+    bench::LocalScratch scratch;
+    PrepareLocalStore(scratch.local);
+    auto store = MakeLocalStore(inst.year(), scratch.local);
     insertWithTotals(state, *store);
 }
 
@@ -79,30 +71,17 @@ void ServerStore(benchmark::State& state, Engine e)
 // One indexed row per transaction through the C API, the floor under the local store.
 void RawIndexedInsert(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    sqlite3* h = nullptr;
-    sqlite3_open(QFile::encodeName(dir.filePath(QStringLiteral("raw.db"))).constData(), &h);
-    sqlite3_exec(h,
-                 "CREATE TABLE L (RowID INTEGER PRIMARY KEY AUTOINCREMENT, Id INTEGER, K_Code "
-                 "TEXT, Price NUMERIC, K_Qty1 NUMERIC); CREATE INDEX IX_L_Id ON L (Id);",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h, "INSERT INTO L (Id, K_Code, Price, K_Qty1) VALUES (?, ?, ?, ?)", -1, &st,
-                       nullptr);
-    int n = 0;
-    for (auto _ : state) {
-        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_bind_int64(st, 1, n / kLinesPerInvoice);
-        sqlite3_bind_text(st, 2, "0001", -1, SQLITE_STATIC);
-        sqlite3_bind_int64(st, 3, 12'500 + n % 97);
-        sqlite3_bind_int64(st, 4, 1 + n % 3);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        ++n;
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(h);
+    bench::RawInsertPerTransaction(
+        state,
+        "CREATE TABLE L (RowID INTEGER PRIMARY KEY AUTOINCREMENT, Id INTEGER, K_Code TEXT, Price "
+        "NUMERIC, K_Qty1 NUMERIC); CREATE INDEX IX_L_Id ON L (Id);",
+        "INSERT INTO L (Id, K_Code, Price, K_Qty1) VALUES (?, ?, ?, ?)",
+        [](sqlite3_stmt* st, int n) {
+            sqlite3_bind_int64(st, 1, n / kLinesPerInvoice);
+            sqlite3_bind_text(st, 2, "0001", -1, SQLITE_STATIC);
+            sqlite3_bind_int64(st, 3, 12'500 + n % 97);
+            sqlite3_bind_int64(st, 4, 1 + n % 3);
+        });
 }
 
 } // namespace
@@ -111,15 +90,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     auto reg = [](const std::string& name, auto fn, auto... args) {
-        benchmark::RegisterBenchmark(name.c_str(), fn, args...)->Unit(benchmark::kMicrosecond);
+        bench::Register(benchmark::kMicrosecond, name, fn, args...);
     };
     reg("LineInsertWithTotals/Local/SQLite", LocalStore);
     reg("RawIndexedInsertOneTransaction/SQLite", RawIndexedInsert);
     reg("LineInsertWithTotals/Server/SQLite", ServerStore, Engine::SQLite);
     if (test::postgresAvailable())
         reg("LineInsertWithTotals/Server/PostgreSQL", ServerStore, Engine::PostgreSQL);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

@@ -2,7 +2,7 @@
 // goods found through uspLockUpKala, its row in the warehouse, the unit price, the rule
 // discount, tax and duty, the line inserted and the totals recomputed in one transaction,
 // as the sale window does after each Enter. Beside it the reading of the text alone.
-#include "app/TmpDb.h"
+#include "bench/BenchSupport.h"
 #include "database/demo/GoodsDemo.h"
 #include "platform/db/Query.h"
 #include "retail/AddGoods.h"
@@ -10,7 +10,6 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace tavrik;
@@ -97,15 +96,9 @@ void scanToLine(benchmark::State& state, Engine e, WorkingInvoiceStore& store, b
 void LocalStore(benchmark::State& state)
 {
     test::TestInstallation& inst = installation(Engine::SQLite);
-    QTemporaryDir dir;
-    app::CreateTmpDb(dir.path());
-    db::Connection local;
-    local.setSettings(app::TmpDbSettings(dir.path()));
-    local.open();
-    app::UpgradeTmpDbVersion(local);
-    app::UpgradeTmpDbDuty(local);
-    PrepareLocalStore(local);
-    auto store = MakeLocalStore(inst.year(), local);
+    bench::LocalScratch scratch;
+    PrepareLocalStore(scratch.local);
+    auto store = MakeLocalStore(inst.year(), scratch.local);
     scanToLine(state, Engine::SQLite, *store);
 }
 
@@ -142,7 +135,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     auto reg = [](const std::string& name, auto fn, auto... args) {
-        benchmark::RegisterBenchmark(name.c_str(), fn, args...)->Unit(benchmark::kMicrosecond);
+        bench::Register(benchmark::kMicrosecond, name, fn, args...);
     };
     reg("ParseScanText", ParseOnly);
     reg("ScanToLine/ReadsOnly/SQLite", ReadsOnly);
@@ -150,11 +143,8 @@ int main(int argc, char** argv)
     reg("ScanToLine/Server/SQLite", ServerStore, Engine::SQLite);
     if (test::postgresAvailable())
         reg("ScanToLine/Server/PostgreSQL", ServerStore, Engine::PostgreSQL);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The installations go while the application and its database drivers still exist.
-    for (auto& p : g_installations)
-        p.reset();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, [] {
+        for (auto& p : g_installations)
+            p.reset();
+    });
 }

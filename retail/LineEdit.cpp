@@ -57,7 +57,8 @@ std::optional<QuantityChange> ParseQuantityChange(const QString& text)
     return QuantityChange{sign, *n};
 }
 
-std::optional<Quantity> NewLineQuantity(const QuantityChange& change, Quantity old, bool weighed)
+std::optional<Quantity> NewLineQuantity(const QuantityChange& change, Quantity old, bool weighed,
+                                        Rounding whole)
 {
     Quantity q;
     if (change.sign == u'+')
@@ -67,18 +68,18 @@ std::optional<Quantity> NewLineQuantity(const QuantityChange& change, Quantity o
     else
         q = old + change.n;
     if (!weighed)
-        q = q.rounded(0, Rounding::HalfToEven);
+        q = q.rounded(0, whole);
     if (!(q > Quantity()))
         return std::nullopt;
     return q;
 }
 
-Quantity PackagesOf(Quantity q, Quantity nuInBox)
+Quantity PackagesOf(Quantity q, Quantity nuInBox, Rounding mode)
 {
     if (nuInBox.isZero())
         return {};
     const __int128 num = __int128(q.scaled()) * 100;
-    const auto hundredths = divideRounded(num, __int128(nuInBox.scaled()), Rounding::HalfToEven);
+    const auto hundredths = divideRounded(num, __int128(nuInBox.scaled()), mode);
     return Quantity::fromScaled(std::int64_t(hundredths) * (Quantity::scale / 100));
 }
 

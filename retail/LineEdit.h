@@ -22,13 +22,14 @@ struct QuantityChange
 // "+2", "-1", "/1.5", with Western, Persian or Arabic-Indic digits; nullopt for anything else.
 std::optional<QuantityChange> ParseQuantityChange(const QString& text);
 
-// The new quantity, rounded to a whole number with halves to even unless the goods is
-// weighed; nullopt when it is not above 0.
-std::optional<Quantity> NewLineQuantity(const QuantityChange& change, Quantity old, bool weighed);
+// The new quantity, rounded to a whole number (by `whole`: halves to even on the sale counter)
+// unless the goods is weighed; nullopt when it is not above 0.
+std::optional<Quantity> NewLineQuantity(const QuantityChange& change, Quantity old, bool weighed,
+                                        Rounding whole = Rounding::HalfToEven);
 
-// Packages of a quantity: q / pieces per package, two decimals, halves to even; 0 without a
-// package size.
-Quantity PackagesOf(Quantity q, Quantity nuInBox);
+// Packages of a quantity: q / pieces per package, two decimals (by `mode`: halves to even on
+// the sale counter); 0 without a package size.
+Quantity PackagesOf(Quantity q, Quantity nuInBox, Rounding mode = Rounding::HalfToEven);
 
 // What the one-more and one-less buttons put in the scan box; empty with OneLessRefused when
 // the line holds exactly one.

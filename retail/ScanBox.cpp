@@ -48,11 +48,11 @@ QString CutPart(const QString& text, int start, int length)
     return text.mid(from, length);
 }
 
-bool IsWeightBarcode(const QString& text, const WeightBarcodeLayout& layout)
+bool IsWeightBarcode(const QString& text, const WeightBarcodeLayout& layout, bool prefixRequired)
 {
     if (!layout.active || layout.barLen <= 0 || text.size() != layout.barLen)
         return false;
-    return layout.prefix == u"255" || text.startsWith(layout.prefix);
+    return (!prefixRequired && layout.prefix == u"255") || text.startsWith(layout.prefix);
 }
 
 QString CutWeightBarcode(const QString& text, const WeightBarcodeLayout& layout)
@@ -122,7 +122,30 @@ std::optional<ScaleReceiptKey> DecodeScaleReceipt(const QString& text, const Sca
     return key;
 }
 
+ScanSyntax ReducedScanSyntax()
+{
+    ScanSyntax s;
+    s.customerCard = s.seller = s.quantitySuffix = s.scaleReceipts = s.anyWeightPrefix = false;
+    s.droppedSigns = QStringLiteral("#@");
+    s.lettersAlwaysSearch = true;
+    return s;
+}
+
+ScanSyntax ReturnScanSyntax()
+{
+    ScanSyntax s;
+    s.customerCard = s.quantitySuffix = s.scaleReceipts = false;
+    s.droppedSigns = QStringLiteral("#*");
+    return s;
+}
+
 ScanAction ParseScanText(const QString& raw, bool hasCurrentLine, const ScanLayouts& layouts)
+{
+    return ParseScanText(raw, hasCurrentLine, layouts, ScanSyntax{});
+}
+
+ScanAction ParseScanText(const QString& raw, bool hasCurrentLine, const ScanLayouts& layouts,
+                         const ScanSyntax& syntax)
 {
     ScanAction a;
     a.text = raw.trimmed();
@@ -131,11 +154,11 @@ ScanAction ParseScanText(const QString& raw, bool hasCurrentLine, const ScanLayo
         a.command = ScanCommand::OpenSearch;
         return a;
     }
-    if (t == u".") {
+    if (syntax.customerCard && t == u".") {
         a.command = ScanCommand::ReadCustomerCard;
         return a;
     }
-    if (t[0] == u'@') {
+    if (syntax.seller && t[0] == u'@') {
         if (!hasCurrentLine) {
             a.command = ScanCommand::KeepText;
             return a;
@@ -164,16 +187,16 @@ ScanAction ParseScanText(const QString& raw, bool hasCurrentLine, const ScanLayo
         return a;
     }
     const ScaleReceiptLayout& r = layouts.receipt;
-    if (r.active && r.barLen > 0 && t.size() == r.barLen) {
+    if (syntax.scaleReceipts && r.active && r.barLen > 0 && t.size() == r.barLen) {
         a.command = ScanCommand::ScaleReceipt;
         a.receipt = DecodeScaleReceipt(t, r, &a.error);
         return a;
     }
     a.command = ScanCommand::Goods;
-    if (IsWeightBarcode(t, layouts.weight))
+    if (IsWeightBarcode(t, layouts.weight, !syntax.anyWeightPrefix))
         a.weightGoodsPart = CutWeightBarcode(t, layouts.weight);
     a.code = t;
-    const qsizetype hash = t.indexOf(u'#');
+    const qsizetype hash = syntax.quantitySuffix ? t.indexOf(u'#') : -1;
     if (hash >= 0) {
         a.code = t.left(hash);
         a.quantityMode = true;
@@ -185,6 +208,16 @@ ScanAction ParseScanText(const QString& raw, bool hasCurrentLine, const ScanLayo
 
 ScanKeyAction ClassifyScanKey(QChar c, bool touchPanelOn, bool warehouseChosen)
 {
+    return ClassifyScanKey(c, touchPanelOn, warehouseChosen, ScanSyntax{});
+}
+
+ScanKeyAction ClassifyScanKey(QChar c, bool touchPanelOn, bool warehouseChosen,
+                              const ScanSyntax& syntax)
+{
+    if (syntax.lettersAlwaysSearch)
+        warehouseChosen = true; // the search itself asks for the warehouse
+    if (syntax.droppedSigns.contains(c))
+        return ScanKeyAction::Drop;
     if (c.isLetter())
         return !touchPanelOn && warehouseChosen ? ScanKeyAction::SearchByName
                                                 : ScanKeyAction::Insert;

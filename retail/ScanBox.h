@@ -72,8 +72,10 @@ struct WeightBarcode
 // past the end is left out.
 QString CutPart(const QString& text, int start, int length);
 
-// Whether the text has the weight barcode's prefix and length.
-bool IsWeightBarcode(const QString& text, const WeightBarcodeLayout& layout);
+// Whether the text has the weight barcode's prefix and length. The prefix "255" takes any
+// prefix unless `prefixRequired`.
+bool IsWeightBarcode(const QString& text, const WeightBarcodeLayout& layout,
+                     bool prefixRequired = false);
 // The goods part of a weight barcode.
 QString CutWeightBarcode(const QString& text, const WeightBarcodeLayout& layout);
 
@@ -119,9 +121,30 @@ struct ScanAction
     std::optional<Quantity> quantity; // nullopt in quantity mode: not a number
 };
 
+// The forms a window's box knows beyond goods codes and the quantity shorthand. The sale
+// window knows them all; a reduced box reads what it does not know as a goods code.
+struct ScanSyntax
+{
+    bool customerCard = true;   // "."
+    bool seller = true;         // "@n"
+    bool quantitySuffix = true; // "code#n"
+    bool scaleReceipts = true;
+    bool anyWeightPrefix = true;      // a weight prefix of "255" takes any prefix
+    QString droppedSigns;             // signs dropped when typed, beyond the sale's own
+    bool lettersAlwaysSearch = false; // letters open the search even with no warehouse chosen
+};
+// The correction copy's box: goods codes, weight barcodes with their prefix and the quantity
+// shorthand only; "#" and "@" are dropped.
+ScanSyntax ReducedScanSyntax();
+// The sales return's box: no customer card, no scale receipt and no quantity after "#"; "@n"
+// names the line's personnel; "#" and "*" are dropped.
+ScanSyntax ReturnScanSyntax();
+
 // What the text entered with Enter asks for. `hasCurrentLine`: the line list has a current
 // line.
 ScanAction ParseScanText(const QString& text, bool hasCurrentLine, const ScanLayouts& layouts);
+ScanAction ParseScanText(const QString& text, bool hasCurrentLine, const ScanLayouts& layouts,
+                         const ScanSyntax& syntax);
 
 // A key typed into the box.
 enum class ScanKeyAction
@@ -132,6 +155,8 @@ enum class ScanKeyAction
     SearchByCode, // "*": the goods search with the text typed so far as a code
 };
 ScanKeyAction ClassifyScanKey(QChar c, bool touchPanelOn, bool warehouseChosen);
+ScanKeyAction ClassifyScanKey(QChar c, bool touchPanelOn, bool warehouseChosen,
+                              const ScanSyntax& syntax);
 
 // Where the goods search takes the text it opens with (KindOfSearchKala: 1 "N", 3 "F").
 enum class SearchBox

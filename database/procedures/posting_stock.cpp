@@ -50,6 +50,36 @@ QList<StockMovement> StockShortages(db::Connection& c, const QList<StockMovement
     return shortages;
 }
 
+namespace {
+
+// Adds the movements' change of the stock (sign 1) or takes it back (sign -1).
+void applyStock(db::Connection& c, const QList<StockMovement>& movements, int sign)
+{
+    Query upd(c, QStringLiteral("UPDATE Inventory SET Mojodi = Mojodi + :D WHERE A_Code = :A AND "
+                                "K_Code = :K"));
+    Query add(c, QStringLiteral("INSERT INTO Inventory (A_Code, K_Code, Mojodi) VALUES (:A, :K, "
+                                ":D)"));
+    Query all(c, QStringLiteral("UPDATE KalaId SET All_Inventory = All_Inventory + :D WHERE "
+                                "K_Code = :K"));
+    for (const StockMovement& m : MergeMovements(movements)) {
+        const Quantity delta = sign > 0 ? m.in - m.out : m.out - m.in;
+        if (delta.isZero())
+            continue;
+        upd.bind(QStringLiteral("D"), delta)
+            .bind(QStringLiteral("A"), m.A_Code)
+            .bind(QStringLiteral("K"), m.K_Code)
+            .exec();
+        if (upd.rowsAffected() == 0)
+            add.bind(QStringLiteral("A"), m.A_Code)
+                .bind(QStringLiteral("K"), m.K_Code)
+                .bind(QStringLiteral("D"), delta)
+                .exec();
+        all.bind(QStringLiteral("D"), delta).bind(QStringLiteral("K"), m.K_Code).exec();
+    }
+}
+
+} // namespace
+
 void PostStockMovements(db::Connection& c, const QDateTime& date,
                         const QList<StockMovement>& movements)
 {
@@ -70,27 +100,37 @@ void PostStockMovements(db::Connection& c, const QDateTime& date,
             .bind(QStringLiteral("Doc"), m.docNu)
             .exec();
     }
-    Query upd(c, QStringLiteral("UPDATE Inventory SET Mojodi = Mojodi + :D WHERE A_Code = :A AND "
-                                "K_Code = :K"));
-    Query add(c, QStringLiteral("INSERT INTO Inventory (A_Code, K_Code, Mojodi) VALUES (:A, :K, "
-                                ":D)"));
-    Query all(c, QStringLiteral("UPDATE KalaId SET All_Inventory = All_Inventory + :D WHERE "
-                                "K_Code = :K"));
-    for (const StockMovement& m : MergeMovements(movements)) {
-        const Quantity delta = m.in - m.out;
-        if (delta.isZero())
-            continue;
-        upd.bind(QStringLiteral("D"), delta)
-            .bind(QStringLiteral("A"), m.A_Code)
-            .bind(QStringLiteral("K"), m.K_Code)
-            .exec();
-        if (upd.rowsAffected() == 0)
-            add.bind(QStringLiteral("A"), m.A_Code)
-                .bind(QStringLiteral("K"), m.K_Code)
-                .bind(QStringLiteral("D"), delta)
-                .exec();
-        all.bind(QStringLiteral("D"), delta).bind(QStringLiteral("K"), m.K_Code).exec();
+    applyStock(c, movements, 1);
+}
+
+QList<StockMovement> UnpostStockDocument(db::Connection& c, const QString& kind, int docNu)
+{
+    QList<StockMovement> posted;
+    {
+        Query q(c, QStringLiteral("SELECT A_Code, K_Code, Kr_In, Kr_Out, Kr_Price, Acc_Code FROM "
+                                  "Kardex WHERE Kr_Kind = :Kind AND Doc_Nu = :Doc ORDER BY RowId"));
+        q.bind(QStringLiteral("Kind"), kind).bind(QStringLiteral("Doc"), docNu).exec();
+        while (q.next()) {
+            StockMovement m;
+            m.A_Code = q[u"A_Code"].toString();
+            m.K_Code = q[u"K_Code"].toString();
+            m.kind = kind;
+            m.in = q[u"Kr_In"].toQuantity();
+            m.out = q[u"Kr_Out"].toQuantity();
+            m.price = q[u"Kr_Price"].toCurrency();
+            m.accCode = q[u"Acc_Code"].toString();
+            m.docNu = docNu;
+            posted << m;
+        }
     }
+    if (posted.isEmpty())
+        return posted;
+    Query(c, QStringLiteral("DELETE FROM Kardex WHERE Kr_Kind = :Kind AND Doc_Nu = :Doc"))
+        .bind(QStringLiteral("Kind"), kind)
+        .bind(QStringLiteral("Doc"), docNu)
+        .exec();
+    applyStock(c, posted, -1);
+    return posted;
 }
 
 } // namespace tavrik::database

@@ -38,4 +38,8 @@ QList<StockMovement> StockShortages(db::Connection& c, const QList<StockMovement
 void PostStockMovements(db::Connection& c, const QDateTime& date,
                         const QList<StockMovement>& movements);
 
+// Takes a posted document back: deletes its Kardex rows (kind and document number) and undoes
+// their change of the stock. Returns the movements it removed.
+QList<StockMovement> UnpostStockDocument(db::Connection& c, const QString& kind, int docNu);
+
 } // namespace tavrik::database

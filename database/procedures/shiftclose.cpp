@@ -208,7 +208,8 @@ REGISTER_PROCEDURE(
 // PSh_ID, Chr_Code, Ch_Code; output Sg_Nu_Sanad. Settles the money of a closed station shift
 // with its cashier in one voucher: each cash box is debited with what was counted into it,
 // the cashier's account is credited with the system's figure, and the difference goes to the
-// cashier's account of shortages and overages. RETURN_VALUE the voucher number; -10 the shift
+// cashier's account of shortages and overages; the shift's counter invoices of the station and
+// cashier are marked settled (IS_Paid). RETURN_VALUE the voucher number; -10 the shift
 // is not closed here, there is nothing to settle or a cash box has no account; -11 the
 // cashier's account is missing; -12 the account of shortages and overages is missing; -13 the
 // shift was settled already.
@@ -321,6 +322,14 @@ REGISTER_PROCEDURE(
               QStringLiteral("UPDATE Pos_ShiftD SET Fo_NuGetVajh = :M WHERE RowId = :R"))
             .bind(QStringLiteral("M"), v.mNum)
             .bind(QStringLiteral("R"), closingRow)
+            .exec();
+        // The shift's counter invoices are settled with their cashier: they can no longer be
+        // corrected or deleted.
+        Query(c.connection(), QStringLiteral("UPDATE H_Retail SET IS_Paid = 1 WHERE PSh_ID = :S "
+                                             "AND Cash_Code = :Ch AND Cashier_Code = :Chr"))
+            .bind(QStringLiteral("S"), shift)
+            .bind(QStringLiteral("Ch"), chCode)
+            .bind(QStringLiteral("Chr"), chrCode)
             .exec();
         c.out(QStringLiteral("Sg_Nu_Sanad"), v.mNum);
         c.setReturn(v.mNum);

@@ -38,4 +38,20 @@ PostedVoucher NextVoucherNumbers(db::Connection& c);
 PostedVoucher PostAutomaticVoucher(db::Connection& c, const QDateTime& date, const QString& note,
                                    const QList<VoucherArticle>& articles, std::int64_t linkId);
 
+// Replaces the articles of the posted voucher `v`, keeping its numbers (its header is written
+// again when it is missing), with the same checks as PostAutomaticVoucher.
+void ReplaceAutomaticVoucher(db::Connection& c, const PostedVoucher& v, const QDateTime& date,
+                             const QString& note, const QList<VoucherArticle>& articles,
+                             std::int64_t linkId);
+
+// Whether the voucher of article number `aNum` is registered (HeadS.Fiexd): such a voucher is
+// not changed by the operations that posted it.
+bool VoucherIsFixed(db::Connection& c, int aNum);
+
+// The numbers of the voucher of article number `aNum`; mNum 0 when there is no such voucher.
+PostedVoucher VoucherNumbers(db::Connection& c, int aNum);
+
+// Deletes the voucher of article number `aNum` with its articles.
+void DeleteVoucher(db::Connection& c, int aNum);
+
 } // namespace tavrik::database

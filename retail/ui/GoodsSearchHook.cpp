@@ -39,10 +39,14 @@ std::optional<QString> openGoodsSearch(const GoodsSearchRequest& r)
 bool showSelectKala(const GoodsLineRequest& r, const GoodsRow& g, DialogLine& d)
 {
     if (app::FDM_POS)
-        app::FDM_POS->PosFactor_Kind = app::PosFO;
+        app::FDM_POS->PosFactor_Kind = r.saleReturn ? app::PosBFO : app::PosFO;
     TFR_SelectKala dlg(r.owner, *r.server, r.local);
+    if (r.saleReturn) {
+        dlg.MainFormKind = MBFactor;
+        dlg.sale = false;
+    }
     dlg.S_ACode = g.A_Code;
-    dlg.S_AName = g.A_Code;
+    dlg.S_AName = r.S_AName.isEmpty() ? g.A_Code : r.S_AName;
     dlg.S_KCode = g.K_Code;
     dlg.S_KName = g.K_Name1;
     dlg.S_KPointFlag = g.Point_Flag;
@@ -55,6 +59,10 @@ bool showSelectKala(const GoodsLineRequest& r, const GoodsRow& g, DialogLine& d)
     dlg.TmpFactorId = r.TmpFactorId;
     dlg.GroupID = r.GroupID;
     dlg.TarafeFactorCode = r.TarafeFactorCode;
+    if (!r.DateOfFactor.isEmpty())
+        dlg.DateOfFactor = r.DateOfFactor;
+    dlg.Is_Correct_Selected_Model = dlg.Is_Correct_Selected_Exp = dlg.Is_Correct_Selected_Serial =
+        r.selectionsCorrect;
     dlg.setLine(d);
     dlg.setPriceEnabled(r.priceEnabled);
     dlg.setDescriptionVisible(r.descriptionVisible);

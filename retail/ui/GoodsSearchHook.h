@@ -51,6 +51,13 @@ struct GoodsLineRequest
     QString TarafeFactorCode;
     bool priceEnabled = false; // cashier capability 3
     bool descriptionVisible = false;
+    QString DateOfFactor; // solar text, empty: the dialog's own
+    // Whether the tracked rows already chosen for the line stand as they are; false makes
+    // the dialog ask for them again.
+    bool selectionsCorrect = true;
+    // A sales return: the dialog serves the return document (no stock test, no discount box).
+    bool saleReturn = false;
+    QString S_AName; // the warehouse's name as its box shows it; empty: the code
 };
 using GoodsLineDialogFunction =
     std::function<bool(const GoodsLineRequest&, const GoodsRow&, DialogLine& line)>;

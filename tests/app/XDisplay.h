@@ -86,6 +86,18 @@ public:
     QProcess server;
 };
 
+// Declares `var`, an Xvfb display of its own, started. Without Xvfb or xdotool the test is
+// skipped on a developer's machine and fails in CI, where both are installed.
+#define TAVRIK_START_X_DISPLAY(var)                                                                \
+    if (tavrik::test::x::tool("Xvfb").isEmpty() || tavrik::test::x::tool("xdotool").isEmpty()) {   \
+        if (qEnvironmentVariable("CI") == u"true")                                                 \
+            FAIL() << "Xvfb and xdotool are needed in CI";                                         \
+        GTEST_SKIP() << "Xvfb or xdotool is not installed; the test on a real X display is "       \
+                        "skipped";                                                                 \
+    }                                                                                              \
+    tavrik::test::x::XDisplay var;                                                                 \
+    ASSERT_TRUE(var.start()) << "Xvfb did not start"
+
 // The environment of the real program on display `display`: its data, runtime, config, state
 // and Windows folders in `dir`, and the log categories `logRules` switched on.
 inline QProcessEnvironment programEnvironment(const QString& dir, const QString& display,

@@ -11,13 +11,7 @@ using namespace tavrik::test::x;
 
 TEST(LoginOnX, TheRunCommandReachesTheMainWindowWithDemoDemo)
 {
-    if (tool("Xvfb").isEmpty() || tool("xdotool").isEmpty()) {
-        if (qEnvironmentVariable("CI") == u"true")
-            FAIL() << "Xvfb and xdotool are needed in CI";
-        GTEST_SKIP() << "Xvfb or xdotool is not installed; the test on a real X display is skipped";
-    }
-    XDisplay x;
-    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    TAVRIK_START_X_DISPLAY(x);
 
     QTemporaryDir dir;
     const QProcessEnvironment env =

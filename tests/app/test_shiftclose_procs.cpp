@@ -210,6 +210,8 @@ TEST_P(ShiftCloseProc, SettlementVoucherBalancesWithTheShortageOrOverage)
         EXPECT_EQ(
             Query::scalar(year(), QStringLiteral("SELECT Fo_NuGetVajh FROM Pos_ShiftD")).toInt(),
             rv);
+        EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT IS_Paid FROM H_Retail")).toInt(), 1)
+            << "the shift's invoices are settled with it";
         EXPECT_EQ(settle(year()), -13) << "settled once";
         year().rollback();
     }

@@ -16,17 +16,11 @@ using namespace tavrik::test::x;
 
 TEST(IssueOnX, ACashierScansThreeGoodsIssuesAndGetsTheReceipt)
 {
-    if (tool("Xvfb").isEmpty() || tool("xdotool").isEmpty()) {
-        if (qEnvironmentVariable("CI") == u"true")
-            FAIL() << "Xvfb and xdotool are needed in CI";
-        GTEST_SKIP() << "Xvfb or xdotool is not installed; the test on a real X display is skipped";
-    }
     const QString printer = qEnvironmentVariable("TAVRIK_TEST_CUPS_PRINTER");
     const QString pdfDir = qEnvironmentVariable("TAVRIK_TEST_CUPS_OUT");
     if (printer.isEmpty())
         GTEST_SKIP() << "no CUPS test server (scripts/test starts one)";
-    XDisplay x;
-    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    TAVRIK_START_X_DISPLAY(x);
     QTemporaryDir dir;
     const QString data = dir.filePath(QStringLiteral("data"));
     const QProcessEnvironment env = programEnvironment(

@@ -1,0 +1,612 @@
+// The correction and deletion of issued counter invoices on both engines: what a correction
+// keeps and what follows its lines, a term cheque's due date, what a deletion takes back, the
+// refusals answered before any write, and an error midway that leaves the invoice whole.
+#include "database/procedures/login_setup.h"
+#include "database/procedures/retail_correction.h"
+#include "database/procedures/retail_issue.h"
+#include "platform/db/DbError.h"
+#include "platform/db/StoredProc.h"
+#include "tests/retail/test_issue_fixture.h"
+
+#include "common/Clock.h"
+#include "common/SolarCalendar.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace tavrik;
+using db::Query;
+using db::StoredProc;
+using db::Value;
+namespace Corr = tavrik::database::CorrectionAnswer;
+namespace Del = tavrik::database::DeleteAnswer;
+
+namespace {
+
+QString env(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
+
+// The child of the kill test: corrects invoice TAVRIK_CHILD_RNU from the copy and payment it
+// is given, and stops where TAVRIK_ISSUE_STOP says until it is killed.
+TEST(CorrectionCrashChild, CorrectOneInvoice)
+{
+    if (env("TAVRIK_CHILD_RNU").isEmpty())
+        GTEST_SKIP() << "run by the kill test only";
+    db::ConnectionSettings s;
+    s.engine = env("TAVRIK_CHILD_ENGINE") == u"pg" ? db::Engine::PostgreSQL : db::Engine::SQLite;
+    s.database = env("TAVRIK_CHILD_DB");
+    s.attach = env("TAVRIK_CHILD_ATTACH").split(u',', Qt::SkipEmptyParts);
+    s.dataFolder = env("TAVRIK_CHILD_FOLDER");
+    s.host = env("TAVRIK_CHILD_HOST");
+    s.port = env("TAVRIK_CHILD_PORT").toInt();
+    s.user = env("TAVRIK_CHILD_USER");
+    s.password = env("TAVRIK_CHILD_PASSWORD");
+    s.pgDatabase = env("TAVRIK_CHILD_PGDB");
+    db::Connection server(s);
+    server.open();
+    StoredProc sp(server, QStringLiteral("Correction_F_Store;1"));
+    sp.param(QStringLiteral("R_Nu")) = env("TAVRIK_CHILD_RNU").toInt();
+    sp.param(QStringLiteral("F_TmpID")) = env("TAVRIK_CHILD_COPY").toLongLong();
+    sp.param(QStringLiteral("V_TmpID")) = env("TAVRIK_CHILD_PAYMENT").toLongLong();
+    sp.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
+    sp.param(QStringLiteral("Cash_Code")) = QStringLiteral("1");
+    sp.param(QStringLiteral("ActiveShiftID")) = env("TAVRIK_CHILD_SHIFT").toLongLong();
+    sp.execProc();
+    std::printf("corrected %d\n", sp.returnValue());
+    std::fflush(stdout);
+    std::_Exit(sp.returnValue() >= 0 ? 0 : 3);
+}
+
+struct Pay
+{
+    const char* kind; // V_kind
+    const char* price;
+    const char* account; // Dt_Acc
+    int dueInDays = 0;
+    QString actionNu = {}; // Ch_UserCode of a card deduction
+};
+
+// The cashier, station and shift a correction or deletion is made by.
+struct Acting
+{
+    QString cashier = QStringLiteral("7");
+    QString cash = QStringLiteral("1");
+    bool withShift = true;
+};
+
+class Correction : public test::IssueDbTest
+{
+protected:
+    void SetUp() override
+    {
+        IssueDbTest::SetUp();
+        for (const char* sql : {
+                 "INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, Has_Child) VALUES "
+                 "('1105', 'اسناد دریافتنی', 4, 0), ('2105', 'کارت اعتباری', 4, 0)",
+                 "INSERT INTO CashierGroup (ChrG_Id, ChrG_Name, ChrG_Capability) VALUES (1, "
+                 "'همه', '11111111111111111111'), (2, 'فروش', '10000000000000000000')",
+                 "UPDATE Cashier SET Chr_GroupId = 1 WHERE Chr_Code = '7'",
+                 "INSERT INTO Cashier (Chr_Code, Chr_Name, Chr_AccCode, Chr_GroupId) VALUES ('8', "
+                 "'صندوقدار دوم', '1104', 2)",
+                 "INSERT INTO GCard (CardSN, GuyCode, LastStatus, LastValue) VALUES ('C1', '1', "
+                 "'A', 5000000)",
+                 "UPDATE Guys SET LoyaltyScore = 0",
+             })
+            exec(year(), sql);
+        const QDate today = Clock::now().date();
+        const database::ScheduleRows rows = database::AddSchedule(
+            year(), QStringLiteral("روز"), today.addDays(-1), today.addDays(1),
+            {{QStringLiteral("00:00:00"), QStringLiteral("23:59:59")}});
+        shift = database::OpenShift(year(), rows.shiftRowIds.at(0), today);
+        // Points: one per invoice to its buyer, taken back with it.
+        auto points = [](int delta) {
+            return [delta](db::Connection& c, const database::IssuedInvoiceRef& r) {
+                Query(c, QStringLiteral("UPDATE Guys SET LoyaltyScore = COALESCE(LoyaltyScore, "
+                                        "0) + :D WHERE Guy_Code = :G"))
+                    .bind(QStringLiteral("D"), delta)
+                    .bind(QStringLiteral("G"), r.Guy_Code)
+                    .exec();
+            };
+        };
+        database::SetRetailPointsHook(points(1));
+        database::SetRetailPointsReversalHook(points(-1));
+    }
+    void TearDown() override
+    {
+        database::SetRetailPointsHook({});
+        database::SetRetailPointsReversalHook({});
+        IssueDbTest::TearDown();
+    }
+
+    qint64 newPayment(qint64 invoiceId, std::initializer_list<Pay> pays)
+    {
+        StoredProc h(year(), QStringLiteral("New_TmpH_Daryaft_VajhPOS;1"));
+        h.param(QStringLiteral("TmpHFoID")) = qlonglong(invoiceId);
+        h.param(QStringLiteral("Ch_Code")) = QStringLiteral("1");
+        h.param(QStringLiteral("Chr_Code")) = QStringLiteral("7");
+        h.execProc();
+        const qint64 v = h.returnValue();
+        for (const Pay& p : pays) {
+            StoredProc d(year(), QStringLiteral("N_TmpVajh_Record;1"));
+            d.param(QStringLiteral("V_Id")) = qlonglong(v);
+            d.param(QStringLiteral("V_kind")) = QString::fromLatin1(p.kind);
+            d.param(QStringLiteral("V_Price")) = money(p.price);
+            d.param(QStringLiteral("V_Date")) = Clock::now().addDays(p.dueInDays);
+            d.param(QStringLiteral("V_No")) = QStringLiteral("556677");
+            d.param(QStringLiteral("Dt_Acc")) = QString::fromLatin1(p.account);
+            if (!p.actionNu.isEmpty())
+                d.param(QStringLiteral("Ch_UserCode")) = p.actionNu;
+            d.execProc();
+            EXPECT_EQ(d.returnValue(), 1);
+        }
+        return v;
+    }
+    Currency payable(qint64 invoiceId) { return serverStore->header(invoiceId)->Tot_Price; }
+
+    // Issues a working invoice of the server paid by `pays` (all in cash when empty).
+    int issue(std::initializer_list<Goods> goods, std::initializer_list<Pay> pays = {})
+    {
+        const qint64 id = invoice(*serverStore, goods);
+        const QString whole = payable(id).toString();
+        const QByteArray wholeText = whole.toLatin1();
+        const qint64 v = pays.size() ? newPayment(id, pays)
+                                     : newPayment(id, {{"0", wholeText.constData(), "1101"}});
+        StoredProc sp(year(), QStringLiteral("Sodore_F_Store;1"));
+        sp.param(QStringLiteral("SC_Code")) = QStringLiteral("1");
+        sp.param(QStringLiteral("F_TmpID")) = qlonglong(id);
+        sp.param(QStringLiteral("V_TmpID")) = qlonglong(v);
+        sp.param(QStringLiteral("Cash_Code")) = QStringLiteral("1");
+        sp.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
+        sp.param(QStringLiteral("ActiveShiftID")) = qlonglong(shift);
+        sp.execProc();
+        EXPECT_GE(sp.returnValue(), 0);
+        return sp.param(QStringLiteral("R_Nu")).asInteger();
+    }
+
+    int copyOf(int rNu)
+    {
+        StoredProc sp(year(), QStringLiteral("Create_View_Retail;1"));
+        sp.param(QStringLiteral("R_Nu")) = rNu;
+        sp.param(QStringLiteral("Ch_Code")) = QStringLiteral("1");
+        sp.param(QStringLiteral("Chr_Code")) = QStringLiteral("7");
+        sp.param(QStringLiteral("CallForBfo")) = 0;
+        sp.execProc();
+        return sp.returnValue();
+    }
+
+    void bindActing(StoredProc& sp, const Acting& a)
+    {
+        sp.param(QStringLiteral("Cashier_Code")) = a.cashier;
+        sp.param(QStringLiteral("Cash_Code")) = a.cash;
+        if (a.withShift)
+            sp.param(QStringLiteral("ActiveShiftID")) = qlonglong(shift);
+    }
+    int correct(int rNu, qint64 copy, qint64 payment, const Acting& a = {})
+    {
+        StoredProc sp(year(), QStringLiteral("Correction_F_Store;1"));
+        sp.param(QStringLiteral("R_Nu")) = rNu;
+        sp.param(QStringLiteral("F_TmpID")) = qlonglong(copy);
+        sp.param(QStringLiteral("V_TmpID")) = qlonglong(payment);
+        bindActing(sp, a);
+        sp.execProc();
+        return sp.returnValue();
+    }
+    int remove(int rNu, const Acting& a = {})
+    {
+        StoredProc sp(year(), QStringLiteral("Del_F_Store;1"));
+        sp.param(QStringLiteral("R_Nu")) = rNu;
+        bindActing(sp, a);
+        sp.execProc();
+        return sp.returnValue();
+    }
+    // The copy paid again in cash, whole.
+    qint64 cashFor(qint64 copy)
+    {
+        const QByteArray whole = payable(copy).toString().toLatin1();
+        return newPayment(copy, {{"0", whole.constData(), "1101"}});
+    }
+
+    Quantity stock(const char* code)
+    {
+        return Query::scalar(year(),
+                             QStringLiteral("SELECT Mojodi FROM Inventory WHERE A_Code = '001' AND "
+                                            "K_Code = :K"),
+                             {{QStringLiteral("K"), Value(QString::fromLatin1(code))}})
+            .toQuantity();
+    }
+    QVariant value(const char* sql, int rNu)
+    {
+        return Query::scalar(year(), QString::fromUtf8(sql), {{QStringLiteral("R"), Value(rNu)}})
+            .variant();
+    }
+    // Everything an issued invoice writes, as one text to compare before and after.
+    QString snapshot()
+    {
+        QStringList parts;
+        for (const char* sql : {"SELECT COUNT(*) FROM H_Retail",
+                                "SELECT COUNT(*) FROM D_Retail",
+                                "SELECT COUNT(*) FROM D_RetailOU",
+                                "SELECT COUNT(*) FROM Pos_Vajh",
+                                "SELECT COUNT(*) FROM Kardex",
+                                "SELECT COUNT(*) FROM H_Havaleh",
+                                "SELECT COUNT(*) FROM HeadS",
+                                "SELECT COUNT(*) FROM Sanad",
+                                "SELECT COUNT(*) FROM LinkNumber",
+                                "SELECT SUM(Tot_Price) FROM H_Retail",
+                                "SELECT SUM(K_Qty1) FROM D_Retail",
+                                "SELECT SUM(PV_Price) FROM Pos_Vajh",
+                                "SELECT SUM(Mojodi) FROM Inventory",
+                                "SELECT SUM(All_Inventory) FROM KalaId",
+                                "SELECT SUM(BEDEH) FROM Sanad",
+                                "SELECT SUM(LastValue) FROM GCard",
+                                "SELECT SUM(TA_IsCancel) FROM GCard_TAction",
+                                "SELECT SUM(LoyaltyScore) FROM Guys",
+                                "SELECT COUNT(*) FROM TmpHFactor",
+                                "SELECT COUNT(*) FROM TmpDVajh"})
+            parts << Query::scalar(year(), QString::fromLatin1(sql)).toString();
+        return parts.join(u'|');
+    }
+
+    qint64 shift = 0;
+};
+
+TEST_P(Correction, ACorrectionKeepsItsNumbersAndTheStockAndPaymentsFollowTheLines)
+{
+    exec(year(), "INSERT INTO OU (OU_Id, OU_Kind, OU_AccCode, OU_Def_Desc) VALUES (1, 0, '6103', "
+                 "'تخفیف')");
+    const Quantity s1 = stock("0001"), s2 = stock("0002"), s7 = stock("0007");
+    const qint64 id = invoice(*serverStore, {{"0001", "3", "720000"}, {"0007", "1.5", "11500000"}});
+    exec(year(), "INSERT INTO TmpFOU (H_Id, OU_ID, OU_Price) SELECT MAX(Id), 1, 20000 FROM "
+                 "TmpHFactor");
+    const QByteArray whole = payable(id).toString().toLatin1();
+    const qint64 v = newPayment(id, {{"0", whole.constData(), "1101"}});
+    StoredProc sp(year(), QStringLiteral("Sodore_F_Store;1"));
+    sp.param(QStringLiteral("SC_Code")) = QStringLiteral("1");
+    sp.param(QStringLiteral("F_TmpID")) = qlonglong(id);
+    sp.param(QStringLiteral("V_TmpID")) = qlonglong(v);
+    sp.param(QStringLiteral("Cash_Code")) = QStringLiteral("1");
+    sp.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
+    sp.param(QStringLiteral("ActiveShiftID")) = qlonglong(shift);
+    sp.execProc();
+    const int voucher = sp.returnValue();
+    ASSERT_GT(voucher, 0);
+    const int rNu = sp.param(QStringLiteral("R_Nu")).asInteger();
+    const int daily = value("SELECT R_NuOnDAte FROM H_Retail WHERE R_Nu = :R", rNu).toInt();
+    const int sanadA = value("SELECT Sanad_Num FROM H_Retail WHERE R_Nu = :R", rNu).toInt();
+
+    // The working copy holds the invoice: its lines, its deduction and its payable.
+    const int copy = copyOf(rNu);
+    ASSERT_GT(copy, 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TmpDFactor"), 2);
+    EXPECT_EQ(amount("SELECT SUM(OU_Price) FROM TmpFOU"), money("20000"));
+    EXPECT_EQ(payable(copy),
+              Query::scalar(year(), QStringLiteral("SELECT Tot_Price FROM H_Retail")).toCurrency());
+    EXPECT_EQ(value("SELECT NuFactor FROM TmpHFactor WHERE Id = :R", copy).toInt(), rNu);
+
+    // A quantity lowered, a line removed, a line added.
+    exec(year(), "UPDATE TmpDFactor SET K_Qty1 = 1 WHERE K_Code = '0001'");
+    exec(year(), "DELETE FROM TmpDFactor WHERE K_Code = '0007'");
+    retail::LineValues added;
+    added.A_Code = QStringLiteral("001");
+    added.K_Code = QStringLiteral("0002");
+    added.K_Name1 = added.K_Code;
+    added.K_Qty1 = qty("2");
+    added.Price = money("500000");
+    serverStore->insertLine(copy, added);
+    const Currency total = payable(copy);
+    EXPECT_EQ(total, money("1700000"));
+
+    EXPECT_EQ(correct(rNu, copy, cashFor(copy)), voucher);
+
+    // The same invoice, numbers and voucher.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM H_Retail"), 1);
+    EXPECT_EQ(value("SELECT R_NuOnDAte FROM H_Retail WHERE R_Nu = :R", rNu).toInt(), daily);
+    EXPECT_EQ(value("SELECT Sanad_Num FROM H_Retail WHERE R_Nu = :R", rNu).toInt(), sanadA);
+    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT Tot_Price FROM H_Retail")).toCurrency(),
+              total);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM HeadS"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM HeadS WHERE Balance = 1"), 1);
+    EXPECT_EQ(amount("SELECT SUM(BEDEH) FROM Sanad"), amount("SELECT SUM(BESTAN) FROM Sanad"));
+    EXPECT_EQ(amount("SELECT SUM(BEDEH) FROM Sanad WHERE Acc_Code = '1104'"), total);
+    EXPECT_EQ(amount("SELECT SUM(BEDEH) FROM Sanad WHERE Acc_Code = '6103'"), money("20000"));
+    // Stock and payments follow the corrected lines.
+    EXPECT_EQ(stock("0001"), s1 - qty("1"));
+    EXPECT_EQ(stock("0002"), s2 - qty("2"));
+    EXPECT_EQ(stock("0007"), s7);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Kardex WHERE Kr_Kind = 'RE'"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM H_Havaleh"), 1);
+    EXPECT_EQ(amount("SELECT SUM(PV_Price) FROM Pos_Vajh"), total);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Pos_Vajh"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM D_RetailOU"), 1);
+    // One point for the invoice, not two; the working rows are consumed.
+    EXPECT_EQ(count("SELECT LoyaltyScore FROM Guys WHERE Guy_Code = '1'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TmpHFactor"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TmpHVajh"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM H_Retail WHERE IS_Paid = 1"), 0);
+
+    // A second correction of the same invoice starts from the corrected one.
+    const int again = copyOf(rNu);
+    EXPECT_EQ(payable(again), total);
+    EXPECT_EQ(correct(rNu, again, cashFor(again)), voucher);
+    EXPECT_EQ(stock("0001"), s1 - qty("1"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM HeadS"), 1);
+}
+
+TEST_P(Correction, ATermChequeKeepsItsDueDate)
+{
+    const int rNu = issue({{"0001", "2", "720000"}});
+    const int copy = copyOf(rNu);
+    ASSERT_GT(copy, 0);
+    exec(year(), "UPDATE TmpDFactor SET K_Qty1 = 3");
+    // 2160000 in all: part in cash, the rest by a cheque due in 45 days.
+    const qint64 v = newPayment(copy, {{"0", "160000", "1101"}, {"1", "2000000", "1105", 45}});
+    ASSERT_GE(correct(rNu, copy, v), 0);
+    Query q(year(), QStringLiteral("SELECT PV_Date, PV_ShDate, PV_Price FROM Pos_Vajh WHERE "
+                                   "PV_kind = 1"));
+    ASSERT_TRUE(q.first());
+    const QDate due = Clock::now().date().addDays(45);
+    EXPECT_EQ(q[u"PV_Date"].toDateTime().date(), due);
+    EXPECT_EQ(q[u"PV_ShDate"].toString(), DateTimeToSolarText(due));
+    EXPECT_EQ(q[u"PV_Price"].toCurrency(), money("2000000"));
+    q.close();
+    EXPECT_EQ(amount("SELECT SUM(BEDEH) FROM Sanad WHERE Acc_Code = '1105'"), money("2000000"));
+}
+
+TEST_P(Correction, ADeletionTakesBackStockPaymentsPointsCardsAndTheVoucher)
+{
+    const Quantity s1 = stock("0001");
+    const QString before = snapshot();
+    // 1440000: 400000 taken off the customer's card, the rest in cash.
+    StoredProc card(year(), QStringLiteral("GCard_NewAction;1"));
+    card.param(QStringLiteral("CardSN")) = QStringLiteral("C1");
+    card.param(QStringLiteral("TA_ActionKind")) = QStringLiteral("F");
+    card.param(QStringLiteral("TA_Value")) = money("400000");
+    card.execProc();
+    ASSERT_EQ(card.returnValue(), 1);
+    const QString nu = card.param(QStringLiteral("TA_NU")).asString();
+    const int rNu = issue({{"0001", "2", "720000"}},
+                          {{"0", "1040000", "1101"}, {"4", "400000", "2105", 0, nu}});
+    ASSERT_GT(rNu, 0);
+    EXPECT_EQ(stock("0001"), s1 - qty("2"));
+    EXPECT_EQ(amount("SELECT LastValue FROM GCard"), money("4600000"));
+    EXPECT_EQ(count("SELECT TA_IsCommit FROM GCard_TAction"), 1);
+    EXPECT_EQ(count("SELECT LoyaltyScore FROM Guys WHERE Guy_Code = '1'"), 1);
+
+    EXPECT_EQ(remove(rNu), Del::Deleted);
+    EXPECT_EQ(stock("0001"), s1);
+    EXPECT_EQ(amount("SELECT LastValue FROM GCard"), money("5000000"));
+    EXPECT_EQ(count("SELECT TA_IsCancel FROM GCard_TAction"), 1);
+    // Everything as before the sale, the card's cancelled deduction aside.
+    QStringList now = snapshot().split(u'|'), was = before.split(u'|');
+    ASSERT_EQ(now.size(), was.size());
+    now.removeAt(16);
+    was.removeAt(16);
+    EXPECT_EQ(now, was);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Kardex WHERE Kr_Kind = 'RE'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM HeadS"), 0);
+    EXPECT_EQ(remove(rNu), Del::NoInvoice);
+}
+
+struct Refusal
+{
+    const char* what;
+    int correction, deletion; // the answers of each
+    std::function<void(db::Connection&, int rNu)> setUp;
+    bool otherCashier = false, noShift = false;
+};
+
+TEST_P(Correction, RefusalsAreAnsweredBeforeAnyWrite)
+{
+    const Refusal cases[] = {
+        {"a cashier without the capabilities", Corr::NoCapability, Del::NoCapability,
+         [](db::Connection&, int) {}, true},
+        {"a capability text too short", Corr::NoCapability, Del::NoCapability,
+         [](db::Connection& y, int) {
+             y.execute(QStringLiteral("UPDATE CashierGroup SET ChrG_Capability = '111111111'"));
+         }},
+        {"no shift", Corr::ShiftNotOpen, Del::ShiftNotOpen, [](db::Connection&, int) {}, false,
+         true},
+        {"the shift closed for this cashier", Corr::ShiftNotOpen, Del::ShiftNotOpen,
+         [](db::Connection& y, int) {
+             y.execute(QStringLiteral("INSERT INTO Pos_ShiftD (PSH_HID, Ch_Code, Chr_Code) SELECT "
+                                      "MAX(PSh_ID), '1', '7' FROM Pos_ShiftH"));
+         }},
+        {"the shift closed", Corr::ShiftNotOpen, Del::ShiftNotOpen,
+         [](db::Connection& y, int) {
+             y.execute(QStringLiteral("UPDATE Pos_ShiftH SET CloseAtDate = OpenAtDate"));
+         }},
+        {"the fiscal year closed", Corr::YearClosed, Del::YearClosed,
+         [](db::Connection& y, int) {
+             y.execute(QStringLiteral("UPDATE Year_State SET Closed = 1"));
+         }},
+        {"settled with the cashier", Corr::Settled, Del::Settled,
+         [](db::Connection& y, int) {
+             y.execute(QStringLiteral("UPDATE H_Retail SET IS_Paid = 1"));
+         }},
+        {"its voucher registered", Corr::VoucherFixed, Del::VoucherFixed,
+         [](db::Connection& y, int) { y.execute(QStringLiteral("UPDATE HeadS SET Fiexd = 1")); }},
+        {"no such invoice", Corr::NoInvoice, Del::NoInvoice,
+         [](db::Connection& y, int) {
+             y.execute(QStringLiteral("UPDATE H_Retail SET R_Nu = R_Nu + 100"));
+             y.execute(QStringLiteral("UPDATE D_Retail SET R_Nu = R_Nu + 100"));
+         }},
+    };
+    const int rNu = issue({{"0001", "2", "720000"}, {"0007", "1", "11500000"}});
+    ASSERT_GT(rNu, 0);
+    for (const Refusal& r : cases) {
+        SCOPED_TRACE(r.what);
+        year().begin(false);
+        const int copy = copyOf(rNu);
+        ASSERT_GT(copy, 0);
+        exec(year(), "UPDATE TmpDFactor SET K_Qty1 = 1");
+        const qint64 v = cashFor(copy);
+        r.setUp(year(), rNu);
+        Acting a;
+        if (r.otherCashier)
+            a.cashier = QStringLiteral("8");
+        a.withShift = !r.noShift;
+        const QString before = snapshot();
+        EXPECT_EQ(correct(rNu, copy, v, a), r.correction);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(remove(rNu, a), r.deletion);
+        EXPECT_EQ(snapshot(), before);
+        year().rollback();
+    }
+}
+
+TEST_P(Correction, AFailureAfterTheInvoiceIsTakenBackLeavesItWhole)
+{
+    const int rNu = issue({{"0001", "2", "720000"}});
+    struct Case
+    {
+        const char* what;
+        int rv; // 0: an error is thrown
+        std::function<void(db::Connection&)> setUp;
+    } cases[] = {
+        {"the lines short of controlled stock, counting what the invoice gives back",
+         Corr::StockShort,
+         [](db::Connection& y) {
+             y.execute(QStringLiteral("UPDATE KalaId SET CtrMojodi = 1 WHERE K_Code = '0001'"));
+             y.execute(QStringLiteral("UPDATE Inventory SET Mojodi = -1 WHERE K_Code = '0001'"));
+         }},
+        {"a payment that does not cover an anonymous buyer", Corr::NoParty,
+         [](db::Connection& y) { y.execute(QStringLiteral("UPDATE TmpDVajh SET V_Price = 1")); }},
+        {"the corrected copy without lines", Corr::NothingToIssue,
+         [](db::Connection& y) { y.execute(QStringLiteral("DELETE FROM TmpDFactor")); }},
+        {"an error as the invoice is written again", 0,
+         [](db::Connection&) {
+             database::SetRetailPointsHook([](db::Connection&, const database::IssuedInvoiceRef&) {
+                 throw db::DbError(db::DbError::Kind::Other, QStringLiteral("points refused"));
+             });
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const int copy = copyOf(rNu);
+        ASSERT_GT(copy, 0);
+        const qint64 v = cashFor(copy);
+        year().begin(false);
+        k.setUp(year());
+        const QString before = snapshot();
+        if (k.rv == 0)
+            EXPECT_THROW(correct(rNu, copy, v), db::DbError);
+        else
+            EXPECT_EQ(correct(rNu, copy, v), k.rv);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Kardex WHERE Kr_Kind = 'RE'"), 1);
+        year().rollback();
+        exec(year(), "DELETE FROM TmpHFactor");
+        exec(year(), "DELETE FROM TmpHVajh");
+    }
+}
+
+TEST_P(Correction, TheCopyAndTheCheckAnswerForTheInvoiceAsItStands)
+{
+    const int rNu = issue({{"0001", "2", "720000"}});
+    StoredProc can(year(), QStringLiteral("CanED_Factor;1"));
+    auto canEdit = [&](int kind, int nu) {
+        can.clearParams();
+        can.param(QStringLiteral("F_Kind")) = kind;
+        can.param(QStringLiteral("Nu_factor")) = nu;
+        can.param(QStringLiteral("CanED")).setOutput();
+        can.execProc();
+        return std::pair(can.param(QStringLiteral("CanED")).asBoolean(), can.returnValue());
+    };
+    using database::InvoiceKind::Retail;
+    EXPECT_EQ(canEdit(Retail, rNu), std::pair(true, 0));
+    EXPECT_EQ(canEdit(Retail, rNu + 1), std::pair(false, database::CanEditAnswer::NoInvoice));
+    EXPECT_EQ(canEdit(database::InvoiceKind::Sale, rNu).first, false);
+    exec(year(), "UPDATE HeadS SET Fiexd = 1");
+    EXPECT_EQ(canEdit(Retail, rNu), std::pair(false, database::CanEditAnswer::VoucherFixed));
+
+    EXPECT_EQ(copyOf(rNu + 1), database::ViewAnswer::NoInvoice);
+    exec(year(), "UPDATE H_Retail SET IS_Paid = 1");
+    EXPECT_EQ(copyOf(rNu), database::ViewAnswer::Settled);
+    exec(year(), "UPDATE H_Retail SET IS_Paid = 0");
+    exec(year(), "DELETE FROM D_Retail");
+    EXPECT_EQ(copyOf(rNu), database::ViewAnswer::NoLines);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TmpHFactor"), 0);
+
+    // A working copy of another invoice is not taken for this one.
+    const int other = issue({{"0007", "1", "11500000"}});
+    const int copy = copyOf(other);
+    exec(year(), "UPDATE HeadS SET Fiexd = 0");
+    EXPECT_EQ(correct(rNu, copy, cashFor(copy)), Corr::NoInvoice);
+}
+
+TEST_P(Correction, AKilledCorrectionLeavesTheInvoiceAsItWas)
+{
+    const int rNu = issue({{"0001", "2", "720000"}, {"0007", "1", "11500000"}});
+    const Quantity s1 = stock("0001");
+    for (const char* stop : {"correction-taken-back", "issue-voucher", "issue-written", ""}) {
+        SCOPED_TRACE(stop);
+        const int copy = copyOf(rNu);
+        ASSERT_GT(copy, 0);
+        exec(year(), "UPDATE TmpDFactor SET K_Qty1 = 1 WHERE K_Code = '0001'");
+        const qint64 v = cashFor(copy);
+        const QString before = snapshot();
+
+        const db::ConnectionSettings s = inst().yearSettings();
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("TAVRIK_CHILD_ENGINE"), s.engine == db::Engine::PostgreSQL
+                                                            ? QStringLiteral("pg")
+                                                            : QStringLiteral("sqlite"));
+        e.insert(QStringLiteral("TAVRIK_CHILD_DB"), s.database);
+        e.insert(QStringLiteral("TAVRIK_CHILD_ATTACH"), s.attach.join(u','));
+        e.insert(QStringLiteral("TAVRIK_CHILD_FOLDER"), s.dataFolder);
+        e.insert(QStringLiteral("TAVRIK_CHILD_HOST"), s.host);
+        e.insert(QStringLiteral("TAVRIK_CHILD_PORT"), QString::number(s.port));
+        e.insert(QStringLiteral("TAVRIK_CHILD_USER"), s.user);
+        e.insert(QStringLiteral("TAVRIK_CHILD_PASSWORD"), s.password);
+        e.insert(QStringLiteral("TAVRIK_CHILD_PGDB"), s.pgDatabase);
+        e.insert(QStringLiteral("TAVRIK_CHILD_RNU"), QString::number(rNu));
+        e.insert(QStringLiteral("TAVRIK_CHILD_COPY"), QString::number(copy));
+        e.insert(QStringLiteral("TAVRIK_CHILD_PAYMENT"), QString::number(v));
+        e.insert(QStringLiteral("TAVRIK_CHILD_SHIFT"), QString::number(shift));
+        const QByteArray point(stop);
+        if (point.isEmpty())
+            e.remove(QStringLiteral("TAVRIK_ISSUE_STOP"));
+        else
+            e.insert(QStringLiteral("TAVRIK_ISSUE_STOP"), QString::fromLatin1(point));
+        QProcess p;
+        p.setProcessEnvironment(e);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=CorrectionCrashChild.CorrectOneInvoice")});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        QByteArray out;
+        if (!point.isEmpty()) {
+            while (!out.contains(QByteArray(point + '\n')) && p.state() == QProcess::Running &&
+                   p.waitForReadyRead(60000))
+                out += p.readAllStandardOutput();
+            EXPECT_TRUE(out.contains(point)) << "the child did not reach " << stop;
+            p.kill();
+        }
+        p.waitForFinished(120000);
+        out += p.readAllStandardOutput();
+        if (point.isEmpty()) {
+            // Run to its end, the correction is stored.
+            EXPECT_TRUE(out.contains("corrected ")) << out.constData();
+            EXPECT_EQ(p.exitCode(), 0);
+            EXPECT_EQ(stock("0001"), s1 + qty("1"));
+            EXPECT_EQ(count("SELECT COUNT(*) FROM H_Retail"), 1);
+            EXPECT_EQ(amount("SELECT SUM(BEDEH) FROM Sanad"), amount("SELECT SUM(BESTAN) FROM "
+                                                                     "Sanad"));
+        } else {
+            // Killed midway: the invoice, its stock and its voucher as they were.
+            EXPECT_EQ(snapshot(), before);
+            EXPECT_EQ(stock("0001"), s1);
+            exec(year(), "DELETE FROM TmpHFactor");
+            exec(year(), "DELETE FROM TmpHVajh");
+        }
+    }
+}
+
+TAVRIK_INSTANTIATE_DB_TEST(Correction);
+
+} // namespace
