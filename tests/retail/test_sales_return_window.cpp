@@ -7,6 +7,7 @@
 #include "app/LoginValues.h"
 #include "common/Clock.h"
 #include "common/SolarCalendar.h"
+#include "retail/ui/PosBfoLines.h"
 #include "retail/ui/UFPosBfo.h"
 #include "tests/app/report/ReportSupportFixture.h"
 #include "tests/retail/test_issue_fixture.h"
@@ -37,6 +38,8 @@ protected:
                  "('6102', 'برگشت از فروش', 4, 0), ('11030005', 'خریدار نمونه', 4, 0), "
                  "('11030009', 'مشتری عمومی', 4, 0)",
                  "UPDATE AutoCode SET Acc_BFO = '6102'",
+                 // No goods here is sold with a seller's commission (that asks for personnel).
+                 "UPDATE KalaId SET Karmozd_Per = 0",
                  "INSERT INTO Guys (Guy_Code, G_Name) VALUES ('5', 'خریدار نمونه')",
                  "INSERT INTO Guys_Acc (G_Code, Acc_Code) VALUES ('5', '11030005'), ('1', "
                  "'11030009')",
@@ -142,11 +145,16 @@ TEST_P(ReturnWindow, ACopiedSaleLessOneLineIsIssuedPrintedAndANewReturnBegins)
     EXPECT_EQ(w->Label4->text(), QString::number(copy));
     EXPECT_EQ(w->itemCount(), 2);
 
-    // The customer keeps the 0007; the lines panel deletes it and the window re-reads the sums.
-    Query(year(), QStringLiteral("DELETE FROM TmpDFactor WHERE Id = :T AND K_Code = '0007'"))
-        .bind(QStringLiteral("T"), qlonglong(copy))
-        .exec();
-    w->AssighHeadTemp();
+    // The customer keeps the 0007: F3 in the lines deletes the current (last) line after its
+    // question, and the window shows the new sums.
+    {
+        test::ScriptedAnswerer answers;
+        answers.answerMessage(mrYes);
+        w->linesPanel()->focusLines();
+        key(w.get(), Qt::Key_F3);
+        EXPECT_EQ(answers.texts().size(), 1);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TmpDFactor WHERE K_Code = '0007'"), 0);
     EXPECT_EQ(w->Label16->text(), QStringLiteral("1"));
 
     party = person5();

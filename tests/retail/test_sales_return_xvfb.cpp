@@ -1,7 +1,7 @@
 // The real program on a real X display, as a cashier: the demo cashier opens the sales return,
-// copies the last sale (two lines) into it, keeps one line, chooses a demo person as the party
-// and issues with Ctrl+S. The return is stored with its line, the goods are back in stock, the
-// refund is paid out at the station, and the window closes (the station has a default person).
+// copies the last sale (two lines) into it, deletes one line (F3), chooses a demo person as the
+// party and issues with Ctrl+S. The return is stored with its line, the goods are back in stock,
+// the refund is paid out at the station, and the window closes (the station has a default person).
 // The window reports its steps under tavrik.retail.return.
 #include "common/SolarCalendar.h"
 #include "tests/app/DemoOnX.h"
@@ -30,7 +30,8 @@ TEST(SalesReturnOnX, TheLastSaleLessOneLineIsReturnedAndPaidBack)
     const QString yearFile = MakeDemo(QStringLiteral(TAVRIK_ADMIN_PATH), data, env);
     ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
 
-    // The last sale of the demo cashier: two goods of the station's warehouse.
+    // The last sale of the demo cashier: two goods of the station's warehouse, each with the
+    // seller its commission goes to.
     const QStringList goods = SqliteRows(
         yearFile, QStringLiteral("SELECT K.K_Code FROM KalaId K JOIN Inventory I ON I.K_Code = "
                                  "K.K_Code JOIN Cash C ON C.Defult_A_Code = I.A_Code WHERE "
@@ -50,8 +51,9 @@ TEST(SalesReturnOnX, TheLastSaleLessOneLineIsReturnedAndPaidBack)
               QStringList());
     EXPECT_EQ(SqliteRows(yearFile,
                          QStringLiteral("INSERT INTO D_Retail (R_Nu, A_Code, K_Code, K_Kind, "
-                                        "K_Qty1, Price, Sum_Price) VALUES (901, ?, ?, 'F', 2, "
-                                        "50000, 100000), (901, ?, ?, 'F', 1, 150000, 150000)"),
+                                        "K_Qty1, Price, Sum_Price, K_Desc) VALUES (901, ?, ?, "
+                                        "'F', 2, 50000, 100000, '1'), (901, ?, ?, 'F', 1, "
+                                        "150000, 150000, '1')"),
                          {warehouse, goods[0], warehouse, goods[1]}),
               QStringList());
     const QString stockSql =
@@ -108,11 +110,16 @@ TEST(SalesReturnOnX, TheLastSaleLessOneLineIsReturnedAndPaidBack)
     EXPECT_TRUE(shown.hasMatch()) << out.all().toStdString();
     closeMessage();
 
-    // The customer keeps the second goods.
-    EXPECT_EQ(SqliteRows(yearFile,
-                         QStringLiteral("DELETE FROM TmpDFactor WHERE Id = ? AND K_Code = ?"),
-                         {tmp, goods[1]}),
-              QStringList());
+    // The customer keeps the second goods: F3 deletes the current line (the last) after its
+    // question.
+    keys.key("F3");
+    closeMessage();
+    ASSERT_TRUE(
+        out.waitForMatch(QStringLiteral("return \\d+ items 1 total 100000"), 10000).hasMatch())
+        << out.all().toStdString();
+    EXPECT_EQ(
+        SqliteRows(yearFile, QStringLiteral("SELECT K_Code FROM TmpDFactor WHERE Id = ?"), {tmp}),
+        QStringList{goods[0]});
 
     // The party: a demo person chosen in the picker (Ctrl+F3), by code.
     keys.focus(mainWindow);
