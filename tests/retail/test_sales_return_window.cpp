@@ -321,6 +321,34 @@ TEST_P(ReturnWindow, ATakenNumberIsReplacedByTheNextFree)
     EXPECT_EQ(w->itemCount(), 1);
 }
 
+// Several returns may be open, each with its own working invoice: Esc closes the one it is
+// pressed in. Enter walks the header from the date to the scan box.
+TEST_P(ReturnWindow, TwoReturnsAtOnceAndTheHeadersEnter)
+{
+    auto first = window();
+    auto second = window();
+    EXPECT_NE(first->TmpFaktorID, second->TmpFaktorID);
+    const qint64 kept = first->TmpFaktorID;
+    {
+        test::ScriptedAnswerer answers;
+        key(second.get(), Qt::Key_Escape);
+    }
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(headers(kept), 1);
+
+    first->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(first.get()));
+    first->EdTarikh->setFocus();
+    QTest::keyClick(first->EdTarikh, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), first->Edit1);
+    QTest::keyClick(first->Edit1, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), first->cxLookupAnbar);
+    QTest::keyClick(first->cxLookupAnbar, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), first->linesPanel()->scanBox())
+        << "a warehouse is chosen, so Enter goes on to the scan box";
+}
+
 TAVRIK_INSTANTIATE_DB_TEST(ReturnWindow);
 
 } // namespace
