@@ -14,13 +14,7 @@ using namespace tavrik::test::x;
 
 TEST(SalesReturnOnX, TheLastSaleLessOneLineIsReturnedAndPaidBack)
 {
-    if (tool("Xvfb").isEmpty() || tool("xdotool").isEmpty()) {
-        if (qEnvironmentVariable("CI") == u"true")
-            FAIL() << "Xvfb and xdotool are needed in CI";
-        GTEST_SKIP() << "Xvfb or xdotool is not installed; the test on a real X display is skipped";
-    }
-    XDisplay x;
-    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    TAVRIK_START_X_DISPLAY(x);
     QTemporaryDir dir;
     const QString data = dir.filePath(QStringLiteral("data"));
     const QProcessEnvironment env = programEnvironment(
