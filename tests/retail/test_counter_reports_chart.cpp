@@ -9,6 +9,8 @@
 #include "tests/retail/CounterReportsFixture.h"
 
 #include <QAction>
+#include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -31,7 +33,7 @@ protected:
         app::RepositoryFolder = layouts.path();
         sql("INSERT INTO AnbarId (A_Code, A_Name) VALUES ('001', 'انبار اصلی'), ('002', 'دوم')");
         sql("INSERT INTO KalaId (K_Code, K_Name1, K_CodeUser, Active) VALUES "
-            "('K1', 'شیر پاستوریزه', 'U1', 1), ('K2', 'نان', 'U2', NULL), "
+            "('K1', 'شیر پاستوریزه', 'U1', 1), ('K2', 'نان', 'U2', 1), "
             "('K3', 'پنیر', 'U3', 1), ('K4', 'کهنه', 'U4', 0), ('K5', 'فقط دوم', 'U5', 1)");
         sql("INSERT INTO Inventory (A_Code, K_Code, Mojodi) VALUES ('001', 'K1', 30), "
             "('001', 'K2', 7.5), ('001', 'K3', 1200), ('001', 'K4', 5), ('002', 'K5', 99)");
@@ -96,7 +98,7 @@ TEST_P(CounterReportChart, TheShippedTemplateChartsTheWarehouseAndPrintsToPdf)
 TEST_P(CounterReportChart, TheWindowsChartActionOpensThePreview)
 {
     shipChart();
-    ui::TFRepAnbar w(nullptr, year(), &support);
+    retail::ui::TFRepAnbar w(nullptr, year(), &support);
     w.show();
     ASSERT_TRUE(w.Panel3->isVisible());
     w.dxButton2->click();
