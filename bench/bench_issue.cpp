@@ -1,9 +1,12 @@
 // What the cashier waits on after confirming the payment: the issue of a 20-line counter
 // invoice (numbers, stored invoice, stock, payments, voucher, working rows consumed), without
-// the receipt. Working invoices are made while the clock is stopped. Beside it, the raw SQLite
+// the receipt, and the correction of such an invoice (taken back and written again under its
+// numbers). Working invoices are made while the clock is stopped. Beside it, the raw SQLite
 // figure of one durable commit (rollback journal, full sync), the floor under any write.
 #include "bench/BenchSupport.h"
+#include "common/Clock.h"
 #include "database/demo/GoodsDemo.h"
+#include "database/procedures/login_setup.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "retail/WorkingInvoice.h"
@@ -92,6 +95,63 @@ void Issue20Lines(benchmark::State& state, Engine e)
     }
 }
 
+// The correction of an issued 20-line invoice: its working copy (made by Create_View_Retail)
+// and a new cash payment are prepared while the clock is stopped.
+void Correct20Lines(benchmark::State& state, Engine e)
+{
+    test::TestInstallation inst(e);
+    db::Connection& y = inst.year();
+    seedShop(y);
+    y.execute(QStringLiteral("INSERT INTO CashierGroup (ChrG_Id, ChrG_Capability) VALUES (1, "
+                             "'11111111111111111111')"));
+    y.execute(QStringLiteral("UPDATE Cashier SET Chr_GroupId = 1"));
+    const QDate today = Clock::now().date();
+    const auto rows =
+        database::AddSchedule(y, QStringLiteral("bench"), today.addDays(-1), today.addDays(1),
+                              {{QStringLiteral("00:00:00"), QStringLiteral("23:59:59")}});
+    const qint64 shift = database::OpenShift(y, rows.shiftRowIds.at(0), today);
+    auto store = MakeServerStore(y);
+    const auto [id, vajh] = prepare(*store, y);
+    StoredProc is(y, QStringLiteral("Sodore_F_Store;1"));
+    is.param(QStringLiteral("SC_Code")) = QStringLiteral("1");
+    is.param(QStringLiteral("F_TmpID")) = qlonglong(id);
+    is.param(QStringLiteral("V_TmpID")) = qlonglong(vajh);
+    is.param(QStringLiteral("Cash_Code")) = QStringLiteral("1");
+    is.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
+    is.execProc();
+    const int rNu = is.param(QStringLiteral("R_Nu")).asInteger();
+    for (auto _ : state) {
+        state.PauseTiming();
+        StoredProc view(y, QStringLiteral("Create_View_Retail;1"));
+        view.param(QStringLiteral("R_Nu")) = rNu;
+        view.param(QStringLiteral("Ch_Code")) = QStringLiteral("1");
+        view.param(QStringLiteral("Chr_Code")) = QStringLiteral("7");
+        view.execProc();
+        const qint64 copy = view.returnValue();
+        StoredProc h(y, QStringLiteral("New_TmpH_Daryaft_VajhPOS;1"));
+        h.param(QStringLiteral("TmpHFoID")) = qlonglong(copy);
+        h.execProc();
+        const qint64 pay = h.returnValue();
+        StoredProc r(y, QStringLiteral("N_TmpVajh_Record;1"));
+        r.param(QStringLiteral("V_Id")) = qlonglong(pay);
+        r.param(QStringLiteral("V_kind")) = QStringLiteral("0");
+        r.param(QStringLiteral("V_Price")) = store->header(copy)->Tot_Price;
+        r.param(QStringLiteral("Dt_Acc")) = QStringLiteral("1101");
+        r.execProc();
+        state.ResumeTiming();
+        StoredProc sp(y, QStringLiteral("Correction_F_Store;1"));
+        sp.param(QStringLiteral("R_Nu")) = rNu;
+        sp.param(QStringLiteral("F_TmpID")) = qlonglong(copy);
+        sp.param(QStringLiteral("V_TmpID")) = qlonglong(pay);
+        sp.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
+        sp.param(QStringLiteral("Cash_Code")) = QStringLiteral("1");
+        sp.param(QStringLiteral("ActiveShiftID")) = qlonglong(shift);
+        sp.execProc();
+        if (sp.returnValue() < 0)
+            state.SkipWithError("the correction was refused");
+    }
+}
+
 // One row and its commit, durable: the rollback journal with full syncs, as the program runs.
 void RawDurableCommit(benchmark::State& state)
 {
@@ -112,8 +172,11 @@ int main(int argc, char** argv)
         bench::Register(benchmark::kMillisecond, name, fn, args...);
     };
     reg("Issue20Lines/SQLite", Issue20Lines, Engine::SQLite);
+    reg("Correct20Lines/SQLite", Correct20Lines, Engine::SQLite);
     reg("RawDurableCommit/SQLite", RawDurableCommit);
-    if (test::postgresAvailable())
+    if (test::postgresAvailable()) {
         reg("Issue20Lines/PostgreSQL", Issue20Lines, Engine::PostgreSQL);
+        reg("Correct20Lines/PostgreSQL", Correct20Lines, Engine::PostgreSQL);
+    }
     return bench::RunBenchmarks(argc, argv);
 }

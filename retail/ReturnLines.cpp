@@ -285,6 +285,13 @@ AddResult ReturnLines::AddWeighedKala(const GoodsRow& goods, const QString& barc
         }
     };
     const Quantity weight = m_s.weight.weightLen != 0 ? w->weight : Quantity::fromWhole(1);
+    if (!(w->weight > Quantity())) {
+        // A label of no weight names no quantity to take back.
+        ShowInfoMessage(LineTexts::NotPositive);
+        r.outcome = AddOutcome::Refused;
+        r.box = BoxAfter::Select;
+        return r;
+    }
     LineValues v;
     v.Price = price;
     if (const auto existing = lineOf(g.A_Code, g.K_Code)) {

@@ -191,7 +191,8 @@ std::optional<int> ReturnNumberOf(const QString& text)
 
 ReturnCheck CheckBeforeSodor(const ReturnCheckInput& in)
 {
-    const QDate date = SolarTextToDateTime(in.dateText);
+    const QDate date =
+        IsValidSolarDateText(in.dateText) ? SolarTextToDateTime(in.dateText) : QDate();
     if (date.isValid() && date > in.today.addDays(2) &&
         ShowQuestionMessage(ReturnTexts::FutureDate, mtConfirmation, mbYes | mbNo) == mrYes)
         return ReturnCheck::Date;
@@ -317,7 +318,8 @@ ReturnOutcome IssueReturn(db::Connection& c, const ReturnIssueInput& in, const Q
     int answer = 0;
     try {
         // The header carries the date, the reference and the note into the stored return.
-        const QDate date = SolarTextToDateTime(in.dateText);
+        const QDate date =
+            IsValidSolarDateText(in.dateText) ? SolarTextToDateTime(in.dateText) : QDate();
         Query(c, QStringLiteral("UPDATE TmpHFactor SET Tarikh_faktor = COALESCE(:D, "
                                 "Tarikh_faktor), RefNu = :RN, RefNote = :RT, RefShDate = :RS, "
                                 "Note = :Note WHERE Id = :Id"))

@@ -20,10 +20,12 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
+#include <QHash>
 #include <limits>
 
 using tavrik::Clock;
 using tavrik::Currency;
+using tavrik::Quantity;
 using tavrik::db::Field;
 using tavrik::db::ProcContext;
 using tavrik::db::Query;
@@ -54,14 +56,13 @@ QString ActingRefusalText(int rv, bool deleting)
     }
 }
 
+void LockRetailInvoices(db::Connection& c)
+{
+    Query(c, QStringLiteral("UPDATE Retail_NumLock SET LastNum = LastNum WHERE Id = 1")).exec();
+}
+
 std::optional<IssuedRetail> ReadIssuedRetail(db::Connection& c, int rNu)
 {
-    // The update locks the invoice's row (PostgreSQL) or takes the write lock (SQLite) before
-    // anything is read, so two stations never take back the same invoice at once.
-    Query lock(c, QStringLiteral("UPDATE H_Retail SET R_Nu = R_Nu WHERE R_Nu = :R"));
-    lock.bind(QStringLiteral("R"), rNu).exec();
-    if (lock.rowsAffected() == 0)
-        return std::nullopt;
     Query q(c, QStringLiteral("SELECT R_Nu, R_Id, PSh_ID, Cashier_Code, Cash_Code, Guy_Code, "
                               "B_Name, B_Addr, B_Tel, B_Mobile, B_NationalCode, R_NuOnDAte, "
                               "R_DayKey, R_Time, LinkId, Sanad_Num, Hv_Nu, TmpH_Id, IS_Paid, "
@@ -206,6 +207,33 @@ void takeBack(tavrik::db::Connection& db, const IssuedRetail& r)
     Query(db, QStringLiteral("DELETE FROM H_Retail WHERE R_Nu = :R"))
         .bind(QStringLiteral("R"), rNu)
         .exec();
+}
+
+// Whether the working copy sells more of a goods item than an active sale condition allows at
+// the copy's date (the condition line's SCD_MaxQty; 0 sets no limit).
+bool saleConditionExceeded(tavrik::db::Connection& db, qint64 F)
+{
+    QHash<QString, Quantity> sold;
+    {
+        Query q(db, QStringLiteral("SELECT K_Code, K_Qty1 FROM TmpDFactor WHERE Id = :F"));
+        q.bind(QStringLiteral("F"), qlonglong(F)).exec();
+        while (q.next())
+            sold[q.at(0).toString().trimmed()] += q.at(1).toQuantity();
+    }
+    const Field date = Query::scalar(db,
+                                     QStringLiteral("SELECT Tarikh_faktor FROM TmpHFactor "
+                                                    "WHERE Id = :F"),
+                                     {{QStringLiteral("F"), Value(qlonglong(F))}});
+    Query q(db, QStringLiteral("SELECT d.K_Code, d.SCD_MaxQty FROM SaleCondition_D d JOIN "
+                               "SaleCondition_H h ON h.SCH_ID = d.HID WHERE h.SCh_Active = 1 AND "
+                               "h.SCH_AzDate <= :D AND d.SCD_MaxQty > 0"));
+    q.bind(QStringLiteral("D"), date.isNull() ? Clock::now() : date.toDateTime()).exec();
+    while (q.next()) {
+        const auto it = sold.constFind(q.at(0).toString().trimmed());
+        if (it != sold.constEnd() && *it > q.at(1).toQuantity())
+            return true;
+    }
+    return false;
 }
 
 int correctionAnswer(RetailRefusal r)
@@ -399,6 +427,7 @@ REGISTER_PROCEDURE("Correction_F_Store",
                     {"ActiveShiftID", In, Int64}},
                    [](ProcContext& c) {
                        auto& db = c.connection();
+                       LockRetailInvoices(db);
                        if (const int rv = actingRefusal(c, CapabilityCorrectInvoice)) {
                            c.refuse(rv);
                            return;
@@ -435,6 +464,10 @@ REGISTER_PROCEDURE("Correction_F_Store",
                            return;
                        }
 
+                       if (saleConditionExceeded(db, F)) {
+                           c.refuse(CorrectionAnswer::SaleConditionExceeded);
+                           return;
+                       }
                        takeBack(db, *issued);
                        IssueStopPoint("correction-taken-back");
 
@@ -459,6 +492,7 @@ REGISTER_PROCEDURE("Del_F_Store",
                     {"ActiveShiftID", In, Int64}},
                    [](ProcContext& c) {
                        auto& db = c.connection();
+                       LockRetailInvoices(db);
                        if (const int rv = actingRefusal(c, CapabilityDeleteInvoice)) {
                            c.refuse(rv);
                            return;

@@ -65,6 +65,15 @@ inline constexpr int NoDiscountHeading = -20;
 inline constexpr int WrongPaymentHeader = -23;
 inline constexpr int WrongAccounts = -24;
 inline constexpr int NoParty = -25;
+inline constexpr int SaleConditionExceeded = -26;
+// Answers of documents this database does not keep yet (serials, the shortages of colours,
+// models and expiry dates, goods supplied from outside under contract); never answered now.
+inline constexpr int ModelShort = -13;
+inline constexpr int ColourShort = -14;
+inline constexpr int ExpiryShort = -17;
+inline constexpr int SerialShort = -21;
+inline constexpr int SerialCountMismatch = -22;
+inline constexpr int ExternalSupplyWithoutContract = -40;
 inline constexpr int NoCapability = ActingAnswer::NoCapability;
 inline constexpr int ShiftNotOpen = ActingAnswer::ShiftNotOpen;
 inline constexpr int YearClosed = ActingAnswer::YearClosed;

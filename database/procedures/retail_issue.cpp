@@ -492,8 +492,10 @@ RetailPostResult PostRetailInvoice(db::Connection& db, const RetailPostInput& in
             .bind(QStringLiteral("WS"), withVoucher ? 1 : 0)
             .bind(QStringLiteral("DA"), textOrNull(partyAcc))
             .bind(QStringLiteral("D"), factorDate)
-            .bind(QStringLiteral("Daily"), daily)
-            .bind(QStringLiteral("Day"), dayKey)
+            .bind(QStringLiteral("Daily"),
+                  daily > 0 ? Value(daily) : Value::null(Value::Type::Integer))
+            .bind(QStringLiteral("Day"),
+                  dayKey > 0 ? Value(dayKey) : Value::null(Value::Type::Integer))
             .bind(QStringLiteral("Now"), rTime)
             .bind(QStringLiteral("G"), anonymous ? defaultGuy : guy)
             .bind(QStringLiteral("BN"), bName)
@@ -511,7 +513,8 @@ RetailPostResult PostRetailInvoice(db::Connection& db, const RetailPostInput& in
             .bind(QStringLiteral("Link"), qlonglong(linkId))
             .bind(QStringLiteral("Hv"),
                   moves.isEmpty() ? Value::null(Value::Type::Integer) : Value(hvNu))
-            .bind(QStringLiteral("Src"), qlonglong(sourceId))
+            .bind(QStringLiteral("Src"),
+                  sourceId > 0 ? Value(qlonglong(sourceId)) : Value::null(Value::Type::Integer))
             .bind(QStringLiteral("FD"), tavrik::DateTimeToSolarText(factorDate.date()))
             .exec();
     }

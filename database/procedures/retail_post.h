@@ -37,7 +37,14 @@ struct IssuedRetail
     Currency total;
 };
 
-// Reads the issued invoice of sequence number `rNu`, locking its row for the transaction.
+// The issue's numbering lock, taken first by every call that writes counter invoices: an
+// invoice being taken back and written again never meets an issue or another correction
+// halfway (a PostgreSQL row lock; on SQLite the write lock, taken before anything is read, so
+// a busy engine meets the call before it has done any work). A call that waited reads the
+// invoices as the one before it left them.
+void LockRetailInvoices(db::Connection& c);
+
+// Reads the issued invoice of sequence number `rNu`.
 std::optional<IssuedRetail> ReadIssuedRetail(db::Connection& c, int rNu);
 
 enum class RetailRefusal

@@ -38,6 +38,7 @@ const QString kWindowName = QStringLiteral("FPosBfo");
 
 enum Column
 {
+    ColTrack,
     ColSumPrice,
     ColDuty,
     ColTax,
@@ -89,10 +90,10 @@ PosBfoLines::PosBfoLines(db::Connection& year, QWidget* parent)
     TvKala = new QTableWidget(0, ColumnCount, this);
     TvKala->setObjectName(QStringLiteral("TvKala"));
     TvKala->setHorizontalHeaderLabels(
-        {QStringLiteral("جمع مبلغ"), QStringLiteral("عوارض"), QStringLiteral("ماليات"),
-         QStringLiteral("في"), QStringLiteral("تعداد در کارتن"), QStringLiteral("واحد"),
-         QStringLiteral("مقدار"), QStringLiteral("نام کالا"), QStringLiteral("کد کالا"),
-         QStringLiteral("نام انبار"), QStringLiteral("RowId")});
+        {QStringLiteral("جزئيات"), QStringLiteral("جمع مبلغ"), QStringLiteral("عوارض"),
+         QStringLiteral("ماليات"), QStringLiteral("في"), QStringLiteral("تعداد در کارتن"),
+         QStringLiteral("واحد"), QStringLiteral("مقدار"), QStringLiteral("نام کالا"),
+         QStringLiteral("کد کالا"), QStringLiteral("نام انبار"), QStringLiteral("RowId")});
     TvKala->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TvKala->setSelectionBehavior(QAbstractItemView::SelectRows);
     TvKala->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -221,7 +222,8 @@ void PosBfoLines::refreshLines(qint64 positionOn)
         Query q(m_year,
                 QStringLiteral("SELECT D.RowID, D.K_Code, K.K_Name1, U.Name, A.A_Name, D.K_Qty1, "
                                "D.K_Qty2, D.Price, D.Sum_Price - D.Takhfif + D.K_Tax + D.K_Duty, "
-                               "D.K_Tax, D.K_Duty FROM TmpDFactor D LEFT JOIN KalaId K ON "
+                               "D.K_Tax, D.K_Duty, K.Model_Flag, K.Exp_Flag, K.Serial_Flag FROM "
+                               "TmpDFactor D LEFT JOIN KalaId K ON "
                                "K.K_Code = D.K_Code LEFT JOIN Unit1 U ON U.U_Code1 = K.U_Code1 "
                                "LEFT JOIN AnbarId A ON A.A_Code = D.A_Code WHERE D.Id = :Id AND "
                                "COALESCE(D.K_Kind, 'F') = 'F' ORDER BY D.RowID"));
@@ -247,6 +249,7 @@ void PosBfoLines::refreshLines(qint64 positionOn)
             cell(ColSumPrice, moneyText(lineSum));
             cell(ColTax, moneyText(q.at(9).toCurrency()));
             cell(ColDuty, moneyText(q.at(10).toCurrency()));
+            trackingButtons(r, rowId, {q.at(13).toBool(), q.at(12).toBool(), q.at(11).toBool()});
             sum += lineSum;
             tax += q.at(9).toCurrency();
             qty += q.at(5).toQuantity();
@@ -263,6 +266,34 @@ void PosBfoLines::refreshLines(qint64 positionOn)
     lblSumQty->setText(qty.toString());
     qCInfo(lcReturnLines).noquote() << "lines" << m_lines->TmpFaktorID << "rows"
                                     << TvKala->rowCount() << "sum" << sum.toString();
+}
+
+void PosBfoLines::trackingButtons(int row, qint64 rowId, std::array<bool, 3> kept)
+{
+    // Serials, expiry dates and models of the goods it tracks, and its properties where the
+    // business kind keeps them: the buttons run sections 1, 2, 3 and 0 of the key bar.
+    auto* cellBox = new QWidget;
+    auto* h = new QHBoxLayout(cellBox);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(1);
+    const std::pair<int, const char*> buttons[] = {
+        {3, "طرح"}, {2, "انقضا"}, {1, "سريال"}, {0, "جزئيات"}};
+    for (const auto& [section, caption] : buttons) {
+        const bool shown = section == 0 ? m_sections[0]->isEnabled() : kept[section - 1];
+        if (!shown)
+            continue;
+        auto* b = new QPushButton(QString::fromUtf8(caption), cellBox);
+        b->setObjectName(QStringLiteral("BtnTrack%1").arg(section));
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, [this, rowId, s = section] {
+            for (int r = 0; r < TvKala->rowCount(); ++r)
+                if (TvKala->item(r, ColRowId)->text().toLongLong() == rowId)
+                    TvKala->setCurrentCell(r, ColName);
+            cxHeader1SectionClick(s);
+        });
+        h->addWidget(b);
+    }
+    TvKala->setCellWidget(row, ColTrack, cellBox);
 }
 
 void PosBfoLines::changed(qint64 rowId)

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QWidget>
+#include <array>
 #include <memory>
 
 class QGroupBox;
@@ -59,6 +60,8 @@ protected:
 
 private:
     void refreshLines(qint64 positionOn);
+    // kept: the goods tracks serials, expiry dates, models.
+    void trackingButtons(int row, qint64 rowId, std::array<bool, 3> kept);
     qint64 currentRowId() const;
     QString currentName() const;
     bool warehouseChosen();

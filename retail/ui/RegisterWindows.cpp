@@ -5,6 +5,7 @@
 #include "app/UDM_POS.h"
 #include "app/ui/UMainForm.h"
 #include "retail/ui/UFPosBfo.h"
+#include "retail/ui/UFRetail_NE.h"
 #include "retail/ui/UR_SelectKala.h"
 #include "retail/ui/URepWork.h"
 #include "retail/ui/URetail.h"
@@ -58,6 +59,12 @@ void registerWindows()
     // The sales return: a new window on every call, each with its own working invoice.
     app::RegisterChildWindow(QStringLiteral("TFPosBfo"), [](QWidget* owner) -> QWidget* {
         auto* w = new TFPosBfo(owner, companyYear());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        return w;
+    });
+    // The review of issued invoices; the main window gives it its tile and tag.
+    app::RegisterChildWindow(QStringLiteral("TFRetail_NE"), [](QWidget* owner) -> QWidget* {
+        auto* w = new TFRetail_NE(owner, companyYear());
         w->setAttribute(Qt::WA_DeleteOnClose);
         return w;
     });

@@ -174,10 +174,17 @@ ReviewLines::ReviewLines(db::Connection& year, QWidget* parent)
         r.DateOfFactor =
             m_ctx.invoiceDate.isValid() ? DateTimeToSolarText(m_ctx.invoiceDate) : QString();
         r.selectionsCorrect = selectionsCorrect;
+        r.S_AName = warehouseName(g.A_Code);
         return GoodsLineDialog()(r, g, d);
     };
 
-    loadWarehouses();
+    // A panel made before the company-year database is open (the window registry's check)
+    // starts without warehouses.
+    try {
+        loadWarehouses();
+    } catch (const db::DbError& e) {
+        app::LogFormError(kWindowName, e);
+    }
     connect(cxLookupAnbar, &QComboBox::currentIndexChanged, this,
             [this] { cxLookupAnbarChanged(); });
     connect(cxLookupAnbar, &QComboBox::activated, this, [this] {
@@ -238,6 +245,15 @@ void ReviewLines::loadWarehouses()
 QString ReviewLines::SelectedAnbarCode() const
 {
     return m_core->A_Code;
+}
+
+QString ReviewLines::warehouseName(const QString& A_Code) const
+{
+    auto* model = static_cast<QStandardItemModel*>(cxLookupAnbar->model());
+    for (int r = 1; r < model->rowCount(); ++r)
+        if (model->item(r, 2)->text() == A_Code)
+            return model->item(r, 1)->text();
+    return {};
 }
 
 void ReviewLines::setWarehouse(const QString& A_Code)
@@ -432,8 +448,13 @@ void ReviewLines::scanEntered()
     // The shorthand and the adding act only while correcting; in view mode every code
     // answers with the warehouse message.
     if (!correcting()) {
-        const QString t = Ed_SearchKala->text().trimmed();
-        if (!t.isEmpty() && t[0] != u'+' && t[0] != u'-' && t[0] != u'/')
+        const ScanAction a = ParseScanText(Ed_SearchKala->text(), currentRowId() > 0,
+                                           m_core->settings.layouts, ReducedScanSyntax());
+        if (a.command == ScanCommand::QuantityTypo)
+            ShowInfoMessage(ScanTexts::NotANumberTypo);
+        else if (a.command == ScanCommand::QuantityRefused)
+            ShowInfoMessage(ScanTexts::NotANumber);
+        else if (a.command == ScanCommand::Goods)
             m_core->CheckWarehouseChosen();
         Ed_SearchKala->clear();
         return;

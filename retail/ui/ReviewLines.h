@@ -78,6 +78,7 @@ protected:
 private:
     void loadWarehouses();
     void setWarehouse(const QString& A_Code);
+    QString warehouseName(const QString& A_Code) const;
     void cxLookupAnbarChanged();
     void showLines(const QList<ReviewLine>& lines, qint64 positionOn);
     void refresh(qint64 rowId);

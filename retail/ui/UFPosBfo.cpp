@@ -16,6 +16,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "retail/ui/CustomerStrip.h"
+#include "retail/ui/PosBfoLines.h"
 #include "retail/ui/USearchFactor.h"
 
 #include <QCloseEvent>
@@ -72,7 +73,12 @@ TFPosBfo::TFPosBfo(QWidget* parent, db::Connection& year, app::TReportSupport* r
         return f.Edit1->text();
     };
     pickParty = [this](QWidget* owner) -> std::optional<TSelectedTH> {
-        PartyPicker p(owner, m_year, PCode_Tarafe_Hesab);
+        // The creditors' heading lists the persons with an account under it; where no person
+        // has one (customers' accounts are usually debtors') every person is offered.
+        const QString heading = PickablePersons(m_year, PCode_Tarafe_Hesab, QString(), 1).isEmpty()
+                                    ? QString()
+                                    : PCode_Tarafe_Hesab;
+        PartyPicker p(owner, m_year, heading);
         if (p.exec() != QDialog::Accepted)
             return std::nullopt;
         return p.Selected_TH;
@@ -116,7 +122,7 @@ void TFPosBfo::build()
     Label50->setObjectName(QStringLiteral("Label50"));
     EdTarikh = new QLineEdit(header);
     EdTarikh->setObjectName(QStringLiteral("EdTarikh"));
-    EdTarikh->setInputMask(QStringLiteral("9999/99/99;0"));
+    EdTarikh->setInputMask(QStringLiteral("9999/99/99;_"));
     EdTarikh->setLayoutDirection(Qt::LeftToRight);
     Edit1 = new QLineEdit(header);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -193,15 +199,26 @@ void TFPosBfo::build()
     g->addWidget(cxTextEdit2, r, 4, 1, 2);
     root->addWidget(header);
 
-    // The lines and the scan box belong to the lines panel.
-    m_lines = new QWidget(this);
-    m_lines->setObjectName(QStringLiteral("PosBfoLines"));
-    auto* lv = new QVBoxLayout(m_lines);
-    m_scan = new QLineEdit(m_lines);
-    m_scan->setObjectName(QStringLiteral("Ed_SearchKala"));
-    lv->addWidget(m_scan);
-    lv->addStretch(1);
+    // The lines and the scan box belong to the lines panel; the window lays the scan box out
+    // above the lines.
+    m_lines = new PosBfoLines(m_year, this);
+    m_scan = m_lines->scanBox();
+    auto* scanRow = new QHBoxLayout;
+    scanRow->addWidget(caption(QStringLiteral("جستجوي کالا :"), this));
+    scanRow->addWidget(m_scan, 1);
+    root->addLayout(scanRow);
     root->addWidget(m_lines, 1);
+    connect(m_lines, &PosBfoLines::linesChanged, this, &TFPosBfo::AssighHeadTemp);
+    connect(m_lines, &PosBfoLines::partyRequested, this, [this] {
+        if (dxButton6->isEnabled())
+            dxButton6Click();
+    });
+    connect(m_lines, &PosBfoLines::warehouseRequested, this, [this] {
+        cxLookupAnbar->setFocus();
+        cxLookupAnbar->showPopup();
+    });
+    connect(m_lines, &PosBfoLines::warehouseSwitched, this,
+            [this](const QString& code) { chooseWarehouse(code); });
 
     auto* footer = new QWidget(this);
     auto* f = new QHBoxLayout(footer);
@@ -242,7 +259,7 @@ void TFPosBfo::build()
     for (QWidget* w : {static_cast<QWidget*>(EdTarikh), static_cast<QWidget*>(Edit1),
                        static_cast<QWidget*>(cxLookupAnbar), static_cast<QWidget*>(Label12),
                        static_cast<QWidget*>(Label19), static_cast<QWidget*>(cxTextEdit3),
-                       static_cast<QWidget*>(cxTextEdit2), static_cast<QWidget*>(m_scan)})
+                       static_cast<QWidget*>(cxTextEdit2)})
         w->installEventFilter(this);
 }
 
@@ -253,6 +270,7 @@ void TFPosBfo::NewReturn()
     AccCodeTarafHesab.clear();
     NameTarafHesab.clear();
     GroupId = 0;
+    m_lines->setParty(QString(), 0);
     PCode_Tarafe_Hesab =
         Query::scalar(m_year, QStringLiteral("SELECT Acc_Bestan FROM AutoCode ORDER BY RowId"))
             .toString()
@@ -307,6 +325,9 @@ void TFPosBfo::linesChangedTo(qint64 tmpId)
 {
     TmpFaktorID = tmpId;
     Label4->setText(QString::number(tmpId));
+    m_lines->setInvoice(tmpId);
+    if (IsValidSolarDateText(EdTarikh->text()))
+        m_lines->setInvoiceDate(SolarTextToDateTime(EdTarikh->text()));
     AssighHeadTemp();
 }
 
@@ -357,6 +378,7 @@ void TFPosBfo::FillFromPropertyFactor()
     const ResolvedParty party = ResolveTarafHesab(m_year, AccCodeTarafHesab);
     CodeTarafHesabType = AccCodeTarafHesab.isEmpty() ? Ct_NonSelected : party.kind;
     GuyCodeTarafHesab = party.code;
+    m_lines->setParty(GuyCodeTarafHesab, GroupId);
     if (party.kind == Ct_GuyCode)
         showBalance(party.code);
     Label12->setText(p.G_Name);
@@ -440,6 +462,7 @@ void TFPosBfo::dxButton6Click()
         return;
     }
     NameTarafHesab = Label12->text();
+    m_lines->setParty(GuyCodeTarafHesab, GroupId);
     DescGuy.clear();
     Label12->setStyleSheet(QStringLiteral("background-color: #FFFFF2;"));
     setGuyEditable(th.TH_Code == app::CashDefaultGuyCode && th.TH_SelectedKind == 1);
@@ -467,7 +490,7 @@ void TFPosBfo::cxButton1Click()
         return;
     if (r.answer != database::CopyAnswer::Copied) {
         if (r.answer == database::CopyAnswer::Failed || r.answer == database::CopyAnswer::NoInvoice)
-            m_lines->setFocus();
+            m_lines->focusLines();
         return;
     }
     qCInfo(lcReturn).noquote() << "copied invoice" << *number << "into" << r.tmpId;
@@ -489,6 +512,8 @@ void TFPosBfo::Sodor_ChapExecute()
 
 bool TFPosBfo::runIssue(bool print)
 {
+    if (!m_lines->CheckPersonnelCodes())
+        return false;
     AssighHeadTemp();
     ReturnCheckInput in;
     in.dateText = EdTarikh->text();
@@ -542,6 +567,7 @@ bool TFPosBfo::SodorBfo(bool print)
     in.serverDate = app::ServerDate;
     in.refund = *refund;
     const qint64 tmp = TmpFaktorID;
+    qCInfo(lcReturn).noquote() << "issuing" << in.numberText << "refund" << *refund;
     const ReturnOutcome o = IssueReturn(m_year, in, kForm, [&](const QString& kind) {
         if (showShortage)
             showShortage(kind, tmp);
@@ -571,7 +597,7 @@ bool TFPosBfo::SodorBfo(bool print)
         m_scan->setFocus();
         break;
     case ReturnEffect::FocusGrid:
-        m_lines->setFocus();
+        m_lines->focusLines();
         break;
     case ReturnEffect::FocusNumber:
         Edit1->setFocus();
@@ -669,6 +695,8 @@ void TFPosBfo::keyPressEvent(QKeyEvent* e)
     default:
         break;
     }
+    if (m_lines->handleKey(e))
+        return;
     QWidget::keyPressEvent(e);
 }
 
@@ -692,11 +720,6 @@ bool TFPosBfo::eventFilter(QObject* watched, QEvent* e)
     if (e->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, e);
     auto* k = static_cast<QKeyEvent*>(e);
-    if (watched == m_scan && k->key() == Qt::Key_Space && (k->modifiers() & Qt::ControlModifier)) {
-        if (dxButton6->isEnabled())
-            dxButton6Click();
-        return true;
-    }
     if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
         return QWidget::eventFilter(watched, e);
     QWidget* next = nullptr;

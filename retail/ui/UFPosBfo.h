@@ -3,8 +3,8 @@
 // TFPosBfo: the sales-return window of the counter. Each window keeps its return under entry
 // as a working invoice on the server (TmpHFactor/TmpDFactor); several may be open at once. The
 // header (date, number, warehouse, party, note) and the issue belong to this window; the lines,
-// the scan box and the goods-line dialog to the lines panel it embeds. The rules it runs live
-// in retail/SalesReturn.h.
+// the scan box and the goods-line dialog to the lines panel it embeds (PosBfoLines). The rules it
+// runs live in retail/SalesReturn.h.
 
 #include "platform/db/Connection.h"
 #include "retail/InvoiceCustomer.h"
@@ -24,6 +24,8 @@ class TReportSupport;
 }
 
 namespace tavrik::retail::ui {
+
+class PosBfoLines;
 
 class TFPosBfo : public QWidget
 {
@@ -69,7 +71,7 @@ public:
     QPushButton* dxButton4 = nullptr;      // issue
     QPushButton* AdvGlowButton1 = nullptr; // issue and print
     QPushButton* dxButton1 = nullptr;      // close
-    QWidget* linesPanel() const { return m_lines; }
+    PosBfoLines* linesPanel() const { return m_lines; }
 
     // Pickers, replaceable in tests: the issued invoice (its number text, nullopt on cancel)
     // and the party (nullopt on cancel).
@@ -111,7 +113,7 @@ private:
 
     db::Connection& m_year;
     app::TReportSupport* m_reports = nullptr;
-    QWidget* m_lines = nullptr;
+    PosBfoLines* m_lines = nullptr;
     QLineEdit* m_scan = nullptr;
     int m_items = 0;
     bool m_shown = false;

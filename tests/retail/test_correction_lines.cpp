@@ -3,6 +3,7 @@
 // baskets of single units, the repeated-goods rule, line edits and deletes, and the rule
 // discount and percentage items after each change.
 #include "app/ErrorLog.h"
+#include "platform/db/StoredProc.h"
 #include "retail/CorrectionLines.h"
 #include "tests/retail/RetailFixture.h"
 #include "tests/support/ScriptedAnswerer.h"
@@ -10,6 +11,7 @@
 using namespace tavrik;
 using namespace tavrik::retail;
 using db::Query;
+using db::StoredProc;
 
 namespace {
 
@@ -502,6 +504,51 @@ TEST_P(CorrectionLinesDb, EveryChangeRecomputesTheRuleDiscountAndThePercentages)
         EXPECT_EQ(h.Sum_Kahandeh, money(c.deduction));
         EXPECT_EQ(h.Tot_Price, money(c.price) - money(c.unTakhfif) - money(c.deduction));
     }
+}
+
+TEST_P(CorrectionLinesDb, ACopyOfAnIssuedInvoiceShowsItsLinesAndTakesTheChanges)
+{
+    exec(year(), "INSERT INTO H_Retail (R_Nu, R_Id, R_Date, SumPrice, SumTakhfif) VALUES "
+                 "(5, 50, '2026-12-15 10:00:00', 41000, 1000)");
+    exec(year(), "INSERT INTO D_Retail (R_Nu, A_Code, K_Code, K_Qty1, K_Qty2, Price, Sum_Price, "
+                 "Sum_Takhfif, Tax, Duty, K_Desc) VALUES "
+                 "(5, '001', '0001', 3, 0.25, 12000, 36000, 1000, 0, 0, 'P12'), "
+                 "(5, '001', '0006', 1, 0, 5000, 5000, 0, 0, 0, NULL)");
+    StoredProc sp(year(), QStringLiteral("Create_View_Retail;1"));
+    sp.param(QStringLiteral("R_Nu")) = 5;
+    sp.param(QStringLiteral("Ch_Code")) = QStringLiteral("1");
+    sp.param(QStringLiteral("Chr_Code")) = QStringLiteral("7");
+    sp.param(QStringLiteral("CallForBfo")) = 0;
+    sp.execProc();
+    const qint64 copy = sp.returnValue();
+    ASSERT_GT(copy, 0);
+    lines->ctx.id = copy;
+
+    const QList<ReviewLine> issued = IssuedLines(year(), 50);
+    QList<ReviewLine> working = WorkingCopyLines(year(), copy);
+    ASSERT_EQ(issued.size(), 2);
+    ASSERT_EQ(working.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(working[i].K_Code, issued[i].K_Code);
+        EXPECT_EQ(working[i].K_Qty1, issued[i].K_Qty1);
+        EXPECT_EQ(working[i].Takhfif, issued[i].Takhfif);
+        EXPECT_EQ(working[i].Sum_Price, issued[i].Sum_Price);
+        EXPECT_EQ(working[i].A_Name, u"انبار"_qs);
+    }
+    EXPECT_EQ(issued[0].Sum_Price, money("35000"));
+
+    test::ScriptedAnswerer answers;
+    lines->Enter(QStringLiteral("-1"), working[0].RowID);
+    lines->Enter(QStringLiteral("6260000000064"), 0);
+    working = WorkingCopyLines(year(), copy);
+    ASSERT_EQ(working.size(), 2);
+    EXPECT_EQ(working[0].K_Qty1, q3("2"));
+    EXPECT_EQ(working[0].K_Desc, u"P12"_qs);
+    EXPECT_EQ(working[1].K_Qty1, q3("2"));
+    EXPECT_EQ(header().Sum_Price, money("34000"));
+    EXPECT_TRUE(answers.texts().isEmpty());
+    // The issued invoice itself is untouched.
+    EXPECT_EQ(IssuedLines(year(), 50)[0].K_Qty1, q3("3"));
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(CorrectionLinesDb);

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -296,6 +297,14 @@ TEST_P(PosBfoLinesDb, EnterOnTheGridEditsAndTheViewersOpenOnlyForTrackedGoods)
     EXPECT_TRUE(panel->handleKey(&shiftF8));
     EXPECT_EQ(opened(), 1);
     EXPECT_TRUE(answers.texts().isEmpty());
+    // The line's own button does the same; a goods without expiry dates has no expiry button.
+    QWidget* track = grid->cellWidget(0, 0);
+    ASSERT_TRUE(track);
+    EXPECT_FALSE(track->findChild<QPushButton*>(QStringLiteral("BtnTrack2")));
+    auto* serials = track->findChild<QPushButton*>(QStringLiteral("BtnTrack1"));
+    ASSERT_TRUE(serials);
+    serials->click();
+    EXPECT_EQ(opened(), 1);
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(PosBfoLinesDb);

@@ -203,8 +203,12 @@ TEST_P(Receipt, TheReceiptReachesTheCupsQueue)
         QThread::msleep(200);
     }
     ASSERT_FALSE(pdf.isEmpty()) << "no PDF from cups-pdf in " << out.toStdString();
-    QThread::msleep(1000); // cups-pdf writes the file before it has finished
-    const QString info = test::runTool(QStringLiteral("pdfinfo"), {pdf});
+    // cups-pdf makes the file before it has finished writing it: read it until it is whole.
+    QString info;
+    for (t.restart(); !info.contains(QStringLiteral("Pages:")) && t.elapsed() < 60000;) {
+        QThread::msleep(500);
+        info = test::runTool(QStringLiteral("pdfinfo"), {pdf});
+    }
     EXPECT_TRUE(info.contains(QStringLiteral("Pages:"))) << info.toStdString();
     QFile::remove(pdf);
 }

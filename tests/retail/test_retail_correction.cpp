@@ -14,8 +14,10 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 using namespace tavrik;
 using db::Query;
@@ -459,7 +461,7 @@ TEST_P(Correction, RefusalsAreAnsweredBeforeAnyWrite)
     }
 }
 
-TEST_P(Correction, AFailureAfterTheInvoiceIsTakenBackLeavesItWhole)
+TEST_P(Correction, ARefusedOrFailedCorrectionLeavesTheInvoiceWhole)
 {
     const int rNu = issue({{"0001", "2", "720000"}});
     struct Case
@@ -476,6 +478,13 @@ TEST_P(Correction, AFailureAfterTheInvoiceIsTakenBackLeavesItWhole)
          }},
         {"a payment that does not cover an anonymous buyer", Corr::NoParty,
          [](db::Connection& y) { y.execute(QStringLiteral("UPDATE TmpDVajh SET V_Price = 1")); }},
+        {"more than a sale condition allows", Corr::SaleConditionExceeded,
+         [](db::Connection& y) {
+             y.execute(QStringLiteral("INSERT INTO SaleCondition_H (SCH_AzDate, SCh_Active) "
+                                      "VALUES ('2000-01-01', 1)"));
+             y.execute(QStringLiteral("INSERT INTO SaleCondition_D (HID, K_Code, SCD_MaxQty) "
+                                      "SELECT MAX(SCH_ID), '0001', 1.5 FROM SaleCondition_H"));
+         }},
         {"the corrected copy without lines", Corr::NothingToIssue,
          [](db::Connection& y) { y.execute(QStringLiteral("DELETE FROM TmpDFactor")); }},
         {"an error as the invoice is written again", 0,
@@ -537,6 +546,94 @@ TEST_P(Correction, TheCopyAndTheCheckAnswerForTheInvoiceAsItStands)
     const int copy = copyOf(other);
     exec(year(), "UPDATE HeadS SET Fiexd = 0");
     EXPECT_EQ(correct(rNu, copy, cashFor(copy)), Corr::NoInvoice);
+}
+
+TEST_P(Correction, StationsCorrectingDeletingAndIssuingAtOnceLeaveEveryInvoiceWhole)
+{
+    const Quantity s1 = stock("0001");
+    std::vector<int> invoices;
+    for (int n = 0; n < 3; ++n)
+        invoices.push_back(issue({{"0001", "1", "720000"}}));
+    // Two stations correct the first invoice, one the third; one deletes the second; two issue.
+    struct Job
+    {
+        const char* proc;
+        int rNu = 0;
+        qint64 F = 0, V = 0;
+    };
+    std::vector<Job> jobs;
+    for (const auto& [rNu, q] :
+         {std::pair(invoices[0], 2), std::pair(invoices[0], 3), std::pair(invoices[2], 2)}) {
+        const int copy = copyOf(rNu);
+        ASSERT_GT(copy, 0);
+        Query(year(), QStringLiteral("UPDATE TmpDFactor SET K_Qty1 = :Q WHERE Id = :F"))
+            .bind(QStringLiteral("Q"), q)
+            .bind(QStringLiteral("F"), qlonglong(copy))
+            .exec();
+        jobs.push_back({"Correction_F_Store;1", rNu, copy, cashFor(copy)});
+    }
+    jobs.push_back({"Del_F_Store;1", invoices[1]});
+    for (int n = 0; n < 2; ++n) {
+        const qint64 id = invoice(*serverStore, {{"0001", "1", "720000"}});
+        jobs.push_back({"Sodore_F_Store;1", 0, id, cashFor(id)});
+    }
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (const Job& j : jobs)
+        threads.emplace_back([&, j] {
+            try {
+                auto c = inst().newYearConnection();
+                StoredProc sp(*c, QString::fromLatin1(j.proc));
+                if (j.rNu)
+                    sp.param(QStringLiteral("R_Nu")) = j.rNu;
+                else
+                    sp.param(QStringLiteral("SC_Code")) = QStringLiteral("1");
+                if (j.F) {
+                    sp.param(QStringLiteral("F_TmpID")) = qlonglong(j.F);
+                    sp.param(QStringLiteral("V_TmpID")) = qlonglong(j.V);
+                }
+                sp.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
+                sp.param(QStringLiteral("Cash_Code")) = QStringLiteral("1");
+                sp.param(QStringLiteral("ActiveShiftID")) = qlonglong(shift);
+                sp.execProc();
+                if (sp.returnValue() < 0)
+                    ++failures;
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+                ++failures;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+
+    EXPECT_EQ(count("SELECT COUNT(*) FROM H_Retail"), 4);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT R_Nu) FROM H_Retail"), 4);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM H_Retail WHERE R_Nu = :R", invoices[1]).toInt(), 0);
+    auto soldOn = [&](int rNu) {
+        return Query::scalar(year(),
+                             QStringLiteral("SELECT SUM(K_Qty1) FROM D_Retail WHERE R_Nu = :R"),
+                             {{QStringLiteral("R"), Value(rNu)}})
+            .toQuantity();
+    };
+    const Quantity first = soldOn(invoices[0]);
+    EXPECT_TRUE(first == qty("2") || first == qty("3")) << first.toString().toStdString();
+    EXPECT_EQ(soldOn(invoices[2]), qty("2"));
+    // Stock, movements, payments and vouchers agree with the invoices left.
+    const Quantity sold = Query::scalar(year(), QStringLiteral("SELECT SUM(K_Qty1) FROM "
+                                                               "D_Retail"))
+                              .toQuantity();
+    EXPECT_EQ(stock("0001"), s1 - sold);
+    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT SUM(Kr_Out) FROM Kardex WHERE Kr_Kind "
+                                                   "= 'RE'"))
+                  .toQuantity(),
+              sold);
+    EXPECT_EQ(amount("SELECT SUM(PV_Price) FROM Pos_Vajh"),
+              amount("SELECT SUM(Tot_Price) FROM H_Retail"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM HeadS"), 4);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM HeadS WHERE Balance = 1"), 4);
+    EXPECT_EQ(amount("SELECT SUM(BEDEH) FROM Sanad WHERE Acc_Code = '1104'"),
+              amount("SELECT SUM(Tot_Price) FROM H_Retail"));
 }
 
 TEST_P(Correction, AKilledCorrectionLeavesTheInvoiceAsItWas)

@@ -208,15 +208,27 @@ TEST_P(ReturnLinesDb, WeightBarcodesAndTheirFallback)
         const char* K_Code;
         const char* qty;
         const char* boxes;
+        QString refusal; // the message when no line is written
     } cases[] = {
         // 2.5 kg of cheese at 10 a box, none in stock: a quarter of a box.
-        {"a new weighed line", {"2112345025000"}, "0002", "2.5", "0.25"},
-        {"a second label grows it", {"2112345025000", "2112345015000"}, "0002", "4", "0.4"},
+        {"a new weighed line", {"2112345025000"}, "0002", "2.5", "0.25", {}},
+        {"a second label grows it", {"2112345025000", "2112345015000"}, "0002", "4", "0.4", {}},
         // 54321 is oil's technical code, but oil is not in the warehouse: the whole text is
         // looked up, and it is oil's barcode... which the warehouse does not keep either.
-        {"a technical code outside the warehouse", {"2154321000000"}, nullptr, nullptr, nullptr},
+        {"a technical code outside the warehouse",
+         {"2154321000000"},
+         nullptr,
+         nullptr,
+         nullptr,
+         ReturnTexts::NotFound},
+        {"a label of no weight",
+         {"2112345000000"},
+         nullptr,
+         nullptr,
+         nullptr,
+         LineTexts::NotPositive},
         // 99999 is nobody's technical code: the whole label is butter's barcode.
-        {"no such technical code", {"2199999000001"}, "0003", "1", "0"},
+        {"no such technical code", {"2199999000001"}, "0003", "1", "0", {}},
     };
     exec(year(), "UPDATE KalaId SET Barcode = '2199999000001' WHERE K_Code = '0003'");
     for (const Case& c : cases) {
@@ -230,8 +242,8 @@ TEST_P(ReturnLinesDb, WeightBarcodesAndTheirFallback)
         const QList<InvoiceLine> got = current();
         if (!c.K_Code) {
             EXPECT_TRUE(got.isEmpty());
-            EXPECT_EQ(answers.texts(), QStringList{ReturnTexts::NotFound});
-            EXPECT_EQ(tones, 1);
+            EXPECT_EQ(answers.texts(), QStringList{c.refusal});
+            EXPECT_EQ(tones, c.refusal == ReturnTexts::NotFound ? 1 : 0);
             continue;
         }
         EXPECT_TRUE(answers.texts().isEmpty());

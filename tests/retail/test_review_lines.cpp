@@ -111,10 +111,18 @@ TEST_P(ReviewLinesDb, TheIssuedLinesAreShownAndNothingCanBeAdded)
     test::ScriptedAnswerer answers;
     EXPECT_FALSE(press(panel, Qt::Key_F3));
     EXPECT_FALSE(press(panel, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier));
+    // The shorthand changes nothing in view mode, but still says what is wrong with it.
     type(panel, u"+2"_qs);
     EXPECT_TRUE(answers.texts().isEmpty());
+    panel.scanBox()->setText(u"+abc"_qs); // typed, each letter would open the goods search
+    QTest::keyClick(panel.scanBox(), Qt::Key_Return);
     type(panel, u"6260000000019"_qs);
-    EXPECT_EQ(answers.texts(), QStringList{CorrectionTexts::ChooseWarehouse});
+    QTest::keyClick(panel.scanBox(), 'a');
+    EXPECT_TRUE(panel.scanBox()->text().isEmpty());
+    EXPECT_EQ(answers.texts(),
+              (QStringList{ScanTexts::NotANumberTypo, CorrectionTexts::ChooseWarehouse,
+                           CorrectionTexts::ChooseWarehouse}));
+    EXPECT_EQ(cell(panel, 0, u"تعداد"_qs), u"2"_qs);
     EXPECT_EQ(panel.itemCount(), 2);
 
     // The serial viewer opens for the tracked goods only.
@@ -180,6 +188,7 @@ TEST_P(ReviewLinesDb, ACorrectionIsDrivenFromTheKeyboard)
     };
     GoodsLineDialog() = [&](const GoodsLineRequest& r, const GoodsRow&, DialogLine& d) {
         dialogDate = r.DateOfFactor;
+        EXPECT_EQ(r.S_AName, u"انبار"_qs);
         EXPECT_EQ(r.TmpFactorId, tmpId);
         d.quantity = Quantity::fromWhole(3);
         return true;

@@ -8,6 +8,9 @@
 #include "retail/SalesReturn.h"
 #include "tests/retail/test_issue_fixture.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace tavrik;
 using namespace tavrik::retail;
 using db::Query;
@@ -554,6 +557,8 @@ TEST_P(SalesReturn, ChecksBeforeTheIssue)
         {"before the year",
          [&](ReturnCheckInput& i) { i.dateText = DateTimeToSolarText(QDate(2024, 3, 1)); },
          std::nullopt, ReturnCheck::Date, ReturnTexts::BeforeYear},
+        {"not a date", [](ReturnCheckInput& i) { i.dateText = QStringLiteral("1403/13/40"); },
+         std::nullopt, ReturnCheck::Date, ReturnTexts::BadDate},
         {"no lines", [](ReturnCheckInput& i) { i.hasLines = false; }, std::nullopt,
          ReturnCheck::NoLines, ReturnTexts::NothingToIssue},
         {"no party", [](ReturnCheckInput& i) { i.party = Ct_NonSelected; }, std::nullopt,
@@ -588,6 +593,58 @@ TEST_P(SalesReturn, ChecksBeforeTheIssue)
         if (!k.message.isEmpty())
             expected << k.message;
         EXPECT_EQ(answers.texts(), expected);
+    }
+}
+
+// Two stations returning at once: the same number is given once, and two returns of the same
+// invoice cannot together give back more than it sold.
+TEST_P(SalesReturn, StationsReturningAtOnce)
+{
+    const int rNu = sale({{"0001", "2", "720000"}});
+    struct Case
+    {
+        const char* what;
+        int numbers[2];
+        const char* qty; // of each return
+        int refused;
+    } cases[] = {
+        {"the same number", {5, 5}, "1", database::ReturnAnswer::DuplicateNumber},
+        {"both units twice", {6, 7}, "2", database::ReturnAnswer::MoreThanSold},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        exec(year(), "DELETE FROM D_BFO");
+        exec(year(), "DELETE FROM H_BFO");
+        const qint64 tmp[2] = {copy(rNu), copy(rNu)};
+        for (const qint64 t : tmp)
+            setQty(t, "0001", k.qty);
+        std::atomic<int> issued{0}, refused{0}, other{0};
+        std::vector<std::thread> threads;
+        for (int s = 0; s < 2; ++s)
+            threads.emplace_back([&, s] {
+                try {
+                    auto c = inst().newYearConnection();
+                    StoredProc sp(*c, QStringLiteral("Sodore_Bfo_Store;1"));
+                    sp.param(QStringLiteral("SC_Code")) = QStringLiteral("5");
+                    sp.param(QStringLiteral("TmpId")) = qlonglong(tmp[s]);
+                    sp.param(QStringLiteral("NuBFO")) = k.numbers[s];
+                    sp.param(QStringLiteral("Credit_Acc")) = QStringLiteral("11030005");
+                    sp.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
+                    sp.param(QStringLiteral("Cash_Code")) = QStringLiteral("1");
+                    sp.param(QStringLiteral("SodoreAutoPVAjh")) = false;
+                    sp.execProc();
+                    const int rv = sp.returnValue();
+                    (rv >= 0 ? issued : rv == k.refused ? refused : other)++;
+                } catch (const std::exception&) {
+                    ++other;
+                }
+            });
+        for (auto& t : threads)
+            t.join();
+        EXPECT_EQ(issued.load(), 1);
+        EXPECT_EQ(refused.load(), 1);
+        EXPECT_EQ(other.load(), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM H_BFO"), 1);
     }
 }
 
