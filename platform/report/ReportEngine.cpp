@@ -1,6 +1,7 @@
 #include "platform/report/ReportEngine.h"
 
 #include "common/Clock.h"
+#include "platform/report/ChartObject.h"
 #include "platform/report/DataSource.h"
 #include "platform/report/Expression.h"
 #include "platform/report/Render.h"
@@ -33,6 +34,29 @@ ReportError objectError(const QString& what, const QString& message)
 }
 
 // ---- structure checks ---------------------------------------------------------------------
+
+template <class Exists>
+void checkChart(const ChartObject& c, const Band& b, const Exists& dsExists, const QString& what)
+{
+    if (c.dataSet.trimmed().isEmpty())
+        throw objectError(what, QStringLiteral("a chart needs a data set"));
+    if (!dsExists(c.dataSet))
+        throw objectError(what,
+                          QStringLiteral("the data set \"%1\" does not exist").arg(c.dataSet));
+    if (c.labelField.trimmed().isEmpty() || c.valueField.trimmed().isEmpty())
+        throw objectError(what, QStringLiteral("a chart needs a label field and a value field"));
+    // Bands at a fixed place of the page cannot grow; a chart grows with its rows.
+    switch (b.type) {
+    case BandType::PageHeader:
+    case BandType::PageFooter:
+    case BandType::ColumnHeader:
+    case BandType::ColumnFooter:
+        throw objectError(what, QStringLiteral("a chart cannot be put in a page or column "
+                                               "header or footer"));
+    default:
+        break;
+    }
+}
 
 void checkStructure(const Report& r)
 {
@@ -192,6 +216,8 @@ void checkStructure(const Report& r)
                             owhat,
                             QStringLiteral("the data set \"%1\" does not exist").arg(p->dataSet));
                 }
+                if (auto* c = dynamic_cast<const ChartObject*>(o.get()))
+                    checkChart(*c, *b, dsExists, owhat);
             }
         }
     }
@@ -227,6 +253,8 @@ struct LaidBand
 {
     std::vector<PreparedItem> items;
     double height = 0;
+    // Heights from the band's top where it may be cut across pages (between a chart's bars).
+    std::vector<double> breaks;
 };
 
 struct AggState
@@ -517,6 +545,18 @@ private:
                         {o.name, r, PreparedShape{s.shape, s.curve, s.penWidth, s.color, s.fill}});
                     break;
                 }
+                case ObjectKind::Chart: {
+                    ChartLayout cl = layoutChart(static_cast<const ChartObject&>(o));
+                    for (PreparedItem& it : cl.items) {
+                        it.rect.translate(o.left, o.top);
+                        lb.items.push_back(std::move(it));
+                    }
+                    for (double b : cl.breaks)
+                        lb.breaks.push_back(o.top + b);
+                    // The band grows to hold the chart, whether or not it stretches.
+                    lb.height = std::max(lb.height, o.top + cl.height);
+                    break;
+                }
                 case ObjectKind::Barcode: {
                     const auto& b = static_cast<const BarcodeObject&>(o);
                     const QString value = op.text.evaluate(*this);
@@ -543,6 +583,32 @@ private:
         return lb;
     }
 
+    // The bars of a chart from the rows of its data set, at most its bound of them.
+    ChartLayout layoutChart(const ChartObject& c)
+    {
+        DataTable* t = table(c.dataSet);
+        const int labelCol = t->column(c.labelField);
+        const int valueCol = t->column(c.valueField);
+        if (labelCol < 0 || valueCol < 0)
+            throw ReportError(QStringLiteral("the data set \"%1\" has no field \"%2\"")
+                                  .arg(c.dataSet, labelCol < 0 ? c.labelField : c.valueField));
+        const qsizetype total = qsizetype(t->rows.size());
+        const qsizetype shown = std::min<qsizetype>(total, std::clamp(c.maxBars, 1, kMaxChartBars));
+        std::vector<ChartBar> bars;
+        bars.reserve(size_t(shown));
+        for (qsizetype i = 0; i < shown; ++i) {
+            const QVariantList& row = t->rows[size_t(i)];
+            const QVariant v = row.value(valueCol);
+            const auto n = toNumber(v);
+            if (!n)
+                throw ReportError(QStringLiteral("the value \"%1\" of row %2 is not a number")
+                                      .arg(displayText(v).left(40))
+                                      .arg(i + 1));
+            bars.push_back({displayText(row.value(labelCol)), *n});
+        }
+        return report::layoutChart(c, bars, total);
+    }
+
     void place(LaidBand& lb, double y)
     {
         PreparedPage& p = m_out.pages.back();
@@ -558,17 +624,50 @@ private:
             m_agg[a] = AggState();
     }
 
+    // The lowest break point of a band within the given height, or 0.
+    static double lastBreakWithin(const LaidBand& lb, double room)
+    {
+        double cut = 0;
+        for (double b : lb.breaks)
+            if (b <= room + 0.001 && b > cut)
+                cut = b;
+        return cut;
+    }
+
     // Prints a band at the current position, on a new page when it does not fit.
     void printBand(BandPlan& bp)
     {
         if (!bp.band->visible)
             return;
         LaidBand lb = layoutBand(bp);
-        if (m_y + lb.height > contentBottom() + 0.001 && m_y > m_bodyTop + 0.001) {
+        if (m_y + lb.height > contentBottom() + 0.001 && m_y > m_bodyTop + 0.001 &&
+            lastBreakWithin(lb, contentBottom() - m_y) <= 0) {
             endPage();
             startPage(true);
             if (bp.usesPage)
                 lb = layoutBand(bp);
+        }
+        // A band with break points (a chart's rows) that is too tall goes on over pages.
+        while (m_y + lb.height > contentBottom() + 0.001) {
+            const double cut = lastBreakWithin(lb, contentBottom() - m_y);
+            if (cut <= 0)
+                break; // not even one row fits an empty page: it is printed whole
+            LaidBand head;
+            std::vector<PreparedItem> rest;
+            for (PreparedItem& it : lb.items)
+                (it.rect.top() < cut - 0.001 ? head.items : rest).push_back(std::move(it));
+            place(head, m_y);
+            for (PreparedItem& it : rest)
+                it.rect.translate(0, -cut);
+            lb.items = std::move(rest);
+            std::vector<double> later;
+            for (double b : lb.breaks)
+                if (b > cut + 0.001)
+                    later.push_back(b - cut);
+            lb.breaks = std::move(later);
+            lb.height -= cut;
+            endPage();
+            startPage(true);
         }
         place(lb, m_y);
         m_y += lb.height;
@@ -721,8 +820,11 @@ private:
         buildPlans(p);
         // The report title comes before the page header on the first page.
         startPage(false);
+        const int firstPage = m_pageNo;
         printAll(BandType::ReportTitle);
-        printPageHeaders();
+        // A title that went on over pages (a chart) found the page headers on each new page.
+        if (m_pageNo == firstPage)
+            printPageHeaders();
         for (const auto& b : p.bands) {
             const bool topLevel = b->type == BandType::MasterData ||
                                   (b->type == BandType::DetailData && b->dataBand.isEmpty());

@@ -1,5 +1,7 @@
 #include "platform/report/ReportModel.h"
 
+#include "platform/report/ChartObject.h"
+
 #include <cmath>
 
 namespace tavrik::report {
@@ -525,6 +527,8 @@ std::unique_ptr<ReportObject> ReportObject::create(ObjectKind kind)
         return std::make_unique<ShapeObject>();
     case ObjectKind::Barcode:
         return std::make_unique<BarcodeObject>();
+    case ObjectKind::Chart:
+        return std::make_unique<ChartObject>();
     }
     return nullptr;
 }
@@ -542,6 +546,8 @@ QString objectKindName(ObjectKind k)
         return QStringLiteral("Shape");
     case ObjectKind::Barcode:
         return QStringLiteral("Barcode");
+    case ObjectKind::Chart:
+        return QStringLiteral("Chart");
     }
     return QString();
 }

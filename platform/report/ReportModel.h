@@ -141,7 +141,8 @@ enum class ObjectKind
     Picture,
     Line,
     Shape,
-    Barcode
+    Barcode,
+    Chart // ChartObject.h
 };
 QString objectKindName(ObjectKind k); // the element name in a template file
 

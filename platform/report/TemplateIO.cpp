@@ -230,7 +230,7 @@ private:
             const QStringView n = m_xml.name();
             std::unique_ptr<ReportObject> o;
             for (ObjectKind k : {ObjectKind::Memo, ObjectKind::Picture, ObjectKind::Line,
-                                 ObjectKind::Shape, ObjectKind::Barcode})
+                                 ObjectKind::Shape, ObjectKind::Barcode, ObjectKind::Chart})
                 if (n == objectKindName(k))
                     o = ReportObject::create(k);
             if (!o)

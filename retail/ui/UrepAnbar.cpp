@@ -134,6 +134,8 @@ void TFRepAnbar::build()
                              "Text استخراج به فايل", "Xml استخراج به فايل"};
     for (int tag = 0; tag < 4; ++tag)
         menu->addAction(QString::fromUtf8(exports[tag]), this, [this, tag] { Export(tag); });
+    menu->addAction(QStringLiteral("شكل نموداري گزارش"), this, &TFRepAnbar::PrintChart)
+        ->setObjectName(QStringLiteral("ChartAction"));
     BitBtn4->setMenu(menu);
     BitBtn4->setPopupMode(QToolButton::MenuButtonPopup);
     BitBtn5 = new QPushButton(QStringLiteral("بازگشت  Esc"), m_body);
@@ -371,6 +373,12 @@ void TFRepAnbar::Print()
     }
     PrintWarehouseStock(m_reports ? *m_reports : app::FDM1->Reports, m_warehouse, m_warehouseName,
                         m_onlyInStock, false, app::Opt.Co_HeaderV);
+}
+
+void TFRepAnbar::PrintChart()
+{
+    PrintWarehouseStock(m_reports ? *m_reports : app::FDM1->Reports, m_warehouse, m_warehouseName,
+                        m_onlyInStock, true, app::Opt.Co_HeaderV);
 }
 
 void TFRepAnbar::Export(int)

@@ -60,6 +60,8 @@ public Q_SLOTS:
     void ClosePanel();
     void Recompute();
     void Print();
+    // The stock of the warehouse as a bar chart.
+    void PrintChart();
     void AskSearch();
     void SearchNext();
     void OpenKardex();

@@ -17,6 +17,8 @@ QString persianObjectKindName(ObjectKind k)
         return QStringLiteral("شکل");
     case ObjectKind::Barcode:
         return QStringLiteral("بارکد");
+    case ObjectKind::Chart:
+        return QStringLiteral("نمودار");
     }
     return QString();
 }
@@ -102,6 +104,15 @@ QString persianPropertyName(const QString& property)
         {QStringLiteral("sql"), QStringLiteral("پرس و جو")},
         {QStringLiteral("params"), QStringLiteral("پارامترها")},
         {QStringLiteral("value"), QStringLiteral("مقدار")},
+        {QStringLiteral("labelField"), QStringLiteral("فيلد عنوان")},
+        {QStringLiteral("valueField"), QStringLiteral("فيلد مقدار")},
+        {QStringLiteral("barHeight"), QStringLiteral("ارتفاع ستون")},
+        {QStringLiteral("labelWidth"), QStringLiteral("عرض عنوان")},
+        {QStringLiteral("valueWidth"), QStringLiteral("عرض مقدار")},
+        {QStringLiteral("maxBars"), QStringLiteral("بيشترين تعداد ستون")},
+        {QStringLiteral("barColor"), QStringLiteral("رنگ ستون")},
+        {QStringLiteral("negativeColor"), QStringLiteral("رنگ ستون منفي")},
+        {QStringLiteral("axisColor"), QStringLiteral("رنگ محور")},
     };
     return words.value(property);
 }

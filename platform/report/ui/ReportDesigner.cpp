@@ -2,6 +2,7 @@
 
 #include "common/Dialogs.h"
 #include "platform/db/DbError.h"
+#include "platform/report/ChartObject.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/RunControl.h"
@@ -182,7 +183,7 @@ void ReportDesigner::buildUi()
     objButton->setPopupMode(QToolButton::InstantPopup);
     auto* objMenu = new QMenu(objButton);
     for (ObjectKind k : {ObjectKind::Memo, ObjectKind::Picture, ObjectKind::Line, ObjectKind::Shape,
-                         ObjectKind::Barcode})
+                         ObjectKind::Barcode, ObjectKind::Chart})
         objMenu->addAction(objectKindLabel(k), this, [this, k] { addObject(k); });
     objButton->setMenu(objMenu);
     bar->addWidget(objButton);
@@ -687,6 +688,8 @@ ReportObject* ReportDesigner::addObject(ObjectKind kind)
         m->text = o->name;
     if (auto* bc = dynamic_cast<BarcodeObject*>(o.get()))
         bc->text = QStringLiteral("12345678");
+    if (auto* ch = dynamic_cast<ChartObject*>(o.get()); ch && !m_report.dataSets.empty())
+        ch->dataSet = m_report.dataSets.front().name;
     ReportObject* raw = band->addObject(std::move(o));
     m_sel = {ItemKind::Object, raw, -1};
     changed(true);
