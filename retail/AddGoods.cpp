@@ -339,10 +339,10 @@ qint64 GoodsAdder::StoreDialogLine(const GoodsRow& g, const DialogLine& d)
     return update(*line, v, true) ? line->RowID : 0;
 }
 
-AddResult GoodsAdder::dialog(const GoodsRow& g, BoxAfter onCancel)
+AddResult DialogAnswer(bool accepted, BoxAfter onCancel)
 {
     AddResult r;
-    if (RunGoodsLineDialog(g)) {
+    if (accepted) {
         r.outcome = AddOutcome::Added;
         r.box = BoxAfter::Clear;
         return r;
@@ -350,6 +350,24 @@ AddResult GoodsAdder::dialog(const GoodsRow& g, BoxAfter onCancel)
     r.outcome = AddOutcome::Refused;
     r.box = onCancel;
     return r;
+}
+
+std::optional<WeightBarcode> DecodeWeighedBarcode(const QString& barcode,
+                                                  const WeightBarcodeLayout& layout, AddResult& r)
+{
+    QString error;
+    auto w = DecodeWeightBarcode(barcode, layout, &error);
+    if (!w) {
+        ShowInfoMessage(error);
+        r.outcome = AddOutcome::Refused;
+        r.box = BoxAfter::Select;
+    }
+    return w;
+}
+
+AddResult GoodsAdder::dialog(const GoodsRow& g, BoxAfter onCancel)
+{
+    return DialogAnswer(RunGoodsLineDialog(g), onCancel);
 }
 
 AddResult GoodsAdder::ScanGoods(const ScanAction& a)
@@ -539,14 +557,9 @@ AddResult GoodsAdder::AddWeighedGoods(const GoodsRow& g, const QString& barcode)
     AddResult r;
     r.box = BoxAfter::Clear;
     const WeightBarcodeLayout& l = m_s.layouts.weight;
-    QString error;
-    const auto w = DecodeWeightBarcode(barcode, l, &error);
-    if (!w) {
-        ShowInfoMessage(error);
-        r.outcome = AddOutcome::Refused;
-        r.box = BoxAfter::Select;
+    const auto w = DecodeWeighedBarcode(barcode, l, r);
+    if (!w)
         return r;
-    }
     db::Connection& server = m_ctx.store->serverConnection();
     Currency price;
     if (w->price) {

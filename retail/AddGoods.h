@@ -148,6 +148,15 @@ struct AddResult
     qint64 rowId = 0;
 };
 
+// What the goods-line dialog's answer makes of an adding: an OK added and empties the box, a
+// cancel refused and leaves the box as `onCancel` says.
+AddResult DialogAnswer(bool accepted, BoxAfter onCancel);
+
+// A weighed goods' barcode read by `layout`; when it does not read, its message is shown and
+// `r` is refused with the box selected.
+std::optional<WeightBarcode> DecodeWeighedBarcode(const QString& barcode,
+                                                  const WeightBarcodeLayout& layout, AddResult& r);
+
 class GoodsAdder
 {
 public:

@@ -434,14 +434,9 @@ AddResult CorrectionLines::AddWeighedGoods(const GoodsRow& g, const QString& bar
     AddResult r;
     r.box = BoxAfter::Clear;
     const WeightBarcodeLayout& l = settings.layouts.weight;
-    QString error;
-    const auto w = DecodeWeightBarcode(barcode, l, &error);
-    if (!w) {
-        ShowInfoMessage(error);
-        r.outcome = AddOutcome::Refused;
-        r.box = BoxAfter::Select;
+    const auto w = DecodeWeighedBarcode(barcode, l, r);
+    if (!w)
         return r;
-    }
     Currency price = w->price ? *w->price : unitPrice(g);
     if (!w->price && !(price > Currency())) {
         ShowInfoMessage(AddTexts::WeighedNoPrice);
@@ -563,11 +558,8 @@ qint64 CorrectionLines::StoreDialogLine(const GoodsRow& g, const DialogLine& d)
     return 0;
 }
 
-qint64 CorrectionLines::InsertTempLine(const GoodsRow& g, const DialogLine& d)
+void CorrectionLines::dialogValues(const GoodsRow& g, const DialogLine& d, LineValues& v)
 {
-    if (!CheckSalePlanGoods(g.K_Code))
-        return 0;
-    LineValues v;
     if (const auto q = DialogQuantities(d, g.K_NuInBox, false)) {
         v.K_Qty1 = q->first;
         v.K_Qty2 = q->second;
@@ -577,6 +569,14 @@ qint64 CorrectionLines::InsertTempLine(const GoodsRow& g, const DialogLine& d)
     v.Price = d.price;
     v.Takhfif = changeDiscount(g.K_Code, v.Price, v.K_Qty1, d.discount);
     taxOf(g.K_Code, v.K_Qty1, v.Price, v.Takhfif, v);
+}
+
+qint64 CorrectionLines::InsertTempLine(const GoodsRow& g, const DialogLine& d)
+{
+    if (!CheckSalePlanGoods(g.K_Code))
+        return 0;
+    LineValues v;
+    dialogValues(g, d, v);
     v.K_Desc = d.desc;
     return insert(g, v);
 }
@@ -589,15 +589,7 @@ qint64 CorrectionLines::UpdateTempLine(const GoodsRow& g, const DialogLine& d)
     LineValues v;
     v.K_Qty1 = line->K_Qty1;
     v.K_Qty2 = line->K_Qty2;
-    if (const auto q = DialogQuantities(d, g.K_NuInBox, false)) {
-        v.K_Qty1 = q->first;
-        v.K_Qty2 = q->second;
-    } else {
-        ShowInfoMessage(AddTexts::DialogPackingError);
-    }
-    v.Price = d.price;
-    v.Takhfif = changeDiscount(g.K_Code, v.Price, v.K_Qty1, d.discount);
-    taxOf(g.K_Code, v.K_Qty1, v.Price, v.Takhfif, v);
+    dialogValues(g, d, v);
     v.K_Desc = line->K_Desc; // the line keeps its description
     return update(*line, v) ? line->RowID : 0;
 }

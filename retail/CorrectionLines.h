@@ -162,6 +162,9 @@ private:
     Currency unitPrice(const GoodsRow& g);
     Currency changeDiscount(const QString& K_Code, Currency price, Quantity q, Currency typed);
     void taxOf(const QString& K_Code, Quantity q, Currency price, Currency discount, LineValues& v);
+    // The quantities (a packing error keeps those in `v`), price, discount and tax the
+    // goods-line dialog gives a line.
+    void dialogValues(const GoodsRow& g, const DialogLine& d, LineValues& v);
     qint64 write(const std::function<qint64()>& w);
     qint64 insert(const GoodsRow& g, const LineValues& v);
     bool update(const InvoiceLine& line, LineValues v);

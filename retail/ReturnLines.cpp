@@ -178,15 +178,7 @@ AddResult ReturnLines::ScanGoods(const ScanAction& a)
 
 AddResult ReturnLines::dialog(const GoodsRow& g, BoxAfter onCancel)
 {
-    AddResult r;
-    if (RunGoodsLineDialog(g)) {
-        r.outcome = AddOutcome::Added;
-        r.box = BoxAfter::Clear;
-        return r;
-    }
-    r.outcome = AddOutcome::Refused;
-    r.box = onCancel;
-    return r;
+    return DialogAnswer(RunGoodsLineDialog(g), onCancel);
 }
 
 AddResult ReturnLines::AddGoodsByCode(const QString& K_Code, bool weightMode,
@@ -244,14 +236,9 @@ AddResult ReturnLines::AddWeighedKala(const GoodsRow& goods, const QString& barc
 {
     AddResult r;
     r.box = BoxAfter::Clear;
-    QString error;
-    const auto w = DecodeWeightBarcode(barcode, m_s.weight, &error);
-    if (!w) {
-        ShowInfoMessage(error);
-        r.outcome = AddOutcome::Refused;
-        r.box = BoxAfter::Select;
+    const auto w = DecodeWeighedBarcode(barcode, m_s.weight, r);
+    if (!w)
         return r;
-    }
     GoodsRow g = goods;
     // The box size is read afresh from the server before it is used.
     if (const auto fresh = goodsRow(goods.A_Code, goods.K_Code))

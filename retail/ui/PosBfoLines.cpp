@@ -12,6 +12,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "retail/ui/GoodsSearchHook.h"
+#include "retail/ui/LinesPanel.h"
 
 #include <QDialog>
 #include <QGroupBox>
@@ -53,15 +54,6 @@ enum Column
     ColumnCount
 };
 
-QString moneyText(Currency v)
-{
-    const std::int64_t whole = v.rounded(0, Rounding::HalfAwayFromZero).whole();
-    QString digits = QString::number(whole < 0 ? -whole : whole);
-    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(i, u',');
-    return whole < 0 ? u'-' + digits : digits;
-}
-
 // The captions of the key bar, by section.
 const char* const kSections[7] = {
     "Shift+F5 = جزئيات", "Shift+F8 = سريال کالا", "Shift+F7 = سري ساخت ",  "Shift+F6 = طرح کالا",
@@ -94,28 +86,15 @@ PosBfoLines::PosBfoLines(db::Connection& year, QWidget* parent)
          QStringLiteral("ماليات"), QStringLiteral("في"), QStringLiteral("تعداد در کارتن"),
          QStringLiteral("واحد"), QStringLiteral("مقدار"), QStringLiteral("نام کالا"),
          QStringLiteral("کد کالا"), QStringLiteral("نام انبار"), QStringLiteral("RowId")});
-    TvKala->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TvKala->setSelectionBehavior(QAbstractItemView::SelectRows);
-    TvKala->setSelectionMode(QAbstractItemView::SingleSelection);
-    TvKala->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
+    SetUpLinesGrid(TvKala, ColName);
     TvKala->setColumnHidden(ColCode, true);
     TvKala->setColumnHidden(ColRowId, true);
     TvKala->setColumnHidden(ColQty2, !app::Opt.P_WithR2);
     TvKala->installEventFilter(this);
     connect(TvKala, &QTableWidget::cellDoubleClicked, this, [this] { ShowLineStock(); });
 
-    cxHeader1 = new QWidget(this);
-    cxHeader1->setObjectName(QStringLiteral("cxHeader1"));
-    auto* bar = new QHBoxLayout(cxHeader1);
-    bar->setContentsMargins(0, 0, 0, 0);
-    for (int s = 0; s < 7; ++s) {
-        m_sections[s] = new QPushButton(QString::fromUtf8(kSections[s]), cxHeader1);
-        m_sections[s]->setObjectName(QStringLiteral("cxHeader1Section%1").arg(s));
-        m_sections[s]->setFocusPolicy(Qt::NoFocus);
-        connect(m_sections[s], &QPushButton::clicked, this,
-                [this, s] { cxHeader1SectionClick(s); });
-        bar->addWidget(m_sections[s]);
-    }
+    cxHeader1 =
+        MakeKeyBar(this, kSections, m_sections, [this](int s) { cxHeader1SectionClick(s); });
     // The properties section serves only the business kinds that keep them.
     const int kind = app::Installation.BusinessKind;
     m_sections[0]->setEnabled(kind >= 2 && kind <= 6);
@@ -245,10 +224,10 @@ void PosBfoLines::refreshLines(qint64 positionOn)
             cell(ColAnbar, q.at(4).toString());
             cell(ColQty1, q.at(5).toQuantity().toString());
             cell(ColQty2, q.at(6).toQuantity().toString());
-            cell(ColPrice, moneyText(q.at(7).toCurrency()));
-            cell(ColSumPrice, moneyText(lineSum));
-            cell(ColTax, moneyText(q.at(9).toCurrency()));
-            cell(ColDuty, moneyText(q.at(10).toCurrency()));
+            cell(ColPrice, MoneyText(q.at(7).toCurrency()));
+            cell(ColSumPrice, MoneyText(lineSum));
+            cell(ColTax, MoneyText(q.at(9).toCurrency()));
+            cell(ColDuty, MoneyText(q.at(10).toCurrency()));
             trackingButtons(r, rowId, {q.at(13).toBool(), q.at(12).toBool(), q.at(11).toBool()});
             sum += lineSum;
             tax += q.at(9).toCurrency();
@@ -261,8 +240,8 @@ void PosBfoLines::refreshLines(qint64 positionOn)
         if (current >= 0)
             TvKala->setCurrentCell(current, ColName);
     }
-    lblSumPrice->setText(moneyText(sum) + QStringLiteral(".ريال"));
-    lblSumTax->setText(moneyText(tax) + QStringLiteral(".ريال"));
+    lblSumPrice->setText(MoneyText(sum) + QStringLiteral(".ريال"));
+    lblSumTax->setText(MoneyText(tax) + QStringLiteral(".ريال"));
     lblSumQty->setText(qty.toString());
     qCInfo(lcReturnLines).noquote() << "lines" << m_lines->TmpFaktorID << "rows"
                                     << TvKala->rowCount() << "sum" << sum.toString();
@@ -356,16 +335,7 @@ void PosBfoLines::applyBox(const AddResult& r)
 {
     if (r.outcome == AddOutcome::Added && r.rowId > kTrackingIdBound)
         ShowInfoMessage(InvoiceTexts::RowIdTooLarge);
-    switch (r.box) {
-    case BoxAfter::Clear:
-        Ed_SearchKala->clear();
-        break;
-    case BoxAfter::Select:
-        Ed_SearchKala->selectAll();
-        break;
-    case BoxAfter::Keep:
-        break;
-    }
+    ApplyBoxAfter(Ed_SearchKala, r.box);
     Ed_SearchKala->setFocus();
 }
 
@@ -495,25 +465,8 @@ void PosBfoLines::changeQuantity(const QuantityChange& change)
     const qint64 rowId = currentRowId();
     QuantityResult result = QuantityResult::LineVanished;
     guarded([&] { result = m_lines->ChangeRowQty(rowId, change); });
-    switch (result) {
-    case QuantityResult::Changed:
-        Ed_SearchKala->clear();
-        break;
-    case QuantityResult::Tracked:
-        ShowInfoMessage(LineTexts::Tracked);
-        Ed_SearchKala->selectAll();
-        break;
-    case QuantityResult::NotPositive:
-        ShowInfoMessage(LineTexts::NotPositive);
-        Ed_SearchKala->selectAll();
-        break;
-    case QuantityResult::LineVanished:
-        ShowInfoMessage(InvoiceTexts::LineVanished);
+    if (ShowQuantityResult(Ed_SearchKala, result))
         refreshLines(-1);
-        break;
-    case QuantityResult::NotANumber:
-        break;
-    }
     Ed_SearchKala->setFocus();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/db/Query.h"
 #include "retail/CorrectionLines.h"
 #include "retail/ui/GoodsSearchHook.h"
+#include "retail/ui/LinesPanel.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -53,15 +54,6 @@ enum Column
     ColCount
 };
 
-QString moneyText(Currency v)
-{
-    const std::int64_t whole = v.rounded(0, Rounding::HalfAwayFromZero).whole();
-    QString digits = QString::number(whole < 0 ? -whole : whole);
-    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(i, u',');
-    return whole < 0 ? u'-' + digits : digits;
-}
-
 const char* const kSectionTexts[6] = {
     "S+F8 = مشاهده سريال کالا", "S+F7 = مشاهده انقضا کالا", "S+F6 = مشاهده طرح کالا",
     "F4 = اصــــلاح",           " F3 = حذف کالا",           " F2 = جستجوي کالا",
@@ -98,10 +90,7 @@ ReviewLines::ReviewLines(db::Connection& year, QWidget* parent)
                                         QStringLiteral("ماليات"), QStringLiteral("عوارض"),
                                         QStringLiteral("قيمت كل"), QStringLiteral("RowID")});
     cxGrid1->setColumnHidden(ColRowId, true);
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    cxGrid1->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
+    SetUpLinesGrid(cxGrid1, ColName);
     cxGrid1->installEventFilter(this);
 
     // The filter row: goods and warehouse names by "contains".
@@ -130,20 +119,9 @@ ReviewLines::ReviewLines(db::Connection& year, QWidget* parent)
     footer->addWidget(lblFooterTax);
     footer->addWidget(lblFooterTotal);
 
-    cxHeader1 = new QWidget(this);
-    cxHeader1->setObjectName(QStringLiteral("cxHeader1"));
-    auto* bar = new QHBoxLayout(cxHeader1);
-    bar->setContentsMargins(0, 0, 0, 0);
-    for (int s = 0; s < 6; ++s) {
-        auto* b = new QPushButton(QString::fromUtf8(kSectionTexts[s]), cxHeader1);
-        b->setObjectName(QStringLiteral("cxHeader1Section%1").arg(s));
-        b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QPushButton::clicked, this, [this, s] { cxHeader1SectionClick(s); });
-        m_sections[s] = b;
-    }
     // Laid out right to left in the order of the sections.
-    for (int s = 0; s < 6; ++s)
-        bar->addWidget(m_sections[s]);
+    cxHeader1 =
+        MakeKeyBar(this, kSectionTexts, m_sections, [this](int s) { cxHeader1SectionClick(s); });
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -399,11 +377,11 @@ void ReviewLines::showLines(const QList<ReviewLine>& lines, qint64 positionOn)
         cell(ColName, l.K_Name1);
         cell(ColUnit, l.UnitName);
         cell(ColQty, l.K_Qty1.toString());
-        cell(ColPrice, moneyText(l.Price));
-        cell(ColDiscount, moneyText(l.Takhfif));
-        cell(ColTax, moneyText(l.Tax));
-        cell(ColDuty, moneyText(l.Duty));
-        cell(ColTotal, moneyText(l.Sum_Price));
+        cell(ColPrice, MoneyText(l.Price));
+        cell(ColDiscount, MoneyText(l.Takhfif));
+        cell(ColTax, MoneyText(l.Tax));
+        cell(ColDuty, MoneyText(l.Duty));
+        cell(ColTotal, MoneyText(l.Sum_Price));
         cell(ColRowId, QString::number(l.RowID));
         total += l.Sum_Price;
         tax += l.Tax;
@@ -415,9 +393,9 @@ void ReviewLines::showLines(const QList<ReviewLine>& lines, qint64 positionOn)
         current = before >= 0 && before < lines.size() ? before : 0;
     if (current >= 0)
         cxGrid1->setCurrentCell(current, ColName);
-    lblFooterTotal->setText(moneyText(total) + QStringLiteral(".ريال"));
-    lblFooterTax->setText(moneyText(tax));
-    lblFooterDiscount->setText(moneyText(discount));
+    lblFooterTotal->setText(MoneyText(total) + QStringLiteral(".ريال"));
+    lblFooterTax->setText(MoneyText(tax));
+    lblFooterDiscount->setText(MoneyText(discount));
     applyFilter();
 }
 
@@ -465,16 +443,7 @@ void ReviewLines::scanEntered()
             cxHeader1SectionClick(5);
         return;
     }
-    switch (e.add.box) {
-    case BoxAfter::Clear:
-        Ed_SearchKala->clear();
-        break;
-    case BoxAfter::Select:
-        Ed_SearchKala->selectAll();
-        break;
-    case BoxAfter::Keep:
-        break;
-    }
+    ApplyBoxAfter(Ed_SearchKala, e.add.box);
     if (e.add.outcome != AddOutcome::Nothing || e.add.box != BoxAfter::Keep)
         Ed_SearchKala->setFocus();
     qCInfo(lcReviewLines).noquote() << "scanned" << int(e.add.outcome);

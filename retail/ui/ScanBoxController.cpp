@@ -6,6 +6,7 @@
 #include "common/Dialogs.h"
 #include "platform/db/DbError.h"
 #include "retail/ui/GoodsSearchHook.h"
+#include "retail/ui/LinesPanel.h"
 #include "retail/ui/USelectPriceKala.h"
 
 #include <QHBoxLayout>
@@ -120,16 +121,7 @@ void ScanBoxController::apply(const AddResult& r)
         AddNotFoundCode(m_box->text().trimmed());
     if (r.outcome == AddOutcome::Added && !m_ctx.store->isLocal() && r.rowId > kTrackingIdBound)
         ShowInfoMessage(InvoiceTexts::RowIdTooLarge);
-    switch (r.box) {
-    case BoxAfter::Clear:
-        m_box->clear();
-        break;
-    case BoxAfter::Select:
-        m_box->selectAll();
-        break;
-    case BoxAfter::Keep:
-        break;
-    }
+    ApplyBoxAfter(m_box, r.box);
     m_box->setFocus();
 }
 

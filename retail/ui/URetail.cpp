@@ -18,6 +18,7 @@
 #include "retail/ReceiptPrint.h"
 #include "retail/ui/CustomerDisplay.h"
 #include "retail/ui/CustomerStrip.h"
+#include "retail/ui/LinesPanel.h"
 #include "retail/ui/ScanBoxController.h"
 #include "retail/ui/TouchPanel.h"
 #include "retail/ui/UR_VajhFactor.h"
@@ -61,16 +62,6 @@ enum Column
     ColRowId,
     ColumnCount
 };
-
-// Whole rials with thousands separators, as the money boxes show them.
-QString moneyText(Currency v)
-{
-    const std::int64_t whole = v.rounded(0, Rounding::HalfAwayFromZero).whole();
-    QString digits = QString::number(whole < 0 ? -whole : whole);
-    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(i, u',');
-    return whole < 0 ? u'-' + digits : digits;
-}
 
 QLineEdit* moneyBox(QWidget* parent, const char* name)
 {
@@ -175,12 +166,9 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
                                         QString(), QStringLiteral("کد"), QStringLiteral("بسته"),
                                         QStringLiteral("تخفیف"), QStringLiteral("مالیات"),
                                         QStringLiteral("عوارض"), QStringLiteral("RowID")});
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    SetUpLinesGrid(cxGrid1, ColName);
     for (int c : {ColCode, ColPackages, ColDiscount, ColRowId})
         cxGrid1->setColumnHidden(c, true);
-    cxGrid1->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
 
     auto* footer = new QHBoxLayout;
     lblFooterTotal = new QLabel(this);
@@ -425,20 +413,20 @@ void TFRetail::AssighHeadTemp()
 void TFRetail::showTotals()
 {
     lblItems->setText(QString::number(Totals.Items));
-    cxKalasPrice->setText(moneyText(Totals.KalasPrice));
-    CxTakhfif->setText(moneyText(Totals.Takhfif));
-    CxEzafat->setText(moneyText(Totals.Ezafat));
-    cxKosorat->setText(moneyText(Totals.Kosorat));
-    cxTotPrice->setText(moneyText(Totals.TotPrice));
+    cxKalasPrice->setText(MoneyText(Totals.KalasPrice));
+    CxTakhfif->setText(MoneyText(Totals.Takhfif));
+    CxEzafat->setText(MoneyText(Totals.Ezafat));
+    cxKosorat->setText(MoneyText(Totals.Kosorat));
+    cxTotPrice->setText(MoneyText(Totals.TotPrice));
     Currency total, discount, tax;
     for (int r = 0; r < cxGrid1->rowCount(); ++r) {
         total += *Currency::parse(cxGrid1->item(r, ColTotal)->data(Qt::UserRole).toString());
         discount += *Currency::parse(cxGrid1->item(r, ColDiscount)->text());
         tax += *Currency::parse(cxGrid1->item(r, ColTax)->text());
     }
-    lblFooterTotal->setText(moneyText(total) + QStringLiteral(".ريال"));
-    lblFooterDiscount->setText(moneyText(discount));
-    lblFooterTax->setText(moneyText(tax));
+    lblFooterTotal->setText(MoneyText(total) + QStringLiteral(".ريال"));
+    lblFooterDiscount->setText(MoneyText(discount));
+    lblFooterTax->setText(MoneyText(tax));
     qCInfo(lcRetail).noquote() << "invoice" << TmpFaktorID << "items" << Totals.Items << "qty"
                                << (cxGrid1->rowCount()
                                        ? cxGrid1->item(cxGrid1->rowCount() - 1, ColQty)->text()
@@ -464,8 +452,8 @@ void TFRetail::refreshLines(qint64 positionOn)
         };
         cell(ColName, l.K_Name1);
         cell(ColQty, l.K_Qty1.toString());
-        cell(ColPrice, moneyText(l.Price));
-        cell(ColTotal, moneyText(lineTotal))->setData(Qt::UserRole, lineTotal.toString());
+        cell(ColPrice, MoneyText(l.Price));
+        cell(ColTotal, MoneyText(lineTotal))->setData(Qt::UserRole, lineTotal.toString());
         cell(ColCode, l.K_Code);
         cell(ColPackages, l.K_Qty2.toString());
         cell(ColDiscount, l.Takhfif.toString());
@@ -543,25 +531,9 @@ void TFRetail::changeQuantity(const QuantityChange& change)
             AssighHeadTemp();
         }
     });
-    switch (result) {
-    case QuantityResult::Changed:
-        Ed_SearchKala->clear();
-        break;
-    case QuantityResult::Tracked:
-        ShowInfoMessage(LineTexts::Tracked);
-        Ed_SearchKala->selectAll();
-        break;
-    case QuantityResult::NotPositive:
-        ShowInfoMessage(LineTexts::NotPositive);
-        Ed_SearchKala->selectAll();
-        break;
-    case QuantityResult::LineVanished:
-        ShowInfoMessage(InvoiceTexts::LineVanished);
+    if (ShowQuantityResult(Ed_SearchKala, result)) {
         refreshLines(-1);
         AssighHeadTemp();
-        break;
-    case QuantityResult::NotANumber:
-        break;
     }
     Ed_SearchKala->setFocus();
 }
@@ -917,7 +889,7 @@ void TFRetail::afterIssued()
     app::LastRetailNu = QString::number(is.R_Nu);
     app::LastRetailPrice = is.totPrice;
     lblLastNu->setText(app::LastRetailNu);
-    lblLastNu->setToolTip(moneyText(is.totPrice));
+    lblLastNu->setToolTip(MoneyText(is.totPrice));
     qCInfo(lcRetail).noquote() << "issued" << is.R_Nu << "daily" << is.dailyNumber << "total"
                                << is.totPrice.toString() << "last" << lblLastNu->text();
     is.customer = {};

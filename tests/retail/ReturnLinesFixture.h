@@ -14,6 +14,7 @@
 #include "platform/db/StoredProc.h"
 #include "retail/ReturnLines.h"
 #include "tests/retail/RetailFixture.h"
+#include "tests/retail/RetailValues.h"
 
 namespace tavrik::test {
 
@@ -58,21 +59,7 @@ protected:
         return sp.returnValue();
     }
     // The weight labels of the scale: "21", the technical code in 5, the weight in 2 + 3.
-    static retail::WeightBarcodeLayout scale()
-    {
-        retail::WeightBarcodeLayout w;
-        w.active = true;
-        w.prefix = QStringLiteral("21");
-        w.barLen = 13;
-        w.kCodeSP = 3;
-        w.kCodeLen = 5;
-        w.weightLen = 5;
-        w.intSP = 8;
-        w.intLen = 2;
-        w.decSP = 10;
-        w.decLen = 3;
-        return w;
-    }
+    static retail::WeightBarcodeLayout scale() { return LabelScale(); }
     retail::ReturnSettings settings() const
     {
         retail::ReturnSettings s;

@@ -4,6 +4,7 @@
 #include "app/ErrorLog.h"
 #include "retail/AddGoods.h"
 #include "tests/retail/RetailFixture.h"
+#include "tests/retail/RetailValues.h"
 #include "tests/support/ScriptedAnswerer.h"
 
 using namespace tavrik;
@@ -12,10 +13,7 @@ using db::Query;
 
 namespace {
 
-Quantity q3(const char* s)
-{
-    return *Quantity::parse(QString::fromUtf8(s));
-}
+using test::q3;
 
 class AddGoodsDb : public test::RetailDbTest
 {
@@ -56,17 +54,7 @@ protected:
     static ScanLayouts scales()
     {
         ScanLayouts l;
-        WeightBarcodeLayout& w = l.weight;
-        w.active = true;
-        w.prefix = QStringLiteral("21");
-        w.barLen = 13;
-        w.kCodeSP = 3;
-        w.kCodeLen = 5;
-        w.weightLen = 5;
-        w.intSP = 8;
-        w.intLen = 2;
-        w.decSP = 10;
-        w.decLen = 3;
+        l.weight = test::LabelScale();
         return l;
     }
     // Scans each text as the Enter key does and answers the lines.

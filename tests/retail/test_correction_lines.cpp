@@ -6,6 +6,7 @@
 #include "platform/db/StoredProc.h"
 #include "retail/CorrectionLines.h"
 #include "tests/retail/RetailFixture.h"
+#include "tests/retail/RetailValues.h"
 #include "tests/support/ScriptedAnswerer.h"
 
 using namespace tavrik;
@@ -15,10 +16,7 @@ using db::StoredProc;
 
 namespace {
 
-Quantity q3(const char* s)
-{
-    return *Quantity::parse(QString::fromUtf8(s));
-}
+using test::q3;
 
 TEST(ReducedScanBox, ReadsWhatItDoesNotKnowAsAGoodsCode)
 {
@@ -132,17 +130,7 @@ protected:
             dialogAnswer(d);
             return true;
         };
-        WeightBarcodeLayout& w = lines->settings.layouts.weight;
-        w.active = true;
-        w.prefix = QStringLiteral("21");
-        w.barLen = 13;
-        w.kCodeSP = 3;
-        w.kCodeLen = 5;
-        w.weightLen = 5;
-        w.intSP = 8;
-        w.intLen = 2;
-        w.decSP = 10;
-        w.decLen = 3;
+        lines->settings.layouts.weight = test::LabelScale();
     }
     void TearDown() override
     {

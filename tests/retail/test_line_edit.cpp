@@ -4,6 +4,7 @@
 #include "app/SaleRules.h"
 #include "retail/LineEdit.h"
 #include "tests/retail/RetailFixture.h"
+#include "tests/retail/RetailValues.h"
 
 using namespace tavrik;
 using namespace tavrik::retail;
@@ -11,10 +12,7 @@ using db::Query;
 
 namespace {
 
-Quantity q3(const char* s)
-{
-    return *Quantity::parse(QString::fromUtf8(s));
-}
+using test::q3;
 
 TEST(QuantityShorthand, SignsRoundingAndRefusals)
 {

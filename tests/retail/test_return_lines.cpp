@@ -3,6 +3,7 @@
 // goods-line dialog's repeat rules and packings, the personnel of commission goods and every
 // answer of the aggregate-barcode procedure.
 #include "platform/db/Query.h"
+#include "tests/retail/RetailValues.h"
 #include "tests/retail/ReturnLinesFixture.h"
 #include "tests/support/ScriptedAnswerer.h"
 
@@ -12,10 +13,7 @@ using db::Query;
 
 namespace {
 
-Quantity q3(const char* s)
-{
-    return *Quantity::parse(QString::fromUtf8(s));
-}
+using test::q3;
 
 TEST(ReturnScanSyntax, SignsAndLettersOfTheReducedBox)
 {

@@ -2,6 +2,7 @@
 // them, the keys the box drops or turns into a search, the scales' barcodes, and random input
 // that must never crash the reader.
 #include "retail/ScanBox.h"
+#include "tests/retail/RetailValues.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -16,17 +17,7 @@ namespace {
 ScanLayouts layouts(const char* prefix = "21")
 {
     ScanLayouts l;
-    WeightBarcodeLayout& w = l.weight;
-    w.active = true;
-    w.prefix = QString::fromLatin1(prefix);
-    w.barLen = 13;
-    w.kCodeSP = 3;
-    w.kCodeLen = 5;
-    w.weightLen = 5;
-    w.intSP = 8;
-    w.intLen = 2;
-    w.decSP = 10;
-    w.decLen = 3;
+    l.weight = test::LabelScale(prefix);
     ScaleReceiptLayout& r = l.receipt;
     r.active = true;
     r.barLen = 16;
@@ -41,10 +32,7 @@ ScanLayouts layouts(const char* prefix = "21")
     return l;
 }
 
-Quantity q3(const char* s)
-{
-    return *Quantity::parse(QString::fromUtf8(s));
-}
+using test::q3;
 
 TEST(ScanText, EveryFormOfTheEnterKey)
 {
