@@ -21,6 +21,7 @@
 #include "common/SolarCalendar.h"
 #include "common/SystemRoutines.h"
 #include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
 
 #include <QAction>
 #include <QApplication>
@@ -860,13 +861,37 @@ void TMainForm::PresetBfoCustomer()
     p.G_Desc = q[u"Note"].toString();
     p.G_Mandeh = Currency();
     p.G_TashKhis.clear();
+    q.close();
+    // The person's balance: debtor "بد" or creditor "بس" and the difference.
+    try {
+        db::StoredProc sp(conn(), QStringLiteral("usp_Guy_ReView;1"));
+        sp.param(QStringLiteral("Guy_Code")) = p.G_Code;
+        sp.param(QStringLiteral("_SumBedeh")).setOutput();
+        sp.param(QStringLiteral("_SumBestan")).setOutput();
+        sp.execProc();
+        if (sp.returnValue() == 0) {
+            const Currency debit = sp.param(QStringLiteral("_SumBedeh")).asCurrency();
+            const Currency credit = sp.param(QStringLiteral("_SumBestan")).asCurrency();
+            if (debit > credit) {
+                p.G_TashKhis = QStringLiteral("بد");
+                p.G_Mandeh = debit - credit;
+            } else if (credit > debit) {
+                p.G_TashKhis = QStringLiteral("بس");
+                p.G_Mandeh = credit - debit;
+            }
+        }
+    } catch (const db::DbError& e) {
+        LogFormError(QStringLiteral("MainForm"), e.message());
+    }
 }
 
 void TMainForm::SodorBFOExecute()
 {
-    if (!ShiftCheck() || !capability(2, MainTexts::NoAccess) || !CheckTradeAccounts(conn()))
+    if (!ShiftCheck() || !capability(2, MainTexts::NoAccess))
         return;
     UserAccess.F_BFO_Access = {FA_New, FA_View, FA_Edit, FA_Del};
+    if (!CheckTradeAccounts(conn()))
+        return;
     if (FDM_POS)
         FDM_POS->PosBfo_Kind = Bfo_Pos;
     if (!CashDefaultGuyCode.isEmpty())

@@ -319,3 +319,23 @@ TEST_P(MainWindow, ExitAsksFirst)
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(MainWindow);
+
+// With a default person at the station the sales return starts with that person and the
+// person's balance.
+TEST_P(MainWindow, TheSalesReturnStartsWithTheStationsPersonAndBalance)
+{
+    for (const char* sql :
+         {"INSERT INTO Guys_Acc (G_Code, Acc_Code) VALUES ('1', '1103')",
+          "INSERT INTO HeadS (A_Num, M_Num) VALUES (900, 900)",
+          "INSERT INTO Sanad (Num, Acc_Code, BEDEH, BESTAN) VALUES (900, '1103', 70000, 20000)"})
+        year().execute(QString::fromLatin1(sql));
+    login(QString(20, u'1'));
+    BfoPropertyFactor = TPropertyFactor();
+    form->SodorBFO->trigger();
+    EXPECT_EQ(BfoPropertyFactor.Factor_CFAF, A_Yes);
+    EXPECT_EQ(BfoPropertyFactor.G_Code, QStringLiteral("1"));
+    EXPECT_EQ(BfoPropertyFactor.G_AccCode, QStringLiteral("1103"));
+    EXPECT_EQ(BfoPropertyFactor.G_TashKhis, QStringLiteral("بد"));
+    EXPECT_EQ(BfoPropertyFactor.G_Mandeh, Currency::fromRials(50000));
+    BfoPropertyFactor = TPropertyFactor();
+}

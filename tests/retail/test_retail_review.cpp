@@ -251,8 +251,9 @@ TEST_P(Review, TheWindowLooksUpShowsAndRefuses)
     EXPECT_FALSE(w->shownHeader());
     EXPECT_FALSE(w->hasLines());
     EXPECT_EQ(w->Ed_TotPrice->text(), QStringLiteral("0.ريال"));
-    // Among all invoices it is.
-    w->RB_All->setChecked(true);
+    // Among all invoices it is: a work report of several cashiers asks for them by a property.
+    w->setProperty("RZ_All", true);
+    EXPECT_TRUE(w->RB_All->isChecked());
     lookUp(*w, rNu2);
     ASSERT_TRUE(w->shownHeader());
     EXPECT_EQ(w->shownHeader()->R_Nu, rNu2);

@@ -7,9 +7,11 @@
 #include "app/LoginValues.h"
 #include "common/Clock.h"
 #include "common/SolarCalendar.h"
+#include "platform/report/Export.h"
 #include "retail/ui/PosBfoLines.h"
 #include "retail/ui/UFPosBfo.h"
 #include "tests/app/report/ReportSupportFixture.h"
+#include "tests/platform/report/ReportTestUtil.h"
 #include "tests/retail/test_issue_fixture.h"
 
 #include <QApplication>
@@ -175,6 +177,12 @@ TEST_P(ReturnWindow, ACopiedSaleLessOneLineIsIssuedPrintedAndANewReturnBegins)
     const QString printed = front.lastOutput.texts().join(u'\n');
     EXPECT_TRUE(printed.contains(QStringLiteral("فاکتور برگشت از فروش"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("1,440,000"))) << printed.toStdString();
+    // The slip as a PDF reads back with the return's title, number and the sold invoice.
+    const QString pdf = m_reports.filePath(QStringLiteral("bfo.pdf"));
+    report::exportPdf(front.lastOutput, pdf);
+    const QString text = test::pdfText(pdf);
+    for (const QString& e : {QStringLiteral("1,440,000"), QString::number(rNu)})
+        EXPECT_TRUE(text.contains(e)) << e.toStdString() << "\n" << text.toStdString();
 
     // The next return: a new number, a new working invoice, no party.
     EXPECT_EQ(w->Edit1->text(), QStringLiteral("2"));
