@@ -114,4 +114,9 @@ function(tavrik_add_test name)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
         ENVIRONMENT
         "QT_QPA_PLATFORM=offscreen;TAVRIK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAVRIK_BUILD_DIR=${PROJECT_BINARY_DIR}")
+    # A test of the real program on an X display runs an X server, the program and xdotool:
+    # it counts as two processors, so a loaded machine does not starve the program's start.
+    if(name MATCHES "_xvfb$")
+        set_tests_properties(${name} PROPERTIES PROCESSORS 2)
+    endif()
 endfunction()

@@ -339,3 +339,31 @@ TEST(ReportChart, RowsThatDoNotFitTheChartStopTheReportWithTheReason)
         }
     }
 }
+
+TEST(ReportChart, ATitleGoingOnOverPagesGetsThePageHeaderOncePerPage)
+{
+    Report r = reportFromXml(
+        QStringLiteral("<DataSet name=\"Stock\"/>\n"
+                       "<Page name=\"Page1\" height=\"300\" marginTop=\"20\" marginBottom=\"20\">\n"
+                       " <Band type=\"PageHeader\" name=\"PH\" height=\"30\">\n"
+                       "  <Memo name=\"PageNo\" width=\"100\" height=\"20\" text=\"[Page#]\"/>\n"
+                       " </Band>\n"
+                       " <Band type=\"ReportTitle\" name=\"T\" height=\"20\">\n"
+                       "  <Chart name=\"Chart1\" width=\"600\" height=\"0\" %1/>\n"
+                       " </Band>\n"
+                       "</Page>")
+            .arg(kFields));
+    QList<QVariantList> data;
+    for (int i = 0; i < 30; ++i)
+        data.append({QStringLiteral("G%1").arg(i), i + 1});
+    const PreparedReport p = prepareWith(r, data);
+    ASSERT_GE(p.pages.size(), 3u);
+    // The title comes first on the first page; each later page starts with its header.
+    EXPECT_TRUE(p.pages[0].itemsOf(QStringLiteral("PageNo")).empty());
+    for (size_t i = 1; i < p.pages.size(); ++i) {
+        const auto header = p.pages[i].itemsOf(QStringLiteral("PageNo"));
+        ASSERT_EQ(header.size(), 1u) << "page " << i;
+        EXPECT_EQ(header[0]->text()->text, QString::number(i + 1));
+        EXPECT_GE(p.pages[i].itemsOf(QStringLiteral("Chart1.Bar")).front()->rect.top(), 20 + 30);
+    }
+}
