@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QVariantList>
 #include <algorithm>
@@ -148,5 +149,43 @@ inline QString LogInAsDemo(const XKeys& keys, ProgramOutput& out, QString* mainW
         *mainWindow = main;
     return {};
 }
+
+#ifdef TAVRIK_ADMIN_PATH
+// A temporary folder with the demo company made in it, and the program's environment on
+// `display` with the logging rules `logRules`.
+struct DemoFolder
+{
+    QTemporaryDir dir;
+    QProcessEnvironment env;
+    QString yearFile; // the company-year database file; empty when no demo was made
+
+    DemoFolder(const QString& display, const QString& logRules)
+        : env(programEnvironment(dir.path(), display, logRules)),
+          yearFile(MakeDemo(QStringLiteral(TAVRIK_ADMIN_PATH), dir.filePath(QStringLiteral("data")),
+                            env))
+    {
+    }
+};
+#endif
+
+// The program started on `env` with the demo cashier logged in and the main window focused;
+// `failed` says what went wrong, empty when all went well.
+struct DemoProgram
+{
+    RunningProgram running;
+    ProgramOutput out;
+    XKeys keys;
+    QString mainWindow;
+    QString failed;
+
+    explicit DemoProgram(const QProcessEnvironment& env, int pauseAfterKeyMs = 0)
+        : running(env), out(running.process), keys{env, pauseAfterKeyMs}
+    {
+        failed =
+            running.process.waitForStarted(10000)
+                ? LogInAsDemo(keys, out, &mainWindow)
+                : QStringLiteral("the program did not start: ") + running.process.errorString();
+    }
+};
 
 } // namespace tavrik::test::x

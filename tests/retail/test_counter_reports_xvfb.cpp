@@ -9,7 +9,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tavrik::test::x;
@@ -42,13 +41,11 @@ QString insertSale(QSqlDatabase& db, int number, int daysAgo, qint64 price, qint
 TEST(CounterReportsOnX, TheWorkReportOfTodayAndTheReportOfOneCashier)
 {
     TAVRIK_START_X_DISPLAY(x);
-    QTemporaryDir dir;
-    const QString data = dir.filePath(QStringLiteral("data"));
-    const QProcessEnvironment env =
-        programEnvironment(dir.path(), x.display,
-                           QStringLiteral("tavrik.mainform.info=true;tavrik.focus.info=true;"
-                                          "tavrik.retail.reports.info=true"));
-    const QString yearFile = MakeDemo(QStringLiteral(TAVRIK_ADMIN_PATH), data, env);
+    const DemoFolder demo(x.display,
+                          QStringLiteral("tavrik.mainform.info=true;tavrik.focus.info=true;"
+                                         "tavrik.retail.reports.info=true"));
+    const QProcessEnvironment& env = demo.env;
+    const QString& yearFile = demo.yearFile;
     ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
     {
         QSqlDatabase db =
@@ -62,14 +59,11 @@ TEST(CounterReportsOnX, TheWorkReportOfTodayAndTheReportOfOneCashier)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("sales"));
 
-    RunningProgram running(env);
-    QProcess& program = running.process;
-    ASSERT_TRUE(program.waitForStarted(10000));
-    ProgramOutput out(program);
-    const XKeys keys{env};
-    QString mainWindow;
-    const QString failed = LogInAsDemo(keys, out, &mainWindow);
-    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    DemoProgram app(env);
+    ASSERT_TRUE(app.failed.isEmpty()) << app.failed.toStdString();
+    ProgramOutput& out = app.out;
+    const XKeys& keys = app.keys;
+    const QString& mainWindow = app.mainWindow;
     const auto focusMain = [&] { keys.focus(mainWindow); };
     const auto tabTo = [&](const QString& control) {
         for (int i = 0; i < 80; ++i) {

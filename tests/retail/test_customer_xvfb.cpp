@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -17,13 +16,11 @@ using namespace tavrik::test::x;
 TEST(CustomerOnX, AQuickPersonWithACityFromTheLookupListBecomesTheCustomer)
 {
     TAVRIK_START_X_DISPLAY(x);
-    QTemporaryDir dir;
-    const QString data = dir.filePath(QStringLiteral("data"));
-    const QProcessEnvironment env =
-        programEnvironment(dir.path(), x.display,
-                           QStringLiteral("tavrik.mainform.info=true;tavrik.retail.info=true;"
-                                          "tavrik.retail.persons.info=true"));
-    const QString yearFile = MakeDemo(QStringLiteral(TAVRIK_ADMIN_PATH), data, env);
+    const DemoFolder demo(x.display,
+                          QStringLiteral("tavrik.mainform.info=true;tavrik.retail.info=true;"
+                                         "tavrik.retail.persons.info=true"));
+    const QProcessEnvironment& env = demo.env;
+    const QString& yearFile = demo.yearFile;
     ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
     // One city in the lookup list of cities.
     SqliteValue(yearFile,
@@ -33,14 +30,11 @@ TEST(CustomerOnX, AQuickPersonWithACityFromTheLookupListBecomesTheCustomer)
         SqliteValue(yearFile, QStringLiteral("SELECT Note FROM Defined_Value WHERE Kind = 1")),
         QStringLiteral("Tabriz"));
 
-    RunningProgram running(env);
-    QProcess& program = running.process;
-    ASSERT_TRUE(program.waitForStarted(10000));
-    ProgramOutput out(program);
-    const XKeys keys{env};
-    QString mainWindow;
-    const QString failed = LogInAsDemo(keys, out, &mainWindow);
-    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    DemoProgram app(env);
+    ASSERT_TRUE(app.failed.isEmpty()) << app.failed.toStdString();
+    QProcess& program = app.running.process;
+    ProgramOutput& out = app.out;
+    const XKeys& keys = app.keys;
 
     keys.key("ctrl+f");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("invoice \\d+ items 0"), 30000).hasMatch())

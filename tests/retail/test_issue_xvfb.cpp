@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -21,13 +20,12 @@ TEST(IssueOnX, ACashierScansThreeGoodsIssuesAndGetsTheReceipt)
     if (printer.isEmpty())
         GTEST_SKIP() << "no CUPS test server (scripts/test starts one)";
     TAVRIK_START_X_DISPLAY(x);
-    QTemporaryDir dir;
-    const QString data = dir.filePath(QStringLiteral("data"));
-    const QProcessEnvironment env = programEnvironment(
-        dir.path(), x.display,
+    const DemoFolder demo(
+        x.display,
         QStringLiteral(
             "tavrik.mainform.info=true;tavrik.retail.info=true;tavrik.payment.info=true"));
-    const QString yearFile = MakeDemo(QStringLiteral(TAVRIK_ADMIN_PATH), data, env);
+    const QProcessEnvironment& env = demo.env;
+    const QString& yearFile = demo.yearFile;
     ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
     // The station prints its receipts on the test queue with the shipped template.
     SqliteRows(
@@ -45,14 +43,11 @@ TEST(IssueOnX, ACashierScansThreeGoodsIssuesAndGetsTheReceipt)
     const QStringList pdfsBefore =
         QDir(pdfDir).entryList({QStringLiteral("*Retail_*.pdf")}, QDir::Files);
 
-    RunningProgram running(env);
-    QProcess& program = running.process;
-    ASSERT_TRUE(program.waitForStarted(10000));
-    ProgramOutput out(program);
-    const XKeys keys{env};
-    QString mainWindow;
-    const QString failed = LogInAsDemo(keys, out, &mainWindow);
-    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    DemoProgram app(env);
+    ASSERT_TRUE(app.failed.isEmpty()) << app.failed.toStdString();
+    QProcess& program = app.running.process;
+    ProgramOutput& out = app.out;
+    const XKeys& keys = app.keys;
 
     const QString line =
         QStringLiteral("invoice (\\d+) items (\\d+) qty (\\S+) payable (\\S+) footer (\\S+)");

@@ -10,7 +10,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -19,13 +18,12 @@ using namespace tavrik::test::x;
 TEST(PaymentOnX, ChequeAndTwoCashBoxesWithChangeByKeyboard)
 {
     TAVRIK_START_X_DISPLAY(x);
-    QTemporaryDir dir;
-    const QString data = dir.filePath(QStringLiteral("data"));
-    const QProcessEnvironment env = programEnvironment(
-        dir.path(), x.display,
+    const DemoFolder demo(
+        x.display,
         QStringLiteral("tavrik.mainform.info=true;tavrik.retail.info=true;tavrik.payment.info="
                        "true;tavrik.focus.info=true"));
-    const QString yearFile = MakeDemo(QStringLiteral(TAVRIK_ADMIN_PATH), data, env);
+    const QProcessEnvironment& env = demo.env;
+    const QString& yearFile = demo.yearFile;
     ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
     // The store's received-cheques account and a second cash box.
     SqliteRows(yearFile, QStringLiteral("UPDATE Options_Store SET D_cheqe = '1103'"));
@@ -47,14 +45,11 @@ TEST(PaymentOnX, ChequeAndTwoCashBoxesWithChangeByKeyboard)
                               "WHERE Barcode = ?)"),
                {barcode});
 
-    RunningProgram running(env);
-    QProcess& program = running.process;
-    ASSERT_TRUE(program.waitForStarted(10000));
-    ProgramOutput out(program);
-    const XKeys keys{env, 150};
-    QString mainWindow;
-    const QString failed = LogInAsDemo(keys, out, &mainWindow);
-    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    DemoProgram app(env, 150);
+    ASSERT_TRUE(app.failed.isEmpty()) << app.failed.toStdString();
+    QProcess& program = app.running.process;
+    ProgramOutput& out = app.out;
+    const XKeys& keys = app.keys;
 
     const QString invoiceLine = QStringLiteral("invoice (\\d+) items (\\d+)");
     keys.key("ctrl+f");
@@ -127,7 +122,7 @@ TEST(PaymentOnX, ChequeAndTwoCashBoxesWithChangeByKeyboard)
 
     // What was written, in the payment's store (the local scratch database of the demo).
     QString store = yearFile;
-    QDirIterator it(dir.path(), {QStringLiteral("TmpDB*.db")}, QDir::Files,
+    QDirIterator it(demo.dir.path(), {QStringLiteral("TmpDB*.db")}, QDir::Files,
                     QDirIterator::Subdirectories);
     if (it.hasNext())
         store = it.next();

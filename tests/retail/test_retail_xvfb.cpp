@@ -7,7 +7,6 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -16,11 +15,10 @@ using namespace tavrik::test::x;
 TEST(RetailOnX, TwoSaleWindowsScanChangeAQuantityAndCloseOne)
 {
     TAVRIK_START_X_DISPLAY(x);
-    QTemporaryDir dir;
-    const QString data = dir.filePath(QStringLiteral("data"));
-    const QProcessEnvironment env = programEnvironment(
-        dir.path(), x.display, QStringLiteral("tavrik.mainform.info=true;tavrik.retail.info=true"));
-    const QString yearFile = MakeDemo(QStringLiteral(TAVRIK_ADMIN_PATH), data, env);
+    const DemoFolder demo(x.display,
+                          QStringLiteral("tavrik.mainform.info=true;tavrik.retail.info=true"));
+    const QProcessEnvironment& env = demo.env;
+    const QString& yearFile = demo.yearFile;
     ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
     // A plain demo goods item of the station's warehouse (digits only: safe for xdotool).
     const QString barcode = SqliteValue(
@@ -37,14 +35,11 @@ TEST(RetailOnX, TwoSaleWindowsScanChangeAQuantityAndCloseOne)
                     .arg(barcode));
     ASSERT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+$")).match(barcode).hasMatch());
 
-    RunningProgram running(env);
-    QProcess& program = running.process;
-    ASSERT_TRUE(program.waitForStarted(10000));
-    ProgramOutput out(program);
-    const XKeys keys{env};
-    QString mainWindow;
-    const QString failed = LogInAsDemo(keys, out, &mainWindow);
-    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    DemoProgram app(env);
+    ASSERT_TRUE(app.failed.isEmpty()) << app.failed.toStdString();
+    QProcess& program = app.running.process;
+    ProgramOutput& out = app.out;
+    const XKeys& keys = app.keys;
 
     const QString line =
         QStringLiteral("invoice (\\d+) items (\\d+) qty (\\S+) payable (\\S+) footer (\\S+)");

@@ -7,7 +7,6 @@
 #include "tests/app/DemoOnX.h"
 
 #include <QDateTime>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tavrik::test::x;
@@ -15,13 +14,12 @@ using namespace tavrik::test::x;
 TEST(SalesReturnOnX, TheLastSaleLessOneLineIsReturnedAndPaidBack)
 {
     TAVRIK_START_X_DISPLAY(x);
-    QTemporaryDir dir;
-    const QString data = dir.filePath(QStringLiteral("data"));
-    const QProcessEnvironment env = programEnvironment(
-        dir.path(), x.display,
+    const DemoFolder demo(
+        x.display,
         QStringLiteral(
             "tavrik.mainform.info=true;tavrik.focus.info=true;tavrik.retail.return.info=true"));
-    const QString yearFile = MakeDemo(QStringLiteral(TAVRIK_ADMIN_PATH), data, env);
+    const QProcessEnvironment& env = demo.env;
+    const QString& yearFile = demo.yearFile;
     ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
 
     // The last sale of the demo cashier: two goods of the station's warehouse, each with the
@@ -54,14 +52,12 @@ TEST(SalesReturnOnX, TheLastSaleLessOneLineIsReturnedAndPaidBack)
         QStringLiteral("SELECT Mojodi FROM Inventory WHERE A_Code = ? AND K_Code = ?");
     const double before = SqliteValue(yearFile, stockSql, {warehouse, goods[0]}).toDouble();
 
-    RunningProgram running(env);
-    QProcess& program = running.process;
-    ASSERT_TRUE(program.waitForStarted(10000));
-    ProgramOutput out(program);
-    const XKeys keys{env};
-    QString mainWindow;
-    const QString failed = LogInAsDemo(keys, out, &mainWindow);
-    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    DemoProgram app(env);
+    ASSERT_TRUE(app.failed.isEmpty()) << app.failed.toStdString();
+    QProcess& program = app.running.process;
+    ProgramOutput& out = app.out;
+    const XKeys& keys = app.keys;
+    const QString& mainWindow = app.mainWindow;
     const auto tabTo = [&](const QString& control) {
         for (int i = 0; i < 80; ++i) {
             if (out.focus().endsWith(u'/' + control))
