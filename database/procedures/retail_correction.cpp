@@ -51,6 +51,12 @@ QString ActingRefusalText(int rv, bool deleting)
                         : QStringLiteral(" امکان اصلاح فاکتوري با اين شماره وجود ندارد.\r\nيا "
                                          "وجه فاکتور مورد نظر با صندوقدار تسويه شده است\r\nو يا "
                                          "فاکتوري با اين شماره ثبت نشده است");
+    case ReturnedAnswer::HasReturns:
+        return QStringLiteral("از اين فاکتور کالا برگشت داده شده است. امکان حذف فاکتور وجود "
+                              "ندارد");
+    case ReturnedAnswer::BelowReturned:
+        return QStringLiteral("مقدار برخي از کالاها کمتر از مقداري است که از اين فاکتور برگشت "
+                              "داده شده است. امکان اصلاح فاکتور وجود ندارد");
     default:
         return {};
     }
@@ -98,6 +104,27 @@ std::optional<IssuedRetail> ReadIssuedRetail(db::Connection& c, int rNu)
     r.paid = q[u"IS_Paid"].toInt() == 1;
     r.total = q[u"Tot_Price"].toCurrency();
     return r;
+}
+
+QHash<QString, Quantity> ReturnedQuantities(db::Connection& c, int rNu)
+{
+    QHash<QString, Quantity> back;
+    Query q(c, QStringLiteral("SELECT D.K_Code, SUM(D.K_Qty1) AS Q FROM D_BFO D JOIN H_BFO H ON "
+                              "H.NuBFO = D.NuBFO WHERE H.Src_R_Nu = :N GROUP BY D.K_Code"));
+    q.bind(QStringLiteral("N"), rNu).exec();
+    while (q.next())
+        back[q.at(0).toString().trimmed()] += q.at(1).toQuantity();
+    return back;
+}
+
+QHash<QString, Quantity> WorkingQuantities(db::Connection& c, qint64 id)
+{
+    QHash<QString, Quantity> lines;
+    Query q(c, QStringLiteral("SELECT K_Code, K_Qty1 FROM TmpDFactor WHERE Id = :F"));
+    q.bind(QStringLiteral("F"), qlonglong(id)).exec();
+    while (q.next())
+        lines[q.at(0).toString().trimmed()] += q.at(1).toQuantity();
+    return lines;
 }
 
 } // namespace tavrik::database
@@ -213,13 +240,7 @@ void takeBack(tavrik::db::Connection& db, const IssuedRetail& r)
 // the copy's date (the condition line's SCD_MaxQty; 0 sets no limit).
 bool saleConditionExceeded(tavrik::db::Connection& db, qint64 F)
 {
-    QHash<QString, Quantity> sold;
-    {
-        Query q(db, QStringLiteral("SELECT K_Code, K_Qty1 FROM TmpDFactor WHERE Id = :F"));
-        q.bind(QStringLiteral("F"), qlonglong(F)).exec();
-        while (q.next())
-            sold[q.at(0).toString().trimmed()] += q.at(1).toQuantity();
-    }
+    const QHash<QString, Quantity> sold = WorkingQuantities(db, F);
     const Field date = Query::scalar(db,
                                      QStringLiteral("SELECT Tarikh_faktor FROM TmpHFactor "
                                                     "WHERE Id = :F"),
@@ -233,6 +254,20 @@ bool saleConditionExceeded(tavrik::db::Connection& db, qint64 F)
         if (it != sold.constEnd() && *it > q.at(1).toQuantity())
             return true;
     }
+    return false;
+}
+
+// Whether the working copy keeps less of a goods item than the returns copied from invoice
+// `rNu` took back.
+bool belowReturned(tavrik::db::Connection& db, qint64 F, int rNu)
+{
+    const QHash<QString, Quantity> back = ReturnedQuantities(db, rNu);
+    if (back.isEmpty())
+        return false;
+    const QHash<QString, Quantity> kept = WorkingQuantities(db, F);
+    for (auto it = back.cbegin(); it != back.cend(); ++it)
+        if (kept.value(it.key()) < it.value())
+            return true;
     return false;
 }
 
@@ -464,6 +499,10 @@ REGISTER_PROCEDURE("Correction_F_Store",
                            return;
                        }
 
+                       if (belowReturned(db, F, issued->R_Nu)) {
+                           c.refuse(CorrectionAnswer::BelowReturned);
+                           return;
+                       }
                        if (saleConditionExceeded(db, F)) {
                            c.refuse(CorrectionAnswer::SaleConditionExceeded);
                            return;
@@ -511,6 +550,10 @@ REGISTER_PROCEDURE("Del_F_Store",
                        }
                        if (issued->sanadA > 0 && VoucherIsFixed(db, issued->sanadA)) {
                            c.refuse(DeleteAnswer::VoucherFixed);
+                           return;
+                       }
+                       if (!ReturnedQuantities(db, issued->R_Nu).isEmpty()) {
+                           c.refuse(DeleteAnswer::HasReturns);
                            return;
                        }
                        takeBack(db, *issued);

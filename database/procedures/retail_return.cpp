@@ -11,6 +11,7 @@
 #include "common/Clock.h"
 #include "common/SolarCalendar.h"
 #include "database/procedures/posting_stock.h"
+#include "database/procedures/retail_post.h"
 #include "database/procedures/voucher_post.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -235,13 +236,9 @@ REGISTER_PROCEDURE(
             while (sold.next())
                 left[sold[u"K_Code"].toString().trimmed()] += sold[u"Q"].toQuantity();
             sold.close();
-            Query back(db, QStringLiteral("SELECT D.K_Code, SUM(D.K_Qty1) AS Q FROM D_BFO D JOIN "
-                                          "H_BFO H ON H.NuBFO = D.NuBFO WHERE H.Src_R_Nu = :N "
-                                          "GROUP BY D.K_Code"));
-            back.bind(QStringLiteral("N"), source).exec();
-            while (back.next())
-                left[back[u"K_Code"].toString().trimmed()] -= back[u"Q"].toQuantity();
-            back.close();
+            const QHash<QString, Quantity> back = ReturnedQuantities(db, source);
+            for (auto it = back.cbegin(); it != back.cend(); ++it)
+                left[it.key()] -= it.value();
             for (const Line& l : lines)
                 left[l.K_Code] -= l.K_Qty1;
             for (auto it = left.cbegin(); it != left.cend(); ++it)
