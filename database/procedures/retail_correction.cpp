@@ -177,6 +177,42 @@ int actingRefusal(ProcContext& c, int position)
     return 0;
 }
 
+// The answers of a correction or a deletion for the invoice itself.
+struct InvoiceRefusals
+{
+    int noInvoice, settled, voucherFixed;
+};
+
+// What a correction and a deletion check first, before any write, with the numbering lock
+// taken: the acting cashier's capability at `position`, then the issued invoice R_Nu, which
+// must not be settled with the cashier nor held in a registered voucher. The invoice, or
+// std::nullopt once the call is refused.
+std::optional<IssuedRetail> invoiceToChange(ProcContext& c, int position,
+                                            const InvoiceRefusals& answers)
+{
+    auto& db = c.connection();
+    LockRetailInvoices(db);
+    if (const int rv = actingRefusal(c, position)) {
+        c.refuse(rv);
+        return std::nullopt;
+    }
+    const Field rNu = in(c, "R_Nu");
+    std::optional<IssuedRetail> issued =
+        rNu.isNull() ? std::nullopt : ReadIssuedRetail(db, rNu.toInt());
+    int refusal = 0;
+    if (!issued)
+        refusal = answers.noInvoice;
+    else if (issued->paid)
+        refusal = answers.settled;
+    else if (issued->sanadA > 0 && VoucherIsFixed(db, issued->sanadA))
+        refusal = answers.voucherFixed;
+    if (refusal != 0) {
+        c.refuse(refusal);
+        return std::nullopt;
+    }
+    return issued;
+}
+
 IssuedInvoiceRef invoiceRef(tavrik::db::Connection& db, const IssuedRetail& r)
 {
     const QString defaultGuy =
@@ -462,27 +498,12 @@ REGISTER_PROCEDURE("Correction_F_Store",
                     {"ActiveShiftID", In, Int64}},
                    [](ProcContext& c) {
                        auto& db = c.connection();
-                       LockRetailInvoices(db);
-                       if (const int rv = actingRefusal(c, CapabilityCorrectInvoice)) {
-                           c.refuse(rv);
-                           return;
-                       }
-                       const Field rNuParam = in(c, "R_Nu");
                        const std::optional<IssuedRetail> issued =
-                           rNuParam.isNull() ? std::nullopt
-                                             : ReadIssuedRetail(db, rNuParam.toInt());
-                       if (!issued) {
-                           c.refuse(CorrectionAnswer::NoInvoice);
+                           invoiceToChange(c, CapabilityCorrectInvoice,
+                                           {CorrectionAnswer::NoInvoice, CorrectionAnswer::Settled,
+                                            CorrectionAnswer::VoucherFixed});
+                       if (!issued)
                            return;
-                       }
-                       if (issued->paid) {
-                           c.refuse(CorrectionAnswer::Settled);
-                           return;
-                       }
-                       if (issued->sanadA > 0 && VoucherIsFixed(db, issued->sanadA)) {
-                           c.refuse(CorrectionAnswer::VoucherFixed);
-                           return;
-                       }
                        // The working copy must be this invoice's.
                        const qint64 F = in(c, "F_TmpID").isNull() ? 0 : in(c, "F_TmpID").toInt64();
                        Query w(db, QStringLiteral("SELECT NuFactor FROM TmpHFactor WHERE Id = :F"));
@@ -531,27 +552,12 @@ REGISTER_PROCEDURE("Del_F_Store",
                     {"ActiveShiftID", In, Int64}},
                    [](ProcContext& c) {
                        auto& db = c.connection();
-                       LockRetailInvoices(db);
-                       if (const int rv = actingRefusal(c, CapabilityDeleteInvoice)) {
-                           c.refuse(rv);
-                           return;
-                       }
-                       const Field rNuParam = in(c, "R_Nu");
                        const std::optional<IssuedRetail> issued =
-                           rNuParam.isNull() ? std::nullopt
-                                             : ReadIssuedRetail(db, rNuParam.toInt());
-                       if (!issued) {
-                           c.refuse(DeleteAnswer::NoInvoice);
+                           invoiceToChange(c, CapabilityDeleteInvoice,
+                                           {DeleteAnswer::NoInvoice, DeleteAnswer::Settled,
+                                            DeleteAnswer::VoucherFixed});
+                       if (!issued)
                            return;
-                       }
-                       if (issued->paid) {
-                           c.refuse(DeleteAnswer::Settled);
-                           return;
-                       }
-                       if (issued->sanadA > 0 && VoucherIsFixed(db, issued->sanadA)) {
-                           c.refuse(DeleteAnswer::VoucherFixed);
-                           return;
-                       }
                        if (!ReturnedQuantities(db, issued->R_Nu).isEmpty()) {
                            c.refuse(DeleteAnswer::HasReturns);
                            return;
