@@ -8,6 +8,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
 #include "retail/RetailReview.h"
+#include "tests/retail/ChildProcess.h"
 #include "tests/retail/test_issue_fixture.h"
 
 #include "common/Clock.h"
@@ -41,17 +42,7 @@ TEST(CorrectionCrashChild, CorrectOneInvoice)
 {
     if (env("TAVRIK_CHILD_RNU").isEmpty())
         GTEST_SKIP() << "run by the kill test only";
-    db::ConnectionSettings s;
-    s.engine = env("TAVRIK_CHILD_ENGINE") == u"pg" ? db::Engine::PostgreSQL : db::Engine::SQLite;
-    s.database = env("TAVRIK_CHILD_DB");
-    s.attach = env("TAVRIK_CHILD_ATTACH").split(u',', Qt::SkipEmptyParts);
-    s.dataFolder = env("TAVRIK_CHILD_FOLDER");
-    s.host = env("TAVRIK_CHILD_HOST");
-    s.port = env("TAVRIK_CHILD_PORT").toInt();
-    s.user = env("TAVRIK_CHILD_USER");
-    s.password = env("TAVRIK_CHILD_PASSWORD");
-    s.pgDatabase = env("TAVRIK_CHILD_PGDB");
-    db::Connection server(s);
+    db::Connection server(test::ChildConnectionSettings());
     server.open();
     StoredProc sp(server, QStringLiteral("Correction_F_Store;1"));
     sp.param(QStringLiteral("R_Nu")) = env("TAVRIK_CHILD_RNU").toInt();
@@ -160,6 +151,19 @@ protected:
         const QByteArray wholeText = whole.toLatin1();
         const qint64 v = pays.size() ? newPayment(id, pays)
                                      : newPayment(id, {{"0", wholeText.constData(), "1101"}});
+        const Issued r = store(id, v);
+        EXPECT_GE(r.voucher, 0);
+        return r.rNu;
+    }
+
+    struct Issued
+    {
+        int voucher; // RETURN_VALUE
+        int rNu;
+    };
+    // Sodore_F_Store of working invoice `id` paid by `v`, by the acting cashier.
+    Issued store(qint64 id, qint64 v)
+    {
         StoredProc sp(year(), QStringLiteral("Sodore_F_Store;1"));
         sp.param(QStringLiteral("SC_Code")) = QStringLiteral("1");
         sp.param(QStringLiteral("F_TmpID")) = qlonglong(id);
@@ -168,8 +172,7 @@ protected:
         sp.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
         sp.param(QStringLiteral("ActiveShiftID")) = qlonglong(shift);
         sp.execProc();
-        EXPECT_GE(sp.returnValue(), 0);
-        return sp.param(QStringLiteral("R_Nu")).asInteger();
+        return {sp.returnValue(), sp.param(QStringLiteral("R_Nu")).asInteger()};
     }
 
     int copyOf(int rNu)
@@ -269,17 +272,10 @@ TEST_P(Correction, ACorrectionKeepsItsNumbersAndTheStockAndPaymentsFollowTheLine
                  "TmpHFactor");
     const QByteArray whole = payable(id).toString().toLatin1();
     const qint64 v = newPayment(id, {{"0", whole.constData(), "1101"}});
-    StoredProc sp(year(), QStringLiteral("Sodore_F_Store;1"));
-    sp.param(QStringLiteral("SC_Code")) = QStringLiteral("1");
-    sp.param(QStringLiteral("F_TmpID")) = qlonglong(id);
-    sp.param(QStringLiteral("V_TmpID")) = qlonglong(v);
-    sp.param(QStringLiteral("Cash_Code")) = QStringLiteral("1");
-    sp.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
-    sp.param(QStringLiteral("ActiveShiftID")) = qlonglong(shift);
-    sp.execProc();
-    const int voucher = sp.returnValue();
+    const Issued issued = store(id, v);
+    const int voucher = issued.voucher;
     ASSERT_GT(voucher, 0);
-    const int rNu = sp.param(QStringLiteral("R_Nu")).asInteger();
+    const int rNu = issued.rNu;
     const int daily = value("SELECT R_NuOnDAte FROM H_Retail WHERE R_Nu = :R", rNu).toInt();
     const int sanadA = value("SELECT Sanad_Num FROM H_Retail WHERE R_Nu = :R", rNu).toInt();
 
@@ -756,44 +752,15 @@ TEST_P(Correction, AKilledCorrectionLeavesTheInvoiceAsItWas)
         const qint64 v = cashFor(copy);
         const QString before = snapshot();
 
-        const db::ConnectionSettings s = inst().yearSettings();
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("TAVRIK_CHILD_ENGINE"), s.engine == db::Engine::PostgreSQL
-                                                            ? QStringLiteral("pg")
-                                                            : QStringLiteral("sqlite"));
-        e.insert(QStringLiteral("TAVRIK_CHILD_DB"), s.database);
-        e.insert(QStringLiteral("TAVRIK_CHILD_ATTACH"), s.attach.join(u','));
-        e.insert(QStringLiteral("TAVRIK_CHILD_FOLDER"), s.dataFolder);
-        e.insert(QStringLiteral("TAVRIK_CHILD_HOST"), s.host);
-        e.insert(QStringLiteral("TAVRIK_CHILD_PORT"), QString::number(s.port));
-        e.insert(QStringLiteral("TAVRIK_CHILD_USER"), s.user);
-        e.insert(QStringLiteral("TAVRIK_CHILD_PASSWORD"), s.password);
-        e.insert(QStringLiteral("TAVRIK_CHILD_PGDB"), s.pgDatabase);
+        QProcessEnvironment e = test::ChildEnvironment(inst().yearSettings());
         e.insert(QStringLiteral("TAVRIK_CHILD_RNU"), QString::number(rNu));
         e.insert(QStringLiteral("TAVRIK_CHILD_COPY"), QString::number(copy));
         e.insert(QStringLiteral("TAVRIK_CHILD_PAYMENT"), QString::number(v));
         e.insert(QStringLiteral("TAVRIK_CHILD_SHIFT"), QString::number(shift));
         const QByteArray point(stop);
-        if (point.isEmpty())
-            e.remove(QStringLiteral("TAVRIK_ISSUE_STOP"));
-        else
-            e.insert(QStringLiteral("TAVRIK_ISSUE_STOP"), QString::fromLatin1(point));
         QProcess p;
-        p.setProcessEnvironment(e);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=CorrectionCrashChild.CorrectOneInvoice")});
-        ASSERT_TRUE(p.waitForStarted(30000));
-        QByteArray out;
-        if (!point.isEmpty()) {
-            while (!out.contains(QByteArray(point + '\n')) && p.state() == QProcess::Running &&
-                   p.waitForReadyRead(60000))
-                out += p.readAllStandardOutput();
-            EXPECT_TRUE(out.contains(point)) << "the child did not reach " << stop;
-            p.kill();
-        }
-        p.waitForFinished(120000);
-        out += p.readAllStandardOutput();
+        const QByteArray out =
+            test::RunChild(p, e, QStringLiteral("CorrectionCrashChild.CorrectOneInvoice"), point);
         if (point.isEmpty()) {
             // Run to its end, the correction is stored.
             EXPECT_TRUE(out.contains("corrected ")) << out.constData();
