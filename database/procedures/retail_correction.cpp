@@ -51,6 +51,12 @@ QString ActingRefusalText(int rv, bool deleting)
                         : QStringLiteral(" امکان اصلاح فاکتوري با اين شماره وجود ندارد.\r\nيا "
                                          "وجه فاکتور مورد نظر با صندوقدار تسويه شده است\r\nو يا "
                                          "فاکتوري با اين شماره ثبت نشده است");
+    case ReturnedAnswer::HasReturns:
+        return QStringLiteral("از اين فاکتور کالا برگشت داده شده است. امکان حذف فاکتور وجود "
+                              "ندارد");
+    case ReturnedAnswer::BelowReturned:
+        return QStringLiteral("مقدار برخي از کالاها کمتر از مقداري است که از اين فاکتور برگشت "
+                              "داده شده است. امکان اصلاح فاکتور وجود ندارد");
     default:
         return {};
     }
@@ -98,6 +104,27 @@ std::optional<IssuedRetail> ReadIssuedRetail(db::Connection& c, int rNu)
     r.paid = q[u"IS_Paid"].toInt() == 1;
     r.total = q[u"Tot_Price"].toCurrency();
     return r;
+}
+
+QHash<QString, Quantity> ReturnedQuantities(db::Connection& c, int rNu)
+{
+    QHash<QString, Quantity> back;
+    Query q(c, QStringLiteral("SELECT D.K_Code, SUM(D.K_Qty1) AS Q FROM D_BFO D JOIN H_BFO H ON "
+                              "H.NuBFO = D.NuBFO WHERE H.Src_R_Nu = :N GROUP BY D.K_Code"));
+    q.bind(QStringLiteral("N"), rNu).exec();
+    while (q.next())
+        back[q.at(0).toString().trimmed()] += q.at(1).toQuantity();
+    return back;
+}
+
+QHash<QString, Quantity> WorkingQuantities(db::Connection& c, qint64 id)
+{
+    QHash<QString, Quantity> lines;
+    Query q(c, QStringLiteral("SELECT K_Code, K_Qty1 FROM TmpDFactor WHERE Id = :F"));
+    q.bind(QStringLiteral("F"), qlonglong(id)).exec();
+    while (q.next())
+        lines[q.at(0).toString().trimmed()] += q.at(1).toQuantity();
+    return lines;
 }
 
 } // namespace tavrik::database
@@ -148,6 +175,42 @@ int actingRefusal(ProcContext& c, int position)
             .toInt() > 0)
         return ActingAnswer::YearClosed;
     return 0;
+}
+
+// The answers of a correction or a deletion for the invoice itself.
+struct InvoiceRefusals
+{
+    int noInvoice, settled, voucherFixed;
+};
+
+// What a correction and a deletion check first, before any write, with the numbering lock
+// taken: the acting cashier's capability at `position`, then the issued invoice R_Nu, which
+// must not be settled with the cashier nor held in a registered voucher. The invoice, or
+// std::nullopt once the call is refused.
+std::optional<IssuedRetail> invoiceToChange(ProcContext& c, int position,
+                                            const InvoiceRefusals& answers)
+{
+    auto& db = c.connection();
+    LockRetailInvoices(db);
+    if (const int rv = actingRefusal(c, position)) {
+        c.refuse(rv);
+        return std::nullopt;
+    }
+    const Field rNu = in(c, "R_Nu");
+    std::optional<IssuedRetail> issued =
+        rNu.isNull() ? std::nullopt : ReadIssuedRetail(db, rNu.toInt());
+    int refusal = 0;
+    if (!issued)
+        refusal = answers.noInvoice;
+    else if (issued->paid)
+        refusal = answers.settled;
+    else if (issued->sanadA > 0 && VoucherIsFixed(db, issued->sanadA))
+        refusal = answers.voucherFixed;
+    if (refusal != 0) {
+        c.refuse(refusal);
+        return std::nullopt;
+    }
+    return issued;
 }
 
 IssuedInvoiceRef invoiceRef(tavrik::db::Connection& db, const IssuedRetail& r)
@@ -213,13 +276,7 @@ void takeBack(tavrik::db::Connection& db, const IssuedRetail& r)
 // the copy's date (the condition line's SCD_MaxQty; 0 sets no limit).
 bool saleConditionExceeded(tavrik::db::Connection& db, qint64 F)
 {
-    QHash<QString, Quantity> sold;
-    {
-        Query q(db, QStringLiteral("SELECT K_Code, K_Qty1 FROM TmpDFactor WHERE Id = :F"));
-        q.bind(QStringLiteral("F"), qlonglong(F)).exec();
-        while (q.next())
-            sold[q.at(0).toString().trimmed()] += q.at(1).toQuantity();
-    }
+    const QHash<QString, Quantity> sold = WorkingQuantities(db, F);
     const Field date = Query::scalar(db,
                                      QStringLiteral("SELECT Tarikh_faktor FROM TmpHFactor "
                                                     "WHERE Id = :F"),
@@ -233,6 +290,20 @@ bool saleConditionExceeded(tavrik::db::Connection& db, qint64 F)
         if (it != sold.constEnd() && *it > q.at(1).toQuantity())
             return true;
     }
+    return false;
+}
+
+// Whether the working copy keeps less of a goods item than the returns copied from invoice
+// `rNu` took back.
+bool belowReturned(tavrik::db::Connection& db, qint64 F, int rNu)
+{
+    const QHash<QString, Quantity> back = ReturnedQuantities(db, rNu);
+    if (back.isEmpty())
+        return false;
+    const QHash<QString, Quantity> kept = WorkingQuantities(db, F);
+    for (auto it = back.cbegin(); it != back.cend(); ++it)
+        if (kept.value(it.key()) < it.value())
+            return true;
     return false;
 }
 
@@ -427,27 +498,12 @@ REGISTER_PROCEDURE("Correction_F_Store",
                     {"ActiveShiftID", In, Int64}},
                    [](ProcContext& c) {
                        auto& db = c.connection();
-                       LockRetailInvoices(db);
-                       if (const int rv = actingRefusal(c, CapabilityCorrectInvoice)) {
-                           c.refuse(rv);
-                           return;
-                       }
-                       const Field rNuParam = in(c, "R_Nu");
                        const std::optional<IssuedRetail> issued =
-                           rNuParam.isNull() ? std::nullopt
-                                             : ReadIssuedRetail(db, rNuParam.toInt());
-                       if (!issued) {
-                           c.refuse(CorrectionAnswer::NoInvoice);
+                           invoiceToChange(c, CapabilityCorrectInvoice,
+                                           {CorrectionAnswer::NoInvoice, CorrectionAnswer::Settled,
+                                            CorrectionAnswer::VoucherFixed});
+                       if (!issued)
                            return;
-                       }
-                       if (issued->paid) {
-                           c.refuse(CorrectionAnswer::Settled);
-                           return;
-                       }
-                       if (issued->sanadA > 0 && VoucherIsFixed(db, issued->sanadA)) {
-                           c.refuse(CorrectionAnswer::VoucherFixed);
-                           return;
-                       }
                        // The working copy must be this invoice's.
                        const qint64 F = in(c, "F_TmpID").isNull() ? 0 : in(c, "F_TmpID").toInt64();
                        Query w(db, QStringLiteral("SELECT NuFactor FROM TmpHFactor WHERE Id = :F"));
@@ -464,6 +520,10 @@ REGISTER_PROCEDURE("Correction_F_Store",
                            return;
                        }
 
+                       if (belowReturned(db, F, issued->R_Nu)) {
+                           c.refuse(CorrectionAnswer::BelowReturned);
+                           return;
+                       }
                        if (saleConditionExceeded(db, F)) {
                            c.refuse(CorrectionAnswer::SaleConditionExceeded);
                            return;
@@ -492,25 +552,14 @@ REGISTER_PROCEDURE("Del_F_Store",
                     {"ActiveShiftID", In, Int64}},
                    [](ProcContext& c) {
                        auto& db = c.connection();
-                       LockRetailInvoices(db);
-                       if (const int rv = actingRefusal(c, CapabilityDeleteInvoice)) {
-                           c.refuse(rv);
-                           return;
-                       }
-                       const Field rNuParam = in(c, "R_Nu");
                        const std::optional<IssuedRetail> issued =
-                           rNuParam.isNull() ? std::nullopt
-                                             : ReadIssuedRetail(db, rNuParam.toInt());
-                       if (!issued) {
-                           c.refuse(DeleteAnswer::NoInvoice);
+                           invoiceToChange(c, CapabilityDeleteInvoice,
+                                           {DeleteAnswer::NoInvoice, DeleteAnswer::Settled,
+                                            DeleteAnswer::VoucherFixed});
+                       if (!issued)
                            return;
-                       }
-                       if (issued->paid) {
-                           c.refuse(DeleteAnswer::Settled);
-                           return;
-                       }
-                       if (issued->sanadA > 0 && VoucherIsFixed(db, issued->sanadA)) {
-                           c.refuse(DeleteAnswer::VoucherFixed);
+                       if (!ReturnedQuantities(db, issued->R_Nu).isEmpty()) {
+                           c.refuse(DeleteAnswer::HasReturns);
                            return;
                        }
                        takeBack(db, *issued);

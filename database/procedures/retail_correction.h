@@ -50,6 +50,14 @@ inline constexpr int ShiftNotOpen = -52;
 inline constexpr int YearClosed = -53;
 } // namespace ActingAnswer
 
+// Refusals that keep the sales returns copied from an invoice true: what they took back must
+// stay sold, so an invoice with returns is not deleted, and a correction keeps at least the
+// returned quantity of every goods item.
+namespace ReturnedAnswer {
+inline constexpr int HasReturns = -55;
+inline constexpr int BelowReturned = -56;
+} // namespace ReturnedAnswer
+
 // RETURN_VALUE of Correction_F_Store; success is the voucher number (0 without a voucher).
 namespace CorrectionAnswer {
 inline constexpr int NoInvoice = -1;
@@ -78,6 +86,7 @@ inline constexpr int NoCapability = ActingAnswer::NoCapability;
 inline constexpr int ShiftNotOpen = ActingAnswer::ShiftNotOpen;
 inline constexpr int YearClosed = ActingAnswer::YearClosed;
 inline constexpr int Settled = -54;
+inline constexpr int BelowReturned = ReturnedAnswer::BelowReturned;
 } // namespace CorrectionAnswer
 
 // RETURN_VALUE of Del_F_Store.
@@ -89,15 +98,16 @@ inline constexpr int Settled = -3;
 inline constexpr int NoCapability = ActingAnswer::NoCapability;
 inline constexpr int ShiftNotOpen = ActingAnswer::ShiftNotOpen;
 inline constexpr int YearClosed = ActingAnswer::YearClosed;
+inline constexpr int HasReturns = ReturnedAnswer::HasReturns;
 } // namespace DeleteAnswer
 
 // The capability positions (of the cashier group's capability text, counted from 1).
 inline constexpr int CapabilityDeleteInvoice = 10;
 inline constexpr int CapabilityCorrectInvoice = 11;
 
-// The message of a refusal the procedures add of their own (the ActingAnswer codes and
-// CorrectionAnswer::Settled); empty for any other value. `deleting` picks the deletion's
-// capability text.
+// The message of a refusal the procedures add of their own (the ActingAnswer and
+// ReturnedAnswer codes and CorrectionAnswer::Settled); empty for any other value. `deleting` picks
+// the deletion's capability text.
 QString ActingRefusalText(int rv, bool deleting);
 
 } // namespace tavrik::database

@@ -10,6 +10,7 @@
 
 #include "common/Clock.h"
 #include "common/SolarCalendar.h"
+#include "database/procedures/posting_invoice.h"
 #include "database/procedures/posting_stock.h"
 #include "database/procedures/retail_post.h"
 #include "database/procedures/voucher_post.h"
@@ -93,18 +94,10 @@ Value trimmedOrNull(ProcContext& c, const char* name)
 
 Value textOrNull(const QString& s)
 {
-    const QString t = s.trimmed();
-    return t.isEmpty() ? Value::null(Value::Type::Text) : Value(t);
+    return tavrik::database::TextOrNull(s);
 }
 
-struct Line
-{
-    QString A_Code, K_Code, K_Kind, K_Desc;
-    Quantity K_Qty1, K_Qty2;
-    Currency Price, Sum_Price, Takhfif, K_Tax, K_Duty, K_Profit;
-    qint64 rowId = 0;
-    bool stocked = false; // a goods item of KalaId, not a service
-};
+using Line = tavrik::database::WorkingLine;
 
 struct Payment
 {
@@ -113,12 +106,7 @@ struct Payment
     Currency price;
 };
 
-struct Item
-{
-    int kind = 0; // 0 deduction, 1 addition
-    QString accCode, desc;
-    Currency price;
-};
+using Item = tavrik::database::WorkingItem;
 
 QString accountOfPerson(tavrik::db::Connection& c, const QString& guy)
 {
@@ -194,34 +182,7 @@ RetailPostResult PostRetailInvoice(db::Connection& db, const RetailPostInput& in
                                                        : h[u"Src_TmpId"].toInt64();
     h.close();
 
-    QList<Line> lines;
-    {
-        Query q(db,
-                QStringLiteral("SELECT D.RowID, D.A_Code, D.K_Code, COALESCE(D.K_Kind, 'F') AS "
-                               "K_Kind, D.K_Desc, D.K_Qty1, D.K_Qty2, D.Price, D.Sum_Price, "
-                               "D.Takhfif, D.K_Tax, D.K_Duty, D.K_Profit, CASE WHEN K.K_Code IS "
-                               "NULL THEN 0 ELSE 1 END AS Known FROM TmpDFactor D LEFT JOIN KalaId "
-                               "K ON K.K_Code = D.K_Code WHERE D.Id = :F ORDER BY D.RowID"));
-        q.bind(QStringLiteral("F"), qlonglong(F)).exec();
-        while (q.next()) {
-            Line l;
-            l.rowId = q[u"RowID"].toInt64();
-            l.A_Code = q[u"A_Code"].toString().trimmed();
-            l.K_Code = q[u"K_Code"].toString().trimmed();
-            l.K_Kind = q[u"K_Kind"].toString().trimmed();
-            l.K_Desc = q[u"K_Desc"].toString();
-            l.K_Qty1 = q[u"K_Qty1"].toQuantity();
-            l.K_Qty2 = q[u"K_Qty2"].toQuantity();
-            l.Price = q[u"Price"].toCurrency();
-            l.Sum_Price = q[u"Sum_Price"].toCurrency();
-            l.Takhfif = q[u"Takhfif"].toCurrency();
-            l.K_Tax = q[u"K_Tax"].toCurrency();
-            l.K_Duty = q[u"K_Duty"].toCurrency();
-            l.K_Profit = q[u"K_Profit"].toCurrency();
-            l.stocked = q[u"Known"].toInt() == 1 && (l.K_Kind == u"F" || l.K_Kind == u"G");
-            lines << l;
-        }
-    }
+    const QList<Line> lines = ReadWorkingLines(db, F);
     if (lines.isEmpty())
         return refuse(R::NoLines);
     for (const Line& l : lines) {
@@ -326,27 +287,10 @@ RetailPostResult PostRetailInvoice(db::Connection& db, const RetailPostInput& in
             return refuse(R::BadPaymentAccount);
     }
 
-    QList<Item> items;
-    {
-        Query q(db, QStringLiteral("SELECT COALESCE(O.OU_Kind, F.OU_Kind, 0) AS Kind, "
-                                   "O.OU_AccCode, F.OU_SanadDesc, O.OU_Def_Desc, F.OU_Price "
-                                   "FROM TmpFOU F LEFT JOIN OU O ON O.OU_Id = F.OU_ID WHERE "
-                                   "F.H_Id = :F ORDER BY F.OU_ID"));
-        q.bind(QStringLiteral("F"), qlonglong(F)).exec();
-        while (q.next()) {
-            Item it;
-            it.kind = q[u"Kind"].toInt();
-            it.accCode = q[u"OU_AccCode"].toString().trimmed();
-            it.desc = q[u"OU_SanadDesc"].isNull() ? q[u"OU_Def_Desc"].toString()
-                                                  : q[u"OU_SanadDesc"].toString();
-            it.price = q[u"OU_Price"].toCurrency();
-            if (it.price.isZero())
-                continue;
-            if (it.accCode.isEmpty())
-                return refuse(R::BadItemAccount);
-            items << it;
-        }
-    }
+    const std::optional<QList<Item>> readItems = ReadWorkingItems(db, F);
+    if (!readItems)
+        return refuse(R::BadItemAccount);
+    const QList<Item>& items = *readItems;
     const bool withCommission = marketPrice > Currency() && !marketCode.isEmpty();
     const QString marketAcc = withCommission ? accountOfPerson(db, marketCode) : QString();
     if (withCommission && (marketAcc.isEmpty() || accHazine.isEmpty()))
@@ -406,11 +350,7 @@ RetailPostResult PostRetailInvoice(db::Connection& db, const RetailPostInput& in
         m.docNu = rNu;
 
     if (linkId == 0) {
-        Query q(db, QStringLiteral("INSERT INTO LinkNumber (NuRetail) VALUES (:R) RETURNING "
-                                   "LinkId"));
-        q.bind(QStringLiteral("R"), rNu);
-        q.first();
-        linkId = q.at(0).toInt64();
+        linkId = NewLinkNumber(db, LinkOf::RetailInvoice, rNu);
     }
 
     // The voucher: a new invoice gets one when the store posts one with each invoice; a

@@ -10,6 +10,7 @@
 #include "platform/db/Value.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -46,6 +47,13 @@ void LockRetailInvoices(db::Connection& c);
 
 // Reads the issued invoice of sequence number `rNu`.
 std::optional<IssuedRetail> ReadIssuedRetail(db::Connection& c, int rNu);
+
+// The quantity (K_Qty1) of each goods item (K_Code, trimmed) that the sales returns copied
+// from issued invoice `rNu` took back (H_BFO.Src_R_Nu).
+QHash<QString, Quantity> ReturnedQuantities(db::Connection& c, int rNu);
+
+// The quantity (K_Qty1) of each goods item (K_Code, trimmed) on the working invoice `id`.
+QHash<QString, Quantity> WorkingQuantities(db::Connection& c, qint64 id);
 
 enum class RetailRefusal
 {

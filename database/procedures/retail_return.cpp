@@ -10,7 +10,9 @@
 
 #include "common/Clock.h"
 #include "common/SolarCalendar.h"
+#include "database/procedures/posting_invoice.h"
 #include "database/procedures/posting_stock.h"
+#include "database/procedures/retail_post.h"
 #include "database/procedures/voucher_post.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -37,24 +39,11 @@ Field in(ProcContext& c, const char* name)
 
 Value textOrNull(const QString& s)
 {
-    const QString t = s.trimmed();
-    return t.isEmpty() ? Value::null(Value::Type::Text) : Value(t);
+    return tavrik::database::TextOrNull(s);
 }
 
-struct Line
-{
-    QString A_Code, K_Code, K_Kind, K_Desc;
-    Quantity K_Qty1, K_Qty2;
-    Currency Price, Sum_Price, Takhfif, K_Tax, K_Duty, K_Profit;
-    bool stocked = false; // a goods item of KalaId, not a service
-};
-
-struct Item
-{
-    int kind = 0; // 0 deduction, 1 addition
-    QString accCode, desc;
-    Currency price;
-};
+using Line = tavrik::database::WorkingLine;
+using Item = tavrik::database::WorkingItem;
 
 QString firstText(tavrik::db::Connection& c, const QString& sql, const QString& bindName = {},
                   const QString& bindValue = {})
@@ -187,33 +176,7 @@ REGISTER_PROCEDURE(
         const int source = copied ? h[u"BfoSrc_RNu"].toInt() : 0;
         h.close();
 
-        QList<Line> lines;
-        {
-            Query q(db, QStringLiteral(
-                            "SELECT D.A_Code, D.K_Code, COALESCE(D.K_Kind, 'F') AS K_Kind, "
-                            "D.K_Desc, D.K_Qty1, D.K_Qty2, D.Price, D.Sum_Price, D.Takhfif, "
-                            "D.K_Tax, D.K_Duty, D.K_Profit, CASE WHEN K.K_Code IS NULL THEN 0 "
-                            "ELSE 1 END AS Known FROM TmpDFactor D LEFT JOIN KalaId K ON "
-                            "K.K_Code = D.K_Code WHERE D.Id = :F ORDER BY D.RowID"));
-            q.bind(QStringLiteral("F"), qlonglong(F)).exec();
-            while (q.next()) {
-                Line l;
-                l.A_Code = q[u"A_Code"].toString().trimmed();
-                l.K_Code = q[u"K_Code"].toString().trimmed();
-                l.K_Kind = q[u"K_Kind"].toString().trimmed();
-                l.K_Desc = q[u"K_Desc"].toString();
-                l.K_Qty1 = q[u"K_Qty1"].toQuantity();
-                l.K_Qty2 = q[u"K_Qty2"].toQuantity();
-                l.Price = q[u"Price"].toCurrency();
-                l.Sum_Price = q[u"Sum_Price"].toCurrency();
-                l.Takhfif = q[u"Takhfif"].toCurrency();
-                l.K_Tax = q[u"K_Tax"].toCurrency();
-                l.K_Duty = q[u"K_Duty"].toCurrency();
-                l.K_Profit = q[u"K_Profit"].toCurrency();
-                l.stocked = q[u"Known"].toInt() == 1 && (l.K_Kind == u"F" || l.K_Kind == u"G");
-                lines << l;
-            }
-        }
+        const QList<Line> lines = ReadWorkingLines(db, F);
         if (lines.isEmpty()) {
             c.refuse(Answer::NoLines);
             return;
@@ -235,13 +198,9 @@ REGISTER_PROCEDURE(
             while (sold.next())
                 left[sold[u"K_Code"].toString().trimmed()] += sold[u"Q"].toQuantity();
             sold.close();
-            Query back(db, QStringLiteral("SELECT D.K_Code, SUM(D.K_Qty1) AS Q FROM D_BFO D JOIN "
-                                          "H_BFO H ON H.NuBFO = D.NuBFO WHERE H.Src_R_Nu = :N "
-                                          "GROUP BY D.K_Code"));
-            back.bind(QStringLiteral("N"), source).exec();
-            while (back.next())
-                left[back[u"K_Code"].toString().trimmed()] -= back[u"Q"].toQuantity();
-            back.close();
+            const QHash<QString, Quantity> back = ReturnedQuantities(db, source);
+            for (auto it = back.cbegin(); it != back.cend(); ++it)
+                left[it.key()] -= it.value();
             for (const Line& l : lines)
                 left[l.K_Code] -= l.K_Qty1;
             for (auto it = left.cbegin(); it != left.cend(); ++it)
@@ -300,29 +259,12 @@ REGISTER_PROCEDURE(
             return;
         }
 
-        QList<Item> items;
-        {
-            Query q(db, QStringLiteral("SELECT COALESCE(O.OU_Kind, F.OU_Kind, 0) AS Kind, "
-                                       "O.OU_AccCode, F.OU_SanadDesc, O.OU_Def_Desc, F.OU_Price "
-                                       "FROM TmpFOU F LEFT JOIN OU O ON O.OU_Id = F.OU_ID WHERE "
-                                       "F.H_Id = :F ORDER BY F.OU_ID"));
-            q.bind(QStringLiteral("F"), qlonglong(F)).exec();
-            while (q.next()) {
-                Item it;
-                it.kind = q[u"Kind"].toInt();
-                it.accCode = q[u"OU_AccCode"].toString().trimmed();
-                it.desc = q[u"OU_SanadDesc"].isNull() ? q[u"OU_Def_Desc"].toString()
-                                                      : q[u"OU_SanadDesc"].toString();
-                it.price = q[u"OU_Price"].toCurrency();
-                if (it.price.isZero())
-                    continue;
-                if (it.accCode.isEmpty()) {
-                    c.refuse(Answer::Failed);
-                    return;
-                }
-                items << it;
-            }
+        const std::optional<QList<Item>> readItems = ReadWorkingItems(db, F);
+        if (!readItems) {
+            c.refuse(Answer::Failed);
+            return;
         }
+        const QList<Item>& items = *readItems;
 
         QString defaultWarehouse =
             firstText(db, QStringLiteral("SELECT Defult_A_Code FROM Cash WHERE Ch_Code = :C"),
@@ -347,14 +289,7 @@ REGISTER_PROCEDURE(
             moves << m;
         }
 
-        qint64 linkId = 0;
-        {
-            Query q(db, QStringLiteral("INSERT INTO LinkNumber (NuBFO) VALUES (:N) RETURNING "
-                                       "LinkId"));
-            q.bind(QStringLiteral("N"), nuBfo);
-            q.first();
-            linkId = q.at(0).toInt64();
-        }
+        const qint64 linkId = NewLinkNumber(db, LinkOf::SalesReturn, nuBfo);
 
         const bool withVoucher =
             Query::scalar(db, QStringLiteral("SELECT COALESCE(MAX(SodoreWithSanad), 0) FROM "

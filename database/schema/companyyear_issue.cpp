@@ -4,10 +4,12 @@
 // of invoices across stations. The production of short goods gets its formula and document
 // tables.
 #include "database/Schema.h"
+#include "database/schema/numbering_lock.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/ConstraintMap.h"
 
 using tavrik::database::addColumnsIfMissing;
+using tavrik::database::createNumberingLockIfMissing;
 using tavrik::database::createTableIfMissing;
 using tavrik::database::ddl;
 using tavrik::db::Connection;
@@ -60,15 +62,7 @@ REGISTER_SCHEMA_CODE(3200, CompanyYear, "issued counter invoices", [](Connection
     addColumnsIfMissing(c, QStringLiteral("TmpHFactor"), {{"Src_TmpId", "BIGINT"}});
     addColumnsIfMissing(c, QStringLiteral("AutoCode"), {{"Acc_FO_Tax", "VARCHAR(20)"}});
 
-    createTableIfMissing(c, "Retail_NumLock", R"SQL(
-CREATE TABLE Retail_NumLock (
-    Id INTEGER NOT NULL,
-    LastNum INTEGER NOT NULL DEFAULT 0,
-    CONSTRAINT PK_Retail_NumLock PRIMARY KEY (Id)
-);
-INSERT INTO Retail_NumLock (Id, LastNum) VALUES (1, 0);
-INSERT INTO Retail_NumLock (Id, LastNum) VALUES (2, 0);
-)SQL");
+    createNumberingLockIfMissing(c, "Retail_NumLock", 2);
     createTableIfMissing(c, "H_Havaleh", R"SQL(
 CREATE TABLE H_Havaleh (
     Hv_Id @ID,

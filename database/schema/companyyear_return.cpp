@@ -3,8 +3,10 @@
 // the quantities and prices of its lines, the issued invoice a working copy was made from, and
 // the numbering row that orders two stations issuing returns at once.
 #include "database/Schema.h"
+#include "database/schema/numbering_lock.h"
 
 using tavrik::database::addColumnsIfMissing;
+using tavrik::database::createNumberingLockIfMissing;
 using tavrik::database::createTableIfMissing;
 using tavrik::db::Connection;
 
@@ -35,14 +37,7 @@ REGISTER_SCHEMA_CODE(3400, CompanyYear, "sales returns of the counter", [](Conne
     addColumnsIfMissing(c, QStringLiteral("TmpHFactor"), {{"BfoSrc_RNu", "INTEGER"}});
     addColumnsIfMissing(c, QStringLiteral("TmpHFactor"),
                         {{"RefNote", "VARCHAR(250)"}, {"RefShDate", "VARCHAR(10)"}});
-    createTableIfMissing(c, "Bfo_NumLock", R"SQL(
-CREATE TABLE Bfo_NumLock (
-    Id INTEGER NOT NULL,
-    LastNum INTEGER NOT NULL DEFAULT 0,
-    CONSTRAINT PK_Bfo_NumLock PRIMARY KEY (Id)
-);
-INSERT INTO Bfo_NumLock (Id, LastNum) VALUES (1, 0);
-)SQL");
+    createNumberingLockIfMissing(c, "Bfo_NumLock", 1);
     // The accounts of personnel and shareholders, where the return finds the party behind an
     // account that is not a person's.
     createTableIfMissing(c, "Personnel_Acc", R"SQL(

@@ -4,6 +4,7 @@
 // and stops where TAVRIK_ISSUE_STOP says until it is killed.
 #include "app/TmpDb.h"
 #include "database/procedures/retail_issue.h"
+#include "tests/retail/ChildProcess.h"
 #include "tests/retail/test_issue_fixture.h"
 
 #include <QCoreApplication>
@@ -41,17 +42,7 @@ TEST(IssueCrashChild, IssueOneInvoice)
         GTEST_SKIP() << "run by the crash test only";
     QuietDialogs dialogs;
     setDialogService(&dialogs);
-    db::ConnectionSettings s;
-    s.engine = env("TAVRIK_CHILD_ENGINE") == u"pg" ? db::Engine::PostgreSQL : db::Engine::SQLite;
-    s.database = env("TAVRIK_CHILD_DB");
-    s.attach = env("TAVRIK_CHILD_ATTACH").split(u',', Qt::SkipEmptyParts);
-    s.dataFolder = env("TAVRIK_CHILD_FOLDER");
-    s.host = env("TAVRIK_CHILD_HOST");
-    s.port = env("TAVRIK_CHILD_PORT").toInt();
-    s.user = env("TAVRIK_CHILD_USER");
-    s.password = env("TAVRIK_CHILD_PASSWORD");
-    s.pgDatabase = env("TAVRIK_CHILD_PGDB");
-    db::Connection server(s);
+    db::Connection server(test::ChildConnectionSettings());
     server.open();
     db::Connection local(app::TmpDbSettings(env("TAVRIK_CHILD_TMPDB")));
     local.open();
@@ -88,47 +79,14 @@ protected:
     // standard output.
     QString runChild(bool useLocal, qint64 id, const QString& stop, int* exitCode = nullptr)
     {
-        const db::ConnectionSettings s = inst().yearSettings();
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("TAVRIK_CHILD_ENGINE"), s.engine == db::Engine::PostgreSQL
-                                                            ? QStringLiteral("pg")
-                                                            : QStringLiteral("sqlite"));
-        e.insert(QStringLiteral("TAVRIK_CHILD_DB"), s.database);
-        e.insert(QStringLiteral("TAVRIK_CHILD_ATTACH"), s.attach.join(u','));
-        e.insert(QStringLiteral("TAVRIK_CHILD_FOLDER"), s.dataFolder);
-        e.insert(QStringLiteral("TAVRIK_CHILD_HOST"), s.host);
-        e.insert(QStringLiteral("TAVRIK_CHILD_PORT"), QString::number(s.port));
-        e.insert(QStringLiteral("TAVRIK_CHILD_USER"), s.user);
-        e.insert(QStringLiteral("TAVRIK_CHILD_PASSWORD"), s.password);
-        e.insert(QStringLiteral("TAVRIK_CHILD_PGDB"), s.pgDatabase);
+        QProcessEnvironment e = test::ChildEnvironment(inst().yearSettings());
         e.insert(QStringLiteral("TAVRIK_CHILD_TMPDB"), m_dir.path());
         e.insert(QStringLiteral("TAVRIK_CHILD_MODE"),
                  useLocal ? QStringLiteral("local") : QStringLiteral("server"));
         e.insert(QStringLiteral("TAVRIK_CHILD_TMPID"), QString::number(id));
-        if (stop.isEmpty())
-            e.remove(QStringLiteral("TAVRIK_ISSUE_STOP"));
-        else
-            e.insert(QStringLiteral("TAVRIK_ISSUE_STOP"), stop);
         QProcess p;
-        p.setProcessEnvironment(e);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=IssueCrashChild.IssueOneInvoice")});
-        EXPECT_TRUE(p.waitForStarted(30000));
-        QByteArray out;
-        if (!stop.isEmpty()) {
-            while (!out.contains(QByteArray(stop.toUtf8() + '\n')) &&
-                   p.state() == QProcess::Running)
-                if (p.waitForReadyRead(60000))
-                    out += p.readAllStandardOutput();
-                else
-                    break;
-            EXPECT_TRUE(out.contains(stop.toUtf8()))
-                << "the child did not reach " << qPrintable(stop);
-            p.kill();
-        }
-        p.waitForFinished(120000);
-        out += p.readAllStandardOutput();
+        const QByteArray out =
+            test::RunChild(p, e, QStringLiteral("IssueCrashChild.IssueOneInvoice"), stop.toUtf8());
         if (exitCode)
             *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         return QString::fromUtf8(out);

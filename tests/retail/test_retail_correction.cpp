@@ -4,8 +4,11 @@
 #include "database/procedures/login_setup.h"
 #include "database/procedures/retail_correction.h"
 #include "database/procedures/retail_issue.h"
+#include "database/procedures/retail_return.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
+#include "retail/RetailReview.h"
+#include "tests/retail/ChildProcess.h"
 #include "tests/retail/test_issue_fixture.h"
 
 #include "common/Clock.h"
@@ -39,17 +42,7 @@ TEST(CorrectionCrashChild, CorrectOneInvoice)
 {
     if (env("TAVRIK_CHILD_RNU").isEmpty())
         GTEST_SKIP() << "run by the kill test only";
-    db::ConnectionSettings s;
-    s.engine = env("TAVRIK_CHILD_ENGINE") == u"pg" ? db::Engine::PostgreSQL : db::Engine::SQLite;
-    s.database = env("TAVRIK_CHILD_DB");
-    s.attach = env("TAVRIK_CHILD_ATTACH").split(u',', Qt::SkipEmptyParts);
-    s.dataFolder = env("TAVRIK_CHILD_FOLDER");
-    s.host = env("TAVRIK_CHILD_HOST");
-    s.port = env("TAVRIK_CHILD_PORT").toInt();
-    s.user = env("TAVRIK_CHILD_USER");
-    s.password = env("TAVRIK_CHILD_PASSWORD");
-    s.pgDatabase = env("TAVRIK_CHILD_PGDB");
-    db::Connection server(s);
+    db::Connection server(test::ChildConnectionSettings());
     server.open();
     StoredProc sp(server, QStringLiteral("Correction_F_Store;1"));
     sp.param(QStringLiteral("R_Nu")) = env("TAVRIK_CHILD_RNU").toInt();
@@ -158,6 +151,19 @@ protected:
         const QByteArray wholeText = whole.toLatin1();
         const qint64 v = pays.size() ? newPayment(id, pays)
                                      : newPayment(id, {{"0", wholeText.constData(), "1101"}});
+        const Issued r = store(id, v);
+        EXPECT_GE(r.voucher, 0);
+        return r.rNu;
+    }
+
+    struct Issued
+    {
+        int voucher; // RETURN_VALUE
+        int rNu;
+    };
+    // Sodore_F_Store of working invoice `id` paid by `v`, by the acting cashier.
+    Issued store(qint64 id, qint64 v)
+    {
         StoredProc sp(year(), QStringLiteral("Sodore_F_Store;1"));
         sp.param(QStringLiteral("SC_Code")) = QStringLiteral("1");
         sp.param(QStringLiteral("F_TmpID")) = qlonglong(id);
@@ -166,8 +172,7 @@ protected:
         sp.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
         sp.param(QStringLiteral("ActiveShiftID")) = qlonglong(shift);
         sp.execProc();
-        EXPECT_GE(sp.returnValue(), 0);
-        return sp.param(QStringLiteral("R_Nu")).asInteger();
+        return {sp.returnValue(), sp.param(QStringLiteral("R_Nu")).asInteger()};
     }
 
     int copyOf(int rNu)
@@ -267,17 +272,10 @@ TEST_P(Correction, ACorrectionKeepsItsNumbersAndTheStockAndPaymentsFollowTheLine
                  "TmpHFactor");
     const QByteArray whole = payable(id).toString().toLatin1();
     const qint64 v = newPayment(id, {{"0", whole.constData(), "1101"}});
-    StoredProc sp(year(), QStringLiteral("Sodore_F_Store;1"));
-    sp.param(QStringLiteral("SC_Code")) = QStringLiteral("1");
-    sp.param(QStringLiteral("F_TmpID")) = qlonglong(id);
-    sp.param(QStringLiteral("V_TmpID")) = qlonglong(v);
-    sp.param(QStringLiteral("Cash_Code")) = QStringLiteral("1");
-    sp.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
-    sp.param(QStringLiteral("ActiveShiftID")) = qlonglong(shift);
-    sp.execProc();
-    const int voucher = sp.returnValue();
+    const Issued issued = store(id, v);
+    const int voucher = issued.voucher;
     ASSERT_GT(voucher, 0);
-    const int rNu = sp.param(QStringLiteral("R_Nu")).asInteger();
+    const int rNu = issued.rNu;
     const int daily = value("SELECT R_NuOnDAte FROM H_Retail WHERE R_Nu = :R", rNu).toInt();
     const int sanadA = value("SELECT Sanad_Num FROM H_Retail WHERE R_Nu = :R", rNu).toInt();
 
@@ -514,6 +512,112 @@ TEST_P(Correction, ARefusedOrFailedCorrectionLeavesTheInvoiceWhole)
     }
 }
 
+// A sales return copied from an issued invoice took goods back: the invoice is not deleted,
+// nor corrected below what came back of any goods item, and neither refusal writes anything;
+// a correction that keeps at least what came back passes.
+TEST_P(Correction, AnInvoiceKeepsWhatItsReturnsTookBack)
+{
+    for (const char* sql : {
+             "INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, Has_Child) VALUES "
+             "('6102', 'برگشت از فروش', 4, 0)",
+             "UPDATE AutoCode SET Acc_BFO = '6102'",
+         })
+        exec(year(), sql);
+    const int rNu = issue({{"0001", "2", "720000"}, {"0007", "1", "11500000"}});
+    ASSERT_GT(rNu, 0);
+    const int other = issue({{"0001", "1", "720000"}});
+    ASSERT_GT(other, 0);
+    {
+        // 1.5 of 0001 comes back from the first invoice.
+        StoredProc cp(year(), QStringLiteral("createtmpFromFactor;1"));
+        cp.param(QStringLiteral("NuFactor")) = rNu;
+        cp.param(QStringLiteral("SourceKind")) = 4;
+        cp.param(QStringLiteral("DestKind")) = 3;
+        cp.param(QStringLiteral("TmpFactorID")).setOutput();
+        cp.execProc();
+        ASSERT_EQ(cp.returnValue(), database::CopyAnswer::Copied);
+        const qint64 tmp = cp.param(QStringLiteral("TmpFactorID")).asInt64();
+        exec(year(), "DELETE FROM TmpDFactor WHERE K_Code = '0007'");
+        exec(year(), "UPDATE TmpDFactor SET K_Qty1 = 1.5");
+        StoredProc sp(year(), QStringLiteral("Sodore_Bfo_Store;1"));
+        sp.param(QStringLiteral("SC_Code")) = QStringLiteral("1");
+        sp.param(QStringLiteral("TmpId")) = qlonglong(tmp);
+        sp.param(QStringLiteral("NuBFO")) = 1;
+        sp.param(QStringLiteral("Credit_Acc")) = QStringLiteral("1101");
+        sp.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
+        sp.param(QStringLiteral("Cash_Code")) = QStringLiteral("1");
+        sp.param(QStringLiteral("ActiveShiftID")) = qlonglong(shift);
+        sp.param(QStringLiteral("SodoreAutoPVAjh")) = false;
+        sp.param(QStringLiteral("Sg_NuSanad")).setInputOutput();
+        sp.execProc();
+        ASSERT_GE(sp.returnValue(), 0);
+    }
+    const QString returned =
+        Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM D_BFO")).toString();
+    ASSERT_EQ(returned, QStringLiteral("1"));
+
+    {
+        const QString before = snapshot();
+        EXPECT_EQ(remove(rNu), Del::HasReturns);
+        EXPECT_EQ(snapshot(), before);
+    }
+
+    struct Case
+    {
+        const char* what;
+        const char* qty0001; // nullptr: the line is left out
+        int answer;          // 0: the correction passes
+    } cases[] = {
+        {"below what came back", "1", Corr::BelowReturned},
+        {"the returned goods left out", nullptr, Corr::BelowReturned},
+        {"exactly what came back", "1.5", 0},
+        {"the goods that did not come back left out, 0001 kept", "2", 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        year().begin(false);
+        const int copy = copyOf(rNu);
+        ASSERT_GT(copy, 0);
+        if (k.qty0001)
+            Query(year(), QStringLiteral("UPDATE TmpDFactor SET K_Qty1 = :Q WHERE K_Code = "
+                                         "'0001'"))
+                .bind(QStringLiteral("Q"), qty(k.qty0001))
+                .exec();
+        else
+            exec(year(), "DELETE FROM TmpDFactor WHERE K_Code = '0001'");
+        if (k.answer == 0)
+            exec(year(), "DELETE FROM TmpDFactor WHERE K_Code = '0007'");
+        const qint64 v = cashFor(copy);
+        const QString before = snapshot();
+        const int rv = correct(rNu, copy, v);
+        if (k.answer != 0) {
+            EXPECT_EQ(rv, k.answer);
+            EXPECT_EQ(snapshot(), before);
+        } else {
+            EXPECT_GE(rv, 0);
+            EXPECT_EQ(Query::scalar(year(),
+                                    QStringLiteral("SELECT SUM(K_Qty1) FROM D_Retail "
+                                                   "WHERE R_Nu = :R"),
+                                    {{QStringLiteral("R"), Value(rNu)}})
+                          .toQuantity(),
+                      qty(k.qty0001));
+        }
+        year().rollback();
+    }
+
+    // An invoice without returns is still deleted; the return keeps its lines.
+    EXPECT_EQ(remove(other), Del::Deleted);
+    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM D_BFO")).toString(),
+              returned);
+    // The window shows either refusal as a failure, in the procedure's own words.
+    for (const int rv : {Del::HasReturns, Corr::BelowReturned}) {
+        EXPECT_TRUE(retail::CorrectionRefusalText(rv).isEmpty());
+        EXPECT_TRUE(retail::DeleteRefusalText(rv).isEmpty());
+    }
+    EXPECT_FALSE(database::ActingRefusalText(Del::HasReturns, true).isEmpty());
+    EXPECT_FALSE(database::ActingRefusalText(Corr::BelowReturned, false).isEmpty());
+}
+
 TEST_P(Correction, TheCopyAndTheCheckAnswerForTheInvoiceAsItStands)
 {
     const int rNu = issue({{"0001", "2", "720000"}});
@@ -648,44 +752,15 @@ TEST_P(Correction, AKilledCorrectionLeavesTheInvoiceAsItWas)
         const qint64 v = cashFor(copy);
         const QString before = snapshot();
 
-        const db::ConnectionSettings s = inst().yearSettings();
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("TAVRIK_CHILD_ENGINE"), s.engine == db::Engine::PostgreSQL
-                                                            ? QStringLiteral("pg")
-                                                            : QStringLiteral("sqlite"));
-        e.insert(QStringLiteral("TAVRIK_CHILD_DB"), s.database);
-        e.insert(QStringLiteral("TAVRIK_CHILD_ATTACH"), s.attach.join(u','));
-        e.insert(QStringLiteral("TAVRIK_CHILD_FOLDER"), s.dataFolder);
-        e.insert(QStringLiteral("TAVRIK_CHILD_HOST"), s.host);
-        e.insert(QStringLiteral("TAVRIK_CHILD_PORT"), QString::number(s.port));
-        e.insert(QStringLiteral("TAVRIK_CHILD_USER"), s.user);
-        e.insert(QStringLiteral("TAVRIK_CHILD_PASSWORD"), s.password);
-        e.insert(QStringLiteral("TAVRIK_CHILD_PGDB"), s.pgDatabase);
+        QProcessEnvironment e = test::ChildEnvironment(inst().yearSettings());
         e.insert(QStringLiteral("TAVRIK_CHILD_RNU"), QString::number(rNu));
         e.insert(QStringLiteral("TAVRIK_CHILD_COPY"), QString::number(copy));
         e.insert(QStringLiteral("TAVRIK_CHILD_PAYMENT"), QString::number(v));
         e.insert(QStringLiteral("TAVRIK_CHILD_SHIFT"), QString::number(shift));
         const QByteArray point(stop);
-        if (point.isEmpty())
-            e.remove(QStringLiteral("TAVRIK_ISSUE_STOP"));
-        else
-            e.insert(QStringLiteral("TAVRIK_ISSUE_STOP"), QString::fromLatin1(point));
         QProcess p;
-        p.setProcessEnvironment(e);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=CorrectionCrashChild.CorrectOneInvoice")});
-        ASSERT_TRUE(p.waitForStarted(30000));
-        QByteArray out;
-        if (!point.isEmpty()) {
-            while (!out.contains(QByteArray(point + '\n')) && p.state() == QProcess::Running &&
-                   p.waitForReadyRead(60000))
-                out += p.readAllStandardOutput();
-            EXPECT_TRUE(out.contains(point)) << "the child did not reach " << stop;
-            p.kill();
-        }
-        p.waitForFinished(120000);
-        out += p.readAllStandardOutput();
+        const QByteArray out =
+            test::RunChild(p, e, QStringLiteral("CorrectionCrashChild.CorrectOneInvoice"), point);
         if (point.isEmpty()) {
             // Run to its end, the correction is stored.
             EXPECT_TRUE(out.contains("corrected ")) << out.constData();
