@@ -15,14 +15,13 @@ using namespace tavrik::test::x;
 TEST(ReviewOnX, ACashierCorrectsTheLastSaleAndTheStoredInvoiceChanges)
 {
     TAVRIK_START_X_DISPLAY(x);
-    QTemporaryDir dir;
-    const QString data = dir.filePath(QStringLiteral("data"));
-    const QProcessEnvironment env = programEnvironment(
-        dir.path(), x.display,
+    const DemoFolder demo(
+        x.display,
         QStringLiteral("tavrik.mainform.info=true;tavrik.retail.info=true;tavrik.payment.info="
                        "true;tavrik.retail.review.info=true;tavrik.retail.review.lines.info=true;"
                        "tavrik.focus.info=true"));
-    const QString yearFile = MakeDemo(QStringLiteral(TAVRIK_ADMIN_PATH), data, env);
+    const QProcessEnvironment& env = demo.env;
+    const QString& yearFile = demo.yearFile;
     ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
     // The automatic save pays into the store's default cash box.
     if (SqliteValue(yearFile, QStringLiteral("SELECT COALESCE(MAX(D_Sandogh), '') FROM "
@@ -47,14 +46,12 @@ TEST(ReviewOnX, ACashierCorrectsTheLastSaleAndTheStoredInvoiceChanges)
                               "WHERE Barcode = ?)"),
                {barcode});
 
-    RunningProgram running(env);
-    QProcess& program = running.process;
-    ASSERT_TRUE(program.waitForStarted(10000));
-    ProgramOutput out(program);
-    const XKeys keys{env, 150};
-    QString mainWindow;
-    const QString failed = LogInAsDemo(keys, out, &mainWindow);
-    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    DemoProgram app(env, 150);
+    ASSERT_TRUE(app.failed.isEmpty()) << app.failed.toStdString();
+    QProcess& program = app.running.process;
+    ProgramOutput& out = app.out;
+    const XKeys& keys = app.keys;
+    const QString& mainWindow = app.mainWindow;
 
     // The sale: one unit, issued by hand without a receipt, paid in cash in the payment window.
     keys.key("ctrl+f");
