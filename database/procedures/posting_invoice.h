@@ -72,6 +72,35 @@ inline QList<WorkingLine> ReadWorkingLines(db::Connection& c, qint64 F)
     return lines;
 }
 
+// Writes the working lines under an issued document's number. `insert` names the table and its
+// columns and takes :N (the number), :A, :K, :Kind, :Q1, :Q2, :P, :SP, :T, :Tax, :Duty, :Pr and
+// :Desc. A line without a warehouse takes `defaultWarehouse`; with `emptyWarehouseAsNull` a
+// warehouse still empty is written as NULL.
+inline void WriteDocumentLines(db::Connection& c, const QString& insert, int number,
+                               const QList<WorkingLine>& lines, const QString& defaultWarehouse,
+                               bool emptyWarehouseAsNull)
+{
+    db::Query q(c, insert);
+    for (const WorkingLine& l : lines) {
+        const QString warehouse = l.A_Code.isEmpty() ? defaultWarehouse : l.A_Code;
+        q.bind(QStringLiteral("N"), number)
+            .bind(QStringLiteral("A"),
+                  emptyWarehouseAsNull ? TextOrNull(warehouse) : db::Value(warehouse))
+            .bind(QStringLiteral("K"), l.K_Code)
+            .bind(QStringLiteral("Kind"), l.K_Kind)
+            .bind(QStringLiteral("Q1"), l.K_Qty1)
+            .bind(QStringLiteral("Q2"), l.K_Qty2)
+            .bind(QStringLiteral("P"), l.Price)
+            .bind(QStringLiteral("SP"), l.Sum_Price)
+            .bind(QStringLiteral("T"), l.Takhfif)
+            .bind(QStringLiteral("Tax"), l.K_Tax)
+            .bind(QStringLiteral("Duty"), l.K_Duty)
+            .bind(QStringLiteral("Pr"), l.K_Profit)
+            .bind(QStringLiteral("Desc"), TextOrNull(l.K_Desc))
+            .exec();
+    }
+}
+
 // The additions and deductions of working invoice `F` that carry an amount, with the heading
 // of their kind; std::nullopt when one of them has no heading to be posted to.
 inline std::optional<QList<WorkingItem>> ReadWorkingItems(db::Connection& c, qint64 F)

@@ -458,27 +458,12 @@ RetailPostResult PostRetailInvoice(db::Connection& db, const RetailPostInput& in
             .bind(QStringLiteral("FD"), tavrik::DateTimeToSolarText(factorDate.date()))
             .exec();
     }
-    {
-        Query q(db, QStringLiteral("INSERT INTO D_Retail (R_Nu, A_Code, K_Code, K_Kind, K_Qty1, "
-                                   "K_Qty2, Price, Sum_Price, Sum_Takhfif, Tax, Duty, K_Profit, "
-                                   "K_Desc) VALUES (:R, :A, :K, :Kind, :Q1, :Q2, :P, :SP, :T, "
-                                   ":Tax, :Duty, :Pr, :Desc)"));
-        for (const Line& l : lines)
-            q.bind(QStringLiteral("R"), rNu)
-                .bind(QStringLiteral("A"), l.A_Code.isEmpty() ? defaultWarehouse : l.A_Code)
-                .bind(QStringLiteral("K"), l.K_Code)
-                .bind(QStringLiteral("Kind"), l.K_Kind)
-                .bind(QStringLiteral("Q1"), l.K_Qty1)
-                .bind(QStringLiteral("Q2"), l.K_Qty2)
-                .bind(QStringLiteral("P"), l.Price)
-                .bind(QStringLiteral("SP"), l.Sum_Price)
-                .bind(QStringLiteral("T"), l.Takhfif)
-                .bind(QStringLiteral("Tax"), l.K_Tax)
-                .bind(QStringLiteral("Duty"), l.K_Duty)
-                .bind(QStringLiteral("Pr"), l.K_Profit)
-                .bind(QStringLiteral("Desc"), textOrNull(l.K_Desc))
-                .exec();
-    }
+    tavrik::database::WriteDocumentLines(
+        db,
+        QStringLiteral("INSERT INTO D_Retail (R_Nu, A_Code, K_Code, K_Kind, K_Qty1, K_Qty2, Price, "
+                       "Sum_Price, Sum_Takhfif, Tax, Duty, K_Profit, K_Desc) VALUES (:N, :A, :K, "
+                       ":Kind, :Q1, :Q2, :P, :SP, :T, :Tax, :Duty, :Pr, :Desc)"),
+        rNu, lines, defaultWarehouse, false);
     // The additions and deductions as the working invoice held them, so that a correction
     // starts from them.
     Query(db, QStringLiteral("INSERT INTO D_RetailOU (R_Nu, OU_ID, OU_Price, OU_SanadDesc, "

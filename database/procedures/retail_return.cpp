@@ -357,28 +357,12 @@ REGISTER_PROCEDURE(
             }
             headerId = q.at(0).toInt64();
         }
-        {
-            Query q(db, QStringLiteral("INSERT INTO D_BFO (NuBFO, A_Code, K_Code, K_Kind, K_Qty1, "
-                                       "K_Qty2, Price, Sum_BFO, Sum_Takhfif, Tax, Duty, K_Profit, "
-                                       "K_Desc) VALUES (:N, :A, :K, :Kind, :Q1, :Q2, :P, :SP, :T, "
-                                       ":Tax, :Duty, :Pr, :Desc)"));
-            for (const Line& l : lines)
-                q.bind(QStringLiteral("N"), nuBfo)
-                    .bind(QStringLiteral("A"),
-                          textOrNull(l.A_Code.isEmpty() ? defaultWarehouse : l.A_Code))
-                    .bind(QStringLiteral("K"), l.K_Code)
-                    .bind(QStringLiteral("Kind"), l.K_Kind)
-                    .bind(QStringLiteral("Q1"), l.K_Qty1)
-                    .bind(QStringLiteral("Q2"), l.K_Qty2)
-                    .bind(QStringLiteral("P"), l.Price)
-                    .bind(QStringLiteral("SP"), l.Sum_Price)
-                    .bind(QStringLiteral("T"), l.Takhfif)
-                    .bind(QStringLiteral("Tax"), l.K_Tax)
-                    .bind(QStringLiteral("Duty"), l.K_Duty)
-                    .bind(QStringLiteral("Pr"), l.K_Profit)
-                    .bind(QStringLiteral("Desc"), textOrNull(l.K_Desc))
-                    .exec();
-        }
+        tavrik::database::WriteDocumentLines(
+            db,
+            QStringLiteral("INSERT INTO D_BFO (NuBFO, A_Code, K_Code, K_Kind, K_Qty1, K_Qty2, "
+                           "Price, Sum_BFO, Sum_Takhfif, Tax, Duty, K_Profit, K_Desc) VALUES (:N, "
+                           ":A, :K, :Kind, :Q1, :Q2, :P, :SP, :T, :Tax, :Duty, :Pr, :Desc)"),
+            nuBfo, lines, defaultWarehouse, true);
         PostStockMovements(db, date, moves);
         if (paysOut)
             Query(db, QStringLiteral("INSERT INTO Pos_BVajh (PSh_ID, HBFO_Id, PBV_Cash_Code, "
