@@ -135,9 +135,14 @@ TEST(SalesReturnOnX, TheLastSaleLessOneLineIsReturnedAndPaidBack)
     }
     ASSERT_TRUE(issuing.hasMatch()) << out.all().toStdString();
     EXPECT_EQ(issuing.captured(1), QStringLiteral("true"));
-    closeMessage(); // the issued message
-    const auto issued =
-        out.waitForMatch(QStringLiteral("issue 1 effect 0 voucher (\\d+) refund true"), 20000);
+    // The issued message; on a loaded machine it may show after the first Enter, so it is
+    // closed again while the issue has not been told.
+    QRegularExpressionMatch issued;
+    for (int i = 0; i < 4 && !issued.hasMatch(); ++i) {
+        closeMessage();
+        issued =
+            out.waitForMatch(QStringLiteral("issue 1 effect 0 voucher (\\d+) refund true"), 5000);
+    }
     ASSERT_TRUE(issued.hasMatch()) << out.all().toStdString();
     EXPECT_TRUE(out.waitForMatch(QStringLiteral("closed"), 10000).hasMatch())
         << out.all().toStdString();
