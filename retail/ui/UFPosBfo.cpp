@@ -12,6 +12,7 @@
 #include "common/PersianWords.h"
 #include "common/SolarCalendar.h"
 #include "database/procedures/retail_return.h"
+#include "documents/ui/ULessMojodi.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -83,8 +84,9 @@ TFPosBfo::TFPosBfo(QWidget* parent, db::Connection& year, app::TReportSupport* r
             return std::nullopt;
         return p.Selected_TH;
     };
-    showShortage = [](const QString& kind, qint64 tmpId) {
+    showShortage = [this](const QString& kind, qint64 tmpId) {
         qCInfo(lcReturn).noquote() << "shortage list" << kind << tmpId;
+        documents::ui::ShowShortageList(this, m_year, kind, tmpId);
     };
 
     Chr_Code.clear();

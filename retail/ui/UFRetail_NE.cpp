@@ -14,6 +14,7 @@
 #include "common/NumberText.h"
 #include "common/SolarCalendar.h"
 #include "common/ui/Teardown.h"
+#include "documents/ui/ULessMojodi.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "retail/IssueInvoice.h"
@@ -210,6 +211,9 @@ TFRetail_NE::TFRetail_NE(QWidget* parent, db::Connection& server)
     m_correction.yearBegin = app::YearBeginDate.date();
     m_correction.yearEnd = app::YearEndDate.date();
     m_correction.focus = [this](ReviewFocus f) { focusOn(f); };
+    m_correction.showShortageList = [this](const QString& kind, qint64 tmpId) {
+        documents::ui::ShowShortageList(this, m_server, kind, tmpId);
+    };
     try {
         m_correction.D_Sandogh =
             Query::scalar(m_server, QStringLiteral("SELECT D_Sandogh FROM Options_Store"))

@@ -13,6 +13,7 @@
 #include "common/NumberText.h"
 #include "common/SolarCalendar.h"
 #include "common/ui/Teardown.h"
+#include "documents/ui/ULessMojodi.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "retail/ReceiptPrint.h"
@@ -99,6 +100,10 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
         m_store = MakeServerStore(server);
     }
     m_issue = std::make_unique<InvoiceIssue>(*m_store, local);
+    // A refusal for short stock lists the shortages of the server's working copy.
+    m_issue->showShortageList = [this](const QString& kind, qint64 tempId) {
+        documents::ui::ShowShortageList(this, m_server, kind, tempId);
+    };
     m_display = new CustomerDisplay(this);
 
     auto* top = new QGridLayout;
