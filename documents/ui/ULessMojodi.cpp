@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcShortage, "tavrik.documents.shortage", QtWarningMsg)
 
@@ -116,8 +117,13 @@ void TFLessMojodi::FormShow()
     grid->setGridModel(model);
     delete m_model;
     m_model = model;
+    // The goods the list names (its first rows), for the log.
+    QStringList goods;
+    const int codeColumn = source->columnIndex(QStringLiteral("K_Code"));
+    for (int r = 0; codeColumn >= 0 && r < std::min(model->rowCount(), 20); ++r)
+        goods << model->displayText(r, codeColumn);
     qCInfo(lcShortage).noquote() << "shown" << LessTypeName(Less_Type) << "temp" << TempId << "rows"
-                                 << model->rowCount();
+                                 << model->rowCount() << "goods" << goods.join(u',');
     grid->setFocus();
 }
 

@@ -8,6 +8,8 @@
 #include "documents/ui/ULessMojodi.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
+#include "retail/ui/UFPosBfo.h"
+#include "retail/ui/UFRetail_NE.h"
 #include "retail/ui/URetail.h"
 #include "tests/retail/test_issue_fixture.h"
 
@@ -49,6 +51,37 @@ protected:
                 out << grid->gridModel()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
         return out;
     }
+};
+
+// Watches for the shortage window while a caller shows it modally: records what it shows and
+// closes it as a cashier would. Stops watching when destroyed.
+class ListCloser
+{
+public:
+    struct Seen
+    {
+        bool opened = false;
+        TLess_Type kind = LK_OnDel;
+        qint64 tempId = 0;
+        QWidget* owner = nullptr;
+        int rows = -1;
+    } seen;
+
+    ListCloser()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* list = qobject_cast<TFLessMojodi*>(QApplication::activeModalWidget());
+            if (!list)
+                return;
+            m_timer.stop();
+            seen = {true, list->Less_Type, list->TempId, list->parentWidget(), list->rowCount()};
+            QTest::keyClick(list, Qt::Key_Escape);
+        });
+        m_timer.start(10);
+    }
+
+private:
+    QTimer m_timer;
 };
 
 TEST_P(ShortageWindow, TheGoodsPageShowsItsCaptionsAndEscClosesWithOk)
@@ -114,28 +147,11 @@ TEST_P(ShortageWindow, TheSaleWindowsRefusalOpensTheListOfItsServerCopy)
     is.TmpFaktorID = id;
     is.payable = localStore->header(id)->Tot_Price;
 
-    struct Seen
-    {
-        bool opened = false;
-        TLess_Type kind = LK_OnDel;
-        qint64 tempId = 0;
-        QWidget* owner = nullptr;
-        int rows = -1;
-    } seen;
-    // The list is modal: look at it once it is up, then close it as a cashier would.
-    std::function<void()> look = [&] {
-        auto* list = qobject_cast<TFLessMojodi*>(QApplication::activeModalWidget());
-        if (!list) {
-            QTimer::singleShot(10, look);
-            return;
-        }
-        seen = {true, list->Less_Type, list->TempId, list->parentWidget(), list->rowCount()};
-        QTest::keyClick(list, Qt::Key_Escape);
-    };
-    QTimer::singleShot(0, look);
     test::ScriptedAnswerer answers;
     answers.answerMessage(mrYes);
+    ListCloser closer;
     EXPECT_FALSE(is.AutoIssue(false));
+    const ListCloser::Seen& seen = closer.seen;
     EXPECT_TRUE(answers.texts().contains(retail::IssueRefusalText(-4)));
     ASSERT_TRUE(seen.opened);
     EXPECT_EQ(seen.kind, LK_OnForosh);
@@ -144,6 +160,38 @@ TEST_P(ShortageWindow, TheSaleWindowsRefusalOpensTheListOfItsServerCopy)
     EXPECT_EQ(seen.owner, &window);
     EXPECT_EQ(seen.rows, 1);
     EXPECT_FALSE(window.findChild<TFLessMojodi*>());
+}
+
+TEST_P(ShortageWindow, EveryCounterWindowOpensTheListOverItself)
+{
+    app::ActiveCashCode = QStringLiteral("1");
+    app::ActiveCashierCode = QStringLiteral("7");
+    app::Opt = app::TOptionValues();
+    retail::ui::TFRetail sale(nullptr, year(), &local, false);
+    retail::ui::TFRetail_NE review(nullptr, year());
+    retail::ui::TFPosBfo salesReturn(nullptr, year());
+    using Hook = std::function<void(const QString&, qint64)>;
+    const std::pair<QWidget*, Hook> callers[] = {
+        {&sale, sale.issue().showShortageList},
+        {&review, review.correction().showShortageList},
+        {&salesReturn, salesReturn.showShortage},
+    };
+    for (const auto& [owner, hook] : callers) {
+        SCOPED_TRACE(owner->objectName().toStdString());
+        ASSERT_TRUE(hook);
+        ListCloser closer;
+        hook(QStringLiteral("LE_OnForosh"), 77);
+        const ListCloser::Seen& seen = closer.seen;
+        ASSERT_TRUE(seen.opened);
+        EXPECT_EQ(seen.kind, LE_OnForosh);
+        EXPECT_EQ(seen.tempId, 77);
+        EXPECT_EQ(seen.owner, owner);
+        EXPECT_FALSE(owner->findChild<TFLessMojodi*>()) << "the list is freed";
+        // A name that is no kind opens nothing.
+        ListCloser none;
+        hook(QStringLiteral("LE_OnForosh'--"), 77);
+        EXPECT_FALSE(none.seen.opened);
+    }
 }
 
 } // namespace
