@@ -61,7 +61,8 @@ GridSource goodsList()
         "R.K_Code LEFT JOIN (SELECT X.A_Code, X.K_Code, SUM(X.Kr_Out - X.Kr_In) AS Back FROM "
         "Kardex X JOIN TmpHFactor H ON H.Id = :T AND X.Doc_Nu = H.NuFactor JOIN H_Retail HR ON "
         "HR.R_Nu = H.NuFactor WHERE X.Kr_Kind = 'RE' GROUP BY X.A_Code, X.K_Code) B ON B.A_Code "
-        "= R.A_Code AND B.K_Code = R.K_Code) Q WHERE Q.Ctrl = 1 AND ROUND(Q.request - Q.Mojodi, "
+        "= R.A_Code AND B.K_Code = R.K_Code) Q WHERE Q.Ctrl = 1 AND Q.request > 0 AND "
+        "ROUND(Q.request - Q.Mojodi, "
         "3) > 0) S";
     g.key = "S.RowKey";
     g.columns = {
@@ -90,7 +91,8 @@ GridSource modelList()
         "K_Code, TRIM(T.Val) AS M_Code, SUM(T.Qty) AS request FROM Tmp_Model T WHERE "
         "T.TmpHeader_id = :T GROUP BY TRIM(T.A_Code), TRIM(T.K_Code), TRIM(T.Val)) R JOIN KalaId K "
         "ON K.K_Code = R.K_Code LEFT JOIN AnbarId A ON A.A_Code = R.A_Code LEFT JOIN Model M ON "
-        "M.M_Code = R.M_Code) Q WHERE Q.Ctrl = 1 AND ROUND(Q.request - Q.Mojodi, 3) > 0) S";
+        "M.M_Code = R.M_Code) Q WHERE Q.Ctrl = 1 AND Q.request > 0 AND ROUND(Q.request - Q.Mojodi, "
+        "3) > 0) S";
     g.key = "S.RowKey";
     g.columns = {
         col("Kasry", QStringLiteral("کسري"), "S.Kasry", ColumnKind::Quantity),
@@ -142,7 +144,8 @@ GridSource expiryList()
         "FROM (SELECT TRIM(T.A_Code) AS A_Code, TRIM(T.K_Code) AS K_Code, TRIM(T.Val) AS "
         "Exp_ShDate, SUM(T.Qty) AS request FROM Tmp_Exp T WHERE T.TmpHeader_id = :T GROUP BY "
         "TRIM(T.A_Code), TRIM(T.K_Code), TRIM(T.Val)) R JOIN KalaId K ON K.K_Code = R.K_Code LEFT "
-        "JOIN AnbarId A ON A.A_Code = R.A_Code) Q WHERE Q.Ctrl = 1 AND ROUND(Q.request - "
+        "JOIN AnbarId A ON A.A_Code = R.A_Code) Q WHERE Q.Ctrl = 1 AND Q.request > 0 AND "
+        "ROUND(Q.request - "
         "Q.Mojodi, 3) > 0) S";
     g.key = "S.RowKey";
     g.columns = {
@@ -176,7 +179,8 @@ GridSource serialList()
         "0 END AS Ctrl FROM (SELECT TRIM(T.A_Code) AS A_Code, TRIM(T.K_Code) AS K_Code, "
         "TRIM(T.Val) AS SerialNu, COUNT(*) AS request FROM Tmp_Serial T WHERE T.TmpHeader_id = :T "
         "GROUP BY TRIM(T.A_Code), TRIM(T.K_Code), TRIM(T.Val)) R JOIN KalaId K ON K.K_Code = "
-        "R.K_Code LEFT JOIN AnbarId A ON A.A_Code = R.A_Code) Q WHERE Q.Ctrl = 1 AND "
+        "R.K_Code LEFT JOIN AnbarId A ON A.A_Code = R.A_Code) Q WHERE Q.Ctrl = 1 AND Q.request > 0 "
+        "AND "
         "ROUND(Q.request - Q.Mojodi, 3) > 0) S";
     g.key = "S.RowKey";
     g.columns = {
