@@ -1,6 +1,9 @@
 // The stock-shortage lists of a temporary invoice on both engines: which goods a list names and
 // with what request and stock, that it names what the issue refused for (for the server's copy
 // of a local invoice too), the stock a correction copy counts back, and the tracking kinds.
+#include "common/Clock.h"
+#include "database/procedures/login_setup.h"
+#include "database/procedures/retail_correction.h"
 #include "documents/ShortageList.h"
 #include "platform/db/StoredProc.h"
 #include "tests/retail/test_issue_fixture.h"
@@ -159,8 +162,43 @@ TEST_P(Shortage, TheListNamesWhatTheIssueRefusedFor)
     }
 }
 
-TEST_P(Shortage, ACorrectionCopyCountsBackWhatItsInvoiceTook)
+TEST_P(Shortage, ACorrectionCopyCountsBackWhatItsInvoiceTookAsTheCorrectionDoes)
 {
+    // A cashier who may correct invoices, in an open shift.
+    exec(year(), "INSERT INTO CashierGroup (ChrG_Id, ChrG_Name, ChrG_Capability) VALUES (1, "
+                 "'همه', '11111111111111111111')");
+    exec(year(), "UPDATE Cashier SET Chr_GroupId = 1 WHERE Chr_Code = '7'");
+    const QDate today = Clock::now().date();
+    const database::ScheduleRows schedule =
+        database::AddSchedule(year(), QStringLiteral("روز"), today.addDays(-1), today.addDays(1),
+                              {{QStringLiteral("00:00:00"), QStringLiteral("23:59:59")}});
+    const qint64 shift = database::OpenShift(year(), schedule.shiftRowIds.at(0), today);
+    // The copy paid again in cash, then Correction_F_Store's answer.
+    const auto correct = [&](int rNu, qint64 copy) {
+        db::StoredProc h(year(), QStringLiteral("New_TmpH_Daryaft_VajhPOS;1"));
+        h.param(QStringLiteral("TmpHFoID")) = qlonglong(copy);
+        h.param(QStringLiteral("Ch_Code")) = QStringLiteral("1");
+        h.param(QStringLiteral("Chr_Code")) = QStringLiteral("7");
+        h.execProc();
+        const qint64 v = h.returnValue();
+        db::StoredProc d(year(), QStringLiteral("N_TmpVajh_Record;1"));
+        d.param(QStringLiteral("V_Id")) = qlonglong(v);
+        d.param(QStringLiteral("V_kind")) = QStringLiteral("0");
+        d.param(QStringLiteral("V_Price")) = serverStore->header(copy)->Tot_Price;
+        d.param(QStringLiteral("V_Date")) = Clock::now();
+        d.param(QStringLiteral("Dt_Acc")) = QStringLiteral("1101");
+        d.execProc();
+        db::StoredProc sp(year(), QStringLiteral("Correction_F_Store;1"));
+        sp.param(QStringLiteral("R_Nu")) = rNu;
+        sp.param(QStringLiteral("F_TmpID")) = qlonglong(copy);
+        sp.param(QStringLiteral("V_TmpID")) = qlonglong(v);
+        sp.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
+        sp.param(QStringLiteral("Cash_Code")) = QStringLiteral("1");
+        sp.param(QStringLiteral("ActiveShiftID")) = qlonglong(shift);
+        sp.execProc();
+        return sp.returnValue();
+    };
+
     exec(year(), "UPDATE KalaId SET CtrMojodi = 1 WHERE K_Code = '0001'");
     setStock("0001", "2");
     const qint64 id = invoice(*serverStore, {{"0001", "2", "720000"}});
@@ -189,6 +227,14 @@ TEST_P(Shortage, ACorrectionCopyCountsBackWhatItsInvoiceTook)
     // A new invoice of the same goods has no invoice to count back.
     const qint64 other = invoice(*serverStore, {{"0001", "1", "720000"}});
     EXPECT_EQ(goodsList(other), QStringList{QStringLiteral("0001 1 0 1")});
+
+    // The correction refuses what the list names and takes what it does not.
+    EXPECT_EQ(correct(is->R_Nu, copy), database::CorrectionAnswer::StockShort);
+    Query(year(), QStringLiteral("UPDATE TmpDFactor SET K_Qty1 = 2 WHERE Id = :T"))
+        .bind(QStringLiteral("T"), qlonglong(copy))
+        .exec();
+    EXPECT_EQ(goodsList(copy), QStringList());
+    EXPECT_GE(correct(is->R_Nu, copy), 0);
 }
 
 TEST_P(Shortage, TheTrackingListsNameTheirShortRows)
