@@ -70,12 +70,13 @@ TEST(ShortageOnX, ARefusedIssueShowsTheShortGoods)
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("payment confirmed"), 20000).hasMatch())
         << out.all().toStdString();
     // The refusal's message, then the question, whose default answer is Yes.
-    QThread::msleep(1000);
-    keys.focusNewest(program.processId());
-    keys.key("Return");
-    QThread::msleep(1000);
-    keys.focusNewest(program.processId());
-    keys.key("Return");
+    for (const char* title : {"اطلاع", "تاييد"}) {
+        const QString box = waitForWindow(QString::fromUtf8(title), env, 20000);
+        ASSERT_FALSE(box.isEmpty()) << title << "\n" << out.all().toStdString();
+        keys.focus(box);
+        keys.key("Return");
+        QThread::msleep(300);
+    }
 
     const auto shown = out.waitForMatch(
         QStringLiteral("shown LK_OnForosh temp (\\d+) rows (\\d+) goods (\\S*)"), 20000);
