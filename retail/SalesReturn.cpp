@@ -102,21 +102,33 @@ PartyBalance BalanceOf(Currency debit, Currency credit)
     return b;
 }
 
+namespace {
+
+// The person's debits and credits by usp_Guy_ReView; a wrong code shows its message, and any
+// refusal counts as zero. A database error is thrown.
+std::pair<Currency, Currency> GuyDebitsAndCredits(db::Connection& c, const QString& guyCode)
+{
+    StoredProc sp(c, QStringLiteral("usp_Guy_ReView;1"));
+    sp.param(QStringLiteral("Guy_Code")) = guyCode;
+    sp.param(QStringLiteral("_SumBedeh")).setOutput();
+    sp.param(QStringLiteral("_SumBestan")).setOutput();
+    sp.execProc();
+    const int rv = sp.returnValue();
+    if (rv == -1)
+        ShowInfoMessage(ReturnTexts::WrongGuy);
+    if (rv != 0)
+        return {};
+    return {sp.param(QStringLiteral("_SumBedeh")).asCurrency(),
+            sp.param(QStringLiteral("_SumBestan")).asCurrency()};
+}
+
+} // namespace
+
 std::optional<PartyBalance> ReadGuyBalance(db::Connection& c, const QString& guyCode)
 {
     try {
-        StoredProc sp(c, QStringLiteral("usp_Guy_ReView;1"));
-        sp.param(QStringLiteral("Guy_Code")) = guyCode;
-        sp.param(QStringLiteral("_SumBedeh")).setOutput();
-        sp.param(QStringLiteral("_SumBestan")).setOutput();
-        sp.execProc();
-        const int rv = sp.returnValue();
-        if (rv == -1)
-            ShowInfoMessage(ReturnTexts::WrongGuy);
-        if (rv != 0)
-            return BalanceOf({}, {});
-        return BalanceOf(sp.param(QStringLiteral("_SumBedeh")).asCurrency(),
-                         sp.param(QStringLiteral("_SumBestan")).asCurrency());
+        const auto [debit, credit] = GuyDebitsAndCredits(c, guyCode);
+        return BalanceOf(debit, credit);
     } catch (const DbError&) {
         ShowInfoMessage(ReturnTexts::DbError);
         return std::nullopt;
@@ -237,17 +249,8 @@ std::optional<bool> AskRefundToDebtor(db::Connection& c, const QString& guyCode,
     Currency debt;
     if (!guyCode.trimmed().isEmpty()) {
         try {
-            StoredProc sp(c, QStringLiteral("usp_Guy_ReView;1"));
-            sp.param(QStringLiteral("Guy_Code")) = guyCode.trimmed();
-            sp.param(QStringLiteral("_SumBedeh")).setOutput();
-            sp.param(QStringLiteral("_SumBestan")).setOutput();
-            sp.execProc();
-            const int rv = sp.returnValue();
-            if (rv == -1)
-                ShowInfoMessage(ReturnTexts::WrongGuy);
-            else if (rv == 0)
-                debt = sp.param(QStringLiteral("_SumBedeh")).asCurrency() -
-                       sp.param(QStringLiteral("_SumBestan")).asCurrency();
+            const auto [debit, credit] = GuyDebitsAndCredits(c, guyCode.trimmed());
+            debt = debit - credit;
         } catch (const DbError&) {
             debt = Currency();
         }

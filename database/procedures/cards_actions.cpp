@@ -13,14 +13,9 @@ using tavrik::db::Value;
 
 namespace {
 
-Field in(ProcContext& c, const char* name)
-{
-    return c.in(QString::fromLatin1(name));
-}
-
 Value textOrNull(ProcContext& c, const char* name)
 {
-    const Field f = in(c, name);
+    const Field f = c.in(name);
     return f.isNull() ? Value::null(Value::Type::Text) : Value(f.toString());
 }
 
@@ -42,10 +37,10 @@ REGISTER_PROCEDURE(
      {"TA_ParentNU", In, Int64},
      {"LinkID", In, Int64}},
     [](ProcContext& c) {
-        const QString card = in(c, "CardSN").toString();
-        const Currency value = in(c, "TA_Value").toCurrency();
-        const QString kind = in(c, "TA_ActionKind").toString().trimmed();
-        const qint64 asked = in(c, "TA_NU").isNull() ? 0 : in(c, "TA_NU").toInt64();
+        const QString card = c.in("CardSN").toString();
+        const Currency value = c.in("TA_Value").toCurrency();
+        const QString kind = c.in("TA_ActionKind").toString().trimmed();
+        const qint64 asked = c.in("TA_NU").isNull() ? 0 : c.in("TA_NU").toInt64();
         if (asked > 0 &&
             Query::scalar(c.connection(),
                           QStringLiteral("SELECT COUNT(*) FROM GCard_TAction WHERE TA_NU = :N"),
@@ -95,14 +90,14 @@ REGISTER_PROCEDURE(
                                  "TA_Desc, TA_ParentNU, LinkID, TA_IsCommit, TA_IsCancel) VALUES "
                                  "(:S, :K, :T, :U, :D, :V, :A, :Desc, :P, :L, :C, 0) RETURNING "
                                  "TA_NU"));
-        const Field parent = in(c, "TA_ParentNU"), link = in(c, "LinkID");
+        const Field parent = c.in("TA_ParentNU"), link = c.in("LinkID");
         ins.bind(QStringLiteral("S"), card)
             .bind(QStringLiteral("K"), kind)
             .bind(QStringLiteral("T"), textOrNull(c, "TA_ActionType"))
             .bind(QStringLiteral("U"), textOrNull(c, "TA_User"))
-            .bind(QStringLiteral("D"), in(c, "TA_Date").isNull()
+            .bind(QStringLiteral("D"), c.in("TA_Date").isNull()
                                            ? Value::null(Value::Type::DateTime)
-                                           : Value(in(c, "TA_Date").toDateTime()))
+                                           : Value(c.in("TA_Date").toDateTime()))
             .bind(QStringLiteral("V"), value)
             .bind(QStringLiteral("A"), after)
             .bind(QStringLiteral("Desc"), textOrNull(c, "TA_Desc"))
@@ -123,7 +118,7 @@ REGISTER_PROCEDURE("GCardNotCommitRec", {{"CardSN", In, Text}}, [](ProcContext& 
     c.setReturn(Query::scalar(c.connection(),
                               QStringLiteral("SELECT COUNT(*) FROM GCard_TAction WHERE CardSN = "
                                              ":S AND TA_IsCommit = 0 AND TA_IsCancel = 0"),
-                              {{QStringLiteral("S"), Value(in(c, "CardSN").toString())}})
+                              {{QStringLiteral("S"), Value(c.in("CardSN").toString())}})
                     .toInt());
 });
 
@@ -131,14 +126,14 @@ REGISTER_PROCEDURE("GCardNotCommitRec", {{"CardSN", In, Text}}, [](ProcContext& 
 REGISTER_PROCEDURE("GCard_CommitAction", {{"TA_NU", In, Int64}}, [](ProcContext& c) {
     Query u(c.connection(), QStringLiteral("UPDATE GCard_TAction SET TA_IsCommit = 1 WHERE TA_NU "
                                            "= :N AND TA_IsCommit = 0 AND TA_IsCancel = 0"));
-    u.bind(QStringLiteral("N"), qlonglong(in(c, "TA_NU").toInt64())).exec();
+    u.bind(QStringLiteral("N"), qlonglong(c.in("TA_NU").toInt64())).exec();
     c.setReturn(u.rowsAffected() == 1 ? 1 : 0);
 });
 
 // The sale a pending transaction paid was abandoned: the amount goes back to the card.
 // RETURN_VALUE 1 cancelled, 0 not pending.
 REGISTER_PROCEDURE("GCard_CancelAction", {{"TA_NU", In, Int64}}, [](ProcContext& c) {
-    const qint64 nu = in(c, "TA_NU").toInt64();
+    const qint64 nu = c.in("TA_NU").toInt64();
     Query q(c.connection(), QStringLiteral("SELECT CardSN, TA_Value, TA_ActionKind FROM "
                                            "GCard_TAction WHERE TA_NU = :N AND TA_IsCommit = 0 "
                                            "AND TA_IsCancel = 0"));

@@ -133,20 +133,15 @@ namespace {
 
 using namespace tavrik::database;
 
-Field in(ProcContext& c, const char* name)
-{
-    return c.in(QString::fromLatin1(name));
-}
-
 // The refusal of the acting cashier, station and shift, or 0: the cashier's group must grant
 // the capability at `position`, the shift must be open for this station and cashier (opened
 // and neither closed nor closed for them), and the fiscal year must not be closed.
 int actingRefusal(ProcContext& c, int position)
 {
     auto& db = c.connection();
-    const QString cashier = in(c, "Cashier_Code").toString().trimmed();
-    const QString cash = in(c, "Cash_Code").toString().trimmed();
-    const Field shift = in(c, "ActiveShiftID");
+    const QString cashier = c.in("Cashier_Code").toString().trimmed();
+    const QString cash = c.in("Cash_Code").toString().trimmed();
+    const Field shift = c.in("ActiveShiftID");
     QString capability;
     {
         Query q(db, QStringLiteral("SELECT G.ChrG_Capability FROM Cashier C JOIN CashierGroup G "
@@ -196,7 +191,7 @@ std::optional<IssuedRetail> invoiceToChange(ProcContext& c, int position,
         c.refuse(rv);
         return std::nullopt;
     }
-    const Field rNu = in(c, "R_Nu");
+    const Field rNu = c.in("R_Nu");
     std::optional<IssuedRetail> issued =
         rNu.isNull() ? std::nullopt : ReadIssuedRetail(db, rNu.toInt());
     int refusal = 0;
@@ -362,12 +357,12 @@ REGISTER_PROCEDURE(
     "CanED_Factor", {{"F_Kind", In, Int}, {"Nu_factor", In, Int}, {"CanED", Out, Bool}},
     [](ProcContext& c) {
         c.out(QStringLiteral("CanED"), Value(false));
-        if (in(c, "F_Kind").toInt() != InvoiceKind::Retail || in(c, "Nu_factor").isNull()) {
+        if (c.in("F_Kind").toInt() != InvoiceKind::Retail || c.in("Nu_factor").isNull()) {
             c.setReturn(CanEditAnswer::NoInvoice);
             return;
         }
         Query q(c.connection(), QStringLiteral("SELECT Sanad_Num FROM H_Retail WHERE R_Nu = :R"));
-        q.bind(QStringLiteral("R"), in(c, "Nu_factor").toInt());
+        q.bind(QStringLiteral("R"), c.in("Nu_factor").toInt());
         if (!q.first()) {
             c.setReturn(CanEditAnswer::NoInvoice);
             return;
@@ -392,7 +387,7 @@ REGISTER_PROCEDURE(
     {{"R_Nu", In, Int}, {"Ch_Code", In, Text}, {"Chr_Code", In, Text}, {"CallForBfo", In, Int}},
     [](ProcContext& c) {
         auto& db = c.connection();
-        const Field rNuParam = in(c, "R_Nu");
+        const Field rNuParam = c.in("R_Nu");
         if (rNuParam.isNull()) {
             c.refuse(ViewAnswer::NoInvoice);
             return;
@@ -434,7 +429,7 @@ REGISTER_PROCEDURE(
         }
 
         const auto textParam = [&c](const char* name) {
-            const QString s = in(c, name).toString().trimmed();
+            const QString s = c.in(name).toString().trimmed();
             return s.isEmpty() ? Value::null(Value::Type::Text) : Value(s);
         };
         Query ins(db, QStringLiteral(
@@ -505,7 +500,7 @@ REGISTER_PROCEDURE("Correction_F_Store",
                        if (!issued)
                            return;
                        // The working copy must be this invoice's.
-                       const qint64 F = in(c, "F_TmpID").isNull() ? 0 : in(c, "F_TmpID").toInt64();
+                       const qint64 F = c.in("F_TmpID").isNull() ? 0 : c.in("F_TmpID").toInt64();
                        Query w(db, QStringLiteral("SELECT NuFactor FROM TmpHFactor WHERE Id = :F"));
                        w.bind(QStringLiteral("F"), qlonglong(F));
                        if (!w.first()) {
@@ -533,7 +528,7 @@ REGISTER_PROCEDURE("Correction_F_Store",
 
                        RetailPostInput input;
                        input.F = F;
-                       input.V = in(c, "V_TmpID").isNull() ? -1 : in(c, "V_TmpID").toInt64();
+                       input.V = c.in("V_TmpID").isNull() ? -1 : c.in("V_TmpID").toInt64();
                        input.keep = &*issued;
                        const RetailPostResult r = PostRetailInvoice(db, input);
                        if (r.refusal != RetailRefusal::None) {

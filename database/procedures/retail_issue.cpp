@@ -26,6 +26,7 @@
 using tavrik::Clock;
 using tavrik::Currency;
 using tavrik::Quantity;
+using tavrik::database::TextOrNull;
 using tavrik::db::Field;
 using tavrik::db::ProcContext;
 using tavrik::db::Query;
@@ -81,20 +82,10 @@ void IssueStopPoint(const char* point)
 
 namespace {
 
-Field in(ProcContext& c, const char* name)
-{
-    return c.in(QString::fromLatin1(name));
-}
-
 Value trimmedOrNull(ProcContext& c, const char* name)
 {
-    const QString s = in(c, name).toString().trimmed();
+    const QString s = c.in(name).toString().trimmed();
     return s.isEmpty() ? Value::null(Value::Type::Text) : Value(s);
-}
-
-Value textOrNull(const QString& s)
-{
-    return tavrik::database::TextOrNull(s);
 }
 
 using Line = tavrik::database::WorkingLine;
@@ -430,7 +421,7 @@ RetailPostResult PostRetailInvoice(db::Connection& db, const RetailPostInput& in
             .bind(QStringLiteral("Tot"), total)
             .bind(QStringLiteral("Paid"), paid)
             .bind(QStringLiteral("WS"), withVoucher ? 1 : 0)
-            .bind(QStringLiteral("DA"), textOrNull(partyAcc))
+            .bind(QStringLiteral("DA"), TextOrNull(partyAcc))
             .bind(QStringLiteral("D"), factorDate)
             .bind(QStringLiteral("Daily"),
                   daily > 0 ? Value(daily) : Value::null(Value::Type::Integer))
@@ -444,10 +435,10 @@ RetailPostResult PostRetailInvoice(db::Connection& db, const RetailPostInput& in
             .bind(QStringLiteral("BM"), bMobile)
             .bind(QStringLiteral("BNC"), keep ? keep->B_NationalCode : in.B_NationalCode)
             .bind(QStringLiteral("MP"), marketPrice)
-            .bind(QStringLiteral("MD"), textOrNull(marketDesc))
-            .bind(QStringLiteral("MC"), textOrNull(marketCode))
-            .bind(QStringLiteral("Msg"), textOrNull(messenger))
-            .bind(QStringLiteral("Note"), textOrNull(note))
+            .bind(QStringLiteral("MD"), TextOrNull(marketDesc))
+            .bind(QStringLiteral("MC"), TextOrNull(marketCode))
+            .bind(QStringLiteral("Msg"), TextOrNull(messenger))
+            .bind(QStringLiteral("Note"), TextOrNull(note))
             .bind(QStringLiteral("San"),
                   withVoucher ? Value(sanadA) : Value::null(Value::Type::Integer))
             .bind(QStringLiteral("Link"), qlonglong(linkId))
@@ -499,13 +490,13 @@ RetailPostResult PostRetailInvoice(db::Connection& db, const RetailPostInput& in
             q.bind(QStringLiteral("R"), rNu)
                 .bind(QStringLiteral("K"), p.kind.toInt())
                 .bind(QStringLiteral("P"), p.price)
-                .bind(QStringLiteral("Dt"), textOrNull(p.dtAcc))
-                .bind(QStringLiteral("No"), textOrNull(p.no))
+                .bind(QStringLiteral("Dt"), TextOrNull(p.dtAcc))
+                .bind(QStringLiteral("No"), TextOrNull(p.no))
                 .bind(QStringLiteral("D"), p.date.isValid() ? Value(p.date) : Value(now))
                 .bind(QStringLiteral("ShD"),
                       tavrik::DateTimeToSolarText((p.date.isValid() ? p.date : now).date()))
-                .bind(QStringLiteral("Se"), textOrNull(p.seAcc))
-                .bind(QStringLiteral("Desc"), textOrNull(p.desc))
+                .bind(QStringLiteral("Se"), TextOrNull(p.seAcc))
+                .bind(QStringLiteral("Desc"), TextOrNull(p.desc))
                 .exec();
     }
     if (const RetailPointsHook& hook = pointsHook())
@@ -625,14 +616,14 @@ REGISTER_PROCEDURE("Sodore_F_Store",
                        IssueStopPoint("issue-locked");
 
                        RetailPostInput input;
-                       input.F = in(c, "F_TmpID").toInt64();
-                       input.V = in(c, "V_TmpID").isNull() ? -1 : in(c, "V_TmpID").toInt64();
-                       input.cashCode = in(c, "Cash_Code").toString().trimmed();
-                       input.cashierCode = in(c, "Cashier_Code").toString().trimmed();
-                       input.guy = in(c, "SC_Code").toString().trimmed();
-                       input.shiftId = in(c, "ActiveShiftID").isNull()
+                       input.F = c.in("F_TmpID").toInt64();
+                       input.V = c.in("V_TmpID").isNull() ? -1 : c.in("V_TmpID").toInt64();
+                       input.cashCode = c.in("Cash_Code").toString().trimmed();
+                       input.cashierCode = c.in("Cashier_Code").toString().trimmed();
+                       input.guy = c.in("SC_Code").toString().trimmed();
+                       input.shiftId = c.in("ActiveShiftID").isNull()
                                            ? Value::null(Value::Type::Integer)
-                                           : Value(qlonglong(in(c, "ActiveShiftID").toInt64()));
+                                           : Value(qlonglong(c.in("ActiveShiftID").toInt64()));
                        input.B_Name = trimmedOrNull(c, "B_Name");
                        input.B_Addr = trimmedOrNull(c, "B_Addr");
                        input.B_Tel = trimmedOrNull(c, "B_Tel");

@@ -23,6 +23,7 @@
 using tavrik::Clock;
 using tavrik::Currency;
 using tavrik::Quantity;
+using tavrik::database::TextOrNull;
 using tavrik::db::Field;
 using tavrik::db::ProcContext;
 using tavrik::db::Query;
@@ -31,16 +32,6 @@ namespace Copy = tavrik::database::CopyAnswer;
 namespace Answer = tavrik::database::ReturnAnswer;
 
 namespace {
-
-Field in(ProcContext& c, const char* name)
-{
-    return c.in(QString::fromLatin1(name));
-}
-
-Value textOrNull(const QString& s)
-{
-    return tavrik::database::TextOrNull(s);
-}
 
 using Line = tavrik::database::WorkingLine;
 using Item = tavrik::database::WorkingItem;
@@ -69,11 +60,11 @@ REGISTER_PROCEDURE("createtmpFromFactor",
                    [](ProcContext& c) {
                        auto& db = c.connection();
                        c.out(QStringLiteral("TmpFactorID"), Value(qlonglong(0)));
-                       if (in(c, "SourceKind").toInt() != 4 || in(c, "DestKind").toInt() != 3) {
+                       if (c.in("SourceKind").toInt() != 4 || c.in("DestKind").toInt() != 3) {
                            c.refuse(Copy::Failed);
                            return;
                        }
-                       const int nu = in(c, "NuFactor").toInt();
+                       const int nu = c.in("NuFactor").toInt();
                        Query h(db, QStringLiteral("SELECT Cash_Code, Cashier_Code FROM H_Retail "
                                                   "WHERE R_Nu = :N"));
                        h.bind(QStringLiteral("N"), nu);
@@ -81,8 +72,8 @@ REGISTER_PROCEDURE("createtmpFromFactor",
                            c.refuse(Copy::NoInvoice);
                            return;
                        }
-                       QString ch = in(c, "Ch_Code").toString().trimmed();
-                       QString chr = in(c, "Chr_Code").toString().trimmed();
+                       QString ch = c.in("Ch_Code").toString().trimmed();
+                       QString chr = c.in("Chr_Code").toString().trimmed();
                        if (ch.isEmpty())
                            ch = h[u"Cash_Code"].toString().trimmed();
                        if (chr.isEmpty())
@@ -100,8 +91,8 @@ REGISTER_PROCEDURE("createtmpFromFactor",
                        Query ins(db, QStringLiteral("INSERT INTO TmpHFactor (Ch_Code, Chr_Code, "
                                                     "Tarikh_faktor, TmpH_Time, BfoSrc_RNu) VALUES "
                                                     "(:Ch, :Chr, :Now, :Now, :N) RETURNING Id"));
-                       ins.bind(QStringLiteral("Ch"), textOrNull(ch))
-                           .bind(QStringLiteral("Chr"), textOrNull(chr))
+                       ins.bind(QStringLiteral("Ch"), TextOrNull(ch))
+                           .bind(QStringLiteral("Chr"), TextOrNull(chr))
                            .bind(QStringLiteral("Now"), now)
                            .bind(QStringLiteral("N"), nu);
                        if (!ins.first()) {
@@ -141,14 +132,14 @@ REGISTER_PROCEDURE(
         Query(db, QStringLiteral("UPDATE Bfo_NumLock SET LastNum = LastNum + 1 WHERE Id = 1"))
             .exec();
 
-        const qint64 F = in(c, "TmpId").toInt64();
-        const int nuBfo = in(c, "NuBFO").isNull() ? 0 : in(c, "NuBFO").toInt();
-        const QString cashCode = in(c, "Cash_Code").toString().trimmed();
-        const QString cashierCode = in(c, "Cashier_Code").toString().trimmed();
-        const QString guy = in(c, "SC_Code").toString().trimmed();
-        const QString creditAcc = in(c, "Credit_Acc").toString().trimmed();
-        const bool refund = !in(c, "SodoreAutoPVAjh").isNull() && in(c, "SodoreAutoPVAjh").toBool();
-        const Field shiftField = in(c, "ActiveShiftID");
+        const qint64 F = c.in("TmpId").toInt64();
+        const int nuBfo = c.in("NuBFO").isNull() ? 0 : c.in("NuBFO").toInt();
+        const QString cashCode = c.in("Cash_Code").toString().trimmed();
+        const QString cashierCode = c.in("Cashier_Code").toString().trimmed();
+        const QString guy = c.in("SC_Code").toString().trimmed();
+        const QString creditAcc = c.in("Credit_Acc").toString().trimmed();
+        const bool refund = !c.in("SodoreAutoPVAjh").isNull() && c.in("SodoreAutoPVAjh").toBool();
+        const Field shiftField = c.in("ActiveShiftID");
         const Value shift = shiftField.isNull() ? Value::null(Value::Type::Integer)
                                                 : Value(qlonglong(shiftField.toInt64()));
 
@@ -330,7 +321,7 @@ REGISTER_PROCEDURE(
                 .bind(QStringLiteral("D"), date)
                 .bind(QStringLiteral("FD"), tavrik::DateTimeToSolarText(date.date()))
                 .bind(QStringLiteral("Now"), now)
-                .bind(QStringLiteral("Acc"), textOrNull(creditAcc))
+                .bind(QStringLiteral("Acc"), TextOrNull(creditAcc))
                 .bind(QStringLiteral("Link"), qlonglong(linkId))
                 .bind(QStringLiteral("SP"), sumPrice)
                 .bind(QStringLiteral("UT"), unTakhfif)
@@ -339,13 +330,13 @@ REGISTER_PROCEDURE(
                 .bind(QStringLiteral("Af"), afzayandeh)
                 .bind(QStringLiteral("Ka"), kahandeh)
                 .bind(QStringLiteral("Tot"), total)
-                .bind(QStringLiteral("G"), textOrNull(guy))
-                .bind(QStringLiteral("Ch"), textOrNull(cashCode))
-                .bind(QStringLiteral("Chr"), textOrNull(cashierCode))
+                .bind(QStringLiteral("G"), TextOrNull(guy))
+                .bind(QStringLiteral("Ch"), TextOrNull(cashCode))
+                .bind(QStringLiteral("Chr"), TextOrNull(cashierCode))
                 .bind(QStringLiteral("Sh"), shift)
-                .bind(QStringLiteral("Note"), textOrNull(note))
-                .bind(QStringLiteral("RN"), textOrNull(refNu))
-                .bind(QStringLiteral("RT"), textOrNull(refNote))
+                .bind(QStringLiteral("Note"), TextOrNull(note))
+                .bind(QStringLiteral("RN"), TextOrNull(refNu))
+                .bind(QStringLiteral("RT"), TextOrNull(refNote))
                 .bind(QStringLiteral("San"),
                       withVoucher ? Value(sanadA) : Value::null(Value::Type::Integer))
                 .bind(QStringLiteral("Src"),
@@ -371,8 +362,8 @@ REGISTER_PROCEDURE(
                                      ":D, :SD, :Desc)"))
                 .bind(QStringLiteral("Sh"), shift)
                 .bind(QStringLiteral("H"), qlonglong(headerId))
-                .bind(QStringLiteral("Ch"), textOrNull(cashCode))
-                .bind(QStringLiteral("Chr"), textOrNull(cashierCode))
+                .bind(QStringLiteral("Ch"), TextOrNull(cashCode))
+                .bind(QStringLiteral("Chr"), TextOrNull(cashierCode))
                 .bind(QStringLiteral("P"), total)
                 .bind(QStringLiteral("Acc"), cashBox)
                 .bind(QStringLiteral("D"), now)

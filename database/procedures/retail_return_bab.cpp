@@ -40,11 +40,6 @@ QString part(const QString& code, int sp, int len)
     return len > 0 ? code.mid(sp - 1, len).trimmed() : QString();
 }
 
-Field in(ProcContext& c, const char* name)
-{
-    return c.in(QString::fromLatin1(name));
-}
-
 } // namespace
 
 REGISTER_PROCEDURE(
@@ -71,9 +66,9 @@ REGISTER_PROCEDURE(
     [](ProcContext& c) {
         c.out(QStringLiteral("Id_NIR"), Value(qlonglong(0)));
         tavrik::db::Connection& db = c.connection();
-        const qint64 header = in(c, "Tmp_Id").toInt64();
-        const QString A_Code = in(c, "A_Code").toString();
-        const QString code = in(c, "BAB_Code").toString().trimmed();
+        const qint64 header = c.in("Tmp_Id").toInt64();
+        const QString A_Code = c.in("A_Code").toString();
+        const QString code = c.in("BAB_Code").toString().trimmed();
         if (Query::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TmpHFactor WHERE Id = :Id"),
                           {{QStringLiteral("Id"), qlonglong(header)}})
                 .toInt() == 0) {
@@ -85,7 +80,7 @@ REGISTER_PROCEDURE(
             Query q(db, QStringLiteral("SELECT BarLen, UserCodeSP, UserCodeLen, SerialSP, "
                                        "SerialLen, ExpSP, ExpLen FROM Options_BAB_Aggregate "
                                        "WHERE BAB_Kind = :Kind"));
-            q.bind(QStringLiteral("Kind"), in(c, "BAB_Kind").toString().trimmed());
+            q.bind(QStringLiteral("Kind"), c.in("BAB_Kind").toString().trimmed());
             if (!q.first()) {
                 c.refuse(-2);
                 return;
@@ -172,12 +167,12 @@ REGISTER_PROCEDURE(
             expiry = q.at(0).toString();
         }
         // A serial is one piece.
-        const Quantity qty = l.serialLen > 0 ? Quantity::fromWhole(1) : in(c, "K_Qty").toQuantity();
+        const Quantity qty = l.serialLen > 0 ? Quantity::fromWhole(1) : c.in("K_Qty").toQuantity();
         if (!(qty > Quantity())) {
             c.refuse(-1);
             return;
         }
-        tavrik::Currency price = in(c, "Price").toCurrency();
+        tavrik::Currency price = c.in("Price").toCurrency();
         if (!(price > tavrik::Currency()))
             price = listPrice;
         Quantity boxes;
@@ -186,11 +181,11 @@ REGISTER_PROCEDURE(
                 std::int64_t(tavrik::divideRounded(__int128(qty.scaled()) * 100,
                                                    __int128(nuInBox.scaled()), Rounding::Upward)) *
                 (Quantity::scale / 100));
-        QString kind = in(c, "K_Kind").toString().trimmed();
+        QString kind = c.in("K_Kind").toString().trimmed();
         if (kind.isEmpty())
             kind = QStringLiteral("F");
-        const Field desc = in(c, "K_Desc");
-        const Field award = in(c, "KAward_PId");
+        const Field desc = c.in("K_Desc");
+        const Field award = c.in("KAward_PId");
         Query ins(db, QStringLiteral("INSERT INTO TmpDFactor (Id, A_Code, K_Code, K_Desc, Price, "
                                      "K_Qty1, K_Qty2, Takhfif, K_Tax, K_Duty, K_Profit, Hazineh, "
                                      "K_Kind, KAward_PID) VALUES (:Id, :A, :K, :D, :P, :Q1, :Q2, "
@@ -203,10 +198,10 @@ REGISTER_PROCEDURE(
             .bind(QStringLiteral("P"), price)
             .bind(QStringLiteral("Q1"), qty)
             .bind(QStringLiteral("Q2"), boxes)
-            .bind(QStringLiteral("T"), in(c, "Takhfif").toCurrency())
-            .bind(QStringLiteral("Tax"), in(c, "K_Tax").toCurrency())
-            .bind(QStringLiteral("Pr"), in(c, "K_Profit").toCurrency())
-            .bind(QStringLiteral("H"), in(c, "Hazineh").toCurrency())
+            .bind(QStringLiteral("T"), c.in("Takhfif").toCurrency())
+            .bind(QStringLiteral("Tax"), c.in("K_Tax").toCurrency())
+            .bind(QStringLiteral("Pr"), c.in("K_Profit").toCurrency())
+            .bind(QStringLiteral("H"), c.in("Hazineh").toCurrency())
             .bind(QStringLiteral("Kind"), kind.left(1))
             .bind(QStringLiteral("Award"), award.isNull() ? Value::null(Value::Type::Integer)
                                                           : Value(qlonglong(award.toInt64())));

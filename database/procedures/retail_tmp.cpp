@@ -16,21 +16,16 @@ using tavrik::db::Value;
 
 namespace {
 
-Field in(ProcContext& c, const char* name)
-{
-    return c.in(QString::fromLatin1(name));
-}
-
 // A text parameter bound as it came: NULL stays NULL.
 Value textOrNull(ProcContext& c, const char* name)
 {
-    const Field f = in(c, name);
+    const Field f = c.in(name);
     return f.isNull() ? Value::null(Value::Type::Text) : Value(f.toString());
 }
 
 Value int64OrNull(ProcContext& c, const char* name)
 {
-    const Field f = in(c, name);
+    const Field f = c.in(name);
     return f.isNull() ? Value::null(Value::Type::Integer) : Value(qlonglong(f.toInt64()));
 }
 
@@ -98,7 +93,7 @@ REGISTER_PROCEDURE("N_TmpBill_Record",
                     {"Id_NIR", InOut, Int64}},
                    [](ProcContext& c) {
                        c.out(QStringLiteral("Id_NIR"), Value(qlonglong(0)));
-                       const qint64 header = in(c, "Tmp_Id").toInt64();
+                       const qint64 header = c.in("Tmp_Id").toInt64();
                        if (!Query::scalar(c.connection(),
                                           QStringLiteral("SELECT COUNT(*) FROM TmpHFactor WHERE "
                                                          "Id = :Id"),
@@ -107,7 +102,7 @@ REGISTER_PROCEDURE("N_TmpBill_Record",
                            c.refuse(-1);
                            return;
                        }
-                       QString kind = in(c, "K_Kind").toString().trimmed();
+                       QString kind = c.in("K_Kind").toString().trimmed();
                        if (kind.isEmpty())
                            kind = QStringLiteral("F");
                        if (kind.size() != 1) {
@@ -124,14 +119,14 @@ REGISTER_PROCEDURE("N_TmpBill_Record",
                            .bind(QStringLiteral("A"), textOrNull(c, "A_Code"))
                            .bind(QStringLiteral("K"), textOrNull(c, "K_Code"))
                            .bind(QStringLiteral("D"), textOrNull(c, "K_Desc"))
-                           .bind(QStringLiteral("P"), in(c, "Price").toCurrency())
-                           .bind(QStringLiteral("Q1"), in(c, "K_Qty").toQuantity())
-                           .bind(QStringLiteral("Q2"), in(c, "K_Qty2").toQuantity())
-                           .bind(QStringLiteral("T"), in(c, "Takhfif").toCurrency())
-                           .bind(QStringLiteral("Tax"), in(c, "K_Tax").toCurrency())
-                           .bind(QStringLiteral("Duty"), in(c, "K_Duty").toCurrency())
-                           .bind(QStringLiteral("Pr"), in(c, "K_Profit").toCurrency())
-                           .bind(QStringLiteral("H"), in(c, "Hazineh").toCurrency())
+                           .bind(QStringLiteral("P"), c.in("Price").toCurrency())
+                           .bind(QStringLiteral("Q1"), c.in("K_Qty").toQuantity())
+                           .bind(QStringLiteral("Q2"), c.in("K_Qty2").toQuantity())
+                           .bind(QStringLiteral("T"), c.in("Takhfif").toCurrency())
+                           .bind(QStringLiteral("Tax"), c.in("K_Tax").toCurrency())
+                           .bind(QStringLiteral("Duty"), c.in("K_Duty").toCurrency())
+                           .bind(QStringLiteral("Pr"), c.in("K_Profit").toCurrency())
+                           .bind(QStringLiteral("H"), c.in("Hazineh").toCurrency())
                            .bind(QStringLiteral("Kind"), kind)
                            .bind(QStringLiteral("Award"), int64OrNull(c, "KAward_PId"));
                        const qint64 id = insertReturningId(q);
@@ -155,10 +150,10 @@ REGISTER_PROCEDURE("N_TmpBill_OU",
                     {"NPointID", In, Int},
                     {"SUsedPoint", In, Int}},
                    [](ProcContext& c) {
-                       const qint64 header = in(c, "Tmp_Id").toInt64();
+                       const qint64 header = c.in("Tmp_Id").toInt64();
                        Query kind(c.connection(),
                                   QStringLiteral("SELECT OU_Kind FROM OU WHERE OU_Id = :Id"));
-                       kind.bind(QStringLiteral("Id"), in(c, "OU_Id").toInt());
+                       kind.bind(QStringLiteral("Id"), c.in("OU_Id").toInt());
                        const bool known = kind.first();
                        const int ouKind = known ? kind.at(0).toInt() : 0;
                        kind.close();
@@ -178,11 +173,11 @@ REGISTER_PROCEDURE("N_TmpBill_OU",
                                               "NPointID, SUsedPoint) VALUES (:H, :O, :P, :S, "
                                               ":DK, :DV, :K, :NP, :SP)"));
                        q.bind(QStringLiteral("H"), qlonglong(header))
-                           .bind(QStringLiteral("O"), in(c, "OU_Id").toInt())
-                           .bind(QStringLiteral("P"), in(c, "OU_Price").toCurrency())
+                           .bind(QStringLiteral("O"), c.in("OU_Id").toInt())
+                           .bind(QStringLiteral("P"), c.in("OU_Price").toCurrency())
                            .bind(QStringLiteral("S"), textOrNull(c, "OU_SanadDesc"))
                            .bind(QStringLiteral("DK"), textOrNull(c, "OU_DefKind"))
-                           .bind(QStringLiteral("DV"), in(c, "OU_DefValue").toCurrency())
+                           .bind(QStringLiteral("DV"), c.in("OU_DefValue").toCurrency())
                            .bind(QStringLiteral("K"), ouKind)
                            .bind(QStringLiteral("NP"), int64OrNull(c, "NPointID"))
                            .bind(QStringLiteral("SP"), int64OrNull(c, "SUsedPoint"))
@@ -203,10 +198,10 @@ REGISTER_PROCEDURE("N_TmpBill_OU",
                                                    "WHERE TmpHeader_id = :H AND A_Code = :A AND "  \
                                                    "K_Code = :K AND COALESCE(TmpDetail_RowId, 0) " \
                                                    "= 0"));                                        \
-            q.bind(QStringLiteral("P"), qlonglong(in(c, "Parent_RowId").toInt64()))                \
-                .bind(QStringLiteral("H"), qlonglong(in(c, "TmpHeader_id").toInt64()))             \
-                .bind(QStringLiteral("A"), in(c, "A_Code").toString())                             \
-                .bind(QStringLiteral("K"), in(c, "K_Code").toString())                             \
+            q.bind(QStringLiteral("P"), qlonglong(c.in("Parent_RowId").toInt64()))                 \
+                .bind(QStringLiteral("H"), qlonglong(c.in("TmpHeader_id").toInt64()))              \
+                .bind(QStringLiteral("A"), c.in("A_Code").toString())                              \
+                .bind(QStringLiteral("K"), c.in("K_Code").toString())                              \
                 .exec();                                                                           \
             c.setReturn(int(q.rowsAffected()));                                                    \
         })
@@ -245,10 +240,10 @@ REGISTER_PROCEDURE(
                          {"Bank_Cost", In, Money},   {"AutoId_SelectedExistsCheqe", In, Int64},
                          {"T_PS_AutoId", In, Int64}, {"T_FS_AutoId", In, Int64}},
     [](ProcContext& c) {
-        const qint64 header = in(c, "V_Id").toInt64();
-        const QString kind = in(c, "V_kind").toString().trimmed();
+        const qint64 header = c.in("V_Id").toInt64();
+        const QString kind = c.in("V_kind").toString().trimmed();
         const bool kindOk = kind.size() == 1 && kind[0] >= u'0' && kind[0] <= u'4';
-        if (!kindOk || in(c, "V_Price").isNull() ||
+        if (!kindOk || c.in("V_Price").isNull() ||
             Query::scalar(c.connection(),
                           QStringLiteral("SELECT COUNT(*) FROM TmpHVajh WHERE Id_Vajh = :Id"),
                           {{QStringLiteral("Id"), Value(qlonglong(header))}})
@@ -256,7 +251,7 @@ REGISTER_PROCEDURE(
             c.refuse(-1);
             return;
         }
-        const Field date = in(c, "V_Date");
+        const Field date = c.in("V_Date");
         Query q(c.connection(),
                 QStringLiteral(
                     "INSERT INTO TmpDVajh (V_Id, V_kind, V_No, V_Price, V_Date, V_Desc, "
@@ -268,7 +263,7 @@ REGISTER_PROCEDURE(
         q.bind(QStringLiteral("Id"), qlonglong(header))
             .bind(QStringLiteral("Kind"), kind)
             .bind(QStringLiteral("No"), textOrNull(c, "V_No"))
-            .bind(QStringLiteral("Price"), in(c, "V_Price").toCurrency())
+            .bind(QStringLiteral("Price"), c.in("V_Price").toCurrency())
             .bind(QStringLiteral("Desc"), textOrNull(c, "V_Desc"))
             .bind(QStringLiteral("UC"), textOrNull(c, "Ch_UserCode"))
             .bind(QStringLiteral("Jary"), textOrNull(c, "Ch_Jary"))
@@ -280,7 +275,7 @@ REGISTER_PROCEDURE(
             .bind(QStringLiteral("PAcc"), textOrNull(c, "Ch_P_AccBank"))
             .bind(QStringLiteral("Se"), textOrNull(c, "Se_Acc"))
             .bind(QStringLiteral("Dt"), textOrNull(c, "Dt_Acc"))
-            .bind(QStringLiteral("Cost"), in(c, "Bank_Cost").toCurrency())
+            .bind(QStringLiteral("Cost"), c.in("Bank_Cost").toCurrency())
             .bind(QStringLiteral("Ex"), int64OrNull(c, "AutoId_SelectedExistsCheqe"))
             .bind(QStringLiteral("PS"), int64OrNull(c, "T_PS_AutoId"))
             .bind(QStringLiteral("FS"), int64OrNull(c, "T_FS_AutoId"));

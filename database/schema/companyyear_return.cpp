@@ -33,10 +33,10 @@ REGISTER_SCHEMA_CODE(3400, CompanyYear, "sales returns of the counter", [](Conne
                          {"K_Profit", "@MONEY NOT NULL DEFAULT 0"},
                          {"K_Desc", "VARCHAR(250)"}});
     // A working copy of an issued invoice remembers it, so that its return cannot give back
-    // more than was sold.
-    addColumnsIfMissing(c, QStringLiteral("TmpHFactor"), {{"BfoSrc_RNu", "INTEGER"}});
-    addColumnsIfMissing(c, QStringLiteral("TmpHFactor"),
-                        {{"RefNote", "VARCHAR(250)"}, {"RefShDate", "VARCHAR(10)"}});
+    // more than was sold; the header also keeps the reference's note and date.
+    addColumnsIfMissing(
+        c, QStringLiteral("TmpHFactor"),
+        {{"BfoSrc_RNu", "INTEGER"}, {"RefNote", "VARCHAR(250)"}, {"RefShDate", "VARCHAR(10)"}});
     createNumberingLockIfMissing(c, "Bfo_NumLock", 1);
     // The accounts of personnel and shareholders, where the return finds the party behind an
     // account that is not a person's.

@@ -151,6 +151,7 @@ public:
     const QString& name() const { return m_def.name; }
     // An input parameter; NULL when the caller passed nothing for it.
     Field in(const QString& param) const;
+    Field in(const char* param) const { return in(QString::fromLatin1(param)); }
     void out(const QString& param, const Value& v);
     void setReturn(int rv) { m_return = rv; }
     // Returns a refusal: the transaction is rolled back and RETURN_VALUE is `code`.

@@ -62,45 +62,6 @@ PropertyDef boolProp(const QString& n, bool ChartObject::*m)
     return d;
 }
 
-void addFontProps(PropertyList& l)
-{
-    PropertyDef d;
-    d.name = QStringLiteral("fontFamily");
-    d.type = PropType::Text;
-    d.get = [](const PropertyHolder& h) { return QVariant(chartOf(h).font.family); };
-    d.set = [](PropertyHolder& h, const QVariant& v) { chartOf(h).font.family = v.toString(); };
-    l << d;
-    d = PropertyDef();
-    d.name = QStringLiteral("fontSize");
-    d.type = PropType::Number;
-    d.min = 1;
-    d.max = 500;
-    d.get = [](const PropertyHolder& h) { return QVariant(chartOf(h).font.size); };
-    d.set = [](PropertyHolder& h, const QVariant& v) { chartOf(h).font.size = v.toDouble(); };
-    l << d;
-    const std::pair<const char*, bool FontSpec::*> flags[] = {
-        {"fontBold", &FontSpec::bold},
-        {"fontItalic", &FontSpec::italic},
-        {"fontUnderline", &FontSpec::underline}};
-    for (const auto& [n, m] : flags) {
-        d = PropertyDef();
-        d.name = QString::fromLatin1(n);
-        d.type = PropType::Bool;
-        d.get = [m](const PropertyHolder& h) { return QVariant(chartOf(h).font.*m); };
-        d.set = [m](PropertyHolder& h, const QVariant& v) { chartOf(h).font.*m = v.toBool(); };
-        l << d;
-    }
-    d = PropertyDef();
-    d.name = QStringLiteral("fontColor");
-    d.type = PropType::Color;
-    d.get = [](const PropertyHolder& h) { return QVariant::fromValue(chartOf(h).font.color); };
-    d.set = [](PropertyHolder& h, const QVariant& v) {
-        const QColor c = v.value<QColor>();
-        chartOf(h).font.color = c.isValid() ? c : QColor(Qt::black);
-    };
-    l << d;
-}
-
 // The gap between the label column and the bars.
 constexpr double kLabelGap = 4;
 // The share of a row's pitch a bar fills.
@@ -134,7 +95,7 @@ const PropertyList& ChartObject::properties() const
         };
         l << mb << boolProp(QStringLiteral("rightToLeft"), &ChartObject::rightToLeft)
           << textProp(QStringLiteral("displayFormat"), &ChartObject::displayFormat);
-        addFontProps(l);
+        AddFontProperties<ChartObject>(l, &ChartObject::font);
         l << colorProp(QStringLiteral("barColor"), &ChartObject::barColor, QColor(0x4f, 0x81, 0xbd))
           << colorProp(QStringLiteral("negativeColor"), &ChartObject::negativeColor,
                        QColor(0xc0, 0x50, 0x4d))

@@ -177,6 +177,46 @@ bool PropertyHolder::setPropertyText(const QString& name, const QString& text, Q
     return true;
 }
 
+void AddFontProperties(PropertyList& l, std::function<const FontSpec&(const PropertyHolder&)> font,
+                       std::function<FontSpec&(PropertyHolder&)> fontw)
+{
+    PropertyDef d;
+    d.name = QStringLiteral("fontFamily");
+    d.type = PropType::Text;
+    d.get = [font](const PropertyHolder& h) { return QVariant(font(h).family); };
+    d.set = [fontw](PropertyHolder& h, const QVariant& v) { fontw(h).family = v.toString(); };
+    l << d;
+    d = PropertyDef();
+    d.name = QStringLiteral("fontSize");
+    d.type = PropType::Number;
+    d.min = 1;
+    d.max = 500;
+    d.get = [font](const PropertyHolder& h) { return QVariant(font(h).size); };
+    d.set = [fontw](PropertyHolder& h, const QVariant& v) { fontw(h).size = v.toDouble(); };
+    l << d;
+    const std::pair<const char*, bool FontSpec::*> flags[] = {
+        {"fontBold", &FontSpec::bold},
+        {"fontItalic", &FontSpec::italic},
+        {"fontUnderline", &FontSpec::underline}};
+    for (const auto& [n, m] : flags) {
+        d = PropertyDef();
+        d.name = QString::fromLatin1(n);
+        d.type = PropType::Bool;
+        d.get = [font, m](const PropertyHolder& h) { return QVariant(font(h).*m); };
+        d.set = [fontw, m](PropertyHolder& h, const QVariant& v) { fontw(h).*m = v.toBool(); };
+        l << d;
+    }
+    d = PropertyDef();
+    d.name = QStringLiteral("fontColor");
+    d.type = PropType::Color;
+    d.get = [font](const PropertyHolder& h) { return QVariant::fromValue(font(h).color); };
+    d.set = [fontw](PropertyHolder& h, const QVariant& v) {
+        const QColor c = v.value<QColor>();
+        fontw(h).color = c.isValid() ? c : QColor(Qt::black);
+    };
+    l << d;
+}
+
 // ---- property tables ---------------------------------------------------------------------
 
 namespace {
@@ -303,48 +343,6 @@ const QStringList kShapeNames = {QStringLiteral("Rectangle"), QStringLiteral("Ro
                                  QStringLiteral("Ellipse")};
 const QStringList kBarcodeNames = {QStringLiteral("EAN13"), QStringLiteral("Code128")};
 
-// The font of an object, as six properties "font…".
-template <class T> void addFontProps(PropertyList& l, FontSpec T::*f)
-{
-    auto font = [f](const PropertyHolder& h) -> const FontSpec& { return as<T>(h).*f; };
-    auto fontw = [f](PropertyHolder& h) -> FontSpec& { return as<T>(h).*f; };
-    PropertyDef d;
-    d.name = QStringLiteral("fontFamily");
-    d.type = PropType::Text;
-    d.get = [font](const PropertyHolder& h) { return QVariant(font(h).family); };
-    d.set = [fontw](PropertyHolder& h, const QVariant& v) { fontw(h).family = v.toString(); };
-    l << d;
-    d = PropertyDef();
-    d.name = QStringLiteral("fontSize");
-    d.type = PropType::Number;
-    d.min = 1;
-    d.max = 500;
-    d.get = [font](const PropertyHolder& h) { return QVariant(font(h).size); };
-    d.set = [fontw](PropertyHolder& h, const QVariant& v) { fontw(h).size = v.toDouble(); };
-    l << d;
-    const std::pair<const char*, bool FontSpec::*> flags[] = {
-        {"fontBold", &FontSpec::bold},
-        {"fontItalic", &FontSpec::italic},
-        {"fontUnderline", &FontSpec::underline}};
-    for (const auto& [n, m] : flags) {
-        d = PropertyDef();
-        d.name = QString::fromLatin1(n);
-        d.type = PropType::Bool;
-        d.get = [font, m](const PropertyHolder& h) { return QVariant(font(h).*m); };
-        d.set = [fontw, m](PropertyHolder& h, const QVariant& v) { fontw(h).*m = v.toBool(); };
-        l << d;
-    }
-    d = PropertyDef();
-    d.name = QStringLiteral("fontColor");
-    d.type = PropType::Color;
-    d.get = [font](const PropertyHolder& h) { return QVariant::fromValue(font(h).color); };
-    d.set = [fontw](PropertyHolder& h, const QVariant& v) {
-        const QColor c = v.value<QColor>();
-        fontw(h).color = c.isValid() ? c : QColor(Qt::black);
-    };
-    l << d;
-}
-
 } // namespace
 
 PropertyList ReportObject::baseProperties()
@@ -366,7 +364,7 @@ const PropertyList& MemoObject::properties() const
     static const PropertyList list = [] {
         PropertyList l = baseProperties();
         l << textProp<MemoObject>(QStringLiteral("text"), &MemoObject::text, PropType::MultiLine);
-        addFontProps<MemoObject>(l, &MemoObject::font);
+        AddFontProperties<MemoObject>(l, &MemoObject::font);
         l << choiceProp<MemoObject>(QStringLiteral("hAlign"), &MemoObject::hAlign, kHAlignNames)
           << choiceProp<MemoObject>(QStringLiteral("vAlign"), &MemoObject::vAlign, kVAlignNames)
           << boolProp<MemoObject>(QStringLiteral("wordWrap"), &MemoObject::wordWrap)
@@ -486,7 +484,7 @@ const PropertyList& BarcodeObject::properties() const
         l << choiceProp<BarcodeObject>(QStringLiteral("type"), &BarcodeObject::type, kBarcodeNames)
           << textProp<BarcodeObject>(QStringLiteral("text"), &BarcodeObject::text)
           << boolProp<BarcodeObject>(QStringLiteral("showText"), &BarcodeObject::showText);
-        addFontProps<BarcodeObject>(l, &BarcodeObject::font);
+        AddFontProperties<BarcodeObject>(l, &BarcodeObject::font);
         l << colorProp<BarcodeObject>(QStringLiteral("color"), &BarcodeObject::color);
         return l;
     }();

@@ -116,6 +116,17 @@ struct FontSpec
     bool operator==(const FontSpec&) const = default;
 };
 
+// The six properties "font…" of the font that `font`/`fontw` find in a holder.
+void AddFontProperties(PropertyList& l, std::function<const FontSpec&(const PropertyHolder&)> font,
+                       std::function<FontSpec&(PropertyHolder&)> fontw);
+// The same for the font member `f` of an object of type T.
+template <class T> void AddFontProperties(PropertyList& l, FontSpec T::*f)
+{
+    AddFontProperties(
+        l, [f](const PropertyHolder& h) -> const FontSpec& { return static_cast<const T&>(h).*f; },
+        [f](PropertyHolder& h) -> FontSpec& { return static_cast<T&>(h).*f; });
+}
+
 // Frame lines around a memo.
 enum class FrameLine : unsigned
 {

@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QVariantList>
 #include <algorithm>
+#include <optional>
 
 namespace tavrik::test::x {
 
@@ -75,6 +76,32 @@ inline QString SqliteScript(const QString& file, const QStringList& statements,
 inline QString SqliteValue(const QString& file, const QString& sql, const QVariantList& binds = {})
 {
     return SqliteScript(file, QStringList{sql}, binds);
+}
+
+// Barcodes of up to `count` plain goods of the demo station's warehouse, lowest code first:
+// active, not weighed, tracking no serial, expiry or model, sold at `priceAtLeast` or more and,
+// when `stockAbove` is given, with more than that on hand.
+inline QStringList PlainDemoBarcodes(const QString& yearFile, int count, qint64 priceAtLeast = 1,
+                                     std::optional<int> stockAbove = std::nullopt)
+{
+    return SqliteRows(
+        yearFile,
+        QStringLiteral("SELECT K.Barcode FROM KalaId K JOIN Inventory I ON I.K_Code = K.K_Code "
+                       "JOIN Cash C ON C.Defult_A_Code = I.A_Code WHERE K.Active = 1 AND "
+                       "K.Point_Flag = 0 AND K.Serial_Flag = 0 AND K.Exp_Flag = 0 AND "
+                       "K.Model_Flag = 0 AND K.Barcode IS NOT NULL AND K.K_PrRe >= ? AND (? IS "
+                       "NULL OR I.Mojodi > ?) ORDER BY K.K_Code LIMIT ?"),
+        {priceAtLeast, stockAbove ? QVariant(*stockAbove) : QVariant(),
+         stockAbove ? QVariant(*stockAbove) : QVariant(), count});
+}
+
+// Removes the goods' own prices, so that a scan of it adds the line without the price picker.
+inline void DropOwnPrices(const QString& yearFile, const QString& barcode)
+{
+    SqliteRows(yearFile,
+               QStringLiteral("DELETE FROM KalaPrices WHERE K_Code IN (SELECT K_Code FROM KalaId "
+                              "WHERE Barcode = ?)"),
+               {barcode});
 }
 
 // Makes the demo company under `data` with tavrik-admin; the company-year database file, empty

@@ -19,16 +19,11 @@ TEST(ShortageOnX, ARefusedIssueShowsTheShortGoods)
     const QProcessEnvironment& env = demo.env;
     const QString& yearFile = demo.yearFile;
     ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
-    const QStringList goods = SqliteRows(
-        yearFile,
-        QStringLiteral("SELECT K.K_Code, K.Barcode FROM KalaId K JOIN Inventory I ON "
-                       "I.K_Code = K.K_Code JOIN Cash C ON C.Defult_A_Code = I.A_Code "
-                       "WHERE K.Active = 1 AND K.Point_Flag = 0 AND K.Serial_Flag = 0 "
-                       "AND K.Exp_Flag = 0 AND K.Model_Flag = 0 AND K.Barcode IS NOT "
-                       "NULL AND K.K_PrRe > 0 AND I.Mojodi > 5 ORDER BY K.K_Code LIMIT 1"));
+    const QStringList goods = PlainDemoBarcodes(yearFile, 1, 1, 5);
     ASSERT_EQ(goods.size(), 1);
-    const QString code = goods[0].section(u':', 0, 0);
-    const QString barcode = goods[0].section(u':', 1);
+    const QString barcode = goods[0];
+    const QString code = SqliteValue(
+        yearFile, QStringLiteral("SELECT K_Code FROM KalaId WHERE Barcode = ?"), {barcode});
     // The goods' stock is controlled and holds one piece; the scan does not warn of the stock.
     SqliteRows(yearFile, QStringLiteral("UPDATE KalaId SET CtrMojodi = 1 WHERE K_Code = ?"),
                {code});

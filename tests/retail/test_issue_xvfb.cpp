@@ -33,12 +33,7 @@ TEST(IssueOnX, ACashierScansThreeGoodsIssuesAndGetsTheReceipt)
         QStringLiteral("UPDATE Cash SET P1_IsActive = 1, P1_Name = ?, P1_Qty = 1, P1_FileName "
                        "= 'Factor_Retail.fr3'"),
         {printer});
-    const QStringList barcodes = SqliteRows(
-        yearFile, QStringLiteral("SELECT K.Barcode FROM KalaId K JOIN Inventory I ON I.K_Code = "
-                                 "K.K_Code JOIN Cash C ON C.Defult_A_Code = I.A_Code WHERE "
-                                 "K.Active = 1 AND K.Point_Flag = 0 AND K.Serial_Flag = 0 AND "
-                                 "K.Exp_Flag = 0 AND K.Model_Flag = 0 AND K.Barcode IS NOT NULL "
-                                 "AND K.K_PrRe > 0 AND I.Mojodi > 5 ORDER BY K.K_Code LIMIT 3"));
+    const QStringList barcodes = PlainDemoBarcodes(yearFile, 3, 1, 5);
     ASSERT_EQ(barcodes.size(), 3);
     const QStringList pdfsBefore =
         QDir(pdfDir).entryList({QStringLiteral("*Retail_*.pdf")}, QDir::Files);

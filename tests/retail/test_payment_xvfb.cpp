@@ -30,20 +30,12 @@ TEST(PaymentOnX, ChequeAndTwoCashBoxesWithChangeByKeyboard)
     SqliteRows(yearFile,
                QStringLiteral("INSERT INTO CashSandogh (Cs_AccCode, Cs_Alias, Cs_IsActive) "
                               "VALUES ('1102', 'Bank', 1)"));
-    const QStringList goods = SqliteRows(
-        yearFile, QStringLiteral("SELECT K.Barcode FROM KalaId K JOIN Inventory I ON I.K_Code = "
-                                 "K.K_Code JOIN Cash C ON C.Defult_A_Code = I.A_Code WHERE "
-                                 "K.Active = 1 AND K.Point_Flag = 0 AND K.Serial_Flag = 0 AND "
-                                 "K.Exp_Flag = 0 AND K.Model_Flag = 0 AND K.Barcode IS NOT NULL "
-                                 "AND K.K_PrRe >= 10000 ORDER BY K.K_Code LIMIT 1"));
+    const QStringList goods = PlainDemoBarcodes(yearFile, 1, 10000);
     ASSERT_EQ(goods.size(), 1) << "the demo station has no plain goods in its warehouse";
     const QString barcode = goods.first();
     ASSERT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+$")).match(barcode).hasMatch());
     // Without prices of its own to pick from, the scan adds it straight away.
-    SqliteRows(yearFile,
-               QStringLiteral("DELETE FROM KalaPrices WHERE K_Code IN (SELECT K_Code FROM KalaId "
-                              "WHERE Barcode = ?)"),
-               {barcode});
+    DropOwnPrices(yearFile, barcode);
 
     DemoProgram app(env, 150);
     ASSERT_TRUE(app.failed.isEmpty()) << app.failed.toStdString();

@@ -21,18 +21,10 @@ TEST(RetailOnX, TwoSaleWindowsScanChangeAQuantityAndCloseOne)
     const QString& yearFile = demo.yearFile;
     ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
     // A plain demo goods item of the station's warehouse (digits only: safe for xdotool).
-    const QString barcode = SqliteValue(
-        yearFile, QStringLiteral("SELECT K.Barcode FROM KalaId K JOIN Inventory I ON I.K_Code = "
-                                 "K.K_Code JOIN Cash C ON C.Defult_A_Code = I.A_Code WHERE "
-                                 "K.Active = 1 AND K.Point_Flag = 0 AND K.Serial_Flag = 0 AND "
-                                 "K.Exp_Flag = 0 AND K.Model_Flag = 0 AND K.Barcode IS NOT NULL "
-                                 "AND K.K_PrRe > 0 ORDER BY K.K_Code LIMIT 1"));
+    const QString barcode = PlainDemoBarcodes(yearFile, 1).value(0);
     ASSERT_FALSE(barcode.isEmpty()) << "the demo station has no plain goods in its warehouse";
     // Without prices of its own to pick from, the scan adds it straight away.
-    SqliteValue(yearFile,
-                QStringLiteral("DELETE FROM KalaPrices WHERE K_Code = (SELECT K_Code FROM "
-                               "KalaId WHERE Barcode = '%1')")
-                    .arg(barcode));
+    DropOwnPrices(yearFile, barcode);
     ASSERT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+$")).match(barcode).hasMatch());
 
     DemoProgram app(env);
