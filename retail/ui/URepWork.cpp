@@ -42,25 +42,19 @@ Q_LOGGING_CATEGORY(lcReports, "tavrik.retail.reports", QtWarningMsg)
 
 namespace {
 
-struct MemberTexts
-{
-    const char* formName;
-    QString caption;
-};
-
-MemberTexts member(WorkKind k)
+const char* formName(WorkKind k)
 {
     switch (k) {
     case WorkKind::Cashier:
-        return {"F_RepCashierWork", QStringLiteral("گزارش عملكرد هر صندوقدار")};
+        return "F_RepCashierWork";
     case WorkKind::Station:
-        return {"F_RepCashWork", QStringLiteral("گزارش عملكرد هر صندوق")};
+        return "F_RepCashWork";
     case WorkKind::Range:
-        return {"FRep_FWork", QStringLiteral("گزارش كاركرد در محدوده تاريخي ")};
+        return "FRep_FWork";
     case WorkKind::Daily:
         break;
     }
-    return {"FRep_FDaily", QStringLiteral("گزارش كاركرد روزانه")};
+    return "FRep_FDaily";
 }
 
 // A typed date in Western digits (the cashier may type Persian or Arabic-Indic ones).
@@ -80,9 +74,8 @@ TRepWorkWindow::TRepWorkWindow(QWidget* owner, db::Connection& c, WorkKind kind,
                                app::TReportSupport* reports)
     : QWidget(owner), m_conn(c), m_kind(kind), m_reports(reports)
 {
-    const MemberTexts t = member(kind);
-    setObjectName(QString::fromLatin1(t.formName));
-    setWindowTitle(t.caption);
+    setObjectName(QString::fromLatin1(formName(kind)));
+    setWindowTitle(WorkCaption(kind));
     setLayoutDirection(Qt::RightToLeft);
     m_layouts = std::make_unique<tavrik::ui::GridLayoutStore>(app::RepositoryFolder);
     build();
