@@ -13,6 +13,7 @@
 #include "platform/ui/GridLayout.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
+#include "platform/ui/widgets/MaskedDateEdit.h"
 #include "retail/ui/URep_RVajh.h"
 
 #include <QAction>
@@ -114,10 +115,8 @@ QComboBox* TRepWorkWindow::lookup(const char* name, const QString& sql, const QS
 
 QLineEdit* TRepWorkWindow::dateBox(const char* name)
 {
-    auto* e = new QLineEdit(this);
+    auto* e = new tavrik::ui::MaskedDateEdit(this);
     e->setObjectName(QString::fromLatin1(name));
-    e->setLayoutDirection(Qt::LeftToRight);
-    e->setMaxLength(10);
     e->setFixedWidth(110);
     e->setText(DateTimeToSolarText(QDate::currentDate()));
     connect(e, &QLineEdit::returnPressed, this, [this, e] {

@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
+#include "platform/ui/widgets/MaskedDateEdit.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -88,10 +89,9 @@ TFRep_RVajh::TFRep_RVajh(QWidget* owner, db::Connection& c, app::TReportSupport*
     resize(760, 620);
     auto* lay = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    E_date = new QLineEdit(this);
+    E_date = new tavrik::ui::MaskedDateEdit(this);
     E_date->setObjectName(QStringLiteral("E_date"));
     E_date->setEnabled(false);
-    E_date->setLayoutDirection(Qt::LeftToRight);
     E_date->setText(DateTimeToSolarText(QDate::currentDate()));
     top->addWidget(new QLabel(QStringLiteral("گزارش كاركرد در تاريخ :"), this));
     top->addWidget(E_date);
