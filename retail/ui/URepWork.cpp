@@ -23,6 +23,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -311,6 +312,48 @@ void TRepWorkWindow::showEvent(QShowEvent* e)
         E_date->setFocus();
 }
 
+void TRepWorkWindow::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    for (tavrik::ui::GridView* g : {cxGrid1, cxGrid2})
+        if (g && g->gridModel())
+            fitColumns(g);
+}
+
+void TRepWorkWindow::keyPressEvent(QKeyEvent* e)
+{
+    if (!PressFocusedButton(this, e))
+        QWidget::keyPressEvent(e);
+}
+
+void TRepWorkWindow::fitColumns(tavrik::ui::GridView* grid)
+{
+    QHeaderView* h = grid->horizontalHeader();
+    const int avail = grid->viewport()->width() - 2;
+    if (avail <= 0 || h->count() == 0)
+        return;
+    int total = 0;
+    for (int i = 0; i < h->count(); ++i)
+        if (!h->isSectionHidden(i))
+            total += h->sectionSize(i);
+    if (total <= avail)
+        return;
+    const tavrik::ui::PagedTableModel* m = grid->gridModel();
+    const int name = m->source().columnIndex(QStringLiteral("Acc_Name"));
+    if (name >= 0 && !h->isSectionHidden(name)) {
+        const int give = std::min(total - avail, h->sectionSize(name) - 90);
+        if (give > 0) {
+            h->resizeSection(name, h->sectionSize(name) - give);
+            total -= give;
+        }
+    }
+    if (total <= avail)
+        return;
+    for (int i = 0; i < h->count(); ++i)
+        if (!h->isSectionHidden(i))
+            h->resizeSection(i, std::max(40, h->sectionSize(i) * avail / total));
+}
+
 bool TRepWorkWindow::validate()
 {
     const auto fail = [](QWidget* box, const QString& message) {
@@ -378,6 +421,7 @@ void TRepWorkWindow::run()
     cxGrid1->setGridModel(model);
     cxGrid1->setLayoutStorage(m_layouts.get(), objectName() + QStringLiteral("cxGrid1"));
     cxGrid1->restoreLayout();
+    fitColumns(cxGrid1);
     delete m_model;
     m_model = model;
     m_sums = LoadWorkSums(m_conn, m_last);
@@ -401,6 +445,7 @@ void TRepWorkWindow::runReturns()
     cxGrid2->setGridModel(model);
     cxGrid2->setLayoutStorage(m_layouts.get(), objectName() + QStringLiteral("cxGrid2"));
     cxGrid2->restoreLayout();
+    fitColumns(cxGrid2);
     delete m_returnsModel;
     m_returnsModel = model;
     m_returnSums = LoadReturnSums(m_conn, m_last.cashierCode, m_last.from);
@@ -480,6 +525,8 @@ void TRepWorkWindow::ShowReceivedPayments()
     dlg.move(std::abs((app::MdiAreaWidth - dlg.width()) / 2),
              std::abs((app::MdiAreaHeight - dlg.height()) / 2));
     dlg.exec();
+    // The keyboard comes back here, also where no window manager hands it on.
+    window()->activateWindow();
 }
 
 } // namespace tavrik::retail::ui

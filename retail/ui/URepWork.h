@@ -77,6 +77,8 @@ public Q_SLOTS:
 protected:
     TRepWorkWindow(QWidget* owner, db::Connection& c, WorkKind kind, app::TReportSupport* reports);
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void build();
@@ -86,6 +88,9 @@ private:
     QLineEdit* footerBox(const char* name, const QString& caption, QWidget* parent, int row,
                          int col);
     bool validate();
+    // The list's columns share the grid's width, so that none goes out of sight on a small
+    // screen: the buyer's name gives up its width first, then every column alike.
+    void fitColumns(tavrik::ui::GridView* grid);
     void lookupChanged();
     void run();
     void runReturns();

@@ -11,7 +11,9 @@
 #include "platform/ui/widgets/GridView.h"
 #include "platform/ui/widgets/MaskedDateEdit.h"
 
+#include <QAbstractButton>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,6 +81,17 @@ void setModel(tavrik::ui::GridView* grid, db::Connection& c, const tavrik::ui::G
 }
 
 } // namespace
+
+bool PressFocusedButton(QWidget* window, QKeyEvent* e)
+{
+    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
+        return false;
+    auto* b = qobject_cast<QAbstractButton*>(window->focusWidget());
+    if (!b || !b->isEnabled() || b->window() != window->window())
+        return false;
+    b->click();
+    return true;
+}
 
 TFRep_RVajh::TFRep_RVajh(QWidget* owner, db::Connection& c, app::TReportSupport* reports)
     : QDialog(owner), m_conn(c), m_reports(reports)
@@ -152,6 +165,12 @@ void TFRep_RVajh::showEvent(QShowEvent* e)
     }
 }
 
+void TFRep_RVajh::keyPressEvent(QKeyEvent* e)
+{
+    if (!PressFocusedButton(this, e))
+        QDialog::keyPressEvent(e);
+}
+
 void TFRep_RVajh::Compute()
 {
     const ReceivedSelection s = selection();
@@ -195,6 +214,7 @@ void TFRep_RVajh::ShowDetail(char kind)
     d.move(std::abs((app::MdiAreaWidth - d.width()) / 2),
            std::abs((app::MdiAreaHeight - d.height()) / 2));
     d.exec();
+    activateWindow();
 }
 
 TFDetailVajh::TFDetailVajh(QWidget* owner, db::Connection& c, app::TReportSupport* reports)
@@ -260,6 +280,12 @@ void TFDetailVajh::showEvent(QShowEvent* e)
     m_acc->setText(DtAcc);
     m_cash->setText(ChCode);
     m_cashier->setText(ChrCode);
+}
+
+void TFDetailVajh::keyPressEvent(QKeyEvent* e)
+{
+    if (!PressFocusedButton(this, e))
+        QDialog::keyPressEvent(e);
 }
 
 void TFDetailVajh::Print()

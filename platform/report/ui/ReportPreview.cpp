@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -201,6 +202,14 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget* parent) : QDialog(p
     connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int v) { goToPage(v - 1); });
     connect(m_view, &ReportPageView::pageChanged, this, [this](int) { updateNavigation(); });
     updateNavigation();
+}
+
+void ReportPreview::done(int r)
+{
+    const QPointer<QWidget> owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QDialog::done(r);
+    if (owner && owner->isVisible())
+        owner->activateWindow();
 }
 
 void ReportPreview::updateNavigation()

@@ -87,6 +87,9 @@ public:
                                      const PrintRequest& print = {},
                                      std::function<void(const PrintOutcome&)> onPrinted = {});
 
+    // Closing gives the keyboard back to the window beneath, with or without a window manager.
+    void done(int r) override;
+
 private:
     void updateNavigation();
     void exportAsk(ExportFormat f);
