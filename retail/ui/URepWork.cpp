@@ -302,6 +302,12 @@ void TRepWorkWindow::build()
 void TRepWorkWindow::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    // Once laid out at its shown size.
+    QTimer::singleShot(0, this, [this] {
+        for (tavrik::ui::GridView* g : {cxGrid1, cxGrid2})
+            if (g && g->gridModel())
+                fitColumns(g, false);
+    });
     if (m_shown)
         return;
     m_shown = true;
@@ -317,7 +323,7 @@ void TRepWorkWindow::resizeEvent(QResizeEvent* e)
     QWidget::resizeEvent(e);
     for (tavrik::ui::GridView* g : {cxGrid1, cxGrid2})
         if (g && g->gridModel())
-            fitColumns(g);
+            fitColumns(g, false);
 }
 
 void TRepWorkWindow::keyPressEvent(QKeyEvent* e)
@@ -326,32 +332,39 @@ void TRepWorkWindow::keyPressEvent(QKeyEvent* e)
         QWidget::keyPressEvent(e);
 }
 
-void TRepWorkWindow::fitColumns(tavrik::ui::GridView* grid)
+void TRepWorkWindow::fitColumns(tavrik::ui::GridView* grid, bool layoutRestored)
 {
     QHeaderView* h = grid->horizontalHeader();
+    // The widths the layout asks for are kept, so that each fit starts from them.
+    std::vector<int>& wanted = grid == cxGrid1 ? m_wanted1 : m_wanted2;
+    if (layoutRestored || int(wanted.size()) != h->count()) {
+        wanted.assign(size_t(h->count()), 0);
+        for (int i = 0; i < h->count(); ++i)
+            wanted[size_t(i)] = h->sectionSize(i);
+    }
     const int avail = grid->viewport()->width() - 2;
-    if (avail <= 0 || h->count() == 0)
+    if (!grid->isVisible() || avail < 200 || h->count() == 0)
         return;
+    std::vector<int> w = wanted;
     int total = 0;
     for (int i = 0; i < h->count(); ++i)
         if (!h->isSectionHidden(i))
-            total += h->sectionSize(i);
-    if (total <= avail)
-        return;
-    const tavrik::ui::PagedTableModel* m = grid->gridModel();
-    const int name = m->source().columnIndex(QStringLiteral("Acc_Name"));
-    if (name >= 0 && !h->isSectionHidden(name)) {
-        const int give = std::min(total - avail, h->sectionSize(name) - 90);
+            total += w[size_t(i)];
+    const int name = grid->gridModel()->source().columnIndex(QStringLiteral("Acc_Name"));
+    if (total > avail && name >= 0 && name < h->count() && !h->isSectionHidden(name)) {
+        const int give = std::min(total - avail, w[size_t(name)] - 90);
         if (give > 0) {
-            h->resizeSection(name, h->sectionSize(name) - give);
+            w[size_t(name)] -= give;
             total -= give;
         }
     }
-    if (total <= avail)
-        return;
+    if (total > avail)
+        for (int i = 0; i < h->count(); ++i)
+            w[size_t(i)] = std::max(40, int(qint64(w[size_t(i)]) * avail / total));
+    const QSignalBlocker block(h);
     for (int i = 0; i < h->count(); ++i)
-        if (!h->isSectionHidden(i))
-            h->resizeSection(i, std::max(40, h->sectionSize(i) * avail / total));
+        if (!h->isSectionHidden(i) && h->sectionSize(i) != w[size_t(i)])
+            h->resizeSection(i, w[size_t(i)]);
 }
 
 bool TRepWorkWindow::validate()
@@ -421,7 +434,7 @@ void TRepWorkWindow::run()
     cxGrid1->setGridModel(model);
     cxGrid1->setLayoutStorage(m_layouts.get(), objectName() + QStringLiteral("cxGrid1"));
     cxGrid1->restoreLayout();
-    fitColumns(cxGrid1);
+    fitColumns(cxGrid1, true);
     delete m_model;
     m_model = model;
     m_sums = LoadWorkSums(m_conn, m_last);
@@ -445,7 +458,7 @@ void TRepWorkWindow::runReturns()
     cxGrid2->setGridModel(model);
     cxGrid2->setLayoutStorage(m_layouts.get(), objectName() + QStringLiteral("cxGrid2"));
     cxGrid2->restoreLayout();
-    fitColumns(cxGrid2);
+    fitColumns(cxGrid2, true);
     delete m_returnsModel;
     m_returnsModel = model;
     m_returnSums = LoadReturnSums(m_conn, m_last.cashierCode, m_last.from);

@@ -105,6 +105,7 @@ TFRep_RVajh::TFRep_RVajh(QWidget* owner, db::Connection& c, app::TReportSupport*
     E_date = new tavrik::ui::MaskedDateEdit(this);
     E_date->setObjectName(QStringLiteral("E_date"));
     E_date->setEnabled(false);
+    E_date->setFixedWidth(110);
     E_date->setText(DateTimeToSolarText(QDate::currentDate()));
     top->addWidget(new QLabel(QStringLiteral("گزارش كاركرد در تاريخ :"), this));
     top->addWidget(E_date);
