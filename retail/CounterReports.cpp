@@ -328,7 +328,8 @@ bool PrintPaymentDetail(db::Connection& c, app::TReportSupport& r, const Payment
     rep.setMemoText(QStringLiteral("Memo1"), cash ? CounterReportTexts::DetailTitleCash
                                                   : CounterReportTexts::DetailTitleRefund);
     rep.setVariable(QStringLiteral("ShowDate"), 0);
-    r.PreviewTitle = cash ? CounterReportTexts::DetailTitleCash : CounterReportTexts::DetailTitleRefund;
+    r.PreviewTitle =
+        cash ? CounterReportTexts::DetailTitleCash : CounterReportTexts::DetailTitleRefund;
     r.ShowMyReport(withHeader, false);
     return true;
 }

@@ -54,10 +54,9 @@ public:
     // starting servers at the same moment never share one.
     bool start(const QString& screen = QStringLiteral("1366x768x24"))
     {
-        server.start(tool("Xvfb"),
-                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                      QStringLiteral("0"), screen,
-                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        server.start(tool("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                    QStringLiteral("-screen"), QStringLiteral("0"), screen,
+                                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!server.waitForStarted(5000))
             return false;
         QByteArray number;
@@ -90,7 +89,7 @@ public:
 // skipped on a developer's machine and fails in CI, where both are installed.
 #define TAVRIK_START_X_DISPLAY(var) TAVRIK_START_X_DISPLAY_AT(var, QStringLiteral("1366x768x24"))
 // The same on a screen of the given size ("1024x768x24").
-#define TAVRIK_START_X_DISPLAY_AT(var, screen)                                                              \
+#define TAVRIK_START_X_DISPLAY_AT(var, screen)                                                     \
     if (tavrik::test::x::tool("Xvfb").isEmpty() || tavrik::test::x::tool("xdotool").isEmpty()) {   \
         if (qEnvironmentVariable("CI") == u"true")                                                 \
             FAIL() << "Xvfb and xdotool are needed in CI";                                         \

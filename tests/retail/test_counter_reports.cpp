@@ -371,16 +371,16 @@ TEST_P(CounterReports, TheCashierPrintKeepsEveryTextInItsRowAndTheReturnsOnTheCo
     ASSERT_NE(head, nullptr);
     EXPECT_EQ(head->text()->text, u"برگشت از فروش");
     QSet<int> edges;
-    for (const char* c : {"CR_Nu", "CNu", "CDate", "CCash", "CAcc", "CPrice", "CTakhfif", "CTax",
-                          "CTot"}) {
+    for (const char* c :
+         {"CR_Nu", "CNu", "CDate", "CCash", "CAcc", "CPrice", "CTakhfif", "CTax", "CTot"}) {
         const report::PreparedItem* h = out.find(QString::fromLatin1(c));
         ASSERT_NE(h, nullptr) << c;
         edges << qRound(h->rect.left()) << qRound(h->rect.right());
     }
     const std::vector<std::pair<const char*, const char*>> cells = {
-        {"NuBFO", "CBNu"},       {"BFO_ShDate", "CBDate"}, {"BCash", "CBCash"},
-        {"BAccName", "CBAcc"},   {"BSumPrice", "CBPrice"}, {"BTakhfif", "CBTakhfif"},
-        {"BSumTax", "CBTax"},    {"BTotPrice", "CBTot"}};
+        {"NuBFO", "CBNu"},     {"BFO_ShDate", "CBDate"}, {"BCash", "CBCash"},
+        {"BAccName", "CBAcc"}, {"BSumPrice", "CBPrice"}, {"BTakhfif", "CBTakhfif"},
+        {"BSumTax", "CBTax"},  {"BTotPrice", "CBTot"}};
     for (const auto& [cell, caption] : cells) {
         const report::PreparedItem* c = out.find(QString::fromLatin1(cell));
         const report::PreparedItem* h = out.find(QString::fromLatin1(caption));
@@ -388,7 +388,8 @@ TEST_P(CounterReports, TheCashierPrintKeepsEveryTextInItsRowAndTheReturnsOnTheCo
         EXPECT_EQ(c->rect.left(), h->rect.left()) << cell;
         EXPECT_EQ(c->rect.width(), h->rect.width()) << cell;
         EXPECT_GT(c->rect.top(), h->rect.top()) << cell;
-        EXPECT_TRUE(edges.contains(qRound(c->rect.left())) && edges.contains(qRound(c->rect.right())))
+        EXPECT_TRUE(edges.contains(qRound(c->rect.left())) &&
+                    edges.contains(qRound(c->rect.right())))
             << cell;
     }
     EXPECT_EQ(out.find(QStringLiteral("BCash"))->text()->text, u"C01");

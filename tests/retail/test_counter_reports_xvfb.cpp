@@ -8,10 +8,10 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -137,7 +137,8 @@ TEST(CounterReportsOnX, TheReceivedPaymentsPreviewIsModalOverTheListAndClosesWit
 
     QTemporaryDir shots(qEnvironmentVariable("TAVRIK_TEST_SHOTS").isEmpty()
                             ? QDir::tempPath() + QStringLiteral("/tavrik-shots-XXXXXX")
-                            : qEnvironmentVariable("TAVRIK_TEST_SHOTS") + QStringLiteral("/XXXXXX"));
+                            : qEnvironmentVariable("TAVRIK_TEST_SHOTS") +
+                                  QStringLiteral("/XXXXXX"));
     const auto shot = [&](const char* name) {
         run(tool("import"),
             {QStringLiteral("-window"), QStringLiteral("root"),
@@ -149,7 +150,8 @@ TEST(CounterReportsOnX, TheReceivedPaymentsPreviewIsModalOverTheListAndClosesWit
         QTemporaryDir& dir;
         ~KeepOnFailure()
         {
-            if (::testing::Test::HasFailure() || !qEnvironmentVariable("TAVRIK_TEST_SHOTS").isEmpty()) {
+            if (::testing::Test::HasFailure() ||
+                !qEnvironmentVariable("TAVRIK_TEST_SHOTS").isEmpty()) {
                 dir.setAutoRemove(false);
                 std::cerr << "screenshots in " << dir.path().toStdString() << "\n";
             }
@@ -217,7 +219,8 @@ TEST(CounterReportsOnX, TheReceivedPaymentsPreviewIsModalOverTheListAndClosesWit
     EXPECT_EQ(windowsTitled(), 2) << "the list and its preview";
     keys.key("Tab");
     QThread::msleep(300);
-    EXPECT_TRUE(out.focus().startsWith(QStringLiteral("ReportPreview/"))) << out.focus().toStdString();
+    EXPECT_TRUE(out.focus().startsWith(QStringLiteral("ReportPreview/")))
+        << out.focus().toStdString();
 
     // Esc closes it; the list takes the keys again, and its own Esc closes it.
     keys.key("Escape");

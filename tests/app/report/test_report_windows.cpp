@@ -12,9 +12,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
