@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -225,6 +226,8 @@ TFRetail_NE::TFRetail_NE(QWidget* parent, db::Connection& server)
     }
     app::ApplyDefaultGridStyle(this);
     ResetWindow();
+    // Nothing has been looked up yet: no date at all (a failed look-up shows the empty date).
+    Ed_Date->clear();
 }
 
 TFRetail_NE::~TFRetail_NE()
@@ -634,7 +637,7 @@ void TFRetail_NE::afterSaved(bool print)
             return;
         }
     }
-    close();
+    closeWindow();
 }
 
 void TFRetail_NE::Delete_FactorExecute()
@@ -644,13 +647,23 @@ void TFRetail_NE::Delete_FactorExecute()
     m_correction.numberText = Edit1->text();
     if (m_correction.DeleteInvoice(hasLines())) {
         qCInfo(lcReview).noquote() << "deleted" << m_correction.R_Nu;
-        close();
+        closeWindow();
     }
 }
 
 void TFRetail_NE::Exit_FactorExecute()
 {
-    close();
+    closeWindow();
+}
+
+void TFRetail_NE::closeWindow()
+{
+    // Inside the main window's frame the frame closes, and with it this window; closing only
+    // the window would leave an empty frame holding the keyboard.
+    if (auto* sw = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sw->close();
+    else
+        close();
 }
 
 void TFRetail_NE::closeEvent(QCloseEvent* e)

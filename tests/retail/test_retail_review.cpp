@@ -232,7 +232,8 @@ TEST_P(Review, TheWindowLooksUpShowsAndRefuses)
 {
     test::ScriptedAnswerer answers;
     auto w = window();
-    EXPECT_EQ(w->Ed_Date->text(), QStringLiteral("1300/00/00"));
+    // Nothing looked up yet: no date; a failed look-up shows the empty date (below).
+    EXPECT_TRUE(w->Ed_Date->text().isEmpty());
     lookUp(*w, rNu3);
     ASSERT_TRUE(w->shownHeader());
     EXPECT_EQ(w->shownHeader()->R_Nu, rNu3);
@@ -251,6 +252,7 @@ TEST_P(Review, TheWindowLooksUpShowsAndRefuses)
     EXPECT_FALSE(w->shownHeader());
     EXPECT_FALSE(w->hasLines());
     EXPECT_EQ(w->Ed_TotPrice->text(), QStringLiteral("0.ريال"));
+    EXPECT_EQ(w->Ed_Date->text(), QStringLiteral("1300/00/00"));
     // Among all invoices it is: a work report of several cashiers asks for them by a property.
     w->setProperty("RZ_All", true);
     EXPECT_TRUE(w->RB_All->isChecked());
