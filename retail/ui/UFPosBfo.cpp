@@ -241,6 +241,12 @@ void TFPosBfo::build()
     Label4->setObjectName(QStringLiteral("Label4"));
     f->addWidget(Label4);
     f->addStretch(1);
+    root->addWidget(footer);
+    // The buttons have a row of their own: beside the sums they are cut on a 1024 screen.
+    auto* buttons = new QWidget(this);
+    f = new QHBoxLayout(buttons);
+    f->addStretch(1);
+    footer = buttons;
     dxButton4 = new QPushButton(QStringLiteral("صدور Ctrl+S"), footer);
     dxButton4->setObjectName(QStringLiteral("dxButton4"));
     AdvGlowButton1 = new QPushButton(QStringLiteral("صدور و چاپ Ctrl+P"), footer);

@@ -164,6 +164,10 @@ TFRetail_NE::TFRetail_NE(QWidget* parent, db::Connection& server)
     head->addWidget(RB_Own, row, 3);
     head->addWidget(cxButton1, row, 4);
     head->addWidget(cxHeader2, row, 5);
+    // The buyer's name needs the room more than the numbers beside it.
+    head->setColumnStretch(1, 1);
+    head->setColumnStretch(3, 2);
+    head->setColumnStretch(5, 2);
 
     // Footer.
     auto* foot = new QGridLayout;
@@ -329,6 +333,7 @@ void TFRetail_NE::ShowIssuedInvoice(const IssuedHeader& h)
     Ed_Havaleh->setText(h.Hv_Nu > 0 ? QString::number(h.Hv_Nu) : QString());
     Ed_Date->setText(h.R_FDate);
     Ed_Buyer->setText(h.Acc_Name);
+    Ed_Buyer->setCursorPosition(0); // a long name shows its beginning
     Ed_Cash->setText(h.Ch_Code);
     Ed_Cashier->setText(h.cashierName);
     SumTax = h.Sum_Tax;
