@@ -768,8 +768,8 @@ TEST_P(Review, ASaveThatDropsTheInvoicesTermChequesAsksFirst)
         int answer; // 0: no question expected
         bool saved;
     } cases[] = {
-        {true, false, mrNo, false},   {true, false, mrYes, true},  {false, false, mrCancel, false},
-        {false, false, mrYes, true},  {false, true, 0, true},
+        {true, false, mrNo, false},  {true, false, mrYes, true}, {false, false, mrCancel, false},
+        {false, false, mrYes, true}, {false, true, 0, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.automatic << k.chequeAgain << k.answer);

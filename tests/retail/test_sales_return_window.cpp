@@ -408,8 +408,12 @@ TEST_P(ReturnWindow, AReturnMadeByScanningIssuesFromEveryBox)
     GoodsLineDialog() = dialog;
 
     // Ctrl+S from every box runs the issue: without a party it stops at the party.
-    QWidget* boxes[] = {w->EdTarikh,   w->Edit1,   w->cxLookupAnbar,
-                        w->cxTextEdit2, w->Label12, scan,
+    QWidget* boxes[] = {w->EdTarikh,
+                        w->Edit1,
+                        w->cxLookupAnbar,
+                        w->cxTextEdit2,
+                        w->Label12,
+                        scan,
                         w->findChild<QWidget*>(QStringLiteral("TvKala"))};
     for (QWidget* box : boxes) {
         SCOPED_TRACE(box->objectName().toStdString());
