@@ -20,11 +20,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcSelectKala, "tavrik.retail.selectkala", QtWarningMsg)
 
 namespace tavrik::retail::ui {
 
@@ -619,6 +622,10 @@ void TFR_SelectKala::showEvent(QShowEvent* e)
     recomputeTotal();
     CxQuantity->setFocus();
     CxQuantity->selectAll();
+    qCInfo(lcSelectKala).noquote() << "shown code" << S_KCode << "name" << S_KName << "unit"
+                                   << m_unit1 << "price" << CxUnitPrice->text() << "quantity"
+                                   << CxQuantity->text() << "description"
+                                   << (PanelDesc->isVisibleTo(this) ? "shown" : "hidden");
 }
 
 bool TFR_SelectKala::eventFilter(QObject* watched, QEvent* e)
@@ -630,6 +637,10 @@ bool TFR_SelectKala::eventFilter(QObject* watched, QEvent* e)
     if (e->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, e);
     auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_S && (k->modifiers() & Qt::ControlModifier)) {
+        BtnOk->click();
+        return true;
+    }
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     if (k->key() == Qt::Key_F6 && PanelDesc->isVisible()) {
         KalaDesc->setFocus();
