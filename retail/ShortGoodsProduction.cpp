@@ -69,7 +69,7 @@ Quantity MaterialNeed(Quantity sectorRate, Quantity shortfall, Quantity masterRa
                       Quantity::scale;
     if (units == 0)
         return Quantity::fromWhole(1);
-    return Quantity::fromScaled(std::int64_t(units));
+    return Quantity::fromScaled(units);
 }
 
 QString ProductionAnswerText(int rv, int number, int sanad)
@@ -142,8 +142,8 @@ Currency ProductUnitPrice(Currency materials, Quantity made)
     if (made <= Quantity())
         return {};
     // Four decimals by the process rounding; the product line carries the quantity made.
-    return Currency::fromScaled(std::int64_t(divideRounded(
-        __int128(materials.scaled()) * Quantity::scale, made.scaled(), Rounding::Upward)));
+    return Currency::fromScaled(divideRounded(__int128(materials.scaled()) * Quantity::scale,
+                                              made.scaled(), Rounding::Upward));
 }
 
 Quantity ProduceShortKala(db::Connection& c, const ProductionRequest& r)
