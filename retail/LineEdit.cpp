@@ -163,8 +163,8 @@ LineEditResult EditLine(LineContext& ctx, qint64 rowId, const LineDialogFunction
     const auto line = ctx.store->line(ctx.id, rowId);
     if (!line)
         return LineEditResult::NoLine;
-    const auto g = OpenGoodsRow(ctx.store->serverConnection(), line->A_Code, line->K_Code,
-                                ctx.PosPriceField);
+    const auto g =
+        OpenGoodsRow(ctx.store->serverConnection(), line->A_Code, line->K_Code, ctx.PosPriceField);
     if (!g) {
         ShowInfoMessage(LineTexts::GoodsRemoved);
         return LineEditResult::GoodsRemoved;

@@ -62,11 +62,11 @@ Quantity MaterialNeed(Quantity sectorRate, Quantity shortfall, Quantity masterRa
     if (masterRate <= Quantity())
         return Quantity::fromWhole(1);
     const __int128 num = __int128(sectorRate.scaled()) * shortfall.scaled();
-    const __int128 units =
-        weighed ? divideRounded(num, masterRate.scaled(), Rounding::HalfToEven)
-                : divideRounded(num, __int128(masterRate.scaled()) * Quantity::scale,
-                                Rounding::HalfToEven) *
-                      Quantity::scale;
+    const __int128 units = weighed
+                               ? divideRounded(num, masterRate.scaled(), Rounding::HalfToEven)
+                               : divideRounded(num, __int128(masterRate.scaled()) * Quantity::scale,
+                                               Rounding::HalfToEven) *
+                                     Quantity::scale;
     if (units == 0)
         return Quantity::fromWhole(1);
     return Quantity::fromScaled(units);

@@ -34,8 +34,8 @@ bool HasProductionFormula(db::Connection& year, const QString& K_Code);
 // ten-thousandth rounded upward (0 for nothing made).
 Currency ProductUnitPrice(Currency materials, Quantity made);
 
-// Produces requested - stock in one transaction; answers the goods' stock in the warehouse afterwards. Every
-// outcome is shown as its message; a server error propagates.
+// Produces requested - stock in one transaction; answers the goods' stock in the warehouse
+// afterwards. Every outcome is shown as its message; a server error propagates.
 Quantity ProduceShortKala(db::Connection& year, const ProductionRequest& r);
 
 } // namespace tavrik::retail

@@ -15,13 +15,13 @@
 #include "retail/InvoiceTotals.h"
 #include "retail/ShortGoodsProduction.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
-#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -622,10 +622,10 @@ void TFR_SelectKala::showEvent(QShowEvent* e)
     recomputeTotal();
     CxQuantity->setFocus();
     CxQuantity->selectAll();
-    qCInfo(lcSelectKala).noquote() << "shown code" << S_KCode << "name" << S_KName << "unit"
-                                   << m_unit1 << "price" << CxUnitPrice->text() << "quantity"
-                                   << CxQuantity->text() << "description"
-                                   << (PanelDesc->isVisibleTo(this) ? "shown" : "hidden");
+    qCInfo(lcSelectKala).noquote()
+        << "shown code" << S_KCode << "name" << S_KName << "unit" << m_unit1 << "price"
+        << CxUnitPrice->text() << "quantity" << CxQuantity->text() << "description"
+        << (PanelDesc->isVisibleTo(this) ? "shown" : "hidden");
 }
 
 bool TFR_SelectKala::eventFilter(QObject* watched, QEvent* e)
@@ -684,8 +684,7 @@ LineEditResult EditLineInGoodsDialog(const GoodsLineRequest& r, LineContext& ctx
     try {
         return EditLine(
             ctx, rowId,
-            [&](const GoodsRow& g, DialogLine& d) { return GoodsLineDialog()(r, g, d); },
-            written);
+            [&](const GoodsRow& g, DialogLine& d) { return GoodsLineDialog()(r, g, d); }, written);
     } catch (const db::DbError& e) {
         app::LogFormError(QStringLiteral("FRetail"), InvoiceTexts::UpdateLog + u' ' + e.message());
         ShowInfoMessage(InvoiceTexts::UpdateFailed);

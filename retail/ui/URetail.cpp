@@ -20,9 +20,9 @@
 #include "retail/ui/CustomerDisplay.h"
 #include "retail/ui/CustomerStrip.h"
 #include "retail/ui/LinesPanel.h"
-#include "retail/ui/UR_SelectKala.h"
 #include "retail/ui/ScanBoxController.h"
 #include "retail/ui/TouchPanel.h"
+#include "retail/ui/UR_SelectKala.h"
 #include "retail/ui/UR_VajhFactor.h"
 
 #include <QCloseEvent>

@@ -55,10 +55,9 @@ public:
     // `screen`: width x height x depth of the screen.
     bool start(const QString& screen = QStringLiteral("1366x768x24"))
     {
-        server.start(tool("Xvfb"),
-                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                      QStringLiteral("0"), screen,
-                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        server.start(tool("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                    QStringLiteral("-screen"), QStringLiteral("0"), screen,
+                                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!server.waitForStarted(5000))
             return false;
         QByteArray number;

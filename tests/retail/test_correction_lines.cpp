@@ -87,8 +87,8 @@ TEST(CorrectionTotals, TheCorrectionRoundsUpwardWhereTheSaleCounterRoundsHalfToE
         {2, "10", "1000", "0", true, "0"}, // another free kind
     };
     for (const RuleCase& c : rules) {
-        SCOPED_TRACE(QStringLiteral("%1 %2 of %3").arg(c.freeKind).arg(c.value, c.sumPrice)
-                         .toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1 %2 of %3").arg(c.freeKind).arg(c.value, c.sumPrice).toStdString());
         DiscountRule rule;
         rule.DisCount_ID = QStringLiteral("1");
         rule.Dis_KindOfKala = QStringLiteral("A");
@@ -120,13 +120,15 @@ TEST(CorrectionTotals, TheCorrectionRoundsUpwardWhereTheSaleCounterRoundsHalfToE
         bool weighed;
         const char *correction, *sale; // nullptr: refused
     } quantities[] = {
-        {'+', "2.5", "1", false, "3", "2"},  {'+', "3.5", "1", false, "4", "4"},
-        {'+', "2.1", "1", false, "3", "2"},  {'/', "0.4", "3", false, "4", "3"},
-        {'-', "2.5", "3", false, "1", nullptr},  {'-', "2.5", "3", true, "0.5", "0.5"},
+        {'+', "2.5", "1", false, "3", "2"},       {'+', "3.5", "1", false, "4", "4"},
+        {'+', "2.1", "1", false, "3", "2"},       {'/', "0.4", "3", false, "4", "3"},
+        {'-', "2.5", "3", false, "1", nullptr},   {'-', "2.5", "3", true, "0.5", "0.5"},
         {'-', "3", "3", false, nullptr, nullptr}, {'+', "2", "9", false, "2", "2"},
     };
     for (const QuantityCase& c : quantities) {
-        SCOPED_TRACE(QStringLiteral("%1%2 on %3").arg(QChar::fromLatin1(c.sign)).arg(c.n, c.old)
+        SCOPED_TRACE(QStringLiteral("%1%2 on %3")
+                         .arg(QChar::fromLatin1(c.sign))
+                         .arg(c.n, c.old)
                          .toStdString());
         const QuantityChange change{QChar::fromLatin1(c.sign), q3(c.n)};
         const auto correction = NewLineQuantity(change, q3(c.old), c.weighed, ProcessRounding);

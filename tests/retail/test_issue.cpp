@@ -452,8 +452,11 @@ TEST(ShortGoods, TheProductPriceIsTheMaterialsOverTheQuantityMadeUpward)
     {
         const char *materials, *made, *price;
     } cases[] = {
-        {"1000", "3", "333.3334"}, {"1000", "4", "250"},  {"0", "2", "0"},
-        {"1000", "0", "0"},        {"999999999999", "0.001", "999999999999000"},
+        {"1000", "3", "333.3334"},
+        {"1000", "4", "250"},
+        {"0", "2", "0"},
+        {"1000", "0", "0"},
+        {"999999999999", "0.001", "999999999999000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.materials);

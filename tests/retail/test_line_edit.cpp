@@ -5,9 +5,9 @@
 #include "retail/AddGoods.h"
 #include "retail/InvoiceTotals.h"
 #include "retail/LineEdit.h"
-#include "tests/support/ScriptedAnswerer.h"
 #include "tests/retail/RetailFixture.h"
 #include "tests/retail/RetailValues.h"
+#include "tests/support/ScriptedAnswerer.h"
 
 using namespace tavrik;
 using namespace tavrik::retail;
@@ -267,9 +267,9 @@ TEST_P(LineEditDb, TheLineEditShowsTheLineAndWritesTheDialogsValuesWithTheTotals
         };
         EXPECT_EQ(EditLine(ctx, row, vanish, refresh), LineEditResult::LineVanished);
         EXPECT_EQ(EditLine(ctx, row, ok, refresh), LineEditResult::NoLine);
-        EXPECT_EQ(answers.texts(), (QStringList{AddTexts::DialogPackingError,
-                                                LineTexts::GoodsRemoved,
-                                                InvoiceTexts::LineVanished}));
+        EXPECT_EQ(answers.texts(),
+                  (QStringList{AddTexts::DialogPackingError, LineTexts::GoodsRemoved,
+                               InvoiceTexts::LineVanished}));
         EXPECT_EQ(written, 2);
     }
 }

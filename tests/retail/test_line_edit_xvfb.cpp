@@ -34,10 +34,9 @@ TEST(LineEditOnX, F4ShowsTheLineWholeAndItsNewQuantityChangesTheTotal)
     }
     XDisplay x;
     ASSERT_TRUE(x.start(QStringLiteral("1024x768x24"))) << "Xvfb did not start";
-    const DemoFolder demo(
-        x.display,
-        QStringLiteral("tavrik.mainform.info=true;tavrik.retail.info=true;"
-                       "tavrik.retail.selectkala.info=true"));
+    const DemoFolder demo(x.display,
+                          QStringLiteral("tavrik.mainform.info=true;tavrik.retail.info=true;"
+                                         "tavrik.retail.selectkala.info=true"));
     const QString& yearFile = demo.yearFile;
     ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
 
@@ -55,8 +54,8 @@ TEST(LineEditOnX, F4ShowsTheLineWholeAndItsNewQuantityChangesTheTotal)
                   material = codeOf(barcodes[2]);
     const QString warehouse =
         SqliteValue(yearFile, QStringLiteral("SELECT Defult_A_Code FROM Cash LIMIT 1"));
-    const QString name =
-        SqliteValue(yearFile, QStringLiteral("SELECT K_Name1 FROM KalaId WHERE K_Code = ?"), {sold});
+    const QString name = SqliteValue(
+        yearFile, QStringLiteral("SELECT K_Name1 FROM KalaId WHERE K_Code = ?"), {sold});
     const QString unit = SqliteValue(yearFile,
                                      QStringLiteral("SELECT U.Name FROM KalaId K JOIN Unit1 U ON "
                                                     "U.U_Code1 = K.U_Code1 WHERE K.K_Code = ?"),

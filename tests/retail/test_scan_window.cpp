@@ -124,8 +124,12 @@ TEST_P(ScanWindowDb, AmountsShowWholeWithSeparatorsAndPersianDigitsAreRead)
     struct Case
     {
         const char *amount, *text;
-    } cases[] = {{"0", "0"},           {"999", "999"}, {"1000", "1,000"}, {"1234.5", "1,234.5"},
-                 {"-485000", "-485,000"}, {"999999999999", "999,999,999,999"}};
+    } cases[] = {{"0", "0"},
+                 {"999", "999"},
+                 {"1000", "1,000"},
+                 {"1234.5", "1,234.5"},
+                 {"-485000", "-485,000"},
+                 {"999999999999", "999,999,999,999"}};
     for (const Case& c : cases)
         EXPECT_EQ(GoodsLineAmountText(*Currency::parse(QString::fromLatin1(c.amount))),
                   QString::fromLatin1(c.text));
