@@ -1,6 +1,7 @@
-// tavrik-admin as a shop owner uses it: the second-cashier recipe ends in a cashier who logs
-// in, and a demo or create-year stopped at any moment (Ctrl+C, SIGTERM, SIGKILL) is completed
-// by the next run into a database a cashier logs into.
+// tavrik-admin as a shop owner uses it: the README's new-station-and-cashier sequence ends in
+// a cashier who logs in, and a demo or create-year stopped at any moment (Ctrl+C, SIGTERM, SIGKILL)
+// is completed by the next run into a database a cashier logs into.
+#include "app/AppGlobals.h"
 #include "app/Login.h"
 #include "app/LoginValues.h"
 #include "database/Installer.h"
@@ -8,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/tools/ReadmeRecipe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -121,9 +123,11 @@ protected:
                                                    "a.A_Year"))
             .toString();
     }
-    // The whole login of a cashier at the demo station.
-    app::TCashierLogin::Step login(const QString& user, const QString& password)
+    // The whole login of a cashier at the station of a host.
+    app::TCashierLogin::Step login(const QString& host, const QString& user,
+                                   const QString& password)
     {
+        app::TCashierLogin::HostName = [host] { return host; };
         app::ResetLoginValues();
         db::Connection year(installer().settingsFor(activeYear(), database::Area::CompanyYear));
         year.open();
@@ -154,46 +158,43 @@ const QString kStationHost[] = {QStringLiteral("--station-host"), QStringLiteral
 
 } // namespace
 
-TEST_P(AdminRecipes, ASecondCashierJoinsTodaysShiftAndLogsIn)
+TEST_P(AdminRecipes, TheReadmesNewStationAndCashierEndInALogin)
 {
+    const QList<QStringList> recipe =
+        test::ReadmeAdminCommands(test::ReadmePath(), test::kNewStationRecipe);
+    ASSERT_GE(recipe.size(), 5) << "no set-up sequence in " << test::ReadmePath().toStdString();
+    ASSERT_EQ(recipe.last().value(0), QStringLiteral("join-shift"));
     AdminRun r = admin({QStringLiteral("demo"), kStationHost[0], kStationHost[1]});
     ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-    r = admin({QStringLiteral("add-cashier-group"), QStringLiteral("--id"), QStringLiteral("2"),
-               QStringLiteral("--name"), QStringLiteral("صندوقداران"),
-               QStringLiteral("--capability"), QString(20, u'1'), QStringLiteral("--accessibility"),
-               QStringLiteral("11")});
-    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-    r = admin({QStringLiteral("add-cashier"), QStringLiteral("--code"), QStringLiteral("07"),
-               QStringLiteral("--name"), QStringLiteral("علی"), QStringLiteral("--family"),
-               QStringLiteral("رضایی"), QStringLiteral("--login-name"), QStringLiteral("ali"),
-               QStringLiteral("--group"), QStringLiteral("2"), QStringLiteral("--account"),
-               QStringLiteral("1104"), QStringLiteral("--shortage-account"),
-               QStringLiteral("6104")});
-    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-
-    // not in a shift yet
-    EXPECT_NE(login(QStringLiteral("ali"), QStringLiteral("ali-pw-7")),
-              app::TCashierLogin::Step::Success);
-    EXPECT_TRUE(answers.texts().contains(app::LoginTexts::NotInWorkShift))
-        << answers.texts().join(u'|').toStdString();
-
-    r = admin({QStringLiteral("join-shift"), QStringLiteral("--code"), QStringLiteral("07"),
-               QStringLiteral("--station"), QStringLiteral("01")});
-    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.startsWith(QStringLiteral("cashier 07 works at station 01")))
+    for (const QStringList& command : recipe) {
+        if (&command == &recipe.last()) {
+            // Before the last step the cashier works only in the new schedule, which the
+            // demo's all-day schedule, found first, shadows.
+            EXPECT_NE(
+                login(QStringLiteral("till-2"), QStringLiteral("ali"), QStringLiteral("ali-pw-7")),
+                app::TCashierLogin::Step::Success);
+            EXPECT_TRUE(answers.texts().contains(app::LoginTexts::NotInWorkShift))
+                << answers.texts().join(u'|').toStdString();
+            answers.clear();
+        }
+        r = admin(command);
+        ASSERT_EQ(r.exit, 0) << command.join(u' ').toStdString() << ": " << r.err.toStdString();
+    }
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("cashier 07 works at station 02")))
         << r.out.toStdString();
-    answers.clear();
-    EXPECT_EQ(login(QStringLiteral("ali"), QStringLiteral("ali-pw-7")),
+    EXPECT_EQ(login(QStringLiteral("till-2"), QStringLiteral("ali"), QStringLiteral("ali-pw-7")),
               app::TCashierLogin::Step::Success)
         << answers.texts().join(u'|').toStdString();
-    // a second join changes nothing; a station nobody works at today has no shift to join
-    r = admin({QStringLiteral("join-shift"), QStringLiteral("--code"), QStringLiteral("07"),
-               QStringLiteral("--station"), QStringLiteral("01")});
+    EXPECT_EQ(app::ActiveCashCode, QStringLiteral("02"));
+    EXPECT_TRUE(app::P1_IsActive);
+    EXPECT_EQ(app::P1_FileName, QStringLiteral("Factor_Retail.fr3"));
+    // a second join changes nothing; a station that is not there cannot be joined
+    r = admin(recipe.last());
     EXPECT_EQ(r.exit, 0) << r.err.toStdString();
     r = admin({QStringLiteral("join-shift"), QStringLiteral("--code"), QStringLiteral("07"),
                QStringLiteral("--station"), QStringLiteral("99")});
     EXPECT_NE(r.exit, 0);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("no shift is open at station 99")))
+    EXPECT_TRUE(r.err.contains(QStringLiteral("the station 99 does not exist")))
         << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
 }
@@ -234,7 +235,7 @@ TEST_P(AdminRecipes, AnInterruptedDemoOrCreateYearIsCompletedByTheNextRun)
             r = admin({QStringLiteral("demo"), kStationHost[0], kStationHost[1]});
             ASSERT_EQ(r.exit, 0) << r.err.toStdString();
             answers.clear();
-            ASSERT_EQ(login(QStringLiteral("demo"), QStringLiteral("demo")),
+            ASSERT_EQ(login(kStationHost[1], QStringLiteral("demo"), QStringLiteral("demo")),
                       app::TCashierLogin::Step::Success)
                 << answers.texts().join(u'|').toStdString();
             ASSERT_TRUE(whole(activeYear()));
