@@ -30,7 +30,13 @@ void Shot(const QProcessEnvironment& env, const char* name)
 
 TEST(ReturnAndReviewOnX, AScannedReturnIsIssuedAndTheReviewClosesOnEsc)
 {
-    TAVRIK_START_X_DISPLAY_AT(x, QStringLiteral("1024x768x24"));
+    if (tool("Xvfb").isEmpty() || tool("xdotool").isEmpty()) {
+        if (qEnvironmentVariable("CI") == u"true")
+            FAIL() << "Xvfb and xdotool are needed in CI";
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    }
+    XDisplay x;
+    ASSERT_TRUE(x.start(QStringLiteral("1024x768x24"))) << "Xvfb did not start";
     const DemoFolder demo(
         x.display, QStringLiteral("tavrik.mainform.info=true;tavrik.focus.info=true;"
                                   "tavrik.retail.return.info=true;tavrik.retail.review.info=true"));
