@@ -52,6 +52,7 @@ class XDisplay
 public:
     // Xvfb picks a free display itself and writes its number to standard output, so tests
     // starting servers at the same moment never share one.
+    // `screen`: width x height x depth of the screen.
     bool start(const QString& screen = QStringLiteral("1366x768x24"))
     {
         server.start(tool("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
@@ -87,9 +88,7 @@ public:
 
 // Declares `var`, an Xvfb display of its own, started. Without Xvfb or xdotool the test is
 // skipped on a developer's machine and fails in CI, where both are installed.
-#define TAVRIK_START_X_DISPLAY(var) TAVRIK_START_X_DISPLAY_AT(var, QStringLiteral("1366x768x24"))
-// The same on a screen of the given size ("1024x768x24").
-#define TAVRIK_START_X_DISPLAY_AT(var, screen)                                                     \
+#define TAVRIK_START_X_DISPLAY(var)                                                                \
     if (tavrik::test::x::tool("Xvfb").isEmpty() || tavrik::test::x::tool("xdotool").isEmpty()) {   \
         if (qEnvironmentVariable("CI") == u"true")                                                 \
             FAIL() << "Xvfb and xdotool are needed in CI";                                         \
@@ -97,7 +96,7 @@ public:
                         "skipped";                                                                 \
     }                                                                                              \
     tavrik::test::x::XDisplay var;                                                                 \
-    ASSERT_TRUE(var.start(screen)) << "Xvfb did not start"
+    ASSERT_TRUE(var.start()) << "Xvfb did not start"
 
 // The environment of the real program on display `display`: its data, runtime, config, state
 // and Windows folders in `dir`, and the log categories `logRules` switched on.

@@ -115,7 +115,13 @@ TEST(CounterReportsOnX, TheWorkReportOfTodayAndTheReportOfOneCashier)
 // always in TAVRIK_TEST_SHOTS when it names a folder).
 TEST(CounterReportsOnX, TheReceivedPaymentsPreviewIsModalOverTheListAndClosesWithEsc)
 {
-    TAVRIK_START_X_DISPLAY_AT(x, QStringLiteral("1024x768x24"));
+    if (tool("Xvfb").isEmpty() || tool("xdotool").isEmpty()) {
+        if (qEnvironmentVariable("CI") == u"true")
+            FAIL() << "Xvfb and xdotool are needed in CI";
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    }
+    XDisplay x;
+    ASSERT_TRUE(x.start(QStringLiteral("1024x768x24"))) << "Xvfb did not start";
     const DemoFolder demo(x.display, QStringLiteral("tavrik.mainform.info=true;tavrik.focus.info="
                                                     "true;tavrik.retail.reports.info=true"));
     const QProcessEnvironment& env = demo.env;
