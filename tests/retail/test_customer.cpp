@@ -413,7 +413,7 @@ TEST_P(CustomerDb, TheSaleWindowsPickerRepricesTheInvoiceShown)
         const auto payable = [&] {
             return w->findChild<QLineEdit*>(QStringLiteral("cxTotPrice"))->text();
         };
-        EXPECT_EQ(payable(), QStringLiteral("11,000"));
+        EXPECT_EQ(payable(), QStringLiteral("11,000ريال"));
         QTest::keyClick(scan, Qt::Key_F1);
         auto* picker = w->findChild<ui::PartyPicker*>();
         ASSERT_TRUE(picker);
@@ -422,7 +422,7 @@ TEST_P(CustomerDb, TheSaleWindowsPickerRepricesTheInvoiceShown)
         QTest::keyClick(picker->Ed_Search, Qt::Key_Return);
         EXPECT_EQ(w->Customer.party.GuyCodeTarafHesab, QStringLiteral("2"));
         EXPECT_EQ(w->customerStrip()->Lb_GOrgName->text(), QStringLiteral("جناب آقای رضا"));
-        EXPECT_EQ(payable(), QStringLiteral("9,900")); // 9,000 with 9 % tax and 1 % duty
+        EXPECT_EQ(payable(), QStringLiteral("9,900ريال")); // 9,000 with 9 % tax and 1 % duty
         answers.answerMessage(mrYes);
         w->close();
     }

@@ -109,12 +109,12 @@ TEST_P(RetailWindowDb, TwoWindowsEachScanAChangeAndCloseInBothStores)
         type(*b, QStringLiteral("۶۲۶۰۰۰۰۰۰۰۰۱۹")); // Persian digits scan the same goods
         type(*a, QStringLiteral("+2"));
         EXPECT_EQ(text(*a, "lblItems"), QStringLiteral("1"));
-        EXPECT_EQ(text(*a, "cxKalasPrice"), QStringLiteral("24,000"));
-        EXPECT_EQ(text(*a, "cxTotPrice"), QStringLiteral("24,000"));
-        EXPECT_EQ(text(*a, "lblFooterTotal"), QStringLiteral("24,000.ريال"));
+        EXPECT_EQ(text(*a, "cxKalasPrice"), QStringLiteral("24,000ريال"));
+        EXPECT_EQ(text(*a, "cxTotPrice"), QStringLiteral("24,000ريال"));
+        EXPECT_EQ(text(*a, "lblFooterTotal"), QStringLiteral("24,000ريال"));
         // The same goods scanned again grows its line.
         EXPECT_EQ(text(*b, "lblItems"), QStringLiteral("1"));
-        EXPECT_EQ(text(*b, "cxTotPrice"), QStringLiteral("24,000"));
+        EXPECT_EQ(text(*b, "cxTotPrice"), QStringLiteral("24,000ريال"));
         EXPECT_EQ(a->findChild<QTableWidget*>(QStringLiteral("cxGrid1"))->item(0, 1)->text(),
                   QStringLiteral("2"));
 
@@ -239,8 +239,8 @@ TEST_P(RetailWindowDb, TheRuleOfTheInvoiceShowsItsDiscountBoxOrLineDiscounts)
     EXPECT_TRUE(box(*w)->isVisibleTo(w.get()));
     EXPECT_TRUE(grid(*w)->isColumnHidden(8));
     type(*w, QStringLiteral("6260000000019"));
-    EXPECT_EQ(text(*w, "CxTakhfif"), QStringLiteral("1,200")); // 10 % of 12,000
-    EXPECT_EQ(text(*w, "cxTotPrice"), QStringLiteral("10,800"));
+    EXPECT_EQ(text(*w, "CxTakhfif"), QStringLiteral("1,200ريال")); // 10 % of 12,000
+    EXPECT_EQ(text(*w, "cxTotPrice"), QStringLiteral("10,800ريال"));
     test::ScriptedAnswerer answers;
     answers.answerMessage(mrYes);
     w->close();
