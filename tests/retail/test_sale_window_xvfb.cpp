@@ -89,16 +89,18 @@ TEST(SaleWindowOnX, ScanSearchIssueInCashAndTheLastInvoice)
     EXPECT_EQ(changed.captured(3), QStringLiteral("2"));
     payable = changed.captured(4);
 
-    // A letter opens the goods search with it in the name box; the next letters follow it.
-    keys.type(QStringLiteral("ع"));
-    ASSERT_TRUE(out.waitForMatch(QStringLiteral("name box: ع"), 20000).hasMatch())
+    // A letter opens the goods search with it in the name box; the next letters follow it
+    // rather than replace it. (Latin letters: xdotool types letters its keymap lacks by
+    // remapping a key, which the program may see late.)
+    keys.type(QStringLiteral("t"));
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("name box: t\n"), 20000).hasMatch())
         << out.all().toStdString();
     const QString search = waitForWindow(QStringLiteral("انتخاب كالا"), env, 10000);
     ASSERT_FALSE(search.isEmpty()) << out.all().toStdString();
     QThread::msleep(500);
     keys.focus(search);
-    keys.type(QStringLiteral("سل"));
-    EXPECT_TRUE(out.waitForMatch(QStringLiteral("name box: عسل\n"), 10000).hasMatch())
+    keys.type(QStringLiteral("ea"));
+    EXPECT_TRUE(out.waitForMatch(QStringLiteral("name box: tea\n"), 10000).hasMatch())
         << out.all().toStdString();
     shot(env, shots, "3-search");
     keys.key("Escape");
