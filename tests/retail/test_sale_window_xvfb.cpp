@@ -39,7 +39,7 @@ TEST(SaleWindowOnX, ScanSearchIssueInCashAndTheLastInvoice)
         GTEST_SKIP() << "Xvfb, xdotool or import is not installed";
     }
     XDisplay x;
-    ASSERT_TRUE(x.start("1024x768x24")) << "Xvfb did not start";
+    ASSERT_TRUE(x.start(QStringLiteral("1024x768x24"))) << "Xvfb did not start";
     const DemoFolder demo(x.display,
                           QStringLiteral("tavrik.mainform.info=true;tavrik.retail.info=true;"
                                          "tavrik.goodssearch.info=true"));
