@@ -108,6 +108,8 @@ private:
     void applyDiscountLayout();
     void deleteWorkingInvoice();
     void ShowOnCustomerDisplay(const QString& last, const QString& total);
+    // The last-invoice label and amount box from LastRetailNu and LastRetailPrice.
+    void showLastInvoice();
     bool sectionClickable(int section) const;
     bool goodsFlag(const QString& K_Code, const char* column) const;
     void buildCustomerStrip();
@@ -130,7 +132,8 @@ private:
     QLabel* lblCash = nullptr;
     QLabel* lblSeries = nullptr;
     QLabel* lblItems = nullptr;
-    QLabel* lblLastNu = nullptr;
+    QLabel* L_LastNu = nullptr;
+    QLineEdit* Cx_LastPrice = nullptr;
     QLineEdit* Ed_Number = nullptr;
     QComboBox* Cb_Anbar = nullptr;
     QLineEdit* Ed_SearchKala = nullptr;
