@@ -2,7 +2,7 @@
 
 #include "app/report/ReportSupport.h"
 #include "common/Dialogs.h"
-#include "common/PersianWords.h"
+#include "common/MoneyText.h"
 #include "common/SolarCalendar.h"
 #include "platform/db/Query.h"
 
@@ -66,9 +66,7 @@ void setDataSet(report::Report& r, const QString& name, const QString& sql, cons
 
 QString MoneyMemo(Currency amount)
 {
-    if (amount < Currency())
-        return CounterReportTexts::MoneyFormat.arg(GroupAmountDigits(-amount) + u'-');
-    return CounterReportTexts::MoneyFormat.arg(GroupAmountDigits(amount));
+    return MoneyTextRial(amount);
 }
 
 // ---- received payments ------------------------------------------------------------------------

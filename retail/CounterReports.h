@@ -185,7 +185,6 @@ bool PrintWarehouseStock(app::TReportSupport& r, const QString& warehouse,
 
 namespace CounterReportTexts {
 inline const QString NothingToPrint = QStringLiteral("اطلاعاتي براي چاپ وجود ندارد");
-inline const QString MoneyFormat = QStringLiteral("%1 ريال");
 inline const QString DetailTitleCash = QStringLiteral("جزئيات وجوه دريافتي صندوقدار");
 inline const QString DetailTitleRefund = QStringLiteral("جزئيات وجوه برگشتي صندوقدار");
 // Exports need the export right of the user's extra rights, which no cashier login grants.
@@ -194,7 +193,7 @@ inline const QString NoAuthority =
                    "خود با مدير برنامه تماس بگيريد");
 } // namespace CounterReportTexts
 
-// An amount as the report memos show it: grouped digits and the currency ("1,250,000 ريال").
+// An amount as the report memos show it: the program's one money text ("1,250,000ريال").
 QString MoneyMemo(Currency amount);
 
 } // namespace tavrik::retail

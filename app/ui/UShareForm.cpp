@@ -7,6 +7,7 @@
 #include "app/ui/LabelReport.h"
 #include "app/ui/U_PrintLabel_NE.h"
 #include "common/Dialogs.h"
+#include "common/MoneyText.h"
 #include "common/NumberText.h"
 #include "common/ui/NumberEdit.h"
 #include "common/ui/Teardown.h"
@@ -155,15 +156,6 @@ std::optional<TSelectedTH> pickPerson(QWidget* owner, db::Connection& c, const Q
         return std::nullopt;
     const int row = list->currentRow();
     return row >= 0 && row < persons.size() ? persons[row] : TSelectedTH{};
-}
-
-QString moneyText(Currency v)
-{
-    const std::int64_t whole = v.rounded(0, Rounding::HalfAwayFromZero).whole();
-    QString digits = QString::number(whole < 0 ? -whole : whole);
-    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(i, u',');
-    return whole < 0 ? u'-' + digits : digits;
 }
 
 QTableWidgetItem* cell(const QString& text, const QVariant& sortKey = {})
@@ -867,8 +859,8 @@ void TFShareForm::RefreshInvoiceSearch()
     int current = -1;
     for (int r = 0; r < order.size(); ++r) {
         const RepFactorRow& row = rows[order[r]];
-        View1->setItem(r, 0, cell(moneyText(row.SumPrice)));
-        View1->setItem(r, 1, cell(moneyText(row.SumTakhfif)));
+        View1->setItem(r, 0, cell(MoneyText(row.SumPrice)));
+        View1->setItem(r, 1, cell(MoneyText(row.SumTakhfif)));
         View1->setItem(r, 2, cell(row.ShDate));
         View1->setItem(r, 3, cell(QString::number(row.NuFactor), row.NuFactor));
         sumPrice += row.SumPrice;
@@ -876,8 +868,8 @@ void TFShareForm::RefreshInvoiceSearch()
         if (order[r] == rows.size() - 1)
             current = r;
     }
-    Lbl_SumPrice->setText(moneyText(sumPrice) + QStringLiteral(".ريال"));
-    Lbl_SumTakhfif->setText(moneyText(sumTakhfif) + QStringLiteral(".ريال"));
+    Lbl_SumPrice->setText(MoneyTextRial(sumPrice));
+    Lbl_SumTakhfif->setText(MoneyTextRial(sumTakhfif));
     if (current >= 0)
         View1->setCurrentCell(current, 3);
     View1->setUpdatesEnabled(true);

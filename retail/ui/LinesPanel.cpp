@@ -11,20 +11,6 @@
 
 namespace tavrik::retail::ui {
 
-QString MoneyText(Currency v)
-{
-    const std::int64_t whole = v.rounded(0, Rounding::HalfAwayFromZero).whole();
-    QString digits = QString::number(whole < 0 ? -whole : whole);
-    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(i, u',');
-    return whole < 0 ? u'-' + digits : digits;
-}
-
-QString MoneyTextRial(Currency v)
-{
-    return MoneyText(v) + QStringLiteral("ريال");
-}
-
 void SetUpLinesGrid(QTableWidget* grid, int stretchColumn)
 {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

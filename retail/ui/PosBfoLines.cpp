@@ -243,8 +243,8 @@ void PosBfoLines::refreshLines(qint64 positionOn)
         if (current >= 0)
             TvKala->setCurrentCell(current, ColName);
     }
-    lblSumPrice->setText(MoneyText(sum) + QStringLiteral(".ريال"));
-    lblSumTax->setText(MoneyText(tax) + QStringLiteral(".ريال"));
+    lblSumPrice->setText(MoneyTextRial(sum));
+    lblSumTax->setText(MoneyTextRial(tax));
     lblSumQty->setText(qty.toString());
     qCInfo(lcReturnLines).noquote() << "lines" << m_lines->TmpFaktorID << "rows"
                                     << TvKala->rowCount() << "sum" << sum.toString();

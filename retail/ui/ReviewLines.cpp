@@ -397,7 +397,7 @@ void ReviewLines::showLines(const QList<ReviewLine>& lines, qint64 positionOn)
         current = before >= 0 && before < lines.size() ? before : 0;
     if (current >= 0)
         cxGrid1->setCurrentCell(current, ColName);
-    lblFooterTotal->setText(MoneyText(total) + QStringLiteral(".ريال"));
+    lblFooterTotal->setText(MoneyTextRial(total));
     lblFooterTax->setText(MoneyText(tax));
     lblFooterDiscount->setText(MoneyText(discount));
     applyFilter();

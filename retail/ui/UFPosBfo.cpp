@@ -8,6 +8,7 @@
 #include "app/report/ReportSupport.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
+#include "common/MoneyText.h"
 #include "common/NumberText.h"
 #include "common/PersianWords.h"
 #include "common/SolarCalendar.h"
@@ -44,11 +45,6 @@ using db::Value;
 namespace {
 
 const QString kForm = QStringLiteral("FPosBfo");
-
-QString money(Currency c)
-{
-    return GroupAmountDigits(c.rounded(0, Rounding::HalfAwayFromZero)) + QStringLiteral("ريال");
-}
 
 QLabel* caption(const QString& text, QWidget* parent)
 {
@@ -368,10 +364,11 @@ void TFPosBfo::AssighHeadTemp()
     }
     m_items = q[u"Items"].toInt();
     Label16->setText(QString::number(m_items));
-    cxSumPrice->setText(money(q[u"Sum_Price"].toCurrency()));
-    cxTotTakhfif->setText(money(q[u"Sum_Takhfif"].toCurrency() + q[u"Un_Takhfif"].toCurrency()));
-    cxTotPrice->setText(money(q[u"Tot_Price"].toCurrency()));
-    CxTax->setText(money(q[u"Sum_Tax"].toCurrency()));
+    cxSumPrice->setText(MoneyTextRial(q[u"Sum_Price"].toCurrency()));
+    cxTotTakhfif->setText(
+        MoneyTextRial(q[u"Sum_Takhfif"].toCurrency() + q[u"Un_Takhfif"].toCurrency()));
+    cxTotPrice->setText(MoneyTextRial(q[u"Tot_Price"].toCurrency()));
+    CxTax->setText(MoneyTextRial(q[u"Sum_Tax"].toCurrency()));
     qCInfo(lcReturn).noquote() << "return" << TmpFaktorID << "items" << m_items << "total"
                                << q[u"Tot_Price"].toCurrency().toString();
 }
@@ -381,7 +378,7 @@ void TFPosBfo::showBalance(const QString& guyCode)
     const std::optional<PartyBalance> b = ReadGuyBalance(m_year, guyCode);
     const PartyBalance v = b.value_or(BalanceOf({}, {}));
     Tashkhis->setText(v.kind);
-    L_SH_MANDE->setText(money(v.amount));
+    L_SH_MANDE->setText(MoneyTextRial(v.amount));
 }
 
 void TFPosBfo::setGuyEditable(bool editable)
@@ -409,10 +406,10 @@ void TFPosBfo::FillFromPropertyFactor()
     Label19->setText(p.G_Tel);
     cxTextEdit3->setText(p.G_Add);
     if (!p.G_Credit.isEmpty())
-        Label23->setText(money(ParseCurrencyText(p.G_Credit).value_or(Currency())));
+        Label23->setText(MoneyTextRial(ParseCurrencyText(p.G_Credit).value_or(Currency())));
     if (!p.G_TashKhis.isEmpty()) {
         Tashkhis->setText(p.G_TashKhis);
-        L_SH_MANDE->setText(money(p.G_Mandeh));
+        L_SH_MANDE->setText(MoneyTextRial(p.G_Mandeh));
     }
     DescGuy = p.G_Desc;
     Label12->setStyleSheet(DescGuy.isEmpty() ? QStringLiteral("background-color: #FFFFD5;")
@@ -438,7 +435,7 @@ void TFPosBfo::showEvent(QShowEvent* e)
 void TFPosBfo::dxButton6Click()
 {
     Tashkhis->clear();
-    L_SH_MANDE->setText(money(Currency()));
+    L_SH_MANDE->setText(MoneyTextRial(Currency()));
     GroupId = 0;
     const std::optional<TSelectedTH> chosen = pickParty ? pickParty(this) : std::nullopt;
     if (!chosen)

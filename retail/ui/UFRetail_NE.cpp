@@ -11,6 +11,7 @@
 #include "app/ui/UShareForm.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
+#include "common/MoneyText.h"
 #include "common/NumberText.h"
 #include "common/SolarCalendar.h"
 #include "common/ui/Teardown.h"
@@ -50,16 +51,6 @@ namespace {
 
 const QString kSource = QStringLiteral("FRetail_NE");
 const QString kEmptyDate = QStringLiteral("1300/00/00");
-
-// Whole rials with thousands separators and the currency's name, as the footer shows them.
-QString moneyText(Currency v)
-{
-    const std::int64_t whole = v.rounded(0, Rounding::HalfAwayFromZero).whole();
-    QString digits = QString::number(whole < 0 ? -whole : whole);
-    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(i, u',');
-    return (whole < 0 ? u'-' + digits : digits) + QStringLiteral(".ريال");
-}
 
 QLineEdit* shownBox(QWidget* parent, const char* name, bool leftToRight = false)
 {
@@ -324,12 +315,12 @@ void TFRetail_NE::ShowIssuedInvoice(const IssuedHeader& h)
     Btn_Edit->setEnabled(app::HasCapability(11));
     Btn_Print->setEnabled(app::HasCapability(9));
     Btn_Delete->setEnabled(app::HasCapability(10));
-    Ed_KalasPrice->setText(moneyText(h.goodsSum()));
-    Ed_Takhfif->setText(moneyText(h.UnTakhfif));
-    Ed_Ezafat->setText(moneyText(h.Tot_Af));
-    Ed_Kosorat->setText(moneyText(h.Tot_Ka));
+    Ed_KalasPrice->setText(MoneyTextRial(h.goodsSum()));
+    Ed_Takhfif->setText(MoneyTextRial(h.UnTakhfif));
+    Ed_Ezafat->setText(MoneyTextRial(h.Tot_Af));
+    Ed_Kosorat->setText(MoneyTextRial(h.Tot_Ka));
     m_payable = h.payable();
-    Ed_TotPrice->setText(moneyText(m_payable));
+    Ed_TotPrice->setText(MoneyTextRial(m_payable));
     Ed_Havaleh->setText(h.Hv_Nu > 0 ? QString::number(h.Hv_Nu) : QString());
     Ed_Date->setText(h.R_FDate);
     Ed_Buyer->setText(h.Acc_Name);
@@ -362,7 +353,7 @@ void TFRetail_NE::ResetWindow()
     L_Items->clear();
     L_TmpId->clear();
     for (QLineEdit* e : {Ed_KalasPrice, Ed_Ezafat, Ed_Kosorat, Ed_TotPrice})
-        e->setText(moneyText(Currency()));
+        e->setText(MoneyTextRial(Currency()));
     m_payable = Currency();
     SumTakhfif = Currency();
 }
@@ -482,14 +473,14 @@ void TFRetail_NE::EnterCorrectionMode()
 void TFRetail_NE::ShowCorrectionHeader(const CorrectionHeader& h)
 {
     L_Items->setText(QString::number(h.Items));
-    Ed_Takhfif->setText(moneyText(h.Un_Takhfif));
+    Ed_Takhfif->setText(MoneyTextRial(h.Un_Takhfif));
     if (h.Tarikh_faktor.isValid())
         Ed_Date->setText(DateTimeToSolarText(h.Tarikh_faktor));
     SumTax = h.Sum_Tax;
-    Ed_Ezafat->setText(moneyText(h.Sum_Afzayandeh));
-    Ed_Kosorat->setText(moneyText(h.Sum_Kahandeh));
-    Ed_KalasPrice->setText(moneyText(h.Sum_Price + SumTax - SumTakhfif));
-    Ed_TotPrice->setText(moneyText(h.Tot_Price));
+    Ed_Ezafat->setText(MoneyTextRial(h.Sum_Afzayandeh));
+    Ed_Kosorat->setText(MoneyTextRial(h.Sum_Kahandeh));
+    Ed_KalasPrice->setText(MoneyTextRial(h.Sum_Price + SumTax - SumTakhfif));
+    Ed_TotPrice->setText(MoneyTextRial(h.Tot_Price));
     payableChanged(h.Tot_Price);
 }
 
@@ -516,11 +507,11 @@ void TFRetail_NE::RefreshCorrectionTotals()
     L_Items->setText(QString::number(h->Items));
     SumTax = h->Sum_Tax;
     SumTakhfif = h->Sum_Takhfif;
-    Ed_Takhfif->setText(moneyText(h->Un_Takhfif));
-    Ed_KalasPrice->setText(moneyText(h->Sum_Price + SumTax - SumTakhfif));
-    Ed_Ezafat->setText(moneyText(h->Sum_Afzayandeh));
-    Ed_Kosorat->setText(moneyText(h->Sum_Kahandeh));
-    Ed_TotPrice->setText(moneyText(h->Tot_Price));
+    Ed_Takhfif->setText(MoneyTextRial(h->Un_Takhfif));
+    Ed_KalasPrice->setText(MoneyTextRial(h->Sum_Price + SumTax - SumTakhfif));
+    Ed_Ezafat->setText(MoneyTextRial(h->Sum_Afzayandeh));
+    Ed_Kosorat->setText(MoneyTextRial(h->Sum_Kahandeh));
+    Ed_TotPrice->setText(MoneyTextRial(h->Tot_Price));
     payableChanged(h->Tot_Price);
     qCInfo(lcReview).noquote() << "totals" << m_correction.TmpNumber << "payable"
                                << h->Tot_Price.toString() << "items" << h->Items;

@@ -8,6 +8,7 @@
 #include "app/report/ReportSupport.h"
 #include "app/ui/UMainForm.h"
 #include "common/Dialogs.h"
+#include "common/MoneyText.h"
 #include "common/SolarCalendar.h"
 #include "platform/db/Query.h"
 #include "platform/ui/GridLayout.h"
@@ -67,7 +68,7 @@ QString dateText(const QLineEdit* box)
 
 QString amount(Currency c)
 {
-    return MoneyMemo(c);
+    return MoneyTextRial(c);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/Options.h"
 #include "app/UDM1.h"
 #include "app/report/ReportSupport.h"
+#include "common/MoneyText.h"
 #include "common/SolarCalendar.h"
 #include "platform/db/Query.h"
 #include "platform/ui/PagedTableModel.h"
@@ -179,10 +180,10 @@ void TFRep_RVajh::Compute()
     setModel(GridCheqe, m_conn, ReceivedOtherList(s), this);
     setModel(GridBVajh, m_conn, RefundList(s), this);
     m_totals = ComputeReceivedTotals(m_conn, s, Cx_TotPrice);
-    Ed_TotPrice->setText(MoneyMemo(Cx_TotPrice));
-    Cx_BVajh->setText(MoneyMemo(m_totals.refunds));
-    Cx_GetVajh->setText(MoneyMemo(m_totals.getVajh));
-    Cx_Mande->setText(MoneyMemo(m_totals.mande));
+    Ed_TotPrice->setText(MoneyTextRial(Cx_TotPrice));
+    Cx_BVajh->setText(MoneyTextRial(m_totals.refunds));
+    Cx_GetVajh->setText(MoneyTextRial(m_totals.getVajh));
+    Cx_Mande->setText(MoneyTextRial(m_totals.mande));
 }
 
 void TFRep_RVajh::Print()

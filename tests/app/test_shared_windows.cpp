@@ -826,8 +826,8 @@ TEST_P(SharedWindows, TheInvoiceSearchListsThePickedPersonsWholesaleInvoices)
     EXPECT_EQ(f->View1->item(0, 3)->text(), u"103") << "highest number first";
     EXPECT_EQ(f->View1->item(1, 3)->text(), u"101");
     EXPECT_EQ(f->View1->item(1, 0)->text(), u"8,000");
-    EXPECT_EQ(f->Lbl_SumPrice->text(), u"9,200.ريال");
-    EXPECT_EQ(f->Lbl_SumTakhfif->text(), u"700.ريال");
+    EXPECT_EQ(f->Lbl_SumPrice->text(), u"9,200ريال");
+    EXPECT_EQ(f->Lbl_SumTakhfif->text(), u"700ريال");
     EXPECT_EQ(f->currentInvoice(), 103) << "the last invoice of the list is current";
 
     // Cancelling the picker empties the person but leaves the list.

@@ -4,6 +4,7 @@
 #include "app/AppGlobals.h"
 #include "app/LoginValues.h"
 #include "app/Options.h"
+#include "common/MoneyText.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
 #include "retail/ui/URepWork.h"
@@ -55,7 +56,7 @@ protected:
     {
         return g->gridModel() ? g->gridModel()->rowCount() : -1;
     }
-    static QString money(qint64 n) { return MoneyMemo(Currency::fromRials(n)); }
+    static QString money(qint64 n) { return MoneyTextRial(Currency::fromRials(n)); }
     // Keys reach a window's shortcuts once it is the active window.
     static void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
     {

@@ -240,7 +240,7 @@ TEST_P(Review, TheWindowLooksUpShowsAndRefuses)
     EXPECT_TRUE(w->hasLines());
     EXPECT_EQ(w->Ed_Cashier->text(), QStringLiteral("رضایی"));
     EXPECT_EQ(w->buyer().accCode, QStringLiteral("11030001"));
-    EXPECT_EQ(w->Ed_TotPrice->text(), QStringLiteral("1,220,000.ريال"));
+    EXPECT_EQ(w->Ed_TotPrice->text(), QStringLiteral("1,220,000ريال"));
     EXPECT_FALSE(w->Ed_Date->text().isEmpty());
     EXPECT_TRUE(w->Btn_Edit->isEnabled());
     EXPECT_FALSE(w->Btn_Save->isEnabled());
@@ -251,7 +251,7 @@ TEST_P(Review, TheWindowLooksUpShowsAndRefuses)
     EXPECT_EQ(answers.texts().value(0), ReviewTexts::NotFound);
     EXPECT_FALSE(w->shownHeader());
     EXPECT_FALSE(w->hasLines());
-    EXPECT_EQ(w->Ed_TotPrice->text(), QStringLiteral("0.ريال"));
+    EXPECT_EQ(w->Ed_TotPrice->text(), QStringLiteral("0ريال"));
     EXPECT_EQ(w->Ed_Date->text(), QStringLiteral("1300/00/00"));
     // Among all invoices it is: a work report of several cashiers asks for them by a property.
     w->setProperty("RZ_All", true);
@@ -436,7 +436,7 @@ TEST_P(Review, StartingACorrectionMakesTheCopyAndItsPaymentAndClosingDeletesTheC
     w->RefreshCorrectionTotals();
     EXPECT_TRUE(w->Btn_Save->isEnabled());
     EXPECT_TRUE(w->Btn_Print->isEnabled());
-    EXPECT_EQ(w->Ed_TotPrice->text(), QStringLiteral("2,220,000.ريال"));
+    EXPECT_EQ(w->Ed_TotPrice->text(), QStringLiteral("2,220,000ريال"));
 
     // Closing without a save deletes the working copy with its lines.
     w->close();

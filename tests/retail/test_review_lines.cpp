@@ -95,7 +95,7 @@ TEST_P(ReviewLinesDb, TheIssuedLinesAreShownAndNothingCanBeAdded)
     EXPECT_EQ(cell(panel, 0, u"نام انبار"_qs), u"انبار"_qs);
     EXPECT_EQ(cell(panel, 0, u"واحد كالا"_qs), u"عدد"_qs);
     EXPECT_EQ(panel.findChild<QLabel*>(QStringLiteral("lblFooterTotal"))->text(),
-              u"923,000.ريال"_qs);
+              u"923,000ريال"_qs);
     // The filter row keeps the lines whose goods name contains the text.
     auto* grid = panel.findChild<QTableWidget*>(QStringLiteral("cxGrid1"));
     auto* byName = panel.findChild<QLineEdit*>(QStringLiteral("FilterKName"));
