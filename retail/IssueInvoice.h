@@ -88,12 +88,11 @@ public:
     std::function<void()> closeWindow;
     // -1: the suggested daily number for the invoice-number box.
     std::function<void(int)> suggestNumber;
-    // After a stored invoice: the texts to the customer, the phone book, the branch, the print.
+    // After a stored invoice: the texts to the customer and the print. No text is queued
+    // while nothing installs composeAutoSmsText (the program has no SMS queue yet).
     std::function<void(int kind, const QString& guy, int rNu, const QString& mobile,
                        const QString& name)>
         composeAutoSmsText;
-    std::function<void(const IssueCustomer&)> addPhoneBookEntry;
-    std::function<void(int rNu)> branchSend;
     std::function<void(const QString& rNu, bool repeated)> printInvoice;
 
     bool ManualIssue(bool print);
