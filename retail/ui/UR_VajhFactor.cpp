@@ -1008,6 +1008,8 @@ void TFR_VajhFactor::UsePoints()
     ScoreToDis_RequirePoint = SE_Point->value();
     ScoreToDis_GainedCredit = d;
     showFigures();
+    qCInfo(lcPayment).noquote() << "points used" << ScoreToDis_RequirePoint << "discount"
+                                << d.whole();
 }
 
 void TFR_VajhFactor::DropPoints()
@@ -1113,6 +1115,16 @@ bool TFR_VajhFactor::handleKey(QObject* watched, QKeyEvent* k)
         if (m_marketers) {
             Co_MarketMan->setFocus();
             Co_MarketMan->showPopup();
+        }
+        return true;
+    }
+    // F9: the points box, when the customer has points to turn into a discount; the money
+    // grid is where the window starts, and nothing else leads there by keyboard.
+    if (key == Qt::Key_F9 && plain) {
+        if (PageControl1->isTabVisible(PageControl1->indexOf(TabPoint))) {
+            PageControl1->setCurrentWidget(TabPoint);
+            SE_Point->setFocus();
+            SE_Point->selectAll();
         }
         return true;
     }
