@@ -816,7 +816,14 @@ void TFR_VajhFactor::terminalOnFocusedRow()
     cr.ViewCsCode = m_f.money[row].ViewCsCode;
     cr.TableViewcheck = m_f.money[row].TableViewcheck;
     sendToTerminal(cr);
-    m_f.money[row].TableViewcheck = cr.TableViewcheck;
+    MoneyRow& m = m_f.money[row];
+    m.TableViewcheck = cr.TableViewcheck;
+    // The numbers that identify the payment at the bank go with its line; an exchange that
+    // did not approve leaves the row without any.
+    if (cr.terminalReceipt) {
+        m.traceNumber = cr.terminalApproved ? cr.terminalReceipt->traceNumber : QString();
+        m.referenceNumber = cr.terminalApproved ? cr.terminalReceipt->referenceNumber : QString();
+    }
     refreshMoneyGrid();
 }
 

@@ -3,6 +3,7 @@
 #include "database/procedures/retail_issue.h"
 #include "platform/db/StoredProc.h"
 #include "retail/LocalCopy.h"
+#include "retail/PaymentStore.h"
 #include "retail/ShortGoodsProduction.h"
 #include "tests/retail/test_issue_fixture.h"
 
@@ -211,6 +212,41 @@ TEST_P(Issue, ANamedCustomerBuysOnCreditWithoutAnyPayment)
     // The whole amount is left on the customer's account.
     EXPECT_EQ(amount("SELECT SUM(BEDEH) FROM Sanad WHERE Acc_Code = '11030001'"), money("500000"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Pos_Vajh"), 0);
+}
+
+// A payment a card terminal approved keeps the terminal's trace and reference numbers from
+// the payment window's line to the invoice's payment row, from either store; a line without
+// them stays without.
+TEST_P(Issue, ACardTerminalsNumbersStayWithItsPayment)
+{
+    for (WorkingInvoiceStore* store : stores()) {
+        SCOPED_TRACE(name(store));
+        const qint64 id = invoice(*store, {{"0002", "1", "500000"}});
+        auto is = issuer(*store, id);
+        is->NewTempPaymentHeader();
+        retail::PaymentStore payments(year(), *store);
+        QList<retail::MoneyRow> rows = payments.cashRows(false);
+        ASSERT_EQ(rows.size(), 1);
+        rows[0].ViewPrice = money("300000");
+        rows.append(rows[0]);
+        rows[1].ViewPrice = money("200000");
+        rows[1].TableViewcheck = true;
+        rows[1].traceNumber = QStringLiteral("456789");
+        rows[1].referenceNumber = QStringLiteral("140312345678");
+        ASSERT_TRUE(payments.saveCashRows(is->TmpFactorVajhID, rows, QDate(2024, 4, 3), QString()));
+        is->UpdateTempPaymentHeader();
+        test::ScriptedAnswerer answers;
+        ASSERT_TRUE(is->IssueInvoice(false)) << answers.texts().join(u'|').toStdString();
+        Query q(year(), QStringLiteral("SELECT CAST(PV_Price AS INTEGER), COALESCE(PV_TraceNo, "
+                                       "'-'), COALESCE(PV_RefNo, '-') FROM Pos_Vajh WHERE R_Id "
+                                       "= :R ORDER BY PV_Price"));
+        q.bind(QStringLiteral("R"), is->R_Nu).exec();
+        QStringList got;
+        while (q.next())
+            got << q.at(0).toString() + u'|' + q.at(1).toString() + u'|' + q.at(2).toString();
+        EXPECT_EQ(got, (QStringList{QStringLiteral("200000|456789|140312345678"),
+                                    QStringLiteral("300000|-|-")}));
+    }
 }
 
 TEST_P(Issue, TheMarketerCommissionAndAZeroDiscountAreWritten)
