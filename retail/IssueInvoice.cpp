@@ -243,7 +243,7 @@ bool InvoiceIssue::ManualIssue(bool print)
         return false;
     if (TmpFactorVajhID == -1)
         NewTempPaymentHeader();
-    const PaymentChoice choice = paymentWindow ? paymentWindow(*this) : PayRemainderInCash(*this);
+    const PaymentChoice choice = PayRemainderInCash(*this);
     if (!choice.ok) {
         if (recomputeTotals)
             recomputeTotals();

@@ -255,7 +255,7 @@ TEST_P(Issue, TheMarketerCommissionAndAZeroDiscountAreWritten)
     auto is = issuer(*serverStore, id);
     serverStore->setInvoiceDiscount(id, money("20000"));
     // The payment window takes the discount back to 0 and names a marketer.
-    is->paymentWindow = [](InvoiceIssue& i) {
+    const auto pay = [](InvoiceIssue& i) {
         i.ClearTempPaymentLines(i.TmpFactorVajhID);
         i.payable = money("500000");
         PaymentChoice c;
@@ -265,7 +265,8 @@ TEST_P(Issue, TheMarketerCommissionAndAZeroDiscountAreWritten)
         return c;
     };
     test::ScriptedAnswerer answers;
-    ASSERT_TRUE(is->ManualIssue(false)) << answers.texts().join(u'|').toStdString();
+    is->NewTempPaymentHeader();
+    ASSERT_TRUE(is->IssueAfterPayment(pay(*is), false)) << answers.texts().join(u'|').toStdString();
     EXPECT_EQ(amount("SELECT UnTakhfif FROM H_Retail"), Currency());
     EXPECT_EQ(amount("SELECT MarketManPrice FROM H_Retail"), money("15000"));
     EXPECT_EQ(amount("SELECT SUM(BESTAN) FROM Sanad WHERE Acc_Code = '11030002'"), money("15000"));
@@ -299,7 +300,7 @@ TEST_P(Issue, ACardDeductionThatPaidTheInvoiceBecomesFinalWithIt)
         "VALUES ('C1', 'F', 100000, 0, 0), ('C1', 'F', 5000, 0, 0)"));
     const qint64 id = invoice(*serverStore, {{"0002", "1", "500000"}});
     auto is = issuer(*serverStore, id);
-    is->paymentWindow = [](InvoiceIssue& i) {
+    const auto pay = [](InvoiceIssue& i) {
         i.ClearTempPaymentLines(i.TmpFactorVajhID);
         StoredProc card(i.workConnection(), QStringLiteral("N_TmpVajh_Record;1"));
         card.param(QStringLiteral("V_Id")) = qlonglong(i.TmpFactorVajhID);
@@ -314,7 +315,8 @@ TEST_P(Issue, ACardDeductionThatPaidTheInvoiceBecomesFinalWithIt)
         return c;
     };
     test::ScriptedAnswerer answers;
-    ASSERT_TRUE(is->ManualIssue(false)) << answers.texts().join(u'|').toStdString();
+    is->NewTempPaymentHeader();
+    ASSERT_TRUE(is->IssueAfterPayment(pay(*is), false)) << answers.texts().join(u'|').toStdString();
     // The deduction that paid is final; another pending one is left as it was.
     EXPECT_EQ(count("SELECT COUNT(*) FROM GCard_TAction WHERE TA_NU = 1 AND TA_IsCommit = 1"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM GCard_TAction WHERE TA_NU = 2 AND TA_IsCommit = 0"), 1);
