@@ -9,6 +9,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "retail/InvoiceCustomer.h"
 #include "retail/LocalCopy.h"
 
 namespace tavrik::retail {
@@ -244,7 +245,7 @@ bool InvoiceIssue::ManualIssue(bool print)
         return false;
     if (TmpFactorVajhID == -1)
         NewTempPaymentHeader();
-    const PaymentChoice choice = paymentWindow ? paymentWindow(*this) : PayRemainderInCash(*this);
+    const PaymentChoice choice = PayRemainderInCash(*this);
     if (!choice.ok) {
         if (recomputeTotals)
             recomputeTotals();
@@ -427,9 +428,11 @@ void InvoiceIssue::afterIssue(bool print)
         app::LogMessage(QStringLiteral("Fretail_NE"), QStringLiteral("Erro in SendSms"));
         ShowInfoMessage(IssueTexts::SmsFailed);
     }
-    if (guy == station.defaultGuy && station.saveAnonymousGuys && mobileForSms(customer.mobile) &&
-        addPhoneBookEntry)
-        addPhoneBookEntry(customer);
+    // An anonymous buyer's mobile goes into the phone book, as the customer panel shows it.
+    if (guy == station.defaultGuy && station.saveAnonymousGuys && mobileForSms(customer.mobile))
+        AddPhoneBookEntry(server(), guy, customer.name.trimmed(), QString(), QString(),
+                          customer.mobile.trimmed(), customer.addr.trimmed(), QString(),
+                          customer.tel.trimmed());
     try {
         if (known && station.smsPointAutoSend && composeAutoSmsText &&
             db::tableExists(server(), QStringLiteral("LuEarnPoint")) &&
@@ -443,8 +446,6 @@ void InvoiceIssue::afterIssue(bool print)
         app::LogMessage(QStringLiteral("Fretail_NE"), QStringLiteral("Erro in SendSms"));
         ShowInfoMessage(IssueTexts::SmsFailed);
     }
-    if (branchSend)
-        branchSend(R_Nu);
     if (print && printInvoice) {
         try {
             database::IssueStopPoint("issue-printing");

@@ -3,10 +3,10 @@
 // The issue of the sale window's working invoice: the temporary payment header, the one cash
 // row of the automatic issue, the copy of a local invoice to the server, the call of
 // Sodore_F_Store with every answer, and the steps after a stored invoice. The window fills the
-// station, customer and box values and calls ManualIssue/AutoIssue; what belongs to other
-// windows (the checks before issue, the payment window, the shortage list, the receipt, the
-// messages to the customer) comes through replaceable function objects, so the rules run and
-// are tested without any window.
+// station, customer and box values, and either opens its payment window and goes on with
+// IssueAfterPayment or calls AutoIssue; what belongs to other windows (the checks before
+// issue, the shortage list, the receipt, the messages to the customer) comes through
+// replaceable function objects, so the rules run and are tested without any window.
 
 #include "common/Money.h"
 #include "platform/db/Connection.h"
@@ -75,9 +75,6 @@ public:
 
     // The checks before issue (commission sellers, header, sale conditions); none by default.
     std::function<bool()> checkBeforeIssue;
-    // The payment window; the default pays the whole remainder in cash into the station's
-    // cash box and answers OK.
-    std::function<PaymentChoice(InvoiceIssue&)> paymentWindow;
     // Header totals recomputed after a cancelled payment window.
     std::function<void()> recomputeTotals;
     // The stock shortage list of a refusal (kind LK_OnForosh, LE_OnForosh...).
@@ -88,14 +85,15 @@ public:
     std::function<void()> closeWindow;
     // -1: the suggested daily number for the invoice-number box.
     std::function<void(int)> suggestNumber;
-    // After a stored invoice: the texts to the customer, the phone book, the branch, the print.
+    // After a stored invoice: the texts to the customer and the print. No text is queued
+    // while nothing installs composeAutoSmsText (the program has no SMS queue yet).
     std::function<void(int kind, const QString& guy, int rNu, const QString& mobile,
                        const QString& name)>
         composeAutoSmsText;
-    std::function<void(const IssueCustomer&)> addPhoneBookEntry;
-    std::function<void(int rNu)> branchSend;
     std::function<void(const QString& rNu, bool repeated)> printInvoice;
 
+    // The issue by hand without a payment window: the whole remainder in cash. The sale window
+    // opens its payment window itself and goes on with IssueAfterPayment.
     bool ManualIssue(bool print);
     // The steps of the issue by hand after the payment window answered OK.
     bool IssueAfterPayment(const PaymentChoice& choice, bool print);

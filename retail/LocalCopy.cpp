@@ -286,9 +286,14 @@ bool CopyLocalInvoiceToServer(InvoiceIssue& issue, db::Connection& local)
                 ShowInfoMessage(CopyTexts::PaymentFailed);
                 throw CopyStopped{};
             }
-            Query pv(local, QStringLiteral("SELECT V_kind, V_No, V_Price, V_Date, Ch_UserCode, "
-                                           "V_Desc, Ch_Jary, Ch_Place, Se_Acc, Dt_Acc FROM "
-                                           "TmpDVajh WHERE V_Id = :V ORDER BY V_kind, V_Price"));
+            // A card terminal's numbers, when the scratch database has their columns.
+            const bool terminal =
+                db::columnExists(local, QStringLiteral("TmpDVajh"), QStringLiteral("V_TraceNo"));
+            Query pv(local,
+                     QStringLiteral("SELECT V_kind, V_No, V_Price, V_Date, Ch_UserCode, "
+                                    "V_Desc, Ch_Jary, Ch_Place, Se_Acc, Dt_Acc%1 FROM "
+                                    "TmpDVajh WHERE V_Id = :V ORDER BY V_kind, V_Price")
+                         .arg(terminal ? QStringLiteral(", V_TraceNo, V_RefNo") : QString()));
             pv.bind(QStringLiteral("V"), qlonglong(issue.TmpFactorVajhID)).exec();
             StoredProc row(server, QStringLiteral("N_TmpVajh_Record;1"));
             while (pv.next()) {
@@ -305,6 +310,10 @@ bool CopyLocalInvoiceToServer(InvoiceIssue& issue, db::Connection& local)
                 row.param(QStringLiteral("Se_Acc")) = textOrNull(pv[u"Se_Acc"]);
                 row.param(QStringLiteral("Dt_Acc")) = textOrNull(pv[u"Dt_Acc"]);
                 row.param(QStringLiteral("V_Price")) = whole(pv[u"V_Price"].toCurrency());
+                if (terminal) {
+                    row.param(QStringLiteral("V_TraceNo")) = textOrNull(pv[u"V_TraceNo"]);
+                    row.param(QStringLiteral("V_RefNo")) = textOrNull(pv[u"V_RefNo"]);
+                }
                 row.execProc();
                 if (row.returnValue() == -1) {
                     ShowInfoMessage(CopyTexts::PaymentFailed);

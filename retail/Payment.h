@@ -22,6 +22,8 @@ struct MoneyRow
     QString ViewSc_Name;         // cash box or account name
     QString ViewCsCode;          // its account code
     bool TableViewcheck = false; // a card terminal approved the amount
+    // The approving terminal's trace and reference numbers, kept with the payment line.
+    QString traceNumber, referenceNumber;
 };
 
 // One addition or deduction item of the invoice.

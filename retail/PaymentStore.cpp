@@ -7,6 +7,7 @@
 #include "platform/db/StoredProc.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace tavrik::retail {
 
@@ -101,7 +102,8 @@ QList<MoneyRow> PaymentStore::cashRows(bool withOthers)
                                          "JOIN Accounting_Code Acc ON O.D_Sandogh = Acc.Acc_Code "
                                          "ORDER BY O.RowId LIMIT 1"));
         if (q.first())
-            rows.append({Currency(), q.at(1).toString().trimmed(), q.at(2).toString(), false});
+            rows.append(
+                {Currency(), q.at(1).toString().trimmed(), q.at(2).toString(), false, {}, {}});
     }
     if (!withOthers)
         return rows;
@@ -111,7 +113,7 @@ QList<MoneyRow> PaymentStore::cashRows(bool withOthers)
                                      "NOT NULL) ORDER BY Cs_AccCode"));
     q.exec();
     while (q.next())
-        rows.append({Currency(), q.at(0).toString().trimmed(), q.at(1).toString(), false});
+        rows.append({Currency(), q.at(0).toString().trimmed(), q.at(1).toString(), false, {}, {}});
     return rows;
 }
 
@@ -172,6 +174,14 @@ QList<OURow> PaymentStore::ouRows(qint64 tmpHFId, Currency goodsSum)
 bool PaymentStore::saveCashRows(qint64 vajhId, const QList<MoneyRow>& rows, const QDate& lineDate,
                                 const QString& seAcc)
 {
+    // The scratch database of an older installation gets the columns of a terminal's numbers
+    // when a line first carries them.
+    const bool terminal = std::any_of(rows.begin(), rows.end(), [](const MoneyRow& r) {
+        return !r.traceNumber.isEmpty() || !r.referenceNumber.isEmpty();
+    });
+    if (terminal)
+        database::addColumnsIfMissing(m_payments, QStringLiteral("TmpDVajh"),
+                                      {{"V_TraceNo", "VARCHAR(40)"}, {"V_RefNo", "VARCHAR(40)"}});
     try {
         InOneTransaction(m_payments, [&] {
             Query(m_payments,
@@ -191,6 +201,10 @@ bool PaymentStore::saveCashRows(qint64 vajhId, const QList<MoneyRow>& rows, cons
                             PaymentTexts::CashLineDate + DateTimeToSolarText(lineDate) + u')');
                 sp.param(QStringLiteral("Se_Acc")) = seAcc;
                 sp.param(QStringLiteral("Dt_Acc")) = r.ViewCsCode;
+                if (!r.traceNumber.isEmpty())
+                    sp.param(QStringLiteral("V_TraceNo")) = r.traceNumber.left(40);
+                if (!r.referenceNumber.isEmpty())
+                    sp.param(QStringLiteral("V_RefNo")) = r.referenceNumber.left(40);
                 sp.execProc();
                 if (sp.returnValue() == -1)
                     throw Refused{};

@@ -1,5 +1,6 @@
 #include "retail/Points.h"
 
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "retail/Payment.h"
 
@@ -80,6 +81,49 @@ Currency PointsDiscount(int points, int step, Currency creditPerStep)
     if (step <= 0 || points <= 0)
         return Currency();
     return creditPerStep * (points / step);
+}
+
+int UsedPointsOfInvoice(db::Connection& server, int rNu)
+{
+    return Query::scalar(server,
+                         QStringLiteral("SELECT COALESCE(SUM(SUsedPoint), 0) FROM D_RetailOU "
+                                        "WHERE R_Nu = :R AND SUsedPoint > 0"),
+                         {{QStringLiteral("R"), Value(rNu)}})
+        .toInt();
+}
+
+void TakeUsedPoints(db::Connection& server, const database::IssuedInvoiceRef& invoice)
+{
+    const int used = UsedPointsOfInvoice(server, invoice.R_Nu);
+    if (used <= 0)
+        return;
+    // The station's default customer has no points to spend: a points row on an anonymous
+    // invoice would be a discount nobody pays for.
+    if (invoice.anonymous)
+        throw db::DbError(db::DbError::Kind::Other, PointTexts::NotEnoughPoints);
+    Query q(server, QStringLiteral("UPDATE Guys SET LoyaltyScore = LoyaltyScore - :P WHERE "
+                                   "Guy_Code = :G AND COALESCE(LoyaltyScore, 0) >= :P"));
+    q.bind(QStringLiteral("P"), used).bind(QStringLiteral("G"), invoice.Guy_Code).exec();
+    if (q.rowsAffected() != 1)
+        throw db::DbError(db::DbError::Kind::Other, PointTexts::NotEnoughPoints);
+}
+
+void GiveBackUsedPoints(db::Connection& server, const database::IssuedInvoiceRef& invoice)
+{
+    const int used = UsedPointsOfInvoice(server, invoice.R_Nu);
+    if (used <= 0 || invoice.anonymous)
+        return;
+    Query(server, QStringLiteral("UPDATE Guys SET LoyaltyScore = COALESCE(LoyaltyScore, 0) + :P "
+                                 "WHERE Guy_Code = :G"))
+        .bind(QStringLiteral("P"), used)
+        .bind(QStringLiteral("G"), invoice.Guy_Code)
+        .exec();
+}
+
+void InstallPointsHooks()
+{
+    database::SetRetailPointsHook(&TakeUsedPoints);
+    database::SetRetailPointsReversalHook(&GiveBackUsedPoints);
 }
 
 QString PointSchemeText(const PointScheme& s)

@@ -5,6 +5,7 @@
 // never past the customer's points.
 
 #include "common/Money.h"
+#include "database/procedures/retail_issue.h"
 #include "platform/db/Connection.h"
 
 #include <QDateTime>
@@ -52,9 +53,23 @@ Currency PointsDiscount(int points, int step, Currency creditPerStep);
 // "طرح تبدیل %d امتیاز به  %s  ریال تخفیف فعال است."
 QString PointSchemeText(const PointScheme& s);
 
+// The points an issued invoice's points deduction used (its D_RetailOU rows' SUsedPoint).
+int UsedPointsOfInvoice(db::Connection& server, int rNu);
+// Inside the issue's transaction: the points the invoice used come off its customer. A
+// customer who no longer has them (spent meanwhile at another station) refuses the issue
+// with a DbError, which rolls it back whole.
+void TakeUsedPoints(db::Connection& server, const database::IssuedInvoiceRef& invoice);
+// Inside a correction's or deletion's transaction, before the invoice's rows go: the points
+// the invoice used go back to its customer.
+void GiveBackUsedPoints(db::Connection& server, const database::IssuedInvoiceRef& invoice);
+// Installs the two above as the issue's and the take-back's points hooks.
+void InstallPointsHooks();
+
 namespace PointTexts {
 inline const QString BadPoints = QStringLiteral("تعداد امتیاز را بصورت صحیح انتخاب نمایید");
 inline const QString RowDesc = QStringLiteral("تبدیل امتیاز به تخفیف");
+inline const QString NotEnoughPoints =
+    QStringLiteral("امتیاز مشتری برای تخفیف این فاکتور کافی نیست");
 } // namespace PointTexts
 
 } // namespace tavrik::retail

@@ -1,9 +1,12 @@
 #include "app/program/Composition.h"
 
+#include "app/report/ui/USelectReport.h"
 #include "app/ui/RegisterWindows.h"
+#include "app/ui/UShareForm.h"
 #include "devices/card/CardReaderSetup.h"
 #include "exchange/UDM_Branch.h"
 #include "goods/ui/RegisterWindows.h"
+#include "retail/Points.h"
 #include "retail/ui/RegisterWindows.h"
 
 namespace tavrik::program {
@@ -31,6 +34,13 @@ void ComposeTavrik()
     app::ui::registerWindows();
     goods::ui::registerWindows();
     retail::ui::registerWindows();
+
+    // The report picker sits below the shared forms, which own the desktop's grid style.
+    app::TFSelectReport::ApplyGridStyle = [](QWidget* w) { app::ApplyDefaultGridStyle(w); };
+
+    // The issue takes the loyalty points an invoice used off its customer, and a correction
+    // or deletion gives them back, inside their own transactions.
+    retail::InstallPointsHooks();
 
     // The company-year module reads customer cards through the contactless reader.
     devices::installMifareCardReader();

@@ -225,6 +225,9 @@ IssuedInvoiceRef invoiceRef(tavrik::db::Connection& db, const IssuedRetail& r)
 // the caller's.
 void takeBack(tavrik::db::Connection& db, const IssuedRetail& r)
 {
+    // The points go back first, while the additions and deductions that say what was used are
+    // still there.
+    ReverseRetailPoints(db, invoiceRef(db, r));
     UnpostStockDocument(db, QStringLiteral("RE"), r.R_Nu);
     const Value rNu(r.R_Nu);
     Query(db, QStringLiteral("DELETE FROM H_Havaleh WHERE Hv_Kind = 'RE' AND Doc_Nu = :R"))
@@ -261,7 +264,6 @@ void takeBack(tavrik::db::Connection& db, const IssuedRetail& r)
                 .exec();
         }
     }
-    ReverseRetailPoints(db, invoiceRef(db, r));
     Query(db, QStringLiteral("DELETE FROM H_Retail WHERE R_Nu = :R"))
         .bind(QStringLiteral("R"), rNu)
         .exec();

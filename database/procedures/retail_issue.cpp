@@ -93,6 +93,7 @@ using Line = tavrik::database::WorkingLine;
 struct Payment
 {
     QString kind, no, desc, seAcc, dtAcc;
+    QString traceNo, refNo; // a card terminal's numbers
     QDateTime date;
     Currency price;
 };
@@ -236,8 +237,8 @@ RetailPostResult PostRetailInvoice(db::Connection& db, const RetailPostInput& in
         q.close();
 
         Query d(db, QStringLiteral("SELECT V_kind, V_No, V_Price, V_Date, V_Desc, Se_Acc, "
-                                   "Dt_Acc FROM TmpDVajh WHERE V_Id = :V ORDER BY V_kind, "
-                                   "V_Price"));
+                                   "Dt_Acc, V_TraceNo, V_RefNo FROM TmpDVajh WHERE V_Id = :V "
+                                   "ORDER BY V_kind, V_Price"));
         d.bind(QStringLiteral("V"), qlonglong(V)).exec();
         while (d.next()) {
             Payment p;
@@ -248,6 +249,8 @@ RetailPostResult PostRetailInvoice(db::Connection& db, const RetailPostInput& in
             p.desc = d[u"V_Desc"].toString();
             p.seAcc = d[u"Se_Acc"].toString().trimmed();
             p.dtAcc = d[u"Dt_Acc"].toString().trimmed();
+            p.traceNo = d[u"V_TraceNo"].toString();
+            p.refNo = d[u"V_RefNo"].toString();
             if (!p.price.isZero())
                 payments << p;
         }
@@ -484,8 +487,9 @@ RetailPostResult PostRetailInvoice(db::Connection& db, const RetailPostInput& in
     {
         // A cheque's date is its due date and stays as the payment row gives it.
         Query q(db, QStringLiteral("INSERT INTO Pos_Vajh (R_Id, PV_kind, PV_Price, PV_DtAcc, "
-                                   "PV_No, PV_Date, PV_ShDate, PV_SeAcc, PV_Desc) VALUES (:R, :K, "
-                                   ":P, :Dt, :No, :D, :ShD, :Se, :Desc)"));
+                                   "PV_No, PV_Date, PV_ShDate, PV_SeAcc, PV_Desc, PV_TraceNo, "
+                                   "PV_RefNo) VALUES (:R, :K, :P, :Dt, :No, :D, :ShD, :Se, :Desc, "
+                                   ":Tr, :Rf)"));
         for (const Payment& p : payments)
             q.bind(QStringLiteral("R"), rNu)
                 .bind(QStringLiteral("K"), p.kind.toInt())
@@ -497,6 +501,8 @@ RetailPostResult PostRetailInvoice(db::Connection& db, const RetailPostInput& in
                       tavrik::DateTimeToSolarText((p.date.isValid() ? p.date : now).date()))
                 .bind(QStringLiteral("Se"), TextOrNull(p.seAcc))
                 .bind(QStringLiteral("Desc"), TextOrNull(p.desc))
+                .bind(QStringLiteral("Tr"), TextOrNull(p.traceNo))
+                .bind(QStringLiteral("Rf"), TextOrNull(p.refNo))
                 .exec();
     }
     if (const RetailPointsHook& hook = pointsHook())

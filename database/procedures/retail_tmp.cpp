@@ -238,7 +238,8 @@ REGISTER_PROCEDURE(
                          {"Ch_Sayad", In, Text},     {"Ch_P_AccBank", In, Text},
                          {"Se_Acc", In, Text},       {"Dt_Acc", In, Text},
                          {"Bank_Cost", In, Money},   {"AutoId_SelectedExistsCheqe", In, Int64},
-                         {"T_PS_AutoId", In, Int64}, {"T_FS_AutoId", In, Int64}},
+                         {"T_PS_AutoId", In, Int64}, {"T_FS_AutoId", In, Int64},
+                         {"V_TraceNo", In, Text},    {"V_RefNo", In, Text}},
     [](ProcContext& c) {
         const qint64 header = c.in("V_Id").toInt64();
         const QString kind = c.in("V_kind").toString().trimmed();
@@ -252,14 +253,20 @@ REGISTER_PROCEDURE(
             return;
         }
         const Field date = c.in("V_Date");
+        // A card terminal's numbers are written only when it gave them: the scratch database
+        // of an older installation lacks their columns, and needs them only for such lines.
+        const Value trace = textOrNull(c, "V_TraceNo"), ref = textOrNull(c, "V_RefNo");
+        const bool terminal = !trace.isNull() || !ref.isNull();
         Query q(c.connection(),
                 QStringLiteral(
                     "INSERT INTO TmpDVajh (V_Id, V_kind, V_No, V_Price, V_Date, V_Desc, "
                     "Ch_UserCode, Ch_Jary, Ch_Place, Ch_City, Ch_BrName, Ch_BrCode, Ch_Sayad, "
                     "Ch_P_AccBank, Se_Acc, Dt_Acc, Bank_Cost, AutoId_SelectedExistsCheqe, "
-                    "T_PS_AutoId, T_FS_AutoId) VALUES (:Id, :Kind, :No, :Price, :Date, :Desc, "
+                    "T_PS_AutoId, T_FS_AutoId%1) VALUES (:Id, :Kind, :No, :Price, :Date, :Desc, "
                     ":UC, :Jary, :Place, :City, :BrName, :BrCode, :Sayad, :PAcc, :Se, :Dt, "
-                    ":Cost, :Ex, :PS, :FS)"));
+                    ":Cost, :Ex, :PS, :FS%2)")
+                    .arg(terminal ? QStringLiteral(", V_TraceNo, V_RefNo") : QString(),
+                         terminal ? QStringLiteral(", :Tr, :Rf") : QString()));
         q.bind(QStringLiteral("Id"), qlonglong(header))
             .bind(QStringLiteral("Kind"), kind)
             .bind(QStringLiteral("No"), textOrNull(c, "V_No"))
@@ -283,6 +290,8 @@ REGISTER_PROCEDURE(
             q.bindNull(QStringLiteral("Date"), Value::Type::DateTime);
         else
             q.bind(QStringLiteral("Date"), date.toDateTime());
+        if (terminal)
+            q.bind(QStringLiteral("Tr"), trace).bind(QStringLiteral("Rf"), ref);
         q.exec();
         c.setReturn(1);
     });

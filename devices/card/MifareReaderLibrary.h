@@ -11,6 +11,10 @@
 
 namespace tavrik::devices {
 
+// MF_Anticoll's answer for a card whose UID is longer than the six bytes of the serial
+// buffer: cut to six, two such cards could share one identity, so the card is not taken.
+inline constexpr int kMifareUidTooLong = 25;
+
 class MifareReaderLibrary
 {
 public:

@@ -257,8 +257,12 @@ int PcscMifareReader::MF_Anticoll(int, QByteArray& serial)
         return rc;
     if (uid.isEmpty())
         return NoCard;
-    // The library's serial buffer has six bytes: a four-byte UID is followed by zeros.
-    serial = uid.left(6).leftJustified(6, '\0', true);
+    // The library's serial buffer has six bytes: a four-byte UID is followed by zeros; a
+    // longer one (seven or ten bytes) does not fit, and its first six bytes alone would not
+    // tell it from another card.
+    if (uid.size() > 6)
+        return UidTooLong;
+    serial = uid.leftJustified(6, '\0', true);
     return Ok;
 }
 

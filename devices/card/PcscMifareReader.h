@@ -65,6 +65,7 @@ public:
         NoCard = 22,
         Refused = 23, // the card or reader answered another status word than 90 00
         BadArgument = 24,
+        UidTooLong = kMifareUidTooLong,
     };
 
 private:

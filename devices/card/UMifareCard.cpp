@@ -198,7 +198,9 @@ QString TCard::SelectCard()
     }
     QByteArray serial;
     stu = lib().MF_Anticoll(0, serial);
-    if (stu != 0 || serial.size() < 6)
+    if (stu == kMifareUidTooLong)
+        show(UidTooLongText);
+    if (stu != 0 || serial.size() != 6)
         return {};
     for (int i = 0; i < 6; ++i)
         SEESnr[i] = std::uint8_t(serial[i]);

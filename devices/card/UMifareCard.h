@@ -32,6 +32,9 @@ inline const QString CardNotDetectedText =
     QStringLiteral("خطا در تشخيص کارت.\r\nلطفا مجددا امتحان نماييد");
 inline const QString ReaderNotConnectedText = QStringLiteral(
     "خطا! \r\nارتباط با دستگاه کارتخوان برقرار نيست. لطفاً از اتصال دستگاه مطمئن شويد");
+inline const QString UidTooLongText =
+    QStringLiteral("شناسه این کارت بلندتر از شش بایت است و این سیستم نمی تواند آن را از کارت های "
+                   "دیگر تشخیص دهد.\r\nلطفا از کارت دیگری استفاده نمایید");
 inline const QString ReaderParametersText = QStringLiteral(
     "خطا! \r\nارتباط با دستگاه کارتخوان برقرار نيست. لطفاً در تنظيم پارامترهاي اتصال دقت نماييد");
 

@@ -3,9 +3,11 @@
 #include "common/Dialogs.h"
 
 #include <QDeadlineTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSet>
 #include <QTcpSocket>
 
 namespace tavrik::devices {
@@ -265,6 +267,43 @@ QString ResponseCodeText(const QString& code)
     return ResultCodeName(n);
 }
 
+namespace {
+// Whether a member name stands twice in the outermost object of a well-formed JSON text. The
+// parser keeps the last of two, so a reply could carry a refusal and an approval at once.
+bool repeatsAMember(const QString& text)
+{
+    QSet<QString> names;
+    int depth = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'{' || c == u'[') {
+            ++depth;
+        } else if (c == u'}' || c == u']') {
+            --depth;
+        } else if (c == u'"') {
+            const qsizetype start = i;
+            for (++i; i < text.size() && text[i] != u'"'; ++i) {
+                if (text[i] == u'\\')
+                    ++i;
+            }
+            qsizetype next = i + 1;
+            while (next < text.size() && text[next].isSpace())
+                ++next;
+            if (depth != 1 || next >= text.size() || text[next] != u':')
+                continue;
+            // The name as the parser reads it, escapes and all.
+            const QString quoted = text.mid(start, i + 1 - start);
+            const QString name =
+                QJsonDocument::fromJson((u'[' + quoted + u']').toUtf8()).array().at(0).toString();
+            if (names.contains(name))
+                return true;
+            names.insert(name);
+        }
+    }
+    return false;
+}
+} // namespace
+
 void ParseTerminalReply(const TByteArr& reply, QString& Result_Message, Result_Transaction_Table& R)
 {
     if (reply.isEmpty())
@@ -278,6 +317,10 @@ void ParseTerminalReply(const TByteArr& reply, QString& Result_Message, Result_T
         // Not one JSON object (or one cut short): never a success.
         if (Result_Message.isEmpty())
             Result_Message = QStringLiteral("ERR_POS_INVALID_DATA");
+        return;
+    }
+    if (repeatsAMember(BytesToText(reply.left(end)))) {
+        Result_Message = QStringLiteral("ERR_POS_INVALID_DATA");
         return;
     }
     const QJsonObject o = doc.object();

@@ -106,6 +106,10 @@ TerminalResult TPos2PCParian::Pay(const NetworkTerminalTiming& timing)
                     .arg(receivedData.size()));
             return r;
         }
+        if (const QString fault = TaggedReplyFault(receivedData, FPosData); !fault.isEmpty()) {
+            r.message = ShowNetworkTerminalError(QStringLiteral("EBadReply"), fault);
+            return r;
+        }
         const auto code = TaggedResponseCode(receivedData, &codeText);
         if (!code)
             throw ExchangeError{QStringLiteral("EConvertError"), NotAnIntegerText(codeText)};

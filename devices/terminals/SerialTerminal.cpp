@@ -18,6 +18,19 @@ void showSendError(const QString& reason, TerminalResult& r)
     r.message = TaggedTexts::SendError + QStringLiteral("\r\n") + reason;
     ShowInfoMessage(r.message);
 }
+// The length of the frame that the reply's four-digit length counts, once that frame and
+// the byte after it have come; 0 before (or when the length is no number).
+qsizetype countedFrameLength(const QByteArray& reply)
+{
+    if (reply.size() < 4)
+        return 0;
+    for (int i = 0; i < 4; ++i) {
+        if (reply[i] < '0' || reply[i] > '9')
+            return 0;
+    }
+    const qsizetype whole = 4 + reply.left(4).toInt();
+    return reply.size() >= whole + 1 ? whole : 0;
+}
 } // namespace
 
 SerialPortMap SerialPortMap::fromSettings(const app::IniFile& ini)
@@ -104,6 +117,8 @@ TerminalResult PayBySerialCardTerminal(const QString& portName, Currency amount,
         if (port.bytesAvailable() == 0 && !port.waitForReadyRead(int(wait)))
             break;
         reply += port.read(timing.maxBytes - reply.size());
+        if (countedFrameLength(reply) > 0)
+            break;
     }
     const QSerialPort::SerialPortError readError = port.error();
     const QString readErrorText = port.errorString();
@@ -113,10 +128,18 @@ TerminalResult PayBySerialCardTerminal(const QString& portName, Currency amount,
         return r;
     }
 
-    // The terminal ends its reply with one byte that is not part of the text.
-    if (!reply.isEmpty())
+    // The terminal ends its reply with one byte that is not part of the text; what a
+    // chattering line sends after a whole frame is not part of it either.
+    if (const qsizetype whole = countedFrameLength(reply); whole > 0)
+        reply.truncate(whole);
+    else if (!reply.isEmpty())
         reply.chop(1);
     const QString text = QString::fromLatin1(reply);
+    if (const QString fault = TaggedReplyFault(text, QString::fromLatin1(frame));
+        !fault.isEmpty()) {
+        showSendError(fault, r);
+        return r;
+    }
     QString codeText;
     const auto code = TaggedResponseCode(text, &codeText);
     if (!code) {

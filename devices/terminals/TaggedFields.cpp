@@ -85,6 +85,32 @@ std::optional<int> TaggedResponseCode(const QString& reply, QString* codeText)
     return negative ? -value : value;
 }
 
+QString TaggedReplyFault(const QString& reply, const QString& request)
+{
+    if (reply == request)
+        return QStringLiteral("The reply is the request sent back.");
+    if (reply.size() < 6)
+        return QStringLiteral("The reply (%1 characters) is too short to be a frame.")
+            .arg(reply.size());
+    const QString lengthText = reply.left(4);
+    for (const QChar c : lengthText) {
+        if (c < u'0' || c > u'9')
+            return QStringLiteral("The reply's length '%1' is no number.").arg(lengthText);
+    }
+    if (lengthText.toInt() != reply.size() - 4)
+        return QStringLiteral("The reply's length %1 does not count its %2 characters.")
+            .arg(lengthText)
+            .arg(reply.size() - 4);
+    const QString tag = reply.mid(4, 2);
+    if (tag == request.mid(4, 2) || tag == u"RQ")
+        return QStringLiteral("The reply carries the request's tag %1.").arg(tag);
+    for (const QChar c : tag) {
+        if (c < u'A' || c > u'Z')
+            return QStringLiteral("The reply's tag '%1' is no message tag.").arg(tag);
+    }
+    return {};
+}
+
 TerminalReceipt TaggedReplyReceipt(const QString& reply)
 {
     TerminalReceipt r;

@@ -37,6 +37,13 @@ inline constexpr int kTaggedApproved = 0;
 // text is then in `codeText`.
 std::optional<int> TaggedResponseCode(const QString& reply, QString* codeText = nullptr);
 
+// Why a reply cannot be a terminal's answer to `request`, empty when it can be: a reply that
+// equals the request or carries the request's message tag ("RQ") is the request coming back
+// (an echoing line or device), whose "00" would read as an approval; the four-digit length
+// must be a number that counts the rest of the reply exactly; the message tag must be two
+// capital letters.
+QString TaggedReplyFault(const QString& reply, const QString& request);
+
 // The fields of a reply that identify the transaction ("TR", "RN", "SR", "TI", "TM", "PN");
 // a field that does not fit the frame ends the reading.
 TerminalReceipt TaggedReplyReceipt(const QString& reply);

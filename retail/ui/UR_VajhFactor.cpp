@@ -816,7 +816,14 @@ void TFR_VajhFactor::terminalOnFocusedRow()
     cr.ViewCsCode = m_f.money[row].ViewCsCode;
     cr.TableViewcheck = m_f.money[row].TableViewcheck;
     sendToTerminal(cr);
-    m_f.money[row].TableViewcheck = cr.TableViewcheck;
+    MoneyRow& m = m_f.money[row];
+    m.TableViewcheck = cr.TableViewcheck;
+    // The numbers that identify the payment at the bank go with its line; an exchange that
+    // did not approve leaves the row without any.
+    if (cr.terminalReceipt) {
+        m.traceNumber = cr.terminalApproved ? cr.terminalReceipt->traceNumber : QString();
+        m.referenceNumber = cr.terminalApproved ? cr.terminalReceipt->referenceNumber : QString();
+    }
     refreshMoneyGrid();
 }
 
@@ -1008,6 +1015,8 @@ void TFR_VajhFactor::UsePoints()
     ScoreToDis_RequirePoint = SE_Point->value();
     ScoreToDis_GainedCredit = d;
     showFigures();
+    qCInfo(lcPayment).noquote() << "points used" << ScoreToDis_RequirePoint << "discount"
+                                << d.whole();
 }
 
 void TFR_VajhFactor::DropPoints()
@@ -1113,6 +1122,16 @@ bool TFR_VajhFactor::handleKey(QObject* watched, QKeyEvent* k)
         if (m_marketers) {
             Co_MarketMan->setFocus();
             Co_MarketMan->showPopup();
+        }
+        return true;
+    }
+    // F9: the points box, when the customer has points to turn into a discount; the money
+    // grid is where the window starts, and nothing else leads there by keyboard.
+    if (key == Qt::Key_F9 && plain) {
+        if (PageControl1->isTabVisible(PageControl1->indexOf(TabPoint))) {
+            PageControl1->setCurrentWidget(TabPoint);
+            SE_Point->setFocus();
+            SE_Point->selectAll();
         }
         return true;
     }

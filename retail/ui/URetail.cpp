@@ -935,6 +935,12 @@ bool TFRetail::IssueAction(bool automatic, bool print)
         is.focusAfterRefusal = [this](bool lines) {
             (lines ? static_cast<QWidget*>(cxGrid1) : Ed_SearchKala)->setFocus();
         };
+    // The return action after a refusal that no retry can mend; queued, since the refusal is
+    // met inside the payment window's answer.
+    if (!is.closeWindow)
+        is.closeWindow = [this] {
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        };
     if (!is.suggestNumber)
         is.suggestNumber = [this](int n) { Ed_Number->setText(QString::number(n)); };
     if (!is.printInvoice && app::FDM1)

@@ -110,6 +110,14 @@ TEST(JsonReply, ParsingFillsTheRecordAndNamesTheResult)
         {"{\"TraceNumber\":\"1\"}", "ERR_POS_INVALID_DATA", "0"},
         {"<html>busy</html>", "ERR_POS_INVALID_DATA", "0"},
         {replyWith("\"00\"").left(60), "ERR_POS_INVALID_DATA", "0"},
+        // Two return codes: a refusal and an approval in one reply is neither.
+        {"{\"ReturnCode\":\"55\",\"ReturnCode\":\"00\"}", "ERR_POS_INVALID_DATA", "0"},
+        {"{\"ReturnCode\":\"55\", \"Return\\u0043ode\" : \"00\"}", "ERR_POS_INVALID_DATA", "0"},
+        {"{\"TraceNumber\":\"1\",\"TraceNumber\":\"2\",\"ReturnCode\":\"00\"}",
+         "ERR_POS_INVALID_DATA", "0"},
+        // The same name inside a nested object or as a value is no repetition.
+        {"{\"Extra\":{\"ReturnCode\":\"55\"},\"Note\":\"ReturnCode\",\"ReturnCode\":\"00\"}",
+         "RET_OK", "00"},
     };
     for (const Case& c : cases) {
         Result_Transaction_Table R;

@@ -31,6 +31,7 @@ public:
     QList<QByteArray> commands;
     QStringList readerNames{QStringLiteral("Virtual PCD 00 00")};
     SimulatedMifareCard* m_card;
+    QByteArray uid; // the card's UID when set; else the first four serial bytes
 
     long establishContext() override { return 0; }
     long releaseContext() override { return 0; }
@@ -65,6 +66,8 @@ private:
         switch (u(1)) {
         case 0xCA: {
             const auto& s = m_card->serial();
+            if (!uid.isEmpty())
+                return uid + kOk;
             return QByteArray(reinterpret_cast<const char*>(s.data()), 4) + kOk;
         }
         case 0x82:
@@ -175,5 +178,46 @@ TEST(PcscReader, TheCardReaderClassWorksThroughIt)
     ASSERT_TRUE(c._ReadBlockData(6, QString(), u'-', v, k));
     EXPECT_EQ(v.toString(), u"CK_Loyalty");
     EXPECT_TRUE(answers.texts().isEmpty());
+    app::setErrorLogFileName(QString());
+}
+
+// Cards whose UID does not fit the six bytes of the identity are refused with a message, so
+// that two cards that differ only past the sixth byte never share one identity; UIDs that fit
+// keep every byte.
+TEST(PcscReader, AUidLongerThanTheIdentityIsRefused)
+{
+    QTemporaryDir dir;
+    app::setErrorLogFileName(dir.filePath(QStringLiteral("t.log")));
+    struct Case
+    {
+        const char* uidHex;
+        const char16_t* identity; // empty: refused
+    };
+    const Case cases[] = {
+        {"11223344", u"17345168004"}, {"112233445566", u"17345168851024"}, {"04112233445501", u""},
+        {"04112233445502", u""},      {"04112233445566778899", u""},
+    };
+    for (const Case& k : cases) {
+        tavrik::test::ScriptedAnswerer answers;
+        SimulatedMifareCard card;
+        auto peer = std::make_unique<CardReaderPeer>(&card);
+        peer->uid = QByteArray::fromHex(k.uidHex);
+        auto library = std::make_shared<PcscMifareReader>(std::move(peer));
+        bool ok = false;
+        TCard c(library, "USB", 0, 0,
+                SectorKeys{QStringLiteral("0A0B0C0D0E0F"), QStringLiteral("1A1B1C1D1E1F")}, ok,
+                CardTiming{0, 0, 0});
+        ASSERT_TRUE(ok) << k.uidHex;
+        const QString expected = QString::fromUtf16(k.identity);
+        EXPECT_EQ(c.GetCardID(), expected) << k.uidHex;
+        if (expected.isEmpty())
+            EXPECT_TRUE(answers.texts().contains(UidTooLongText)) << k.uidHex;
+        else
+            EXPECT_TRUE(answers.texts().isEmpty()) << k.uidHex;
+        QByteArray serial;
+        EXPECT_EQ(library->MF_Anticoll(0, serial) == PcscMifareReader::UidTooLong,
+                  expected.isEmpty())
+            << k.uidHex;
+    }
     app::setErrorLogFileName(QString());
 }

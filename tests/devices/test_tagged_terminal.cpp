@@ -211,6 +211,46 @@ TEST_F(SerialTerminal, ReadStopsAt256BytesAndAtTheTotalBound)
     EXPECT_TRUE(answers.texts()[0].startsWith(TaggedTexts::SendError));
 }
 
+// What comes back on the line but is not the terminal's answer never reads as an approval,
+// although each holds "00" where the code is read.
+TEST_F(SerialTerminal, TheRequestComingBackOrAStreamOfZerosIsRefused)
+{
+    QByteArray wrongLength = replyFrame(QStringLiteral("00"));
+    wrongLength.replace(0, 4, "0099");
+    QList<PeerChunk> zeros;
+    for (int i = 0; i < 40; ++i)
+        zeros.append({10, QByteArray(64, '0')});
+    struct Case
+    {
+        const char* name;
+        QList<PeerChunk> answer;
+    };
+    const Case cases[] = {
+        {"the request echoed", {{0, kFrame150000}}},
+        {"the request echoed with an end byte", {{0, kFrame150000 + '\x03'}}},
+        {"a request frame of another amount",
+         {{0, BuildTaggedSaleFrame(Currency::fromRials(1), TaggedTransport::Serial).toLatin1() +
+                  '\x03'}}},
+        {"an endless stream of zeros", zeros},
+        {"a length that does not count the reply", {{0, wrongLength + '\x03'}}},
+    };
+    for (const Case& c : cases) {
+        answers.clear();
+        tavrik::test::PtyTerminalPeer peer(PeerScript{"PD0011", 0, c.answer, 0});
+        QElapsedTimer t;
+        t.start();
+        const TerminalResult r = pay(peer, Currency::fromRials(150000));
+        const qint64 elapsed = t.elapsed();
+        peer.request();
+        EXPECT_TRUE(r.attempted) << c.name;
+        EXPECT_FALSE(r.approved) << c.name;
+        ASSERT_EQ(answers.texts().size(), 1) << c.name;
+        EXPECT_TRUE(answers.texts()[0].startsWith(TaggedTexts::SendError + u"\r\n"))
+            << c.name << ": " << answers.texts()[0].toStdString();
+        EXPECT_LT(elapsed, SerialReadTiming{}.totalMs + 1000) << c.name;
+    }
+}
+
 TEST_F(SerialTerminal, APortThatDoesNotOpenIsShown)
 {
     SerialPortMap map;
@@ -273,6 +313,18 @@ TEST_F(NetworkTerminal, FailuresShowTheErrorBox)
          "Error! EConvertError||'ab'"},
         {"reply too short", {{0, "0012RS007RC00200"}}, 0, 5000, "Error! EShortReply||"},
         {"silent terminal", {}, 1500, 400, "Error! EReadTimeout||"},
+        {"the request echoed",
+         {{0,
+           BuildTaggedSaleFrame(Currency::fromRials(150000), TaggedTransport::Network).toLatin1() +
+               "\r\n"}},
+         0,
+         5000,
+         "Error! EBadReply||"},
+        {"a request frame of another amount",
+         {{0, BuildTaggedSaleFrame(Currency::fromRials(7), TaggedTransport::Network).toLatin1()}},
+         0,
+         5000,
+         "Error! EBadReply||"},
         {"closed early", {{0, "0040RS"}}, 0, 5000, "Error! ESocketError||"},
     };
     for (const Case& c : cases) {

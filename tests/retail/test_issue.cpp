@@ -3,6 +3,7 @@
 #include "database/procedures/retail_issue.h"
 #include "platform/db/StoredProc.h"
 #include "retail/LocalCopy.h"
+#include "retail/PaymentStore.h"
 #include "retail/ShortGoodsProduction.h"
 #include "tests/retail/test_issue_fixture.h"
 
@@ -252,13 +253,48 @@ TEST_P(Issue, ANamedCustomerBuysOnCreditWithoutAnyPayment)
     EXPECT_EQ(count("SELECT COUNT(*) FROM Pos_Vajh"), 0);
 }
 
+// A payment a card terminal approved keeps the terminal's trace and reference numbers from
+// the payment window's line to the invoice's payment row, from either store; a line without
+// them stays without.
+TEST_P(Issue, ACardTerminalsNumbersStayWithItsPayment)
+{
+    for (WorkingInvoiceStore* store : stores()) {
+        SCOPED_TRACE(name(store));
+        const qint64 id = invoice(*store, {{"0002", "1", "500000"}});
+        auto is = issuer(*store, id);
+        is->NewTempPaymentHeader();
+        retail::PaymentStore payments(year(), *store);
+        QList<retail::MoneyRow> rows = payments.cashRows(false);
+        ASSERT_EQ(rows.size(), 1);
+        rows[0].ViewPrice = money("300000");
+        rows.append(rows[0]);
+        rows[1].ViewPrice = money("200000");
+        rows[1].TableViewcheck = true;
+        rows[1].traceNumber = QStringLiteral("456789");
+        rows[1].referenceNumber = QStringLiteral("140312345678");
+        ASSERT_TRUE(payments.saveCashRows(is->TmpFactorVajhID, rows, QDate(2024, 4, 3), QString()));
+        is->UpdateTempPaymentHeader();
+        test::ScriptedAnswerer answers;
+        ASSERT_TRUE(is->IssueInvoice(false)) << answers.texts().join(u'|').toStdString();
+        Query q(year(), QStringLiteral("SELECT CAST(PV_Price AS INTEGER), COALESCE(PV_TraceNo, "
+                                       "'-'), COALESCE(PV_RefNo, '-') FROM Pos_Vajh WHERE R_Id "
+                                       "= :R ORDER BY PV_Price"));
+        q.bind(QStringLiteral("R"), is->R_Nu).exec();
+        QStringList got;
+        while (q.next())
+            got << q.at(0).toString() + u'|' + q.at(1).toString() + u'|' + q.at(2).toString();
+        EXPECT_EQ(got, (QStringList{QStringLiteral("200000|456789|140312345678"),
+                                    QStringLiteral("300000|-|-")}));
+    }
+}
+
 TEST_P(Issue, TheMarketerCommissionAndAZeroDiscountAreWritten)
 {
     const qint64 id = invoice(*serverStore, {{"0002", "1", "500000"}});
     auto is = issuer(*serverStore, id);
     serverStore->setInvoiceDiscount(id, money("20000"));
     // The payment window takes the discount back to 0 and names a marketer.
-    is->paymentWindow = [](InvoiceIssue& i) {
+    const auto pay = [](InvoiceIssue& i) {
         i.ClearTempPaymentLines(i.TmpFactorVajhID);
         i.payable = money("500000");
         PaymentChoice c;
@@ -268,7 +304,8 @@ TEST_P(Issue, TheMarketerCommissionAndAZeroDiscountAreWritten)
         return c;
     };
     test::ScriptedAnswerer answers;
-    ASSERT_TRUE(is->ManualIssue(false)) << answers.texts().join(u'|').toStdString();
+    is->NewTempPaymentHeader();
+    ASSERT_TRUE(is->IssueAfterPayment(pay(*is), false)) << answers.texts().join(u'|').toStdString();
     EXPECT_EQ(amount("SELECT UnTakhfif FROM H_Retail"), Currency());
     EXPECT_EQ(amount("SELECT MarketManPrice FROM H_Retail"), money("15000"));
     EXPECT_EQ(amount("SELECT SUM(BESTAN) FROM Sanad WHERE Acc_Code = '11030002'"), money("15000"));
@@ -302,7 +339,7 @@ TEST_P(Issue, ACardDeductionThatPaidTheInvoiceBecomesFinalWithIt)
         "VALUES ('C1', 'F', 100000, 0, 0), ('C1', 'F', 5000, 0, 0)"));
     const qint64 id = invoice(*serverStore, {{"0002", "1", "500000"}});
     auto is = issuer(*serverStore, id);
-    is->paymentWindow = [](InvoiceIssue& i) {
+    const auto pay = [](InvoiceIssue& i) {
         i.ClearTempPaymentLines(i.TmpFactorVajhID);
         StoredProc card(i.workConnection(), QStringLiteral("N_TmpVajh_Record;1"));
         card.param(QStringLiteral("V_Id")) = qlonglong(i.TmpFactorVajhID);
@@ -317,7 +354,8 @@ TEST_P(Issue, ACardDeductionThatPaidTheInvoiceBecomesFinalWithIt)
         return c;
     };
     test::ScriptedAnswerer answers;
-    ASSERT_TRUE(is->ManualIssue(false)) << answers.texts().join(u'|').toStdString();
+    is->NewTempPaymentHeader();
+    ASSERT_TRUE(is->IssueAfterPayment(pay(*is), false)) << answers.texts().join(u'|').toStdString();
     // The deduction that paid is final; another pending one is left as it was.
     EXPECT_EQ(count("SELECT COUNT(*) FROM GCard_TAction WHERE TA_NU = 1 AND TA_IsCommit = 1"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM GCard_TAction WHERE TA_NU = 2 AND TA_IsCommit = 0"), 1);

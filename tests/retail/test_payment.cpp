@@ -29,8 +29,8 @@ PaymentFigures twoBoxes(std::int64_t cash, std::int64_t second)
 {
     PaymentFigures f;
     f.goodsSum = rials(950000);
-    f.money = {{rials(cash), QStringLiteral("صندوق"), QStringLiteral("1101"), false},
-               {rials(second), QStringLiteral("کارتخوان"), QStringLiteral("1102"), false}};
+    f.money = {{rials(cash), QStringLiteral("صندوق"), QStringLiteral("1101"), false, {}, {}},
+               {rials(second), QStringLiteral("کارتخوان"), QStringLiteral("1102"), false, {}, {}}};
     return f;
 }
 

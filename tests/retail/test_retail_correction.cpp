@@ -7,6 +7,7 @@
 #include "database/procedures/retail_return.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
+#include "retail/Points.h"
 #include "retail/RetailReview.h"
 #include "tests/retail/ChildProcess.h"
 #include "tests/retail/test_issue_fixture.h"
@@ -390,6 +391,89 @@ TEST_P(Correction, ADeletionTakesBackStockPaymentsPointsCardsAndTheVoucher)
     EXPECT_EQ(count("SELECT COUNT(*) FROM Kardex WHERE Kr_Kind = 'RE'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM HeadS"), 0);
     EXPECT_EQ(remove(rNu), Del::NoInvoice);
+}
+
+// The points the program's hooks take: a sale paid partly with points takes them off the
+// customer, points already spent refuse the sale whole, a correction gives back the old use
+// and takes the new one, a deletion gives them back.
+TEST_P(Correction, PointsUsedOnASaleAreTakenOnceAndGivenBackWithTheInvoice)
+{
+    retail::InstallPointsHooks();
+    exec(year(), "INSERT INTO OU (OU_Id, OU_Kind, OU_AccCode, OU_Def_Desc, OU_Use_Type) VALUES "
+                 "(4, 0, '6103', 'امتیاز', 4)");
+    exec(year(), "UPDATE Guys SET LoyaltyScore = 250 WHERE Guy_Code = '3'");
+    auto score = [&] { return count("SELECT LoyaltyScore FROM Guys WHERE Guy_Code = '3'"); };
+    // A working invoice of the known customer with a points deduction of `points`.
+    auto sale = [&](int points) {
+        const qint64 id = invoice(*serverStore, {{"0001", "1", "720000"}});
+        Query(year(), QStringLiteral("INSERT INTO TmpFOU (H_Id, OU_ID, OU_Price, OU_SanadDesc, "
+                                     "NPointID, SUsedPoint) VALUES (:H, 4, :P, :D, 1, :S)"))
+            .bind(QStringLiteral("H"), qlonglong(id))
+            .bind(QStringLiteral("P"), money("500") * points)
+            .bind(QStringLiteral("D"), retail::PointTexts::RowDesc)
+            .bind(QStringLiteral("S"), points)
+            .exec();
+        return id;
+    };
+    auto storeFor = [&](qint64 id) {
+        const QByteArray whole = payable(id).toString().toLatin1();
+        const qint64 v = newPayment(id, {{"0", whole.constData(), "1101"}});
+        StoredProc sp(year(), QStringLiteral("Sodore_F_Store;1"));
+        sp.param(QStringLiteral("SC_Code")) = QStringLiteral("3");
+        sp.param(QStringLiteral("F_TmpID")) = qlonglong(id);
+        sp.param(QStringLiteral("V_TmpID")) = qlonglong(v);
+        sp.param(QStringLiteral("Cash_Code")) = QStringLiteral("1");
+        sp.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
+        sp.param(QStringLiteral("ActiveShiftID")) = qlonglong(shift);
+        sp.execProc();
+        EXPECT_GE(sp.returnValue(), 0);
+        return sp.param(QStringLiteral("R_Nu")).asInteger();
+    };
+
+    const int rNu = storeFor(sale(200));
+    ASSERT_GT(rNu, 0);
+    EXPECT_EQ(score(), 50);
+    EXPECT_EQ(retail::UsedPointsOfInvoice(year(), rNu), 200);
+
+    // The same points again: the customer has 50 left, so nothing of the second sale is kept.
+    const qint64 second = sale(100);
+    const QByteArray whole = payable(second).toString().toLatin1();
+    const qint64 v = newPayment(second, {{"0", whole.constData(), "1101"}});
+    const QString before = snapshot();
+    StoredProc sp(year(), QStringLiteral("Sodore_F_Store;1"));
+    sp.param(QStringLiteral("SC_Code")) = QStringLiteral("3");
+    sp.param(QStringLiteral("F_TmpID")) = qlonglong(second);
+    sp.param(QStringLiteral("V_TmpID")) = qlonglong(v);
+    sp.param(QStringLiteral("Cash_Code")) = QStringLiteral("1");
+    sp.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
+    sp.param(QStringLiteral("ActiveShiftID")) = qlonglong(shift);
+    try {
+        sp.execProc();
+        ADD_FAILURE() << "issued with points already spent";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.message(), retail::PointTexts::NotEnoughPoints);
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(score(), 50);
+    exec(year(), "DELETE FROM TmpFOU");
+    exec(year(), "DELETE FROM TmpHFactor");
+    exec(year(), "DELETE FROM TmpHVajh");
+
+    // A correction that uses 100 points in place of 200.
+    const int copy = copyOf(rNu);
+    ASSERT_GT(copy, 0);
+    EXPECT_EQ(count("SELECT SUsedPoint FROM TmpFOU"), 200);
+    exec(year(), "UPDATE TmpFOU SET SUsedPoint = 100, OU_Price = 50000");
+    EXPECT_GE(correct(rNu, copy, cashFor(copy)), 0);
+    EXPECT_EQ(score(), 150);
+
+    EXPECT_EQ(remove(rNu), Del::Deleted);
+    EXPECT_EQ(score(), 250);
+
+    // An anonymous buyer has no points to spend.
+    const qint64 anonymous = sale(100);
+    EXPECT_THROW(store(anonymous, cashFor(anonymous)), db::DbError);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM H_Retail"), 0);
 }
 
 struct Refusal
