@@ -111,8 +111,8 @@ QString TMsgDlgForm::clipboardText() const
         if (b)
             buttons += QString(b->text()).remove(u'&') + QStringLiteral("   ");
     }
-    return dashes + windowTitle() + u'\n' + dashes + (Txt ? Txt->text() : QString()) + u'\n' +
-           dashes + buttons + u'\n' + dashes;
+    return dashes + windowTitle() + u'\n' + dashes + MessageText + u'\n' + dashes + buttons +
+           u'\n' + dashes;
 }
 
 void TMsgDlgForm::keyPressEvent(QKeyEvent* event)
@@ -156,7 +156,18 @@ TMsgDlgForm* CreateMessageDialog(const MessageRequest& request, QWidget* parent)
     form->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
     form->setWindowTitle(MessageDialogTitle(request.type, rtl, request.caption));
 
-    const QString display = messageLines(request.msg).join(u'\n');
+    form->MessageText = messageLines(request.msg).join(u'\n');
+    // A blank that ends a line goes to the line's left end in right-to-left text, yet the
+    // text engine still counts it at the right: the line would be drawn a blank's width too
+    // far right, its first letter cut off. Nobody sees those blanks; they are not drawn.
+    QStringList shown = messageLines(request.msg);
+    for (QString& line : shown) {
+        qsizetype end = line.size();
+        while (end > 0 && line.at(end - 1).isSpace())
+            --end;
+        line.truncate(end);
+    }
+    const QString display = shown.join(u'\n');
     const QFontMetrics fm(font);
     int requested = 0;
     for (int bit = 0; bit < kMsgDlgButtonCount; ++bit)
