@@ -151,7 +151,7 @@ void TTileButton::setLeastSize(int width, int height)
 void TTileButton::resizeEvent(QResizeEvent* e)
 {
     QToolButton::resizeEvent(e);
-    if (e->size().width() != e->oldSize().width()) {
+    if (m_leastHeight > 0 && e->size().width() != e->oldSize().width()) {
         const int least = std::max(m_leastHeight, heightForWidth(width()));
         if (least != minimumHeight())
             setMinimumHeight(least);

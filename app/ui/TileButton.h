@@ -20,8 +20,8 @@ public:
     QString keyText() const { return m_key; }
     // The caption's lines as drawn at the current size.
     QStringList shownLines() const { return m_lines; }
-    // The least size; the tile grows taller where its width needs more lines (a scrolling bar
-    // gives no room for a height that follows the width).
+    // The least size (height above 0); the tile then grows taller where its width needs more
+    // lines (a scrolling bar gives no room for a height that follows the width).
     void setLeastSize(int width, int height);
 
     QSize sizeHint() const override;

@@ -385,7 +385,13 @@ QToolButton* TMainForm::addTile(QWidget* bar, const char* name, const QString& c
         if (!key.isEmpty() && !caption.contains(key))
             b->setKeyText(key);
     }
-    bar->layout()->addWidget(b);
+    // Before the stretch that keeps a bar's tiles together at its start.
+    auto* box = static_cast<QBoxLayout*>(bar->layout());
+    const int last = box->count() - 1;
+    if (last >= 0 && box->itemAt(last)->spacerItem())
+        box->insertWidget(last, b);
+    else
+        box->addWidget(b);
     return b;
 }
 
@@ -396,6 +402,7 @@ QFrame* TMainForm::addPanel(const char* name)
     p->setFrameShape(QFrame::StyledPanel);
     auto* l = new QHBoxLayout(p);
     l->setContentsMargins(4, 2, 4, 2);
+    l->addStretch();
     p->hide();
     m_panels << p;
     return p;

@@ -198,7 +198,10 @@ TEST_P(MainWindow, SaleWindowsAreNumberedAgainFromOneOnceAllAreClosed)
     EXPECT_EQ(form->lst1->item(2)->text(), MainTexts::SaleTile + u'3');
     EXPECT_EQ(form->FFactorCounter, 3);
     EXPECT_EQ(tiles().size(), 3);
-    EXPECT_NE(form->dxtlbr1->findChild<QToolButton*>(QStringLiteral("dxTileItem3")), nullptr);
+    auto* third = form->dxtlbr1->findChild<QToolButton*>(QStringLiteral("dxTileItem3"));
+    ASSERT_NE(third, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_GE(third->height(), 47) << "the number and the caption have room";
     form->MdiArea->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(form->lst1->count(), 0);
