@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -248,7 +249,9 @@ TMsgDlgForm* CreateMessageDialog(const MessageRequest& request, QWidget* parent)
 int ExecMessageDialog(const MessageRequest& request)
 {
     QWidget* owner = QApplication::activeWindow();
-    std::unique_ptr<TMsgDlgForm> form(CreateMessageDialog(request, owner));
+    // The box belongs to the active window; should that window go while the box is open (a
+    // timer, a peer's reply), it takes the box with it: never delete it a second time.
+    const QPointer<TMsgDlgForm> form = CreateMessageDialog(request, owner);
     if (owner) {
         const QRect r = owner->frameGeometry();
         form->move(r.center() - form->rect().center());
@@ -258,6 +261,9 @@ int ExecMessageDialog(const MessageRequest& request)
     if (request.beep)
         win::PlaySystemSound(typeInfo(request.type).sound);
     const int r = form->exec();
+    if (!form)
+        return mrCancel;
+    delete form.data();
     // The platform's Retry result closes nothing; every other result passes through.
     return r == 4 ? mrNone : r;
 }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -330,4 +331,32 @@ TEST_F(QtDialogsTest, RightToLeftLinesEndingInABlankAreDrawnWhole)
     }
     // The copy keeps the message as it was given.
     EXPECT_EQ(f->MessageText, lines.join(u'\n'));
+}
+
+// A box belongs to the active window. Should that window go while the box is open, the box goes
+// with it: the call answers Escape's result (for an input box: nothing typed) and frees nothing
+// a second time.
+TEST_F(QtDialogsTest, ABoxWhoseWindowGoesWhileItIsOpenAnswersEscape)
+{
+    for (int kind = 0; kind < 2; ++kind) {
+        auto* owner = new QWidget;
+        owner->show();
+        QApplication::setActiveWindow(owner);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(owner));
+        QPointer<QWidget> box;
+        whenShown([&](QWidget* w) {
+            box = w;
+            EXPECT_EQ(w->parentWidget(), owner);
+            delete owner;
+        });
+        if (kind == 0) {
+            EXPECT_EQ(ShowQuestionMessage(QStringLiteral("آيا مطمئن هستيد؟")), mrCancel);
+        } else {
+            QString value = QStringLiteral("unchanged");
+            EXPECT_FALSE(InputTextBox({}, QStringLiteral("t"), QStringLiteral("p"),
+                                      QStringLiteral("d"), value));
+            EXPECT_EQ(value, u"unchanged");
+        }
+        EXPECT_TRUE(box.isNull());
+    }
 }
