@@ -22,6 +22,7 @@
 #include "retail/ui/LinesPanel.h"
 #include "retail/ui/ScanBoxController.h"
 #include "retail/ui/TouchPanel.h"
+#include "retail/ui/UR_SelectKala.h"
 #include "retail/ui/UR_VajhFactor.h"
 
 #include <QCloseEvent>
@@ -595,7 +596,7 @@ void TFRetail::cxHeader1SectionClick(int section)
         break;
     case 3:
         if (rowId > 0)
-            openByClass(QStringLiteral("TFR_SelectKala"));
+            EditCurrentLine(rowId);
         break;
     case 2:
     case 1:
@@ -611,6 +612,29 @@ void TFRetail::cxHeader1SectionClick(int section)
     default:
         break;
     }
+}
+
+void TFRetail::EditCurrentLine(qint64 rowId)
+{
+    m_opened << QStringLiteral("TFR_SelectKala");
+    const auto line = m_store->line(TmpFaktorID, rowId);
+    if (line && line->A_Code != SelectedAnbarCode && Cb_Anbar->findData(line->A_Code) >= 0)
+        Cb_Anbar->setCurrentIndex(Cb_Anbar->findData(line->A_Code));
+    GoodsLineRequest r;
+    r.owner = this;
+    r.server = &m_server;
+    r.local = m_store->isLocal() ? &m_store->lineConnection() : nullptr;
+    r.TmpFactorId = TmpFaktorID;
+    r.GroupID = m_scan->adder().settings().customerGroup;
+    r.TarafeFactorCode = m_scan->adder().settings().customerCode;
+    r.priceEnabled = app::HasCapability(3);
+    r.descriptionVisible = !m_store->isLocal();
+    r.S_AName = Cb_Anbar->currentText();
+    EditLineInGoodsDialog(r, m_ctx, rowId, [this](qint64 row) {
+        refreshLines(row);
+        AssighHeadTemp();
+    });
+    Ed_SearchKala->setFocus();
 }
 
 void TFRetail::openByClass(const QString& className)

@@ -96,6 +96,8 @@ protected:
 private:
     bool FormKeyDown(QKeyEvent* e);
     void openByClass(const QString& className);
+    // F4: the goods-line dialog on the line, its OK written with the totals.
+    void EditCurrentLine(qint64 rowId);
     // The payment window of the working invoice (the issue keys).
     void openPayment();
     void refreshLines(qint64 positionOn);

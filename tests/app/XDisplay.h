@@ -52,6 +52,7 @@ class XDisplay
 public:
     // Xvfb picks a free display itself and writes its number to standard output, so tests
     // starting servers at the same moment never share one.
+    // `screen`: width x height x depth of the screen.
     bool start(const QString& screen = QStringLiteral("1366x768x24"))
     {
         server.start(tool("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),

@@ -437,11 +437,32 @@ TEST(ShortGoods, MaterialNeedRoundsAsTheFormulaSays)
         {"0.25", "3", "1", true, "0.75"}, // weighed: kept
         {"1", "1", "10", false, "1"},     // 0.1 rounds to 0, taken as 1
         {"7", "4", "2", false, "14"},
+        {"100000000", "100000", "3", false, "3333333333333"}, // a large formula stays exact
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
         auto q = [](const char* s) { return *Quantity::parse(QString::fromLatin1(s)); };
         EXPECT_EQ(MaterialNeed(q(c.rate), q(c.shortfall), q(c.yield), c.weighed), q(c.need));
+    }
+}
+
+TEST(ShortGoods, TheProductPriceIsTheMaterialsOverTheQuantityMadeUpward)
+{
+    struct Case
+    {
+        const char *materials, *made, *price;
+    } cases[] = {
+        {"1000", "3", "333.3334"},
+        {"1000", "4", "250"},
+        {"0", "2", "0"},
+        {"1000", "0", "0"},
+        {"999999999999", "0.001", "999999999999000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.materials);
+        EXPECT_EQ(ProductUnitPrice(*Currency::parse(QString::fromLatin1(c.materials)),
+                                   *Quantity::parse(QString::fromLatin1(c.made))),
+                  *Currency::parse(QString::fromLatin1(c.price)));
     }
 }
 

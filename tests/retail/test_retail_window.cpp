@@ -190,6 +190,11 @@ TEST_P(RetailWindowDb, EachKeyOpensItsWindowOrNothingWhenItsConditionFails)
         {Qt::Key_F6, Qt::NoModifier, false, true, nullptr}, // nothing to issue: the checks stop it
         {Qt::Key_F5, Qt::NoModifier, true, true, "TFSelectTarafHesab"}, // EnableF5 off: as F6
     };
+    // F4's goods-line dialog answers cancel here; its own tests show it.
+    const ui::GoodsLineDialogFunction dialog = ui::GoodsLineDialog();
+    ui::GoodsLineDialog() = [](const ui::GoodsLineRequest&, const GoodsRow&, DialogLine&) {
+        return false;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(QKeySequence(int(c.key) | int(c.mods)).toString().toStdString());
         app::CashierAccessibility = {c.capabilities, true};
@@ -206,6 +211,7 @@ TEST_P(RetailWindowDb, EachKeyOpensItsWindowOrNothingWhenItsConditionFails)
         answers.answerMessage(mrYes);
         w->close();
     }
+    ui::GoodsLineDialog() = dialog;
     // Serial numbers open for a goods that keeps them.
     auto w = window(false);
     type(*w, QStringLiteral("6260000000026"));
