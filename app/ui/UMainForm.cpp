@@ -319,6 +319,7 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
     clockTimer->start(1000);
 
     setCentralWidget(central);
+    m_firstTile = sodor;
     sodor->setFocus();
     sync->setVisible(Installation.IsBranch);
     actSyncWithCenter->setEnabled(Installation.IsBranch);
@@ -376,10 +377,21 @@ QToolButton* TMainForm::addTile(QWidget* bar, const char* name, const QString& c
     auto* b = new TTileButton(bar);
     b->setObjectName(QString::fromLatin1(name));
     b->setCaption(caption);
-    b->setMinimumSize(70, 50);
-    if (action)
+    b->setLeastSize(70, 50);
+    if (action) {
         connect(b, &QToolButton::clicked, action, &QAction::trigger);
-    bar->layout()->addWidget(b);
+        // The tile shows its action's key, unless its caption already names it.
+        const QString key = action->shortcut().toString(QKeySequence::PortableText);
+        if (!key.isEmpty() && !caption.contains(key))
+            b->setKeyText(key);
+    }
+    // Before the stretch that keeps a bar's tiles together at its start.
+    auto* box = static_cast<QBoxLayout*>(bar->layout());
+    const int last = box->count() - 1;
+    if (last >= 0 && box->itemAt(last)->spacerItem())
+        box->insertWidget(last, b);
+    else
+        box->addWidget(b);
     return b;
 }
 
@@ -390,6 +402,7 @@ QFrame* TMainForm::addPanel(const char* name)
     p->setFrameShape(QFrame::StyledPanel);
     auto* l = new QHBoxLayout(p);
     l->setContentsMargins(4, 2, 4, 2);
+    l->addStretch();
     p->hide();
     m_panels << p;
     return p;
@@ -575,6 +588,12 @@ void TMainForm::FormActivate()
             m_closing = true;
             return;
         }
+        // The login window had the keyboard; a till without a window manager gives it back to
+        // nobody, and the actions' keys work only in the active window.
+        raise();
+        activateWindow();
+        if (m_firstTile)
+            m_firstTile->setFocus(Qt::OtherFocusReason);
     }
     // 3.
     RzStatusPane2->setText(MainTexts::DatePane + ServerSHDate + u' ');
@@ -607,25 +626,48 @@ void TMainForm::closeEvent(QCloseEvent* e)
 
 // ---- Child windows ----
 
+namespace {
+
+// A frame on its way out: its window closed or went.
+const char* const kFrameClosing = "tavrikFrameClosing";
+
+bool frameOpen(const QMdiSubWindow* sw)
+{
+    if (!sw || !sw->widget() || sw->property(kFrameClosing).toBool())
+        return false;
+    // A minimised or shaded frame hides its window itself; any other hidden window was closed.
+    return !sw->widget()->isHidden() || sw->isMinimized() || sw->isShaded();
+}
+
+} // namespace
+
+QList<QMdiSubWindow*> TMainForm::openFrames() const
+{
+    QList<QMdiSubWindow*> r;
+    for (QMdiSubWindow* sw : MdiArea->subWindowList(QMdiArea::StackingOrder))
+        if (frameOpen(sw))
+            r.prepend(sw);
+    return r;
+}
+
 QList<QWidget*> TMainForm::childWindows() const
 {
     QList<QWidget*> r;
-    for (QMdiSubWindow* sw : MdiArea->subWindowList(QMdiArea::StackingOrder))
-        if (sw->widget())
-            r.prepend(sw->widget());
+    for (QMdiSubWindow* sw : openFrames())
+        r << sw->widget();
     return r;
 }
 
 QWidget* TMainForm::activeChildWindow() const
 {
     QMdiSubWindow* sw = MdiArea->currentSubWindow();
-    return sw ? sw->widget() : nullptr;
+    return frameOpen(sw) ? sw->widget() : nullptr;
 }
 
 QWidget* TMainForm::findChildWindow(const QString& name) const
 {
-    for (QMdiSubWindow* sw : MdiArea->subWindowList())
-        if (sw->widget() && sw->widget()->objectName() == name)
+    for (QMdiSubWindow* sw : openFrames())
+        if (sw->widget()->objectName() == name)
             return sw->widget();
     return nullptr;
 }
@@ -645,8 +687,77 @@ QMdiSubWindow* TMainForm::addChild(QWidget* w, const QString& name, int tag)
     QMdiSubWindow* sw = MdiArea->addSubWindow(w);
     sw->setAttribute(Qt::WA_DeleteOnClose);
     sw->setWindowTitle(w->windowTitle());
-    connect(w, &QObject::destroyed, this, [this, tag](QObject* gone) { childClosed(tag, gone); });
+    // The windows close themselves (close(), often deleted on close), not their frame: the
+    // frame follows, or it would stay in front, empty, holding the keyboard.
+    w->installEventFilter(this);
+    const QPointer<QMdiSubWindow> frame(sw);
+    connect(w, &QObject::destroyed, this, [this, tag, frame](QObject* gone) {
+        childClosed(tag, gone);
+        // The frame may be half destroyed itself now (its children go first): later.
+        QTimer::singleShot(0, this, [this, frame] { dropFrame(frame); });
+    });
     return sw;
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Close && !m_destroying) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        const QPointer<QMdiSubWindow> frame(w ? qobject_cast<QMdiSubWindow*>(w->parentWidget())
+                                              : nullptr);
+        if (frame) {
+            // Whether the window let itself be closed shows only after its own handler.
+            const QPointer<QWidget> window(w);
+            QTimer::singleShot(0, this, [this, frame, window] {
+                if (!frame)
+                    focusAfterClose(); // the frame closed, and the window with it
+                else if (!window || !frameOpen(frame))
+                    dropFrame(frame);
+            });
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TMainForm::dropFrame(const QPointer<QMdiSubWindow>& frame)
+{
+    if (m_destroying)
+        return;
+    if (frame && !frame->property(kFrameClosing).toBool()) {
+        frame->setProperty(kFrameClosing, true);
+        frame->hide();
+        // Never deleted at once: a handler of the window inside may still be running, or a
+        // message box's loop it opened.
+        frame->deleteLater();
+    }
+    focusAfterClose();
+}
+
+void TMainForm::focusAfterClose()
+{
+    if (m_destroying || m_closing || !isVisible() || TerminateRequested())
+        return;
+    // A dialog still open keeps the keyboard; it comes back here when that one closes.
+    if (QApplication::activeModalWidget())
+        return;
+    QMdiSubWindow* next = nullptr;
+    const QList<QMdiSubWindow*> history = MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = history.crbegin(); it != history.crend() && !next; ++it)
+        if (frameOpen(*it))
+            next = *it;
+    QWidget* active = QApplication::activeWindow();
+    if (!active || !active->isVisible()) {
+        // Without a window manager nobody else hands the keyboard back.
+        raise();
+        activateWindow();
+    }
+    if (next) {
+        bringToFront(next);
+        QWidget* f = next->widget()->focusWidget();
+        (f && f->isVisible() ? f : next->widget())->setFocus(Qt::OtherFocusReason);
+    } else if (m_firstTile) {
+        m_firstTile->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TMainForm::childClosed(int tag, QObject* window)
@@ -663,8 +774,8 @@ QWidget* TMainForm::openSingle(const QString& className, const QString& name,
                                const QString& caption, int tag,
                                const std::function<void(QWidget*)>& beforeShow)
 {
-    for (QMdiSubWindow* sw : MdiArea->subWindowList())
-        if (sw->widget() && sw->widget()->objectName() == name) {
+    for (QMdiSubWindow* sw : openFrames())
+        if (sw->widget()->objectName() == name) {
             bringToFront(sw);
             return nullptr;
         }
@@ -719,7 +830,10 @@ void TMainForm::AddTileBtnForAllOpenForm(const QString& TileCaption, const QStri
     t->setObjectName(QStringLiteral("dxTileItem") + NameItem);
     t->setProperty("tag", Index);
     t->setCaption(TileCaption);
-    t->setMinimumHeight(47);
+    t->setLeastSize(0, 47);
+    QSizePolicy fill = t->sizePolicy();
+    fill.setHorizontalPolicy(QSizePolicy::Preferred);
+    t->setSizePolicy(fill);
     t->setStyleSheet(
         QStringLiteral("QToolButton { background-color: rgb(87, 87, 87); color: white; "
                        "font-family: Tahoma; font-size: 10px; }"));
@@ -731,6 +845,7 @@ void TMainForm::AddInvoiceTile(const QString& text, int number)
 {
     auto* t = new TTileButton(dxtlbr1);
     t->setToolTip(text);
+    t->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     t->setObjectName(QStringLiteral("dxTileItem") + QString::number(number));
     t->setProperty("tag", number);
     t->setMinimumHeight(47);
@@ -767,7 +882,7 @@ void TMainForm::DelTileBtn(int BtnTag)
 void TMainForm::dxTileBarItemClick(int tag)
 {
     for (QMdiSubWindow* sw : MdiArea->subWindowList(QMdiArea::CreationOrder)) {
-        if (!sw->widget() || sw->widget()->property("tag").toInt() != tag)
+        if (!frameOpen(sw) || sw->widget()->property("tag").toInt() != tag)
             continue;
         if (sw->isMaximized() && MdiArea->currentSubWindow() == sw)
             return;

@@ -162,6 +162,8 @@ public Q_SLOTS:
 
 protected:
     bool event(QEvent* e) override;
+    // Sees a child window close itself, so that its frame goes with it.
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -188,11 +190,18 @@ private:
     QMdiSubWindow* addChild(QWidget* w, const QString& name, int tag);
     void bringToFront(QMdiSubWindow* sw);
     void childClosed(int tag, QObject* window);
+    // A frame whose window closed or went: it goes too, and the keyboard moves on.
+    void dropFrame(const QPointer<QMdiSubWindow>& frame);
+    // The keyboard after a window closed: the window in front, else the first tile.
+    void focusAfterClose();
+    // The frames of windows still open (not closed, not on their way out), front first.
+    QList<QMdiSubWindow*> openFrames() const;
     void PresetBfoCustomer();
     db::Connection& conn();
 
     db::Connection* m_conn = nullptr;
     QBoxLayout* m_tileLayout = nullptr;
+    QToolButton* m_firstTile = nullptr;
     QScrollArea* m_tileScroll = nullptr;
     QList<QFrame*> m_panels;
     bool m_closing = false;

@@ -14,6 +14,7 @@
 #include "common/SystemRoutines.h"
 #include "common/ui/PersianDialogs.h"
 #include "common/ui/QtDialogs.h"
+#include "platform/ui/widgets/SharedKeys.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -194,6 +195,7 @@ StartupResult RunStartup(QApplication& app, const StartupOptions& options)
 {
     QApplication::setLayoutDirection(Qt::RightToLeft);
     tavrik::ui::InstallPersianDialogs(app);
+    tavrik::ui::InstallSharedKeys(app);
     if (!options.messagesToStderr && !dialogService())
         tavrik::ui::installQtDialogs();
     try {

@@ -7,8 +7,10 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <memory>
 
 namespace tavrik::ui {
 
@@ -191,12 +193,18 @@ InputAnswer TInputBoxForm::answer() const
 
 InputAnswer ExecInputBox(const InputRequest& request)
 {
-    TInputBoxForm form(request, QApplication::activeWindow());
+    // The box belongs to the active window; should that window go while the box is open (a
+    // timer, a peer's reply), it takes the box with it: never delete it a second time.
+    const QPointer<TInputBoxForm> form = new TInputBoxForm(request, QApplication::activeWindow());
     if (QScreen* s = QGuiApplication::primaryScreen())
-        form.move(s->availableGeometry().center() - form.rect().center());
-    if (form.exec() != mrOk)
+        form->move(s->availableGeometry().center() - form->rect().center());
+    const int result = form->exec();
+    if (!form)
         return {};
-    return form.answer();
+    const std::unique_ptr<TInputBoxForm> done(form.data());
+    if (result != mrOk)
+        return {};
+    return done->answer();
 }
 
 } // namespace tavrik::ui

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -111,8 +112,8 @@ QString TMsgDlgForm::clipboardText() const
         if (b)
             buttons += QString(b->text()).remove(u'&') + QStringLiteral("   ");
     }
-    return dashes + windowTitle() + u'\n' + dashes + (Txt ? Txt->text() : QString()) + u'\n' +
-           dashes + buttons + u'\n' + dashes;
+    return dashes + windowTitle() + u'\n' + dashes + MessageText + u'\n' + dashes + buttons +
+           u'\n' + dashes;
 }
 
 void TMsgDlgForm::keyPressEvent(QKeyEvent* event)
@@ -156,7 +157,18 @@ TMsgDlgForm* CreateMessageDialog(const MessageRequest& request, QWidget* parent)
     form->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
     form->setWindowTitle(MessageDialogTitle(request.type, rtl, request.caption));
 
-    const QString display = messageLines(request.msg).join(u'\n');
+    form->MessageText = messageLines(request.msg).join(u'\n');
+    // A blank that ends a line goes to the line's left end in right-to-left text, yet the
+    // text engine still counts it at the right: the line would be drawn a blank's width too
+    // far right, its first letter cut off. Nobody sees those blanks; they are not drawn.
+    QStringList shown = messageLines(request.msg);
+    for (QString& line : shown) {
+        qsizetype end = line.size();
+        while (end > 0 && line.at(end - 1).isSpace())
+            --end;
+        line.truncate(end);
+    }
+    const QString display = shown.join(u'\n');
     const QFontMetrics fm(font);
     int requested = 0;
     for (int bit = 0; bit < kMsgDlgButtonCount; ++bit)
@@ -237,7 +249,9 @@ TMsgDlgForm* CreateMessageDialog(const MessageRequest& request, QWidget* parent)
 int ExecMessageDialog(const MessageRequest& request)
 {
     QWidget* owner = QApplication::activeWindow();
-    std::unique_ptr<TMsgDlgForm> form(CreateMessageDialog(request, owner));
+    // The box belongs to the active window; should that window go while the box is open (a
+    // timer, a peer's reply), it takes the box with it: never delete it a second time.
+    const QPointer<TMsgDlgForm> form = CreateMessageDialog(request, owner);
     if (owner) {
         const QRect r = owner->frameGeometry();
         form->move(r.center() - form->rect().center());
@@ -247,6 +261,9 @@ int ExecMessageDialog(const MessageRequest& request)
     if (request.beep)
         win::PlaySystemSound(typeInfo(request.type).sound);
     const int r = form->exec();
+    if (!form)
+        return mrCancel;
+    delete form.data();
     // The platform's Retry result closes nothing; every other result passes through.
     return r == 4 ? mrNone : r;
 }

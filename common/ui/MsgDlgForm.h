@@ -24,6 +24,9 @@ public:
     std::array<QPushButton*, kMsgDlgButtonCount> Btns{};
     QWidget* MsgHolder = nullptr;
     QWidget* BtnHolder = nullptr;
+    // The message as given, its line breaks made LF; the label draws it without the blanks
+    // that end its lines.
+    QString MessageText;
 
     // The plain-text rendering that Ctrl+C copies.
     QString clipboardText() const;

@@ -86,9 +86,10 @@ public:
     QProcess server;
 };
 
-// Declares `var`, an Xvfb display of its own, started. Without Xvfb or xdotool the test is
+// Declares `var`, an Xvfb display of its own, started (with the screen given, e.g. "1024x768x24",
+// or the default). Without Xvfb or xdotool the test is
 // skipped on a developer's machine and fails in CI, where both are installed.
-#define TAVRIK_START_X_DISPLAY(var)                                                                \
+#define TAVRIK_START_X_DISPLAY(var, ...)                                                           \
     if (tavrik::test::x::tool("Xvfb").isEmpty() || tavrik::test::x::tool("xdotool").isEmpty()) {   \
         if (qEnvironmentVariable("CI") == u"true")                                                 \
             FAIL() << "Xvfb and xdotool are needed in CI";                                         \
@@ -96,7 +97,7 @@ public:
                         "skipped";                                                                 \
     }                                                                                              \
     tavrik::test::x::XDisplay var;                                                                 \
-    ASSERT_TRUE(var.start()) << "Xvfb did not start"
+    ASSERT_TRUE(var.start(__VA_ARGS__)) << "Xvfb did not start"
 
 // The environment of the real program on display `display`: its data, runtime, config, state
 // and Windows folders in `dir`, and the log categories `logRules` switched on.

@@ -1,5 +1,6 @@
 // The main window offscreen: each action's right and refusal, one window per kind, the sale
 // windows' numbers, the keys, the status panes after login and the size classes of the bar.
+#include "app/ui/TileButton.h"
 #include "app/ui/ULogin.h"
 #include "app/ui/UMainForm.h"
 #include "platform/db/Query.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 using namespace tavrik;
 using namespace tavrik::app;
@@ -59,6 +61,14 @@ protected:
             r << c->objectName();
         r.sort();
         return r;
+    }
+    // Lets closed windows and their frames go (each goes a turn of the event loop later).
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QTest::qWait(10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
     QList<QToolButton*> tiles() const
     {
@@ -188,7 +198,10 @@ TEST_P(MainWindow, SaleWindowsAreNumberedAgainFromOneOnceAllAreClosed)
     EXPECT_EQ(form->lst1->item(2)->text(), MainTexts::SaleTile + u'3');
     EXPECT_EQ(form->FFactorCounter, 3);
     EXPECT_EQ(tiles().size(), 3);
-    EXPECT_NE(form->dxtlbr1->findChild<QToolButton*>(QStringLiteral("dxTileItem3")), nullptr);
+    auto* third = form->dxtlbr1->findChild<QToolButton*>(QStringLiteral("dxTileItem3"));
+    ASSERT_NE(third, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_GE(third->height(), 47) << "the number and the caption have room";
     form->MdiArea->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(form->lst1->count(), 0);
@@ -240,26 +253,139 @@ TEST_P(MainWindow, TheOpenWindowBarFollowsTheScreenHeight)
     EXPECT_EQ(form->cxgrpbx1->maximumWidth(), QWIDGETSIZE_MAX);
 }
 
-TEST_P(MainWindow, TilesCutLongCaptionsAtTheEndAndTheBarScrolls)
+TEST_P(MainWindow, TilesBreakLongCaptionsBetweenWordsAndTheBarScrolls)
 {
-    form->resize(1366, 768);
+    form->resize(1024, 768);
     form->ArrangeOpenWindowBar(768);
-    const QString caption = QStringLiteral("گزارش عملکرد یک صندوقدار در روز کاری");
+    const QString caption = QStringLiteral("گزارش كاركرد در محدوده تاريخي");
     for (int i = 0; i < 15; ++i)
         form->AddTileBtnForAllOpenForm(caption + QString::number(i), QStringLiteral("T%1").arg(i),
                                        900 + i);
+    // and one word longer than the bar is wide
+    const QString word = QString(40, QChar(0x0628));
+    form->AddTileBtnForAllOpenForm(word, QStringLiteral("Long"), 950);
     QCoreApplication::processEvents();
     EXPECT_LT(form->cxgrpbx1->minimumSizeHint().height(), 400)
-        << "fifteen tiles scroll instead of stretching the frame";
+        << "sixteen tiles scroll instead of stretching the frame";
     for (int i : {3, 13}) {
-        auto* t = form->dxtlbr1->findChild<QToolButton*>(QStringLiteral("dxTileItemT%1").arg(i));
+        auto* t = form->dxtlbr1->findChild<TTileButton*>(QStringLiteral("dxTileItemT%1").arg(i));
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->toolTip(), caption + QString::number(i));
-        ASSERT_TRUE(t->text().endsWith(QChar(0x2026))) << t->text().toStdString();
-        // (a joiner keeps the last letter's joined form before the ellipsis)
-        EXPECT_TRUE(caption.startsWith(t->text().chopped(1).remove(QChar(0x200D))))
-            << "the beginning stays: " << t->text().toStdString();
+        EXPECT_GT(t->shownLines().size(), 1) << "the narrow bar breaks the caption";
+        EXPECT_EQ(t->shownLines().join(u' '), caption + QString::number(i)) << "nothing is cut";
+        EXPECT_LE(t->fontMetrics().height() * t->shownLines().size(), t->height());
     }
+    auto* t = form->dxtlbr1->findChild<TTileButton*>(QStringLiteral("dxTileItemLong"));
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->shownLines().size(), 1);
+    EXPECT_TRUE(t->shownLines().first().endsWith(QChar(0x2026)));
+    // (a joiner keeps the last letter's joined form before the ellipsis)
+    EXPECT_TRUE(word.startsWith(t->shownLines().first().chopped(1).remove(QChar(0x200D))));
+}
+
+// At 1024 x 768 the command tiles have room for their captions on one line, the panels' tiles
+// show theirs whole, and a tile whose action has a key shows it, unless its caption already does.
+TEST_P(MainWindow, CommandTilesShowTheirCaptionsWholeAndTheirKeys)
+{
+    form->setGeometry(0, 0, 1024, 768);
+    for (QFrame* panel : {form->ptcReport, form->PtcEmkanat, form->PtcForosh}) {
+        panel->show();
+        QCoreApplication::processEvents();
+        // (seven reports share one row: some take two lines)
+        for (auto* t : panel->findChildren<TTileButton*>())
+            EXPECT_EQ(t->shownLines().join(u' '), t->caption().simplified())
+                << t->objectName().toStdString();
+        panel->hide();
+    }
+    QCoreApplication::processEvents();
+    const std::pair<const char*, const char*> keys[] = {
+        {"B_SodorFo", "Ctrl+F"}, {"B_sodor", "Ctrl+F"}, {"B_Close", "Ctrl+F4"}, {"B_PricList", ""},
+        {"B_RepKardex", ""},     {"B_OpenCash", ""},    {"B_DelFacor", ""}};
+    for (const auto& [name, key] : keys) {
+        auto* t = form->findChild<TTileButton*>(QString::fromLatin1(name));
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_EQ(t->keyText(), QString::fromLatin1(key)) << name;
+    }
+    for (auto* t : form->tbMain->findChildren<TTileButton*>())
+        if (t->isVisible())
+            EXPECT_EQ(t->shownLines(), QStringList{t->caption().simplified()})
+                << t->objectName().toStdString();
+}
+
+// The windows close themselves, not their frame: the frame goes with them, with its tile, and
+// the keyboard goes to the window left in front, or to the first tile.
+TEST_P(MainWindow, AWindowThatClosesItselfTakesItsFrameAndTileAway)
+{
+    login(QString(20, u'1'));
+    QApplication::setActiveWindow(form.get());
+    auto* first = form->findChild<QToolButton*>(QStringLiteral("B_SodorFo"));
+    struct Case
+    {
+        const char* how;
+        std::function<void(QWidget*)> close;
+    };
+    const Case cases[] = {
+        {"close(), deleted on close",
+         [](QWidget* w) {
+             w->setAttribute(Qt::WA_DeleteOnClose);
+             w->close();
+         }},
+        {"close(), kept", [](QWidget* w) { w->close(); }},
+        {"deleted later", [](QWidget* w) { w->deleteLater(); }},
+        {"its frame closed", [](QWidget* w) { w->parentWidget()->close(); }},
+    };
+    for (const Case& c : cases) {
+        form->Pricelist->trigger();
+        form->RepAnbar->trigger();
+        QWidget* prices = form->findChildWindow(QStringLiteral("FPriceList"));
+        QWidget* stock = form->activeChildWindow();
+        ASSERT_EQ(stock->objectName(), u"FRepAnbar");
+        c.close(stock);
+        settle();
+        EXPECT_EQ(form->MdiArea->subWindowList().size(), 1) << c.how;
+        EXPECT_EQ(windows(), QStringList{QStringLiteral("FPriceList")}) << c.how;
+        EXPECT_EQ(tiles().size(), 1) << c.how;
+        EXPECT_EQ(form->activeChildWindow(), prices) << c.how;
+        EXPECT_TRUE(prices->isAncestorOf(QApplication::focusWidget()) ||
+                    QApplication::focusWidget() == prices)
+            << c.how;
+        // the last one: the keyboard on the first tile
+        c.close(prices);
+        settle();
+        EXPECT_TRUE(form->MdiArea->subWindowList().isEmpty()) << c.how;
+        EXPECT_TRUE(tiles().isEmpty()) << c.how;
+        EXPECT_EQ(QApplication::focusWidget(), first) << c.how;
+        // the window opens again, as a new one
+        form->RepAnbar->trigger();
+        EXPECT_NE(form->findChildWindow(QStringLiteral("FRepAnbar")), nullptr) << c.how;
+        form->MdiArea->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A window that refuses to close (its question answered No) keeps its frame and its tile.
+TEST_P(MainWindow, AWindowThatRefusesToCloseKeepsItsFrame)
+{
+    struct Stubborn : QObject
+    {
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() != QEvent::Close)
+                return false;
+            e->ignore();
+            return true;
+        }
+    } stubborn;
+    login(QString(20, u'1'));
+    form->Pricelist->trigger();
+    QWidget* prices = form->findChildWindow(QStringLiteral("FPriceList"));
+    prices->installEventFilter(&stubborn);
+    EXPECT_FALSE(prices->close());
+    QTest::qWait(20);
+    EXPECT_EQ(form->MdiArea->subWindowList().size(), 1);
+    EXPECT_EQ(form->findChildWindow(QStringLiteral("FPriceList")), prices);
+    EXPECT_EQ(tiles().size(), 1);
+    prices->removeEventFilter(&stubborn);
 }
 
 TEST_P(MainWindow, EnterPressesTheFocusedTile)

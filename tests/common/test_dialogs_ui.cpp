@@ -6,11 +6,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -276,4 +280,83 @@ TEST_F(QtDialogsTest, InputBoxLayoutInAverageCharacters)
     EXPECT_EQ(f.BackButton->text(), QStringLiteral("بازگشت"));
     EXPECT_EQ(f.height(), f.BackButton->geometry().bottom() + 1 + 13);
     EXPECT_EQ(f.layoutDirection(), Qt::RightToLeft);
+}
+
+namespace {
+
+// The columns a band of rows of an image has ink in, against the colour at its bottom left.
+std::pair<int, int> inkColumns(const QImage& image, int top, int height)
+{
+    const QRgb paper = image.pixel(0, image.height() - 1);
+    int left = image.width(), right = -1;
+    for (int y = std::max(0, top); y < std::min(image.height(), top + height); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != paper) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+
+} // namespace
+
+// Every line of a right-to-left message is drawn whole, also one that ends in a blank (which the
+// text engine would still count at the right, pushing the line's first letter out of the box).
+TEST_F(QtDialogsTest, RightToLeftLinesEndingInABlankAreDrawnWhole)
+{
+    const QStringList lines{
+        QStringLiteral("با توجه به اینکه مشتری مورد نظر (مشتری عمومی) دارای مانده بدهی"),
+        QStringLiteral("به مبلغ 1,250,000 ریال می باشد، آیا بابت فاکتور برگشتی وجه "),
+        QStringLiteral("فاکتور به ایشان عودت می شود؟")};
+    const QString msg = lines.join(QStringLiteral("\r\n"));
+    std::unique_ptr<TMsgDlgForm> f(CreateMessageDialog(request(msg, mbYes | mbNo)));
+    f->show();
+    QCoreApplication::processEvents();
+    const QImage label = f->Txt->grab().toImage();
+    const QFontMetrics fm(f->Txt->font());
+    for (int i = 0; i < int(lines.size()); ++i) {
+        // The same line drawn alone with room on both sides.
+        QImage alone(fm.horizontalAdvance(lines[i]) + 40, fm.height(), QImage::Format_RGB32);
+        alone.fill(label.pixel(0, label.height() - 1));
+        {
+            QPainter p(&alone);
+            p.setFont(f->Txt->font());
+            p.setPen(f->Txt->palette().color(QPalette::WindowText));
+            p.drawText(QPoint(20, fm.ascent()), lines[i].trimmed());
+        }
+        const auto [l0, r0] = inkColumns(alone, 0, alone.height());
+        const auto [l1, r1] = inkColumns(label, i * fm.height(), fm.height());
+        EXPECT_NEAR(r1 - l1, r0 - l0, 1) << "line " << i << " is cut";
+        EXPECT_LE(r1, label.width() - 1);
+    }
+    // The copy keeps the message as it was given.
+    EXPECT_EQ(f->MessageText, lines.join(u'\n'));
+}
+
+// A box belongs to the active window. Should that window go while the box is open, the box goes
+// with it: the call answers Escape's result (for an input box: nothing typed) and frees nothing
+// a second time.
+TEST_F(QtDialogsTest, ABoxWhoseWindowGoesWhileItIsOpenAnswersEscape)
+{
+    for (int kind = 0; kind < 2; ++kind) {
+        auto* owner = new QWidget;
+        owner->show();
+        QApplication::setActiveWindow(owner);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(owner));
+        QPointer<QWidget> box;
+        whenShown([&](QWidget* w) {
+            box = w;
+            EXPECT_EQ(w->parentWidget(), owner);
+            delete owner;
+        });
+        if (kind == 0) {
+            EXPECT_EQ(ShowQuestionMessage(QStringLiteral("آيا مطمئن هستيد؟")), mrCancel);
+        } else {
+            QString value = QStringLiteral("unchanged");
+            EXPECT_FALSE(InputTextBox({}, QStringLiteral("t"), QStringLiteral("p"),
+                                      QStringLiteral("d"), value));
+            EXPECT_EQ(value, u"unchanged");
+        }
+        EXPECT_TRUE(box.isNull());
+    }
 }
