@@ -42,6 +42,11 @@ public:
     Currency CalcMyKalaTakhfif;
 
     void NewTempInvoice();
+    // Ctrl+N: while the working invoice has no lines, the picker of unfinished invoices; the
+    // picked one becomes the working invoice, Cancel starts a new one.
+    void N2Click();
+    // Makes a working invoice left by an earlier sale this window's own, with its payment.
+    void AdoptWorkingInvoice(qint64 id);
     void AssighHeadTemp();
     bool CheckWarehouseChosen();
     void DeleteCurrentLine();
@@ -155,6 +160,9 @@ inline const QString NotANumber = QStringLiteral("عدد وارد شده مقد�
 inline const QString CodeNotFound = QStringLiteral(
     "كالاي مورد نظر يافت نشد\r\nلطفاً کالا را از ليست خريد مشتري جدا نماييد و بقيه کالاها را براي "
     "فروش اسکن نماييد\rآخرین کالای درج شده در فاکتور =");
+inline const QString Recalled =
+    QStringLiteral("اطلاعات مورد نظر به درستي انتقال داده شد\rهم اکنون شما ميتوانيد تغييرات دلخواه "
+                   "را اعمال نموده و آن را صادر نماييد");
 } // namespace RetailTexts
 
 } // namespace tavrik::retail::ui
