@@ -420,7 +420,7 @@ void TFRetail::AdoptWorkingInvoice(qint64 id)
     refreshLines(-1);
     AssighHeadTemp();
     qCInfo(lcRetail) << "invoice" << id << "recalled with payment" << TmpFactorVajhID;
-    ShowInfoMessage(RetailTexts::Recalled);
+    ShowInfoMessage(IssueTexts::Recalled);
     cxGrid1->setFocus();
 }
 

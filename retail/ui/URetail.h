@@ -160,9 +160,6 @@ inline const QString NotANumber = QStringLiteral("عدد وارد شده مقد�
 inline const QString CodeNotFound = QStringLiteral(
     "كالاي مورد نظر يافت نشد\r\nلطفاً کالا را از ليست خريد مشتري جدا نماييد و بقيه کالاها را براي "
     "فروش اسکن نماييد\rآخرین کالای درج شده در فاکتور =");
-inline const QString Recalled =
-    QStringLiteral("اطلاعات مورد نظر به درستي انتقال داده شد\rهم اکنون شما ميتوانيد تغييرات دلخواه "
-                   "را اعمال نموده و آن را صادر نماييد");
 } // namespace RetailTexts
 
 } // namespace tavrik::retail::ui
