@@ -188,6 +188,7 @@ void TFNCAction::showEvent(QShowEvent* e)
     setWindowTitle(invoices ? N::FactorCaption : N::ResidCaption);
     Lbl_Heading->setText(invoices ? N::FactorHeading : N::ResidHeading);
     OpenUnfinishedLists();
+    cxGridHeader->setFocus();
 }
 
 void TFNCAction::OpenUnfinishedLists()
@@ -294,6 +295,12 @@ bool TFNCAction::eventFilter(QObject* watched, QEvent* event)
         }
         if (k->key() == Qt::Key_F3) {
             DeleteClick();
+            return true;
+        }
+        // Enter on the list picks, as a double click does.
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+            watched == cxGridHeader) {
+            SelectClick();
             return true;
         }
     }
