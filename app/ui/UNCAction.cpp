@@ -139,7 +139,7 @@ TFNCAction::TFNCAction(QWidget* AOwner, db::Connection* connection)
 {
     setObjectName(QStringLiteral("FNCAction"));
     setLayoutDirection(Qt::RightToLeft);
-    resize(720, 480);
+    resize(960, 540); // goods names whole in the line list, within a 1024x768 screen
     auto* lay = new QVBoxLayout(this);
     Lbl_Heading = new QLabel(this);
     Lbl_Heading->setObjectName(QStringLiteral("Lbl_Heading"));

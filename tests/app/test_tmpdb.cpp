@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <sqlite3.h>
 
 using namespace tavrik;
 using namespace tavrik::app;
@@ -212,6 +213,9 @@ TEST_P(TmpDbModule, TheModuleUpgradesOnceAndKeepsOnlyTodaysHeaders)
     ASSERT_TRUE(UseLocalTmpDB);
     db::Connection& local = FDM_POS->LocalConnection;
     ASSERT_TRUE(local.isOpen());
+    // Nothing of the preparation is left open: what the sale writes is committed at once.
+    EXPECT_EQ(local.transactionDepth(), 0);
+    EXPECT_NE(sqlite3_get_autocommit(local.sqliteHandle()), 0);
     EXPECT_EQ(Query::scalar(local, QStringLiteral("SELECT LastVer FROM TmpDBVer")).toString(),
               QStringLiteral("4.0.3.1"));
     for (const auto& [id, day] : {std::pair{1, -1}, std::pair{2, 0}, std::pair{3, -30}}) {

@@ -52,7 +52,9 @@ TEST(RecoveryOnX, AKilledSaleIsRecalledWithItsLineAndItsPendingCardDeductionGoes
         const auto scanned = app.out.waitForMatch(line, 20000);
         ASSERT_TRUE(scanned.hasMatch()) << app.out.all().toStdString();
         ASSERT_EQ(scanned.captured(2), QStringLiteral("1"));
-        // The program dies with the sale open.
+        // The program dies with the sale open, once the line is committed (the totals are
+        // reported inside the line's transaction).
+        QThread::msleep(1500);
         app.running.process.kill();
         app.running.process.waitForFinished(10000);
     }
@@ -95,16 +97,18 @@ TEST(RecoveryOnX, AKilledSaleIsRecalledWithItsLineAndItsPendingCardDeductionGoes
     const QString picker =
         waitForWindow(QStringLiteral("انتخاب فاکتورهاي ناتمام"), env, 20000);
     ASSERT_FALSE(picker.isEmpty()) << "no picker\n" << out.all().toStdString();
+    keys.focus(picker);
     QThread::msleep(500);
     shot(env, "picker");
     keys.key("Return"); // picks the current (only) unfinished invoice
-    ASSERT_TRUE(out.waitForMatch(QStringLiteral("invoice %1 recalled").arg(killed), 20000)
-                    .hasMatch())
-        << out.all().toStdString();
+    // The window shows the picked invoice with its line, then says it was brought over.
     const auto adopted = out.waitForMatch(line, 20000);
     ASSERT_TRUE(adopted.hasMatch()) << out.all().toStdString();
     EXPECT_EQ(adopted.captured(1).toLongLong(), killed);
     EXPECT_EQ(adopted.captured(2), QStringLiteral("1"));
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("invoice %1 recalled").arg(killed), 20000)
+                    .hasMatch())
+        << out.all().toStdString();
     QThread::msleep(500);
     shot(env, "recalled-message");
     keys.key("Return"); // the message
