@@ -365,7 +365,8 @@ TmpDbShape readShape(Connection& c)
     for (const db::Row& r : rows) {
         const QString name = r.at(1).toString();
         if (r.at(0).toString() == u"table")
-            shape.columns.insert(name.toLower(), tableColumns(c, name, QStringLiteral("main"), true));
+            shape.columns.insert(name.toLower(),
+                                 tableColumns(c, name, QStringLiteral("main"), true));
         else
             shape.objects << name.toLower();
     }
@@ -436,17 +437,17 @@ void rebuildKeepingInvoices(const QString& folder)
         n.open();
         if (UpgradeTmpDb(n) != 0 || !TmpDbMissing(n).isEmpty())
             throw DbError(DbError::Kind::Other, QStringLiteral("a new TmpDB cannot be completed"));
-        Query(n, QStringLiteral("ATTACH DATABASE :F AS old")).bind(QStringLiteral("F"), file).exec();
+        Query(n, QStringLiteral("ATTACH DATABASE :F AS old"))
+            .bind(QStringLiteral("F"), file)
+            .exec();
         n.begin();
         try {
             for (const KeptTable& t : kKeptTables) {
                 const QString table = QString::fromLatin1(t.table);
-                const QStringList have =
-                    tableColumns(n, table, QStringLiteral("old"), false);
-                if (have.isEmpty() ||
-                    (t.header &&
-                     tableColumns(n, QString::fromLatin1(t.header), QStringLiteral("old"), false)
-                         .isEmpty()))
+                const QStringList have = tableColumns(n, table, QStringLiteral("old"), false);
+                if (have.isEmpty() || (t.header && tableColumns(n, QString::fromLatin1(t.header),
+                                                                QStringLiteral("old"), false)
+                                                       .isEmpty()))
                     continue;
                 QStringList common;
                 for (const QString& col : tableColumns(n, table, QStringLiteral("main"), false))
@@ -455,11 +456,11 @@ void rebuildKeepingInvoices(const QString& folder)
                 if (common.isEmpty())
                     continue;
                 // Names read from the files' own catalogues, quoted; no value is spliced.
-                Query copy(n, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM old.%1%3")
-                                  .arg(table, common.join(u','),
-                                       t.where ? QStringLiteral(" WHERE ") +
-                                                     QString::fromLatin1(t.where)
-                                               : QString()));
+                Query copy(
+                    n, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM old.%1%3")
+                           .arg(table, common.join(u','),
+                                t.where ? QStringLiteral(" WHERE ") + QString::fromLatin1(t.where)
+                                        : QString()));
                 copy.exec();
                 if (table == u"TmpHFactor")
                     kept = copy.rowsAffected();

@@ -31,7 +31,10 @@ bool TmpDbNeedsDutyUpgrade(db::Connection& c);
 // ("TmpFOU.NPointID"), triggers and indexes by name, and "TmpDBVer row" when its one row is
 // missing. The model is a file built by this program, so the list never falls behind.
 QStringList TmpDbMissing(db::Connection& c);
-inline bool TmpDbIsWhole(db::Connection& c) { return TmpDbMissing(c).isEmpty(); }
+inline bool TmpDbIsWhole(db::Connection& c)
+{
+    return TmpDbMissing(c).isEmpty();
+}
 // Brings an open file to this version in one transaction: the version and duty upgrades when
 // their marks are missing, then the local payment tables. A process killed half-way leaves
 // the file as it was before. Answers how many statements failed (each logged).

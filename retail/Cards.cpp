@@ -6,8 +6,8 @@
 #include "app/UDM1.h"
 #include "app/UDM_POS.h"
 #include "common/Dialogs.h"
-#include "common/SystemRoutines.h"
 #include "common/SolarCalendar.h"
+#include "common/SystemRoutines.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -437,9 +437,9 @@ int ReturnAbandonedCardDeductions(db::Connection& server, db::Connection* local,
         sp.execProc();
         if (sp.returnValue() == 1) {
             ++returned;
-            app::LogMessage(QStringLiteral("GCard"),
-                            QStringLiteral("card transaction %1 of an abandoned sale given back")
-                                .arg(nu));
+            app::LogMessage(
+                QStringLiteral("GCard"),
+                QStringLiteral("card transaction %1 of an abandoned sale given back").arg(nu));
         }
     }
     return returned;
@@ -450,8 +450,8 @@ void ReturnAbandonedCardDeductionsAtStart()
     if (!app::FDM1 || !app::FDM1->MSConnection1.isOpen())
         return;
     db::Connection& server = app::FDM1->MSConnection1;
-    db::Connection* local = app::UseLocalTmpDB && app::FDM_POS ? &app::FDM_POS->LocalConnection
-                                                               : nullptr;
+    db::Connection* local =
+        app::UseLocalTmpDB && app::FDM_POS ? &app::FDM_POS->LocalConnection : nullptr;
     try {
         // The stations of this computer, found as the login finds its station.
         QString host;

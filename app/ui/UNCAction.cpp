@@ -135,7 +135,9 @@ GridSource receiptLines(qint64 header)
 } // namespace
 
 TFNCAction::TFNCAction(QWidget* AOwner, db::Connection* connection)
-    : QDialog(AOwner), m_conn(connection ? connection : FDM1 ? &FDM1->MSConnection1 : nullptr)
+    : QDialog(AOwner), m_conn(connection ? connection
+                              : FDM1     ? &FDM1->MSConnection1
+                                         : nullptr)
 {
     setObjectName(QStringLiteral("FNCAction"));
     setLayoutDirection(Qt::RightToLeft);
@@ -262,11 +264,10 @@ void TFNCAction::DeleteClick()
     try {
         const bool invoices = TypeNCA == NCA_Factor;
         db::Query lines(conn, invoices ? QStringLiteral("DELETE FROM TmpDFactor WHERE Id = :I")
-                                         : QStringLiteral("DELETE FROM TmpDVajh WHERE V_ID = :I"));
+                                       : QStringLiteral("DELETE FROM TmpDVajh WHERE V_ID = :I"));
         lines.bind(QStringLiteral("I"), *id).exec();
-        db::Query head(conn, invoices
-                                   ? QStringLiteral("DELETE FROM TmpHFactor WHERE Id = :I")
-                                   : QStringLiteral("DELETE FROM TmpHVajh WHERE Id_Vajh = :I"));
+        db::Query head(conn, invoices ? QStringLiteral("DELETE FROM TmpHFactor WHERE Id = :I")
+                                      : QStringLiteral("DELETE FROM TmpHVajh WHERE Id_Vajh = :I"));
         head.bind(QStringLiteral("I"), *id).exec();
         // An invoice's working payment goes with it (its lines by the header's trigger).
         if (invoices && db::tableExists(conn, QStringLiteral("TmpHVajh")))
@@ -298,8 +299,7 @@ bool TFNCAction::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         // Enter on the list picks, as a double click does.
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-            watched == cxGridHeader) {
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && watched == cxGridHeader) {
             SelectClick();
             return true;
         }

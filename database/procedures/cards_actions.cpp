@@ -22,8 +22,9 @@ Value textOrNull(ProcContext& c, const char* name)
 } // namespace
 
 // A transaction of a card. Kind "F" takes TA_Value off the card's balance and stays pending;
-// with Ch_Code the station that took it is recorded in the same transaction. RETURN_VALUE 1 recorded (TA_NU out: its number); -1 no such card, -2 the card is not active,
-// -3 the balance is short, -4 the number given is taken, -5 an amount that is not above 0.
+// with Ch_Code the station that took it is recorded in the same transaction. RETURN_VALUE 1
+// recorded (TA_NU out: its number); -1 no such card, -2 the card is not active, -3 the balance is
+// short, -4 the number given is taken, -5 an amount that is not above 0.
 REGISTER_PROCEDURE(
     "GCard_NewAction",
     {{"CardSN", In, Text},

@@ -155,8 +155,9 @@ TEST_P(Recovery, TheCardDeductionsOfDeadSalesGoBackAndLiveSalesKeepTheirs)
     EXPECT_EQ(ReturnAbandonedCardDeductions(year(), &local, QStringLiteral("1")), 2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT TA_IsCancel FROM GCard_TAction "
-                                                       "WHERE TA_NU = :N"),
+        EXPECT_EQ(Query::scalar(year(),
+                                QStringLiteral("SELECT TA_IsCancel FROM GCard_TAction "
+                                               "WHERE TA_NU = :N"),
                                 {{QStringLiteral("N"), qlonglong(c.nu)}})
                       .toInt(),
                   c.returned ? 1 : 0);
@@ -205,7 +206,9 @@ private:
         };
         std::vector<Pair> pairs;
         bool armed = false, committing = false;
-        const QByteArray commit("Q\0\0\0\x0b" "COMMIT\0", 12);
+        const QByteArray commit("Q\0\0\0\x0b"
+                                "COMMIT\0",
+                                12);
         while (!m_stop) {
             std::vector<pollfd> fds{{m_listen, POLLIN, 0}};
             for (const Pair& p : pairs) {

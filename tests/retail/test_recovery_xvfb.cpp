@@ -94,8 +94,7 @@ TEST(RecoveryOnX, AKilledSaleIsRecalledWithItsLineAndItsPendingCardDeductionGoes
     EXPECT_NE(freshId, killed);
     QThread::msleep(300);
     keys.key("ctrl+n");
-    const QString picker =
-        waitForWindow(QStringLiteral("انتخاب فاکتورهاي ناتمام"), env, 20000);
+    const QString picker = waitForWindow(QStringLiteral("انتخاب فاکتورهاي ناتمام"), env, 20000);
     ASSERT_FALSE(picker.isEmpty()) << "no picker\n" << out.all().toStdString();
     keys.focus(picker);
     QThread::msleep(500);
@@ -106,8 +105,8 @@ TEST(RecoveryOnX, AKilledSaleIsRecalledWithItsLineAndItsPendingCardDeductionGoes
     ASSERT_TRUE(adopted.hasMatch()) << out.all().toStdString();
     EXPECT_EQ(adopted.captured(1).toLongLong(), killed);
     EXPECT_EQ(adopted.captured(2), QStringLiteral("1"));
-    ASSERT_TRUE(out.waitForMatch(QStringLiteral("invoice %1 recalled").arg(killed), 20000)
-                    .hasMatch())
+    ASSERT_TRUE(
+        out.waitForMatch(QStringLiteral("invoice %1 recalled").arg(killed), 20000).hasMatch())
         << out.all().toStdString();
     QThread::msleep(500);
     shot(env, "recalled-message");
