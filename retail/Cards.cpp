@@ -452,6 +452,14 @@ void ReturnAbandonedCardDeductionsAtStart()
     db::Connection& server = app::FDM1->MSConnection1;
     db::Connection* local =
         app::UseLocalTmpDB && app::FDM_POS ? &app::FDM_POS->LocalConnection : nullptr;
+    // Sales of a station that keeps them in TmpDB cannot be told dead while TmpDB is not open
+    // (the server's tables chosen for now): nothing is given back then.
+    if (app::FDM_POS && app::FDM_POS->TOptionStore.field(u"TmpDBKind").toString() != u"S" &&
+        !(local && local->isOpen())) {
+        app::LogMessage(QStringLiteral("GCard"),
+                        QStringLiteral("TmpDB is not open: pending card deductions are kept"));
+        return;
+    }
     try {
         // The stations of this computer, found as the login finds its station.
         QString host;

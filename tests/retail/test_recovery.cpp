@@ -318,6 +318,34 @@ TEST_P(Recovery, ACommitWhoseAnswerIsLostIsNotKnownAndItsRepeatSaysIssued)
     far.close();
 }
 
+TEST_P(Recovery, ACommitWhoseAnswerIsLostIsReportedAsUnknownByTheConnection)
+{
+    if (!year().isPostgreSQL())
+        GTEST_SKIP() << "an embedded SQLite file has no connection to lose";
+    qputenv("PGSSLMODE", "disable");
+    db::ConnectionSettings s = inst().yearSettings();
+    CommitCutter cutter(QDir(s.host).filePath(QStringLiteral(".s.PGSQL.%1").arg(s.port)),
+                        QByteArrayLiteral("'cut here'"));
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = cutter.port;
+    db::Connection far(s);
+    far.open();
+    far.begin();
+    far.execute(QStringLiteral("UPDATE Options_Store SET D_Sandogh = 'X' WHERE 'cut here' <> ''"));
+    bool unknown = false, thrown = false;
+    try {
+        far.commit();
+    } catch (const db::DbError& e) {
+        thrown = true;
+        unknown = e.kind() == db::DbError::Kind::ConnectionLost && e.outcomeUnknown();
+    }
+    EXPECT_TRUE(thrown) << "a commit without its answer is never reported as done";
+    EXPECT_TRUE(unknown);
+    EXPECT_EQ(far.transactionDepth(), 0);
+    // It was done on the server.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Options_Store WHERE D_Sandogh = 'X'"), 1);
+}
+
 } // namespace
 
 TAVRIK_INSTANTIATE_DB_TEST(Recovery);
