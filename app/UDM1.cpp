@@ -590,13 +590,18 @@ void TFDM1::MSConnection1Error(db::Connection& c, const DbError& e)
     if (m_inReconnect)
         return;
     const QDateTime now = Clock::now();
-    logQuietly(
-        Dm1Texts::LogSource,
-        QStringLiteral(
-            "your connectin lost.\r\nSql Server Message is : %1 \r\nServer Error Code : %2 \r\n"
-            "Date is : %3\r\nTims is : %4")
-            .arg(e.message(), e.nativeCode(), now.toString(QStringLiteral("yyyy/MM/dd")),
-                 now.toString(QStringLiteral("HH:mm:ss"))));
+    // Only a lost connection is logged as one; any other error is logged under its own kind so
+    // that the log does not send the reader after the network.
+    const QString heading =
+        e.kind() == DbError::Kind::ConnectionLost
+            ? QStringLiteral("your connectin lost.")
+            : QStringLiteral("database error (%1).").arg(DbError::kindName(e.kind()));
+    logQuietly(Dm1Texts::LogSource,
+               QStringLiteral("%1\r\nSql Server Message is : %2 \r\nServer Error Code : %3 \r\n"
+                              "Date is : %4\r\nTims is : %5")
+                   .arg(heading, e.message(), e.nativeCode(),
+                        now.toString(QStringLiteral("yyyy/MM/dd")),
+                        now.toString(QStringLiteral("HH:mm:ss"))));
     if (e.kind() == DbError::Kind::Syntax &&
         e.message().contains(QStringLiteral("syntax"), Qt::CaseInsensitive)) {
         ShowInfoMessage(Dm1Texts::WrongDataType);

@@ -5,9 +5,11 @@
 #include "app/Options.h"
 #include "app/SaleRules.h"
 #include "app/SharedChecks.h"
+#include "common/ConversionError.h"
 #include "common/Dialogs.h"
 #include "common/NumberText.h"
 #include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
 #include "platform/win/Beep.h"
 
 namespace tavrik::retail {
@@ -339,6 +341,26 @@ qint64 GoodsAdder::StoreDialogLine(const GoodsRow& g, const DialogLine& d)
     return update(*line, v, true) ? line->RowID : 0;
 }
 
+std::optional<QString> LookUpGoods(db::Connection& server, const QString& A_Code,
+                                   const QString& text)
+{
+    db::StoredProc sp(server, QStringLiteral("uspLockUpKala"));
+    sp.param(QStringLiteral("A_Code")) = A_Code;
+    sp.param(QStringLiteral("EdSearch")) = text;
+    sp.param(QStringLiteral("K_Code")).setOutput();
+    try {
+        sp.execProc();
+    } catch (const db::DbError& e) {
+        throw GoodsLookupError(e);
+    }
+    if (sp.returnValue() != 1)
+        return std::nullopt;
+    const QString K_Code = sp.param(QStringLiteral("K_Code")).asString();
+    if (K_Code.isEmpty())
+        return std::nullopt;
+    return K_Code;
+}
+
 AddResult DialogAnswer(bool accepted, BoxAfter onCancel)
 {
     AddResult r;
@@ -378,9 +400,8 @@ AddResult GoodsAdder::ScanGoods(const ScanAction& a)
         if (const auto k = GoodsByTechnicalCode(server, a.weightGoodsPart))
             return AddGoodsByCode(*k, true, false, a.text);
     }
-    QString K_Code;
-    if (app::LookUpKalaCode(server, A_Code, a.code, K_Code) && !K_Code.isEmpty())
-        return AddGoodsByCode(K_Code, false, a.quantityMode, a.text);
+    if (const auto K_Code = LookUpGoods(server, A_Code, a.code))
+        return AddGoodsByCode(*K_Code, false, a.quantityMode, a.text);
     beep();
     if (m_s.SingleErrorOnNotFound) {
         r.outcome = AddOutcome::NotFoundListed;
@@ -433,12 +454,10 @@ AddResult GoodsAdder::AddGoodsByCode(const QString& K_Code, bool weightMode, boo
         if (hash >= 0) {
             const QString after = text.mid(hash + 1);
             const auto n = ParseQuantityText(after);
-            if (!n) {
-                ShowInfoMessage(ScanTexts::NotAFloat.arg(after));
-                r.outcome = AddOutcome::Refused;
-                r.box = BoxAfter::Select;
-                return r;
-            }
+            // Not a number: the adding ends with the conversion's error, which the window
+            // hands to the application's error handler.
+            if (!n)
+                throw ConversionError(ScanTexts::NotAFloat.arg(after));
             // A quantity the box cannot mean: none, a negative one, or beyond the shorthand's
             // bound.
             if (!(*n > Quantity()) || *n > Quantity::fromWhole(kShorthandLimit)) {

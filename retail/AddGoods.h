@@ -7,6 +7,7 @@
 // window sets, so the rules run without a window.
 
 #include "common/Money.h"
+#include "platform/db/DbError.h"
 #include "retail/LineEdit.h"
 #include "retail/ScanBox.h"
 #include "retail/WorkingInvoice.h"
@@ -29,6 +30,19 @@ struct GoodsRow
     bool Ctrl = false; // stock is controlled (the warehouse's or the goods' flag)
     bool tracked() const { return Serial_Flag || Exp_Flag || Model_Flag; }
 };
+
+// A database error of the goods lookup of a typed code: it is not "goods not found" but an
+// error of the database, shown and logged as one by the window.
+class GoodsLookupError : public db::DbError
+{
+public:
+    explicit GoodsLookupError(const db::DbError& e) : db::DbError(e) {}
+};
+
+// LookUpGoods: uspLockUpKala for the warehouse and the typed text; the goods code when it found
+// one, nullopt when it did not. A database error is thrown as GoodsLookupError.
+std::optional<QString> LookUpGoods(db::Connection& server, const QString& A_Code,
+                                   const QString& text);
 
 std::optional<GoodsRow> OpenGoodsRow(db::Connection& server, const QString& A_Code,
                                      const QString& K_Code, const QString& posPriceField);

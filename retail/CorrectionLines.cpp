@@ -81,15 +81,15 @@ Currency CorrectionRuleDiscount(const DiscountRule& rule, bool hasLines, Currenc
     if (!rule.wholeInvoice() || !hasLines)
         return {};
     if (rule.Dis_FreeKind == 0)
-        return rule.Dis_FreeQt.rounded(0, Rounding::HalfToEven);
+        return rule.Dis_FreeQt.rounded(0, ProcessRounding);
     if (rule.Dis_FreeKind == 1)
-        return percentRounded(sumPrice + sumTax, rule.Dis_FreeQt, Rounding::HalfToEven);
+        return percentRounded(sumPrice + sumTax, rule.Dis_FreeQt, ProcessRounding);
     return {};
 }
 
 Currency ExactPercentOf(Currency base, Currency percent)
 {
-    return base.percent(percent, Rounding::HalfAwayFromZero);
+    return base.percent(percent, ProcessRounding);
 }
 
 void ApplyInvoiceRuleDiscount(WorkingInvoiceStore& store, qint64 id, const DiscountRule& rule)
@@ -661,7 +661,7 @@ QuantityResult CorrectionLines::changeLineQuantity(qint64 rowId, const QuantityC
     const auto g = goodsRow(line->A_Code, line->K_Code);
     if (g && g->tracked())
         return QuantityResult::Tracked;
-    const auto q = NewLineQuantity(change, line->K_Qty1, g && g->Point_Flag);
+    const auto q = NewLineQuantity(change, line->K_Qty1, g && g->Point_Flag, ProcessRounding);
     if (!q)
         return QuantityResult::NotPositive;
     LineValues v;

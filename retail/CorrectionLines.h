@@ -9,7 +9,8 @@
 // InvoiceTotals.h); what is kept here is what the correction does differently: no stock check
 // but the zero-stock refusal, no purchase-price check, no price picker, goods of an active sale
 // plan refused for new lines, single units for baskets, the edited line's own quantity offered
-// as stock, and the rule discount rounded half to even with unrounded percentage items.
+// as stock, and the process rounding (upward) for a counted line's new quantity, the rule
+// discount and the percentage items (kept to the ten-thousandth).
 
 #include "common/Money.h"
 #include "retail/AddGoods.h"
@@ -28,6 +29,11 @@
 
 namespace tavrik::retail {
 
+// The process rounding of the counter: upward (towards +infinity), for a fractional value
+// made whole and a computed amount kept as money. The sale window's shorthand rounds half to
+// even instead (retail/LineEdit.h).
+inline constexpr Rounding ProcessRounding = Rounding::Upward;
+
 // A line as the review grid shows it, of the issued invoice or of the working copy.
 struct ReviewLine
 {
@@ -44,11 +50,12 @@ QList<ReviewLine> IssuedLines(db::Connection& year, qint64 R_Id);
 QList<ReviewLine> WorkingCopyLines(db::Connection& year, qint64 tmpId);
 
 // The whole-invoice discount of a rule of kind "A" for a correction: an amount (free kind 0)
-// or a percentage of the goods sum with tax (free kind 1), rounded to whole rials half to
-// even; 0 without lines, for other free kinds and under other rules.
+// or a percentage of the goods sum with tax (free kind 1), rounded to whole rials by the
+// process rounding; 0 without lines, for other free kinds and under other rules.
 Currency CorrectionRuleDiscount(const DiscountRule& rule, bool hasLines, Currency sumPrice,
                                 Currency sumTax);
-// percent % of base, kept to the ten-thousandth (no rounding to whole rials).
+// percent % of base, kept to the ten-thousandth by the process rounding (no rounding to
+// whole rials).
 Currency ExactPercentOf(Currency base, Currency percent);
 
 // The rule's discount written into the working header's Un_Takhfif (kind "A" only).

@@ -275,6 +275,7 @@ bool PrintReceivedPayments(db::Connection& c, app::TReportSupport& r, const Rece
     rep.setMemoText(QStringLiteral("Daryafti"), MoneyMemo(texts.totals.getVajh));
     rep.setMemoText(QStringLiteral("Bedehi"), MoneyMemo(texts.totals.mande));
     rep.setVariable(QStringLiteral("ShowDate"), 0);
+    r.PreviewTitle = QStringLiteral("ليست وجوه دريافتي");
     r.ShowMyReport(withHeader, false);
     return true;
 }
@@ -327,6 +328,8 @@ bool PrintPaymentDetail(db::Connection& c, app::TReportSupport& r, const Payment
     rep.setMemoText(QStringLiteral("Memo1"), cash ? CounterReportTexts::DetailTitleCash
                                                   : CounterReportTexts::DetailTitleRefund);
     rep.setVariable(QStringLiteral("ShowDate"), 0);
+    r.PreviewTitle =
+        cash ? CounterReportTexts::DetailTitleCash : CounterReportTexts::DetailTitleRefund;
     r.ShowMyReport(withHeader, false);
     return true;
 }
@@ -536,6 +539,21 @@ ReturnSums LoadReturnSums(db::Connection& c, const QString& cashierCode, const Q
     return r;
 }
 
+QString WorkCaption(WorkKind kind)
+{
+    switch (kind) {
+    case WorkKind::Cashier:
+        return QStringLiteral("گزارش عملكرد هر صندوقدار");
+    case WorkKind::Station:
+        return QStringLiteral("گزارش عملكرد هر صندوق");
+    case WorkKind::Range:
+        return QStringLiteral("گزارش كاركرد در محدوده تاريخي ");
+    case WorkKind::Daily:
+        break;
+    }
+    return QStringLiteral("گزارش كاركرد روزانه");
+}
+
 QString WorkTemplate(WorkKind kind, int printKind)
 {
     switch (kind) {
@@ -629,19 +647,33 @@ bool PrintWork(app::TReportSupport& r, const WorkSelection& s, const WorkPrintTe
         }
         rep.setVariable(QStringLiteral("ShowBFO"), 1);
     }
+    // A label of the title stands beside its value, and goes with it when the report has none.
+    const auto hide = [&rep](const char* name) {
+        if (report::ReportObject* o = rep.findObject(QString::fromLatin1(name)))
+            o->visible = false;
+    };
     if (range) {
         rep.setMemoText(QStringLiteral("MDate"), texts.fromText);
         rep.setMemoText(QStringLiteral("MTaDate"), texts.toText);
+        rep.setMemoText(QStringLiteral("LblDate"), QStringLiteral("از تاريخ :"));
     } else {
-        rep.setMemoText(s.kind == WorkKind::Daily ? QStringLiteral("MTaDate")
-                                                  : QStringLiteral("MDate"),
-                        texts.fromText);
+        if (s.kind == WorkKind::Daily)
+            rep.setMemoText(QStringLiteral("MTaDate"), texts.fromText);
+        // The shared template shows the one day beside "تاريخ :".
+        rep.setMemoText(QStringLiteral("MDate"), texts.fromText);
+        hide("LblTaDate");
+        hide("MTaDate");
     }
     if (s.kind != WorkKind::Cashier)
         rep.setMemoText(QStringLiteral("MCash"), texts.cashName);
     if (s.kind != WorkKind::Station)
         rep.setMemoText(QStringLiteral("MCashier"), texts.cashierName);
+    else
+        hide("LblCashier");
     rep.setVariable(QStringLiteral("Type"), int(s.kind));
+    // The goods-list and detailed prints carry their templates' own titles.
+    if (printKind == 0)
+        r.PreviewTitle = WorkCaption(s.kind).trimmed();
     // The daily report always carries the company header (ShowMyReport adds it once).
     r.ShowMyReport(s.kind == WorkKind::Daily ? true : withHeader, false);
     return true;

@@ -134,6 +134,9 @@ struct ReturnSums
 };
 ReturnSums LoadReturnSums(db::Connection& c, const QString& cashierCode, const QDate& day);
 
+// The caption of a work report's window, which its preview also carries.
+QString WorkCaption(WorkKind kind);
+
 // The template of a work report print. printKind is the date-range report's choice (0 plain,
 // 1 with the goods list, 2 detailed); the others print with 0.
 QString WorkTemplate(WorkKind kind, int printKind = 0);

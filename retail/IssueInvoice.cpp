@@ -42,6 +42,8 @@ bool mobileForSms(const QString& mobile)
 QString IssueRefusalText(int rv)
 {
     switch (rv) {
+    case database::IssueAnswer::BuyerTextTooLong:
+        return QStringLiteral("نام، آدرس، تلفن، موبایل یا کد ملی خریدار از اندازه مجاز بلندتر است");
     case -40:
         return QStringLiteral("در لیست کالاهای شما کالایی وجود دارد که دارای منبع تامین خارجی می "
                               "باشد ولی قرارداد ندارد.");

@@ -2,7 +2,9 @@
 
 #include "app/SaleRules.h"
 #include "app/SharedChecks.h"
+#include "common/Dialogs.h"
 #include "platform/db/Query.h"
+#include "retail/AddGoods.h"
 
 namespace tavrik::retail {
 
@@ -10,7 +12,7 @@ using db::Query;
 
 namespace {
 
-struct GoodsRow
+struct LineGoods
 {
     bool found = false;
     bool tracked = false;
@@ -20,13 +22,13 @@ struct GoodsRow
     Currency price;
 };
 
-GoodsRow goodsRow(db::Connection& c, const QString& K_Code, const QString& priceColumn)
+LineGoods goodsRow(db::Connection& c, const QString& K_Code, const QString& priceColumn)
 {
     Query q(c, QStringLiteral("SELECT Serial_Flag, Exp_Flag, Model_Flag, Point_Flag, K_NuInBox, "
                               "K_Name1, &Price FROM KalaId WHERE K_Code = :K AND Active = 1"));
     q.macro(QStringLiteral("Price"), db::SqlFragment::identifier(priceColumn))
         .bind(QStringLiteral("K"), K_Code);
-    GoodsRow g;
+    LineGoods g;
     if (!q.first())
         return g;
     g.found = true;
@@ -125,7 +127,7 @@ QuantityResult ChangeLineQuantity(LineContext& ctx, qint64 rowId, const Quantity
     if (!line)
         return QuantityResult::LineVanished;
     // A goods no longer offered counts as one without tracking, weighing or packages.
-    const GoodsRow g =
+    const LineGoods g =
         goodsRow(ctx.store->serverConnection(), line->K_Code, GoodsPriceColumn(ctx.PosPriceField));
     if (g.tracked)
         return QuantityResult::Tracked;
@@ -142,13 +144,67 @@ QuantityResult ChangeLineQuantity(LineContext& ctx, qint64 rowId, const Quantity
                                                              : QuantityResult::LineVanished;
 }
 
+DialogLine LineEditPreset(const InvoiceLine& line, const GoodsRow& g, bool serverStore)
+{
+    DialogLine d;
+    d.RecordId = g.tracked() ? line.RowID : 0;
+    d.quantity = line.K_Qty1;
+    d.packing = SP_Kala;
+    d.price = line.Price;
+    d.discount = line.Takhfif;
+    if (serverStore)
+        d.desc = line.K_Desc;
+    return d;
+}
+
+LineEditResult EditLine(LineContext& ctx, qint64 rowId, const LineDialogFunction& dialog,
+                        const std::function<void(qint64 rowId)>& written)
+{
+    const auto line = ctx.store->line(ctx.id, rowId);
+    if (!line)
+        return LineEditResult::NoLine;
+    const auto g =
+        OpenGoodsRow(ctx.store->serverConnection(), line->A_Code, line->K_Code, ctx.PosPriceField);
+    if (!g) {
+        ShowInfoMessage(LineTexts::GoodsRemoved);
+        return LineEditResult::GoodsRemoved;
+    }
+    DialogLine d = LineEditPreset(*line, *g, !ctx.store->isLocal());
+    if (!dialog(*g, d))
+        return LineEditResult::Cancelled;
+    // A dialog that left no packing writes nothing rather than a line of no quantity.
+    const auto q = DialogQuantities(d, g->K_NuInBox, false);
+    if (!q) {
+        ShowInfoMessage(AddTexts::DialogPackingError);
+        return LineEditResult::PackingError;
+    }
+    LineValues v;
+    v.A_Code = line->A_Code;
+    v.K_Qty1 = q->first;
+    v.K_Qty2 = q->second;
+    v.Price = d.price;
+    v.Takhfif = d.discount;
+    v.K_Desc = d.desc;
+    bool changed = false;
+    InOneTransaction(ctx.store->lineConnection(), [&] {
+        changed = UpdateTempLine(ctx, g->K_Code, true, v, rowId);
+        if (changed && written)
+            written(rowId);
+    });
+    if (!changed) {
+        ShowInfoMessage(InvoiceTexts::LineVanished);
+        return LineEditResult::LineVanished;
+    }
+    return LineEditResult::Changed;
+}
+
 std::optional<qint64> AddGoodsByCode(LineContext& ctx, const QString& A_Code, const QString& code)
 {
     db::Connection& server = ctx.store->serverConnection();
     QString K_Code;
     if (!app::LookUpKalaCode(server, A_Code, code, K_Code) || K_Code.isEmpty())
         return std::nullopt;
-    const GoodsRow g = goodsRow(server, K_Code, GoodsPriceColumn(ctx.PosPriceField));
+    const LineGoods g = goodsRow(server, K_Code, GoodsPriceColumn(ctx.PosPriceField));
     if (!g.found)
         return std::nullopt;
     LineValues v;

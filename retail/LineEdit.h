@@ -9,9 +9,13 @@
 #include "retail/WorkingInvoice.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace tavrik::retail {
+
+struct GoodsRow;
+struct DialogLine;
 
 struct QuantityChange
 {
@@ -61,6 +65,28 @@ enum class QuantityResult
 };
 QuantityResult ChangeLineQuantity(LineContext& ctx, qint64 rowId, const QuantityChange& change);
 
+// The line edit (F4) of a working invoice line: the goods-line dialog shows the line (its
+// warehouse's goods row, quantity, price and discount, and on the server store its
+// description); its OK writes quantity, packages, price, discount and, on the server store,
+// the description, with the rule discount and tax recomputed. `dialog` shows the dialog and
+// answers true on OK; `written` runs inside the write's transaction (the window's lines and
+// totals). Messages are shown after the transaction.
+enum class LineEditResult
+{
+    Changed,
+    Cancelled,
+    NoLine,       // no such line of the invoice
+    GoodsRemoved, // the goods row no longer comes back
+    PackingError, // the dialog left no packing
+    LineVanished, // the line went while the dialog was open
+};
+using LineDialogFunction = std::function<bool(const GoodsRow&, DialogLine&)>;
+LineEditResult EditLine(LineContext& ctx, qint64 rowId, const LineDialogFunction& dialog,
+                        const std::function<void(qint64 rowId)>& written);
+// The dialog's preset for a line of a goods (RecordId only for tracked goods, whose tracked
+// rows hang on the line).
+DialogLine LineEditPreset(const InvoiceLine& line, const GoodsRow& g, bool serverStore);
+
 // A plain code typed in the scan box: the goods in the warehouse through uspLockUpKala, one
 // piece at its sale price; the new line's RowID, or nullopt when no goods answers.
 std::optional<qint64> AddGoodsByCode(LineContext& ctx, const QString& A_Code, const QString& code);
@@ -74,6 +100,8 @@ inline const QString Tracked = QStringLiteral(
     "و یا کسر کردن مقدار کالا استفاده نمود");
 inline const QString NotPositive = QStringLiteral("با اعمال عدد وارد شده تعداد کالا صحيح نمي باشد");
 inline const QString OneLessRefused = QStringLiteral("تعداد کالا نمیتواند صفر باشد.");
+inline const QString GoodsRemoved =
+    QStringLiteral("کالایی را که می خواهید مقادیر آن رااصلاح کنید از سرور حذف شده است");
 } // namespace LineTexts
 
 } // namespace tavrik::retail

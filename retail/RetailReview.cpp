@@ -7,6 +7,7 @@
 #include "app/UDM_POS.h"
 #include "common/Dialogs.h"
 #include "common/NumberText.h"
+#include "common/PersianWords.h"
 #include "database/procedures/retail_correction.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -663,9 +664,36 @@ bool RetailCorrection::SaveRetailCorrection(int& voucher)
     return false;
 }
 
+bool RetailCorrection::ConfirmDroppedCheques(bool automatic) const
+{
+    Query q(m_server, QStringLiteral("SELECT COUNT(*), COALESCE(SUM(PV_Price), 0) FROM Pos_Vajh "
+                                     "WHERE R_Id = :R AND PV_kind = 1"));
+    q.bind(QStringLiteral("R"), R_Nu);
+    if (!q.first() || q.at(0).toInt() == 0)
+        return true;
+    const int cheques = q.at(0).toInt();
+    const Currency sum = q.at(1).toCurrency();
+    q.close();
+    if (!automatic) {
+        // Cheques taken again in the payment window keep what the invoice was paid with.
+        const int again = Query::scalar(m_server,
+                                        QStringLiteral("SELECT COUNT(*) FROM TmpDVajh WHERE V_Id "
+                                                       "= :V AND V_kind = '1'"),
+                                        {{QStringLiteral("V"), qlonglong(TmpFactorVajhID)}})
+                              .toInt();
+        if (again > 0)
+            return true;
+    }
+    const QString text =
+        ReviewTexts::ChequesDropped.arg(cheques).arg(
+            GroupAmountDigits(sum.rounded(0, Rounding::HalfAwayFromZero))) +
+        (automatic ? ReviewTexts::ChequesDroppedAuto : ReviewTexts::ChequesDroppedPaid);
+    return ShowQuestionMessage(text, mtConfirmation, mbYes | mbNo) == mrYes;
+}
+
 bool RetailCorrection::SaveWithPayment(const CorrectionPayment& payment, int& voucher)
 {
-    if (!payment.ok)
+    if (!payment.ok || !ConfirmDroppedCheques(false))
         return false;
     UpdateTempHeader(false, payment);
     UpdateTempPaymentHeader();
@@ -678,6 +706,8 @@ bool RetailCorrection::SaveWithAutoCash(Currency payable, int& voucher)
         ShowInfoMessage(IssueTexts::NoCashBox);
         return false;
     }
+    if (!ConfirmDroppedCheques(true))
+        return false;
     // The earlier rows go, the headers take the date, and the one cash row is written, all or
     // nothing: a refused cash row leaves the payments as they were.
     try {

@@ -197,6 +197,11 @@ public:
     // Correction_F_Store with every answer; true when stored (`voucher` the voucher number).
     bool SaveRetailCorrection(int& voucher);
 
+    // The term cheques the issued invoice was paid with: a save that takes the money again
+    // without a cheque drops them, and the cashier is asked first (`automatic`: the one cash
+    // row of the whole payable). True: go on (no such cheques, or Yes).
+    bool ConfirmDroppedCheques(bool automatic) const;
+
     // The two saves after the window's checks passed: through the payment window (false:
     // cancelled or refused) or with the automatic cash row.
     bool SaveWithPayment(const CorrectionPayment& payment, int& voucher);
@@ -260,6 +265,16 @@ inline const QString NothingToDelete = QStringLiteral("فاكتوري براي �
 inline const QString AskDelete = QStringLiteral("آيا مطمئن به حذف فاکتور هستيد؟");
 inline const QString Deleted = QStringLiteral("عمل حذف با موفقيت انجام شد");
 inline const QString PaymentNote = QStringLiteral("وجه فاکتور خرده فروشي شماره ");
+// The issued invoice's term cheques that a save drops: their count and sum, then what the save
+// takes instead.
+inline const QString ChequesDropped =
+    QStringLiteral("اين فاکتور با %1 فقره چک مدت دار به مبلغ %2 ريال دريافت شده بود.\r");
+inline const QString ChequesDroppedAuto =
+    QStringLiteral("با ذخيره خودکار، اين چکها حذف مي شوند و تمام مبلغ فاکتور نقدي دريافت مي "
+                   "شود.\rآيا فاکتور ذخيره شود؟");
+inline const QString ChequesDroppedPaid =
+    QStringLiteral("در وجه جديد فاکتور چکي ثبت نشده است و با ذخيره، اين چکها حذف مي شوند.\rآيا "
+                   "فاکتور ذخيره شود؟");
 // An answer of a server procedure that none of its tables lists.
 QString UnknownAnswerText(int rv);
 } // namespace ReviewTexts

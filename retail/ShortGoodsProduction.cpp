@@ -6,6 +6,7 @@
 #include "common/SolarCalendar.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "retail/WorkingInvoice.h"
 
 namespace tavrik::retail {
 
@@ -60,11 +61,15 @@ Quantity MaterialNeed(Quantity sectorRate, Quantity shortfall, Quantity masterRa
 {
     if (masterRate <= Quantity())
         return Quantity::fromWhole(1);
-    const __int128 num = sectorRate.scaled() * shortfall.scaled();
-    const __int128 units =
-        weighed ? divideRounded(num, masterRate.scaled(), Rounding::HalfToEven)
-                : divideRounded(num, masterRate.scaled() * 1000, Rounding::HalfToEven) * 1000;
-    return units == 0 ? Quantity::fromWhole(1) : Quantity::fromScaled(units);
+    const __int128 num = __int128(sectorRate.scaled()) * shortfall.scaled();
+    const __int128 units = weighed
+                               ? divideRounded(num, masterRate.scaled(), Rounding::HalfToEven)
+                               : divideRounded(num, __int128(masterRate.scaled()) * Quantity::scale,
+                                               Rounding::HalfToEven) *
+                                     Quantity::scale;
+    if (units == 0)
+        return Quantity::fromWhole(1);
+    return Quantity::fromScaled(units);
 }
 
 QString ProductionAnswerText(int rv, int number, int sanad)
@@ -123,107 +128,123 @@ QString ProductionAnswerText(int rv, int number, int sanad)
     }
 }
 
+bool HasProductionFormula(db::Connection& year, const QString& K_Code)
+{
+    return !Query::scalar(year,
+                          QStringLiteral("SELECT 1 FROM KalaSector WHERE MasterCode = :K AND "
+                                         "ChangeKind = 'TO' LIMIT 1"),
+                          {{QStringLiteral("K"), Value(K_Code)}})
+                .isNull();
+}
+
+Currency ProductUnitPrice(Currency materials, Quantity made)
+{
+    if (made <= Quantity())
+        return {};
+    // Four decimals by the process rounding; the product line carries the quantity made.
+    return Currency::fromScaled(divideRounded(__int128(materials.scaled()) * Quantity::scale,
+                                              made.scaled(), Rounding::Upward));
+}
+
 Quantity ProduceShortKala(db::Connection& c, const ProductionRequest& r)
 {
     const Quantity shortfall = r.requested - r.stock;
     if (shortfall <= Quantity())
         return r.stock;
-    const qint64 H = newHeader(c);
-    const qint64 R = newHeader(c);
-    struct Guard
-    {
-        db::Connection& c;
-        qint64 h, r;
-        ~Guard()
+    // The temporary documents live only inside the transaction: a refusal or an error leaves
+    // nothing behind. The messages come after it.
+    QStringList messages;
+    Quantity after = r.stock;
+    InOneTransaction(c, [&] {
+        const qint64 H = newHeader(c);
+        const qint64 R = newHeader(c);
+        const auto drop = [&] {
+            deleteHeader(c, H);
+            deleteHeader(c, R);
+        };
+        Query f(c, QStringLiteral("SELECT KS.SectorCode, KS.SectorACode, KS.SectorRate, "
+                                  "KS.MasterRate, K.K_Name1, K.Point_Flag FROM KalaSector KS "
+                                  "INNER JOIN KalaId K ON KS.SectorCode = K.K_Code WHERE "
+                                  "KS.MasterCode = :K AND KS.changekind = 'TO' ORDER BY KS.RowId"));
+        f.bind(QStringLiteral("K"), r.K_Code).exec();
+        struct Material
         {
-            try {
-                deleteHeader(c, h);
-                deleteHeader(c, r);
-            } catch (...) {
+            QString code, warehouse, name;
+            Quantity rate;
+            bool weighed;
+        };
+        QList<Material> materials;
+        Quantity masterRate;
+        while (f.next()) {
+            if (materials.isEmpty())
+                masterRate = f[u"MasterRate"].toQuantity();
+            materials << Material{f[u"SectorCode"].toString(), f[u"SectorACode"].toString(),
+                                  f[u"K_Name1"].toString(), f[u"SectorRate"].toQuantity(),
+                                  f[u"Point_Flag"].toInt() == 1};
+        }
+        f.close();
+        for (const Material& m : materials) {
+            const Quantity need = MaterialNeed(m.rate, shortfall, masterRate, m.weighed);
+            if (need > stockOf(c, m.warehouse, m.code)) {
+                messages << QStringLiteral("كالاي مصرفي ") + m.name +
+                                QStringLiteral("در تعريف فرمول ثبت شده است ولي تعداد موجودي آن  ") +
+                                QStringLiteral("كمتر از تعداد تعريف شده مي باشد.") +
+                                QStringLiteral("سيستم قادر به ادامه روند توليد نمي باشد");
+                drop();
+                return;
+            }
+            const Currency cost = app::KalaUnitCost(c, m.code, Quantity::fromWhole(1));
+            if (!addLine(c, H, m.warehouse, m.code, need, cost))
+                messages << QStringLiteral("Error In Insert Record To Temp Factor");
+        }
+        const Currency total =
+            Query::scalar(c, QStringLiteral("SELECT Tot_Price FROM TmpHFactor WHERE Id = :Id"),
+                          {{QStringLiteral("Id"), Value(qlonglong(H))}})
+                .toCurrency();
+        if (!addLine(c, R, r.S_ACode, r.K_Code, shortfall, ProductUnitPrice(total, shortfall))) {
+            messages << QStringLiteral("Error In Insert Record To Temp Factor");
+            drop();
+            return;
+        }
+        const int number =
+            Query::scalar(c, QStringLiteral("SELECT COALESCE(MAX(Nu_ManF), 1000) FROM ManFKala"))
+                .toInt() +
+            1;
+        int formula = 0;
+        QString costAcc;
+        {
+            Query q(c, QStringLiteral("SELECT MFFormula_ID, MFF_AccHazineh FROM ManfFormula WHERE "
+                                      "MFF_MasterCode = :M"));
+            q.bind(QStringLiteral("M"), r.K_Code);
+            if (q.first()) {
+                formula = q.at(0).toInt();
+                costAcc = q.at(1).toString();
             }
         }
-    } guard{c, H, R};
-
-    Query f(c, QStringLiteral("SELECT KS.SectorCode, KS.SectorACode, KS.SectorRate, KS.MasterRate, "
-                              "K.K_Name1, K.Point_Flag FROM KalaSector KS INNER JOIN KalaId K ON "
-                              "KS.SectorCode = K.K_Code WHERE KS.MasterCode = :K AND KS.changekind "
-                              "= 'TO' ORDER BY KS.RowId"));
-    f.bind(QStringLiteral("K"), r.K_Code).exec();
-    struct Material
-    {
-        QString code, warehouse, name;
-        Quantity rate;
-        bool weighed;
-    };
-    QList<Material> materials;
-    Quantity masterRate;
-    while (f.next()) {
-        if (materials.isEmpty())
-            masterRate = f[u"MasterRate"].toQuantity();
-        materials << Material{f[u"SectorCode"].toString(), f[u"SectorACode"].toString(),
-                              f[u"K_Name1"].toString(), f[u"SectorRate"].toQuantity(),
-                              f[u"Point_Flag"].toInt() == 1};
-    }
-    f.close();
-    for (const Material& m : materials) {
-        const Quantity need = MaterialNeed(m.rate, shortfall, masterRate, m.weighed);
-        if (need > stockOf(c, m.warehouse, m.code)) {
-            ShowInfoMessage(QStringLiteral("كالاي مصرفي ") + m.name +
-                            QStringLiteral("در تعريف فرمول ثبت شده است ولي تعداد موجودي آن  ") +
-                            QStringLiteral("كمتر از تعداد تعريف شده مي باشد.") +
-                            QStringLiteral("سيستم قادر به ادامه روند توليد نمي باشد"));
-            return r.stock;
-        }
-        const Currency cost = app::KalaUnitCost(c, m.code, Quantity::fromWhole(1));
-        if (!addLine(c, H, m.warehouse, m.code, need, cost))
-            ShowInfoMessage(QStringLiteral("Error In Insert Record To Temp Factor"));
-    }
-    // The product's unit price: the materials' total over the quantity made.
-    const Currency total =
-        Query::scalar(c, QStringLiteral("SELECT Tot_Price FROM TmpHFactor WHERE Id = :Id"),
-                      {{QStringLiteral("Id"), Value(qlonglong(H))}})
-            .toCurrency();
-    const Currency unit = Currency::fromScaled(
-        divideRounded(total.scaled() * 1000, shortfall.scaled(), Rounding::HalfToEven));
-    if (!addLine(c, R, r.S_ACode, r.K_Code, shortfall, unit)) {
-        ShowInfoMessage(QStringLiteral("Error In Insert Record To Temp Factor"));
-        return r.stock;
-    }
-
-    const int number =
-        Query::scalar(c, QStringLiteral("SELECT COALESCE(MAX(Nu_ManF), 1000) FROM ManFKala"))
-            .toInt() +
-        1;
-    int formula = 0;
-    QString costAcc;
-    {
-        Query q(c, QStringLiteral("SELECT MFFormula_ID, MFF_AccHazineh FROM ManfFormula WHERE "
-                                  "MFF_MasterCode = :M"));
-        q.bind(QStringLiteral("M"), r.K_Code);
-        if (q.first()) {
-            formula = q.at(0).toInt();
-            costAcc = q.at(1).toString();
-        }
-    }
-    StoredProc sp(c, QStringLiteral("Sabte_TabdilKala;1"));
-    sp.param(QStringLiteral("Sg_NuManf_H")) = 0;
-    sp.param(QStringLiteral("Sg_NuManf_R")) = 0;
-    sp.param(QStringLiteral("Sg_NuSanad")) = 0;
-    sp.param(QStringLiteral("TmpId_Manf_H")) = qlonglong(H);
-    sp.param(QStringLiteral("TmpId_Manf_R")) = qlonglong(R);
-    sp.param(QStringLiteral("Sg_Nu_ManF")) = number;
-    sp.param(QStringLiteral("Manf_Kind")) = QStringLiteral("TO");
-    sp.param(QStringLiteral("Manf_Date")) = Clock::now();
-    sp.param(QStringLiteral("ManF_Desc")) = QStringLiteral(" توليد اتوماتيک در فاکتور فروش");
-    sp.param(QStringLiteral("Order_Num")) = number;
-    sp.param(QStringLiteral("Order_Client")) = costAcc;
-    sp.param(QStringLiteral("ManF_ID")) = formula;
-    sp.param(QStringLiteral("Order_FDate")) = DateTimeToSolarText(Clock::today());
-    sp.execProc();
-    const int rv = sp.returnValue();
-    ShowInfoMessage(
-        ProductionAnswerText(rv, number, sp.param(QStringLiteral("Sg_NuSanad")).asInteger()));
-    return stockOf(c, r.S_ACode, r.K_Code);
+        StoredProc sp(c, QStringLiteral("Sabte_TabdilKala;1"));
+        sp.param(QStringLiteral("Sg_NuManf_H")) = 0;
+        sp.param(QStringLiteral("Sg_NuManf_R")) = 0;
+        sp.param(QStringLiteral("Sg_NuSanad")) = 0;
+        sp.param(QStringLiteral("TmpId_Manf_H")) = qlonglong(H);
+        sp.param(QStringLiteral("TmpId_Manf_R")) = qlonglong(R);
+        sp.param(QStringLiteral("Sg_Nu_ManF")) = number;
+        sp.param(QStringLiteral("Manf_Kind")) = QStringLiteral("TO");
+        sp.param(QStringLiteral("Manf_Date")) = Clock::now();
+        sp.param(QStringLiteral("ManF_Desc")) = QStringLiteral(" توليد اتوماتيک در فاکتور فروش");
+        sp.param(QStringLiteral("Order_Num")) = number;
+        sp.param(QStringLiteral("Order_Client")) = costAcc;
+        sp.param(QStringLiteral("ManF_ID")) = formula;
+        sp.param(QStringLiteral("Order_FDate")) = DateTimeToSolarText(Clock::today());
+        sp.execProc();
+        const int rv = sp.returnValue();
+        messages << ProductionAnswerText(rv, number,
+                                         sp.param(QStringLiteral("Sg_NuSanad")).asInteger());
+        drop();
+        after = stockOf(c, r.S_ACode, r.K_Code);
+    });
+    for (const QString& m : messages)
+        ShowInfoMessage(m);
+    return after;
 }
 
 } // namespace tavrik::retail

@@ -27,8 +27,15 @@ Quantity MaterialNeed(Quantity sectorRate, Quantity shortfall, Quantity masterRa
 // The message of an answer of Sabte_TabdilKala (success for any other value).
 QString ProductionAnswerText(int rv, int number, int sanad);
 
-// Produces requested - stock; answers the goods' stock in the warehouse afterwards. Every
-// outcome is shown as its message; a server error propagates.
+// Whether a production formula ("TO" rows of KalaSector) makes the goods.
+bool HasProductionFormula(db::Connection& year, const QString& K_Code);
+
+// The product line's unit price: the materials' total over the quantity made, to the
+// ten-thousandth rounded upward (0 for nothing made).
+Currency ProductUnitPrice(Currency materials, Quantity made);
+
+// Produces requested - stock in one transaction; answers the goods' stock in the warehouse
+// afterwards. Every outcome is shown as its message; a server error propagates.
 Quantity ProduceShortKala(db::Connection& year, const ProductionRequest& r);
 
 } // namespace tavrik::retail

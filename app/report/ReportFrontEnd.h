@@ -36,7 +36,8 @@ public:
 
     virtual QStringList InstalledPrinters() = 0;
 
-    // A non-modal preview, child of the main window; `onPrinted` hears of each print from it.
+    // A preview, modal over the window that asked for it; it answers at once and `onPrinted`
+    // hears of each print from it.
     virtual void Preview(report::PreparedReport r, const report::PrintRequest& print,
                          std::function<void(const report::PrintOutcome&)> onPrinted) = 0;
     virtual report::PrintOutcome Print(const report::PreparedReport& r,

@@ -115,6 +115,7 @@ PreparedReport TReportSupport::prepare()
         }
     } run(m_frontEnd, rc);
     m_prepared = ReportEngine::prepare(frxReport1, settings.year, &rc);
+    m_prepared->title = PreviewTitle;
     return *m_prepared;
 }
 
@@ -192,6 +193,7 @@ void TReportSupport::ShowMyReport(bool ShowHeader, bool SendFax)
     }
     // The chooser's printer serves one output, however it ended.
     PrinterName.clear();
+    PreviewTitle.clear();
 }
 
 Report& TReportSupport::AddHeadrToReport(Report& MyRep)

@@ -66,6 +66,9 @@ public:
     TDesignerState DesignerState = DS_New;
     int RepGroupId = 0;
     QString PrinterName; // chosen in the variant chooser, until the next ShowMyReport ends
+    // The preview's window title for the next output (the caller's caption), until the next
+    // ShowMyReport ends; empty: the template's own title.
+    QString PreviewTitle;
 
     // Lets the user pick a variant of a base report; answers the template's file name
     // ("Factor_S0002.fr3", or the base "Factor_S.fr3").

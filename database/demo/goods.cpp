@@ -127,7 +127,8 @@ void insertGoods(db::Connection& y, const QString& code, const QString& userCode
         .bind(QStringLiteral("PF"), weighed ? 1 : 0)
         .bind(QStringLiteral("G"), group)
         .bind(QStringLiteral("M"), QStringLiteral("01"))
-        .bind(QStringLiteral("KP"), Currency::fromRials(1))
+        // Not sold on commission: a line of such goods would need its seller.
+        .bind(QStringLiteral("KP"), Currency())
         .bind(QStringLiteral("D"), Clock::now())
         .exec();
 }
@@ -150,6 +151,12 @@ void openingStock(db::Connection& y, const QString& A_Code, const QString& code,
         .bind(QStringLiteral("D"), when)
         .bind(QStringLiteral("Q"), stock)
         .bind(QStringLiteral("P"), purchase)
+        .exec();
+    // The goods' stock over all warehouses follows its warehouse rows.
+    Query(y,
+          QStringLiteral("UPDATE KalaId SET All_Inventory = All_Inventory + :Q WHERE K_Code = :K"))
+        .bind(QStringLiteral("Q"), stock)
+        .bind(QStringLiteral("K"), code)
         .exec();
 }
 
@@ -241,7 +248,10 @@ void AddDemoShop(db::Connection& y)
         const QString barcode = Ean13(QStringLiteral("62600000") + code);
         const Currency further[4] = {listPrice(g.retail, 2), listPrice(g.retail, 4),
                                      listPrice(g.retail, 5), listPrice(g.retail, 7)};
-        insertGoods(y, code, QString::number(1000 + seq), QStringLiteral("T-%1").arg(code),
+        // A weighed goods is found by the five digits a scale label carries for it.
+        const QString technical = g.weighed ? QStringLiteral("%1").arg(seq, 5, 10, QLatin1Char('0'))
+                                            : QStringLiteral("T-%1").arg(code);
+        insertGoods(y, code, QString::number(1000 + seq), technical,
                     g.weighed ? QString() : barcode, QString::fromUtf8(g.name),
                     QString::fromLatin1(g.group), g.unit, Currency::fromRials(g.purchase),
                     Currency::fromRials(g.sale), Currency::fromRials(g.retail), further, g.taxRate,

@@ -26,14 +26,21 @@ REGISTER_DEMO_STEP(2000, "start-up options", [](DemoContext& c) {
         QStringLiteral(
             "INSERT INTO Options (rowID, FirstSanadNum, PriceList_Def, BuyerKind_DefShow) "
             "VALUES (1, 1, 'RE', 'A')"),
-        QStringLiteral("INSERT INTO Options_Store (D_Sandogh, CalcTaxIsEnable, OnRepeatBarcode, "
-                       "PosFactorPrice, TmpDBKind, BuyerKind_DefShow, SodoreWithSanad) "
-                       "VALUES ('1101', 1, 'R', 'RE', 'L', 'A', 1)"),
+        // Term cheques are debited to the received-cheques account of the demo chart.
+        QStringLiteral("INSERT INTO Options_Store (D_Sandogh, D_cheqe, CalcTaxIsEnable, "
+                       "OnRepeatBarcode, PosFactorPrice, TmpDBKind, BuyerKind_DefShow, "
+                       "SodoreWithSanad) VALUES ('1101', '1106', 1, 'R', 'RE', 'L', 'A', 1)"),
         QStringLiteral("INSERT INTO Options_Retail (BuyerKind_DefShow) VALUES ('A')"),
         QStringLiteral(
             "INSERT INTO Options_WebStore (ws_KalaHeight, ws_KalaWidth) VALUES (320, 320)"),
         QStringLiteral("INSERT INTO Options_SMS_AutoSend (F_Store_AutoSend) VALUES (0)"),
-        QStringLiteral("INSERT INTO Options_BAB (BAB_IsActive) VALUES (0)"),
+        // The labels of the demo's scale: EAN-13 "21", the goods' five-digit technical code,
+        // kilograms (2 digits) and grams (3 digits), a check digit.
+        QStringLiteral("INSERT INTO Options_BAB (BAB_IsActive, BAB_ScalePerfix, BAB_BarLen, "
+                       "BAB_KCodeSP, BAB_KCodeLen, BAB_WeightSP, BAB_WeightLen, BAB_IntSP, "
+                       "BAB_IntLen, BAB_DecSP, BAB_DecLen, BAB_KPriceLen, BAB_SumPriceLen, "
+                       "BAB_DiscountPriceLen, BAB_TaxPriceLen) VALUES (1, 21, 13, 3, 5, 8, 5, 8, "
+                       "2, 10, 3, 0, 0, 0, 0)"),
         QStringLiteral("INSERT INTO Options_TScope (BABT_IsActive) VALUES (0)"),
         QStringLiteral("INSERT INTO Xman (Activate) VALUES (0)"),
         QStringLiteral(

@@ -201,13 +201,19 @@ ScheduleRows AddSchedule(db::Connection& c, const QString& name, const QDate& fr
         .bind(QStringLiteral("F"), from.startOfDay())
         .bind(QStringLiteral("T"), to.startOfDay());
     r.headerId = insertReturningId(h);
-    for (const ShiftTimes& t : times) {
-        Query d(c,
-                QStringLiteral("INSERT INTO D_Pos_Schedule (P_RowId, PS_AzTime, PS_TaTime) VALUES "
-                               "(:H, :F, :T) RETURNING Row_Id"));
+    for (int i = 0; i < times.size(); ++i) {
+        const ShiftTimes& t = times[i];
+        // A shift is named by its schedule, numbered when the schedule has several.
+        const QString shiftName =
+            (times.size() == 1 ? name.trimmed()
+                               : QStringLiteral("%1 %2").arg(name.trimmed()).arg(i + 1))
+                .left(50);
+        Query d(c, QStringLiteral("INSERT INTO D_Pos_Schedule (P_RowId, PS_AzTime, PS_TaTime, "
+                                  "Ps_DName) VALUES (:H, :F, :T, :N) RETURNING Row_Id"));
         d.bind(QStringLiteral("H"), r.headerId)
             .bind(QStringLiteral("F"), t.from)
-            .bind(QStringLiteral("T"), t.to);
+            .bind(QStringLiteral("T"), t.to)
+            .bind(QStringLiteral("N"), shiftName);
         r.shiftRowIds << insertReturningId(d);
     }
     return r;

@@ -629,6 +629,12 @@ REGISTER_PROCEDURE("Sodore_F_Store",
                        input.B_Tel = trimmedOrNull(c, "B_Tel");
                        input.B_Mobile = trimmedOrNull(c, "B_Mobile");
                        input.B_NationalCode = trimmedOrNull(c, "B_NationalCode");
+                       for (const BuyerColumn& col : BuyerColumns) {
+                           if (c.in(col.name).toString().trimmed().size() > col.width) {
+                               c.refuse(Answer::BuyerTextTooLong);
+                               return;
+                           }
+                       }
                        const RetailPostResult r = PostRetailInvoice(db, input);
                        if (r.refusal != RetailRefusal::None) {
                            c.refuse(issueAnswer(r.refusal));

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <functional>
+#include <string_view>
 
 namespace tavrik::database {
 
@@ -28,7 +29,27 @@ inline constexpr int NoPartyAccount = -25;
 inline constexpr int NoDefaultCustomer = -30;
 inline constexpr int NoCashierAccounts = -31;
 inline constexpr int CashBuyerNotPaid = -32;
+inline constexpr int BuyerTextTooLong = -50; // a buyer text is longer than its column
 } // namespace IssueAnswer
+
+// The buyer's columns of an issued invoice (H_Retail) and their widths in characters: the sale
+// window's customer boxes take no more, and the issue refuses a longer text on either engine
+// (SQLite would store it whole, PostgreSQL would fail with a database error).
+struct BuyerColumn
+{
+    const char* name;
+    int width;
+};
+inline constexpr BuyerColumn BuyerColumns[] = {
+    {"B_Name", 150}, {"B_Addr", 250}, {"B_Tel", 30}, {"B_Mobile", 20}, {"B_NationalCode", 20}};
+// The width of a buyer column by its name; 0 for a name the table does not hold.
+constexpr int BuyerColumnWidth(std::string_view name)
+{
+    for (const BuyerColumn& c : BuyerColumns)
+        if (name == c.name)
+            return c.width;
+    return 0;
+}
 
 struct IssuedInvoiceRef
 {

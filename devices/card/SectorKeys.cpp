@@ -2,7 +2,7 @@
 
 #include "app/ErrorLog.h"
 #include "app/IniFile.h"
-#include "platform/win/SystemFolders.h"
+#include "app/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +29,7 @@ bool SectorKeys::complete() const
 
 QString SectorKeyFile::defaultPath()
 {
-    return QDir(win::GetWindowsDir()).filePath(QStringLiteral("MifareKeys.ini"));
+    return QFileInfo(app::SettingsFilePath()).dir().filePath(QStringLiteral("MifareKeys.ini"));
 }
 
 SectorKeys SectorKeyFile::load(const QString& path, QString* problem)

@@ -18,9 +18,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcGoodsSearch, "tavrik.goodssearch", QtWarningMsg)
 
 namespace tavrik::goods::ui {
 
@@ -115,14 +119,20 @@ TFSearchKala::TFSearchKala(QWidget* AOwner, db::Connection& connection)
     boxes->addWidget(new QLabel(QStringLiteral("         : (F8) جستجو          "), this), 0, 0);
     boxes->addWidget(new QLabel(QStringLiteral("نام كالا :"), this), 0, 1);
     boxes->addWidget(Edit1, 0, 2);
-    boxes->addWidget(new QLabel(QStringLiteral("&كد كالا :"), this), 0, 3);
+    // Captions with "&" are mnemonics of the box beside them (Alt and the letter).
+    auto buddyLabel = [this](const QString& caption, QWidget* buddy) {
+        auto* l = new QLabel(caption, this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    boxes->addWidget(buddyLabel(QStringLiteral("&كد كالا :"), Edit2), 0, 3);
     boxes->addWidget(Edit2, 0, 4);
     boxes->addWidget(new QLabel(QStringLiteral("   : (F7)  فيلتــــر         "), this), 1, 0);
     Label1 = new QLabel(QStringLiteral("نام كالا :"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     boxes->addWidget(Label1, 1, 1);
     boxes->addWidget(Ed_Filter, 1, 2);
-    boxes->addWidget(new QLabel(QStringLiteral("&كد كالا :"), this), 1, 3);
+    boxes->addWidget(buddyLabel(QStringLiteral("&كد كالا :"), ED_CodeFilter), 1, 3);
     boxes->addWidget(ED_CodeFilter, 1, 4);
     main->addLayout(boxes);
 
@@ -159,11 +169,11 @@ TFSearchKala::TFSearchKala(QWidget* AOwner, db::Connection& connection)
     CxItem->setEnabled(false);
     cxSazande = combo("cxSazande");
     int row = 0;
-    side->addWidget(new QLabel(QStringLiteral("&گروه :"), this), row, 0);
+    side->addWidget(buddyLabel(QStringLiteral("&گروه :"), CxGroup), row, 0);
     side->addWidget(CxGroup, row++, 1);
-    side->addWidget(new QLabel(QStringLiteral("&بخش :"), this), row, 0);
+    side->addWidget(buddyLabel(QStringLiteral("&بخش :"), CxItem), row, 0);
     side->addWidget(CxItem, row++, 1);
-    side->addWidget(new QLabel(QStringLiteral("&سازنده :"), this), row, 0);
+    side->addWidget(buddyLabel(QStringLiteral("&سازنده :"), cxSazande), row, 0);
     side->addWidget(cxSazande, row++, 1);
     for (int i = 0; i < 4; ++i) {
         LProp[i] = new QLabel(this);
@@ -225,6 +235,8 @@ TFSearchKala::TFSearchKala(QWidget* AOwner, db::Connection& connection)
 
     connect(Edit1, &QLineEdit::textEdited, this,
             [this](const QString& t) { positionOn(QStringLiteral("K_Name1"), t); });
+    connect(Edit1, &QLineEdit::textChanged, this,
+            [this](const QString& t) { qCInfo(lcGoodsSearch).noquote() << "name box:" << t; });
     connect(Edit2, &QLineEdit::textEdited, this,
             [this](const QString& t) { positionOn(QStringLiteral("K_UserCode"), t); });
     connect(Ed_Filter, &QLineEdit::textChanged, this, &TFSearchKala::applyWordFilter);
@@ -662,6 +674,18 @@ void TFSearchKala::openSidePanel(QWidget* focus, bool dropDown)
         c->showPopup();
 }
 
+void TFSearchKala::caretAfterText(QLineEdit* box)
+{
+    // A dialog being shown hands its focus widget a Tab focus event after showEvent, and a line
+    // edit selects its whole text on one: the letter typed before the window opened would be
+    // replaced by the next key. The caret is put after the text again once that has passed.
+    box->end(false);
+    QTimer::singleShot(0, box, [box] {
+        box->deselect();
+        box->end(false);
+    });
+}
+
 void TFSearchKala::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
@@ -684,7 +708,7 @@ void TFSearchKala::showEvent(QShowEvent* e)
         break;
     case 1:
         Edit1->setFocus();
-        Edit1->end(false);
+        caretAfterText(Edit1);
         sortBy(QStringLiteral("K_Name1"));
         break;
     case 2:
@@ -693,7 +717,7 @@ void TFSearchKala::showEvent(QShowEvent* e)
         break;
     case 3:
         Ed_Filter->setFocus();
-        Ed_Filter->end(false);
+        caretAfterText(Ed_Filter);
         break;
     default:
         break;

@@ -124,6 +124,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    static void caretAfterText(QLineEdit* box);
 
 private:
     bool windowKey(QKeyEvent* e);

@@ -85,6 +85,7 @@ struct PreparedPage
 struct PreparedReport
 {
     QString name;
+    QString title; // what the preview's window reads; empty: the report's own title memo
     std::vector<PreparedPage> pages;
     bool isEmpty() const { return pages.empty(); }
     // The first item of a named object in the whole report, or none.

@@ -504,6 +504,9 @@ private:
         LaidBand lb;
         const Band& band = *bp.band;
         lb.height = band.height;
+        // Memos that reach the band's bottom follow it when it grows, so that a row's frames
+        // and fills stay one row when one of its texts takes more lines.
+        std::vector<size_t> toBottom;
         for (const ObjPlan& op : bp.objects) {
             const ReportObject& o = *op.obj;
             if (!o.visible)
@@ -519,6 +522,8 @@ private:
                         if (h > r.height())
                             r.setHeight(h);
                     }
+                    if (o.top + o.height >= band.height - 0.5)
+                        toBottom.push_back(lb.items.size());
                     lb.items.push_back({o.name, r, PreparedText{op.style, std::move(text)}});
                     break;
                 }
@@ -580,6 +585,9 @@ private:
             if (band.stretch)
                 lb.height = std::max(lb.height, r.bottom());
         }
+        if (lb.height > band.height)
+            for (size_t i : toBottom)
+                lb.items[i].rect.setBottom(std::max(lb.items[i].rect.bottom(), lb.height));
         return lb;
     }
 

@@ -2,14 +2,32 @@
 
 #include "app/LoginValues.h"
 #include "app/Options.h"
+#include "app/UDM0.h"
 #include "app/UDM1.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
+#include "devices/terminals/SerialTerminal.h"
 #include "retail/CustomerDisplayText.h"
 
 #include <QSerialPort>
 
 namespace tavrik::retail::ui {
+
+QString DisplayDevicePath(const QString& port)
+{
+    // A port name ("COM2") is looked up in [SerialPorts] of the settings file, as the card
+    // terminals' ports are; a station that stored a device path keeps it.
+    const devices::SerialPortMap ports =
+        app::FDM0 ? devices::SerialPortMap::fromSettings(app::FDM0->settingsFile())
+                  : devices::SerialPortMap();
+    const QString mapped = ports.devicePath(port);
+    if (!mapped.isEmpty())
+        return mapped;
+    const QString path = port.trimmed();
+    if (path.startsWith(QLatin1String("/dev/")) && !path.contains(QLatin1String("/..")))
+        return path;
+    return {};
+}
 
 CustomerDisplayPort& CustomerDisplayPort::instance()
 {
@@ -28,7 +46,7 @@ bool CustomerDisplayPort::ensureOpen()
         return true;
     if (!m_port)
         m_port = std::make_unique<QSerialPort>();
-    m_port->setPortName(app::Display_port);
+    const QString device = DisplayDevicePath(app::Display_port);
     if (app::FDM1) {
         const app::TComPortSettings& s = app::FDM1->ComPort;
         m_port->setBaudRate(s.BaudRate);
@@ -40,8 +58,11 @@ bool CustomerDisplayPort::ensureOpen()
         m_port->setFlowControl(s.FlowControl ? QSerialPort::HardwareControl
                                              : QSerialPort::NoFlowControl);
     }
-    if (m_port->open(QIODevice::WriteOnly))
-        return true;
+    if (!device.isEmpty()) {
+        m_port->setPortName(device);
+        if (m_port->open(QIODevice::WriteOnly))
+            return true;
+    }
     ShowInfoMessage(kDisplayPortWrong);
     app::Display_IsActive = false;
     m_port->close();

@@ -14,6 +14,11 @@ class QSerialPort;
 
 namespace tavrik::retail::ui {
 
+// The device of the display's port setting: a name such as "COM2" through [SerialPorts] of
+// the settings file (default /dev/ttyS1), or a device path under /dev/ as it stands; empty
+// when it names no device.
+QString DisplayDevicePath(const QString& port);
+
 class CustomerDisplayPort
 {
 public:

@@ -1,6 +1,7 @@
 #include "retail/ui/CustomerStrip.h"
 
 #include "app/ErrorLog.h"
+#include "database/procedures/retail_issue.h"
 #include "platform/db/DbError.h"
 
 #include <QGridLayout>
@@ -10,7 +11,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace tavrik::retail::ui {
@@ -50,18 +53,35 @@ CustomerStrip::CustomerStrip(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("CustomerStrip"));
     auto* g = new QGridLayout(this);
     g->setContentsMargins(0, 0, 0, 0);
-    Lb_GOrgName = box(this, "Lb_GOrgName", 150, false);
+    // Each box takes what its column of the issued invoice holds.
+    using database::BuyerColumnWidth;
+    Lb_GOrgName = box(this, "Lb_GOrgName", BuyerColumnWidth("B_Name"), false);
     BtnPicker = new QPushButton(QStringLiteral("..."), this);
     BtnPicker->setObjectName(QStringLiteral("Lb_GOrgNamePropertiesButton"));
     BtnPicker->setFocusPolicy(Qt::NoFocus);
     connect(BtnPicker, &QPushButton::clicked, this, &CustomerStrip::pickerRequested);
-    Lb_GMobile = box(this, "Lb_GMobile", 15, true);
-    Lb_GTel = box(this, "Lb_GTel", 30, true);
-    Lb_NationalCode = box(this, "Lb_NationalCode", 20, true);
+    Lb_GMobile = box(this, "Lb_GMobile", BuyerColumnWidth("B_Mobile"), true);
+    Lb_GTel = box(this, "Lb_GTel", BuyerColumnWidth("B_Tel"), true);
+    Lb_NationalCode = box(this, "Lb_NationalCode", BuyerColumnWidth("B_NationalCode"), true);
     Lb_GAdd = new QPlainTextEdit(this);
     Lb_GAdd->setObjectName(QStringLiteral("Lb_GAdd"));
     Lb_GAdd->setTabChangesFocus(true);
     Lb_GAdd->setMaximumHeight(48);
+    // A memo has no length of its own: what goes past the column is taken back as it is typed
+    // or pasted.
+    connect(Lb_GAdd, &QPlainTextEdit::textChanged, this, [this] {
+        const int width = database::BuyerColumnWidth("B_Addr");
+        const QString t = Lb_GAdd->toPlainText();
+        if (t.size() <= width)
+            return;
+        QTextCursor c = Lb_GAdd->textCursor();
+        const int at = std::min(c.position(), width);
+        const QSignalBlocker quiet(Lb_GAdd);
+        Lb_GAdd->setPlainText(t.left(width));
+        c = Lb_GAdd->textCursor();
+        c.setPosition(at);
+        Lb_GAdd->setTextCursor(c);
+    });
 
     Tabs = new QTabWidget(this);
     Tabs->setObjectName(QStringLiteral("CustomerTabs"));

@@ -20,6 +20,11 @@ QString MoneyText(Currency v)
     return whole < 0 ? u'-' + digits : digits;
 }
 
+QString MoneyTextRial(Currency v)
+{
+    return MoneyText(v) + QStringLiteral("ريال");
+}
+
 void SetUpLinesGrid(QTableWidget* grid, int stretchColumn)
 {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

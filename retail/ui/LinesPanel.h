@@ -19,8 +19,11 @@ class QWidget;
 
 namespace tavrik::retail::ui {
 
-// Whole rials with thousands separators, as the money boxes show them.
+// Whole rials with thousands separators: the money cells of the line grids.
 QString MoneyText(Currency v);
+// MoneyText followed by the currency word, as the money boxes and the grids' sums show them
+// ("###,###.ريال": the word right after the digits).
+QString MoneyTextRial(Currency v);
 
 // A read-only grid of whole rows, one selected at a time; `stretchColumn` takes the spare width.
 void SetUpLinesGrid(QTableWidget* grid, int stretchColumn);

@@ -87,6 +87,9 @@ PosBfoLines::PosBfoLines(db::Connection& year, QWidget* parent)
          QStringLiteral("واحد"), QStringLiteral("مقدار"), QStringLiteral("نام کالا"),
          QStringLiteral("کد کالا"), QStringLiteral("نام انبار"), QStringLiteral("RowId")});
     SetUpLinesGrid(TvKala, ColName);
+    // Amounts and quantities are never cut: their columns take their texts' width.
+    for (int c : {ColSumPrice, ColDuty, ColTax, ColPrice, ColQty2, ColUnit, ColQty1})
+        TvKala->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     TvKala->setColumnHidden(ColCode, true);
     TvKala->setColumnHidden(ColRowId, true);
     TvKala->setColumnHidden(ColQty2, !app::Opt.P_WithR2);

@@ -91,6 +91,10 @@ ReviewLines::ReviewLines(db::Connection& year, QWidget* parent)
                                         QStringLiteral("قيمت كل"), QStringLiteral("RowID")});
     cxGrid1->setColumnHidden(ColRowId, true);
     SetUpLinesGrid(cxGrid1, ColName);
+    // Amounts and quantities are never cut: their columns take their texts' width, the goods
+    // name what is left.
+    for (int c : {ColUnit, ColQty, ColPrice, ColDiscount, ColTax, ColDuty, ColTotal})
+        cxGrid1->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     cxGrid1->installEventFilter(this);
 
     // The filter row: goods and warehouse names by "contains".

@@ -3,8 +3,11 @@
 #include "app/Access.h"
 #include "app/ErrorLog.h"
 #include "app/Options.h"
+#include "app/UDM2.h"
+#include "common/ConversionError.h"
 #include "common/Dialogs.h"
 #include "platform/db/DbError.h"
+#include "retail/IssueInvoice.h"
 #include "retail/ui/GoodsSearchHook.h"
 #include "retail/ui/LinesPanel.h"
 #include "retail/ui/USelectPriceKala.h"
@@ -68,6 +71,8 @@ ScanBoxController::ScanBoxController(QWidget* window, QLineEdit* box, LineContex
     cxGridNotFound->setFocusPolicy(Qt::NoFocus);
     cxGridNotFound->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     v->addWidget(cxGridNotFound);
+    // Opened above the lines, the list takes their room, never the window's bottom row.
+    m_panel->setMaximumHeight(120);
     m_panel->hide();
 
     BtnShowNotFound = new QPushButton(QStringLiteral("کدهای یافت نشده"), window);
@@ -104,6 +109,18 @@ void ScanBoxController::guarded(const std::function<void()>& work)
 {
     try {
         work();
+    } catch (const GoodsLookupError& e) {
+        // The code could not be looked up: the database's error, not "goods not found".
+        app::LogFormError(kWindowName, e);
+        ShowInfoMessage(IssueTexts::InsertDbError + QStringLiteral("\r\n") + e.nativeCode() +
+                        QStringLiteral("\r\n") + e.message());
+        m_box->selectAll();
+        m_box->setFocus();
+    } catch (const ConversionError& e) {
+        // A number that does not read ends the adding through the application's handler.
+        app::ReportUnhandledException(e);
+        m_box->selectAll();
+        m_box->setFocus();
     } catch (const db::DbError& e) {
         app::LogFormError(kWindowName, e.message());
         if (m_hooks.refresh)
@@ -300,7 +317,7 @@ void ScanBoxController::enter()
         return;
     if (a.command == ScanCommand::ScaleReceipt) {
         if (!a.receipt)
-            ShowMessageDialog(a.error, mtError, mbOK, true, true);
+            app::ReportUnhandledException(ConversionError(a.error));
         else
             guarded([&] { m_adder->ImportScaleReceipt(*a.receipt); });
         m_box->clear();

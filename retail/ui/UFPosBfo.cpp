@@ -241,6 +241,12 @@ void TFPosBfo::build()
     Label4->setObjectName(QStringLiteral("Label4"));
     f->addWidget(Label4);
     f->addStretch(1);
+    root->addWidget(footer);
+    // The buttons have a row of their own: beside the sums they are cut on a 1024 screen.
+    auto* buttons = new QWidget(this);
+    f = new QHBoxLayout(buttons);
+    f->addStretch(1);
+    footer = buttons;
     dxButton4 = new QPushButton(QStringLiteral("صدور Ctrl+S"), footer);
     dxButton4->setObjectName(QStringLiteral("dxButton4"));
     AdvGlowButton1 = new QPushButton(QStringLiteral("صدور و چاپ Ctrl+P"), footer);
@@ -256,12 +262,15 @@ void TFPosBfo::build()
     connect(dxButton1, &QPushButton::clicked, this, &TFPosBfo::Exit_FactorExecute);
     connect(dxButton6, &QPushButton::clicked, this, &TFPosBfo::dxButton6Click);
     connect(cxButton1, &QPushButton::clicked, this, &TFPosBfo::cxButton1Click);
+    // The lines look goods up in the warehouse of this box: every change reaches the panel.
     connect(cxLookupAnbar, &QComboBox::currentIndexChanged, this,
-            [this](int i) { SelectedAnbarCode = cxLookupAnbar->itemData(i).toString(); });
-    for (QWidget* w : {static_cast<QWidget*>(EdTarikh), static_cast<QWidget*>(Edit1),
-                       static_cast<QWidget*>(cxLookupAnbar), static_cast<QWidget*>(Label12),
-                       static_cast<QWidget*>(Label19), static_cast<QWidget*>(cxTextEdit3),
-                       static_cast<QWidget*>(cxTextEdit2)})
+            [this](int i) { warehouseChanged(i); });
+    connect(cxLookupAnbar, &QComboBox::activated, this, [this] {
+        if (!SelectedAnbarCode.isEmpty())
+            m_scan->setFocus();
+    });
+    // Every box: Enter moves on in the header, and the issue keys work everywhere.
+    for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
 }
 
@@ -319,8 +328,19 @@ void TFPosBfo::clearHeader()
 void TFPosBfo::chooseWarehouse(const QString& code)
 {
     const int i = code.trimmed().isEmpty() ? 0 : cxLookupAnbar->findData(code.trimmed());
+    const int before = cxLookupAnbar->currentIndex();
     cxLookupAnbar->setCurrentIndex(std::max(0, i));
-    SelectedAnbarCode = cxLookupAnbar->currentData().toString();
+    // The same entry again sends no change; the panel is told all the same.
+    if (cxLookupAnbar->currentIndex() == before)
+        warehouseChanged(before);
+}
+
+void TFPosBfo::warehouseChanged(int index)
+{
+    SelectedAnbarCode = index > 0 ? cxLookupAnbar->itemData(index).toString() : QString();
+    m_lines->setWarehouse(SelectedAnbarCode);
+    m_lines->setWarehouseName(index > 0 ? cxLookupAnbar->itemText(index) : QString());
+    qCInfo(lcReturn).noquote() << "warehouse" << SelectedAnbarCode;
 }
 
 void TFPosBfo::linesChangedTo(qint64 tmpId)
@@ -586,7 +606,7 @@ bool TFPosBfo::SodorBfo(bool print)
             return true;
         }
         NewReturn();
-        dxButton6->setFocus();
+        focusNextReturn();
         return true;
     case ReturnEffect::NewNumber:
         Edit1->setText(QString::number(o.proposedNumber));
@@ -608,6 +628,18 @@ bool TFPosBfo::SodorBfo(bool print)
         break;
     }
     return false;
+}
+
+void TFPosBfo::focusNextReturn()
+{
+    // The next return begins with its party; a cashier who may not choose one goes on with
+    // the goods (or with the warehouse they need).
+    if (dxButton6->isEnabled())
+        dxButton6->setFocus();
+    else if (SelectedAnbarCode.isEmpty())
+        cxLookupAnbar->setFocus();
+    else
+        m_scan->setFocus();
 }
 
 void TFPosBfo::Exit_FactorExecute()
@@ -722,6 +754,21 @@ bool TFPosBfo::eventFilter(QObject* watched, QEvent* e)
     if (e->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, e);
     auto* k = static_cast<QKeyEvent*>(e);
+    // The issue keys work from every box, whatever the box would make of them (the
+    // drop-down and the grid search their rows by the typed text).
+    if ((k->key() == Qt::Key_S || k->key() == Qt::Key_P) &&
+        (k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) ==
+            Qt::ControlModifier) {
+        if (k->key() == Qt::Key_S)
+            Sodor_FactorExecute();
+        else
+            Sodor_ChapExecute();
+        return true;
+    }
+    // The drop-down takes F4 to open its list: here F4 edits the line, as everywhere else in
+    // the window (Ctrl+F2 opens the list).
+    if (watched == cxLookupAnbar && k->key() == Qt::Key_F4 && m_lines->handleKey(k))
+        return true;
     if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
         return QWidget::eventFilter(watched, e);
     QWidget* next = nullptr;

@@ -105,8 +105,10 @@ private:
     void showBalance(const QString& guyCode);
     void setGuyEditable(bool editable);
     void chooseWarehouse(const QString& code);
+    void warehouseChanged(int index);
     void deleteWorkingInvoice();
     void closeWindow();
+    void focusNextReturn();
     bool runIssue(bool print);
     void linesChangedTo(qint64 tmpId);
     app::TReportSupport& reports();

@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -163,6 +164,10 @@ TFRetail_NE::TFRetail_NE(QWidget* parent, db::Connection& server)
     head->addWidget(RB_Own, row, 3);
     head->addWidget(cxButton1, row, 4);
     head->addWidget(cxHeader2, row, 5);
+    // The buyer's name needs the room more than the numbers beside it.
+    head->setColumnStretch(1, 1);
+    head->setColumnStretch(3, 2);
+    head->setColumnStretch(5, 2);
 
     // Footer.
     auto* foot = new QGridLayout;
@@ -225,6 +230,8 @@ TFRetail_NE::TFRetail_NE(QWidget* parent, db::Connection& server)
     }
     app::ApplyDefaultGridStyle(this);
     ResetWindow();
+    // Nothing has been looked up yet: no date at all (a failed look-up shows the empty date).
+    Ed_Date->clear();
 }
 
 TFRetail_NE::~TFRetail_NE()
@@ -326,6 +333,7 @@ void TFRetail_NE::ShowIssuedInvoice(const IssuedHeader& h)
     Ed_Havaleh->setText(h.Hv_Nu > 0 ? QString::number(h.Hv_Nu) : QString());
     Ed_Date->setText(h.R_FDate);
     Ed_Buyer->setText(h.Acc_Name);
+    Ed_Buyer->setCursorPosition(0); // a long name shows its beginning
     Ed_Cash->setText(h.Ch_Code);
     Ed_Cashier->setText(h.cashierName);
     SumTax = h.Sum_Tax;
@@ -634,7 +642,7 @@ void TFRetail_NE::afterSaved(bool print)
             return;
         }
     }
-    close();
+    closeWindow();
 }
 
 void TFRetail_NE::Delete_FactorExecute()
@@ -644,13 +652,23 @@ void TFRetail_NE::Delete_FactorExecute()
     m_correction.numberText = Edit1->text();
     if (m_correction.DeleteInvoice(hasLines())) {
         qCInfo(lcReview).noquote() << "deleted" << m_correction.R_Nu;
-        close();
+        closeWindow();
     }
 }
 
 void TFRetail_NE::Exit_FactorExecute()
 {
-    close();
+    closeWindow();
+}
+
+void TFRetail_NE::closeWindow()
+{
+    // Inside the main window's frame the frame closes, and with it this window; closing only
+    // the window would leave an empty frame holding the keyboard.
+    if (auto* sw = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sw->close();
+    else
+        close();
 }
 
 void TFRetail_NE::closeEvent(QCloseEvent* e)

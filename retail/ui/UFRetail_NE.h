@@ -107,6 +107,7 @@ private:
     void payableChanged(Currency payable);
     void PreparePaymentWindow(std::function<void(const CorrectionPayment&)> done);
     void afterSaved(bool print);
+    void closeWindow();
     void focusOn(ReviewFocus f);
     ReviewFilter filter() const;
     CorrectionInput correctionInput() const;

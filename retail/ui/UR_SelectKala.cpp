@@ -1,26 +1,33 @@
 #include "retail/ui/UR_SelectKala.h"
 
 #include "app/Access.h"
+#include "app/AppGlobals.h"
 #include "app/ErrorLog.h"
 #include "app/Options.h"
 #include "app/ui/UMainForm.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/NumberText.h"
+#include "common/ui/NumberEdit.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "retail/InvoiceTotals.h"
+#include "retail/ShortGoodsProduction.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcSelectKala, "tavrik.retail.selectkala", QtWarningMsg)
 
 namespace tavrik::retail::ui {
 
@@ -35,15 +42,36 @@ enum TrackingKind
     TrackSerial,
 };
 
-QLineEdit* numberBox(QWidget* parent, const char* name, int maxLength)
+// A number box wide enough for `widest` whole: Western, Persian and Arabic-Indic digits and
+// the separators of either kind are read (common/NumberText.h).
+QLineEdit* numberBox(QWidget* parent, const char* name, int maxLength, const QString& widest)
 {
-    auto* e = new QLineEdit(parent);
+    auto* e = new tavrik::ui::NumberEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(maxLength);
     e->setLayoutDirection(Qt::LeftToRight);
     e->setAlignment(Qt::AlignLeft);
+    const QFontMetrics fm(e->font());
+    e->setMinimumWidth(fm.horizontalAdvance(widest) + 3 * fm.averageCharWidth() + 12);
     return e;
 }
+
+} // namespace
+
+QString GoodsLineAmountText(Currency v)
+{
+    const QString plain = v.toString();
+    const bool negative = plain.startsWith(u'-');
+    const QString unsignedText = negative ? plain.mid(1) : plain;
+    const qsizetype point = unsignedText.indexOf(u'.');
+    QString whole = point < 0 ? unsignedText : unsignedText.left(point);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, u',');
+    return (negative ? QStringLiteral("-") : QString()) + whole +
+           (point < 0 ? QString() : unsignedText.mid(point));
+}
+
+namespace {
 
 // An empty box counts as 0; nullopt for a text that is not a number.
 std::optional<Quantity> quantityOf(const QLineEdit* e)
@@ -71,7 +99,6 @@ TFR_SelectKala::TFR_SelectKala(QWidget* owner, db::Connection& server, db::Conne
     setWindowTitle(SelectKalaTexts::Caption);
     setLayoutDirection(Qt::RightToLeft);
     setModal(true);
-    HasProductionFormula = [](const QString&) { return false; };
 
     auto* grid = new QGridLayout;
     Lb_KalaCode = new QLabel(this);
@@ -83,7 +110,7 @@ TFR_SelectKala::TFR_SelectKala(QWidget* owner, db::Connection& server, db::Conne
     grid->addWidget(new QLabel(QStringLiteral("نام کالا :"), this), 1, 0);
     grid->addWidget(Lb_KalaName, 1, 1, 1, 3);
 
-    CxQuantity = numberBox(this, "CxQuantity", 10);
+    CxQuantity = numberBox(this, "CxQuantity", 10, QStringLiteral("9999999.999"));
     Lb_Unit = new QLabel(this);
     Lb_Unit->setObjectName(QStringLiteral("Lb_Unit"));
     Lb_Pack1 = new QLabel(this);
@@ -102,7 +129,8 @@ TFR_SelectKala::TFR_SelectKala(QWidget* owner, db::Connection& server, db::Conne
     grid->addWidget(CxQuantity, 2, 1);
     grid->addLayout(packs, 2, 2);
 
-    CxUnitPrice = numberBox(this, "CxUnitPrice", 12);
+    // Twelve digits with their thousands separators.
+    CxUnitPrice = numberBox(this, "CxUnitPrice", 16, QStringLiteral("999,999,999,999"));
     grid->addWidget(new QLabel(QStringLiteral("قيـــمت واحد :"), this), 3, 0);
     grid->addWidget(CxUnitPrice, 3, 1);
     grid->addWidget(new QLabel(QStringLiteral("ريال"), this), 3, 2);
@@ -111,13 +139,13 @@ TFR_SelectKala::TFR_SelectKala(QWidget* owner, db::Connection& server, db::Conne
     PanelTakhfif->setObjectName(QStringLiteral("PanelTakhfif"));
     auto* discount = new QHBoxLayout(PanelTakhfif);
     discount->setContentsMargins(0, 0, 0, 0);
-    CxTakhfif = numberBox(PanelTakhfif, "CxTakhfif", 12);
+    CxTakhfif = numberBox(PanelTakhfif, "CxTakhfif", 16, QStringLiteral("999,999,999,999"));
     CxTakhfif->setPlaceholderText(QStringLiteral("0"));
     discount->addWidget(new QLabel(QStringLiteral("تخفيف اين کالا :"), PanelTakhfif));
     discount->addWidget(CxTakhfif);
     grid->addWidget(PanelTakhfif, 4, 0, 1, 3);
 
-    cxSumPrice = numberBox(this, "cxSumPrice", 20);
+    cxSumPrice = numberBox(this, "cxSumPrice", 30, QStringLiteral("9,999,999,999,999,999"));
     cxSumPrice->setReadOnly(true);
     cxSumPrice->setFocusPolicy(Qt::NoFocus);
     grid->addWidget(new QLabel(QStringLiteral("جمع مبلغ:"), this), 5, 0);
@@ -157,6 +185,12 @@ TFR_SelectKala::TFR_SelectKala(QWidget* owner, db::Connection& server, db::Conne
         e->installEventFilter(this);
         connect(e, &QLineEdit::textChanged, this, [this] { recomputeTotal(); });
     }
+    // Amounts read with their separators once the cashier leaves the box.
+    for (QLineEdit* e : {CxUnitPrice, CxTakhfif})
+        connect(e, &QLineEdit::editingFinished, this, [e] {
+            if (const auto amount = amountOf(e); amount && !e->text().trimmed().isEmpty())
+                e->setText(GoodsLineAmountText(*amount));
+        });
     Lb_Pack1->installEventFilter(this);
     Lb_Pack2->installEventFilter(this);
     CxQuantity->setText(QStringLiteral("1"));
@@ -166,8 +200,8 @@ void TFR_SelectKala::setLine(const DialogLine& d)
 {
     RecordId = d.RecordId;
     CxQuantity->setText(d.quantity.toString());
-    CxUnitPrice->setText(d.price.toString());
-    CxTakhfif->setText(d.discount.isZero() ? QString() : d.discount.toString());
+    CxUnitPrice->setText(GoodsLineAmountText(d.price));
+    CxTakhfif->setText(d.discount.isZero() ? QString() : GoodsLineAmountText(d.discount));
     KalaDesc->setPlainText(d.desc);
     SKala_Packing = d.packing;
 }
@@ -268,7 +302,7 @@ void TFR_SelectKala::recomputeTotal()
     }
     try {
         const Currency total = GoodsLineTotal(requestedQuantity(), *price, *discount);
-        cxSumPrice->setText(QString::number(total.rounded(0, Rounding::Truncate).whole()));
+        cxSumPrice->setText(GoodsLineAmountText(total.rounded(0, Rounding::Truncate)));
     } catch (const std::exception&) {
         cxSumPrice->clear();
     }
@@ -452,24 +486,16 @@ bool TFR_SelectKala::CheckSelectedKala()
     in.serialOk = Is_Correct_Selected_Serial;
     if (sale && in.q > S_KMojodi) {
         in.stockControlled = IsStockControlled(S_ACode, S_KCode);
-        in.hasFormula = in.stockControlled && HasProductionFormula && HasProductionFormula(S_KCode);
+        in.hasFormula = in.stockControlled && HasProductionFormula(S_KCode);
     }
     const GoodsLineVerdict v = retail::CheckSelectedKala(in);
     if (v.accepted())
         return true;
     if (v.askProduce) {
-        if (ShowQuestionMessage(v.message, mtConfirmation, mbYes | mbNo) == mrYes &&
-            ProduceShortKala)
-            ProduceShortKala(S_KCode, in.q - S_KMojodi);
+        if (ShowQuestionMessage(v.message, mtConfirmation, mbYes | mbNo) == mrYes)
+            ProduceShortKala();
         focusField(LineField::Quantity);
-        // The line is new from here on, and its checks see the new stock.
-        RecordId = 0;
-        const auto g = OpenGoodsRow(m_server, S_ACode, S_KCode, QStringLiteral("List_PrRe"));
-        if (g) {
-            S_KMojodi = g->Mojodi;
-            S_KPointFlag = g->Point_Flag;
-            Lb_KalaName->setText(g->K_Name1);
-        }
+        RefreshSelectedKala(S_KCode);
         return false;
     }
     if (v.focus == LineField::Model || v.focus == LineField::Exp || v.focus == LineField::Serial) {
@@ -480,6 +506,41 @@ bool TFR_SelectKala::CheckSelectedKala()
     ShowInfoMessage(v.message);
     focusField(v.focus);
     return false;
+}
+
+bool TFR_SelectKala::HasProductionFormula(const QString& K_Code)
+{
+    return retail::HasProductionFormula(m_server, K_Code);
+}
+
+void TFR_SelectKala::ProduceShortKala()
+{
+    // The production runs on the company-year database, also while the sale is local.
+    try {
+        S_KMojodi = retail::ProduceShortKala(
+            m_server, ProductionRequest{S_KCode, S_ACode, requestedQuantity(), S_KMojodi});
+    } catch (const db::DbError& e) {
+        app::LogFormError(objectName(), e.message());
+        ShowInfoMessage(SelectKalaTexts::DbWriteFailed + QStringLiteral("\r\n") + e.message());
+    }
+}
+
+void TFR_SelectKala::RefreshSelectedKala(const QString& K_Code)
+{
+    // The line is new from here on, and its checks see the new stock.
+    RecordId = 0;
+    const auto g = OpenGoodsRow(m_server, S_ACode, K_Code,
+                                app::PosPriceField.isEmpty() ? QStringLiteral("List_PrRe")
+                                                             : app::PosPriceField);
+    if (g) {
+        S_KMojodi = g->Mojodi;
+        S_KPointFlag = g->Point_Flag;
+        S_KCode = g->K_Code;
+        S_KName = g->K_Name1;
+        Lb_KalaCode->setText(S_KCode);
+        Lb_KalaName->setText(S_KName);
+    }
+    focusField(LineField::Quantity);
 }
 
 bool TFR_SelectKala::closeAllowed()
@@ -561,6 +622,10 @@ void TFR_SelectKala::showEvent(QShowEvent* e)
     recomputeTotal();
     CxQuantity->setFocus();
     CxQuantity->selectAll();
+    qCInfo(lcSelectKala).noquote()
+        << "shown code" << S_KCode << "name" << S_KName << "unit" << m_unit1 << "price"
+        << CxUnitPrice->text() << "quantity" << CxQuantity->text() << "description"
+        << (PanelDesc->isVisibleTo(this) ? "shown" : "hidden");
 }
 
 bool TFR_SelectKala::eventFilter(QObject* watched, QEvent* e)
@@ -572,6 +637,10 @@ bool TFR_SelectKala::eventFilter(QObject* watched, QEvent* e)
     if (e->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, e);
     auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_S && (k->modifiers() & Qt::ControlModifier)) {
+        BtnOk->click();
+        return true;
+    }
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     if (k->key() == Qt::Key_F6 && PanelDesc->isVisible()) {
         KalaDesc->setFocus();
@@ -607,6 +676,22 @@ bool TFR_SelectKala::eventFilter(QObject* watched, QEvent* e)
         return true;
     }
     return QDialog::eventFilter(watched, e);
+}
+
+LineEditResult EditLineInGoodsDialog(const GoodsLineRequest& r, LineContext& ctx, qint64 rowId,
+                                     const std::function<void(qint64 rowId)>& written)
+{
+    try {
+        return EditLine(
+            ctx, rowId,
+            [&](const GoodsRow& g, DialogLine& d) { return GoodsLineDialog()(r, g, d); }, written);
+    } catch (const db::DbError& e) {
+        app::LogFormError(QStringLiteral("FRetail"), InvoiceTexts::UpdateLog + u' ' + e.message());
+        ShowInfoMessage(InvoiceTexts::UpdateFailed);
+        if (written)
+            written(-1);
+        return LineEditResult::LineVanished;
+    }
 }
 
 } // namespace tavrik::retail::ui

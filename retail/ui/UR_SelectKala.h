@@ -8,6 +8,8 @@
 #include "common/Money.h"
 #include "platform/db/Connection.h"
 #include "retail/AddGoods.h"
+#include "retail/LineEdit.h"
+#include "retail/ui/GoodsSearchHook.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -52,11 +54,6 @@ public:
     bool Is_Correct_Selected_Model = true, Is_Correct_Selected_Exp = true,
          Is_Correct_Selected_Serial = true;
 
-    // Whether the goods can be produced from a formula, and the production of the missing
-    // quantity; the production subsystem sets them. By default no goods has a formula.
-    std::function<bool(const QString& K_Code)> HasProductionFormula;
-    std::function<void(const QString& K_Code, Quantity missing)> ProduceShortKala;
-
     // Presets of the caller.
     void setLine(const DialogLine& d);
     // The line as typed.
@@ -67,6 +64,12 @@ public:
     void setDescriptionVisible(bool visible);
 
     bool CheckSelectedKala();
+    // A "TO" formula of KalaSector makes the goods.
+    bool HasProductionFormula(const QString& K_Code);
+    // The missing quantity produced from the formula; S_KMojodi is the stock afterwards.
+    void ProduceShortKala();
+    // After a production: the line counts as new, the goods row read again.
+    void RefreshSelectedKala(const QString& K_Code);
     bool IsStockControlled(const QString& A_Code, const QString& K_Code);
     bool HasActiveRetailDiscount();
     void ReadKalaUnits();
@@ -115,8 +118,18 @@ private:
     QPushButton* BtnCancel = nullptr;
 };
 
+// An amount as the dialog shows it: whole rials with thousands separators, decimals when any.
+QString GoodsLineAmountText(Currency v);
+
+// F4 on a line of a sale window: the goods-line dialog (GoodsLineDialog(), set up by `r`)
+// filled from the line, its OK written with `written` inside the write's transaction. A
+// database error is logged and shown, and the lines are shown again (`written` with -1).
+LineEditResult EditLineInGoodsDialog(const GoodsLineRequest& r, LineContext& ctx, qint64 rowId,
+                                     const std::function<void(qint64 rowId)>& written);
+
 namespace SelectKalaTexts {
 inline const QString Caption = QStringLiteral("انتخاب کالا");
+inline const QString DbWriteFailed = QStringLiteral("خطا در درج مقدار جديد در بانک اطلاعاتي");
 inline const QString ModelChanged = QStringLiteral(
     "شما تعداد طرح هاي انتخابي را تغيير داده ايد\rبنابراين يا بايد تعداد طرح ها را به حالت قبل "
     "در آوريد\rيا بايد دکمه قبول را فشرده تا تغيير اطلاعات ذخيره گردند");

@@ -13,6 +13,7 @@
 #include "platform/ui/GridLayout.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
+#include "platform/ui/widgets/MaskedDateEdit.h"
 #include "retail/ui/URep_RVajh.h"
 
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,25 +44,19 @@ Q_LOGGING_CATEGORY(lcReports, "tavrik.retail.reports", QtWarningMsg)
 
 namespace {
 
-struct MemberTexts
-{
-    const char* formName;
-    QString caption;
-};
-
-MemberTexts member(WorkKind k)
+const char* formName(WorkKind k)
 {
     switch (k) {
     case WorkKind::Cashier:
-        return {"F_RepCashierWork", QStringLiteral("گزارش عملكرد هر صندوقدار")};
+        return "F_RepCashierWork";
     case WorkKind::Station:
-        return {"F_RepCashWork", QStringLiteral("گزارش عملكرد هر صندوق")};
+        return "F_RepCashWork";
     case WorkKind::Range:
-        return {"FRep_FWork", QStringLiteral("گزارش كاركرد در محدوده تاريخي ")};
+        return "FRep_FWork";
     case WorkKind::Daily:
         break;
     }
-    return {"FRep_FDaily", QStringLiteral("گزارش كاركرد روزانه")};
+    return "FRep_FDaily";
 }
 
 // A typed date in Western digits (the cashier may type Persian or Arabic-Indic ones).
@@ -80,9 +76,8 @@ TRepWorkWindow::TRepWorkWindow(QWidget* owner, db::Connection& c, WorkKind kind,
                                app::TReportSupport* reports)
     : QWidget(owner), m_conn(c), m_kind(kind), m_reports(reports)
 {
-    const MemberTexts t = member(kind);
-    setObjectName(QString::fromLatin1(t.formName));
-    setWindowTitle(t.caption);
+    setObjectName(QString::fromLatin1(formName(kind)));
+    setWindowTitle(WorkCaption(kind));
     setLayoutDirection(Qt::RightToLeft);
     m_layouts = std::make_unique<tavrik::ui::GridLayoutStore>(app::RepositoryFolder);
     build();
@@ -121,10 +116,8 @@ QComboBox* TRepWorkWindow::lookup(const char* name, const QString& sql, const QS
 
 QLineEdit* TRepWorkWindow::dateBox(const char* name)
 {
-    auto* e = new QLineEdit(this);
+    auto* e = new tavrik::ui::MaskedDateEdit(this);
     e->setObjectName(QString::fromLatin1(name));
-    e->setLayoutDirection(Qt::LeftToRight);
-    e->setMaxLength(10);
     e->setFixedWidth(110);
     e->setText(DateTimeToSolarText(QDate::currentDate()));
     connect(e, &QLineEdit::returnPressed, this, [this, e] {
@@ -309,6 +302,12 @@ void TRepWorkWindow::build()
 void TRepWorkWindow::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    // Once laid out at its shown size.
+    QTimer::singleShot(0, this, [this] {
+        for (tavrik::ui::GridView* g : {cxGrid1, cxGrid2})
+            if (g && g->gridModel())
+                fitColumns(g, false);
+    });
     if (m_shown)
         return;
     m_shown = true;
@@ -317,6 +316,55 @@ void TRepWorkWindow::showEvent(QShowEvent* e)
         first->setFocus();
     else if (E_date)
         E_date->setFocus();
+}
+
+void TRepWorkWindow::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    for (tavrik::ui::GridView* g : {cxGrid1, cxGrid2})
+        if (g && g->gridModel())
+            fitColumns(g, false);
+}
+
+void TRepWorkWindow::keyPressEvent(QKeyEvent* e)
+{
+    if (!PressFocusedButton(this, e))
+        QWidget::keyPressEvent(e);
+}
+
+void TRepWorkWindow::fitColumns(tavrik::ui::GridView* grid, bool layoutRestored)
+{
+    QHeaderView* h = grid->horizontalHeader();
+    // The widths the layout asks for are kept, so that each fit starts from them.
+    std::vector<int>& wanted = grid == cxGrid1 ? m_wanted1 : m_wanted2;
+    if (layoutRestored || int(wanted.size()) != h->count()) {
+        wanted.assign(size_t(h->count()), 0);
+        for (int i = 0; i < h->count(); ++i)
+            wanted[size_t(i)] = h->sectionSize(i);
+    }
+    const int avail = grid->viewport()->width() - 2;
+    if (!grid->isVisible() || avail < 200 || h->count() == 0)
+        return;
+    std::vector<int> w = wanted;
+    int total = 0;
+    for (int i = 0; i < h->count(); ++i)
+        if (!h->isSectionHidden(i))
+            total += w[size_t(i)];
+    const int name = grid->gridModel()->source().columnIndex(QStringLiteral("Acc_Name"));
+    if (total > avail && name >= 0 && name < h->count() && !h->isSectionHidden(name)) {
+        const int give = std::min(total - avail, w[size_t(name)] - 90);
+        if (give > 0) {
+            w[size_t(name)] -= give;
+            total -= give;
+        }
+    }
+    if (total > avail)
+        for (int i = 0; i < h->count(); ++i)
+            w[size_t(i)] = std::max(40, int(qint64(w[size_t(i)]) * avail / total));
+    const QSignalBlocker block(h);
+    for (int i = 0; i < h->count(); ++i)
+        if (!h->isSectionHidden(i) && h->sectionSize(i) != w[size_t(i)])
+            h->resizeSection(i, w[size_t(i)]);
 }
 
 bool TRepWorkWindow::validate()
@@ -386,6 +434,7 @@ void TRepWorkWindow::run()
     cxGrid1->setGridModel(model);
     cxGrid1->setLayoutStorage(m_layouts.get(), objectName() + QStringLiteral("cxGrid1"));
     cxGrid1->restoreLayout();
+    fitColumns(cxGrid1, true);
     delete m_model;
     m_model = model;
     m_sums = LoadWorkSums(m_conn, m_last);
@@ -409,6 +458,7 @@ void TRepWorkWindow::runReturns()
     cxGrid2->setGridModel(model);
     cxGrid2->setLayoutStorage(m_layouts.get(), objectName() + QStringLiteral("cxGrid2"));
     cxGrid2->restoreLayout();
+    fitColumns(cxGrid2, true);
     delete m_returnsModel;
     m_returnsModel = model;
     m_returnSums = LoadReturnSums(m_conn, m_last.cashierCode, m_last.from);
@@ -488,6 +538,8 @@ void TRepWorkWindow::ShowReceivedPayments()
     dlg.move(std::abs((app::MdiAreaWidth - dlg.width()) / 2),
              std::abs((app::MdiAreaHeight - dlg.height()) / 2));
     dlg.exec();
+    // The keyboard comes back here, also where no window manager hands it on.
+    window()->activateWindow();
 }
 
 } // namespace tavrik::retail::ui

@@ -11,6 +11,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
@@ -77,6 +78,8 @@ public Q_SLOTS:
 protected:
     TRepWorkWindow(QWidget* owner, db::Connection& c, WorkKind kind, app::TReportSupport* reports);
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void build();
@@ -86,6 +89,9 @@ private:
     QLineEdit* footerBox(const char* name, const QString& caption, QWidget* parent, int row,
                          int col);
     bool validate();
+    // The list's columns share the grid's width, so that none goes out of sight on a small
+    // screen: the buyer's name gives up its width first, then every column alike.
+    void fitColumns(tavrik::ui::GridView* grid, bool layoutRestored);
     void lookupChanged();
     void run();
     void runReturns();
@@ -104,6 +110,7 @@ private:
     bool m_computed = false;
     bool m_shown = false;
     bool m_building = false;
+    std::vector<int> m_wanted1, m_wanted2; // the column widths the grids' layouts ask for
 };
 
 class TFRep_FDaily : public TRepWorkWindow

@@ -9,10 +9,13 @@
 #include "platform/db/Query.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
+#include "platform/ui/widgets/MaskedDateEdit.h"
 
+#include <QAbstractButton>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,6 +82,17 @@ void setModel(tavrik::ui::GridView* grid, db::Connection& c, const tavrik::ui::G
 
 } // namespace
 
+bool PressFocusedButton(QWidget* window, QKeyEvent* e)
+{
+    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
+        return false;
+    auto* b = qobject_cast<QAbstractButton*>(window->focusWidget());
+    if (!b || !b->isEnabled() || b->window() != window->window())
+        return false;
+    b->click();
+    return true;
+}
+
 TFRep_RVajh::TFRep_RVajh(QWidget* owner, db::Connection& c, app::TReportSupport* reports)
     : QDialog(owner), m_conn(c), m_reports(reports)
 {
@@ -88,10 +102,10 @@ TFRep_RVajh::TFRep_RVajh(QWidget* owner, db::Connection& c, app::TReportSupport*
     resize(760, 620);
     auto* lay = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    E_date = new QLineEdit(this);
+    E_date = new tavrik::ui::MaskedDateEdit(this);
     E_date->setObjectName(QStringLiteral("E_date"));
     E_date->setEnabled(false);
-    E_date->setLayoutDirection(Qt::LeftToRight);
+    E_date->setFixedWidth(110);
     E_date->setText(DateTimeToSolarText(QDate::currentDate()));
     top->addWidget(new QLabel(QStringLiteral("گزارش كاركرد در تاريخ :"), this));
     top->addWidget(E_date);
@@ -152,6 +166,12 @@ void TFRep_RVajh::showEvent(QShowEvent* e)
     }
 }
 
+void TFRep_RVajh::keyPressEvent(QKeyEvent* e)
+{
+    if (!PressFocusedButton(this, e))
+        QDialog::keyPressEvent(e);
+}
+
 void TFRep_RVajh::Compute()
 {
     const ReceivedSelection s = selection();
@@ -195,6 +215,7 @@ void TFRep_RVajh::ShowDetail(char kind)
     d.move(std::abs((app::MdiAreaWidth - d.width()) / 2),
            std::abs((app::MdiAreaHeight - d.height()) / 2));
     d.exec();
+    activateWindow();
 }
 
 TFDetailVajh::TFDetailVajh(QWidget* owner, db::Connection& c, app::TReportSupport* reports)
@@ -260,6 +281,12 @@ void TFDetailVajh::showEvent(QShowEvent* e)
     m_acc->setText(DtAcc);
     m_cash->setText(ChCode);
     m_cashier->setText(ChrCode);
+}
+
+void TFDetailVajh::keyPressEvent(QKeyEvent* e)
+{
+    if (!PressFocusedButton(this, e))
+        QDialog::keyPressEvent(e);
 }
 
 void TFDetailVajh::Print()

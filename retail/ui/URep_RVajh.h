@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <memory>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,6 +25,10 @@ class PagedTableModel;
 } // namespace tavrik::ui
 
 namespace tavrik::retail::ui {
+
+// Enter on a focused button of the counter's report windows presses it, as Space does; true
+// when the key was taken.
+bool PressFocusedButton(QWidget* window, QKeyEvent* e);
 
 class TFRep_RVajh : public QDialog
 {
@@ -52,6 +57,7 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     ReceivedSelection selection() const;
@@ -82,6 +88,7 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     PaymentDetailSelection selection() const;

@@ -23,6 +23,7 @@
 #include "retail/ui/LinesPanel.h"
 #include "retail/ui/ScanBoxController.h"
 #include "retail/ui/TouchPanel.h"
+#include "retail/ui/UR_SelectKala.h"
 #include "retail/ui/UR_VajhFactor.h"
 
 #include <QApplication>
@@ -117,8 +118,11 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     lblCash->setObjectName(QStringLiteral("lblCash"));
     lblSeries = new QLabel(this);
     lblSeries->setObjectName(QStringLiteral("lblSeries"));
-    lblLastNu = new QLabel(this);
-    lblLastNu->setObjectName(QStringLiteral("lblLastNu"));
+    // The last issued invoice of this station: its number and its amount (Ctrl+P reprints it).
+    L_LastNu = new QLabel(this);
+    L_LastNu->setObjectName(QStringLiteral("L_LastNu"));
+    L_LastNu->setLayoutDirection(Qt::LeftToRight);
+    Cx_LastPrice = moneyBox(this, "Cx_LastPrice");
     Ed_Number = new QLineEdit(this);
     Ed_Number->setObjectName(QStringLiteral("Ed_Number"));
     Ed_Number->setLayoutDirection(Qt::LeftToRight);
@@ -131,7 +135,7 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
         if (auto* panels = findChild<SalePanels*>())
             panels->warehouseChanged(SelectedAnbarCode);
     });
-    BtnAddGuy = new QPushButton(QStringLiteral("تعریف شخص"), this);
+    BtnAddGuy = new QPushButton(QStringLiteral("تعریف شخص  Ctrl+F1"), this);
     BtnAddGuy->setObjectName(QStringLiteral("BtnAddGuy"));
     BtnAddGuy->setEnabled(app::HasCapability(20));
     connect(BtnAddGuy, &QPushButton::clicked, this, [this] { BtnAddGuyClick(); });
@@ -148,11 +152,19 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     top->addWidget(new QLabel(QStringLiteral("انبار :"), this), 1, 4);
     top->addWidget(Cb_Anbar, 1, 5);
     top->addWidget(BtnAddGuy, 1, 6);
-    top->addWidget(lblLastNu, 0, 6);
+    top->addWidget(new QLabel(QStringLiteral("آخرین فاکتور :"), this), 0, 6);
+    top->addWidget(L_LastNu, 0, 7);
+    top->addWidget(new QLabel(QStringLiteral("مبلغ :"), this), 1, 7);
+    top->addWidget(Cx_LastPrice, 1, 8);
+    top->setColumnStretch(1, 1);
+    top->setColumnStretch(3, 1);
 
     Ed_SearchKala = new QLineEdit(this);
     Ed_SearchKala->setObjectName(QStringLiteral("Ed_SearchKala"));
     Ed_SearchKala->setMaxLength(30);
+    // Codes and the shorthands ("+1", "123#2") read left to right; a right-to-left box would
+    // show "+1" as "1+".
+    Ed_SearchKala->setLayoutDirection(Qt::LeftToRight);
 
     auto* sections = new QHBoxLayout;
     const char* const captions[6] = {"سریال کالا  S+F8", "انقضا کالا  S+F7",    "طرح کالا  S+F6",
@@ -166,6 +178,46 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
         sections->addWidget(BtnSection[s]);
     }
 
+    // The keys of the window, on screen: the issue actions and the other commands. A click runs
+    // what its key runs.
+    auto* keysBar = new QWidget(this);
+    keysBar->setObjectName(QStringLiteral("KeysBar"));
+    auto* keys = new QGridLayout(keysBar);
+    keys->setContentsMargins(0, 0, 0, 0);
+    keys->setSpacing(2);
+    struct KeyButton
+    {
+        const char* name;
+        const char* caption;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const KeyButton keyButtons[] = {
+        {"SodoreAuto", "صدور اتوماتيك  F5", Qt::Key_F5, Qt::NoModifier},
+        {"Sodor_Chap", "صدور و چاپ  F6", Qt::Key_F6, Qt::NoModifier},
+        {"Sodor_Factor", "صدور فاکتور  F7", Qt::Key_F7, Qt::NoModifier},
+        {"AutoWithOutPrint", "صدور اتوماتيک (F8)", Qt::Key_F8, Qt::NoModifier},
+        {"Exit_Factor", "بازگشت  Ctrl+Esc", Qt::Key_Escape, Qt::ControlModifier},
+        {"BtnKeyCustomer", "مشتری  F1", Qt::Key_F1, Qt::NoModifier},
+        {"BtnKeyReprint", "چاپ مجدد آخرین فاکتور  Ctrl+P", Qt::Key_P, Qt::ControlModifier},
+        {"BtnKeyRefresh", "بروزرساني  Ctrl+R", Qt::Key_R, Qt::ControlModifier},
+        {"BtnKeyRecall", "فراخواني از فاکتورهاي ناتمام  Ctrl+N", Qt::Key_N, Qt::ControlModifier},
+    };
+    int keyIndex = 0;
+    for (const KeyButton& k : keyButtons) {
+        auto* b = new QPushButton(QString::fromUtf8(k.caption), keysBar);
+        b->setObjectName(QString::fromLatin1(k.name));
+        b->setFocusPolicy(Qt::NoFocus);
+        const int key = k.key;
+        const Qt::KeyboardModifiers modifiers = k.modifiers;
+        connect(b, &QPushButton::clicked, this, [this, key, modifiers] {
+            QKeyEvent press(QEvent::KeyPress, key, modifiers);
+            FormKeyDown(&press);
+        });
+        keys->addWidget(b, keyIndex / 5, keyIndex % 5);
+        ++keyIndex;
+    }
+
     cxGrid1 = new QTableWidget(0, ColumnCount, this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setHorizontalHeaderLabels({QStringLiteral("نام کالا"), QStringLiteral("تعداد"),
@@ -174,6 +226,18 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
                                         QStringLiteral("تخفیف"), QStringLiteral("مالیات"),
                                         QStringLiteral("عوارض"), QStringLiteral("RowID")});
     SetUpLinesGrid(cxGrid1, ColName);
+    // Fixed widths for the numbers and the buttons; the goods name takes the rest, so that at
+    // 1024x768 whole names show with the tax and duty columns and no scrolling.
+    const std::pair<int, int> widths[] = {{ColQty, 60},  {ColPrice, 92}, {ColTotal, 100},
+                                          {ColMore, 30}, {ColLess, 30},  {ColDiscount, 84},
+                                          {ColTax, 84},  {ColDuty, 84}};
+    for (const auto& [column, width] : widths)
+        cxGrid1->setColumnWidth(column, width);
+    cxGrid1->horizontalHeader()->setMinimumSectionSize(24);
+    cxGrid1->setWordWrap(false);
+    // The list gives way to a panel opened above it rather than pushing the window's bottom
+    // row out of sight.
+    cxGrid1->setMinimumHeight(90);
     for (int c : {ColCode, ColPackages, ColDiscount, ColRowId})
         cxGrid1->setColumnHidden(c, true);
 
@@ -200,12 +264,14 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
         {"تعداد :", lblItems},         {"جمع مبلغ كالا ها :", cxKalasPrice},
         {"تخفيف فاکتور :", CxTakhfif}, {"مبلغ اضــافات :", CxEzafat},
         {"مبلغ کسورات :", cxKosorat},  {"قابل دريافت :", cxTotPrice}};
+    // Under the lines, three to a row: the list keeps the window's whole width.
     int r = 0;
     for (const auto& [caption, box] : boxes) {
         auto* label = new QLabel(QString::fromUtf8(caption), this);
         label->setObjectName(QStringLiteral("lbl") + box->objectName());
-        totals->addWidget(label, r, 0);
-        totals->addWidget(box, r, 1);
+        totals->addWidget(label, r / 3, (r % 3) * 2);
+        totals->addWidget(box, r / 3, (r % 3) * 2 + 1);
+        totals->setColumnStretch((r % 3) * 2 + 1, 1);
         ++r;
     }
 
@@ -217,8 +283,9 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     left->addLayout(sections);
     left->addWidget(cxGrid1, 1);
     left->addLayout(footer);
+    left->addLayout(totals);
+    left->addWidget(keysBar);
     body->addLayout(left, 1);
-    body->addLayout(totals);
     auto* v = new QVBoxLayout(this);
     v->addLayout(top);
     buildCustomerStrip();
@@ -276,14 +343,21 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     }
 
     // Labels of the station and cashier.
-    if (app::ActiveScheduleRowId)
-        lblShift->setText(scalarText(server,
-                                     "SELECT Ps_DName FROM D_Pos_Schedule WHERE "
-                                     "CAST(Row_ID AS VARCHAR(20)) = :C",
-                                     QString::number(app::ActiveScheduleRowId)));
+    if (app::ActiveScheduleRowId) {
+        try {
+            lblShift->setText(
+                Query::scalar(server,
+                              QStringLiteral("SELECT Ps_DName FROM D_Pos_Schedule "
+                                             "WHERE Row_Id = :R"),
+                              {{QStringLiteral("R"), qlonglong(app::ActiveScheduleRowId)}})
+                    .toString());
+        } catch (const db::DbError& e) {
+            app::LogFormError(QStringLiteral("FRetail"), e);
+        }
+    }
     lblCashier->setText(scalarText(server, "SELECT Chr_Famil FROM Cashier WHERE Chr_Code = :C",
                                    app::ActiveCashierCode));
-    lblLastNu->setText(app::LastRetailNu);
+    showLastInvoice();
 
     // Warehouses.
     try {
@@ -475,20 +549,20 @@ void TFRetail::AssighHeadTemp()
 void TFRetail::showTotals()
 {
     lblItems->setText(QString::number(Totals.Items));
-    cxKalasPrice->setText(MoneyText(Totals.KalasPrice));
-    CxTakhfif->setText(MoneyText(Totals.Takhfif));
-    CxEzafat->setText(MoneyText(Totals.Ezafat));
-    cxKosorat->setText(MoneyText(Totals.Kosorat));
-    cxTotPrice->setText(MoneyText(Totals.TotPrice));
+    cxKalasPrice->setText(MoneyTextRial(Totals.KalasPrice));
+    CxTakhfif->setText(MoneyTextRial(Totals.Takhfif));
+    CxEzafat->setText(MoneyTextRial(Totals.Ezafat));
+    cxKosorat->setText(MoneyTextRial(Totals.Kosorat));
+    cxTotPrice->setText(MoneyTextRial(Totals.TotPrice));
     Currency total, discount, tax;
     for (int r = 0; r < cxGrid1->rowCount(); ++r) {
         total += *Currency::parse(cxGrid1->item(r, ColTotal)->data(Qt::UserRole).toString());
-        discount += *Currency::parse(cxGrid1->item(r, ColDiscount)->text());
-        tax += *Currency::parse(cxGrid1->item(r, ColTax)->text());
+        discount += *Currency::parse(cxGrid1->item(r, ColDiscount)->data(Qt::UserRole).toString());
+        tax += *Currency::parse(cxGrid1->item(r, ColTax)->data(Qt::UserRole).toString());
     }
-    lblFooterTotal->setText(MoneyText(total) + QStringLiteral(".ريال"));
-    lblFooterDiscount->setText(MoneyText(discount));
-    lblFooterTax->setText(MoneyText(tax));
+    lblFooterTotal->setText(MoneyTextRial(total));
+    lblFooterDiscount->setText(MoneyTextRial(discount));
+    lblFooterTax->setText(MoneyTextRial(tax));
     qCInfo(lcRetail).noquote() << "invoice" << TmpFaktorID << "items" << Totals.Items << "qty"
                                << (cxGrid1->rowCount()
                                        ? cxGrid1->item(cxGrid1->rowCount() - 1, ColQty)->text()
@@ -518,9 +592,10 @@ void TFRetail::refreshLines(qint64 positionOn)
         cell(ColTotal, MoneyText(lineTotal))->setData(Qt::UserRole, lineTotal.toString());
         cell(ColCode, l.K_Code);
         cell(ColPackages, l.K_Qty2.toString());
-        cell(ColDiscount, l.Takhfif.toString());
-        cell(ColTax, l.K_Tax.toString());
-        cell(ColDuty, l.K_Duty.toString());
+        // Money cells show one text; the exact amount stays with the cell for the sums.
+        cell(ColDiscount, MoneyText(l.Takhfif))->setData(Qt::UserRole, l.Takhfif.toString());
+        cell(ColTax, MoneyText(l.K_Tax))->setData(Qt::UserRole, l.K_Tax.toString());
+        cell(ColDuty, MoneyText(l.K_Duty))->setData(Qt::UserRole, l.K_Duty.toString());
         cell(ColRowId, QString::number(l.RowID));
         for (int b : {0, 1}) {
             auto* btn = new QPushButton(b == 0 ? QStringLiteral("+") : QStringLiteral("-"));
@@ -652,7 +727,7 @@ void TFRetail::cxHeader1SectionClick(int section)
         break;
     case 3:
         if (rowId > 0)
-            openByClass(QStringLiteral("TFR_SelectKala"));
+            EditCurrentLine(rowId);
         break;
     case 2:
     case 1:
@@ -668,6 +743,29 @@ void TFRetail::cxHeader1SectionClick(int section)
     default:
         break;
     }
+}
+
+void TFRetail::EditCurrentLine(qint64 rowId)
+{
+    m_opened << QStringLiteral("TFR_SelectKala");
+    const auto line = m_store->line(TmpFaktorID, rowId);
+    if (line && line->A_Code != SelectedAnbarCode && Cb_Anbar->findData(line->A_Code) >= 0)
+        Cb_Anbar->setCurrentIndex(Cb_Anbar->findData(line->A_Code));
+    GoodsLineRequest r;
+    r.owner = this;
+    r.server = &m_server;
+    r.local = m_store->isLocal() ? &m_store->lineConnection() : nullptr;
+    r.TmpFactorId = TmpFaktorID;
+    r.GroupID = m_scan->adder().settings().customerGroup;
+    r.TarafeFactorCode = m_scan->adder().settings().customerCode;
+    r.priceEnabled = app::HasCapability(3);
+    r.descriptionVisible = !m_store->isLocal();
+    r.S_AName = Cb_Anbar->currentText();
+    EditLineInGoodsDialog(r, m_ctx, rowId, [this](qint64 row) {
+        refreshLines(row);
+        AssighHeadTemp();
+    });
+    Ed_SearchKala->setFocus();
 }
 
 void TFRetail::openByClass(const QString& className)
@@ -779,7 +877,7 @@ void TFRetail::keyPressEvent(QKeyEvent* e)
 void TFRetail::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    lblLastNu->setText(app::LastRetailNu);
+    showLastInvoice();
     app::ApplyDefaultGridStyle(this);
     if (auto* panels = findChild<SalePanels*>())
         panels->windowShown();
@@ -950,17 +1048,17 @@ void TFRetail::afterIssued()
     InvoiceIssue& is = *m_issue;
     app::LastRetailNu = QString::number(is.R_Nu);
     app::LastRetailPrice = is.totPrice;
-    lblLastNu->setText(app::LastRetailNu);
-    lblLastNu->setToolTip(MoneyText(is.totPrice));
+    showLastInvoice();
     qCInfo(lcRetail).noquote() << "issued" << is.R_Nu << "daily" << is.dailyNumber << "total"
-                               << is.totPrice.toString() << "last" << lblLastNu->text();
+                               << is.totPrice.toString() << "last" << L_LastNu->text() << "amount"
+                               << Cx_LastPrice->text();
     is.customer = {};
     NewTempInvoice();
 }
 
 void TFRetail::SpeedButton2Click()
 {
-    const QString nu = lblLastNu->text().trimmed();
+    const QString nu = L_LastNu->text().trimmed();
     if (nu.isEmpty() || !app::FDM1)
         return;
     try {
@@ -970,6 +1068,13 @@ void TFRetail::SpeedButton2Click()
         app::LogMessage(QStringLiteral("Fretail_NE"), QStringLiteral("Erro in Chap"));
         ShowInfoMessage(ReceiptTexts::PrintError);
     }
+}
+
+void TFRetail::showLastInvoice()
+{
+    L_LastNu->setText(app::LastRetailNu);
+    Cx_LastPrice->setText(app::LastRetailNu.isEmpty() ? QString()
+                                                      : MoneyTextRial(app::LastRetailPrice));
 }
 
 void TFRetail::ShowOnCustomerDisplay(const QString& last, const QString& total)

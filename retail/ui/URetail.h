@@ -101,6 +101,8 @@ protected:
 private:
     bool FormKeyDown(QKeyEvent* e);
     void openByClass(const QString& className);
+    // F4: the goods-line dialog on the line, its OK written with the totals.
+    void EditCurrentLine(qint64 rowId);
     // The payment window of the working invoice (the issue keys).
     void openPayment();
     void refreshLines(qint64 positionOn);
@@ -111,6 +113,8 @@ private:
     void applyDiscountLayout();
     void deleteWorkingInvoice();
     void ShowOnCustomerDisplay(const QString& last, const QString& total);
+    // The last-invoice label and amount box from LastRetailNu and LastRetailPrice.
+    void showLastInvoice();
     bool sectionClickable(int section) const;
     bool goodsFlag(const QString& K_Code, const char* column) const;
     void buildCustomerStrip();
@@ -133,7 +137,8 @@ private:
     QLabel* lblCash = nullptr;
     QLabel* lblSeries = nullptr;
     QLabel* lblItems = nullptr;
-    QLabel* lblLastNu = nullptr;
+    QLabel* L_LastNu = nullptr;
+    QLineEdit* Cx_LastPrice = nullptr;
     QLineEdit* Ed_Number = nullptr;
     QComboBox* Cb_Anbar = nullptr;
     QLineEdit* Ed_SearchKala = nullptr;

@@ -227,7 +227,7 @@ IssueCheckAnswer TFRetail::ChecksBeforeIssue()
     default:
         break;
     }
-    qCInfo(lcRetail) << "checks before issue" << int(a.result);
+    qCInfo(lcRetail) << "checks before issue" << int(a.result) << "number" << Ed_Number->text();
     return a;
 }
 

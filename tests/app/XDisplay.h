@@ -52,12 +52,12 @@ class XDisplay
 public:
     // Xvfb picks a free display itself and writes its number to standard output, so tests
     // starting servers at the same moment never share one.
-    bool start()
+    // `screen`: width x height x depth of the screen.
+    bool start(const QString& screen = QStringLiteral("1366x768x24"))
     {
-        server.start(tool("Xvfb"),
-                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                      QStringLiteral("0"), QStringLiteral("1366x768x24"),
-                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        server.start(tool("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                    QStringLiteral("-screen"), QStringLiteral("0"), screen,
+                                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!server.waitForStarted(5000))
             return false;
         QByteArray number;

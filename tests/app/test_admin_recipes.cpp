@@ -1,6 +1,7 @@
-// tavrik-admin as a shop owner uses it: the second-cashier recipe ends in a cashier who logs
-// in, and a demo or create-year stopped at any moment (Ctrl+C, SIGTERM, SIGKILL) is completed
-// by the next run into a database a cashier logs into.
+// tavrik-admin as a shop owner uses it: the README's new-station-and-cashier sequence ends in
+// a cashier who logs in, and a demo or create-year stopped at any moment (Ctrl+C, SIGTERM, SIGKILL)
+// is completed by the next run into a database a cashier logs into.
+#include "app/AppGlobals.h"
 #include "app/Login.h"
 #include "app/LoginValues.h"
 #include "database/Installer.h"
@@ -8,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/tools/ReadmeRecipe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <limits>
+#include <vector>
 
 using namespace tavrik;
 using db::Engine;
@@ -34,6 +37,42 @@ struct AdminRun
     bool finished = true; // false when it was stopped before its end
 };
 
+// Where one installation lives: a folder of SQLite files or a PostgreSQL database of its own.
+struct Place
+{
+    std::unique_ptr<QTemporaryDir> dir;
+    db::ConnectionSettings base;
+    QStringList where; // tavrik-admin's options that name it
+    QString pgDb;
+};
+
+// Runs tavrik-admin on `place`; with stopAfterMs >= 0 sends `signal` after that long. Touches
+// nothing but its arguments, so runs on different places may go side by side in threads.
+AdminRun adminAt(const Place& place, QStringList args, int stopAfterMs = -1,
+                 int stopSignal = SIGKILL)
+{
+    args << place.where;
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("TAVRIK_CASHIER_PASSWORD"), QStringLiteral("ali-pw-7"));
+    if (!place.base.password.isEmpty())
+        e.insert(QStringLiteral("TAVRIK_DB_PASSWORD"), place.base.password);
+    p.setProcessEnvironment(e);
+    p.start(QStringLiteral(TAVRIK_ADMIN_PATH), args);
+    AdminRun r;
+    if (!p.waitForStarted(10000))
+        return r;
+    if (stopAfterMs >= 0 && !p.waitForFinished(stopAfterMs)) {
+        ::kill(pid_t(p.processId()), stopSignal);
+        r.finished = false;
+    }
+    p.waitForFinished(120000);
+    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
 class AdminRecipes : public ::testing::TestWithParam<Engine>
 {
 protected:
@@ -46,94 +85,89 @@ protected:
     {
         app::TCashierLogin::HostName = nullptr;
         app::ResetLoginValues();
-        dropPg();
+        drop(m_place);
+        for (Place& p : m_others)
+            drop(p);
     }
 
     // A new empty place for an installation.
-    void fresh()
+    Place newPlace()
     {
-        dropPg();
-        m_dir = std::make_unique<QTemporaryDir>();
+        Place p;
+        p.dir = std::make_unique<QTemporaryDir>();
         if (GetParam() == Engine::SQLite) {
-            m_base = {};
-            m_base.engine = Engine::SQLite;
-            m_base.dataFolder = m_dir->filePath(QStringLiteral("data"));
-            m_where = {QStringLiteral("--data"), m_base.dataFolder};
-            return;
+            p.base.engine = Engine::SQLite;
+            p.base.dataFolder = p.dir->filePath(QStringLiteral("data"));
+            p.where = {QStringLiteral("--data"), p.base.dataFolder};
+            return p;
         }
         static int n = 0;
-        m_pgDb = QStringLiteral("tavrik_adm%1_%2").arg(QCoreApplication::applicationPid()).arg(++n);
+        p.pgDb = QStringLiteral("tavrik_adm%1_%2").arg(QCoreApplication::applicationPid()).arg(++n);
         db::Connection admin(test::postgresSettings(QStringLiteral("public")));
         admin.open();
-        admin.execute(QStringLiteral("CREATE DATABASE ") + m_pgDb);
-        m_base = test::postgresSettings(QString());
-        m_base.pgDatabase = m_pgDb;
-        m_where = {QStringLiteral("--engine"), QStringLiteral("postgresql"),
-                   QStringLiteral("--database"), m_pgDb};
-        if (!m_base.host.isEmpty())
-            m_where << QStringLiteral("--host") << m_base.host;
-        m_where << QStringLiteral("--port") << QString::number(m_base.port);
-        if (!m_base.user.isEmpty())
-            m_where << QStringLiteral("--user") << m_base.user;
+        admin.execute(QStringLiteral("CREATE DATABASE ") + p.pgDb);
+        p.base = test::postgresSettings(QString());
+        p.base.pgDatabase = p.pgDb;
+        p.where = {QStringLiteral("--engine"), QStringLiteral("postgresql"),
+                   QStringLiteral("--database"), p.pgDb};
+        if (!p.base.host.isEmpty())
+            p.where << QStringLiteral("--host") << p.base.host;
+        p.where << QStringLiteral("--port") << QString::number(p.base.port);
+        if (!p.base.user.isEmpty())
+            p.where << QStringLiteral("--user") << p.base.user;
+        return p;
     }
-    void dropPg()
+    void drop(Place& p)
     {
-        if (m_pgDb.isEmpty())
-            return;
-        db::Connection admin(test::postgresSettings(QStringLiteral("public")));
-        admin.open();
-        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_pgDb +
-                      QStringLiteral(" WITH (FORCE)"));
-        m_pgDb.clear();
+        if (!p.pgDb.isEmpty()) {
+            db::Connection admin(test::postgresSettings(QStringLiteral("public")));
+            admin.open();
+            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + p.pgDb +
+                          QStringLiteral(" WITH (FORCE)"));
+            p.pgDb.clear();
+        }
+        p.dir.reset();
+    }
+    void fresh()
+    {
+        drop(m_place);
+        m_place = newPlace();
     }
 
-    // Runs tavrik-admin; with stopAfterMs >= 0 sends `signal` after that long.
     AdminRun admin(QStringList args, int stopAfterMs = -1, int stopSignal = SIGKILL)
     {
-        args << m_where;
-        QProcess p;
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("TAVRIK_CASHIER_PASSWORD"), QStringLiteral("ali-pw-7"));
-        if (!m_base.password.isEmpty())
-            e.insert(QStringLiteral("TAVRIK_DB_PASSWORD"), m_base.password);
-        p.setProcessEnvironment(e);
-        p.start(QStringLiteral(TAVRIK_ADMIN_PATH), args);
-        AdminRun r;
-        if (!p.waitForStarted(10000))
-            return r;
-        if (stopAfterMs >= 0 && !p.waitForFinished(stopAfterMs)) {
-            ::kill(pid_t(p.processId()), stopSignal);
-            r.finished = false;
-        }
-        p.waitForFinished(120000);
-        r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return adminAt(m_place, std::move(args), stopAfterMs, stopSignal);
     }
-    database::Installer installer() const { return database::Installer(m_base); }
-    QString activeYear()
+    static database::Installer installer(const Place& p) { return database::Installer(p.base); }
+    QString activeYear(const Place& p)
     {
-        db::Connection m(installer().settingsFor(database::kMasterDb, database::Area::Master));
+        db::Connection m(installer(p).settingsFor(database::kMasterDb, database::Area::Master));
         m.open();
         return db::Query::scalar(m, QStringLiteral("SELECT y.Year_DbNAme FROM Active_Year a JOIN "
                                                    "Years y ON y.Co_Id = a.Co_Id AND y.Year_Id = "
                                                    "a.A_Year"))
             .toString();
     }
-    // The whole login of a cashier at the demo station.
-    app::TCashierLogin::Step login(const QString& user, const QString& password)
+    // The whole login of a cashier at the station of a host.
+    app::TCashierLogin::Step login(const QString& host, const QString& user,
+                                   const QString& password)
     {
+        return loginAt(m_place, host, user, password);
+    }
+    app::TCashierLogin::Step loginAt(const Place& p, const QString& host, const QString& user,
+                                     const QString& password)
+    {
+        app::TCashierLogin::HostName = [host] { return host; };
         app::ResetLoginValues();
-        db::Connection year(installer().settingsFor(activeYear(), database::Area::CompanyYear));
+        db::Connection year(installer(p).settingsFor(activeYear(p), database::Area::CompanyYear));
         year.open();
         app::TCashierLogin l(year);
         return l.B_VorodClick(user, password).step;
     }
     // Every schema step of its area is in the database.
-    bool whole(const QString& yearDb)
+    bool whole(const Place& p, const QString& yearDb)
     {
-        const database::Installer i = installer();
+        const database::Installer i = installer(p);
         if (!i.exists(yearDb) || i.exists(database::Installer::buildingName(yearDb)))
             return false;
         db::Connection y(i.settingsFor(yearDb, database::Area::CompanyYear));
@@ -143,10 +177,8 @@ protected:
                int(steps.size());
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    db::ConnectionSettings m_base;
-    QStringList m_where;
-    QString m_pgDb;
+    Place m_place;
+    std::vector<Place> m_others; // the places of runs that went side by side
     test::ScriptedAnswerer answers;
 };
 
@@ -154,46 +186,43 @@ const QString kStationHost[] = {QStringLiteral("--station-host"), QStringLiteral
 
 } // namespace
 
-TEST_P(AdminRecipes, ASecondCashierJoinsTodaysShiftAndLogsIn)
+TEST_P(AdminRecipes, TheReadmesNewStationAndCashierEndInALogin)
 {
+    const QList<QStringList> recipe =
+        test::ReadmeAdminCommands(test::ReadmePath(), test::kNewStationRecipe);
+    ASSERT_GE(recipe.size(), 5) << "no set-up sequence in " << test::ReadmePath().toStdString();
+    ASSERT_EQ(recipe.last().value(0), QStringLiteral("join-shift"));
     AdminRun r = admin({QStringLiteral("demo"), kStationHost[0], kStationHost[1]});
     ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-    r = admin({QStringLiteral("add-cashier-group"), QStringLiteral("--id"), QStringLiteral("2"),
-               QStringLiteral("--name"), QStringLiteral("صندوقداران"),
-               QStringLiteral("--capability"), QString(20, u'1'), QStringLiteral("--accessibility"),
-               QStringLiteral("11")});
-    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-    r = admin({QStringLiteral("add-cashier"), QStringLiteral("--code"), QStringLiteral("07"),
-               QStringLiteral("--name"), QStringLiteral("علی"), QStringLiteral("--family"),
-               QStringLiteral("رضایی"), QStringLiteral("--login-name"), QStringLiteral("ali"),
-               QStringLiteral("--group"), QStringLiteral("2"), QStringLiteral("--account"),
-               QStringLiteral("1104"), QStringLiteral("--shortage-account"),
-               QStringLiteral("6104")});
-    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-
-    // not in a shift yet
-    EXPECT_NE(login(QStringLiteral("ali"), QStringLiteral("ali-pw-7")),
-              app::TCashierLogin::Step::Success);
-    EXPECT_TRUE(answers.texts().contains(app::LoginTexts::NotInWorkShift))
-        << answers.texts().join(u'|').toStdString();
-
-    r = admin({QStringLiteral("join-shift"), QStringLiteral("--code"), QStringLiteral("07"),
-               QStringLiteral("--station"), QStringLiteral("01")});
-    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.startsWith(QStringLiteral("cashier 07 works at station 01")))
+    for (const QStringList& command : recipe) {
+        if (&command == &recipe.last()) {
+            // Before the last step the cashier works only in the new schedule, which the
+            // demo's all-day schedule, found first, shadows.
+            EXPECT_NE(
+                login(QStringLiteral("till-2"), QStringLiteral("ali"), QStringLiteral("ali-pw-7")),
+                app::TCashierLogin::Step::Success);
+            EXPECT_TRUE(answers.texts().contains(app::LoginTexts::NotInWorkShift))
+                << answers.texts().join(u'|').toStdString();
+            answers.clear();
+        }
+        r = admin(command);
+        ASSERT_EQ(r.exit, 0) << command.join(u' ').toStdString() << ": " << r.err.toStdString();
+    }
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("cashier 07 works at station 02")))
         << r.out.toStdString();
-    answers.clear();
-    EXPECT_EQ(login(QStringLiteral("ali"), QStringLiteral("ali-pw-7")),
+    EXPECT_EQ(login(QStringLiteral("till-2"), QStringLiteral("ali"), QStringLiteral("ali-pw-7")),
               app::TCashierLogin::Step::Success)
         << answers.texts().join(u'|').toStdString();
-    // a second join changes nothing; a station nobody works at today has no shift to join
-    r = admin({QStringLiteral("join-shift"), QStringLiteral("--code"), QStringLiteral("07"),
-               QStringLiteral("--station"), QStringLiteral("01")});
+    EXPECT_EQ(app::ActiveCashCode, QStringLiteral("02"));
+    EXPECT_TRUE(app::P1_IsActive);
+    EXPECT_EQ(app::P1_FileName, QStringLiteral("Factor_Retail.fr3"));
+    // a second join changes nothing; a station that is not there cannot be joined
+    r = admin(recipe.last());
     EXPECT_EQ(r.exit, 0) << r.err.toStdString();
     r = admin({QStringLiteral("join-shift"), QStringLiteral("--code"), QStringLiteral("07"),
                QStringLiteral("--station"), QStringLiteral("99")});
     EXPECT_NE(r.exit, 0);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("no shift is open at station 99")))
+    EXPECT_TRUE(r.err.contains(QStringLiteral("the station 99 does not exist")))
         << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
 }
@@ -221,33 +250,71 @@ TEST_P(AdminRecipes, AnInterruptedDemoOrCreateYearIsCompletedByTheNextRun)
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
     const int stopSignals[] = {SIGINT, SIGTERM, SIGKILL};
+    // Thirty trials, the even ones stopping a demo on a place of its own, the odd ones a
+    // create-year on the place the demo before it completed. The pairs go in three lanes side
+    // by side (each lane's runs in order); what the runs left is checked afterwards, here.
+    constexpr int kTrials = 30;
+    constexpr int kLanes = 3;
+    struct Trial
+    {
+        int stopAfterMs = 0;
+        int signal = SIGKILL;
+        AdminRun stopped, completed;
+    };
+    std::vector<Trial> trials(kTrials);
+    m_others.resize(kTrials / 2);
+    for (int trial = 0; trial < kTrials; ++trial) {
+        Trial& t = trials[size_t(trial)];
+        t.signal = stopSignals[trial % 3];
+        t.stopAfterMs = int(random.bounded((trial % 2 == 0 ? demoMs : yearMs) * 4 / 5 + 1));
+        if (trial % 2 == 0)
+            m_others[size_t(trial / 2)] = newPlace();
+    }
+    const auto lane = [&](int firstPair) {
+        for (int pair = firstPair; pair < kTrials / 2; pair += kLanes) {
+            const Place& place = m_others[size_t(pair)];
+            Trial& d = trials[size_t(2 * pair)];
+            const QStringList demo = {QStringLiteral("demo"), kStationHost[0], kStationHost[1]};
+            d.stopped = adminAt(place, demo, d.stopAfterMs, d.signal);
+            d.completed = adminAt(place, demo);
+            Trial& y = trials[size_t(2 * pair + 1)];
+            const QStringList year = {QStringLiteral("create-year"),
+                                      QStringLiteral("Extra_%1").arg(2 * pair + 1)};
+            y.stopped = adminAt(place, year, y.stopAfterMs, y.signal);
+            y.completed = adminAt(place, year);
+        }
+    };
+    {
+        // Threads of Qt's own, so that each lane's QProcess has its event dispatcher.
+        std::vector<std::unique_ptr<QThread>> lanes;
+        for (int l = 0; l < kLanes; ++l)
+            lanes.emplace_back(QThread::create(lane, l));
+        for (auto& l : lanes)
+            l->start();
+        for (auto& l : lanes)
+            l->wait();
+    }
+
     int stopped = 0;
-    // Thirty trials, the even ones stopping a demo, the odd ones a create-year.
-    for (int trial = 0; trial < 30; ++trial) {
+    for (int trial = 0; trial < kTrials; ++trial) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << ", trial " << trial);
-        const int sig = stopSignals[trial % 3];
+        const Trial& t = trials[size_t(trial)];
+        stopped += t.stopped.finished ? 0 : 1;
+        const Place& place = m_others[size_t(trial / 2)];
         if (trial % 2 == 0) {
-            fresh();
-            r = admin({QStringLiteral("demo"), kStationHost[0], kStationHost[1]},
-                      int(random.bounded(demoMs * 4 / 5 + 1)), sig);
-            stopped += r.finished ? 0 : 1;
-            r = admin({QStringLiteral("demo"), kStationHost[0], kStationHost[1]});
-            ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+            ASSERT_EQ(t.completed.exit, 0) << t.completed.err.toStdString();
             answers.clear();
-            ASSERT_EQ(login(QStringLiteral("demo"), QStringLiteral("demo")),
-                      app::TCashierLogin::Step::Success)
+            ASSERT_EQ(
+                loginAt(place, kStationHost[1], QStringLiteral("demo"), QStringLiteral("demo")),
+                app::TCashierLogin::Step::Success)
                 << answers.texts().join(u'|').toStdString();
-            ASSERT_TRUE(whole(activeYear()));
+            ASSERT_TRUE(whole(place, activeYear(place)));
             continue;
         }
-        const QString name = QStringLiteral("Extra_%1").arg(trial);
-        r = admin({QStringLiteral("create-year"), name}, int(random.bounded(yearMs * 4 / 5 + 1)),
-                  sig);
-        stopped += r.finished ? 0 : 1;
-        r = admin({QStringLiteral("create-year"), name});
-        EXPECT_TRUE(r.exit == 0 || r.err.contains(QStringLiteral("already exists")))
-            << r.err.toStdString();
-        EXPECT_TRUE(whole(name));
+        EXPECT_TRUE(t.completed.exit == 0 ||
+                    t.completed.err.contains(QStringLiteral("already exists")))
+            << t.completed.err.toStdString();
+        EXPECT_TRUE(whole(place, QStringLiteral("Extra_%1").arg(trial)));
     }
     EXPECT_GT(stopped, 10) << "too few runs were stopped before their end";
 }

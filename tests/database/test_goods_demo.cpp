@@ -35,6 +35,16 @@ protected:
         }
         EXPECT_GT(n, 0);
     }
+    // Every goods' stock total is the sum of its warehouse rows, so that the totals and the
+    // warehouse rows move together with each sale.
+    void expectStockTotalsAgree()
+    {
+        EXPECT_EQ(count("SELECT COUNT(*) FROM KalaId K WHERE K.All_Inventory <> (SELECT "
+                        "COALESCE(SUM(I.Mojodi), 0) FROM Inventory I WHERE I.K_Code = K.K_Code)"),
+                  0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM KalaId WHERE All_Inventory > 0"),
+                  count("SELECT COUNT(*) FROM KalaId"));
+    }
 };
 
 } // namespace
@@ -60,6 +70,12 @@ TEST_P(GoodsDemo, TheDemoShopIsReadyForTheCounter)
             .toString(),
         QStringLiteral("500000000"));
     expectValidBarcodes();
+    expectStockTotalsAgree();
+    // No goods needs a seller on its line, and a scale label can name every weighed goods.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KalaId WHERE Karmozd_Per <> 0"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KalaId WHERE Point_Flag = 1 AND K_CodeFani IN "
+                    "('00006', '00007', '00008')"),
+              3);
 
     // The cashier scans a packed goods item, types a weighed one's user code.
     EXPECT_EQ(lookUp(database::Ean13(QStringLiteral("626000000001"))), QStringLiteral("0001"));
@@ -80,6 +96,7 @@ TEST_P(GoodsDemo, GeneratedGoodsContinueTheirNumbersAndAreFoundByEveryCode)
     EXPECT_EQ(count("SELECT COUNT(*) FROM KalaId"), 17);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Inventory WHERE A_Code = '001'"), 17);
     expectValidBarcodes();
+    expectStockTotalsAgree();
     EXPECT_EQ(lookUp(QStringLiteral("U0000017")), QStringLiteral("G0000017"));
     EXPECT_EQ(lookUp(QStringLiteral("F0000003")), QStringLiteral("G0000003"));
     EXPECT_EQ(lookUp(database::Ean13(QStringLiteral("200000000009"))), QStringLiteral("G0000009"));

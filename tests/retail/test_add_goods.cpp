@@ -2,6 +2,7 @@
 // without a quantity, repeated codes, weight barcodes, the stock and price refusals, baskets
 // with a goods missing from the warehouse, scale receipts and the seller of a line.
 #include "app/ErrorLog.h"
+#include "common/ConversionError.h"
 #include "retail/AddGoods.h"
 #include "tests/retail/RetailFixture.h"
 #include "tests/retail/RetailValues.h"
@@ -89,7 +90,6 @@ TEST_P(AddGoodsDb, ScannedCodesMakeOrGrowLines)
          {"6260000000019", "6260000000019"},
          {{"0001", "1"}, {"0001", "1"}}},
         {"a weight barcode, twice", false, {"2112345012505", "2112345005000"}, {{"0002", "1.75"}}},
-        {"a quantity that is no number adds nothing", false, {"6260000000019#x"}, {}},
         {"nor does a negative one", false, {"6260000000019#-2"}, {}},
     };
     for (WorkingInvoiceStore* store : stores()) {
@@ -109,6 +109,26 @@ TEST_P(AddGoodsDb, ScannedCodesMakeOrGrowLines)
             }
             EXPECT_EQ(answers.texts().size(), c.lines.empty() ? 1 : 0);
         }
+    }
+}
+
+// A quantity after "#" that is no number is an error for the application's handler, and a
+// database error of the lookup is that error, not "goods not found"; neither adds a line.
+TEST_P(AddGoodsDb, ErrorsOfTheCodeAreNotRefusals)
+{
+    for (WorkingInvoiceStore* store : stores()) {
+        SCOPED_TRACE(store->isLocal() ? "local" : "server");
+        test::ScriptedAnswerer answers;
+        LineContext ctx = context(store);
+        m_settings.layouts = scales();
+        GoodsAdder adder(ctx, m_settings);
+        adder.A_Code = QStringLiteral("001");
+        EXPECT_THROW(scan(adder, ctx, {QStringLiteral("6260000000019#x")}), ConversionError);
+        exec(year(), "ALTER TABLE Inventory RENAME TO Inventory_Gone");
+        EXPECT_THROW(scan(adder, ctx, {QStringLiteral("6260000000019")}), GoodsLookupError);
+        exec(year(), "ALTER TABLE Inventory_Gone RENAME TO Inventory");
+        EXPECT_TRUE(ctx.store->lines(ctx.id).isEmpty());
+        EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(u'|').toStdString();
     }
 }
 

@@ -66,30 +66,76 @@ TEST(ReducedScanBox, ReadsWhatItDoesNotKnowAsAGoodsCode)
     EXPECT_EQ(ClassifyScanKey(u'a', false, false, reduced), ScanKeyAction::SearchByName);
 }
 
-TEST(CorrectionTotals, RuleDiscountRoundsHalfToEvenAndPercentagesAreExact)
+TEST(CorrectionTotals, TheCorrectionRoundsUpwardWhereTheSaleCounterRoundsHalfToEven)
 {
-    DiscountRule rule;
-    rule.DisCount_ID = QStringLiteral("1");
-    rule.Dis_KindOfKala = QStringLiteral("A");
-    rule.Dis_FreeKind = 1;
-    rule.Dis_FreeQt = Currency::fromRials(10);
-    EXPECT_EQ(
-        CorrectionRuleDiscount(rule, true, Currency::fromRials(1000), Currency::fromRials(90)),
-        Currency::fromRials(109));
-    // 108.5 goes to the even whole rial; the sale counter's rounding gives 109.
-    EXPECT_EQ(CorrectionRuleDiscount(rule, true, Currency::fromRials(1085), Currency()),
-              Currency::fromRials(108));
-    EXPECT_EQ(CorrectionRuleDiscount(rule, false, Currency::fromRials(1000), Currency()),
-              Currency());
-    rule.Dis_FreeKind = 0;
-    rule.Dis_FreeQt = *Currency::parse(u"250.5");
-    EXPECT_EQ(CorrectionRuleDiscount(rule, true, Currency::fromRials(1000), Currency()),
-              Currency::fromRials(250));
-    rule.Dis_FreeKind = 2;
-    EXPECT_EQ(CorrectionRuleDiscount(rule, true, Currency::fromRials(1000), Currency()),
-              Currency());
-    EXPECT_EQ(ExactPercentOf(Currency::fromRials(1001), Currency::fromRials(5)),
-              *Currency::parse(u"50.05"));
+    auto m = [](const char* s) { return *Currency::parse(QString::fromLatin1(s)); };
+    // The kind "A" rule's discount: free kind, its value, the goods sum and tax, lines.
+    struct RuleCase
+    {
+        int freeKind;
+        const char *value, *sumPrice, *sumTax;
+        bool hasLines;
+        const char* discount;
+    } rules[] = {
+        {1, "10", "1000", "90", true, "109"},   // exact
+        {1, "10", "1085", "0", true, "109"},    // 108.5 upward (half to even would give 108)
+        {1, "10", "1081", "0", true, "109"},    // 108.1 upward
+        {1, "10", "1080", "0", true, "108"},    // whole: unchanged
+        {1, "10", "1000", "0", false, "0"},     // no lines
+        {0, "250.5", "1000", "0", true, "251"}, // an amount upward (half to even: 250)
+        {0, "250", "1000", "0", true, "250"},
+        {2, "10", "1000", "0", true, "0"}, // another free kind
+    };
+    for (const RuleCase& c : rules) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 %2 of %3").arg(c.freeKind).arg(c.value, c.sumPrice).toStdString());
+        DiscountRule rule;
+        rule.DisCount_ID = QStringLiteral("1");
+        rule.Dis_KindOfKala = QStringLiteral("A");
+        rule.Dis_FreeKind = c.freeKind;
+        rule.Dis_FreeQt = m(c.value);
+        EXPECT_EQ(CorrectionRuleDiscount(rule, c.hasLines, m(c.sumPrice), m(c.sumTax)),
+                  m(c.discount));
+    }
+    // Percentage items are kept to the ten-thousandth, the last place upward.
+    struct PercentCase
+    {
+        const char *base, *percent, *amount;
+    } percents[] = {
+        {"1001", "5", "50.05"},
+        {"1000", "5", "50"},
+        {"0.0003", "50", "0.0002"}, // 0.00015 upward
+        {"-0.0003", "50", "-0.0001"},
+    };
+    for (const PercentCase& c : percents) {
+        SCOPED_TRACE(c.base);
+        EXPECT_EQ(ExactPercentOf(m(c.base), m(c.percent)), m(c.amount));
+    }
+    // A counted line's new quantity by the shorthand: the correction copy's process rounding
+    // and the sale window's halves to even; weighed lines keep their decimals.
+    struct QuantityCase
+    {
+        char sign;
+        const char *n, *old;
+        bool weighed;
+        const char *correction, *sale; // nullptr: refused
+    } quantities[] = {
+        {'+', "2.5", "1", false, "3", "2"},       {'+', "3.5", "1", false, "4", "4"},
+        {'+', "2.1", "1", false, "3", "2"},       {'/', "0.4", "3", false, "4", "3"},
+        {'-', "2.5", "3", false, "1", nullptr},   {'-', "2.5", "3", true, "0.5", "0.5"},
+        {'-', "3", "3", false, nullptr, nullptr}, {'+', "2", "9", false, "2", "2"},
+    };
+    for (const QuantityCase& c : quantities) {
+        SCOPED_TRACE(QStringLiteral("%1%2 on %3")
+                         .arg(QChar::fromLatin1(c.sign))
+                         .arg(c.n, c.old)
+                         .toStdString());
+        const QuantityChange change{QChar::fromLatin1(c.sign), q3(c.n)};
+        const auto correction = NewLineQuantity(change, q3(c.old), c.weighed, ProcessRounding);
+        const auto sale = NewLineQuantity(change, q3(c.old), c.weighed);
+        EXPECT_EQ(correction, c.correction ? std::optional(q3(c.correction)) : std::nullopt);
+        EXPECT_EQ(sale, c.sale ? std::optional(q3(c.sale)) : std::nullopt);
+    }
 }
 
 class CorrectionLinesDb : public test::RetailDbTest
@@ -180,7 +226,8 @@ TEST_P(CorrectionLinesDb, TheQuantityShorthandChangesTheCurrentLine)
         {"0001", "3", "+90000", "90000", {}},
         {"0001", "3", "+90001", "3", ScanTexts::NotANumber},
         {"0001", "3", "+abc", "3", ScanTexts::NotANumberTypo},
-        {"0001", "3", "/0.4", "3", {}}, // 3.4 rounds to 3 for goods counted by the piece
+        {"0001", "3", "/0.4", "4", {}}, // 3.4 rounds upward for goods counted by the piece
+        {"0001", "3", "+2.5", "3", {}},
         {"0002", "3", "-2.5", "0.5", {}},
     };
     for (const Case& c : cases) {

@@ -6,7 +6,10 @@
 #include "tests/retail/CounterReportsFixture.h"
 
 #include "platform/report/Export.h"
+#include "platform/report/Render.h"
 #include "platform/ui/PagedTableModel.h"
+
+#include <QSet>
 
 using namespace tavrik;
 using namespace tavrik::retail;
@@ -309,6 +312,101 @@ TEST_P(CounterReports, EachReportPrintsToPdfWithItsFigures)
             EXPECT_TRUE(text.contains(e)) << c.name << " lacks " << e.toStdString() << "\n"
                                           << text.toStdString();
     }
+}
+
+TEST_P(CounterReports, TheCashierPrintKeepsEveryTextInItsRowAndTheReturnsOnTheColumns)
+{
+    seedDay();
+    shipTemplates();
+    // A buyer whose name takes several lines in its column.
+    sql("INSERT INTO Accounting_Code (Acc_Code, Acc_Name) VALUES ('2002', 'شرکت بازرگانی "
+        "پخش مواد غذایی ستاره درخشان شمال')");
+    addSale({6, "07", "C01", 0, 64000, 0, 0, 0, 0, "2002", true});
+    WorkSelection s;
+    s.kind = WorkKind::Cashier;
+    s.cashierCode = QString::fromLatin1(kCashier);
+    s.from = day;
+    const WorkPrintTexts texts{QString(), QStringLiteral("رضایی"), dayText(), QString()};
+    ASSERT_TRUE(PrintWork(support, s, texts, 0, false, false))
+        << answers.texts().join(u'|').toStdString();
+    const report::PreparedReport& out = front.lastOutput;
+    ASSERT_FALSE(out.pages.empty());
+
+    // No text reaches out of its box, and no two boxes share ink: nothing is drawn over another
+    // row or another column.
+    std::vector<const report::PreparedItem*> texts_;
+    for (const report::PreparedPage& pg : out.pages)
+        for (const report::PreparedItem& it : pg.items)
+            if (const report::PreparedText* t = it.text(); t && !t->text.isEmpty()) {
+                // A box takes at least one line, however low it is drawn.
+                const double oneLine = report::textHeight(QStringLiteral("x"), *t->style, 1000);
+                EXPECT_LE(report::textHeight(t->text, *t->style, it.rect.width()),
+                          std::max(it.rect.height(), oneLine) + 0.5)
+                    << it.objectName.toStdString() << ": " << t->text.toStdString();
+                texts_.push_back(&it);
+            }
+    for (size_t i = 0; i < texts_.size(); ++i)
+        for (size_t j = i + 1; j < texts_.size(); ++j) {
+            const QRectF both = texts_[i]->rect.intersected(texts_[j]->rect);
+            EXPECT_FALSE(both.width() > 0.5 && both.height() > 0.5)
+                << texts_[i]->objectName.toStdString() << " over "
+                << texts_[j]->objectName.toStdString();
+        }
+    // The long name's row is one row: its other cells are as tall as the name.
+    const report::PreparedItem* name = nullptr;
+    for (const report::PreparedItem* it : texts_)
+        if (it->objectName == u"AccName" && it->text()->text.contains(u"ستاره"))
+            name = it;
+    ASSERT_NE(name, nullptr);
+    EXPECT_GT(name->rect.height(), 30);
+    for (const report::PreparedItem* it : texts_) {
+        if (it->rect.top() == name->rect.top() && it->objectName != u"AccName") {
+            EXPECT_EQ(it->rect.height(), name->rect.height()) << it->objectName.toStdString();
+        }
+    }
+
+    // The returns come under a header of their own, each cell under its caption and on the
+    // edges of the sales columns.
+    const report::PreparedItem* head = out.find(QStringLiteral("BFOTitle"));
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->text()->text, u"برگشت از فروش");
+    QSet<int> edges;
+    for (const char* c :
+         {"CR_Nu", "CNu", "CDate", "CCash", "CAcc", "CPrice", "CTakhfif", "CTax", "CTot"}) {
+        const report::PreparedItem* h = out.find(QString::fromLatin1(c));
+        ASSERT_NE(h, nullptr) << c;
+        edges << qRound(h->rect.left()) << qRound(h->rect.right());
+    }
+    const std::vector<std::pair<const char*, const char*>> cells = {
+        {"NuBFO", "CBNu"},     {"BFO_ShDate", "CBDate"}, {"BCash", "CBCash"},
+        {"BAccName", "CBAcc"}, {"BSumPrice", "CBPrice"}, {"BTakhfif", "CBTakhfif"},
+        {"BSumTax", "CBTax"},  {"BTotPrice", "CBTot"}};
+    for (const auto& [cell, caption] : cells) {
+        const report::PreparedItem* c = out.find(QString::fromLatin1(cell));
+        const report::PreparedItem* h = out.find(QString::fromLatin1(caption));
+        ASSERT_TRUE(c && h) << cell;
+        EXPECT_EQ(c->rect.left(), h->rect.left()) << cell;
+        EXPECT_EQ(c->rect.width(), h->rect.width()) << cell;
+        EXPECT_GT(c->rect.top(), h->rect.top()) << cell;
+        EXPECT_TRUE(edges.contains(qRound(c->rect.left())) &&
+                    edges.contains(qRound(c->rect.right())))
+            << cell;
+    }
+    EXPECT_EQ(out.find(QStringLiteral("BCash"))->text()->text, u"C01");
+
+    // And the PDF says it: the name whole, the returns' header, the label beside the day.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("cashier.pdf"));
+    report::exportPdf(out, pdf);
+    const QString text = test::pdfText(pdf).simplified();
+    for (const char* word : {"ستاره", "درخشان", "شمال", "برگشت از فروش", "64,000"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << "\n" << text.toStdString();
+    const report::PreparedItem* label = out.find(QStringLiteral("LblDate"));
+    const report::PreparedItem* date = out.find(QStringLiteral("MDate"));
+    ASSERT_TRUE(label && date);
+    EXPECT_EQ(label->rect.top(), date->rect.top());
+    EXPECT_NEAR(label->rect.left(), date->rect.right(), 0.5);
+    EXPECT_EQ(date->text()->text, dayText());
 }
 
 TEST_P(CounterReports, NothingToPrintAndAMissingTemplateAreSaid)

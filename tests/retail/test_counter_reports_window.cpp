@@ -12,6 +12,8 @@
 #include "tests/retail/CounterReportsFixture.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,6 +92,34 @@ TEST_P(CounterReportWindows, DailyReportComputesAtOnceNarrowsByPaidStateAndPrint
     key(&w, Qt::Key_P, Qt::ControlModifier);
     ASSERT_EQ(front.prints.size(), 1u) << answers.texts().join(u'|').toStdString();
     EXPECT_TRUE(front.lastOutput.texts().join(u'\n').contains(QStringLiteral("1,580,000")));
+}
+
+TEST_P(CounterReportWindows, TheDayIsTypedAsItsDigitsInEachKindOfDigits)
+{
+    QString digits = dayText();
+    digits.remove(u'/');
+    QString persian, arabic;
+    for (QChar c : digits) {
+        persian += QChar(0x06F0 + (c.unicode() - u'0'));
+        arabic += QChar(0x0660 + (c.unicode() - u'0'));
+    }
+    for (const QString& typed : {digits, persian, arabic}) {
+        TFRep_FDaily w(nullptr, year(), &support);
+        w.show();
+        pick(w.L_Cashier, kCashier);
+        pick(w.L_Cash, kStation); // computes for today, which has no sale
+        EXPECT_EQ(rows(w.cxGrid1), 0);
+        w.E_date->setFocus();
+        w.E_date->selectAll();
+        // As a keyboard with a Persian layout sends them: the key code of the place, the text.
+        for (QChar c : typed) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(w.E_date, &press);
+        }
+        EXPECT_EQ(w.E_date->text(), dayText()) << typed.toStdString();
+        QTest::keyClick(w.E_date, Qt::Key_Return);
+        EXPECT_EQ(rows(w.cxGrid1), 2) << typed.toStdString();
+    }
 }
 
 TEST_P(CounterReportWindows, TheBoxesAreCheckedInOrderBeforeComputing)

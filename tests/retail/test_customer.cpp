@@ -8,6 +8,7 @@
 #include "app/ErrorLog.h"
 #include "app/LoginValues.h"
 #include "app/Options.h"
+#include "database/procedures/retail_issue.h"
 #include "retail/InvoiceCustomer.h"
 #include "retail/ui/CustomerStrip.h"
 #include "retail/ui/UDraftGuys_NE.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTest>
 
 using namespace tavrik;
@@ -413,7 +415,7 @@ TEST_P(CustomerDb, TheSaleWindowsPickerRepricesTheInvoiceShown)
         const auto payable = [&] {
             return w->findChild<QLineEdit*>(QStringLiteral("cxTotPrice"))->text();
         };
-        EXPECT_EQ(payable(), QStringLiteral("11,000"));
+        EXPECT_EQ(payable(), QStringLiteral("11,000ريال"));
         QTest::keyClick(scan, Qt::Key_F1);
         auto* picker = w->findChild<ui::PartyPicker*>();
         ASSERT_TRUE(picker);
@@ -422,12 +424,30 @@ TEST_P(CustomerDb, TheSaleWindowsPickerRepricesTheInvoiceShown)
         QTest::keyClick(picker->Ed_Search, Qt::Key_Return);
         EXPECT_EQ(w->Customer.party.GuyCodeTarafHesab, QStringLiteral("2"));
         EXPECT_EQ(w->customerStrip()->Lb_GOrgName->text(), QStringLiteral("جناب آقای رضا"));
-        EXPECT_EQ(payable(), QStringLiteral("9,900")); // 9,000 with 9 % tax and 1 % duty
+        EXPECT_EQ(payable(), QStringLiteral("9,900ريال")); // 9,000 with 9 % tax and 1 % duty
         answers.answerMessage(mrYes);
         w->close();
     }
 }
 
 } // namespace
+
+// Each box of the customer strip takes no more than its column of the issued invoice holds;
+// the address memo takes back what is pasted beyond it.
+TEST(CustomerStripBoxes, EachBoxTakesWhatItsColumnHolds)
+{
+    ui::CustomerStrip strip(nullptr);
+    const std::pair<QLineEdit*, const char*> boxes[] = {{strip.Lb_GOrgName, "B_Name"},
+                                                        {strip.Lb_GMobile, "B_Mobile"},
+                                                        {strip.Lb_GTel, "B_Tel"},
+                                                        {strip.Lb_NationalCode, "B_NationalCode"}};
+    for (const auto& [box, column] : boxes) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(box->maxLength(), database::BuyerColumnWidth(column));
+    }
+    strip.Lb_GAdd->setReadOnly(false);
+    strip.Lb_GAdd->setPlainText(QString(300, u'آ'));
+    EXPECT_EQ(strip.Lb_GAdd->toPlainText().size(), database::BuyerColumnWidth("B_Addr"));
+}
 
 TAVRIK_INSTANTIATE_DB_TEST(CustomerDb);

@@ -200,6 +200,45 @@ TEST_P(Issue, RefusalsAnswerTheirCodeAndLeaveTheInvoiceForAnotherAttempt)
     }
 }
 
+// A buyer's text longer than its column of the invoice is refused with a message on both
+// engines (SQLite would store it whole, PostgreSQL would fail on it); one at the width is taken.
+TEST_P(Issue, ABuyerTextLongerThanItsColumnIsRefused)
+{
+    const struct
+    {
+        const char* what;
+        QString IssueCustomer::*field;
+        const char* column;
+    } cases[] = {{"address", &IssueCustomer::addr, "B_Addr"},
+                 {"name", &IssueCustomer::name, "B_Name"},
+                 {"phone", &IssueCustomer::tel, "B_Tel"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int width = database::BuyerColumnWidth(c.column);
+        ASSERT_GT(width, 0);
+        for (const int length : {width + 1, width}) {
+            year().begin(false);
+            const qint64 id = invoice(*serverStore, {{"0001", "2", "720000"}});
+            auto is = issuer(*serverStore, id);
+            is->NewTempPaymentHeader();
+            ASSERT_TRUE(is->AddAutoCashPayment());
+            is->UpdateTempPaymentHeader();
+            is->customer.*(c.field) = QString(length, u'ب');
+            test::ScriptedAnswerer answers;
+            const bool issued = is->IssueInvoice(false);
+            if (length > width) {
+                EXPECT_FALSE(issued);
+                EXPECT_EQ(answers.texts().value(0),
+                          IssueRefusalText(database::IssueAnswer::BuyerTextTooLong));
+                EXPECT_EQ(count("SELECT COUNT(*) FROM H_Retail"), 0);
+            } else {
+                EXPECT_TRUE(issued) << qPrintable(answers.texts().join(u'|'));
+            }
+            year().rollback();
+        }
+    }
+}
+
 TEST_P(Issue, ANamedCustomerBuysOnCreditWithoutAnyPayment)
 {
     const qint64 id = invoice(*serverStore, {{"0002", "1", "500000"}});
@@ -442,11 +481,32 @@ TEST(ShortGoods, MaterialNeedRoundsAsTheFormulaSays)
         {"0.25", "3", "1", true, "0.75"}, // weighed: kept
         {"1", "1", "10", false, "1"},     // 0.1 rounds to 0, taken as 1
         {"7", "4", "2", false, "14"},
+        {"100000000", "100000", "3", false, "3333333333333"}, // a large formula stays exact
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
         auto q = [](const char* s) { return *Quantity::parse(QString::fromLatin1(s)); };
         EXPECT_EQ(MaterialNeed(q(c.rate), q(c.shortfall), q(c.yield), c.weighed), q(c.need));
+    }
+}
+
+TEST(ShortGoods, TheProductPriceIsTheMaterialsOverTheQuantityMadeUpward)
+{
+    struct Case
+    {
+        const char *materials, *made, *price;
+    } cases[] = {
+        {"1000", "3", "333.3334"},
+        {"1000", "4", "250"},
+        {"0", "2", "0"},
+        {"1000", "0", "0"},
+        {"999999999999", "0.001", "999999999999000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.materials);
+        EXPECT_EQ(ProductUnitPrice(*Currency::parse(QString::fromLatin1(c.materials)),
+                                   *Quantity::parse(QString::fromLatin1(c.made))),
+                  *Currency::parse(QString::fromLatin1(c.price)));
     }
 }
 

@@ -2,9 +2,12 @@
 // the database a quantity change under the discount rules and a goods added by its code.
 #include "app/ErrorLog.h"
 #include "app/SaleRules.h"
+#include "retail/AddGoods.h"
+#include "retail/InvoiceTotals.h"
 #include "retail/LineEdit.h"
 #include "tests/retail/RetailFixture.h"
 #include "tests/retail/RetailValues.h"
+#include "tests/support/ScriptedAnswerer.h"
 
 using namespace tavrik;
 using namespace tavrik::retail;
@@ -170,6 +173,105 @@ TEST_P(LineEditDb, GoodsWithSerialsRefuseTheShorthand)
     EXPECT_EQ(ChangeLineQuantity(ctx, *row, *ParseQuantityChange(QStringLiteral("+2"))),
               QuantityResult::Tracked);
     EXPECT_EQ(serverStore->line(ctx.id, *row)->K_Qty1, q3("1"));
+}
+
+TEST_P(LineEditDb, TheLineEditShowsTheLineAndWritesTheDialogsValuesWithTheTotals)
+{
+    for (WorkingInvoiceStore* store : {localStore.get(), serverStore.get()}) {
+        SCOPED_TRACE(store->isLocal() ? "local" : "server");
+        LineContext ctx = context(store, false);
+        LineValues v;
+        v.A_Code = QStringLiteral("001");
+        v.K_Code = QStringLiteral("0001");
+        v.K_Name1 = QStringLiteral("شیر");
+        v.Price = Currency::fromRials(1950000);
+        v.K_Qty1 = q3("2");
+        v.Takhfif = Currency::fromRials(500);
+        v.K_Desc = QStringLiteral("P12");
+        const qint64 row = store->insertLine(ctx.id, v);
+        AssighHeadTemp(*store, ctx.id, ctx.rule);
+        int written = 0;
+        const auto refresh = [&](qint64 r) {
+            EXPECT_EQ(r, row);
+            AssighHeadTemp(*store, ctx.id, ctx.rule);
+            ++written;
+        };
+        // The dialog sees the line; a cancel changes nothing.
+        DialogLine seen;
+        auto cancel = [&](const GoodsRow& g, DialogLine& d) {
+            EXPECT_EQ(g.K_Code, QStringLiteral("0001"));
+            EXPECT_EQ(g.Mojodi, q3("100"));
+            seen = d;
+            return false;
+        };
+        EXPECT_EQ(EditLine(ctx, row, cancel, refresh), LineEditResult::Cancelled);
+        EXPECT_EQ(seen.quantity, q3("2"));
+        EXPECT_EQ(seen.packing, SP_Kala);
+        EXPECT_EQ(seen.price, Currency::fromRials(1950000));
+        EXPECT_EQ(seen.discount, Currency::fromRials(500));
+        EXPECT_EQ(seen.RecordId, 0); // no tracked rows hang on the line
+        EXPECT_EQ(seen.desc, store->isLocal() ? QString() : QStringLiteral("P12"));
+        EXPECT_EQ(written, 0);
+
+        // OK with 3 pieces at 485,000 less 1,000: the line and the header follow.
+        auto ok = [](const GoodsRow&, DialogLine& d) {
+            d.quantity = q3("3");
+            d.price = Currency::fromRials(485000);
+            d.discount = Currency::fromRials(1000);
+            d.desc = QStringLiteral("P7");
+            return true;
+        };
+        EXPECT_EQ(EditLine(ctx, row, ok, refresh), LineEditResult::Changed);
+        EXPECT_EQ(written, 1);
+        const auto line = store->line(ctx.id, row);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->K_Qty1, q3("3"));
+        EXPECT_EQ(line->K_Qty2, q3("0.25"));
+        EXPECT_EQ(line->Price, Currency::fromRials(485000));
+        EXPECT_EQ(line->Takhfif, Currency::fromRials(1000));
+        EXPECT_EQ(line->Sum_Price, Currency::fromRials(1455000));
+        // The local copy keeps its description; the server's takes the dialog's.
+        if (!store->isLocal()) {
+            EXPECT_EQ(line->K_Desc, QStringLiteral("P7"));
+        }
+        const auto h = store->header(ctx.id);
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->Items, 1);
+        EXPECT_EQ(h->Sum_Price, Currency::fromRials(1455000));
+        EXPECT_EQ(h->Sum_Takhfif, Currency::fromRials(1000));
+
+        // Packs of 12: 2 packs are 24 pieces.
+        auto packs = [](const GoodsRow&, DialogLine& d) {
+            d.quantity = q3("2");
+            d.packing = SP_Pack;
+            return true;
+        };
+        EXPECT_EQ(EditLine(ctx, row, packs, refresh), LineEditResult::Changed);
+        EXPECT_EQ(store->line(ctx.id, row)->K_Qty1, q3("24"));
+        EXPECT_EQ(store->line(ctx.id, row)->K_Qty2, q3("2"));
+
+        // A dialog that left no packing, a goods gone, a line gone: nothing written.
+        test::ScriptedAnswerer answers;
+        auto none = [](const GoodsRow&, DialogLine& d) {
+            d.packing = SP_None;
+            return true;
+        };
+        EXPECT_EQ(EditLine(ctx, row, none, refresh), LineEditResult::PackingError);
+        EXPECT_EQ(store->line(ctx.id, row)->K_Qty1, q3("24"));
+        exec(year(), "UPDATE KalaId SET Active = 0 WHERE K_Code = '0001'");
+        EXPECT_EQ(EditLine(ctx, row, ok, refresh), LineEditResult::GoodsRemoved);
+        exec(year(), "UPDATE KalaId SET Active = 1 WHERE K_Code = '0001'");
+        auto vanish = [&](const GoodsRow&, DialogLine&) {
+            store->deleteLine(ctx.id, row);
+            return true;
+        };
+        EXPECT_EQ(EditLine(ctx, row, vanish, refresh), LineEditResult::LineVanished);
+        EXPECT_EQ(EditLine(ctx, row, ok, refresh), LineEditResult::NoLine);
+        EXPECT_EQ(answers.texts(),
+                  (QStringList{AddTexts::DialogPackingError, LineTexts::GoodsRemoved,
+                               InvoiceTexts::LineVanished}));
+        EXPECT_EQ(written, 2);
+    }
 }
 
 } // namespace

@@ -232,7 +232,8 @@ TEST_P(Review, TheWindowLooksUpShowsAndRefuses)
 {
     test::ScriptedAnswerer answers;
     auto w = window();
-    EXPECT_EQ(w->Ed_Date->text(), QStringLiteral("1300/00/00"));
+    // Nothing looked up yet: no date; a failed look-up shows the empty date (below).
+    EXPECT_TRUE(w->Ed_Date->text().isEmpty());
     lookUp(*w, rNu3);
     ASSERT_TRUE(w->shownHeader());
     EXPECT_EQ(w->shownHeader()->R_Nu, rNu3);
@@ -251,6 +252,7 @@ TEST_P(Review, TheWindowLooksUpShowsAndRefuses)
     EXPECT_FALSE(w->shownHeader());
     EXPECT_FALSE(w->hasLines());
     EXPECT_EQ(w->Ed_TotPrice->text(), QStringLiteral("0.ريال"));
+    EXPECT_EQ(w->Ed_Date->text(), QStringLiteral("1300/00/00"));
     // Among all invoices it is: a work report of several cashiers asks for them by a property.
     w->setProperty("RZ_All", true);
     EXPECT_TRUE(w->RB_All->isChecked());
@@ -727,6 +729,81 @@ TEST_P(Review, TheAutomaticSaveReplacesEarlierPaymentsWithOneCashRowOrChangesNot
                                          .arg(c.TmpNumber)
                                          .arg(c.TmpFactorVajhID)});
         EXPECT_EQ(voucher, correctionRv);
+    }
+}
+
+// The issued invoice was paid partly with two term cheques: a save that takes the money again
+// without a cheque asks first, and only Yes saves. Cheques taken again in the payment window
+// ask nothing.
+TEST_P(Review, ASaveThatDropsTheInvoicesTermChequesAsksFirst)
+{
+    exec(year(), "DELETE FROM Pos_Vajh");
+    Query(year(), QStringLiteral("INSERT INTO Pos_Vajh (R_Id, PV_kind, PV_Price, PV_DtAcc) VALUES "
+                                 "(:R, 0, 440000, '1101'), (:R, 1, 600000, '1106'), (:R, 1, "
+                                 "400000, '1106')"))
+        .bind(QStringLiteral("R"), rNu1)
+        .exec();
+    auto prepared = [this] {
+        auto c = std::make_unique<RetailCorrection>(year());
+        standIns(*c);
+        c->R_Nu = rNu1;
+        c->numberText = QString::number(rNu1);
+        c->TmpNumber = copyOf(rNu1);
+        db::StoredProc sp(year(), QStringLiteral("New_TmpH_Daryaft_VajhPOS;1"));
+        sp.param(QStringLiteral("TmpHFoID")) = qlonglong(c->TmpNumber);
+        sp.param(QStringLiteral("Ch_Code")) = QStringLiteral("1");
+        sp.param(QStringLiteral("Chr_Code")) = QStringLiteral("7");
+        sp.execProc();
+        c->TmpFactorVajhID = sp.returnValue();
+        c->D_Sandogh = QStringLiteral("1101");
+        c->buyerAcc = QStringLiteral("11030001");
+        c->logActivity = [](int) {};
+        return c;
+    };
+    const QString told = ReviewTexts::ChequesDropped.arg(2).arg(QStringLiteral("1,000,000"));
+    struct Case
+    {
+        bool automatic;
+        bool chequeAgain;
+        int answer; // 0: no question expected
+        bool saved;
+    } cases[] = {
+        {true, false, mrNo, false},  {true, false, mrYes, true}, {false, false, mrCancel, false},
+        {false, false, mrYes, true}, {false, true, 0, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.automatic << k.chequeAgain << k.answer);
+        calls.clear();
+        auto c = prepared();
+        if (k.chequeAgain)
+            Query(year(), QStringLiteral("INSERT INTO TmpDVajh (V_Id, V_kind, V_Price, Dt_Acc) "
+                                         "VALUES (:V, '1', 1000000, '1106')"))
+                .bind(QStringLiteral("V"), qlonglong(c->TmpFactorVajhID))
+                .exec();
+        test::ScriptedAnswerer answers;
+        if (k.answer)
+            answers.answerMessage(k.answer);
+        int voucher = 0;
+        const bool saved = k.automatic ? c->SaveWithAutoCash(money("1440000"), voucher)
+                                       : c->SaveWithPayment({true, {}, {}, {}}, voucher);
+        EXPECT_EQ(saved, k.saved) << answers.texts().join(u'|').toStdString();
+        EXPECT_EQ(calls.size(), k.saved ? 1 : 0);
+        if (k.answer) {
+            ASSERT_FALSE(answers.texts().isEmpty());
+            EXPECT_EQ(answers.texts().at(0),
+                      told + (k.automatic ? ReviewTexts::ChequesDroppedAuto
+                                          : ReviewTexts::ChequesDroppedPaid));
+        } else {
+            EXPECT_FALSE(answers.texts().value(0).startsWith(told));
+        }
+        if (k.automatic && !k.saved) {
+            EXPECT_EQ(Query::scalar(year(),
+                                    QStringLiteral("SELECT COUNT(*) FROM TmpDVajh WHERE V_Id = :V"),
+                                    {{QStringLiteral("V"), Value(qlonglong(c->TmpFactorVajhID))}})
+                          .toInt(),
+                      0)
+                << "nothing was written";
+        }
     }
 }
 

@@ -11,12 +11,14 @@
 #include "common/Clock.h"
 #include "retail/Cards.h"
 #include "retail/IssueInvoice.h"
+#include "retail/ScanBox.h"
 #include "retail/ui/GoodsSearchHook.h"
 #include "retail/ui/URetail.h"
 #include "tests/retail/RetailFixture.h"
 #include "tests/support/ScriptedAnswerer.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -111,12 +113,12 @@ TEST_P(RetailWindowDb, TwoWindowsEachScanAChangeAndCloseInBothStores)
         type(*b, QStringLiteral("۶۲۶۰۰۰۰۰۰۰۰۱۹")); // Persian digits scan the same goods
         type(*a, QStringLiteral("+2"));
         EXPECT_EQ(text(*a, "lblItems"), QStringLiteral("1"));
-        EXPECT_EQ(text(*a, "cxKalasPrice"), QStringLiteral("24,000"));
-        EXPECT_EQ(text(*a, "cxTotPrice"), QStringLiteral("24,000"));
-        EXPECT_EQ(text(*a, "lblFooterTotal"), QStringLiteral("24,000.ريال"));
+        EXPECT_EQ(text(*a, "cxKalasPrice"), QStringLiteral("24,000ريال"));
+        EXPECT_EQ(text(*a, "cxTotPrice"), QStringLiteral("24,000ريال"));
+        EXPECT_EQ(text(*a, "lblFooterTotal"), QStringLiteral("24,000ريال"));
         // The same goods scanned again grows its line.
         EXPECT_EQ(text(*b, "lblItems"), QStringLiteral("1"));
-        EXPECT_EQ(text(*b, "cxTotPrice"), QStringLiteral("24,000"));
+        EXPECT_EQ(text(*b, "cxTotPrice"), QStringLiteral("24,000ريال"));
         EXPECT_EQ(a->findChild<QTableWidget*>(QStringLiteral("cxGrid1"))->item(0, 1)->text(),
                   QStringLiteral("2"));
 
@@ -151,6 +153,23 @@ TEST_P(RetailWindowDb, ScanBoxRefusalsAndTheOneLessButton)
     EXPECT_EQ(answers.texts().last(), ui::RetailTexts::NotANumberTypo);
     type(*w, QStringLiteral("+90001"));
     EXPECT_EQ(answers.texts().last(), ui::RetailTexts::NotANumber);
+    // A quantity after "#" that does not read goes to the application's error handler (logged
+    // and shown); a database error of the lookup is shown as one, not as goods not found.
+    w->findChild<QLineEdit*>(QStringLiteral("Ed_SearchKala"))
+        ->setText(QStringLiteral("6260000000019#x"));
+    answers.answerMessage(mrOk);
+    QTest::keyClick(w->findChild<QLineEdit*>(QStringLiteral("Ed_SearchKala")), Qt::Key_Return);
+    EXPECT_EQ(answers.texts().last(), ScanTexts::NotAFloat.arg(QStringLiteral("x")));
+    QFile log(m_dir.filePath(QStringLiteral("tavrik.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(ScanTexts::NotAFloat.arg(QStringLiteral("x"))))
+        << logged.toStdString();
+    exec(year(), "ALTER TABLE Inventory RENAME TO Inventory_Gone");
+    type(*w, QStringLiteral("6260000000019"));
+    exec(year(), "ALTER TABLE Inventory_Gone RENAME TO Inventory");
+    EXPECT_TRUE(answers.texts().last().startsWith(IssueTexts::InsertDbError))
+        << answers.texts().last().toStdString();
     auto* grid = w->findChild<QTableWidget*>(QStringLiteral("cxGrid1"));
     auto* less = qobject_cast<QPushButton*>(grid->cellWidget(0, 5));
     ASSERT_TRUE(less);
@@ -193,6 +212,11 @@ TEST_P(RetailWindowDb, EachKeyOpensItsWindowOrNothingWhenItsConditionFails)
         {Qt::Key_F6, Qt::NoModifier, false, true, nullptr}, // nothing to issue: the checks stop it
         {Qt::Key_F5, Qt::NoModifier, true, true, "TFSelectTarafHesab"}, // EnableF5 off: as F6
     };
+    // F4's goods-line dialog answers cancel here; its own tests show it.
+    const ui::GoodsLineDialogFunction dialog = ui::GoodsLineDialog();
+    ui::GoodsLineDialog() = [](const ui::GoodsLineRequest&, const GoodsRow&, DialogLine&) {
+        return false;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(QKeySequence(int(c.key) | int(c.mods)).toString().toStdString());
         app::CashierAccessibility = {c.capabilities, true};
@@ -209,6 +233,7 @@ TEST_P(RetailWindowDb, EachKeyOpensItsWindowOrNothingWhenItsConditionFails)
         answers.answerMessage(mrYes);
         w->close();
     }
+    ui::GoodsLineDialog() = dialog;
     // Serial numbers open for a goods that keeps them.
     auto w = window(false);
     type(*w, QStringLiteral("6260000000026"));
@@ -242,8 +267,8 @@ TEST_P(RetailWindowDb, TheRuleOfTheInvoiceShowsItsDiscountBoxOrLineDiscounts)
     EXPECT_TRUE(box(*w)->isVisibleTo(w.get()));
     EXPECT_TRUE(grid(*w)->isColumnHidden(8));
     type(*w, QStringLiteral("6260000000019"));
-    EXPECT_EQ(text(*w, "CxTakhfif"), QStringLiteral("1,200")); // 10 % of 12,000
-    EXPECT_EQ(text(*w, "cxTotPrice"), QStringLiteral("10,800"));
+    EXPECT_EQ(text(*w, "CxTakhfif"), QStringLiteral("1,200ريال")); // 10 % of 12,000
+    EXPECT_EQ(text(*w, "cxTotPrice"), QStringLiteral("10,800ريال"));
     test::ScriptedAnswerer answers;
     answers.answerMessage(mrYes);
     w->close();
@@ -332,3 +357,25 @@ TEST_P(RetailWindowDb, ARecalledInvoiceComesWithItsLinesItsPaymentAndItsCardDedu
 } // namespace
 
 TAVRIK_INSTANTIATE_DB_TEST(RetailWindowDb);
+
+// In the room the main window gives a sale window at 1024x768, the list of codes not found,
+// opened above the lines, takes the lines' room: the keys at the bottom stay in sight.
+TEST_P(RetailWindowDb, AnOpenedPanelKeepsTheBottomRowInSight)
+{
+    auto w = window(false);
+    w->resize(910, 650);
+    auto* panel = w->findChild<QWidget*>(QStringLiteral("PanelNotFound"));
+    ASSERT_TRUE(panel);
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "panel open" : "panel closed");
+        panel->setVisible(open);
+        QApplication::processEvents();
+        ASSERT_LE(w->minimumSizeHint().height(), 650);
+        for (const char* name : {"SodoreAuto", "BtnKeyRecall", "cxTotPrice"}) {
+            auto* b = w->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_TRUE(b) << name;
+            const QRect r(b->mapTo(w.get(), QPoint(0, 0)), b->size());
+            EXPECT_TRUE(w->rect().contains(r)) << name;
+        }
+    }
+}

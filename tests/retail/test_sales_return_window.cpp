@@ -8,6 +8,7 @@
 #include "common/Clock.h"
 #include "common/SolarCalendar.h"
 #include "platform/report/Export.h"
+#include "retail/ui/GoodsSearchHook.h"
 #include "retail/ui/PosBfoLines.h"
 #include "retail/ui/UFPosBfo.h"
 #include "tests/app/report/ReportSupportFixture.h"
@@ -355,6 +356,99 @@ TEST_P(ReturnWindow, TwoReturnsAtOnceAndTheHeadersEnter)
     QTest::keyClick(first->cxLookupAnbar, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), first->linesPanel()->scanBox())
         << "a warehouse is chosen, so Enter goes on to the scan box";
+}
+
+// A return made by scanning alone: the warehouse box is the scan box's warehouse, Ctrl+S
+// issues from every box, F4 in the warehouse box edits the line, and the next return starts
+// with its party (or, for a cashier who may not choose one, with its goods).
+TEST_P(ReturnWindow, AReturnMadeByScanningIssuesFromEveryBox)
+{
+    const GoodsLineDialogFunction dialog = GoodsLineDialog();
+    int dialogs = 0;
+    QString shownWarehouse;
+    GoodsLineDialog() = [&](const GoodsLineRequest& r, const GoodsRow& g, DialogLine&) {
+        ++dialogs;
+        shownWarehouse = r.S_AName;
+        EXPECT_EQ(g.K_Code, QStringLiteral("0001"));
+        return false;
+    };
+    auto w = window();
+    QLineEdit* scan = w->linesPanel()->scanBox();
+    auto scanned = [&](const QString& text) {
+        scan->setFocus();
+        scan->setText(text);
+        QTest::keyClick(scan, Qt::Key_Return);
+    };
+    {
+        test::ScriptedAnswerer answers;
+        scanned(QStringLiteral("6260000000019"));
+        scanned(QStringLiteral("+۳"));
+        EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(u'|').toStdString();
+    }
+    EXPECT_EQ(w->Label16->text(), QStringLiteral("1"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TmpDFactor WHERE K_Code = '0001' AND K_Qty1 = 3"), 1);
+
+    // No warehouse in the box: no warehouse for the scan either.
+    {
+        test::ScriptedAnswerer answers;
+        w->cxLookupAnbar->setCurrentIndex(0);
+        scanned(QStringLiteral("6260000000019"));
+        EXPECT_EQ(answers.texts(), QStringList{ReturnTexts::ChooseWarehouse});
+        w->cxLookupAnbar->hidePopup();
+        w->cxLookupAnbar->setCurrentIndex(w->cxLookupAnbar->findData(QStringLiteral("001")));
+        EXPECT_EQ(w->SelectedAnbarCode, QStringLiteral("001"));
+    }
+
+    // F4 in the warehouse box edits the line instead of opening the box's list.
+    w->cxLookupAnbar->setFocus();
+    QTest::keyClick(w->cxLookupAnbar, Qt::Key_F4);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(shownWarehouse.isEmpty());
+    EXPECT_EQ(shownWarehouse, w->cxLookupAnbar->currentText());
+    GoodsLineDialog() = dialog;
+
+    // Ctrl+S from every box runs the issue: without a party it stops at the party.
+    QWidget* boxes[] = {w->EdTarikh,
+                        w->Edit1,
+                        w->cxLookupAnbar,
+                        w->cxTextEdit2,
+                        w->Label12,
+                        scan,
+                        w->findChild<QWidget*>(QStringLiteral("TvKala"))};
+    for (QWidget* box : boxes) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        test::ScriptedAnswerer answers;
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(answers.texts(), QStringList{ReturnTexts::ChooseParty});
+    }
+    EXPECT_EQ(partyPicks, int(std::size(boxes)));
+
+    party = person5();
+    w->dxButton6->click();
+    {
+        test::ScriptedAnswerer answers;
+        scan->setFocus();
+        QTest::keyClick(scan, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(answers.texts().size(), 1) << answers.texts().join(u'|').toStdString();
+        EXPECT_TRUE(answers.texts().at(0).startsWith(ReturnTexts::Issued));
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM D_BFO WHERE NuBFO = 1 AND K_Code = '0001' AND K_Qty1 = "
+                    "3"),
+              1);
+    EXPECT_EQ(w->focusWidget(), w->dxButton6) << "the next return begins with its party";
+
+    // A cashier who may not choose the party goes on with the goods of the next return.
+    w->dxButton6->setEnabled(false);
+    scanned(QStringLiteral("6260000000019"));
+    w->dxButton6Click();
+    {
+        test::ScriptedAnswerer answers;
+        w->dxButton4->click();
+        ASSERT_EQ(answers.texts().size(), 1) << answers.texts().join(u'|').toStdString();
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM H_BFO"), 2);
+    EXPECT_EQ(w->focusWidget(), scan);
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(ReturnWindow);

@@ -5,13 +5,16 @@
 #include "app/ErrorLog.h"
 #include "app/Options.h"
 #include "platform/db/Query.h"
+#include "retail/ShortGoodsProduction.h"
 #include "retail/ui/UR_SelectKala.h"
 #include "retail/ui/USearchFactor.h"
 #include "retail/ui/USelectPriceKala.h"
 #include "tests/retail/RetailFixture.h"
 #include "tests/support/ScriptedAnswerer.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -75,7 +78,7 @@ TEST_P(ScanWindowDb, PacksCountInMainUnitsAndAnUnpricedGoodsIsRefused)
     EXPECT_EQ(qty->text(), QStringLiteral("2")); // the key switches, it is not typed
     EXPECT_EQ(d->SKala_Packing, SP_Pack);
     EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("cxSumPrice"))->text(),
-              QStringLiteral("24000"));
+              QStringLiteral("24,000"));
     EXPECT_EQ(d->requestedQuantity(), Quantity::fromWhole(24));
     EXPECT_TRUE(d->CheckSelectedKala());
     const auto q = DialogQuantities(d->line(), d->SKala_InBox, true);
@@ -87,6 +90,92 @@ TEST_P(ScanWindowDb, PacksCountInMainUnitsAndAnUnpricedGoodsIsRefused)
     auto unpriced = dialog("0", false);
     EXPECT_FALSE(unpriced->CheckSelectedKala());
     EXPECT_EQ(answers.texts(), QStringList{AddTexts::CheckNotPriced});
+}
+
+TEST_P(ScanWindowDb, AmountsShowWholeWithSeparatorsAndPersianDigitsAreRead)
+{
+    auto d = dialog("1950000", true);
+    auto* price = d->findChild<QLineEdit*>(QStringLiteral("CxUnitPrice"));
+    auto* qty = d->findChild<QLineEdit*>(QStringLiteral("CxQuantity"));
+    auto* total = d->findChild<QLineEdit*>(QStringLiteral("cxSumPrice"));
+    EXPECT_EQ(price->text(), QStringLiteral("1,950,000"));
+    EXPECT_EQ(total->text(), QStringLiteral("1,950,000"));
+    // The box is wide enough for its largest amount, so nothing of it scrolls out of sight.
+    EXPECT_GE(price->width(), price->fontMetrics().horizontalAdvance(u"999,999,999,999"_qs));
+    // Persian digits as a Persian keyboard sends them.
+    auto typePersian = [](QLineEdit* e, const QString& text) {
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(e, &press);
+        }
+    };
+    QApplication::setActiveWindow(d.get());
+    qty->setFocus();
+    qty->selectAll();
+    typePersian(qty, u"۳"_qs);
+    price->setFocus();
+    price->selectAll();
+    typePersian(price, u"۴۸۵۰۰۰"_qs);
+    EXPECT_EQ(total->text(), QStringLiteral("1,455,000"));
+    QTest::keyClick(price, Qt::Key_Tab);
+    EXPECT_EQ(price->text(), QStringLiteral("485,000"));
+    EXPECT_EQ(d->line().price, Currency::fromRials(485000));
+    EXPECT_EQ(d->line().quantity, Quantity::fromWhole(3));
+    struct Case
+    {
+        const char *amount, *text;
+    } cases[] = {{"0", "0"},
+                 {"999", "999"},
+                 {"1000", "1,000"},
+                 {"1234.5", "1,234.5"},
+                 {"-485000", "-485,000"},
+                 {"999999999999", "999,999,999,999"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GoodsLineAmountText(*Currency::parse(QString::fromLatin1(c.amount))),
+                  QString::fromLatin1(c.text));
+}
+
+TEST_P(ScanWindowDb, AShortGoodsWithAFormulaIsProducedAfterTheQuestion)
+{
+    // Stock 3 of a controlled goods made of two pieces of a material each.
+    exec(year(), "UPDATE KalaId SET K_ProviderKind = 'I', CtrMojodi = 1 WHERE K_Code = '0001'");
+    exec(year(), "UPDATE Inventory SET Mojodi = 3 WHERE K_Code = '0001'");
+    exec(year(), "INSERT INTO KalaId (K_Code, K_Name1, U_Code1, K_PrRe) VALUES ('0009', 'پودر', "
+                 "1, 100)");
+    exec(year(), "INSERT INTO Inventory (A_Code, K_Code, Mojodi) VALUES ('001', '0009', 50)");
+    exec(year(), "INSERT INTO KalaSector (MasterCode, MasterRate, SectorCode, SectorACode, "
+                 "SectorRate, changekind) VALUES ('0001', 1, '0009', '001', 2, 'TO')");
+    auto d = dialog("1000", true);
+    d->S_KMojodi = *Quantity::parse(u"3");
+    auto* qty = d->findChild<QLineEdit*>(QStringLiteral("CxQuantity"));
+    qty->selectAll();
+    QTest::keyClicks(qty, QStringLiteral("5"));
+    test::ScriptedAnswerer answers;
+    // No: the dialog stays open and asks again at the next OK.
+    answers.answerMessage(mrNo);
+    EXPECT_FALSE(d->CheckSelectedKala());
+    EXPECT_EQ(answers.texts(), QStringList{AddTexts::CheckProduce});
+    EXPECT_EQ(d->S_KMojodi, *Quantity::parse(u"3"));
+    // Yes: two are produced from four of the material, and the next OK takes the line.
+    answers.clear();
+    answers.answerMessage(mrYes);
+    EXPECT_FALSE(d->CheckSelectedKala());
+    ASSERT_EQ(answers.texts().size(), 2) << answers.texts().join(u'|').toStdString();
+    EXPECT_EQ(answers.texts().at(0), AddTexts::CheckProduce);
+    EXPECT_EQ(answers.texts().at(1), ProductionAnswerText(1001, 1001, 0));
+    EXPECT_EQ(d->S_KMojodi, *Quantity::parse(u"5"));
+    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT Mojodi FROM Inventory WHERE "
+                                                       "K_Code = '0009'"))
+                  .toQuantity(),
+              *Quantity::parse(u"46"));
+    EXPECT_TRUE(d->CheckSelectedKala());
+    // The same goods without a formula: too little stock.
+    exec(year(), "DELETE FROM KalaSector");
+    qty->selectAll();
+    QTest::keyClicks(qty, QStringLiteral("9"));
+    answers.clear();
+    EXPECT_FALSE(d->CheckSelectedKala());
+    EXPECT_EQ(answers.texts(), QStringList{AddTexts::OverStock});
 }
 
 TEST_P(ScanWindowDb, ThePickerAnswersTheConsumerPriceOfTheRowTaken)

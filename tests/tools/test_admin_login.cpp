@@ -82,11 +82,49 @@ TEST_F(AdminLogin, SetsUpAStationCashierScheduleAndShift)
              QStringLiteral("Receipts"), QStringLiteral("--printer1-copies"), QStringLiteral("2"),
              QStringLiteral("--display-port"), QStringLiteral("/dev/ttyUSB0")});
     ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-    EXPECT_EQ(scalar(QStringLiteral(
-                         "SELECT P1_Name || '/' || P1_Qty || '/' || Display_IsActive || '/' || "
-                         "Balance_IsActive FROM Cash WHERE Ch_PcName = 'till-2'"))
+    const auto station = [&] {
+        return scalar(QStringLiteral("SELECT P1_IsActive || '/' || COALESCE(P1_Name, '') || '/' || "
+                                     "P1_Qty || '/' || COALESCE(P1_FileName, '') || '/' || "
+                                     "Display_IsActive || '/' || COALESCE(Display_Port, '') || "
+                                     "'/' || Balance_IsActive || '/' || Ch_Name FROM Cash WHERE "
+                                     "Ch_Code = '02'"))
+            .toString();
+    };
+    // a printer without a template prints the shipped receipt
+    EXPECT_EQ(station(), u"1/Receipts/2/Factor_Retail.fr3/1//dev/ttyUSB0/0/صندوق دو");
+
+    // edit-station changes what it is given and keeps the rest
+    struct Edit
+    {
+        QStringList args;
+        const char16_t* then;
+    };
+    const Edit edits[] = {
+        {{QStringLiteral("--printer1-copies"), QStringLiteral("3")},
+         u"1/Receipts/3/Factor_Retail.fr3/1//dev/ttyUSB0/0/صندوق دو"},
+        {{QStringLiteral("--printer1"), QStringLiteral("Kitchen"),
+          QStringLiteral("--printer1-template"), QStringLiteral("Mine.fr3"),
+          QStringLiteral("--display-port"), QStringLiteral("COM2")},
+         u"1/Kitchen/3/Mine.fr3/1/COM2/0/صندوق دو"},
+        {{QStringLiteral("--printer1"), QString(), QStringLiteral("--display-port"), QString(),
+          QStringLiteral("--name"), QStringLiteral("دو")},
+         u"0//3/Mine.fr3/0//0/دو"},
+    };
+    for (const Edit& e : edits) {
+        r = run(QStringList{QStringLiteral("edit-station"), QStringLiteral("--code"),
+                            QStringLiteral("02")} +
+                e.args);
+        ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+        EXPECT_EQ(station(), QString::fromUtf16(e.then)) << e.args.join(u' ').toStdString();
+    }
+    // the demo's station gets its receipt printer without SQL
+    r = run({QStringLiteral("edit-station"), QStringLiteral("--code"), QStringLiteral("01"),
+             QStringLiteral("--printer1"), QStringLiteral("Receipts")});
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT P1_IsActive || P1_Name || P1_Qty || P1_FileName FROM "
+                                    "Cash WHERE Ch_Code = '01'"))
                   .toString(),
-              u"Receipts/2/1/0");
+              u"1Receipts1Factor_Retail.fr3");
 
     r = run({QStringLiteral("add-cashier-group"), QStringLiteral("--id"), QStringLiteral("2"),
              QStringLiteral("--name"), QStringLiteral("برگشت"), QStringLiteral("--capability"),
@@ -207,6 +245,29 @@ TEST_F(AdminLogin, RefusesBadInputOnOneLineAndWritesNothing)
          "does not exist"},
         {{QStringLiteral("reset-cashier"), QStringLiteral("--code"), QStringLiteral("99")},
          "no cashier 99"},
+        {{QStringLiteral("edit-station"), QStringLiteral("--code"), QStringLiteral("99"),
+          QStringLiteral("--name"), QStringLiteral("x")},
+         "there is no station 99"},
+        {{QStringLiteral("edit-station"), QStringLiteral("--code"), QStringLiteral("01")},
+         "needs something to change"},
+        {{QStringLiteral("edit-station"), QStringLiteral("--code"), QStringLiteral("01"),
+          QStringLiteral("--warehouse"), QStringLiteral("zz")},
+         "warehouse zz does not exist"},
+        {{QStringLiteral("edit-station"), QStringLiteral("--code"), QStringLiteral("01"),
+          QStringLiteral("--printer2-copies"), QStringLiteral("2")},
+         "needs the printer's name (--printer2)"},
+        {{QStringLiteral("edit-station"), QStringLiteral("--code"), QStringLiteral("01"),
+          QStringLiteral("--printer1"), QStringLiteral("P"), QStringLiteral("--printer1-copies"),
+          QStringLiteral("256")},
+         "1 to 255 copies"},
+        // a schedule that is over, and a day outside the demo's schedule, in solar dates
+        {{QStringLiteral("add-schedule"), QStringLiteral("--from"), QStringLiteral("1404/01/01"),
+          QStringLiteral("--to"), QStringLiteral("1404/12/29"), QStringLiteral("--shift"),
+          QStringLiteral("08:00-09:00")},
+         "در 1404/12/29 به پایان رسیده است"},
+        {{QStringLiteral("open-shift"), QStringLiteral("--shift-row"), QStringLiteral("1"),
+          QStringLiteral("--date"), QStringLiteral("2040-01-01")},
+         "تاریخ 1418/10/11 بیرون از بازه برنامه نوبت کاری"},
     };
     for (const Case& c : cases) {
         const AdminRun r =
@@ -217,6 +278,9 @@ TEST_F(AdminLogin, RefusesBadInputOnOneLineAndWritesNothing)
         EXPECT_FALSE(r.err.contains(QStringLiteral("pw-123")));
     }
     EXPECT_EQ(cashiers(), before);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM H_Pos_Schedule")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT P1_IsActive FROM Cash WHERE Ch_Code = '01'")).toInt(),
+              0);
 }
 
 TEST_F(AdminLogin, SlashDatesAreSolarAndCheckedByTheSolarCalendar)
@@ -224,45 +288,52 @@ TEST_F(AdminLogin, SlashDatesAreSolarAndCheckedByTheSolarCalendar)
     struct Case
     {
         const char16_t* from;
-        const char16_t* to;
-        QDate first, last; // invalid: refused
+        QDate first; // invalid: refused
     };
     const Case cases[] = {
         // the README's schedule
-        {u"1404/01/01", u"1404/12/29", QDate(2025, 3, 21), QDate(2026, 3, 20)},
-        {u"۱۴۰۵/۰۱/۰۱", u"1405/1/10", QDate(2026, 3, 21), QDate(2026, 3, 30)},
-        {u"1403/12/30", u"1403/12/30", QDate(2025, 3, 20), QDate(2025, 3, 20)}, // a leap year
-        {u"2025-03-01", u"2025-03-02", QDate(2025, 3, 1), QDate(2025, 3, 2)},
-        {u"1404/12/30", u"1405/01/05", {}, {}},
-        {u"1403/07/31", u"1403/08/01", {}, {}},
-        {u"1404/13/01", u"1404/12/01", {}, {}},
-        {u"2025-02-30", u"2025-03-01", {}, {}},
-        {u"01/01/1404", u"1404/02/01", {}, {}},
-        {u"1404-1-1", u"1404/02/01", {}, {}},
+        {u"1404/01/01", QDate(2025, 3, 21)},
+        {u"۱۴۰۵/۰۱/۰۱", QDate(2026, 3, 21)},
+        {u"1405/1/10", QDate(2026, 3, 30)},
+        {u"1403/12/30", QDate(2025, 3, 20)}, // a leap year
+        {u"2025-03-01", QDate(2025, 3, 1)},
+        {u"1404/12/30", {}},
+        {u"1403/07/31", {}},
+        {u"1404/13/01", {}},
+        {u"2025-02-30", {}},
+        {u"01/01/1404", {}},
+        {u"1404-1-1", {}},
     };
-    for (const Case& c : cases) {
-        const QString from = QString::fromUtf16(c.from), to = QString::fromUtf16(c.to);
-        const AdminRun r =
-            run({QStringLiteral("add-schedule"), QStringLiteral("--name"), QStringLiteral("ت"),
-                 QStringLiteral("--from"), from, QStringLiteral("--to"), to,
-                 QStringLiteral("--shift"), QStringLiteral("08:00-09:00")});
-        if (!c.first.isValid()) {
-            EXPECT_NE(r.exit, 0) << from.toStdString();
-            EXPECT_TRUE(r.err.contains(QStringLiteral("is not a date"))) << r.err.toStdString();
-            continue;
+    // Every range ends on a day to come, the fiscal year's last or a later one.
+    const QString yearEnd = scalar(QStringLiteral("SELECT PS_TaDate FROM H_Pos_Schedule"))
+                                .toDate()
+                                .toString(Qt::ISODate);
+    for (const QString& to : {QStringLiteral("year-end"), yearEnd, QStringLiteral("2099-01-01")}) {
+        for (const Case& c : cases) {
+            const QString from = QString::fromUtf16(c.from);
+            const AdminRun r =
+                run({QStringLiteral("add-schedule"), QStringLiteral("--name"), QStringLiteral("ت"),
+                     QStringLiteral("--from"), from, QStringLiteral("--to"), to,
+                     QStringLiteral("--shift"), QStringLiteral("08:00-09:00")});
+            if (!c.first.isValid()) {
+                EXPECT_NE(r.exit, 0) << from.toStdString();
+                EXPECT_TRUE(r.err.contains(QStringLiteral("is not a date"))) << r.err.toStdString();
+                continue;
+            }
+            ASSERT_EQ(r.exit, 0) << from.toStdString() << ": " << r.err.toStdString();
+            const QString id = r.out.split(u' ').value(1);
+            EXPECT_EQ(
+                scalar(QStringLiteral("SELECT PS_AzDate FROM H_Pos_Schedule WHERE Row_Id = ") + id)
+                    .toDate(),
+                c.first)
+                << from.toStdString();
+            EXPECT_EQ(
+                scalar(QStringLiteral("SELECT PS_TaDate FROM H_Pos_Schedule WHERE Row_Id = ") + id)
+                    .toDate()
+                    .toString(Qt::ISODate),
+                to == u"year-end" ? yearEnd : to)
+                << to.toStdString();
         }
-        ASSERT_EQ(r.exit, 0) << from.toStdString() << ": " << r.err.toStdString();
-        const QString id = r.out.split(u' ').value(1);
-        EXPECT_EQ(
-            scalar(QStringLiteral("SELECT PS_AzDate FROM H_Pos_Schedule WHERE Row_Id = ") + id)
-                .toDate(),
-            c.first)
-            << from.toStdString();
-        EXPECT_EQ(
-            scalar(QStringLiteral("SELECT PS_TaDate FROM H_Pos_Schedule WHERE Row_Id = ") + id)
-                .toDate(),
-            c.last)
-            << to.toStdString();
     }
 }
 

@@ -20,6 +20,7 @@ namespace tavrik::admin {
 using database::SetupError;
 using db::Connection;
 using db::Query;
+using db::Value;
 
 namespace {
 
@@ -39,10 +40,13 @@ const Opt kOptions[] = {
     {"person", "default person (customer) code of a station", "code"},
     {"printer1", "name of the station's first printer", "printer"},
     {"printer1-copies", "copies the first printer prints", "n"},
-    {"printer1-template", "report template file of the first printer", "file"},
+    {"printer1-template",
+     "report template file of the first printer (default: the shipped receipt, Factor_Retail.fr3)",
+     "file"},
     {"printer2", "name of the station's second printer", "printer"},
     {"printer2-copies", "copies the second printer prints", "n"},
-    {"printer2-template", "report template file of the second printer", "file"},
+    {"printer2-template", "report template file of the second printer (default: Factor_Retail.fr3)",
+     "file"},
     {"scale-port", "port of the station's scale", "port"},
     {"drawer-port", "port of the station's cash drawer", "port"},
     {"display-port", "port of the station's customer display", "port"},
@@ -54,7 +58,7 @@ const Opt kOptions[] = {
     {"account", "the cashier's own account code", "code"},
     {"shortage-account", "the cashier's account of shortages and overages", "code"},
     {"from", "first day of a schedule: yyyy-mm-dd, solar yyyy/mm/dd or today", "date"},
-    {"to", "last day of a schedule", "date"},
+    {"to", "last day of a schedule, also year-end: the fiscal year's last day", "date"},
     {"shift", "a shift of each day of a schedule, hh:mm:ss-hh:mm:ss (repeatable)", "range"},
     {"work", "CASHIER@STATION working every shift of a schedule (repeatable)", "who"},
     {"shift-row", "shift row of a schedule (as add-schedule printed it)", "id"},
@@ -98,7 +102,9 @@ void checkWidths(const QString& command, const QCommandLineParser& p, Connection
 {
     for (const Width& w : kWidths) {
         const QString option = QString::fromLatin1(w.option);
-        if (command != QLatin1String(w.command) || !p.isSet(option))
+        // Changing a station stores the same columns as adding one.
+        const QString as = command == u"edit-station" ? QStringLiteral("add-station") : command;
+        if (as != QLatin1String(w.command) || !p.isSet(option))
             continue;
         const auto width =
             TextColumnWidth(year, QString::fromLatin1(w.table), QString::fromLatin1(w.column));
@@ -111,15 +117,21 @@ void checkWidths(const QString& command, const QCommandLineParser& p, Connection
     }
 }
 
-const QStringList kCommands = {QStringLiteral("add-station"),  QStringLiteral("add-cashier-group"),
-                               QStringLiteral("add-cashier"),  QStringLiteral("add-schedule"),
-                               QStringLiteral("open-shift"),   QStringLiteral("join-shift"),
-                               QStringLiteral("reset-cashier")};
+const QStringList kCommands = {
+    QStringLiteral("add-station"),       QStringLiteral("edit-station"),
+    QStringLiteral("add-cashier-group"), QStringLiteral("add-cashier"),
+    QStringLiteral("add-schedule"),      QStringLiteral("open-shift"),
+    QStringLiteral("join-shift"),        QStringLiteral("reset-cashier")};
+
+// The receipt template the program ships; a printer set without a template prints nothing.
+const QString kReceiptTemplate = QStringLiteral("Factor_Retail.fr3");
 
 class Args
 {
 public:
     explicit Args(const QCommandLineParser& p) : m_p(p) {}
+    // The last day of the fiscal year worked on, which "year-end" names.
+    QDate yearEnd;
     QString value(const char* name) const { return m_p.value(QString::fromLatin1(name)); }
     QStringList values(const char* name) const { return m_p.values(QString::fromLatin1(name)); }
     bool isSet(const char* name) const { return m_p.isSet(QString::fromLatin1(name)); }
@@ -145,10 +157,13 @@ public:
         const QString t = value(name).trimmed();
         if (t.isEmpty() && defaultToday)
             return Clock::today();
+        if (t == u"year-end" && yearEnd.isValid())
+            return yearEnd;
         const auto d = ParseAdminDate(t);
         if (!d)
             throw SetupError(
-                QStringLiteral("--%1 \"%2\" is not a date (yyyy-mm-dd, solar yyyy/mm/dd or today)")
+                QStringLiteral("--%1 \"%2\" is not a date (yyyy-mm-dd, solar yyyy/mm/dd, today or "
+                               "year-end)")
                     .arg(QString::fromLatin1(name), t));
         return *d;
     }
@@ -222,18 +237,144 @@ database::CashPrinter printer(const Args& a, int n)
     p.active = !p.name.isEmpty();
     p.copies = a.number(copies.constData(), 1);
     p.templateFile = a.value(file.constData()).trimmed();
+    if (p.active && p.templateFile.isEmpty())
+        p.templateFile = kReceiptTemplate;
     return p;
 }
 
-// The shift rows of the shifts open on a day in which someone works at the station.
-QList<qint64> openShiftRowsAt(Connection& year, const QString& station, const QDate& day)
+Value textOrNull(const QString& s)
 {
-    Query q(year, QStringLiteral("SELECT DISTINCT h.PS_DRowID FROM Pos_ShiftH h JOIN Pos_Workshift "
-                                 "w ON w.Ps_DrowId = h.PS_DRowID JOIN Cash c ON c.Ch_Id = w.Ch_Id "
-                                 "WHERE c.Ch_Code = :S AND h.CloseAtDate IS NULL AND h.ShiftDate "
-                                 ">= :Day AND h.ShiftDate < :Next ORDER BY h.PS_DRowID"));
-    q.bind(QStringLiteral("S"), station.trimmed())
-        .bind(QStringLiteral("Day"), day.startOfDay())
+    return s.trimmed().isEmpty() ? Value::null(Value::Type::Text) : Value(s.trimmed());
+}
+
+bool rowExists(Connection& c, const QString& sql, const Value& v)
+{
+    Query q(c, sql);
+    q.bind(QStringLiteral("V"), v);
+    return q.first();
+}
+
+// edit-station: the options given change the station, the others keep what it has. An empty
+// printer name or port switches that device off.
+void editStation(Connection& year, const Args& a)
+{
+    const QString code = a.required("code");
+    Query cur(year, QStringLiteral("SELECT * FROM Cash WHERE Ch_Code = :C"));
+    if (!cur.bind(QStringLiteral("C"), code).first())
+        throw SetupError(QStringLiteral("there is no station %1").arg(code));
+    const qint64 id = cur[u"Ch_Id"].toInt64();
+    struct Column
+    {
+        const char* option;
+        const char* column;
+    };
+    QList<std::pair<QString, Value>> set; // column, value
+    const auto text = [&](const char* option, const char* column) {
+        if (a.isSet(option))
+            set.push_back({QString::fromLatin1(column), textOrNull(a.value(option))});
+    };
+    text("name", "Ch_Name");
+    if (a.isSet("station-host")) {
+        const QString host = a.required("station-host");
+        Query other(year, QStringLiteral("SELECT Ch_Code FROM Cash WHERE UPPER(Ch_PcName) = "
+                                         "UPPER(:H) AND Ch_Id <> :Id"));
+        other.bind(QStringLiteral("H"), host).bind(QStringLiteral("Id"), qlonglong(id));
+        if (other.first())
+            throw SetupError(QStringLiteral("a station is bound to the host %1 already").arg(host));
+        set.push_back({QStringLiteral("Ch_PcName"), Value(host)});
+    }
+    if (a.isSet("warehouse")) {
+        const QString w = a.value("warehouse").trimmed();
+        if (!w.isEmpty() &&
+            !rowExists(year, QStringLiteral("SELECT A_Code FROM AnbarId WHERE A_Code = :V"), w))
+            throw SetupError(QStringLiteral("the warehouse %1 does not exist").arg(w));
+        set.push_back({QStringLiteral("Defult_A_Code"), textOrNull(w)});
+    }
+    if (a.isSet("person")) {
+        const QString g = a.value("person").trimmed();
+        if (!g.isEmpty() &&
+            !rowExists(year, QStringLiteral("SELECT Guy_Code FROM Guys WHERE Guy_Code = :V"), g))
+            throw SetupError(QStringLiteral("the person %1 does not exist").arg(g));
+        set.push_back({QStringLiteral("Defult_G_Code"), textOrNull(g)});
+    }
+    for (int n : {1, 2}) {
+        const QByteArray base = QByteArray("printer") + QByteArray::number(n);
+        const QByteArray copies = base + QByteArray("-copies");
+        const QByteArray file = base + QByteArray("-template");
+        const QString col = QStringLiteral("P%1_").arg(n);
+        if (!a.isSet(base.constData()) && !a.isSet(copies.constData()) &&
+            !a.isSet(file.constData()))
+            continue;
+        const auto field = [&](const char* suffix) {
+            return cur[QString(col + QString::fromLatin1(suffix))];
+        };
+        QString name = field("IsActive").toBool() ? field("Name").toString().trimmed() : QString();
+        if (a.isSet(base.constData()))
+            name = a.value(base.constData()).trimmed();
+        const int stored = field("Qty").isNull() ? 1 : field("Qty").toInt();
+        const int qty = a.number(copies.constData(), stored < 1 ? 1 : stored);
+        QString templ = a.isSet(file.constData()) ? a.value(file.constData()).trimmed()
+                                                  : field("FileName").toString().trimmed();
+        if (!name.isEmpty() && templ.isEmpty())
+            templ = kReceiptTemplate;
+        if (!name.isEmpty() && (qty < 1 || qty > 255))
+            throw SetupError(QStringLiteral("a printer in use needs its name and 1 to 255 copies"));
+        if (name.isEmpty() && (a.isSet(copies.constData()) || a.isSet(file.constData())) &&
+            !a.isSet(base.constData()))
+            throw SetupError(
+                QStringLiteral("--%1 needs the printer's name (--%2)")
+                    .arg(QString::fromLatin1(a.isSet(copies.constData()) ? copies : file),
+                         QString::fromLatin1(base)));
+        set.push_back({col + QStringLiteral("IsActive"), Value(name.isEmpty() ? 0 : 1)});
+        set.push_back({col + QStringLiteral("Name"), textOrNull(name)});
+        set.push_back({col + QStringLiteral("Qty"), Value(qty)});
+        set.push_back({col + QStringLiteral("FileName"), textOrNull(templ)});
+    }
+    const Column ports[] = {
+        {"scale-port", "Balance"}, {"drawer-port", "MoneyBox"}, {"display-port", "Display"}};
+    for (const Column& d : ports) {
+        if (!a.isSet(d.option))
+            continue;
+        const QString port = a.value(d.option).trimmed();
+        const QString device = QString::fromLatin1(d.column);
+        set.push_back({device + QStringLiteral("_IsActive"), Value(port.isEmpty() ? 0 : 1)});
+        set.push_back({device + QStringLiteral("_Port"), textOrNull(port)});
+    }
+    cur.close();
+    if (set.isEmpty())
+        throw SetupError(QStringLiteral("edit-station needs something to change (--name, "
+                                        "--printer1, --drawer-port, ...)"));
+    // The column names come from the lists above, never from what was typed.
+    QString sql = QStringLiteral("UPDATE Cash SET ");
+    for (qsizetype i = 0; i < set.size(); ++i)
+        sql += (i ? QStringLiteral(", ") : QString()) + set[i].first +
+               QStringLiteral(" = :V%1").arg(i);
+    sql += QStringLiteral(" WHERE Ch_Id = :Id");
+    Query up(year, sql);
+    for (qsizetype i = 0; i < set.size(); ++i)
+        up.bind(QStringLiteral("V%1").arg(i), set[i].second);
+    up.bind(QStringLiteral("Id"), qlonglong(id)).exec();
+}
+
+// Where the schedule of a shift row begins and ends; refuses a row that does not exist.
+std::pair<QDate, QDate> scheduleOfRow(Connection& year, qint64 row)
+{
+    Query s(year, QStringLiteral("SELECT h.PS_AzDate, h.PS_TaDate FROM D_Pos_Schedule d JOIN "
+                                 "H_Pos_Schedule h ON h.Row_Id = d.P_RowId WHERE d.Row_Id = :D"));
+    if (!s.bind(QStringLiteral("D"), qlonglong(row)).first())
+        throw SetupError(QStringLiteral("the shift row %1 does not exist").arg(row));
+    return {s[u"PS_AzDate"].toDate(), s[u"PS_TaDate"].toDate()};
+}
+
+// The shift rows of every shift open on a day. The login takes the first schedule whose days
+// and hours hold the moment (on the demo its all-day schedule), so a cashier joining today's
+// work joins each open shift.
+QList<qint64> openShiftRowsOn(Connection& year, const QDate& day)
+{
+    Query q(year, QStringLiteral("SELECT DISTINCT PS_DRowID FROM Pos_ShiftH WHERE CloseAtDate IS "
+                                 "NULL AND ShiftDate >= :Day AND ShiftDate < :Next ORDER BY "
+                                 "PS_DRowID"));
+    q.bind(QStringLiteral("Day"), day.startOfDay())
         .bind(QStringLiteral("Next"), day.addDays(1).startOfDay());
     q.exec();
     QList<qint64> rows;
@@ -258,6 +399,9 @@ int run(const QString& command, const Args& a, Connection& year, QTextStream& ou
         s.displayPort = a.value("display-port");
         database::AddCashStation(year, s);
         out << "station " << s.code << " added for host " << s.hostName << Qt::endl;
+    } else if (command == u"edit-station") {
+        editStation(year, a);
+        out << "station " << a.required("code") << " changed" << Qt::endl;
     } else if (command == u"add-cashier-group") {
         const int id = a.number("id", 0);
         database::AddCashierGroup(year, id, a.value("name"), a.value("capability"),
@@ -283,8 +427,14 @@ int run(const QString& command, const Args& a, Connection& year, QTextStream& ou
                     QStringLiteral("--shift \"%1\" is not hh:mm:ss-hh:mm:ss").arg(range));
             shifts.push_back({t[0], t[1]});
         }
-        const auto rows = database::AddSchedule(year, a.value("name"), a.date("from", false),
-                                                a.date("to", false), shifts);
+        const QDate from = a.date("from", false), to = a.date("to", false);
+        // Nobody could ever log in to a schedule that is over.
+        if (to.isValid() && to < Clock::today())
+            throw SetupError(
+                QStringLiteral("بازه این برنامه نوبت کاری در %1 به پایان رسیده است و "
+                               "امروز %2 است؛ روز پایان را امروز یا پس از آن بدهید")
+                    .arg(DateTimeToSolarText(to), DateTimeToSolarText(Clock::today())));
+        const auto rows = database::AddSchedule(year, a.value("name"), from, to, shifts);
         for (const QString& who : a.values("work")) {
             const QStringList w = who.split(u'@');
             if (w.size() != 2)
@@ -302,6 +452,12 @@ int run(const QString& command, const Args& a, Connection& year, QTextStream& ou
         if (!ok)
             throw SetupError(QStringLiteral("--shift-row takes a number"));
         const QDate day = a.date("date", true);
+        const auto [first, last] = scheduleOfRow(year, row);
+        if (day < first || day > last)
+            throw SetupError(QStringLiteral("تاریخ %1 بیرون از بازه برنامه نوبت کاری این شیفت (%2 "
+                                            "تا %3) است")
+                                 .arg(DateTimeToSolarText(day), DateTimeToSolarText(first),
+                                      DateTimeToSolarText(last)));
         const qint64 id = database::OpenShift(year, row, day);
         out << "shift " << id << " open on " << day.toString(Qt::ISODate) << Qt::endl;
     } else if (command == u"join-shift") {
@@ -314,11 +470,10 @@ int run(const QString& command, const Args& a, Connection& year, QTextStream& ou
             if (!ok)
                 throw SetupError(QStringLiteral("--shift-row takes a number"));
         } else {
-            rows = openShiftRowsAt(year, station, a.date("date", true));
+            rows = openShiftRowsOn(year, a.date("date", true));
             if (rows.isEmpty())
-                throw SetupError(QStringLiteral("no shift is open at station %1 on that day; "
-                                                "give --shift-row")
-                                     .arg(station));
+                throw SetupError(
+                    QStringLiteral("no shift is open on that day; open one or give --shift-row"));
         }
         for (qint64 row : rows)
             database::AssignWorkShift(year, row, cashier, station);
@@ -354,14 +509,18 @@ QString loginCommandsHelp()
     return QStringLiteral(
         "  add-station        a cash station bound to a host name (--code --name\n"
         "                     --station-host [--warehouse --person --printer1 ... --drawer-port])\n"
+        "  edit-station       change a station (--code and what changes: --printer1 NAME\n"
+        "                     --printer1-copies --printer1-template, --drawer-port, "
+        "--display-port,\n"
+        "                     ...; an empty name or port switches that device off)\n"
         "  add-cashier-group  a cashier group (--id --name --capability --accessibility)\n"
         "  add-cashier        a cashier (--code --name --family --login-name --group\n"
         "                     [--account --shortage-account]); the password is read from\n"
         "                     TAVRIK_CASHIER_PASSWORD or asked for, never from the command line\n"
         "  add-schedule       a shift schedule (--name --from --to --shift ... [--work C@S ...])\n"
         "  open-shift         open a shift (--shift-row [--date])\n"
-        "  join-shift         put a cashier into the shifts open at a station (--code --station\n"
-        "                     [--shift-row --date]), e.g. a second cashier of today's shift\n"
+        "  join-shift         put a cashier at a station into every shift open today (--code\n"
+        "                     --station [--shift-row --date]), e.g. a new cashier of today\n"
         "  reset-cashier      clear a cashier's wrong passwords and activate it again (--code)\n");
 }
 
@@ -373,12 +532,20 @@ bool isLoginCommand(const QString& command)
 int runLoginCommand(const QString& command, const QCommandLineParser& p,
                     database::Installer& installer, QTextStream& out, QTextStream& err)
 {
-    const Args a(p);
+    Args a(p);
     try {
         const QString yearDb = activeYearDb(installer, a);
         if (!installer.exists(yearDb))
             throw SetupError(
                 QStringLiteral("the company-year database %1 does not exist").arg(yearDb));
+        {
+            Connection master(installer.settingsFor(database::kMasterDb, database::Area::Master));
+            master.open();
+            Query y(master,
+                    QStringLiteral("SELECT Year_LastDate FROM Years WHERE Year_DbNAme = :Y"));
+            if (y.bind(QStringLiteral("Y"), yearDb).first())
+                a.yearEnd = y.at(0).toDate();
+        }
         Connection year(installer.settingsFor(yearDb, database::Area::CompanyYear));
         year.open();
         checkWidths(command, p, year);

@@ -48,8 +48,7 @@ void QtReportFrontEnd::EndRun()
 void QtReportFrontEnd::Preview(report::PreparedReport r, const report::PrintRequest& print,
                                std::function<void(const report::PrintOutcome&)> onPrinted)
 {
-    report::ReportPreview::showReport(std::move(r), m_main, m_modalPreview, print,
-                                      std::move(onPrinted));
+    report::ReportPreview::showReport(std::move(r), m_main, print, std::move(onPrinted));
 }
 
 report::PrintOutcome QtReportFrontEnd::Print(const report::PreparedReport& r,

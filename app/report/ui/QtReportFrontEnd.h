@@ -1,7 +1,7 @@
 #pragma once
 
-// The report support's windows: the variant chooser, the preview as a child of the main
-// window, printing, the file dialogs, the fax window and the designer.
+// The report support's windows: the variant chooser, the preview (modal over the window that
+// asked for it), printing, the file dialogs, the fax window and the designer.
 
 #include "app/report/ReportFrontEnd.h"
 #include "platform/report/ui/RunProgress.h"
@@ -15,17 +15,13 @@ namespace tavrik::app {
 class QtReportFrontEnd : public ReportFrontEnd
 {
 public:
-    // `mainWindow` owns the chooser and the designer and holds the preview (in its MDI area
-    // when it has one). The folders are those of the fax images.
+    // `mainWindow` owns the chooser and the designer; a preview opens over the active window,
+    // the main window when no other is. The folders are those of the fax images.
     QtReportFrontEnd(QWidget* mainWindow, QString tifFolder, QString tmpFolder);
 
     void setMainWindow(QWidget* w) { m_main = w; }
-    // Some callers preview modally and outside the MDI area for one print (labels, card
-    // receipts), then set it back.
     void BeginRun(report::RunControl& rc) override;
     void EndRun() override;
-    void setPreviewModal(bool modal) { m_modalPreview = modal; }
-    bool previewModal() const { return m_modalPreview; }
 
     Choice SelectReport(db::Connection& master, int coId, const QString& reportName) override;
     QStringList InstalledPrinters() override;
@@ -43,7 +39,6 @@ private:
     QPointer<QWidget> m_main;
     QString m_tifFolder;
     QString m_tmpFolder;
-    bool m_modalPreview = false;
     std::unique_ptr<report::RunProgress> m_progress;
 };
 

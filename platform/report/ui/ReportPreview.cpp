@@ -5,16 +5,16 @@
 #include "platform/report/ReportError.h"
 
 #include <QAction>
-#include <QDialog>
+#include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QToolBar>
@@ -104,11 +104,24 @@ void ReportPageView::paintEvent(QPaintEvent*)
 
 // ---- preview window ---------------------------------------------------------------------
 
-ReportPreview::ReportPreview(PreparedReport report, QWidget* parent) : QWidget(parent)
+QString ReportPreview::titleOf(const PreparedReport& report)
+{
+    if (!report.title.trimmed().isEmpty())
+        return report.title.trimmed();
+    if (!report.pages.empty())
+        for (const PreparedItem& it : report.pages.front().items)
+            if (const PreparedText* t = it.text();
+                t && it.objectName.compare(u"Title", Qt::CaseInsensitive) == 0 &&
+                !t->text.trimmed().isEmpty())
+                return t->text.simplified();
+    return QStringLiteral("پيش نمايش");
+}
+
+ReportPreview::ReportPreview(PreparedReport report, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ReportPreview"));
-    setWindowTitle(report.name.isEmpty() ? QStringLiteral("پيش نمايش") : report.name);
-    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(titleOf(report));
+    setSizeGripEnabled(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QToolBar(this);
@@ -175,15 +188,7 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget* parent) : QWidget(p
         ->setObjectName(QStringLiteral("actFind"));
     connect(m_find, &QLineEdit::returnPressed, this, findAction);
     bar->addSeparator();
-    bar->addAction(QStringLiteral("بستن"), this,
-                   [this] {
-                       if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-                           sub->close();
-                       else if (auto* dlg = qobject_cast<QDialog*>(parentWidget()))
-                           dlg->accept();
-                       else
-                           close();
-                   })
+    bar->addAction(QStringLiteral("بستن  Esc"), this, &QDialog::reject)
         ->setObjectName(QStringLiteral("actClose"));
 
     m_view = new ReportPageView;
@@ -197,6 +202,14 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget* parent) : QWidget(p
     connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int v) { goToPage(v - 1); });
     connect(m_view, &ReportPageView::pageChanged, this, [this](int) { updateNavigation(); });
     updateNavigation();
+}
+
+void ReportPreview::done(int r)
+{
+    const QPointer<QWidget> owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QDialog::done(r);
+    if (owner && owner->isVisible())
+        owner->activateWindow();
 }
 
 void ReportPreview::updateNavigation()
@@ -280,39 +293,31 @@ void ReportPreview::print()
         m_onPrinted(o);
 }
 
-ReportPreview* ReportPreview::showReport(PreparedReport report, QWidget* mainWindow, bool modal,
+ReportPreview* ReportPreview::showReport(PreparedReport report, QWidget* mainWindow,
                                          const PrintRequest& print,
                                          std::function<void(const PrintOutcome&)> onPrinted)
 {
-    if (modal) {
-        QDialog dlg(mainWindow);
-        dlg.setWindowTitle(report.name);
-        auto* l = new QVBoxLayout(&dlg);
-        l->setContentsMargins(0, 0, 0, 0);
-        auto* pv = new ReportPreview(std::move(report), &dlg);
-        pv->setAttribute(Qt::WA_DeleteOnClose, false);
-        pv->setPrintRequest(print);
-        pv->setPrintHandler(std::move(onPrinted));
-        l->addWidget(pv);
-        dlg.resize(900, 700);
-        dlg.exec();
-        return nullptr;
-    }
-    auto* pv = new ReportPreview(std::move(report));
+    // Over the window that asked: a modal dialog blocks every window but those above it, so
+    // a preview under the main window would be frozen behind a modal list.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    if (!owner)
+        owner = mainWindow;
+    auto* pv = new ReportPreview(std::move(report), owner);
+    pv->setAttribute(Qt::WA_DeleteOnClose);
+    pv->setWindowModality(Qt::ApplicationModal);
     pv->setPrintRequest(print);
     pv->setPrintHandler(std::move(onPrinted));
-    QMdiArea* area = nullptr;
-    if (auto* mw = qobject_cast<QMainWindow*>(mainWindow))
-        area = qobject_cast<QMdiArea*>(mw->centralWidget());
-    if (area) {
-        QMdiSubWindow* sub = area->addSubWindow(pv);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->showMaximized();
-    } else {
-        pv->setParent(mainWindow, Qt::Window);
-        pv->resize(900, 700);
-        pv->show();
-    }
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize size(std::min(1000, avail.width() - 40), std::min(760, avail.height() - 40));
+    pv->resize(size);
+    pv->move(avail.center() - QPoint(size.width() / 2, size.height() / 2));
+    pv->show();
+    pv->raise();
+    pv->activateWindow();
+    pv->m_scroll->setFocus();
     return pv;
 }
 

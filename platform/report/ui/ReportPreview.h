@@ -6,6 +6,7 @@
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ui/ReportPrinter.h"
 
+#include <QDialog>
 #include <QImage>
 #include <QWidget>
 #include <functional>
@@ -53,11 +54,17 @@ private:
     double m_cachedZoom = 0;
 };
 
-class ReportPreview : public QWidget
+// The preview is a dialog over the window that asked for it: modal, so that a preview asked
+// for from a modal window (a list, a detail) takes the keys and the clicks, and Esc closes it.
+class ReportPreview : public QDialog
 {
     Q_OBJECT
 public:
     explicit ReportPreview(PreparedReport report, QWidget* parent = nullptr);
+
+    // The window title: the report's title, else the text of its memo "Title" on the first
+    // page, else "پيش نمايش".
+    static QString titleOf(const PreparedReport& report);
 
     // What the print button asks for (the dialog is always shown from the preview), and who
     // hears about each print.
@@ -73,11 +80,15 @@ public:
     bool exportTo(ExportFormat format, const QString& fileName);
     void print();
 
-    // Shows a preview of the report as a child of the main window: a subwindow of its MDI
-    // area when it has one, else a window of its own; modal only when asked.
-    static ReportPreview* showReport(PreparedReport report, QWidget* mainWindow, bool modal = false,
+    // Shows a preview of the report, modal over the active window (the active modal dialog
+    // when there is one, else `mainWindow`), and returns at once; the preview frees itself
+    // when it closes.
+    static ReportPreview* showReport(PreparedReport report, QWidget* mainWindow,
                                      const PrintRequest& print = {},
                                      std::function<void(const PrintOutcome&)> onPrinted = {});
+
+    // Closing gives the keyboard back to the window beneath, with or without a window manager.
+    void done(int r) override;
 
 private:
     void updateNavigation();

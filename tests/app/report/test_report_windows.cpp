@@ -1,5 +1,5 @@
-// The report windows offscreen: the variant chooser, the fax window, the preview in the main
-// window's MDI area and the designer.
+// The report windows offscreen: the variant chooser, the fax window, the preview (modal over the
+// window that asked for it) and the designer.
 #include "app/report/ReportTexts.h"
 #include "app/report/ui/QtReportFrontEnd.h"
 #include "app/report/ui/USelectReport.h"
@@ -12,10 +12,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QMdiArea>
-#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -151,14 +151,17 @@ TEST_P(ReportWindows, ClosingTheFaxWindowDeletesTheReportImages)
     EXPECT_TRUE(QFileInfo(tmp.filePath(QStringLiteral("folder.tif"))).isDir());
 }
 
-TEST_P(ReportWindows, PreviewIsANonModalChildOfTheMainWindowWithFindAndPages)
+TEST_P(ReportWindows, PreviewIsModalOverTheModalWindowThatAskedWithATitleFindAndPages)
 {
-    auto* area = new QMdiArea;
-    mainWindow.setCentralWidget(area);
     mainWindow.show();
+    // A modal list asks for the preview: the preview is above it and blocks it.
+    QDialog list(&mainWindow);
+    list.setWindowModality(Qt::ApplicationModal);
+    list.show();
     report::Report r = reportFromXml(QStringLiteral(R"(
 <DataSet name="Rows"/>
 <Page name="Page1" width="300" height="200">
+  <Band type="ReportTitle" name="RT" height="30"><Memo name="Title" width="200" text="ليست وجوه دريافتي"/></Band>
   <Band type="MasterData" name="MD" height="40" dataSet="Rows"><Memo name="M" width="200" text="row [Rows.&quot;N&quot;]"/></Band>
 </Page>)"));
     QList<QVariantList> data;
@@ -168,10 +171,11 @@ TEST_P(ReportWindows, PreviewIsANonModalChildOfTheMainWindowWithFindAndPages)
     support.frxReport1 = std::move(r);
     support.settings.P_PrinterOutPut = 1;
     support.ShowMyReport(false, false);
-    ASSERT_EQ(area->subWindowList().size(), 1);
-    auto* pv = qobject_cast<report::ReportPreview*>(area->subWindowList()[0]->widget());
+    auto* pv = qobject_cast<report::ReportPreview*>(QApplication::activeModalWidget());
     ASSERT_NE(pv, nullptr);
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(pv->parentWidget(), &list);
+    EXPECT_TRUE(pv->isVisible());
+    EXPECT_EQ(pv->windowTitle(), u"ليست وجوه دريافتي");
     const int pages = pv->pageView()->pageCount();
     EXPECT_GT(pages, 2);
     EXPECT_TRUE(pv->findNext(QStringLiteral("row 12")));
@@ -185,6 +189,22 @@ TEST_P(ReportWindows, PreviewIsANonModalChildOfTheMainWindowWithFindAndPages)
         tavrik::test::pdfText(tmp.filePath(QStringLiteral("preview.pdf"))).contains(u"row 7"));
     pv->pageView()->setZoom(2.0);
     EXPECT_GT(pv->pageView()->sizeHint().width(), 600);
+
+    // Esc closes it, and the list is the modal window again.
+    const QPointer<report::ReportPreview> gone(pv);
+    QTest::keyClick(pv, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(QApplication::activeModalWidget(), &list);
+
+    // A caller's caption wins over the template's title.
+    support.PreviewTitle = QStringLiteral("گزارش كاركرد روزانه");
+    support.ShowMyReport(false, false);
+    auto* titled = qobject_cast<report::ReportPreview*>(QApplication::activeModalWidget());
+    ASSERT_NE(titled, nullptr);
+    EXPECT_EQ(titled->windowTitle(), u"گزارش كاركرد روزانه");
+    EXPECT_TRUE(support.PreviewTitle.isEmpty());
+    titled->close();
 }
 
 TEST_P(ReportWindows, DesignerEditsTextsFieldsFontsPositionsAndVisibility)
