@@ -2,12 +2,16 @@
 
 #include "app/DbHelpers.h"
 #include "app/ErrorLog.h"
+#include "database/procedures/retail_issue.h"
+#include "database/schema/RetailTables.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Query.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +23,7 @@ namespace tavrik::app {
 
 using db::Connection;
 using db::DbError;
+using db::Query;
 
 namespace {
 
@@ -158,8 +163,12 @@ bool runStatement(Connection& c, const QStringList& sql, bool transaction)
             c.commit();
         return true;
     } catch (const DbError& e) {
+        // A full disk may have ended the whole transaction already; its commit then fails.
         if (transaction && c.transactionDepth() > 0)
-            c.rollback();
+            try {
+                c.rollback();
+            } catch (const DbError&) {
+            }
         LogMessage(kUpgradeSource, e.message());
         return false;
     }
@@ -176,11 +185,12 @@ db::ConnectionSettings TmpDbSettings(const QString& folder)
     return s;
 }
 
-void CreateTmpDb(const QString& folder)
+namespace {
+
+// The shipped objects into `target`, built under a name of its own and renamed when complete:
+// a start stopped half-way (or a full disk) never leaves a file without its tables.
+void createBaseFile(const QString& target)
 {
-    // Built under a name of its own and renamed when complete: a start stopped half-way (or a
-    // full disk) never leaves a TmpDB without its tables.
-    const QString target = TmpDbSettings(folder).sqliteFile(kTmpDbName);
     const QString file = target + QStringLiteral(".building");
     QFile::remove(file);
     QFile::remove(file + QStringLiteral("-journal"));
@@ -221,15 +231,11 @@ void CreateTmpDb(const QString& folder)
     }
 }
 
-bool TmpDbIsWhole(Connection& c)
+} // namespace
+
+void CreateTmpDb(const QString& folder)
 {
-    for (const char* t : {"TmpHFactor", "TmpDFactor", "TmpFOU", "TmpDBVer", "OU"})
-        if (!db::tableExists(c, QString::fromLatin1(t)))
-            return false;
-    if (!db::columnExists(c, QStringLiteral("TmpDFactor"), QStringLiteral("K_Duty")) ||
-        !db::columnExists(c, QStringLiteral("TmpFOU"), QStringLiteral("NPointID")))
-        return false;
-    return db::Query::scalar(c, QStringLiteral("SELECT COUNT(*) FROM TmpDBVer")).toInt() == 1;
+    createBaseFile(TmpDbSettings(folder).sqliteFile(kTmpDbName));
 }
 
 bool TmpDbNeedsVersionUpgrade(Connection& c)
@@ -295,6 +301,241 @@ int UpgradeTmpDbDuty(Connection& c)
     // N_TmpBill_Record is program code here and writes K_Duty already.
     c.refreshSchemaInfo();
     return failed;
+}
+
+int UpgradeTmpDb(Connection& c)
+{
+    int failed = 0;
+    c.begin();
+    try {
+        if (TmpDbNeedsVersionUpgrade(c))
+            failed += UpgradeTmpDbVersion(c);
+        if (TmpDbNeedsDutyUpgrade(c))
+            failed += UpgradeTmpDbDuty(c);
+        if (!db::tableExists(c, QStringLiteral("TmpHVajh"))) {
+            c.begin();
+            try {
+                database::createTmpPaymentTables(c);
+                c.commit();
+            } catch (const DbError& e) {
+                c.rollback();
+                LogMessage(kUpgradeSource, e.message());
+                ++failed;
+            }
+        }
+        database::IssueStopPoint("tmpdb-upgrading");
+        c.commit();
+    } catch (...) {
+        if (c.transactionDepth() > 0)
+            c.rollback();
+        c.refreshSchemaInfo();
+        throw;
+    }
+    c.refreshSchemaInfo();
+    return failed;
+}
+
+namespace {
+
+// Tables with their columns (generated ones too), and the triggers and indexes, of a file.
+struct TmpDbShape
+{
+    QMap<QString, QStringList> columns;
+    QStringList objects;
+};
+
+QStringList tableColumns(Connection& c, const QString& table, const QString& schema,
+                         bool withGenerated)
+{
+    Query q(c, withGenerated ? QStringLiteral("SELECT name FROM pragma_table_xinfo(:T, :S)")
+                             : QStringLiteral("SELECT name FROM pragma_table_info(:T, :S)"));
+    q.bind(QStringLiteral("T"), table).bind(QStringLiteral("S"), schema).exec();
+    QStringList out;
+    while (q.next())
+        out << q.at(0).toString().toLower();
+    return out;
+}
+
+TmpDbShape readShape(Connection& c)
+{
+    TmpDbShape shape;
+    Query q(c, QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', "
+                              "'trigger', 'index') AND substr(name, 1, 7) <> 'sqlite_'"));
+    const QList<db::Row> rows = (q.exec(), q.fetchAll());
+    for (const db::Row& r : rows) {
+        const QString name = r.at(1).toString();
+        if (r.at(0).toString() == u"table")
+            shape.columns.insert(name.toLower(),
+                                 tableColumns(c, name, QStringLiteral("main"), true));
+        else
+            shape.objects << name.toLower();
+    }
+    return shape;
+}
+
+// A complete file of this version, built once per process in a folder of its own.
+const TmpDbShape& completeShape()
+{
+    static const TmpDbShape shape = [] {
+        QTemporaryDir dir;
+        if (!dir.isValid())
+            throw DbError(DbError::Kind::OpenFailed,
+                          QStringLiteral("no temporary folder for the model TmpDB"));
+        CreateTmpDb(dir.path());
+        TmpDbShape s;
+        {
+            Connection model(TmpDbSettings(dir.path()));
+            model.open();
+            if (UpgradeTmpDb(model) != 0)
+                throw DbError(DbError::Kind::Other, QStringLiteral("the model TmpDB failed"));
+            s = readShape(model);
+            model.close();
+        }
+        return s;
+    }();
+    return shape;
+}
+
+const QString kRepairSource = QStringLiteral("TmpDB");
+
+// The tables whose rows carry working invoices, children before their headers so that the
+// header sums the triggers keep are not counted twice; each with the rows worth keeping.
+struct KeptTable
+{
+    const char* table;
+    const char* header; // the table that must hold the row's header, or null
+    const char* where;
+};
+constexpr KeptTable kKeptTables[] = {
+    {"TmpDFactor", "TmpHFactor", "Id IN (SELECT Id FROM old.TmpHFactor)"},
+    {"TmpFOU", "TmpHFactor", "H_Id IN (SELECT Id FROM old.TmpHFactor)"},
+    {"TmpDVajh", "TmpHVajh", "V_Id IN (SELECT Id_Vajh FROM old.TmpHVajh)"},
+    {"OU", nullptr, nullptr},
+    {"TmpHFactor", nullptr, nullptr},
+    {"TmpHVajh", nullptr, nullptr},
+};
+
+QString quoted(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// Builds a complete file beside the damaged one, copies the whole working invoices over and
+// puts it in place.
+void rebuildKeepingInvoices(const QString& folder)
+{
+    db::ConnectionSettings s = TmpDbSettings(folder);
+    const QString file = s.sqliteFile(kTmpDbName);
+    s.database = kTmpDbName + QStringLiteral("-rebuild");
+    const QString fresh = s.sqliteFile(s.database);
+    for (const char* suffix : {"", "-journal"})
+        QFile::remove(fresh + QLatin1String(suffix));
+    createBaseFile(fresh);
+    int kept = 0;
+    try {
+        Connection n(s);
+        n.open();
+        if (UpgradeTmpDb(n) != 0 || !TmpDbMissing(n).isEmpty())
+            throw DbError(DbError::Kind::Other, QStringLiteral("a new TmpDB cannot be completed"));
+        Query(n, QStringLiteral("ATTACH DATABASE :F AS old"))
+            .bind(QStringLiteral("F"), file)
+            .exec();
+        n.begin();
+        try {
+            for (const KeptTable& t : kKeptTables) {
+                const QString table = QString::fromLatin1(t.table);
+                const QStringList have = tableColumns(n, table, QStringLiteral("old"), false);
+                if (have.isEmpty() || (t.header && tableColumns(n, QString::fromLatin1(t.header),
+                                                                QStringLiteral("old"), false)
+                                                       .isEmpty()))
+                    continue;
+                QStringList common;
+                for (const QString& col : tableColumns(n, table, QStringLiteral("main"), false))
+                    if (have.contains(col))
+                        common << quoted(col);
+                if (common.isEmpty())
+                    continue;
+                // Names read from the files' own catalogues, quoted; no value is spliced.
+                Query copy(
+                    n, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM old.%1%3")
+                           .arg(table, common.join(u','),
+                                t.where ? QStringLiteral(" WHERE ") + QString::fromLatin1(t.where)
+                                        : QString()));
+                copy.exec();
+                if (table == u"TmpHFactor")
+                    kept = copy.rowsAffected();
+            }
+            n.commit();
+        } catch (...) {
+            n.rollback();
+            throw;
+        }
+        n.execute(QStringLiteral("DETACH DATABASE old"));
+        n.close();
+    } catch (const DbError&) {
+        for (const char* suffix : {"", "-journal"})
+            QFile::remove(fresh + QLatin1String(suffix));
+        throw;
+    }
+    const QString damaged = file + QStringLiteral(".damaged");
+    QFile::remove(damaged);
+    QFile::copy(file, damaged);
+    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(file).constData()) != 0) {
+        QFile::remove(fresh);
+        throw DbError(DbError::Kind::OpenFailed,
+                      QStringLiteral("cannot replace %1: %2")
+                          .arg(file, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    LogMessage(kRepairSource,
+               QStringLiteral("TmpDB made again with %1 working invoices kept").arg(kept));
+}
+
+} // namespace
+
+QStringList TmpDbMissing(Connection& c)
+{
+    const TmpDbShape& model = completeShape();
+    const TmpDbShape have = readShape(c);
+    QStringList missing;
+    for (auto it = model.columns.cbegin(); it != model.columns.cend(); ++it) {
+        const auto found = have.columns.constFind(it.key());
+        if (found == have.columns.cend()) {
+            missing << it.key();
+            continue;
+        }
+        for (const QString& col : it.value())
+            if (!found->contains(col))
+                missing << it.key() + u'.' + col;
+    }
+    for (const QString& o : model.objects)
+        if (!have.objects.contains(o))
+            missing << o;
+    if (have.columns.contains(QStringLiteral("tmpdbver")) &&
+        Query::scalar(c, QStringLiteral("SELECT COUNT(*) FROM TmpDBVer")).toInt() != 1)
+        missing << QStringLiteral("TmpDBVer row");
+    return missing;
+}
+
+void OpenTmpDb(const QString& folder, Connection& c)
+{
+    const db::ConnectionSettings s = TmpDbSettings(folder);
+    const QString file = s.sqliteFile(kTmpDbName);
+    if (!QFileInfo::exists(file))
+        CreateTmpDb(folder);
+    c.setSettings(s);
+    c.open();
+    UpgradeTmpDb(c);
+    const QStringList missing = TmpDbMissing(c);
+    if (missing.isEmpty())
+        return;
+    // Left half-made by an older version (a full disk, a stop during an upgrade).
+    LogMessage(kRepairSource, QStringLiteral("TmpDB was not complete and is made again: %1 (%2)")
+                                  .arg(file, missing.join(QStringLiteral(", "))));
+    c.close();
+    rebuildKeepingInvoices(folder);
+    c.open();
+    if (!TmpDbIsWhole(c))
+        throw DbError(DbError::Kind::Other, QStringLiteral("TmpDB cannot be completed"));
 }
 
 void DeleteEarlierTmpHeaders(Connection& c, const QDate& today)

@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace tavrik::app {
@@ -25,10 +26,25 @@ void CreateTmpDb(const QString& folder);
 
 // Whether the file needs the version upgrade (no TmpDBVer) or the duty upgrade (no K_Duty).
 bool TmpDbNeedsVersionUpgrade(db::Connection& c);
-// Every table, column and the version row the program uses are there (a TmpDB left half-made
-// by an earlier start is not).
-bool TmpDbIsWhole(db::Connection& c);
 bool TmpDbNeedsDutyUpgrade(db::Connection& c);
+// What the file lacks of a complete TmpDB of this version: tables ("TmpDVajh"), columns
+// ("TmpFOU.NPointID"), triggers and indexes by name, and "TmpDBVer row" when its one row is
+// missing. The model is a file built by this program, so the list never falls behind.
+QStringList TmpDbMissing(db::Connection& c);
+inline bool TmpDbIsWhole(db::Connection& c)
+{
+    return TmpDbMissing(c).isEmpty();
+}
+// Brings an open file to this version in one transaction: the version and duty upgrades when
+// their marks are missing, then the local payment tables. A process killed half-way leaves
+// the file as it was before. Answers how many statements failed (each logged).
+int UpgradeTmpDb(db::Connection& c);
+// Opens (creating it first when missing) and upgrades the TmpDB of a folder on `c`. A file
+// that is still not complete afterwards (left half-made by an older version, a full disk) is
+// built again under a name of its own, with every working invoice whose header is there
+// copied over with its lines, additions, deductions and payments, and then put in place; the
+// old file is kept as "TmpDB.db.damaged". Throws DbError when no complete file can be had.
+void OpenTmpDb(const QString& folder, db::Connection& c);
 // Run the upgrades statement by statement. A failed statement goes to the error log under
 // "Update TmpDB DataBase" and the next one runs. Each answers how many statements failed.
 int UpgradeTmpDbVersion(db::Connection& c);

@@ -145,30 +145,10 @@ bool TFDM_POS::prepareLocalDatabase()
             return false;
         }
     }
-    // 3.
+    // 3. Upgraded in one transaction; a file an older version left half-made is made again
+    // with its whole working invoices.
     try {
-        LocalConnection.setSettings(s);
-        const auto openAndUpgrade = [this] {
-            LocalConnection.open();
-            if (TmpDbNeedsVersionUpgrade(LocalConnection))
-                UpgradeTmpDbVersion(LocalConnection);
-            if (TmpDbNeedsDutyUpgrade(LocalConnection))
-                UpgradeTmpDbDuty(LocalConnection);
-        };
-        openAndUpgrade();
-        if (!TmpDbIsWhole(LocalConnection)) {
-            // Left half-made by an earlier start (a full disk, a stop during an upgrade): it
-            // holds no invoice worth keeping and is made again.
-            LogMessage(objectName(), QStringLiteral("TmpDB was not complete and is made again: ") +
-                                         s.sqliteFile(kTmpDbName));
-            LocalConnection.close();
-            for (const char* suffix : {"", "-journal"})
-                QFile::remove(s.sqliteFile(kTmpDbName) + QLatin1String(suffix));
-            CreateTmpDb(folder);
-            openAndUpgrade();
-            if (!TmpDbIsWhole(LocalConnection))
-                throw DbError(DbError::Kind::Other, QStringLiteral("TmpDB cannot be completed"));
-        }
+        OpenTmpDb(folder, LocalConnection);
         DeleteEarlierTmpHeaders(LocalConnection, Clock::today());
     } catch (const DbError& e) {
         LocalConnection.close();

@@ -1,14 +1,22 @@
 #include "retail/Cards.h"
 
+#include "app/AppGlobals.h"
 #include "app/ErrorLog.h"
+#include "app/Login.h"
+#include "app/UDM1.h"
+#include "app/UDM_POS.h"
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
+#include "common/SystemRoutines.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "retail/Payment.h"
 #include "retail/PaymentStore.h"
 
+#include <QHostInfo>
+#include <QSet>
 #include <algorithm>
 
 namespace tavrik::retail {
@@ -258,6 +266,9 @@ CardPayment::Result CardPayment::deduct(Currency amount, const QString& password
         sp.param(QStringLiteral("TA_Date")) = when;
         sp.param(QStringLiteral("TA_Value")) = amount;
         sp.param(QStringLiteral("TA_Desc")) = CardTexts::ActionDesc;
+        // The station, so that a start after a crash can give back its abandoned deductions.
+        if (!app::ActiveCashCode.isEmpty())
+            sp.param(QStringLiteral("Ch_Code")) = app::ActiveCashCode;
         sp.execProc();
         rv = sp.returnValue();
         nu = sp.param(QStringLiteral("TA_NU")).asString();
@@ -370,6 +381,110 @@ int CancelPendingCardDeductions(db::Connection& server, db::Connection& payments
 int CommitCardDeductions(db::Connection& server, db::Connection& payments, qint64 vajhId)
 {
     return forEachCardLine(server, payments, vajhId, QStringLiteral("GCard_CommitAction"));
+}
+
+namespace {
+
+// The card transactions that the card lines of live sales in one payment store carry: lines
+// of payment headers whose working invoice is still there.
+void addCarried(db::Connection& c, QSet<qint64>& carried)
+{
+    for (const char* t : {"TmpDVajh", "TmpHVajh", "TmpHFactor"})
+        if (!db::tableExists(c, QString::fromLatin1(t)))
+            return;
+    Query q(c, QStringLiteral("SELECT d.Ch_UserCode FROM TmpDVajh d JOIN TmpHVajh h ON "
+                              "h.Id_Vajh = d.V_Id JOIN TmpHFactor f ON f.Id = h.TmpHFoID WHERE "
+                              "d.V_kind = '4'"));
+    q.exec();
+    while (q.next()) {
+        bool ok = false;
+        const qint64 n = q.at(0).toString().trimmed().toLongLong(&ok);
+        if (ok)
+            carried.insert(n);
+    }
+}
+
+} // namespace
+
+int ReturnAbandonedCardDeductions(db::Connection& server, db::Connection* local,
+                                  const QString& chCode)
+{
+    if (chCode.isEmpty())
+        return 0;
+    Query p(server, QStringLiteral("SELECT t.TA_NU FROM GCard_TAction t JOIN "
+                                   "GCard_TActionStation s ON s.TA_NU = t.TA_NU WHERE s.Ch_Code "
+                                   "= :Ch AND t.TA_IsCommit = 0 AND t.TA_IsCancel = 0 ORDER BY "
+                                   "t.TA_NU"));
+    p.bind(QStringLiteral("Ch"), chCode).exec();
+    QList<qint64> pending;
+    while (p.next())
+        pending << p.at(0).toInt64();
+    p.close();
+    if (pending.isEmpty())
+        return 0;
+    // Both stores are read whole before anything is given back: a store that cannot be read
+    // throws here and every deduction stays as it is.
+    QSet<qint64> carried;
+    addCarried(server, carried);
+    if (local && local->isOpen())
+        addCarried(*local, carried);
+    int returned = 0;
+    for (const qint64 nu : pending) {
+        if (carried.contains(nu))
+            continue;
+        StoredProc sp(server, QStringLiteral("GCard_CancelAction"));
+        sp.param(QStringLiteral("TA_NU")) = qlonglong(nu);
+        sp.execProc();
+        if (sp.returnValue() == 1) {
+            ++returned;
+            app::LogMessage(
+                QStringLiteral("GCard"),
+                QStringLiteral("card transaction %1 of an abandoned sale given back").arg(nu));
+        }
+    }
+    return returned;
+}
+
+void ReturnAbandonedCardDeductionsAtStart()
+{
+    if (!app::FDM1 || !app::FDM1->MSConnection1.isOpen())
+        return;
+    db::Connection& server = app::FDM1->MSConnection1;
+    db::Connection* local =
+        app::UseLocalTmpDB && app::FDM_POS ? &app::FDM_POS->LocalConnection : nullptr;
+    // Sales of a station that keeps them in TmpDB cannot be told dead while TmpDB is not open
+    // (the server's tables chosen for now): nothing is given back then.
+    if (app::FDM_POS && app::FDM_POS->TOptionStore.field(u"TmpDBKind").toString() != u"S" &&
+        !(local && local->isOpen())) {
+        app::LogMessage(QStringLiteral("GCard"),
+                        QStringLiteral("TmpDB is not open: pending card deductions are kept"));
+        return;
+    }
+    try {
+        // The stations of this computer, found as the login finds its station.
+        QString host;
+        if (app::TCashierLogin::HostName) {
+            host = app::TCashierLogin::HostName();
+        } else {
+            QString address;
+            GetHostNameAndIP(host, address);
+            if (host.isEmpty())
+                host = QHostInfo::localHostName();
+        }
+        if (host.isEmpty())
+            return;
+        Query q(server, QStringLiteral("SELECT Ch_Code FROM Cash WHERE UPPER(Ch_PcName) = "
+                                       "UPPER(:Host) ORDER BY Ch_Id"));
+        q.bind(QStringLiteral("Host"), host).exec();
+        QStringList stations;
+        while (q.next())
+            stations << q.at(0).toString();
+        q.close();
+        for (const QString& ch : stations)
+            ReturnAbandonedCardDeductions(server, local, ch);
+    } catch (const db::DbError& e) {
+        app::LogFormError(QStringLiteral("GCard"), e);
+    }
 }
 
 } // namespace tavrik::retail

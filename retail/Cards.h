@@ -108,6 +108,14 @@ private:
 // answer how many transactions they changed.
 int CancelPendingCardDeductions(db::Connection& server, db::Connection& payments, qint64 vajhId);
 int CommitCardDeductions(db::Connection& server, db::Connection& payments, qint64 vajhId);
+// A start after a crash: the pending deductions station `chCode` took whose sale no longer
+// exists (no card line of a working invoice in the server's or the local payment tables
+// carries them) go back to their cards; a recalled sale keeps its own. Answers how many.
+int ReturnAbandonedCardDeductions(db::Connection& server, db::Connection* local,
+                                  const QString& chCode);
+// The same for the stations of this computer, on the program's connections; errors are
+// logged and the start goes on.
+void ReturnAbandonedCardDeductionsAtStart();
 // The payment headers of a working invoice in its payment store.
 QList<qint64> PaymentHeadersOfInvoice(db::Connection& payments, qint64 tmpHFId);
 

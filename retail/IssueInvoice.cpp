@@ -256,6 +256,11 @@ bool InvoiceIssue::ManualIssue(bool print)
 
 bool InvoiceIssue::IssueAfterPayment(const PaymentChoice& choice, bool print)
 {
+    bool failed = false;
+    if (issuedEarlier(failed))
+        return true;
+    if (failed)
+        return false;
     const Currency discount = choice.discount.rounded(0, Rounding::HalfAwayFromZero);
     const bool market = !choice.marketCode.trimmed().isEmpty() && choice.commission > Currency();
     UpdateTempHeader(false, market ? IssueTexts::MarketDesc + invoiceNumberText : QString(),
@@ -264,14 +269,35 @@ bool InvoiceIssue::IssueAfterPayment(const PaymentChoice& choice, bool print)
                      market ? choice.marketCode : QString());
     UpdateTempPaymentHeader();
     if (!IssueInvoice(print)) {
-        ShowInfoMessage(IssueTexts::Failed);
+        if (!outcomeUnknown)
+            ShowInfoMessage(IssueTexts::Failed);
         return false;
     }
     return true;
 }
 
+bool InvoiceIssue::issuedEarlier(bool& failed)
+{
+    failed = false;
+    issuedBefore = outcomeUnknown = false;
+    try {
+        return FindIssuedInvoice(*this, m_local);
+    } catch (const db::DbError& e) {
+        app::LogFormError(QStringLiteral("FRetail"), e.message());
+        ShowInfoMessage(dbErrorText(IssueTexts::OperationDbError, e));
+        failed = true;
+        return false;
+    }
+}
+
 bool InvoiceIssue::AutoIssue(bool print)
 {
+    // A repeat after an answer that was lost finds the invoice stored and stops there.
+    bool failed = false;
+    if (issuedEarlier(failed))
+        return true;
+    if (failed)
+        return false;
     if (checkBeforeIssue && !checkBeforeIssue())
         return false;
     if (station.D_Sandogh.trimmed().isEmpty()) {
@@ -286,7 +312,8 @@ bool InvoiceIssue::AutoIssue(bool print)
     if (!AddAutoCashPayment())
         return false;
     if (!IssueInvoice(print)) {
-        ShowInfoMessage(IssueTexts::Failed);
+        if (!outcomeUnknown)
+            ShowInfoMessage(IssueTexts::Failed);
         return false;
     }
     return true;
@@ -294,10 +321,12 @@ bool InvoiceIssue::AutoIssue(bool print)
 
 bool InvoiceIssue::IssueInvoice(bool print)
 {
+    issuedBefore = outcomeUnknown = false;
     if (m_local) {
-        // A failed copy leaves nothing on the server and stops the issue.
+        // A failed copy leaves nothing on the server and stops the issue; an invoice found
+        // stored already is an issue done.
         if (!CopyLocalInvoiceToServer(*this, *m_local))
-            return false;
+            return issuedBefore;
     } else {
         LastTmpFactorVajhID = TmpFactorVajhID;
         LastSErverTmpFactorID = TmpFaktorID;
@@ -335,6 +364,13 @@ bool InvoiceIssue::IssueInvoice(bool print)
         }
     } catch (const db::DbError& e) {
         app::LogFormError(QStringLiteral("FRetail"), e.message());
+        // The commit may have reached the server: neither done nor failed, and never
+        // repeated here; the cashier's repeat finds a stored invoice and says so.
+        if (e.outcomeUnknown()) {
+            outcomeUnknown = true;
+            ShowInfoMessage(IssueTexts::OutcomeUnknown);
+            return false;
+        }
         ShowInfoMessage(dbErrorText(IssueTexts::OperationDbError, e));
         return false;
     }

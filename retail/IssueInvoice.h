@@ -72,6 +72,11 @@ public:
     // The answers of the last stored invoice.
     int R_Nu = 0, sanadNumber = 0, dailyNumber = 0;
     Currency totPrice;
+    // Of the last attempt: the invoice was found stored by an earlier one (only "already
+    // issued" was shown, nothing printed or sent again), or the connection was lost while the
+    // issue committed, so that whether it is stored is not known (the cashier was told so).
+    bool issuedBefore = false;
+    bool outcomeUnknown = false;
 
     // The checks before issue (commission sellers, header, sale conditions); none by default.
     std::function<bool()> checkBeforeIssue;
@@ -115,6 +120,9 @@ public:
 
 private:
     bool refusal(int rv);
+    // Before an attempt: true when the invoice is stored already (see FindIssuedInvoice);
+    // `failed` when the server could not be asked (the message is shown).
+    bool issuedEarlier(bool& failed);
     void afterIssue(bool print);
     QDateTime invoiceDate() const;
 
@@ -142,6 +150,10 @@ inline const QString SmsFailed = QStringLiteral("خطا در ارسال پیام
 inline const QString PrintFailed = QStringLiteral("خطا در چاپ فاکتور");
 inline const QString MarketDesc = QStringLiteral("حق العمل بازاريابي - فروش خرده ");
 inline const QString PaymentNote = QStringLiteral("وجه فاکتور خرده فروشي شماره ");
+inline const QString OutcomeUnknown = QStringLiteral(
+    "ارتباط با بانک اطلاعاتي در هنگام صدور فاکتور قطع شد و معلوم نيست فاکتور صادر شده است يا "
+    "خير.\rپس از برقراري ارتباط، صدور را تکرار نماييد؛ فاکتوري که صادر شده باشد دوباره صادر "
+    "نمي شود.");
 inline const QString Recalled =
     QStringLiteral("اطلاعات مورد نظر به درستي انتقال داده شد\rهم اکنون شما ميتوانيد تغييرات "
                    "دلخواه را اعمال نموده و آن را صادر نماييد");

@@ -116,21 +116,34 @@ QList<CopyLine> ConsolidateLines(const QList<CopyLine>& lines)
     return out;
 }
 
+bool FindIssuedInvoice(InvoiceIssue& issue, db::Connection* local)
+{
+    const qint64 T = issue.TmpFaktorID;
+    Query done(issue.server(), QStringLiteral("SELECT R_Nu, R_NuOnDAte, Tot_Price, Sanad_Num FROM "
+                                              "H_Retail WHERE TmpH_Id = :T ORDER BY R_Nu"));
+    done.bind(QStringLiteral("T"), qlonglong(T));
+    if (!done.first())
+        return false;
+    issue.R_Nu = done.at(0).toInt();
+    issue.dailyNumber = done.at(1).toInt();
+    issue.totPrice = done.at(2).toCurrency();
+    issue.sanadNumber = done.at(3).toInt();
+    done.close();
+    issue.issuedBefore = true;
+    if (local)
+        removeLocalRows(*local, T, issue.TmpFactorVajhID);
+    ShowInfoMessage(CopyTexts::AlreadyIssued + QString::number(issue.R_Nu));
+    return true;
+}
+
 bool CopyLocalInvoiceToServer(InvoiceIssue& issue, db::Connection& local)
 {
     db::Connection& server = issue.server();
     const qint64 T = issue.TmpFaktorID;
     try {
         // Issued already: the program stopped after the issue, before the local clean-up.
-        Query done(server, QStringLiteral("SELECT R_Nu FROM H_Retail WHERE TmpH_Id = :T"));
-        done.bind(QStringLiteral("T"), qlonglong(T));
-        if (done.first()) {
-            const QString nu = done.at(0).toString();
-            done.close();
-            removeLocalRows(local, T, issue.TmpFactorVajhID);
-            ShowInfoMessage(CopyTexts::AlreadyIssued + nu);
+        if (FindIssuedInvoice(issue, &local))
             return false;
-        }
     } catch (const db::DbError& e) {
         app::LogFormError(QStringLiteral("FRetail"), e.message());
         ShowInfoMessage(IssueTexts::InsertDbError + QStringLiteral("\r\n") + e.nativeCode() +

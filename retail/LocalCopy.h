@@ -33,8 +33,14 @@ QList<CopyLine> ConsolidateLines(const QList<CopyLine>& lines);
 // server and sets issue.LastSErverTmpFactorID and issue.LastTmpFactorVajhID. Shows the message
 // of a failure and answers false; nothing of a failed copy stays on the server. An invoice that
 // was issued already (the program stopped between the issue and the local clean-up) is not
-// copied again: its local rows are removed and the answer is false.
+// copied again: FindIssuedInvoice has answered and the answer is false.
 bool CopyLocalInvoiceToServer(InvoiceIssue& issue, db::Connection& local);
+
+// Whether the working invoice `issue.TmpFaktorID` is stored already (an earlier attempt whose
+// answer was lost, or a program stopped after the issue). When it is: its numbers go into
+// `issue` with issue.issuedBefore set, its local rows (with `local`) are removed and "already
+// issued" is shown. Throws DbError when the server cannot be asked.
+bool FindIssuedInvoice(InvoiceIssue& issue, db::Connection* local);
 
 namespace CopyTexts {
 inline const QString PaymentFailed = QStringLiteral("خطا در ثبت وجه ");

@@ -6,6 +6,7 @@
 #include "devices/card/CardReaderSetup.h"
 #include "exchange/UDM_Branch.h"
 #include "goods/ui/RegisterWindows.h"
+#include "retail/Cards.h"
 #include "retail/Points.h"
 #include "retail/ui/RegisterWindows.h"
 
@@ -20,6 +21,8 @@ std::vector<app::ui::StartupModule> TavrikStartupModules()
              delete exchange::FDM_Branch;
              exchange::FDM_Branch = nullptr;
          }},
+        // Card deductions of sales a crash abandoned go back to the cards before any sale.
+        {"CardDeductions", [] { retail::ReturnAbandonedCardDeductionsAtStart(); }, nullptr},
     };
 }
 

@@ -4,6 +4,7 @@
 #include "app/UDM1.h"
 #include "app/ui/UShareForm.h"
 #include "common/Dialogs.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Query.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
@@ -46,14 +47,24 @@ GridSource receiptHeaders(const QString& party, int kind)
     return s;
 }
 
-GridSource invoiceHeaders()
+// The working invoices; in TmpDB (`local`) the station's own, which have no reference number.
+GridSource invoiceHeaders(bool local, const QString& cash, const QString& cashier,
+                          QList<std::int64_t> exclude)
 {
     GridSource s;
     s.from = db::SqlFragment("TmpHFactor h");
     s.key = db::SqlFragment("h.Id");
+    exclude << 0; // never an empty list
+    s.where = db::SqlFragment("h.Id NOT IN (") + db::SqlFragment::numberList(exclude) +
+              db::SqlFragment(")");
+    if (!local && !cash.isEmpty()) {
+        s.where = s.where + db::SqlFragment(" AND h.Ch_Code = :Cash AND h.Chr_Code = :Cashier");
+        s.params = {{QStringLiteral("Cash"), cash}, {QStringLiteral("Cashier"), cashier}};
+    }
     s.columns = {
         GridColumn::of("Tarikh", QStringLiteral("تاريخ"), "h.Tarikh_faktor", ColumnKind::Date),
-        GridColumn::of("RefNu", QStringLiteral("شماره مرجع"), "h.RefNu", ColumnKind::Text),
+        local ? GridColumn::of("RefNu", QStringLiteral("شماره مرجع"), "NULL", ColumnKind::Text)
+              : GridColumn::of("RefNu", QStringLiteral("شماره مرجع"), "h.RefNu", ColumnKind::Text),
         GridColumn::of("Sum_Price", QStringLiteral("جمع مبلغ"), "h.Sum_Price", ColumnKind::Money),
         GridColumn::of("Sum_Tax", QStringLiteral("جمع ماليات"), "h.Sum_Tax", ColumnKind::Money),
         GridColumn::of("Sum_Takhfif", QStringLiteral("جمع تخفيف"), "h.Sum_Takhfif",
@@ -67,17 +78,23 @@ GridSource invoiceHeaders()
     return s;
 }
 
-GridSource invoiceLines(qint64 header, bool withPackages)
+// The lines of a header; TmpDB has no goods or warehouse tables, its lines keep the goods
+// name and the warehouse code.
+GridSource invoiceLines(qint64 header, bool withPackages, bool local)
 {
     GridSource s;
-    s.from = db::SqlFragment("TmpDFactor d LEFT JOIN KalaId k ON k.K_Code = d.K_Code LEFT JOIN "
-                             "AnbarId a ON a.A_Code = d.A_Code");
+    s.from = local ? db::SqlFragment("TmpDFactor d")
+                   : db::SqlFragment("TmpDFactor d LEFT JOIN KalaId k ON k.K_Code = d.K_Code "
+                                     "LEFT JOIN AnbarId a ON a.A_Code = d.A_Code");
     s.where = db::SqlFragment("d.Id = :Header");
     s.key = db::SqlFragment("d.RowID");
     s.params = {{QStringLiteral("Header"), header}};
     s.columns = {
-        GridColumn::of("A_Name", QStringLiteral("نام انبار"), "a.A_Name", ColumnKind::Text),
-        GridColumn::of("K_Name1", QStringLiteral("نام كالا"), "k.K_Name1", ColumnKind::Text),
+        local ? GridColumn::of("A_Name", QStringLiteral("نام انبار"), "d.A_Code", ColumnKind::Text)
+              : GridColumn::of("A_Name", QStringLiteral("نام انبار"), "a.A_Name", ColumnKind::Text),
+        local
+            ? GridColumn::of("K_Name1", QStringLiteral("نام كالا"), "d.K_Name1", ColumnKind::Text)
+            : GridColumn::of("K_Name1", QStringLiteral("نام كالا"), "k.K_Name1", ColumnKind::Text),
         GridColumn::of("K_Qty1", QStringLiteral("تعداد "), "d.K_Qty1", ColumnKind::Quantity),
     };
     if (withPackages)
@@ -118,11 +135,13 @@ GridSource receiptLines(qint64 header)
 } // namespace
 
 TFNCAction::TFNCAction(QWidget* AOwner, db::Connection* connection)
-    : QDialog(AOwner), m_conn(connection ? *connection : FDM1->MSConnection1)
+    : QDialog(AOwner), m_conn(connection ? connection
+                              : FDM1     ? &FDM1->MSConnection1
+                                         : nullptr)
 {
     setObjectName(QStringLiteral("FNCAction"));
     setLayoutDirection(Qt::RightToLeft);
-    resize(720, 480);
+    resize(960, 540); // goods names whole in the line list, within a 1024x768 screen
     auto* lay = new QVBoxLayout(this);
     Lbl_Heading = new QLabel(this);
     Lbl_Heading->setObjectName(QStringLiteral("Lbl_Heading"));
@@ -155,6 +174,12 @@ TFNCAction::TFNCAction(QWidget* AOwner, db::Connection* connection)
     ApplyDefaultGridStyle(this);
 }
 
+void TFNCAction::SetInvoiceStore(db::Connection& c, bool linesInTmpDB)
+{
+    m_conn = &c;
+    m_linesInTmpDB = linesInTmpDB;
+}
+
 void TFNCAction::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
@@ -165,13 +190,18 @@ void TFNCAction::showEvent(QShowEvent* e)
     setWindowTitle(invoices ? N::FactorCaption : N::ResidCaption);
     Lbl_Heading->setText(invoices ? N::FactorHeading : N::ResidHeading);
     OpenUnfinishedLists();
+    cxGridHeader->setFocus();
 }
 
 void TFNCAction::OpenUnfinishedLists()
 {
+    if (!m_conn)
+        return;
     auto* old = m_headers;
     m_headers = new tavrik::ui::PagedTableModel(
-        m_conn, TypeNCA == NCA_Factor ? invoiceHeaders() : receiptHeaders(Taraf_AccCode, TVajh),
+        *m_conn,
+        TypeNCA == NCA_Factor ? invoiceHeaders(m_linesInTmpDB, CashCode, CashierCode, ExcludeIds)
+                              : receiptHeaders(Taraf_AccCode, TVajh),
         this);
     cxGridHeader->setGridModel(m_headers);
     delete old;
@@ -192,10 +222,14 @@ std::optional<qint64> TFNCAction::currentHeader() const
 
 void TFNCAction::followHeader()
 {
+    if (!m_conn)
+        return;
     auto* old = m_lines;
     const qint64 header = currentHeader().value_or(0);
     m_lines = new tavrik::ui::PagedTableModel(
-        m_conn, TypeNCA == NCA_Factor ? invoiceLines(header, Opt.P_WithR2) : receiptLines(header),
+        *m_conn,
+        TypeNCA == NCA_Factor ? invoiceLines(header, Opt.P_WithR2, m_linesInTmpDB)
+                              : receiptLines(header),
         this);
     cxGridLines->setGridModel(m_lines);
     delete old;
@@ -210,7 +244,7 @@ void TFNCAction::SelectClick()
         ShowInfoMessage(N::NothingToIssue);
         return;
     }
-    if (m_lines->rowCount() > 0) {
+    if (m_lines && m_lines->rowCount() > 0) {
         done(mrOk);
         return;
     }
@@ -221,23 +255,28 @@ void TFNCAction::SelectClick()
 void TFNCAction::DeleteClick()
 {
     const auto id = currentHeader();
-    if (!id)
+    if (!id || !m_conn)
         return;
     if (ShowQuestionMessage(N::DeleteSure, mtConfirmation, mbYes | mbNo) != mrYes)
         return;
-    m_conn.begin();
+    db::Connection& conn = *m_conn;
+    conn.begin();
     try {
         const bool invoices = TypeNCA == NCA_Factor;
-        db::Query lines(m_conn, invoices ? QStringLiteral("DELETE FROM TmpDFactor WHERE Id = :I")
-                                         : QStringLiteral("DELETE FROM TmpDVajh WHERE V_ID = :I"));
+        db::Query lines(conn, invoices ? QStringLiteral("DELETE FROM TmpDFactor WHERE Id = :I")
+                                       : QStringLiteral("DELETE FROM TmpDVajh WHERE V_ID = :I"));
         lines.bind(QStringLiteral("I"), *id).exec();
-        db::Query head(m_conn, invoices
-                                   ? QStringLiteral("DELETE FROM TmpHFactor WHERE Id = :I")
-                                   : QStringLiteral("DELETE FROM TmpHVajh WHERE Id_Vajh = :I"));
+        db::Query head(conn, invoices ? QStringLiteral("DELETE FROM TmpHFactor WHERE Id = :I")
+                                      : QStringLiteral("DELETE FROM TmpHVajh WHERE Id_Vajh = :I"));
         head.bind(QStringLiteral("I"), *id).exec();
-        m_conn.commit();
+        // An invoice's working payment goes with it (its lines by the header's trigger).
+        if (invoices && db::tableExists(conn, QStringLiteral("TmpHVajh")))
+            db::Query(conn, QStringLiteral("DELETE FROM TmpHVajh WHERE TmpHFoID = :I"))
+                .bind(QStringLiteral("I"), *id)
+                .exec();
+        conn.commit();
     } catch (...) {
-        m_conn.rollback();
+        conn.rollback();
         throw;
     }
     ShowInfoMessage(N::Deleted);
@@ -257,6 +296,11 @@ bool TFNCAction::eventFilter(QObject* watched, QEvent* event)
         }
         if (k->key() == Qt::Key_F3) {
             DeleteClick();
+            return true;
+        }
+        // Enter on the list picks, as a double click does.
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && watched == cxGridHeader) {
+            SelectClick();
             return true;
         }
     }

@@ -8,6 +8,8 @@
 #include "platform/db/Connection.h"
 
 #include <QDialog>
+#include <QList>
+#include <cstdint>
 
 class QLabel;
 class QPushButton;
@@ -48,6 +50,15 @@ public:
     QString Taraf_AccCode;
     int TVajh = 0; // 0 receipt, 1 payment
 
+    // Invoices: where the working invoices are, set before the window is shown. A sale
+    // window in local mode lists its station's TmpDB, whose lines carry their goods names
+    // and whose headers hold no reference number.
+    void SetInvoiceStore(db::Connection& c, bool linesInTmpDB);
+    // Invoices of the company-year tables: only this station's and cashier's when given.
+    QString CashCode, CashierCode;
+    // Working invoices open in windows of this program, never listed.
+    QList<std::int64_t> ExcludeIds;
+
     QLabel* Lbl_Heading = nullptr;
     tavrik::ui::GridView* cxGridHeader = nullptr;
     tavrik::ui::GridView* cxGridLines = nullptr;
@@ -71,7 +82,8 @@ private:
     void followHeader();
     std::optional<qint64> currentHeader() const;
 
-    db::Connection& m_conn;
+    db::Connection* m_conn;
+    bool m_linesInTmpDB = false;
     tavrik::ui::PagedTableModel* m_headers = nullptr;
     tavrik::ui::PagedTableModel* m_lines = nullptr;
     bool m_opened = false;

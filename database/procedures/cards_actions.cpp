@@ -21,9 +21,10 @@ Value textOrNull(ProcContext& c, const char* name)
 
 } // namespace
 
-// A transaction of a card. Kind "F" takes TA_Value off the card's balance and stays pending.
-// RETURN_VALUE 1 recorded (TA_NU out: its number); -1 no such card, -2 the card is not active,
-// -3 the balance is short, -4 the number given is taken, -5 an amount that is not above 0.
+// A transaction of a card. Kind "F" takes TA_Value off the card's balance and stays pending;
+// with Ch_Code the station that took it is recorded in the same transaction. RETURN_VALUE 1
+// recorded (TA_NU out: its number); -1 no such card, -2 the card is not active, -3 the balance is
+// short, -4 the number given is taken, -5 an amount that is not above 0.
 REGISTER_PROCEDURE(
     "GCard_NewAction",
     {{"CardSN", In, Text},
@@ -35,7 +36,8 @@ REGISTER_PROCEDURE(
      {"TA_Value", In, Money},
      {"TA_Desc", In, Text},
      {"TA_ParentNU", In, Int64},
-     {"LinkID", In, Int64}},
+     {"LinkID", In, Int64},
+     {"Ch_Code", In, Text}},
     [](ProcContext& c) {
         const QString card = c.in("CardSN").toString();
         const Currency value = c.in("TA_Value").toCurrency();
@@ -109,6 +111,12 @@ REGISTER_PROCEDURE(
         ins.first();
         const qint64 nu = ins.at(0).toInt64();
         ins.close();
+        if (const Field station = c.in("Ch_Code"); !station.isNull() && deduction)
+            Query(c.connection(), QStringLiteral("INSERT INTO GCard_TActionStation (TA_NU, "
+                                                 "Ch_Code) VALUES (:N, :Ch)"))
+                .bind(QStringLiteral("N"), qlonglong(nu))
+                .bind(QStringLiteral("Ch"), station.toString())
+                .exec();
         c.out(QStringLiteral("TA_NU"), Value(qlonglong(nu)));
         c.setReturn(1);
     });

@@ -494,11 +494,14 @@ void Connection::commit()
     if (m_depth == 0) {
         try {
             command(QByteArrayLiteral("COMMIT"));
-        } catch (const DbError&) {
+        } catch (DbError& e) {
             // A commit that failed (SQLite busy, a deferred constraint) leaves nothing half
             // done: end the transaction so the connection is usable again.
             if (isSQLite() && sqliteHandle() && !sqlite3_get_autocommit(sqliteHandle()))
                 sqlite3_exec(sqliteHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            // The server may have committed before the connection went: nobody knows.
+            if (e.kind() == DbError::Kind::ConnectionLost)
+                e.setOutcomeUnknown(true);
             throw;
         }
     } else

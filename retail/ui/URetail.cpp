@@ -7,6 +7,7 @@
 #include "app/Options.h"
 #include "app/UDM1.h"
 #include "app/ui/UMainForm.h"
+#include "app/ui/UNCAction.h"
 #include "app/ui/UShareForm.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
@@ -25,6 +26,7 @@
 #include "retail/ui/UR_SelectKala.h"
 #include "retail/ui/UR_VajhFactor.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
@@ -441,6 +443,61 @@ void TFRetail::NewTempInvoice()
     AssighHeadTemp();
 }
 
+void TFRetail::N2Click()
+{
+    if (TmpFaktorID > 0 && !m_store->lines(TmpFaktorID).isEmpty())
+        return;
+    m_opened << QStringLiteral("TFNCAction");
+    auto* picker = qobject_cast<app::TFNCAction*>(
+        app::CreateChildWindow(QStringLiteral("TFNCAction"), this, true));
+    if (!picker)
+        return;
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->TypeNCA = app::TFNCAction::NCA_Factor;
+    picker->SetInvoiceStore(m_store->lineConnection(), m_store->isLocal());
+    picker->CashCode = app::ActiveCashCode;
+    picker->CashierCode = app::ActiveCashierCode;
+    // Invoices open in this program's sale windows stay with their windows.
+    for (const QWidget* w : QApplication::allWidgets())
+        if (const auto* sale = qobject_cast<const TFRetail*>(w); sale && sale->TmpFaktorID > 0)
+            picker->ExcludeIds << sale->TmpFaktorID;
+    connect(picker, &QDialog::finished, this, [this, picker](int result) {
+        if (result == mrOk && picker->Action_Id > 0)
+            AdoptWorkingInvoice(picker->Action_Id);
+        else
+            NewTempInvoice();
+    });
+    picker->open();
+}
+
+void TFRetail::AdoptWorkingInvoice(qint64 id)
+{
+    // The empty working invoice gives way.
+    deleteWorkingInvoice();
+    m_deleted = false;
+    TmpFaktorID = id;
+    m_ctx.id = id;
+    TmpFactorVajhID = LastTmpFactorVajhID = -1;
+    // Its payment comes with it, card deductions included, so that the issue commits them.
+    try {
+        PaymentStore payments(m_server, *m_store);
+        const QList<qint64> heads = PaymentHeadersOfInvoice(payments.payments(), id);
+        if (!heads.isEmpty())
+            TmpFactorVajhID = heads.last();
+    } catch (const db::DbError& e) {
+        app::LogFormError(QStringLiteral("FRetail"), e);
+    }
+    m_issue->TmpFaktorID = id;
+    m_issue->TmpFactorVajhID = TmpFactorVajhID;
+    m_issue->LastTmpFactorVajhID = m_issue->LastSErverTmpFactorID = -1;
+    lblSeries->setText(QString::number(id));
+    refreshLines(-1);
+    AssighHeadTemp();
+    qCInfo(lcRetail) << "invoice" << id << "recalled with payment" << TmpFactorVajhID;
+    ShowInfoMessage(IssueTexts::Recalled);
+    cxGrid1->setFocus();
+}
+
 void TFRetail::applyDiscountLayout()
 {
     // What a rule shows stays for the later invoices of the window that set nothing.
@@ -758,7 +815,7 @@ bool TFRetail::FormKeyDown(QKeyEvent* e)
         return true;
     }
     if (m == Qt::ControlModifier && key == Qt::Key_N) {
-        openByClass(QStringLiteral("TFNCAction"));
+        N2Click();
         return true;
     }
     if (m == Qt::ShiftModifier && (key == Qt::Key_F8 || key == Qt::Key_F6 || key == Qt::Key_F7)) {

@@ -42,6 +42,11 @@ public:
     Currency CalcMyKalaTakhfif;
 
     void NewTempInvoice();
+    // Ctrl+N: while the working invoice has no lines, the picker of unfinished invoices; the
+    // picked one becomes the working invoice, Cancel starts a new one.
+    void N2Click();
+    // Makes a working invoice left by an earlier sale this window's own, with its payment.
+    void AdoptWorkingInvoice(qint64 id);
     void AssighHeadTemp();
     bool CheckWarehouseChosen();
     void DeleteCurrentLine();

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <sqlite3.h>
 
 using namespace tavrik;
 using namespace tavrik::app;
@@ -212,6 +213,9 @@ TEST_P(TmpDbModule, TheModuleUpgradesOnceAndKeepsOnlyTodaysHeaders)
     ASSERT_TRUE(UseLocalTmpDB);
     db::Connection& local = FDM_POS->LocalConnection;
     ASSERT_TRUE(local.isOpen());
+    // Nothing of the preparation is left open: what the sale writes is committed at once.
+    EXPECT_EQ(local.transactionDepth(), 0);
+    EXPECT_NE(sqlite3_get_autocommit(local.sqliteHandle()), 0);
     EXPECT_EQ(Query::scalar(local, QStringLiteral("SELECT LastVer FROM TmpDBVer")).toString(),
               QStringLiteral("4.0.3.1"));
     for (const auto& [id, day] : {std::pair{1, -1}, std::pair{2, 0}, std::pair{3, -30}}) {
@@ -242,21 +246,62 @@ TEST_P(TmpDbModule, TheModuleUpgradesOnceAndKeepsOnlyTodaysHeaders)
     EXPECT_TRUE(answers.shown().isEmpty());
 }
 
-TEST_P(TmpDbModule, AHalfMadeLocalDatabaseIsMadeAgain)
+TEST_P(TmpDbModule, AHalfMadeLocalDatabaseIsMadeAgainWithItsWorkingInvoices)
 {
+    Clock::set(QDate::currentDate().startOfDay().addSecs(9 * 3600));
     ASSERT_EQ(startModules(), 4) << qPrintable(answers.texts().join(u'|'));
-    // What a start on a full disk left: the version table without its row, no OU table.
     db::Connection& local = FDM_POS->LocalConnection;
-    local.execute(QStringLiteral("DELETE FROM TmpDBVer"));
-    local.execute(QStringLiteral("DROP TABLE OU"));
-    EXPECT_FALSE(TmpDbIsWhole(local));
-    freeModules();
-    ASSERT_EQ(startModules(), 4) << qPrintable(answers.texts().join(u'|'));
-    EXPECT_TRUE(UseLocalTmpDB);
-    EXPECT_TRUE(TmpDbIsWhole(FDM_POS->LocalConnection));
-    EXPECT_TRUE(answers.shown().isEmpty());
+    // A working invoice with two lines and a payment header, as a killed sale left it.
+    local.execute(QStringLiteral("INSERT INTO TmpHFactor (Id, Tarikh_faktor) VALUES (41, "
+                                 "CURRENT_TIMESTAMP)"));
+    local.execute(QStringLiteral("INSERT INTO TmpDFactor (Id, K_Code, Sum_Price, K_Tax) VALUES "
+                                 "(41, '0001', 1000, 90), (41, '0007', 500, 0)"));
+    local.execute(QStringLiteral("INSERT INTO TmpHVajh (Id_Vajh, TmpHFoID) VALUES (5, 41)"));
+    // What older versions left on a full disk or when killed while making the tables: each
+    // case a start used to take as complete, or could not see at all.
+    const struct
+    {
+        const char* what;
+        const char* sql;
+    } cases[] = {
+        {"payment lines", "DROP TABLE TmpDVajh"},
+        {"point columns", "ALTER TABLE TmpFOU DROP COLUMN SUsedPoint"},
+        {"version row and items", "DELETE FROM TmpDBVer; DROP TABLE OU"},
+        {"payment header column", "ALTER TABLE TmpHVajh DROP COLUMN RefNote"},
+        {"a sum trigger", "DROP TRIGGER T_I_NewTempRecod"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FDM_POS->LocalConnection.execute(QString::fromLatin1(c.sql));
+        EXPECT_FALSE(TmpDbIsWhole(FDM_POS->LocalConnection));
+        freeModules();
+        ASSERT_EQ(startModules(), 4) << qPrintable(answers.texts().join(u'|'));
+        db::Connection& again = FDM_POS->LocalConnection;
+        EXPECT_TRUE(UseLocalTmpDB);
+        EXPECT_EQ(TmpDbMissing(again), QStringList());
+        EXPECT_TRUE(answers.shown().isEmpty());
+        // The invoice is still there whole, its sums as the lines made them.
+        EXPECT_EQ(Query::scalar(again, QStringLiteral("SELECT COUNT(*) FROM TmpDFactor WHERE "
+                                                      "Id = 41"))
+                      .toInt(),
+                  2);
+        EXPECT_EQ(Query::scalar(again, QStringLiteral("SELECT Sum_Price FROM TmpHFactor WHERE "
+                                                      "Id = 41"))
+                      .toCurrency(),
+                  Currency::fromRials(1500));
+        EXPECT_EQ(Query::scalar(again, QStringLiteral("SELECT Items FROM TmpHFactor WHERE Id = 41"))
+                      .toInt(),
+                  2);
+        EXPECT_EQ(Query::scalar(again, QStringLiteral("SELECT TmpHFoID FROM TmpHVajh")).toInt(),
+                  41);
+        // And it takes new payment lines.
+        again.execute(QStringLiteral("INSERT INTO TmpDVajh (V_Id, V_kind, V_Price) VALUES (5, "
+                                     "'0', 10)"));
+        again.execute(QStringLiteral("DELETE FROM TmpDVajh"));
+    }
     EXPECT_TRUE(errorLog().contains(QStringLiteral("TmpDB was not complete")));
-    EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/TmpDB.db.building")));
+    EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("/TmpDB.db.damaged")));
+    EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/TmpDB-rebuild.db")));
 }
 
 TEST_P(TmpDbModule, AnUnusableLocalDatabaseAsksForTheServerTables)

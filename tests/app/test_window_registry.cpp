@@ -62,10 +62,12 @@ TEST(WindowRegistry, EveryWindowTheProgramRegistersOpensItself)
     }
 }
 
-TEST(WindowRegistry, TheProgramHandsTheChainTheBranchModule)
+TEST(WindowRegistry, TheProgramHandsTheChainTheBranchModuleAndTheCardRecovery)
 {
     const auto modules = program::TavrikStartupModules();
-    ASSERT_EQ(modules.size(), 1u);
+    ASSERT_EQ(modules.size(), 2u);
     EXPECT_STREQ(modules[0].name, "FDM_Branch");
     EXPECT_TRUE(modules[0].create && modules[0].free);
+    EXPECT_STREQ(modules[1].name, "CardDeductions");
+    EXPECT_TRUE(modules[1].create);
 }

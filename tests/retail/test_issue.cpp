@@ -414,7 +414,12 @@ TEST_P(Issue, AnInvoiceIssuedBeforeAStopIsNotIssuedAgain)
     auto again = issuer(*localStore, id);
     again->TmpFactorVajhID = is->TmpFactorVajhID;
     test::ScriptedAnswerer answers;
-    EXPECT_FALSE(again->AutoIssue(false));
+    // The issue is done: only "already issued" shows, and the window moves on.
+    EXPECT_TRUE(again->AutoIssue(false));
+    EXPECT_TRUE(again->issuedBefore);
+    EXPECT_EQ(again->R_Nu, count("SELECT R_Nu FROM H_Retail"));
+    EXPECT_EQ(answers.texts(),
+              QStringList{CopyTexts::AlreadyIssued + QString::number(again->R_Nu)});
     EXPECT_EQ(count("SELECT COUNT(*) FROM H_Retail"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM TmpHFactor", &local), 0);
 }

@@ -9,6 +9,7 @@
 #include "app/Options.h"
 #include "app/ui/UMainForm.h"
 #include "common/Clock.h"
+#include "retail/Cards.h"
 #include "retail/IssueInvoice.h"
 #include "retail/ScanBox.h"
 #include "retail/ui/GoodsSearchHook.h"
@@ -203,7 +204,8 @@ TEST_P(RetailWindowDb, EachKeyOpensItsWindowOrNothingWhenItsConditionFails)
         {Qt::Key_F4, Qt::NoModifier, true, true, "TFR_SelectKala"},
         {Qt::Key_F4, Qt::NoModifier, false, true, nullptr},
         {Qt::Key_N, Qt::ControlModifier, false, true, "TFNCAction"},
-        {Qt::Key_F8, Qt::ShiftModifier, true, true, nullptr}, // the goods keeps no serials
+        {Qt::Key_N, Qt::ControlModifier, true, true, nullptr}, // only while it has no lines
+        {Qt::Key_F8, Qt::ShiftModifier, true, true, nullptr},  // the goods keeps no serials
         {Qt::Key_F6, Qt::ShiftModifier, false, true, nullptr},
         // The checks before issue come first: without a party they ask for one.
         {Qt::Key_F6, Qt::NoModifier, true, true, "TFSelectTarafHesab"},
@@ -285,6 +287,71 @@ TEST_P(RetailWindowDb, TheDailyNumberFollowsTodaysInvoicesOrTheReference)
         .bind(QStringLiteral("Y"), Clock::now().addDays(-1))
         .exec();
     EXPECT_EQ(TFRetail::NextDailyNumber(year()), 58);
+}
+
+TEST_P(RetailWindowDb, ARecalledInvoiceComesWithItsLinesItsPaymentAndItsCardDeduction)
+{
+    exec(year(), "INSERT INTO GCard (CardSN, CardType, LastStatus, LastValue) VALUES ('C1', "
+                 "'CR', 'A', 0)");
+    const auto pending = [&] {
+        return db::Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM GCard_TAction "
+                                                        "WHERE TA_IsCancel = 0"))
+            .toInt();
+    };
+    for (const bool useLocal : {false, true}) {
+        SCOPED_TRACE(useLocal ? "local" : "server");
+        // What a killed sale left: a line, a payment header with a card line, and the card's
+        // deduction pending.
+        qint64 id = 0, vajh = 0, nu = 0;
+        {
+            auto dead = window(useLocal);
+            type(*dead, QStringLiteral("6260000000019"));
+            id = dead->TmpFaktorID;
+            db::Connection& c = useLocal ? local : year();
+            vajh = 7000 + id;
+            db::Query ins(year(),
+                          QStringLiteral("INSERT INTO GCard_TAction (CardSN, TA_ActionKind, "
+                                         "TA_Value, TA_IsCommit, TA_IsCancel) VALUES ('C1', "
+                                         "'F', 100, 0, 0) RETURNING TA_NU"));
+            ins.first();
+            nu = ins.at(0).toInt64();
+            ins.close();
+            db::Query(year(), QStringLiteral("INSERT INTO GCard_TActionStation (TA_NU, Ch_Code) "
+                                             "VALUES (:N, '1')"))
+                .bind(QStringLiteral("N"), qlonglong(nu))
+                .exec();
+            db::Query(c, QStringLiteral("INSERT INTO TmpHVajh (Id_Vajh, TmpHFoID) VALUES (:V, :F)"))
+                .bind(QStringLiteral("V"), qlonglong(vajh))
+                .bind(QStringLiteral("F"), qlonglong(id))
+                .exec();
+            db::Query(c, QStringLiteral("INSERT INTO TmpDVajh (V_Id, V_kind, V_Price, Ch_UserCode) "
+                                        "VALUES (:V, '4', 100, :N)"))
+                .bind(QStringLiteral("V"), qlonglong(vajh))
+                .bind(QStringLiteral("N"), QString::number(nu))
+                .exec();
+            // The window dies without deleting anything.
+            dead->TmpFaktorID = -1;
+        }
+        auto w = window(useLocal);
+        const qint64 empty = w->TmpFaktorID;
+        test::ScriptedAnswerer answers;
+        w->AdoptWorkingInvoice(id);
+        EXPECT_EQ(answers.texts(), QStringList{IssueTexts::Recalled});
+        EXPECT_EQ(w->TmpFaktorID, id);
+        EXPECT_EQ(w->TmpFactorVajhID, vajh);
+        EXPECT_EQ(w->Totals.Items, 1);
+        EXPECT_EQ(w->store().lines(id).size(), 1);
+        EXPECT_FALSE(w->store().header(empty)) << "the empty invoice gave way";
+        // A start now keeps the recalled sale's deduction.
+        EXPECT_EQ(
+            ReturnAbandonedCardDeductions(year(), useLocal ? &local : nullptr, QStringLiteral("1")),
+            0);
+        EXPECT_EQ(pending(), 1);
+        // Closing the window abandons the sale: the deduction goes back now.
+        answers.answerMessage(mrYes);
+        w->close();
+        EXPECT_EQ(pending(), 0);
+    }
 }
 
 } // namespace
