@@ -1,6 +1,7 @@
 #include "retail/Payment.h"
 
 #include "common/Dialogs.h"
+#include "common/MoneyText.h"
 #include "common/Rounding.h"
 
 namespace tavrik::retail {
@@ -102,11 +103,7 @@ Currency MarketerCommission(Currency goodsSum, Currency discount, Currency perce
 
 QString PaymentAmountText(Currency v)
 {
-    const std::int64_t whole = v.rounded(0, Rounding::HalfAwayFromZero).whole();
-    QString digits = QString::number(whole < 0 ? -whole : whole);
-    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(i, u',');
-    return whole < 0 ? u'-' + digits : digits;
+    return MoneyText(v);
 }
 
 PaymentCheck CheckChangeForDefaultGuy(PaymentFigures& f, const PaymentCheckContext& ctx)

@@ -347,6 +347,11 @@ void TFR_VajhFactor::build()
     cheq->setContentsMargins(0, 0, 0, 0);
     cxTextEdit1 = readOnlyBox(PnlCheqe, "cxTextEdit1");
     Ed_SumCheqe = readOnlyBox(PnlCheqe, "Ed_SumCheqe");
+    // The count is short; the sum keeps room for a whole amount beside it.
+    cxTextEdit1->setMaximumWidth(
+        cxTextEdit1->fontMetrics().horizontalAdvance(QStringLiteral("9999")) + 16);
+    Ed_SumCheqe->setMinimumWidth(
+        Ed_SumCheqe->fontMetrics().horizontalAdvance(QStringLiteral("999,999,999,999")) + 16);
     cxButton2 = button(PnlCheqe, "cxButton2", QStringLiteral("دريافت چک  F7"));
     cheq->addWidget(new QLabel(QStringLiteral("تــــعداد :"), PnlCheqe));
     cheq->addWidget(cxTextEdit1);

@@ -4,6 +4,7 @@
 #include "app/ui/UDefined_Value.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
+#include "common/MoneyText.h"
 #include "common/SolarCalendar.h"
 #include "common/ui/NumberEdit.h"
 #include "platform/db/DbError.h"
@@ -281,7 +282,7 @@ void TFR_VajhModati::RefreshChequeTotals()
         app::LogFormError(kLogSource, e);
     }
     L_Tedad->setText(QString::number(m_totals.count));
-    L_SumPrice->setText(PaymentAmountText(m_totals.sum) + QStringLiteral(".ريال"));
+    L_SumPrice->setText(MoneyTextRial(m_totals.sum));
 }
 
 void TFR_VajhModati::DeleteSelectedCheque()

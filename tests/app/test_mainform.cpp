@@ -306,10 +306,12 @@ TEST_P(MainWindow, CommandTilesShowTheirCaptionsWholeAndTheirKeys)
         ASSERT_NE(t, nullptr) << name;
         EXPECT_EQ(t->keyText(), QString::fromLatin1(key)) << name;
     }
-    for (auto* t : form->tbMain->findChildren<TTileButton*>())
-        if (t->isVisible())
+    for (auto* t : form->tbMain->findChildren<TTileButton*>()) {
+        if (t->isVisible()) {
             EXPECT_EQ(t->shownLines(), QStringList{t->caption().simplified()})
                 << t->objectName().toStdString();
+        }
+    }
 }
 
 // The windows close themselves, not their frame: the frame goes with them, with its tile, and
@@ -326,13 +328,13 @@ TEST_P(MainWindow, AWindowThatClosesItselfTakesItsFrameAndTileAway)
     };
     const Case cases[] = {
         {"close(), deleted on close",
-         [](QWidget* w) {
-             w->setAttribute(Qt::WA_DeleteOnClose);
-             w->close();
+         [](QWidget* win) {
+             win->setAttribute(Qt::WA_DeleteOnClose);
+             win->close();
          }},
-        {"close(), kept", [](QWidget* w) { w->close(); }},
-        {"deleted later", [](QWidget* w) { w->deleteLater(); }},
-        {"its frame closed", [](QWidget* w) { w->parentWidget()->close(); }},
+        {"close(), kept", [](QWidget* win) { win->close(); }},
+        {"deleted later", [](QWidget* win) { win->deleteLater(); }},
+        {"its frame closed", [](QWidget* win) { win->parentWidget()->close(); }},
     };
     for (const Case& c : cases) {
         form->Pricelist->trigger();

@@ -245,7 +245,7 @@ TEST_P(PaymentWindowDb, TermChequesAreCheckedSavedListedAndDeleted)
     }
     EXPECT_EQ(d.chequeCount(), 2);
     EXPECT_EQ(d.cxGrid1->rowCount(), 2);
-    EXPECT_EQ(d.L_SumPrice->text(), QStringLiteral("500,000.ريال"));
+    EXPECT_EQ(d.L_SumPrice->text(), QStringLiteral("500,000ريال"));
     d.cxGrid1->setCurrentCell(0, 0);
     key(d.cxGrid1, Qt::Key_F3);
     EXPECT_EQ(d.chequeCount(), 1);
