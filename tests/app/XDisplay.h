@@ -99,6 +99,20 @@ public:
     tavrik::test::x::XDisplay var;                                                                 \
     ASSERT_TRUE(var.start(__VA_ARGS__)) << "Xvfb did not start"
 
+// A picture of the whole display of `env` as `name`.png in the folder TAVRIK_TEST_SHOTS names,
+// for a person to look at; nothing when it names none.
+inline void Screenshot(const QProcessEnvironment& env, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("TAVRIK_TEST_SHOTS");
+    if (folder.isEmpty() || tool("import").isEmpty())
+        return;
+    QDir().mkpath(folder);
+    run(tool("import"),
+        {QStringLiteral("-window"), QStringLiteral("root"),
+         QDir(folder).filePath(name + QStringLiteral(".png"))},
+        env);
+}
+
 // The environment of the real program on display `display`: its data, runtime, config, state
 // and Windows folders in `dir`, and the log categories `logRules` switched on.
 inline QProcessEnvironment programEnvironment(const QString& dir, const QString& display,

@@ -115,13 +115,7 @@ TEST(CounterReportsOnX, TheWorkReportOfTodayAndTheReportOfOneCashier)
 // always in TAVRIK_TEST_SHOTS when it names a folder).
 TEST(CounterReportsOnX, TheReceivedPaymentsPreviewIsModalOverTheListAndClosesWithEsc)
 {
-    if (tool("Xvfb").isEmpty() || tool("xdotool").isEmpty()) {
-        if (qEnvironmentVariable("CI") == u"true")
-            FAIL() << "Xvfb and xdotool are needed in CI";
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    }
-    XDisplay x;
-    ASSERT_TRUE(x.start(QStringLiteral("1024x768x24"))) << "Xvfb did not start";
+    TAVRIK_START_X_DISPLAY(x, QStringLiteral("1024x768x24"));
     const DemoFolder demo(x.display, QStringLiteral("tavrik.mainform.info=true;tavrik.focus.info="
                                                     "true;tavrik.retail.reports.info=true"));
     const QProcessEnvironment& env = demo.env;

@@ -16,24 +16,14 @@ namespace {
 
 void screenshot(const QProcessEnvironment& env, const QString& name)
 {
-    const QString dir = qEnvironmentVariable("TAVRIK_TEST_SHOTS");
-    if (dir.isEmpty() || tool("import").isEmpty())
-        return;
-    run(tool("import"),
-        {QStringLiteral("-window"), QStringLiteral("root"), QDir(dir).filePath(name)}, env);
+    Screenshot(env, QString(name).remove(QStringLiteral(".png")));
 }
 
 } // namespace
 
 TEST(LineEditOnX, F4ShowsTheLineWholeAndItsNewQuantityChangesTheTotal)
 {
-    if (tool("Xvfb").isEmpty() || tool("xdotool").isEmpty()) {
-        if (qEnvironmentVariable("CI") == u"true")
-            FAIL() << "Xvfb and xdotool are needed in CI";
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    }
-    XDisplay x;
-    ASSERT_TRUE(x.start(QStringLiteral("1024x768x24"))) << "Xvfb did not start";
+    TAVRIK_START_X_DISPLAY(x, QStringLiteral("1024x768x24"));
     const DemoFolder demo(x.display,
                           QStringLiteral("tavrik.mainform.info=true;tavrik.retail.info=true;"
                                          "tavrik.retail.selectkala.info=true"));

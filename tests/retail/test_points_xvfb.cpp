@@ -11,15 +11,9 @@
 using namespace tavrik::test::x;
 
 namespace {
-// A picture of the display when TAVRIK_SHOTS names a folder, for a person to look at.
 void shot(const QProcessEnvironment& env, const char* name)
 {
-    const QString dir = qEnvironmentVariable("TAVRIK_SHOTS");
-    if (!dir.isEmpty())
-        run(tool("import"),
-            {QStringLiteral("-window"), QStringLiteral("root"),
-             dir + u'/' + QLatin1String(name) + QStringLiteral(".png")},
-            env);
+    Screenshot(env, QString::fromLatin1(name));
 }
 } // namespace
 

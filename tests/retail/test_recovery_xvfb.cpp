@@ -12,14 +12,9 @@ using namespace tavrik::test::x;
 
 namespace {
 
-// A picture of the whole display, kept where TAVRIK_SHOTS says (the build folder otherwise).
 void shot(const QProcessEnvironment& env, const char* name)
 {
-    const QString dir = qEnvironmentVariable("TAVRIK_SHOTS", QDir::currentPath());
-    run(tool("import"),
-        {QStringLiteral("-window"), QStringLiteral("root"),
-         QDir(dir).filePath(QStringLiteral("recovery-%1.png").arg(QLatin1String(name)))},
-        env);
+    Screenshot(env, QStringLiteral("recovery-%1").arg(QLatin1String(name)));
 }
 
 } // namespace

@@ -17,26 +17,14 @@ namespace {
 
 void Shot(const QProcessEnvironment& env, const char* name)
 {
-    const QString folder = qEnvironmentVariable("TAVRIK_TEST_SHOTS");
-    if (folder.isEmpty())
-        return;
-    run(tool("import"),
-        {QStringLiteral("-window"), QStringLiteral("root"),
-         QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".png"))},
-        env);
+    Screenshot(env, QString::fromLatin1(name));
 }
 
 } // namespace
 
 TEST(ReturnAndReviewOnX, AScannedReturnIsIssuedAndTheReviewClosesOnEsc)
 {
-    if (tool("Xvfb").isEmpty() || tool("xdotool").isEmpty()) {
-        if (qEnvironmentVariable("CI") == u"true")
-            FAIL() << "Xvfb and xdotool are needed in CI";
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    }
-    XDisplay x;
-    ASSERT_TRUE(x.start(QStringLiteral("1024x768x24"))) << "Xvfb did not start";
+    TAVRIK_START_X_DISPLAY(x, QStringLiteral("1024x768x24"));
     const DemoFolder demo(
         x.display, QStringLiteral("tavrik.mainform.info=true;tavrik.focus.info=true;"
                                   "tavrik.retail.return.info=true;tavrik.retail.review.info=true"));

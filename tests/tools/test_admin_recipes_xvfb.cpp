@@ -51,14 +51,7 @@ AdminRun admin(QStringList args, const QString& data, const QProcessEnvironment&
 
 void shot(const QProcessEnvironment& env, const char* name)
 {
-    const QString folder = qEnvironmentVariable("TAVRIK_TEST_SHOTS");
-    if (folder.isEmpty() || tool("import").isEmpty())
-        return;
-    QDir().mkpath(folder);
-    run(tool("import"),
-        {QStringLiteral("-window"), QStringLiteral("root"),
-         QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".png"))},
-        env);
+    Screenshot(env, QString::fromLatin1(name));
 }
 
 QString yearFileIn(const QString& data)
