@@ -18,24 +18,33 @@ void VarDefault(const QVariant& value, const QVariant& def, QVariant& result)
     result = (value.isNull() || !value.isValid()) ? def : value;
 }
 
-bool LookUpKalaCode(db::Connection& c, const QString& A_Code, const QString& searchText,
-                    QString& K_Code)
+std::optional<QString> FindKalaCode(db::Connection& c, const QString& A_Code,
+                                    const QString& searchText)
 {
-    K_Code.clear();
     db::StoredProc sp(c, QStringLiteral("uspLockUpKala"));
     sp.param(QStringLiteral("A_Code")) = A_Code;
     sp.param(QStringLiteral("EdSearch")) = searchText;
     sp.param(QStringLiteral("K_Code")).setOutput();
+    sp.execProc();
+    if (sp.returnValue() != 1)
+        return std::nullopt;
+    return sp.param(QStringLiteral("K_Code")).asString();
+}
+
+bool LookUpKalaCode(db::Connection& c, const QString& A_Code, const QString& searchText,
+                    QString& K_Code)
+{
+    K_Code.clear();
     try {
-        sp.execProc();
+        const std::optional<QString> found = FindKalaCode(c, A_Code, searchText);
+        if (!found)
+            return false;
+        K_Code = *found;
+        return true;
     } catch (const db::DbError& e) {
         LogFormError(QStringLiteral("FDM1"), e);
         return false;
     }
-    if (sp.returnValue() != 1)
-        return false;
-    K_Code = sp.param(QStringLiteral("K_Code")).asString();
-    return true;
 }
 
 void GetAccNameByCode(db::Connection& c, const QString& Acc_Code, QString& name)

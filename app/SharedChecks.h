@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <utility>
 
 namespace tavrik::app {
@@ -18,6 +19,10 @@ namespace tavrik::app {
 // result := value unless it is null, else the default.
 void VarDefault(const QVariant& value, const QVariant& def, QVariant& result);
 
+// uspLockUpKala for a warehouse and a scanned or typed text: the code it answers (which may be
+// empty), nullopt when it answers that nothing matches. A database error is thrown.
+std::optional<QString> FindKalaCode(db::Connection& c, const QString& A_Code,
+                                    const QString& searchText);
 // The goods a scanned or typed text names in a warehouse (uspLockUpKala). False with an empty
 // code when nothing matches; a database error is logged and answers the same.
 bool LookUpKalaCode(db::Connection& c, const QString& A_Code, const QString& searchText,

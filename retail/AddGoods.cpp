@@ -344,19 +344,13 @@ qint64 GoodsAdder::StoreDialogLine(const GoodsRow& g, const DialogLine& d)
 std::optional<QString> LookUpGoods(db::Connection& server, const QString& A_Code,
                                    const QString& text)
 {
-    db::StoredProc sp(server, QStringLiteral("uspLockUpKala"));
-    sp.param(QStringLiteral("A_Code")) = A_Code;
-    sp.param(QStringLiteral("EdSearch")) = text;
-    sp.param(QStringLiteral("K_Code")).setOutput();
+    std::optional<QString> K_Code;
     try {
-        sp.execProc();
+        K_Code = app::FindKalaCode(server, A_Code, text);
     } catch (const db::DbError& e) {
         throw GoodsLookupError(e);
     }
-    if (sp.returnValue() != 1)
-        return std::nullopt;
-    const QString K_Code = sp.param(QStringLiteral("K_Code")).asString();
-    if (K_Code.isEmpty())
+    if (K_Code && K_Code->isEmpty())
         return std::nullopt;
     return K_Code;
 }

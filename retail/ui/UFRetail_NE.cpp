@@ -35,7 +35,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -654,12 +653,8 @@ void TFRetail_NE::Exit_FactorExecute()
 
 void TFRetail_NE::closeWindow()
 {
-    // Inside the main window's frame the frame closes, and with it this window; closing only
-    // the window would leave an empty frame holding the keyboard.
-    if (auto* sw = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sw->close();
-    else
-        close();
+    // The main window takes the frame and its tile away once this window has closed.
+    close();
 }
 
 void TFRetail_NE::closeEvent(QCloseEvent* e)
