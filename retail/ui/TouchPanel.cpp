@@ -1,8 +1,11 @@
 #include "retail/ui/TouchPanel.h"
 
-#include "app/KalaQueries.h"
-#include "app/UDM1.h"
+#include "app/AppGlobals.h"
+#include "app/ErrorLog.h"
+#include "goods/KalaLookupQueries.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/ui/PagedTableModel.h"
 #include "retail/ui/KeyboardPanel.h"
 #include "retail/ui/NumberPanel.h"
 
@@ -17,6 +20,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <limits>
 
 namespace tavrik::retail::ui {
 
@@ -25,16 +29,68 @@ namespace {
 Q_LOGGING_CATEGORY(lcTouch, "tavrik.retail.touch", QtWarningMsg)
 
 constexpr int kCardColumns = 6;
-// The sale price's place in the goods list statement.
-constexpr int kPriceColumn = 10;
 
-// The company-year module's goods list statement, or the same text built here when the module
-// has not made it (a window opened without the start-up, as in tests).
-QString GoodsListStatement()
+// The columns of the warehouse goods list, in this order.
+enum GoodsListColumn
 {
-    if (app::FDM1 && !app::FDM1->KalaQueries.MsKalaExits.isEmpty())
-        return app::FDM1->KalaQueries.MsKalaExits;
-    return app::BuildKalaQueryTexts().MsKalaExits;
+    GlA_Code,
+    GlK_Code,
+    GlK_UserCode,
+    GlBarcode,
+    GlK_Name1,
+    GlMojodi,
+    GlPrice,
+    GlColumnCount
+};
+
+// The counter's goods lookup of the warehouse cut to the list's columns, in name order: the
+// stored name (kept NOT NULL by the condition, so that the name index serves the order) and
+// the sale price of the station's price list (the retail price where the business kind has
+// no station price).
+tavrik::ui::GridSource GoodsListSource(db::Connection& c, const QString& A_Code)
+{
+    goods::KalaLookupRequest request;
+    request.A_Code = A_Code;
+    goods::KalaLookupSettings settings =
+        goods::ReadKalaLookupSettings(c, app::Installation.BusinessKind);
+    std::optional<goods::KalaLookupQuery> q =
+        goods::BuildKalaLookup(goods::KalaLookup::MsKalaExits, settings, request);
+    if (!q) {
+        // A kind the setting cannot hold: the list is the plain one.
+        settings.BusinessKind = 8;
+        q = goods::BuildKalaLookup(goods::KalaLookup::MsKalaExits, settings, request);
+    }
+    const QString price = app::Installation.BusinessKind == 8
+                              ? goods::KalaPriceColumn(*q, app::PosPriceField)
+                              : QStringLiteral("List_PrRe");
+    tavrik::ui::GridSource s;
+    s.from = q->source.from;
+    s.where = q->source.where + db::SqlFragment(" AND K.K_Name1 IS NOT NULL");
+    s.key = q->source.key;
+    s.params = q->source.params;
+    for (const QString& name : {QStringLiteral("A_Code"), QStringLiteral("K_Code"),
+                                QStringLiteral("K_UserCode"), QStringLiteral("Barcode")})
+        s.columns.push_back(q->source.columns[size_t(q->column(name))]);
+    s.columns.push_back(tavrik::ui::GridColumn::of(
+        "K_Name1", QStringLiteral("K_Name1"), "K.K_Name1", tavrik::ui::ColumnKind::Text, true));
+    s.columns.push_back(q->source.columns[size_t(q->column(QStringLiteral("Mojodi")))]);
+    tavrik::ui::GridColumn p = q->source.columns[size_t(q->column(price))];
+    s.columns.push_back(p);
+    return s;
+}
+
+GoodsListRow goodsListRow(const db::Query& q)
+{
+    auto at = [&q](int column) { return q.at(tavrik::ui::GridQuery::kFirstColumnField + column); };
+    GoodsListRow r;
+    r.A_Code = at(GlA_Code).toString();
+    r.K_Code = at(GlK_Code).toString();
+    r.K_UserCode = at(GlK_UserCode).toString();
+    r.Barcode = at(GlBarcode).toString();
+    r.K_Name1 = at(GlK_Name1).toString();
+    r.Mojodi = at(GlMojodi).toQuantity();
+    r.Price = at(GlPrice).toCurrency();
+    return r;
 }
 
 QPushButton* card(QWidget* parent, const QString& text, const char* kind)
@@ -226,38 +282,79 @@ bool TouchPanel::eventFilter(QObject* watched, QEvent* event)
 
 // ---- WarehouseGoodsList ----
 
-void WarehouseGoodsList::open(db::Connection& c, const QString& statement, const QString& A_Code)
+WarehouseGoodsList::WarehouseGoodsList() = default;
+WarehouseGoodsList::~WarehouseGoodsList() = default;
+
+void WarehouseGoodsList::open(db::Connection& c, const QString& A_Code)
 {
     close();
-    db::Query q(c, statement);
-    // The warehouse is a bound value; the other macros are the program's own clauses.
-    q.macro(QStringLiteral("AnbarId"), db::SqlFragment(":AnbarCode"));
-    q.macro(QStringLiteral("ViKCode"), db::SqlFragment("1 = 1"));
-    q.macro(QStringLiteral("GI_Condition"), db::SqlFragment(""));
-    q.macro(QStringLiteral("Filter"), db::SqlFragment(""));
-    q.macro(QStringLiteral("ORDER"), db::SqlFragment("ORDER BY K.K_Name1"));
-    q.bind(QStringLiteral("AnbarCode"), A_Code);
-    q.exec();
-    while (q.next()) {
-        GoodsListRow r;
-        r.A_Code = q[u"A_Code"].toString();
-        r.K_Code = q[u"K_Code"].toString();
-        r.K_UserCode = q[u"K_UserCode"].toString();
-        r.Barcode = q[u"Barcode"].toString();
-        r.K_Name1 = q[u"K_Name1"].toString();
-        r.Mojodi = q[u"Mojodi"].toQuantity();
-        r.Price = q.at(kPriceColumn).toCurrency(); // named after the station's price list
-        m_rows.append(r);
-    }
+    auto model = std::make_unique<tavrik::ui::PagedTableModel>(c, GoodsListSource(c, A_Code));
+    model->setSort(GlK_Name1, Qt::AscendingOrder); // reads the first page
+    m_model = std::move(model);
     m_warehouse = A_Code;
-    m_open = true;
 }
 
 void WarehouseGoodsList::close()
 {
-    m_open = false;
+    m_model.reset();
     m_warehouse.clear();
-    m_rows.clear();
+}
+
+void WarehouseGoodsList::refresh()
+{
+    if (m_model)
+        m_model->refresh();
+}
+
+WarehouseGoodsList::Rows WarehouseGoodsList::rows() const
+{
+    Rows r;
+    r.m_model = m_model.get();
+    return r;
+}
+
+WarehouseGoodsList::Rows::iterator WarehouseGoodsList::Rows::begin() const
+{
+    iterator it;
+    it.m_model = m_model;
+    if (m_model)
+        it.readPage();
+    return it;
+}
+
+qint64 WarehouseGoodsList::Rows::size() const
+{
+    return m_model ? m_model->countRows(std::numeric_limits<qint64>::max() - 1).rows : 0;
+}
+
+WarehouseGoodsList::Rows::iterator& WarehouseGoodsList::Rows::iterator::operator++()
+{
+    if (++m_at < m_page.size())
+        return *this;
+    if (m_last)
+        m_page.clear();
+    else
+        readPage();
+    return *this;
+}
+
+void WarehouseGoodsList::Rows::iterator::readPage()
+{
+    const tavrik::ui::GridQuery& query = m_model->query();
+    const tavrik::ui::GridStatement st = query.page(m_anchor, true, false, kRowsPerRead);
+    db::Query q(m_model->connection(), st.sql);
+    q.setReadOnly(true);
+    for (const auto& [name, value] : st.params)
+        q.bind(name, value);
+    q.exec();
+    m_page.clear();
+    m_at = 0;
+    while (q.next()) {
+        m_page.push_back(goodsListRow(q));
+        m_anchor = tavrik::ui::GridAnchor{q.at(tavrik::ui::GridQuery::kSortField).variant(),
+                                          q.at(tavrik::ui::GridQuery::kKeyField).toInt64()};
+    }
+    m_last = int(m_page.size()) < kRowsPerRead;
 }
 
 // ---- SalePanels ----
@@ -308,7 +405,13 @@ void SalePanels::openGoodsList(const QString& A_Code)
         m_goodsList.close();
         return;
     }
-    m_goodsList.open(m_server, GoodsListStatement(), A_Code);
+    try {
+        m_goodsList.open(m_server, A_Code);
+    } catch (const db::DbError& e) {
+        // The sale goes on without the list: the scan box looks goods up by itself.
+        m_goodsList.close();
+        app::LogFormError(QStringLiteral("FRetail"), e);
+    }
 }
 
 void SalePanels::warehouseChanged(const QString& A_Code)

@@ -7,8 +7,9 @@
 // A group card filters the goods cards to its group, "همه کالاها" shows them all again; a
 // goods card or a basket card is handed to the window by a signal.
 //
-// WarehouseGoodsList: the goods list of the chosen warehouse that the window's goods pickers
-// read (the company-year module's MsKalaExits statement), reopened when the warehouse changes.
+// WarehouseGoodsList: the goods list of the chosen warehouse (the counter's goods lookup,
+// MsKalaExits, in name order) as the paged model the goods search uses: a page is read at a
+// time, never the warehouse's goods whole. Reopened when the warehouse changes.
 //
 // SalePanels: what the sale window holds of all this: the touch panel when the option is on,
 // the number pad and the full keyboard floating over the line list, the keyboard button that
@@ -16,10 +17,14 @@
 
 #include "common/Money.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/GridQuery.h"
 
 #include <QFrame>
 #include <QList>
 #include <QPointer>
+#include <memory>
+#include <optional>
+#include <vector>
 
 class QBoxLayout;
 class QLineEdit;
@@ -27,6 +32,10 @@ class QPushButton;
 class QScrollArea;
 class QTabWidget;
 class QToolButton;
+
+namespace tavrik::ui {
+class PagedTableModel;
+}
 
 namespace tavrik::retail::ui {
 
@@ -130,18 +139,64 @@ struct GoodsListRow
 class WarehouseGoodsList
 {
 public:
-    // The goods of the warehouse by name, the group and filter conditions off, every goods
-    // visible; `statement` is the module's goods list text with its macros.
-    void open(db::Connection& c, const QString& statement, const QString& A_Code);
+    WarehouseGoodsList();
+    ~WarehouseGoodsList();
+    WarehouseGoodsList(const WarehouseGoodsList&) = delete;
+    WarehouseGoodsList& operator=(const WarehouseGoodsList&) = delete;
+
+    // The saleable goods of the warehouse that have a name, by name, with the station's sale
+    // price; the first page is read. Throws DbError (the list is then closed).
+    void open(db::Connection& c, const QString& A_Code);
     void close();
-    bool isOpen() const { return m_open; }
+    bool isOpen() const { return m_model != nullptr; }
     const QString& warehouse() const { return m_warehouse; }
-    const QList<GoodsListRow>& rows() const { return m_rows; }
+    // The paged model of the list (null when closed), for a grid to show.
+    tavrik::ui::PagedTableModel* model() const { return m_model.get(); }
+    // Reads the pages held again (Ctrl+R): prices and stock changed since are shown.
+    void refresh();
+
+    // The whole list in its order, walked a page at a time: a page is read when the walk
+    // reaches it and let go after, so memory stays one page however long the list is.
+    class Rows
+    {
+    public:
+        class iterator
+        {
+        public:
+            using value_type = GoodsListRow;
+            using difference_type = std::ptrdiff_t;
+            iterator() = default;
+            const GoodsListRow& operator*() const { return m_page[m_at]; }
+            const GoodsListRow* operator->() const { return &m_page[m_at]; }
+            iterator& operator++();
+            bool operator==(const iterator& o) const { return m_page.empty() && o.m_page.empty(); }
+
+        private:
+            friend class Rows;
+            void readPage();
+            const tavrik::ui::PagedTableModel* m_model = nullptr;
+            std::vector<GoodsListRow> m_page;
+            std::optional<tavrik::ui::GridAnchor> m_anchor;
+            size_t m_at = 0;
+            bool m_last = false;
+        };
+        iterator begin() const;
+        iterator end() const { return {}; }
+        // The number of rows, counted by the database.
+        qint64 size() const;
+
+    private:
+        friend class WarehouseGoodsList;
+        const tavrik::ui::PagedTableModel* m_model = nullptr;
+    };
+    Rows rows() const;
+
+    // Rows read per page while walking.
+    static constexpr int kRowsPerRead = 200;
 
 private:
-    bool m_open = false;
     QString m_warehouse;
-    QList<GoodsListRow> m_rows;
+    std::unique_ptr<tavrik::ui::PagedTableModel> m_model;
 };
 
 class SalePanels : public QObject

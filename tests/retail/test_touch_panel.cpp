@@ -6,6 +6,8 @@
 #include "app/ErrorLog.h"
 #include "app/LoginValues.h"
 #include "app/Options.h"
+#include "common/MoneyText.h"
+#include "platform/ui/PagedTableModel.h"
 #include "retail/ui/GoodsSearchHook.h"
 #include "retail/ui/KeyboardPanel.h"
 #include "retail/ui/NumberPanel.h"
@@ -232,6 +234,85 @@ TEST_P(TouchPanelDb, TheSaleWindowShowsThePanelOnlyOnATouchCounterAndAddsACardsG
     EXPECT_EQ(faces(panels->touch()->visibleGoodsCards()), (QStringList{"Milk", "Tea"}));
     box->setCurrentIndex(box->findData(QString()));
     EXPECT_FALSE(panels->goodsList().isOpen());
+    answers.answerMessage(mrYes);
+    w->close();
+}
+
+TEST_P(TouchPanelDb, TheGoodsListReadsTheWholeWarehouseByPagesWithTodaysPrices)
+{
+    // More goods than a page holds; "Goods 420" sorts well past the first page.
+    InOneTransaction(year(), [&] {
+        db::Query k(year(), QStringLiteral("INSERT INTO KalaId (K_Code, K_Name1, Barcode, U_Code1, "
+                                           "K_PrRe, Active, VisibilityOnFactorSearch) VALUES (:C, "
+                                           ":N, :B, 1, :P, 1, 1)"));
+        db::Query i(year(), QStringLiteral("INSERT INTO Inventory (A_Code, K_Code, Mojodi) VALUES "
+                                           "('001', :C, 50)"));
+        for (int n = 0; n < 450; ++n) {
+            const QString code = QStringLiteral("G%1").arg(n, 3, 10, QLatin1Char('0'));
+            k.bind(QStringLiteral("C"), code)
+                .bind(QStringLiteral("N"),
+                      QStringLiteral("Goods %1").arg(n, 3, 10, QLatin1Char('0')))
+                .bind(QStringLiteral("B"), QStringLiteral("9000%1").arg(n, 3, 10, QLatin1Char('0')))
+                .bind(QStringLiteral("P"), Currency::fromRials(100 + n))
+                .exec();
+            i.bind(QStringLiteral("C"), code).exec();
+        }
+    });
+    auto w = window(false);
+    auto* panels = w->findChild<SalePanels*>();
+    WarehouseGoodsList& list = panels->goodsList();
+    ASSERT_TRUE(list.isOpen());
+    ASSERT_NE(list.model(), nullptr);
+    EXPECT_LT(list.model()->rowCount(), 453) << "the model holds pages, not the warehouse";
+
+    auto walk = [&] {
+        QStringList names;
+        std::optional<GoodsListRow> g420;
+        for (const GoodsListRow& r : list.rows()) {
+            names << r.K_Name1;
+            if (r.K_Code == u"G420")
+                g420 = r;
+        }
+        return std::make_pair(names, g420);
+    };
+    auto [names, g420] = walk();
+    EXPECT_EQ(names.size(), 453);
+    EXPECT_EQ(list.rows().size(), 453);
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(names, sorted) << "in name order";
+    EXPECT_EQ(names.count(QStringLiteral("Goods 420")), 1);
+    ASSERT_TRUE(g420);
+    EXPECT_EQ(g420->K_Name1, u"Goods 420");
+    EXPECT_EQ(g420->Barcode, u"9000420");
+    EXPECT_EQ(g420->Price, Currency::fromRials(520));
+    EXPECT_EQ(g420->Mojodi, Quantity::fromWhole(50));
+
+    // Found by its barcode in the scan box, though no page of the list held it.
+    auto* box = w->findChild<QLineEdit*>(QStringLiteral("Ed_SearchKala"));
+    auto* grid = w->findChild<QTableWidget*>(QStringLiteral("cxGrid1"));
+    box->setText(QStringLiteral("9000420"));
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->item(0, 0)->text(), u"Goods 420");
+
+    // A price changed after the window opened: the walk, the list after Ctrl+R and the next
+    // scan read it as it is now.
+    exec(year(), "UPDATE KalaId SET K_PrRe = 7000 WHERE K_Code IN ('G420', 'G000')");
+    EXPECT_EQ(walk().second->Price, Currency::fromRials(7000));
+    QTest::keyClick(box, Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(list.isOpen());
+    const int priceColumn = list.model()->source().columnIndex(QStringLiteral("List_PrRe"));
+    ASSERT_GE(priceColumn, 0);
+    const int g000 = list.model()->rowOfKey(*list.model()->keyAt(0));
+    EXPECT_EQ(list.model()->displayText(g000, 4), u"Goods 000");
+    EXPECT_EQ(*Currency::parse(list.model()->rawValue(g000, priceColumn).toString()),
+              Currency::fromRials(7000));
+    box->setText(QStringLiteral("9000000"));
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->item(1, 0)->text(), u"Goods 000");
+    EXPECT_EQ(grid->item(1, 2)->text(), MoneyText(Currency::fromRials(7000)));
     answers.answerMessage(mrYes);
     w->close();
 }
