@@ -4,8 +4,9 @@ namespace tavrik::app {
 
 QString KalaExistsText(const QString& priceColumn, const QString& priceName)
 {
+    // The code setting as a subquery: read once per statement on both engines, not per row.
     return QStringLiteral(
-               "SELECT I.A_Code, I.K_Code, CASE WhichKalaCode() WHEN 'AC' THEN K.K_Code "
+               "SELECT I.A_Code, I.K_Code, CASE (SELECT WhichKalaCode()) WHEN 'AC' THEN K.K_Code "
                "WHEN 'UC' THEN K.K_CodeUser WHEN 'FC' THEN K.K_CodeFani WHEN 'BC' THEN K.Barcode "
                "END AS K_UserCode, K.Barcode, K.K_Name1, I.Mojodi, K.Point_Flag, K.K_CodeFani, "
                "K.K_CodeUser, COALESCE(K.K_NuInBox, 0) AS K_NuInBox, K.") +

@@ -682,14 +682,16 @@ bool PrintWork(app::TReportSupport& r, const WorkSelection& s, const WorkPrintTe
 GridSource WarehouseStockList(const QString& warehouse, bool onlyInStock)
 {
     GridSource g;
-    g.from = "(SELECT ROW_NUMBER() OVER (ORDER BY I.K_Code) AS RowKey, I.K_Code, CASE "
-             "WhichKalaCode() WHEN 'AC' THEN K.K_Code WHEN 'FC' THEN K.K_CodeFani WHEN 'BC' THEN "
-             "K.Barcode ELSE K.K_CodeUser END AS K_UserCode, CASE WHEN WhichKalaName() = 'FN' THEN "
-             "KalaFullName(K.K_Code) ELSE K.K_Name1 END AS K_Name1, I.Mojodi, I.kala_Min, "
-             "I.Kala_Max, I.L_P_Kharid, I.L_P_Forosh, I.BYearMojodi, K.K_NuInBox, CASE WHEN "
-             "K.K_NuInBox > 0 THEN ROUND(I.Mojodi * 1.0 / K.K_NuInBox, 2) END AS NuBox FROM "
-             "Inventory I JOIN KalaId K ON K.K_Code = I.K_Code WHERE I.A_Code = :A AND (K.Active = "
-             "1 OR K.Active IS NULL)) S";
+    // The code and name settings as subqueries: read once per statement, not per row.
+    g.from =
+        "(SELECT ROW_NUMBER() OVER (ORDER BY I.K_Code) AS RowKey, I.K_Code, CASE (SELECT "
+        "WhichKalaCode()) WHEN 'AC' THEN K.K_Code WHEN 'FC' THEN K.K_CodeFani WHEN 'BC' THEN "
+        "K.Barcode ELSE K.K_CodeUser END AS K_UserCode, CASE WHEN (SELECT WhichKalaName()) = "
+        "'FN' THEN KalaFullName(K.K_Code) ELSE K.K_Name1 END AS K_Name1, I.Mojodi, I.kala_Min, "
+        "I.Kala_Max, I.L_P_Kharid, I.L_P_Forosh, I.BYearMojodi, K.K_NuInBox, CASE WHEN "
+        "K.K_NuInBox > 0 THEN ROUND(I.Mojodi * 1.0 / K.K_NuInBox, 2) END AS NuBox FROM "
+        "Inventory I JOIN KalaId K ON K.K_Code = I.K_Code WHERE I.A_Code = :A AND (K.Active = "
+        "1 OR K.Active IS NULL)) S";
     if (onlyInStock)
         g.where = "S.Mojodi <> 0";
     g.key = "S.RowKey";

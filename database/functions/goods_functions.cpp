@@ -238,9 +238,14 @@ void getTaxNuRefrence(sqlite3_context* ctx, int, sqlite3_value** argv)
 const bool registered = [] {
     db::addSqliteFunctionInstaller([](sqlite3* h) {
         const int f = SQLITE_UTF8;
-        sqlite3_create_function_v2(h, "WhichKalaCode", 0, f, nullptr, whichKalaCode, nullptr,
+        // The two settings are constant for one statement, as PostgreSQL's STABLE functions
+        // are: declared deterministic, SQLite computes a call once when the statement starts
+        // and uses the value for every row, so their option query is prepared and run once
+        // per statement and never per row. A later statement reads the options again.
+        const int once = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+        sqlite3_create_function_v2(h, "WhichKalaCode", 0, once, nullptr, whichKalaCode, nullptr,
                                    nullptr, nullptr);
-        sqlite3_create_function_v2(h, "WhichKalaName", 0, f, nullptr, whichKalaName, nullptr,
+        sqlite3_create_function_v2(h, "WhichKalaName", 0, once, nullptr, whichKalaName, nullptr,
                                    nullptr, nullptr);
         sqlite3_create_function_v2(h, "KalaFullName", 1, f, nullptr, kalaFullName, nullptr, nullptr,
                                    nullptr);

@@ -15,6 +15,7 @@
 
 #include <QTemporaryDir>
 #include <array>
+#include <sqlite3.h>
 
 using namespace tavrik;
 using namespace tavrik::app;
@@ -528,6 +529,52 @@ TEST_P(SaleRulesDb, CodeAndNameFunctions)
     ASSERT_TRUE(GetKalaRowInfo(year(), QStringLiteral("001"), QStringLiteral("0001"), QString(),
                                IK_Sale, info));
     EXPECT_EQ(info.Name, QStringLiteral("شیر قرمز سازنده"));
+}
+
+// The code and name settings are constant for one statement and read again by the next: a
+// statement over many rows reads the options once (SQLite: counted by the connection's trace of
+// the statements it runs, the functions' own included), and a changed option shows in the
+// next statement, inside the same transaction too.
+TEST_P(SaleRulesDb, CodeAndNameSettingsAreReadOncePerStatement)
+{
+    exec("INSERT INTO Options (rowID, KalaCodeShow, KalaNameShow) VALUES (1, 'BC', 'KN')");
+    const QString perRow = QStringLiteral(
+        "SELECT COUNT(*), SUM(CASE WhichKalaCode() WHEN 'BC' THEN 1 ELSE 0 END), "
+        "SUM(CASE WhichKalaName() WHEN 'KN' THEN 1 ELSE 0 END) FROM (SELECT K_Code FROM KalaId "
+        "UNION ALL SELECT K_Code FROM KalaId UNION ALL SELECT K_Code FROM KalaId) k, (SELECT 1 AS "
+        "n UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4) r");
+    auto counts = [&] {
+        Query q(year(), perRow);
+        EXPECT_TRUE(q.first());
+        return std::array<qint64, 3>{q.at(0).toInt64(), q.at(1).toInt64(), q.at(2).toInt64()};
+    };
+    int optionReads = 0;
+    sqlite3* h = year().isSQLite() ? year().sqliteHandle() : nullptr;
+    if (h)
+        sqlite3_trace_v2(
+            h, SQLITE_TRACE_STMT,
+            [](unsigned, void* reads, void* st, void*) {
+                if (QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(st))).contains("Options"))
+                    ++*static_cast<int*>(reads);
+                return 0;
+            },
+            &optionReads);
+    const auto first = counts();
+    if (h)
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    ASSERT_GE(first[0], 12);
+    EXPECT_EQ(first[1], first[0]);
+    EXPECT_EQ(first[2], first[0]);
+    if (h)
+        EXPECT_EQ(optionReads, 2) << "one read of each setting for " << first[0] << " rows";
+
+    year().begin();
+    exec("UPDATE Options SET KalaCodeShow = 'AC', KalaNameShow = 'FN'");
+    const auto changed = counts();
+    year().rollback();
+    EXPECT_EQ(changed[1], 0) << "the next statement reads the changed option";
+    EXPECT_EQ(changed[2], 0);
+    EXPECT_EQ(counts()[1], first[0]);
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(SaleRulesDb);
