@@ -12,6 +12,7 @@
 #include "retail/ui/LinesPanel.h"
 #include "retail/ui/USelectPriceKala.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 Q_DECLARE_LOGGING_CATEGORY(lcRetail)
@@ -29,7 +31,45 @@ namespace {
 
 const QString kWindowName = QStringLiteral("FRetail");
 
+Q_LOGGING_CATEGORY(lcScanTrace, "tavrik.retail.trace", QtWarningMsg)
+
 } // namespace
+
+ScanTrace::ScanTrace(QWidget* window) : QObject(window), m_window(window) {}
+
+void ScanTrace::keyPressed(const QString& text)
+{
+    if (!lcScanTrace().isDebugEnabled() || !m_window)
+        return;
+    // The window the widgets paint in: the sale window itself, or the frame it sits in.
+    QWidget* top = m_window->window();
+    if (m_watched != top) {
+        if (m_watched)
+            m_watched->removeEventFilter(this);
+        m_watched = top;
+        top->installEventFilter(this);
+    }
+    qCDebug(lcScanTrace).noquote() << "trace scan key" << text;
+    m_clock.start();
+    m_pending = true;
+}
+
+bool ScanTrace::eventFilter(QObject* watched, QEvent* e)
+{
+    // A top-level widget paints its dirty regions and flushes them to the display when it
+    // handles UpdateRequest; a zero timer fires once that handling is over.
+    if (m_pending && watched == m_watched && e->type() == QEvent::UpdateRequest) {
+        m_pending = false;
+        const qint64 work = m_clock.nsecsElapsed();
+        QTimer::singleShot(0, this, [this, work] {
+            const qint64 all = m_clock.nsecsElapsed();
+            qCDebug(lcScanTrace).noquote()
+                << "trace scan painted" << QString::number(all / 1e6, 'f', 2) << "paint"
+                << QString::number((all - work) / 1e6, 'f', 2);
+        });
+    }
+    return QObject::eventFilter(watched, e);
+}
 
 ScanBoxController::ScanBoxController(QWidget* window, QLineEdit* box, LineContext& ctx,
                                      db::Connection& server, db::Connection* local, Hooks hooks)
@@ -90,6 +130,7 @@ ScanBoxController::ScanBoxController(QWidget* window, QLineEdit* box, LineContex
         BtnEmptyNotFound->setEnabled(true);
     });
     connect(BtnEmptyNotFound, &QPushButton::clicked, this, [this] { emptyList(); });
+    m_trace = new ScanTrace(window);
 }
 
 ScanBoxController::~ScanBoxController() = default;
@@ -268,6 +309,7 @@ bool ScanBoxController::keyPress(QKeyEvent* e)
 
 void ScanBoxController::enter()
 {
+    m_trace->keyPressed(m_box->text());
     sync();
     const ScanAction a =
         ParseScanText(m_box->text(), m_hooks.currentRowId && m_hooks.currentRowId() > 0,

@@ -8,7 +8,9 @@
 #include "retail/AddGoods.h"
 #include "retail/ScanBox.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -19,6 +21,28 @@ class QTableWidget;
 class QWidget;
 
 namespace tavrik::retail::ui {
+
+// The time from Enter in a scan box to the window painted after its work, for the figures:
+// with the logging category tavrik.retail.trace at debug, Enter writes "trace scan key" and the
+// end of the first repaint of the window after it "trace scan painted <ms>". Off (the
+// default), it costs one test of the category per Enter.
+class ScanTrace : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ScanTrace(QWidget* window);
+    // Enter: starts the clock when the category is on.
+    void keyPressed(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_watched;
+    QElapsedTimer m_clock;
+    bool m_pending = false;
+};
 
 class ScanBoxController : public QObject
 {
@@ -89,6 +113,7 @@ private:
     QTableWidget* cxGridNotFound = nullptr;
     QPushButton* BtnShowNotFound = nullptr;
     QPushButton* BtnEmptyNotFound = nullptr;
+    ScanTrace* m_trace = nullptr;
 };
 
 } // namespace tavrik::retail::ui

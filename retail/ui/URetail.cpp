@@ -575,41 +575,63 @@ void TFRetail::refreshLines(qint64 positionOn)
 {
     const QList<InvoiceLine> lines =
         TmpFaktorID > 0 ? m_store->lines(TmpFaktorID) : QList<InvoiceLine>();
-    cxGrid1->setRowCount(0);
-    cxGrid1->setRowCount(int(lines.size()));
-    int current = int(lines.size()) - 1;
-    for (int r = 0; r < lines.size(); ++r) {
+    // The rows that show the same lines in the same places stay: a scan adds one row or
+    // changes one, and rebuilding every row with its two buttons each time cost more than
+    // the rest of the scan. Only texts that changed are set, so only their cells repaint.
+    const int count = int(lines.size());
+    int kept = 0;
+    while (kept < count && kept < cxGrid1->rowCount() && cxGrid1->item(kept, ColRowId) &&
+           cxGrid1->item(kept, ColRowId)->text() == QString::number(lines[kept].RowID))
+        ++kept;
+    cxGrid1->setRowCount(kept);
+    cxGrid1->setRowCount(count);
+    int current = count - 1;
+    for (int r = 0; r < count; ++r) {
         const InvoiceLine& l = lines[r];
         const Currency lineTotal = l.Sum_Price - l.Takhfif + l.K_Tax + l.K_Duty;
         auto cell = [&](int c, const QString& text) {
-            auto* item = new QTableWidgetItem(text);
-            cxGrid1->setItem(r, c, item);
+            QTableWidgetItem* item = cxGrid1->item(r, c);
+            if (!item) {
+                item = new QTableWidgetItem(text);
+                cxGrid1->setItem(r, c, item);
+            } else if (item->text() != text) {
+                item->setText(text);
+            }
             return item;
+        };
+        // Money cells show one text; the exact amount stays with the cell for the sums.
+        auto money = [&](int c, Currency amount) {
+            QTableWidgetItem* item = cell(c, MoneyText(amount));
+            const QString exact = amount.toString();
+            if (item->data(Qt::UserRole).toString() != exact)
+                item->setData(Qt::UserRole, exact);
         };
         cell(ColName, l.K_Name1);
         cell(ColQty, l.K_Qty1.toString());
         cell(ColPrice, MoneyText(l.Price));
-        cell(ColTotal, MoneyText(lineTotal))->setData(Qt::UserRole, lineTotal.toString());
+        money(ColTotal, lineTotal);
         cell(ColCode, l.K_Code);
         cell(ColPackages, l.K_Qty2.toString());
-        // Money cells show one text; the exact amount stays with the cell for the sums.
-        cell(ColDiscount, MoneyText(l.Takhfif))->setData(Qt::UserRole, l.Takhfif.toString());
-        cell(ColTax, MoneyText(l.K_Tax))->setData(Qt::UserRole, l.K_Tax.toString());
-        cell(ColDuty, MoneyText(l.K_Duty))->setData(Qt::UserRole, l.K_Duty.toString());
+        money(ColDiscount, l.Takhfif);
+        money(ColTax, l.K_Tax);
+        money(ColDuty, l.K_Duty);
         cell(ColRowId, QString::number(l.RowID));
-        for (int b : {0, 1}) {
-            auto* btn = new QPushButton(b == 0 ? QStringLiteral("+") : QStringLiteral("-"));
-            btn->setObjectName(b == 0 ? QStringLiteral("BtnOneMore")
-                                      : QStringLiteral("BtnOneLess"));
-            btn->setFocusPolicy(Qt::NoFocus);
-            const qint64 rowId = l.RowID;
-            connect(btn, &QPushButton::clicked, this, [this, rowId, b] { lineButton(rowId, b); });
-            cxGrid1->setCellWidget(r, b == 0 ? ColMore : ColLess, btn);
+        if (r >= kept) {
+            for (int b : {0, 1}) {
+                auto* btn = new QPushButton(b == 0 ? QStringLiteral("+") : QStringLiteral("-"));
+                btn->setObjectName(b == 0 ? QStringLiteral("BtnOneMore")
+                                          : QStringLiteral("BtnOneLess"));
+                btn->setFocusPolicy(Qt::NoFocus);
+                const qint64 rowId = l.RowID;
+                connect(btn, &QPushButton::clicked, this,
+                        [this, rowId, b] { lineButton(rowId, b); });
+                cxGrid1->setCellWidget(r, b == 0 ? ColMore : ColLess, btn);
+            }
         }
         if (l.RowID == positionOn)
             current = r;
     }
-    if (current >= 0)
+    if (current >= 0 && (cxGrid1->currentRow() != current || cxGrid1->currentColumn() != ColName))
         cxGrid1->setCurrentCell(current, ColName);
 }
 
