@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -45,12 +47,20 @@ TBusyWaitBox::TBusyWaitBox(QWidget* parent)
     // Esc gives up (QDialog's reject), as the button does.
     connect(m_giveUp, &QPushButton::clicked, this, &QDialog::reject);
 
+    // A raised panel: without a window manager's frame the box still stands out from the
+    // window under it.
+    auto* panel = new QFrame(this);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setLineWidth(2);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(panel);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_giveUp);
     buttons->addStretch();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 18, 24, 14);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(28, 18, 28, 14);
     layout->setSpacing(12);
     layout->addWidget(m_reason);
     layout->addWidget(m_elapsed);
@@ -61,8 +71,10 @@ TBusyWaitBox::TBusyWaitBox(QWidget* parent)
 
 void TBusyWaitBox::setReason(db::BusyWaitReason reason)
 {
-    m_reason->setText(reason == db::BusyWaitReason::Opening ? BusyWaitTexts::Opening
-                                                            : BusyWaitTexts::Writing);
+    // The texts keep the system's CR LF; a label breaks lines at LF alone.
+    QString text =
+        reason == db::BusyWaitReason::Opening ? BusyWaitTexts::Opening : BusyWaitTexts::Writing;
+    m_reason->setText(text.remove(u'\r'));
 }
 
 void TBusyWaitBox::setElapsed(int seconds)
@@ -94,8 +106,12 @@ bool BusyWaitWindow::pause(db::BusyWaitReason reason, std::chrono::milliseconds 
         m_box->setReason(reason);
         m_box->setElapsed(int(elapsed.count() / 1000));
         m_box->adjustSize();
-        if (QWidget* p = m_box->parentWidget())
-            m_box->move(p->geometry().center() - m_box->rect().center());
+        const QWidget* over = m_box->parentWidget();
+        const QRect area = over ? over->geometry()
+                           : QApplication::primaryScreen()
+                               ? QApplication::primaryScreen()->geometry()
+                               : QRect();
+        m_box->move(area.center() - m_box->rect().center());
         m_box->show();
         m_box->raise();
         m_box->activateWindow();

@@ -134,8 +134,9 @@ void Connection::open()
                 if (now >= deadline)
                     throw DbError(DbError::Kind::OpenFailed, e.message(), e.nativeCode());
                 // Giving up ends the wait as its running out does.
-                if (!wait.pause(std::min(pause, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                    deadline - now))))
+                if (!wait.pause(std::min(
+                        pause,
+                        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now))))
                     throw DbError(DbError::Kind::OpenFailed, e.message(), e.nativeCode());
                 pause = std::min(pause * 2, std::chrono::milliseconds(1000));
             }
