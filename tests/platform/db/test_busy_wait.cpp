@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <functional>
+#include <sqlite3.h>
 
 using namespace tavrik;
 using namespace tavrik::db;
@@ -29,13 +30,14 @@ REGISTER_PROCEDURE("TestProc_WaitedWrite", {{"Code", In, Int}}, [](ProcContext& 
 struct ScriptedObserver : BusyWaitObserver
 {
     int starts = 0, ends = 0;
+    std::vector<BusyWaitReason> reasons;
     std::vector<qint64> elapsedMs;
     std::function<bool(qint64 elapsedMs)> onPause;
 
     void started(BusyWaitReason reason) override
     {
         ++starts;
-        EXPECT_EQ(reason, BusyWaitReason::Writing);
+        reasons.push_back(reason);
     }
     bool pause(BusyWaitReason, std::chrono::milliseconds elapsed,
                std::chrono::milliseconds) override
@@ -96,6 +98,7 @@ TEST_P(BusyWaits, GivingUpEndsTheCallAsTheTimeRunningOutDoesWithNothingWritten)
         error = e.message();
     }
     EXPECT_FALSE(error.isEmpty()) << "giving up is an error, never a success";
+    EXPECT_EQ(watch.reasons, std::vector<BusyWaitReason>{BusyWaitReason::Writing});
     EXPECT_EQ(watch.starts, 1);
     EXPECT_EQ(watch.ends, 1);
     ASSERT_GE(watch.elapsedMs.size(), 3u);
@@ -154,6 +157,31 @@ TEST_P(BusyWaits, TheCallGoesThroughWholeOnceTheLockIsLetGo)
     sp.execProc();
     EXPECT_EQ(watch.starts, 0);
     EXPECT_EQ(watch.ends, 0);
+}
+
+TEST_P(BusyWaits, OpeningAFileAnotherProcessLocksWholeIsWatchedAndCanBeGivenUp)
+{
+    if (!station->isSQLite())
+        GTEST_SKIP() << "PostgreSQL opens without waiting for locks";
+    holder->rollback();
+    ASSERT_EQ(sqlite3_exec(holder->sqliteHandle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ScriptedObserver watch;
+    watch.onPause = [](qint64 elapsed) { return elapsed >= 1000; };
+    setBusyWaitObserver(&watch);
+    QElapsedTimer t;
+    t.start();
+    try {
+        station->open();
+        ADD_FAILURE() << "opened under another's exclusive lock";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::OpenFailed);
+    }
+    EXPECT_LT(t.elapsed(), 5000) << "given up, not waited out";
+    EXPECT_EQ(watch.reasons, std::vector<BusyWaitReason>{BusyWaitReason::Opening});
+    EXPECT_EQ(watch.ends, 1);
+    sqlite3_exec(holder->sqliteHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    EXPECT_NO_THROW(station->open());
 }
 
 } // namespace
