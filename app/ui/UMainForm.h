@@ -34,7 +34,7 @@ class QtReportFrontEnd;
 // program's composition (app/program) calls at start; a class nobody registered opens as a
 // plain window that names the window to come.
 using ChildWindowFactory = std::function<QWidget*(QWidget* owner)>;
-// A second registration of one class name is a programming error: it throws std::logic_error.
+// A second registration of one class name is a programming error: it throws tavrik::Error.
 void RegisterChildWindow(const QString& className, ChildWindowFactory factory);
 QStringList RegisteredChildWindows();
 // True for the plain window that stands for a class nobody registered.
