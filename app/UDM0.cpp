@@ -3,6 +3,7 @@
 #include "app/ErrorLog.h"
 #include "app/SettingsFile.h"
 #include "common/Dialogs.h"
+#include "common/Error.h"
 #include "common/FormatSettings.h"
 #include "common/NumberText.h"
 #include "common/SystemRoutines.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <stdexcept>
 
 #ifndef TAVRIK_BUILD_VERSION
 #define TAVRIK_BUILD_VERSION "0.0.0.0"
@@ -425,11 +425,11 @@ void TFDM0::DataModuleCreate()
     // 6 to 8. Connect to the server, then to QV_MDB.
     try {
         if (!engine)
-            throw std::invalid_argument("unknown engine " + engineText.toStdString());
+            throw Error(QStringLiteral("unknown engine ") + engineText);
         bool portOk = false;
         PortNumber = MDB_Port.toInt(&portOk);
         if (!portOk)
-            throw std::invalid_argument("the port is not a number");
+            throw Error(QStringLiteral("the port is not a number"));
         try {
             connectToServer();
         } catch (const db::DbError& e) {

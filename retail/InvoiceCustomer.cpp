@@ -15,16 +15,12 @@ namespace tavrik::retail {
 
 using db::Query;
 using db::StoredProc;
+using db::textOrNull;
 using db::Value;
 
 namespace {
 
 const QString kForm = QStringLiteral("FRetail");
-
-Value textOrNull(const QString& s)
-{
-    return s.isEmpty() ? Value::null(Value::Type::Text) : Value(s);
-}
 
 } // namespace
 

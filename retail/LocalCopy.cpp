@@ -15,6 +15,7 @@ namespace tavrik::retail {
 
 using db::Query;
 using db::StoredProc;
+using db::textOrNull;
 using db::Value;
 
 namespace {
@@ -23,17 +24,6 @@ namespace {
 struct CopyStopped
 {
 };
-
-Value trimmedOrNull(const db::Field& f)
-{
-    const QString t = f.toString().trimmed();
-    return t.isEmpty() ? Value::null(Value::Type::Text) : Value(t);
-}
-
-Value textOrNull(const db::Field& f)
-{
-    return f.isNull() ? Value::null(Value::Type::Text) : Value(f.toString());
-}
 
 Currency whole(Currency c)
 {
@@ -273,10 +263,10 @@ bool CopyLocalInvoiceToServer(InvoiceIssue& issue, db::Connection& local)
                                          "PCode_Messenger = :Msg, MarketManPrice = :MP, Un_Takhfif "
                                          "= :U, Src_TmpId = :T WHERE Id = :S"))
                 .bind(QStringLiteral("D"), date)
-                .bind(QStringLiteral("N"), trimmedOrNull(h[u"Note"]))
-                .bind(QStringLiteral("MC"), trimmedOrNull(h[u"PCode_MarketMan"]))
-                .bind(QStringLiteral("MD"), trimmedOrNull(h[u"MarketManDesc"]))
-                .bind(QStringLiteral("Msg"), trimmedOrNull(h[u"PCode_Messenger"]))
+                .bind(QStringLiteral("N"), textOrNull(h[u"Note"].toString().trimmed()))
+                .bind(QStringLiteral("MC"), textOrNull(h[u"PCode_MarketMan"].toString().trimmed()))
+                .bind(QStringLiteral("MD"), textOrNull(h[u"MarketManDesc"].toString().trimmed()))
+                .bind(QStringLiteral("Msg"), textOrNull(h[u"PCode_Messenger"].toString().trimmed()))
                 .bind(QStringLiteral("MP"), h[u"MarketManPrice"].toCurrency())
                 .bind(QStringLiteral("U"), h[u"Un_Takhfif"].toCurrency())
                 .bind(QStringLiteral("T"), qlonglong(T))

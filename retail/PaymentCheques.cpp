@@ -9,6 +9,7 @@ namespace tavrik::retail {
 
 using db::Query;
 using db::StoredProc;
+using db::textOrNull;
 using db::Value;
 
 ChequeCheck CheckVajhModati(const ChequeEntry& e)
@@ -36,9 +37,6 @@ ChequeCheck CheckVajhModati(const ChequeEntry& e)
 int SaveVajhModati(db::Connection& payments, qint64 vajhId, const QString& seAcc,
                    const ChequeEntry& e)
 {
-    auto textOrNull = [](const QString& s) {
-        return s.isEmpty() ? Value::null(Value::Type::Text) : Value(s);
-    };
     StoredProc sp(payments, QStringLiteral("N_TmpVajh_Record;1"));
     sp.param(QStringLiteral("V_Id")) = qlonglong(vajhId);
     sp.param(QStringLiteral("V_kind")) = QStringLiteral("1");

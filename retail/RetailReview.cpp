@@ -21,6 +21,7 @@ namespace tavrik::retail {
 
 using db::Query;
 using db::StoredProc;
+using db::textOrNull;
 using db::Value;
 
 namespace {
@@ -30,11 +31,6 @@ const QString kSource = QStringLiteral("FRetail_NE");
 QString dbErrorText(const QString& title, const db::DbError& e)
 {
     return title + QStringLiteral("\r\n") + e.nativeCode() + QStringLiteral("\r\n") + e.message();
-}
-
-Value textOrNull(const QString& s)
-{
-    return s.isEmpty() ? Value::null(Value::Type::Text) : Value(s);
 }
 
 // The own-invoices condition and its values.

@@ -1,6 +1,7 @@
 #include "app/program/Composition.h"
 
 #include "app/report/ui/USelectReport.h"
+#include "app/ui/BusyWaitBox.h"
 #include "app/ui/RegisterWindows.h"
 #include "app/ui/UShareForm.h"
 #include "database/Registration.h"
@@ -53,6 +54,9 @@ void ComposeTavrik()
 
     // The company-year module reads customer cards through the contactless reader.
     devices::installMifareCardReader();
+
+    // A wait for a busy database shows its box and can be given up, never freezes the window.
+    app::ui::InstallBusyWaitBox();
 
     app::ui::SetStartupModules(TavrikStartupModules());
 }

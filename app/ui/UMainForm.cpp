@@ -1,6 +1,7 @@
 #include "app/ui/UMainForm.h"
 
 #include "app/ui/TileButton.h"
+#include "common/Error.h"
 
 #include "app/Access.h"
 #include "app/AppGlobals.h"
@@ -52,7 +53,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 namespace tavrik::app {
 
@@ -137,7 +137,7 @@ QString pathIn(const QString& folder, const QString& name)
 void RegisterChildWindow(const QString& className, ChildWindowFactory factory)
 {
     if (factories().contains(className))
-        throw std::logic_error("window class registered twice: " + className.toStdString());
+        throw Error(QStringLiteral("window class registered twice: ") + className);
     factories().insert(className, std::move(factory));
 }
 
@@ -1229,9 +1229,6 @@ void TMainForm::CloseExecute()
     RequestTerminate();
     close();
 }
-
-void TMainForm::ViewGuysBill(const QString&, const QString&) {}
-void TMainForm::ViewPersonnelBill(const QString&, const QString&) {}
 
 // ---- Shift close ----
 

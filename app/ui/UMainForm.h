@@ -34,7 +34,7 @@ class QtReportFrontEnd;
 // program's composition (app/program) calls at start; a class nobody registered opens as a
 // plain window that names the window to come.
 using ChildWindowFactory = std::function<QWidget*(QWidget* owner)>;
-// A second registration of one class name is a programming error: it throws std::logic_error.
+// A second registration of one class name is a programming error: it throws tavrik::Error.
 void RegisterChildWindow(const QString& className, ChildWindowFactory factory);
 QStringList RegisteredChildWindows();
 // True for the plain window that stands for a class nobody registered.
@@ -82,24 +82,6 @@ public:
     void ArrangeOpenWindowBar(int screenHeight);
     // The menu font of the company options: name, size and a style text with B, I and U.
     void ApplyMenuFont(const QString& name, int size, const QString& style);
-
-    // Published entries other subsystems may call; in this application they do nothing.
-    void ViewGuysBill(const QString& GuyCode, const QString& GuyName);
-    void ViewPersonnelBill(const QString& PerCode, const QString& PerName);
-    void ShowDCheqe() {}
-    void ShowPCheqe() {}
-    void ShowInFlow() {}
-    void ShowKalaLessFromMin() {}
-    void ShowKalaMoreThanMax() {}
-    void ShowNotBalanceSanad() {}
-    void ShowSanad() {}
-    void ShowTaxSend() {}
-    void ShowTelephone() {}
-    void ViewReminder() {}
-    void ShowNotLiquidFactor() {}
-    void ShowNotPayGhest() {}
-    void ShowFutureCommiment() {}
-    void ShowNotPayLoan() {}
 
     // The child window of a name, or nullptr.
     QWidget* findChildWindow(const QString& name) const;

@@ -9,15 +9,10 @@ using tavrik::Currency;
 using tavrik::db::Field;
 using tavrik::db::ProcContext;
 using tavrik::db::Query;
+using tavrik::db::textOrNull;
 using tavrik::db::Value;
 
 namespace {
-
-Value textOrNull(ProcContext& c, const char* name)
-{
-    const Field f = c.in(name);
-    return f.isNull() ? Value::null(Value::Type::Text) : Value(f.toString());
-}
 
 } // namespace
 
@@ -95,14 +90,14 @@ REGISTER_PROCEDURE(
         const Field parent = c.in("TA_ParentNU"), link = c.in("LinkID");
         ins.bind(QStringLiteral("S"), card)
             .bind(QStringLiteral("K"), kind)
-            .bind(QStringLiteral("T"), textOrNull(c, "TA_ActionType"))
-            .bind(QStringLiteral("U"), textOrNull(c, "TA_User"))
+            .bind(QStringLiteral("T"), textOrNull(c.in("TA_ActionType")))
+            .bind(QStringLiteral("U"), textOrNull(c.in("TA_User")))
             .bind(QStringLiteral("D"), c.in("TA_Date").isNull()
                                            ? Value::null(Value::Type::DateTime)
                                            : Value(c.in("TA_Date").toDateTime()))
             .bind(QStringLiteral("V"), value)
             .bind(QStringLiteral("A"), after)
-            .bind(QStringLiteral("Desc"), textOrNull(c, "TA_Desc"))
+            .bind(QStringLiteral("Desc"), textOrNull(c.in("TA_Desc")))
             .bind(QStringLiteral("P"), parent.isNull() ? Value::null(Value::Type::Integer)
                                                        : Value(qlonglong(parent.toInt64())))
             .bind(QStringLiteral("L"), link.isNull() ? Value::null(Value::Type::Integer)

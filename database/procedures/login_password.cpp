@@ -1,9 +1,9 @@
 #include "database/procedures/login_password.h"
 
+#include "common/Error.h"
 #include "common/TextRoutines.h"
 
 #include <sodium.h>
-#include <stdexcept>
 
 namespace tavrik::database {
 
@@ -13,7 +13,7 @@ void ensureSodium()
 {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
-        throw std::runtime_error("libsodium could not be initialised");
+        throw Error(QStringLiteral("libsodium could not be initialised"));
 }
 
 // The keys the installation's user names are scrambled with; tavrik-admin and the login
@@ -38,7 +38,7 @@ QString pwdencrypt(const QString& password, PasswordStrength strength)
                           interactive ? crypto_pwhash_OPSLIMIT_INTERACTIVE : kStandardOpsLimit,
                           interactive ? crypto_pwhash_MEMLIMIT_INTERACTIVE : kStandardMemLimit) !=
         0)
-        throw std::runtime_error("a password hash could not be made (out of memory)");
+        throw Error(QStringLiteral("a password hash could not be made (out of memory)"));
     return QString::fromLatin1(out);
 }
 

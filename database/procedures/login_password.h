@@ -17,7 +17,7 @@ enum class PasswordStrength
     Standard
 };
 
-// The hash to store in Chr_Pass. Throws std::runtime_error when libsodium cannot make one
+// The hash to store in Chr_Pass. Throws tavrik::Error when libsodium cannot make one
 // (out of memory).
 QString pwdencrypt(const QString& password, PasswordStrength strength = PasswordStrength::Standard);
 

@@ -8,6 +8,7 @@
 namespace tavrik::database {
 
 using db::Query;
+using db::textOrNull;
 using db::Value;
 
 namespace {
@@ -30,11 +31,6 @@ qint64 insertReturningId(Query& q)
     q.exec();
     q.next();
     return q.at(0).toInt64();
-}
-
-Value textOrNull(const QString& s)
-{
-    return s.trimmed().isEmpty() ? Value::null(Value::Type::Text) : Value(s.trimmed());
 }
 
 void requireAccount(db::Connection& c, const QString& acc)
@@ -93,22 +89,22 @@ qint64 AddCashStation(db::Connection& c, const CashStation& s)
     q.bind(QStringLiteral("Code"), s.code.trimmed())
         .bind(QStringLiteral("Name"), s.name.trimmed())
         .bind(QStringLiteral("Host"), s.hostName.trimmed())
-        .bind(QStringLiteral("A"), textOrNull(s.warehouse))
-        .bind(QStringLiteral("G"), textOrNull(s.person))
+        .bind(QStringLiteral("A"), textOrNull(s.warehouse.trimmed()))
+        .bind(QStringLiteral("G"), textOrNull(s.person.trimmed()))
         .bind(QStringLiteral("P1"), s.printer1.active ? 1 : 0)
-        .bind(QStringLiteral("P1N"), textOrNull(s.printer1.name))
+        .bind(QStringLiteral("P1N"), textOrNull(s.printer1.name.trimmed()))
         .bind(QStringLiteral("P1Q"), s.printer1.copies)
-        .bind(QStringLiteral("P1F"), textOrNull(s.printer1.templateFile))
+        .bind(QStringLiteral("P1F"), textOrNull(s.printer1.templateFile.trimmed()))
         .bind(QStringLiteral("P2"), s.printer2.active ? 1 : 0)
-        .bind(QStringLiteral("P2N"), textOrNull(s.printer2.name))
+        .bind(QStringLiteral("P2N"), textOrNull(s.printer2.name.trimmed()))
         .bind(QStringLiteral("P2Q"), s.printer2.copies)
-        .bind(QStringLiteral("P2F"), textOrNull(s.printer2.templateFile))
+        .bind(QStringLiteral("P2F"), textOrNull(s.printer2.templateFile.trimmed()))
         .bind(QStringLiteral("B"), s.scalePort.trimmed().isEmpty() ? 0 : 1)
-        .bind(QStringLiteral("BP"), textOrNull(s.scalePort))
+        .bind(QStringLiteral("BP"), textOrNull(s.scalePort.trimmed()))
         .bind(QStringLiteral("M"), s.drawerPort.trimmed().isEmpty() ? 0 : 1)
-        .bind(QStringLiteral("MP"), textOrNull(s.drawerPort))
+        .bind(QStringLiteral("MP"), textOrNull(s.drawerPort.trimmed()))
         .bind(QStringLiteral("D"), s.displayPort.trimmed().isEmpty() ? 0 : 1)
-        .bind(QStringLiteral("DP"), textOrNull(s.displayPort));
+        .bind(QStringLiteral("DP"), textOrNull(s.displayPort.trimmed()));
     return insertReturningId(q);
 }
 
@@ -167,8 +163,8 @@ qint64 AddCashier(db::Connection& c, const CashierSpec& s, const QString& passwo
         .bind(QStringLiteral("U"), key)
         .bind(QStringLiteral("P"), pwdencrypt(password, strength))
         .bind(QStringLiteral("G"), s.groupId)
-        .bind(QStringLiteral("Acc"), textOrNull(s.account))
-        .bind(QStringLiteral("Diff"), textOrNull(s.diffAccount));
+        .bind(QStringLiteral("Acc"), textOrNull(s.account.trimmed()))
+        .bind(QStringLiteral("Diff"), textOrNull(s.diffAccount.trimmed()));
     return insertReturningId(q);
 }
 

@@ -12,17 +12,12 @@ using tavrik::Clock;
 using tavrik::db::Field;
 using tavrik::db::ProcContext;
 using tavrik::db::Query;
+using tavrik::db::textOrNull;
 using tavrik::db::Value;
 
 namespace {
 
 // A text parameter bound as it came: NULL stays NULL.
-Value textOrNull(ProcContext& c, const char* name)
-{
-    const Field f = c.in(name);
-    return f.isNull() ? Value::null(Value::Type::Text) : Value(f.toString());
-}
-
 Value int64OrNull(ProcContext& c, const char* name)
 {
     const Field f = c.in(name);
@@ -58,8 +53,8 @@ REGISTER_PROCEDURE(New_TmpHPos, {{"Ch_Code", In, Text}, {"Chr_Code", In, Text}},
                                QStringLiteral("INSERT INTO TmpHFactor (Ch_Code, Chr_Code, "
                                               "Tarikh_faktor, TmpH_Time) VALUES (:Ch, :Chr, "
                                               ":Now, :Now) RETURNING Id"));
-                       q.bind(QStringLiteral("Ch"), textOrNull(c, "Ch_Code"))
-                           .bind(QStringLiteral("Chr"), textOrNull(c, "Chr_Code"))
+                       q.bind(QStringLiteral("Ch"), textOrNull(c.in("Ch_Code")))
+                           .bind(QStringLiteral("Chr"), textOrNull(c.in("Chr_Code")))
                            .bind(QStringLiteral("Now"), now);
                        returnId(c, insertReturningId(q));
                    });
@@ -116,9 +111,9 @@ REGISTER_PROCEDURE(N_TmpBill_Record,
                                    "K_Kind, KAward_PID) VALUES (:Id, :A, :K, :D, :P, :Q1, :Q2, :T, "
                                    ":Tax, :Duty, :Pr, :H, :Kind, :Award) RETURNING RowID"));
                        q.bind(QStringLiteral("Id"), qlonglong(header))
-                           .bind(QStringLiteral("A"), textOrNull(c, "A_Code"))
-                           .bind(QStringLiteral("K"), textOrNull(c, "K_Code"))
-                           .bind(QStringLiteral("D"), textOrNull(c, "K_Desc"))
+                           .bind(QStringLiteral("A"), textOrNull(c.in("A_Code")))
+                           .bind(QStringLiteral("K"), textOrNull(c.in("K_Code")))
+                           .bind(QStringLiteral("D"), textOrNull(c.in("K_Desc")))
                            .bind(QStringLiteral("P"), c.in("Price").toCurrency())
                            .bind(QStringLiteral("Q1"), c.in("K_Qty").toQuantity())
                            .bind(QStringLiteral("Q2"), c.in("K_Qty2").toQuantity())
@@ -175,8 +170,8 @@ REGISTER_PROCEDURE(N_TmpBill_OU,
                        q.bind(QStringLiteral("H"), qlonglong(header))
                            .bind(QStringLiteral("O"), c.in("OU_Id").toInt())
                            .bind(QStringLiteral("P"), c.in("OU_Price").toCurrency())
-                           .bind(QStringLiteral("S"), textOrNull(c, "OU_SanadDesc"))
-                           .bind(QStringLiteral("DK"), textOrNull(c, "OU_DefKind"))
+                           .bind(QStringLiteral("S"), textOrNull(c.in("OU_SanadDesc")))
+                           .bind(QStringLiteral("DK"), textOrNull(c.in("OU_DefKind")))
                            .bind(QStringLiteral("DV"), c.in("OU_DefValue").toCurrency())
                            .bind(QStringLiteral("K"), ouKind)
                            .bind(QStringLiteral("NP"), int64OrNull(c, "NPointID"))
@@ -219,8 +214,8 @@ REGISTER_PROCEDURE(New_TmpH_Daryaft_VajhPOS,
                                               "Ch_Code, Chr_Code, Tarikh_Vajh) VALUES (0, :F, "
                                               ":Ch, :Chr, :Now) RETURNING Id_Vajh"));
                        q.bind(QStringLiteral("F"), int64OrNull(c, "TmpHFoID"))
-                           .bind(QStringLiteral("Ch"), textOrNull(c, "Ch_Code"))
-                           .bind(QStringLiteral("Chr"), textOrNull(c, "Chr_Code"))
+                           .bind(QStringLiteral("Ch"), textOrNull(c.in("Ch_Code")))
+                           .bind(QStringLiteral("Chr"), textOrNull(c.in("Chr_Code")))
                            .bind(QStringLiteral("Now"), Clock::now());
                        returnId(c, insertReturningId(q));
                    });
@@ -255,7 +250,7 @@ REGISTER_PROCEDURE(
         const Field date = c.in("V_Date");
         // A card terminal's numbers are written only when it gave them: the scratch database
         // of an older installation lacks their columns, and needs them only for such lines.
-        const Value trace = textOrNull(c, "V_TraceNo"), ref = textOrNull(c, "V_RefNo");
+        const Value trace = textOrNull(c.in("V_TraceNo")), ref = textOrNull(c.in("V_RefNo"));
         const bool terminal = !trace.isNull() || !ref.isNull();
         Query q(c.connection(),
                 QStringLiteral(
@@ -269,19 +264,19 @@ REGISTER_PROCEDURE(
                          terminal ? QStringLiteral(", :Tr, :Rf") : QString()));
         q.bind(QStringLiteral("Id"), qlonglong(header))
             .bind(QStringLiteral("Kind"), kind)
-            .bind(QStringLiteral("No"), textOrNull(c, "V_No"))
+            .bind(QStringLiteral("No"), textOrNull(c.in("V_No")))
             .bind(QStringLiteral("Price"), c.in("V_Price").toCurrency())
-            .bind(QStringLiteral("Desc"), textOrNull(c, "V_Desc"))
-            .bind(QStringLiteral("UC"), textOrNull(c, "Ch_UserCode"))
-            .bind(QStringLiteral("Jary"), textOrNull(c, "Ch_Jary"))
-            .bind(QStringLiteral("Place"), textOrNull(c, "Ch_Place"))
-            .bind(QStringLiteral("City"), textOrNull(c, "Ch_City"))
-            .bind(QStringLiteral("BrName"), textOrNull(c, "Ch_BrName"))
-            .bind(QStringLiteral("BrCode"), textOrNull(c, "Ch_BrCode"))
-            .bind(QStringLiteral("Sayad"), textOrNull(c, "Ch_Sayad"))
-            .bind(QStringLiteral("PAcc"), textOrNull(c, "Ch_P_AccBank"))
-            .bind(QStringLiteral("Se"), textOrNull(c, "Se_Acc"))
-            .bind(QStringLiteral("Dt"), textOrNull(c, "Dt_Acc"))
+            .bind(QStringLiteral("Desc"), textOrNull(c.in("V_Desc")))
+            .bind(QStringLiteral("UC"), textOrNull(c.in("Ch_UserCode")))
+            .bind(QStringLiteral("Jary"), textOrNull(c.in("Ch_Jary")))
+            .bind(QStringLiteral("Place"), textOrNull(c.in("Ch_Place")))
+            .bind(QStringLiteral("City"), textOrNull(c.in("Ch_City")))
+            .bind(QStringLiteral("BrName"), textOrNull(c.in("Ch_BrName")))
+            .bind(QStringLiteral("BrCode"), textOrNull(c.in("Ch_BrCode")))
+            .bind(QStringLiteral("Sayad"), textOrNull(c.in("Ch_Sayad")))
+            .bind(QStringLiteral("PAcc"), textOrNull(c.in("Ch_P_AccBank")))
+            .bind(QStringLiteral("Se"), textOrNull(c.in("Se_Acc")))
+            .bind(QStringLiteral("Dt"), textOrNull(c.in("Dt_Acc")))
             .bind(QStringLiteral("Cost"), c.in("Bank_Cost").toCurrency())
             .bind(QStringLiteral("Ex"), int64OrNull(c, "AutoId_SelectedExistsCheqe"))
             .bind(QStringLiteral("PS"), int64OrNull(c, "T_PS_AutoId"))

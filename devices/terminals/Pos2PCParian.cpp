@@ -1,6 +1,7 @@
 #include "devices/terminals/Pos2PCParian.h"
 
 #include "common/Dialogs.h"
+#include "common/Error.h"
 #include "devices/terminals/TaggedFields.h"
 
 #include <QDeadlineTimer>
@@ -10,10 +11,11 @@
 namespace tavrik::devices {
 
 namespace {
-struct ExchangeError
+// A failed exchange with the terminal: the kind of the failure and its text (the message).
+struct ExchangeError : tavrik::Error
 {
+    ExchangeError(QString kindOf, QString text) : Error(std::move(text)), kind(std::move(kindOf)) {}
     QString kind;
-    QString text;
 };
 
 // Reads exactly n bytes before the deadline.
@@ -122,7 +124,7 @@ TerminalResult TPos2PCParian::Pay(const NetworkTerminalTiming& timing)
             ShowInfoMessage(r.message);
     } catch (const ExchangeError& e) {
         client.abort();
-        r.message = ShowNetworkTerminalError(e.kind, e.text);
+        r.message = ShowNetworkTerminalError(e.kind, e.message());
     }
     return r;
 }

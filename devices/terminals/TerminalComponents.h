@@ -5,32 +5,26 @@
 // system no provider ships one, so the production factory answers that the device is not
 // supported. A replacement only has to accept the same calls and answer what is read back.
 
+#include "common/Error.h"
 #include "common/Money.h"
 #include "devices/terminals/TerminalPayment.h"
 
 #include <QDateTime>
 #include <QString>
-#include <exception>
 #include <memory>
 
 namespace tavrik::devices {
 
-// A component that failed: the kind of the failure and its text.
-class ComponentError : public std::exception
+// A component that failed: the kind of the failure and its text (the message).
+class ComponentError : public tavrik::Error
 {
 public:
-    ComponentError(QString kind, QString text)
-        : m_kind(std::move(kind)), m_text(std::move(text)), m_what(m_text.toUtf8())
-    {
-    }
+    ComponentError(QString kind, QString text) : Error(std::move(text)), m_kind(std::move(kind)) {}
     const QString& kind() const { return m_kind; }
-    const QString& text() const { return m_text; }
-    const char* what() const noexcept override { return m_what.constData(); }
+    const QString& text() const { return message(); }
 
 private:
     QString m_kind;
-    QString m_text;
-    QByteArray m_what;
 };
 
 // MT: the POS2PC server (wrapper TPOS2PC, interface IPOS2PC).

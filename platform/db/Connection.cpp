@@ -1,4 +1,5 @@
 #include "platform/db/Connection.h"
+#include "platform/db/BusyWait.h"
 #include "platform/db/ConstraintMap.h"
 #include "platform/db/SqliteSum.h"
 #include "platform/db/Value.h"
@@ -13,7 +14,6 @@
 #include <chrono>
 #include <libpq-fe.h>
 #include <sqlite3.h>
-#include <thread>
 
 namespace tavrik::db {
 
@@ -122,6 +122,7 @@ void Connection::open()
         const auto deadline = std::chrono::steady_clock::now() +
                               std::chrono::seconds(std::max(0, m_settings.busyRetrySeconds));
         auto pause = std::chrono::milliseconds(20);
+        BusyWait wait(BusyWaitReason::Opening);
         for (;;) {
             try {
                 openSQLite();
@@ -132,8 +133,11 @@ void Connection::open()
                 const auto now = std::chrono::steady_clock::now();
                 if (now >= deadline)
                     throw DbError(DbError::Kind::OpenFailed, e.message(), e.nativeCode());
-                std::this_thread::sleep_for(
-                    std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+                // Giving up ends the wait as its running out does.
+                if (!wait.pause(std::min(
+                        pause,
+                        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now))))
+                    throw DbError(DbError::Kind::OpenFailed, e.message(), e.nativeCode());
                 pause = std::min(pause * 2, std::chrono::milliseconds(1000));
             }
         }

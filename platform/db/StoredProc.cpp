@@ -1,4 +1,5 @@
 #include "platform/db/StoredProc.h"
+#include "platform/db/BusyWait.h"
 
 #include <QThread>
 #include <algorithm>
@@ -98,6 +99,8 @@ void runWithBusyRetry(Connection& c, const std::function<void(bool deferred)>& o
     const bool deferred = outer && c.isSQLite();
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::seconds(std::max(0, c.settings().busyRetrySeconds));
+    BusyWait wait(BusyWaitReason::Writing);
+    const ShortEngineWait briefLockWaits(c, outer && wait.watched());
     for (int attempt = 0;; ++attempt) {
         if (beforeEachRun)
             beforeEachRun();
@@ -108,8 +111,10 @@ void runWithBusyRetry(Connection& c, const std::function<void(bool deferred)>& o
             if (!outer || e.kind() != DbError::Kind::Busy || e.outcomeUnknown() ||
                 std::chrono::steady_clock::now() >= deadline)
                 throw;
+            // Giving up ends the wait as its running out does: nothing of the call remains.
+            if (!wait.pause(busyPause(attempt)))
+                throw;
         }
-        QThread::msleep(static_cast<unsigned long>(busyPause(attempt).count()));
     }
 }
 

@@ -172,4 +172,14 @@ QByteArray Field::toBytes() const
     return isNull() ? QByteArray() : m_v.toByteArray();
 }
 
+Value textOrNull(const QString& s)
+{
+    return s.isEmpty() ? Value::null(Value::Type::Text) : Value(s);
+}
+
+Value textOrNull(const Field& f)
+{
+    return f.isNull() ? Value::null(Value::Type::Text) : Value(f.toString());
+}
+
 } // namespace tavrik::db

@@ -117,4 +117,10 @@ private:
     QVariant m_v;
 };
 
+// A text to bind where an empty one means none: empty binds as a typed NULL (a box left empty
+// stores NULL, never ''). Trim first where spaces alone mean none too.
+Value textOrNull(const QString& s);
+// A field's text bound on as it came: NULL stays NULL, an empty text stays empty.
+Value textOrNull(const Field& f);
+
 } // namespace tavrik::db

@@ -1,12 +1,12 @@
 #include "platform/ui/GridQuery.h"
 
 #include "common/ConversionError.h"
+#include "common/Error.h"
 #include "common/Money.h"
 #include "common/SolarCalendar.h"
 #include "platform/db/SearchIndex.h"
 
 #include <QRegularExpression>
-#include <stdexcept>
 
 namespace tavrik::ui {
 
@@ -191,15 +191,15 @@ GridQuery::GridQuery(GridSource source, db::Engine engine)
     : m_source(std::move(source)), m_sqlite(engine == db::Engine::SQLite)
 {
     if (m_source.key.text().isEmpty() || m_source.from.text().isEmpty())
-        throw std::logic_error("a list needs a table and a key");
+        throw Error(QStringLiteral("a list needs a table and a key"));
     for (const GridColumn& c : m_source.columns) {
         if (!isIdentifier(c.name) || c.expr.text().isEmpty())
-            throw std::logic_error("a list column needs a name and an expression");
+            throw Error(QStringLiteral("a list column needs a name and an expression"));
         if (c.searchable && c.kind != ColumnKind::Text && !m_source.searchIndex.text().isEmpty())
-            throw std::logic_error("a search index covers text columns only");
+            throw Error(QStringLiteral("a search index covers text columns only"));
     }
     if (!m_source.searchIndex.text().isEmpty() && !isIdentifier(m_source.searchIndex.text()))
-        throw std::logic_error("a search index is named by a plain name");
+        throw Error(QStringLiteral("a search index is named by a plain name"));
 }
 
 void GridQuery::setSort(int column, bool descending)

@@ -35,7 +35,7 @@ TEST(WindowRegistry, ARegisteredClassOpensItselfAndASecondRegistrationIsRefused)
 
     EXPECT_THROW(RegisterChildWindow(QStringLiteral("TFProbeWindow"),
                                      [](QWidget* o) { return new QWidget(o); }),
-                 std::logic_error);
+                 tavrik::Error);
     // The first registration stays.
     std::unique_ptr<QWidget> again(
         CreateChildWindow(QStringLiteral("TFProbeWindow"), &owner, false));

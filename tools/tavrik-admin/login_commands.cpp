@@ -20,6 +20,7 @@ namespace tavrik::admin {
 using database::SetupError;
 using db::Connection;
 using db::Query;
+using db::textOrNull;
 using db::Value;
 
 namespace {
@@ -242,11 +243,6 @@ database::CashPrinter printer(const Args& a, int n)
     return p;
 }
 
-Value textOrNull(const QString& s)
-{
-    return s.trimmed().isEmpty() ? Value::null(Value::Type::Text) : Value(s.trimmed());
-}
-
 bool rowExists(Connection& c, const QString& sql, const Value& v)
 {
     Query q(c, sql);
@@ -271,7 +267,7 @@ void editStation(Connection& year, const Args& a)
     QList<std::pair<QString, Value>> set; // column, value
     const auto text = [&](const char* option, const char* column) {
         if (a.isSet(option))
-            set.push_back({QString::fromLatin1(column), textOrNull(a.value(option))});
+            set.push_back({QString::fromLatin1(column), textOrNull(a.value(option).trimmed())});
     };
     text("name", "Ch_Name");
     if (a.isSet("station-host")) {
@@ -288,14 +284,14 @@ void editStation(Connection& year, const Args& a)
         if (!w.isEmpty() &&
             !rowExists(year, QStringLiteral("SELECT A_Code FROM AnbarId WHERE A_Code = :V"), w))
             throw SetupError(QStringLiteral("the warehouse %1 does not exist").arg(w));
-        set.push_back({QStringLiteral("Defult_A_Code"), textOrNull(w)});
+        set.push_back({QStringLiteral("Defult_A_Code"), textOrNull(w.trimmed())});
     }
     if (a.isSet("person")) {
         const QString g = a.value("person").trimmed();
         if (!g.isEmpty() &&
             !rowExists(year, QStringLiteral("SELECT Guy_Code FROM Guys WHERE Guy_Code = :V"), g))
             throw SetupError(QStringLiteral("the person %1 does not exist").arg(g));
-        set.push_back({QStringLiteral("Defult_G_Code"), textOrNull(g)});
+        set.push_back({QStringLiteral("Defult_G_Code"), textOrNull(g.trimmed())});
     }
     for (int n : {1, 2}) {
         const QByteArray base = QByteArray("printer") + QByteArray::number(n);
@@ -326,9 +322,9 @@ void editStation(Connection& year, const Args& a)
                     .arg(QString::fromLatin1(a.isSet(copies.constData()) ? copies : file),
                          QString::fromLatin1(base)));
         set.push_back({col + QStringLiteral("IsActive"), Value(name.isEmpty() ? 0 : 1)});
-        set.push_back({col + QStringLiteral("Name"), textOrNull(name)});
+        set.push_back({col + QStringLiteral("Name"), textOrNull(name.trimmed())});
         set.push_back({col + QStringLiteral("Qty"), Value(qty)});
-        set.push_back({col + QStringLiteral("FileName"), textOrNull(templ)});
+        set.push_back({col + QStringLiteral("FileName"), textOrNull(templ.trimmed())});
     }
     const Column ports[] = {
         {"scale-port", "Balance"}, {"drawer-port", "MoneyBox"}, {"display-port", "Display"}};
@@ -338,7 +334,7 @@ void editStation(Connection& year, const Args& a)
         const QString port = a.value(d.option).trimmed();
         const QString device = QString::fromLatin1(d.column);
         set.push_back({device + QStringLiteral("_IsActive"), Value(port.isEmpty() ? 0 : 1)});
-        set.push_back({device + QStringLiteral("_Port"), textOrNull(port)});
+        set.push_back({device + QStringLiteral("_Port"), textOrNull(port.trimmed())});
     }
     cur.close();
     if (set.isEmpty())
