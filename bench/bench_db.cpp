@@ -23,18 +23,19 @@ namespace {
 
 constexpr int kRows = 20000;
 
-REGISTER_PROCEDURE("Bench_GetPrice", {{"Code", In, Int}, {"Price", Out, Money}},
-                   [](ProcContext& c) {
-                       Query q(c.connection(),
-                               QStringLiteral("SELECT Price FROM BenchKala WHERE Code = :Code"));
-                       q.bind(QStringLiteral("Code"), c.in(QStringLiteral("Code")).toInt());
-                       if (!q.first()) {
-                           c.refuse(-1);
-                           return;
-                       }
-                       c.out(QStringLiteral("Price"), q[u"Price"].toCurrency());
-                       c.setReturn(1);
-                   });
+REGISTER_PROCEDURE(Bench_GetPrice, {{"Code", In, Int}, {"Price", Out, Money}}, [](ProcContext& c) {
+    Query q(c.connection(), QStringLiteral("SELECT Price FROM BenchKala WHERE Code = :Code"));
+    q.bind(QStringLiteral("Code"), c.in(QStringLiteral("Code")).toInt());
+    if (!q.first()) {
+        c.refuse(-1);
+        return;
+    }
+    c.out(QStringLiteral("Price"), q[u"Price"].toCurrency());
+    c.setReturn(1);
+});
+
+// The procedures this file defines, registered once for the process.
+const bool kOwnProcedures = (TAVRIK_PROCEDURE_FN(Bench_GetPrice)(), true);
 
 // Made on first use and dropped before the application object goes (their connections need it).
 std::unique_ptr<test::TestInstallation> g_installations[2];

@@ -39,6 +39,14 @@ bool DemoRegistry::add(int order, QString name, std::function<void(DemoContext&)
     return true;
 }
 
+std::vector<std::pair<int, QString>> DemoRegistry::steps()
+{
+    std::vector<std::pair<int, QString>> out;
+    for (const auto& [order, step] : demoSteps())
+        out.emplace_back(order, step.first);
+    return out;
+}
+
 void DemoRegistry::run(DemoContext& c)
 {
     for (auto& [order, step] : demoSteps()) {

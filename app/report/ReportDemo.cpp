@@ -1,5 +1,7 @@
 // Demo data of the reports: the templates the program ships go into RepItem, from where the
 // first start writes them into the (empty) report folder.
+#include "app/report/ReportDemo.h"
+
 #include "app/report/ReportStore.h"
 #include "database/Demo.h"
 
@@ -10,3 +12,16 @@ REGISTER_DEMO_STEP(2900, "reports: the shipped templates", [](DemoContext& c) {
     // step's transaction; group 1 is the one the report designer saves into.
     tavrik::app::StoreShippedTemplates(c.year, c.coId, 1);
 });
+
+namespace tavrik::app {
+
+void registerReportDemo()
+{
+    static const bool registered = [] {
+        TAVRIK_DEMO_STEP_FN(2900)();
+        return true;
+    }();
+    (void)registered;
+}
+
+} // namespace tavrik::app

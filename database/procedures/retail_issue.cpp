@@ -595,7 +595,7 @@ int issueAnswer(tavrik::database::RetailRefusal r)
 
 } // namespace
 
-REGISTER_PROCEDURE("Sodore_F_Store",
+REGISTER_PROCEDURE(Sodore_F_Store,
                    {{"SC_Code", In, Text},
                     {"F_TmpID", In, Int64},
                     {"V_TmpID", In, Int64},

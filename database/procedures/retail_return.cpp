@@ -50,7 +50,7 @@ QString firstText(tavrik::db::Connection& c, const QString& sql, const QString& 
 // Copies the issued counter invoice `NuFactor` (SourceKind 4) into a new working invoice of the
 // sales return (DestKind 3). The new header belongs to the station and cashier given, or to
 // those of the invoice when none is given.
-REGISTER_PROCEDURE("createtmpFromFactor",
+REGISTER_PROCEDURE(createtmpFromFactor,
                    {{"NuFactor", In, Int},
                     {"SourceKind", In, Int},
                     {"DestKind", In, Int},
@@ -115,7 +115,7 @@ REGISTER_PROCEDURE("createtmpFromFactor",
                    });
 
 REGISTER_PROCEDURE(
-    "Sodore_Bfo_Store",
+    Sodore_Bfo_Store,
     {{"SC_Code", In, Text},
      {"TmpId", In, Int64},
      {"NuBFO", In, Int},

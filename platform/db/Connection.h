@@ -165,7 +165,10 @@ private:
     std::unique_ptr<ConstraintMap> m_constraints;
 };
 
-// Callbacks that add SQL functions to every new SQLite connection (PDate, GDate, ...).
+// Callbacks that add SQL functions to every new SQLite connection (PDate, GDate, ...). A file
+// that adds some does so in a function named TAVRIK_SQLITE_FUNCTIONS_FN(name), which its
+// library's register call runs before any connection opens.
 void addSqliteFunctionInstaller(std::function<void(sqlite3*)> installer);
+#define TAVRIK_SQLITE_FUNCTIONS_FN(name) tavrik_sqlite_functions_##name
 
 } // namespace tavrik::db
