@@ -579,8 +579,8 @@ void Connection::begin(Lock lock, const QString& schema)
         try {
             command(take);
         } catch (const DbError&) {
-            if (sqlite3* h = sqliteHandle(); h && !sqlite3_get_autocommit(h))
-                sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (sqlite3* open = sqliteHandle(); open && !sqlite3_get_autocommit(open))
+                sqlite3_exec(open, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
     }
