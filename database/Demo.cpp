@@ -43,7 +43,9 @@ bool DemoRegistry::add(int order, QString name, std::function<void(DemoContext&)
 void DemoRegistry::run(DemoContext& c)
 {
     for (auto& [order, step] : demoSteps()) {
-        db::Transaction t(c.year);
+        // Each file is locked as the step writes it: a step writes the new year's file, or the
+        // master through the year's qualified names, never both (not one commit in WAL).
+        db::Transaction t(c.year, db::Connection::Lock::Deferred);
         step.second(c);
         t.commit();
     }
