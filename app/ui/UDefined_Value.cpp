@@ -5,6 +5,7 @@
 #include "app/UDM2.h"
 #include "app/ui/UShareForm.h"
 #include "common/Dialogs.h"
+#include "common/ui/WidgetFactory.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
@@ -50,14 +51,6 @@ tavrik::ui::GridSource listSource()
     return s;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 TFDefined_Value::TFDefined_Value(QWidget* AOwner, db::Connection* connection)
@@ -90,8 +83,9 @@ TFDefined_Value::TFDefined_Value(QWidget* AOwner, db::Connection* connection)
     Ed_Note->setObjectName(QStringLiteral("Ed_Note"));
     Ed_Note->setMaxLength(70);
     entryRow->addWidget(Ed_Note);
-    Btn_EntryOk = button(Panel_Entry, "Btn_EntryOk", QStringLiteral("تاييد"));
-    Btn_EntryCancel = button(Panel_Entry, "Btn_EntryCancel", QStringLiteral("انصراف"));
+    Btn_EntryOk = tavrik::ui::MakeButton(Panel_Entry, "Btn_EntryOk", QStringLiteral("تاييد"));
+    Btn_EntryCancel =
+        tavrik::ui::MakeButton(Panel_Entry, "Btn_EntryCancel", QStringLiteral("انصراف"));
     entryRow->addWidget(Btn_EntryOk);
     entryRow->addWidget(Btn_EntryCancel);
     panel->addLayout(entryRow);
@@ -99,11 +93,11 @@ TFDefined_Value::TFDefined_Value(QWidget* AOwner, db::Connection* connection)
     lay->addWidget(Panel_Entry);
 
     auto* buttons = new QHBoxLayout;
-    Btn_Select = button(this, "Btn_Select", QStringLiteral("انتخاب"));
-    Btn_New = button(this, "Btn_New", QStringLiteral("ايجاد"));
-    Btn_Edit = button(this, "Btn_Edit", QStringLiteral("اصلاح"));
-    Btn_Delete = button(this, "Btn_Delete", QStringLiteral("حذف"));
-    Btn_Back = button(this, "Btn_Back", QStringLiteral("بازگشت"));
+    Btn_Select = tavrik::ui::MakeButton(this, "Btn_Select", QStringLiteral("انتخاب"));
+    Btn_New = tavrik::ui::MakeButton(this, "Btn_New", QStringLiteral("ايجاد"));
+    Btn_Edit = tavrik::ui::MakeButton(this, "Btn_Edit", QStringLiteral("اصلاح"));
+    Btn_Delete = tavrik::ui::MakeButton(this, "Btn_Delete", QStringLiteral("حذف"));
+    Btn_Back = tavrik::ui::MakeButton(this, "Btn_Back", QStringLiteral("بازگشت"));
     for (QPushButton* b : {Btn_Select, Btn_New, Btn_Edit, Btn_Delete, Btn_Back})
         buttons->addWidget(b);
     lay->addLayout(buttons);

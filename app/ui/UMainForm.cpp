@@ -1230,9 +1230,6 @@ void TMainForm::CloseExecute()
     close();
 }
 
-void TMainForm::ViewGuysBill(const QString&, const QString&) {}
-void TMainForm::ViewPersonnelBill(const QString&, const QString&) {}
-
 // ---- Shift close ----
 
 void TMainForm::CloseSelectedShift(int SelectShiftID)

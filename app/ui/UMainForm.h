@@ -83,24 +83,6 @@ public:
     // The menu font of the company options: name, size and a style text with B, I and U.
     void ApplyMenuFont(const QString& name, int size, const QString& style);
 
-    // Published entries other subsystems may call; in this application they do nothing.
-    void ViewGuysBill(const QString& GuyCode, const QString& GuyName);
-    void ViewPersonnelBill(const QString& PerCode, const QString& PerName);
-    void ShowDCheqe() {}
-    void ShowPCheqe() {}
-    void ShowInFlow() {}
-    void ShowKalaLessFromMin() {}
-    void ShowKalaMoreThanMax() {}
-    void ShowNotBalanceSanad() {}
-    void ShowSanad() {}
-    void ShowTaxSend() {}
-    void ShowTelephone() {}
-    void ViewReminder() {}
-    void ShowNotLiquidFactor() {}
-    void ShowNotPayGhest() {}
-    void ShowFutureCommiment() {}
-    void ShowNotPayLoan() {}
-
     // The child window of a name, or nullptr.
     QWidget* findChildWindow(const QString& name) const;
     // The open child windows, front to back.

@@ -10,6 +10,7 @@
 #include "common/Dialogs.h"
 #include "common/SystemRoutines.h"
 #include "common/TextRoutines.h"
+#include "common/ui/WidgetFactory.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -71,9 +72,8 @@ TFPropertis::TFPropertis(QWidget* parent, const TFDM0* module)
     Cx_IP = new QLineEdit(Tb_Client);
     Cx_IP->setObjectName(QStringLiteral("Cx_IP"));
     form->addRow(QStringLiteral("IP کامپیوتر :"), Cx_IP);
-    Cx_Port = new tavrik::ui::NumberEdit(Tb_Client, tavrik::ui::NumberValidator::Kind::Integer);
+    Cx_Port = tavrik::ui::MakeNumberBox(Tb_Client, "Cx_Port");
     Cx_Port->setText(QStringLiteral("1433"));
-    Cx_Port->setObjectName(QStringLiteral("Cx_Port"));
     B_Test = new QPushButton(QStringLiteral("تست برقراری ارتباط"), Tb_Client);
     B_Test->setObjectName(QStringLiteral("B_Test"));
     auto* portRow = new QHBoxLayout;

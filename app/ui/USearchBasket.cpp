@@ -5,6 +5,7 @@
 #include "common/Dialogs.h"
 #include "common/ui/NumberEdit.h"
 #include "common/ui/Teardown.h"
+#include "common/ui/WidgetFactory.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
 
@@ -93,8 +94,7 @@ TFSearchBasket::TFSearchBasket(QWidget* AOwner, db::Connection* connection)
     lay->addWidget(cxGridLines, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("تعداد پيش فرض :"), this));
-    DefualtNum = new tavrik::ui::NumberEdit(this, tavrik::ui::NumberValidator::Kind::Integer);
-    DefualtNum->setObjectName(QStringLiteral("DefualtNum"));
+    DefualtNum = tavrik::ui::MakeNumberBox(this, "DefualtNum");
     DefualtNum->setText(QStringLiteral("1"));
     bottom->addWidget(DefualtNum);
     bottom->addStretch();

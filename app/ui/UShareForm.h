@@ -8,6 +8,7 @@
 // (3) from Esc, which asks first when the page's main text is not empty.
 
 #include "app/ShareForm.h"
+#include "app/ui/ShareFormPages.h"
 #include "database/procedures/shared_lists.h"
 
 #include <QDialog>
@@ -15,19 +16,7 @@
 #include <functional>
 #include <optional>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
 class QStackedWidget;
-class QTableWidget;
-
-namespace tavrik::ui {
-class NumberEdit;
-}
 
 namespace tavrik::app {
 
@@ -153,107 +142,28 @@ public:
     static std::optional<qint64> SearchInvoiceOfPerson(QWidget* owner, ParentFormKind kind,
                                                        db::Connection* connection = nullptr);
 
-    // ---- page controls ----
+    // ---- the pages ----
     QStackedWidget* cxPageControl1 = nullptr;
-    // 0
-    QLabel* CODE_SANDOGH = nullptr;
-    QLineEdit* NAME_SANDOGH = nullptr;
-    QLineEdit* NOTE_SANDOGH = nullptr;
-    tavrik::ui::NumberEdit* BYMOJODY_SANDOGH = nullptr;
-    QPushButton* Btn_OkSandogh = nullptr;
-    QPushButton* Btn_CancelSandogh = nullptr;
-    // 1
-    QLabel* CODE_HAZINEH = nullptr;
-    QLineEdit* NAME_HAZINEH = nullptr;
-    QLineEdit* NOTE_HAZINEH = nullptr;
-    QPushButton* Btn_OkHazineh = nullptr;
-    QPushButton* Btn_CancelHazineh = nullptr;
-    // 2
-    QLabel* CODE_DARAMAD = nullptr;
-    QLineEdit* NAME_DARAMAD = nullptr;
-    QLineEdit* NOTE_DARAMAD = nullptr;
-    QPushButton* Btn_OkDaramad = nullptr;
-    QPushButton* Btn_CancelDaramad = nullptr;
-    // 3
-    QLineEdit* NAME_UNIT = nullptr;
-    QRadioButton* RzRadioButton1 = nullptr;
-    QRadioButton* RzRadioButton2 = nullptr;
-    QLineEdit* Cx_TaxCode = nullptr;
-    QPushButton* Btn_OkUnit = nullptr;
-    QPushButton* Btn_CancelUnit = nullptr;
-    // 4
-    QLineEdit* Name_GroupS = nullptr;
-    QPushButton* Btn_OkGroupS = nullptr;
-    QPushButton* Btn_CancelGroupS = nullptr;
-    // 7
-    tavrik::ui::NumberEdit* CxNuSanad = nullptr;
-    QPushButton* Btn_SelectSanad = nullptr;
-    QPushButton* Btn_OkGetSanad = nullptr;
-    QPushButton* Btn_CancelGetSanad = nullptr;
-    // 8
-    tavrik::ui::NumberEdit* CxNewSanadNumber = nullptr;
-    QLabel* Label28 = nullptr;
-    QComboBox* cxExtLookupComboBox1 = nullptr;
-    QPushButton* Btn_OkNewSanad = nullptr;
-    QPushButton* Btn_CancelNewSanad = nullptr;
-    // 9
-    QComboBox* L_Cheqe = nullptr;
-    QLineEdit* CheqeDesc = nullptr;
-    QPushButton* Btn_PrintCheqe = nullptr;
-    QPushButton* Btn_CancelCheqe = nullptr;
-    // 11
-    QRadioButton* Rz_NewSanad = nullptr;
-    QRadioButton* Rz_GheireGhate = nullptr;
-    tavrik::ui::NumberEdit* CX_NewSanadForGhate = nullptr;
-    QPushButton* Btn_SelectSanadGGhate = nullptr;
-    QLineEdit* CXNUGGhate = nullptr;
-    QPushButton* Btn_OkGhate = nullptr;
-    QPushButton* Btn_CancelGhate = nullptr;
-    // 12
-    QLabel* Lb_KalaName = nullptr;
-    QComboBox* C_Model = nullptr;
-    QPushButton* S_ITEMS = nullptr;
-    tavrik::ui::NumberEdit* cx_Num = nullptr;
-    QCheckBox* Rz_Name = nullptr;
-    QCheckBox* Rz_Top = nullptr;
-    QLineEdit* Cx_Top = nullptr;
-    QCheckBox* Rz_Desc = nullptr;
-    QLineEdit* cx_Desc = nullptr;
-    QPushButton* Btn_PrintLabel = nullptr;
-    QPushButton* Btn_CancelLabel = nullptr;
-    // 13
-    QLineEdit* F_Profit = nullptr;
-    QLineEdit* Profit = nullptr;
-    QLineEdit* F_Mandeh = nullptr;
-    QLineEdit* last_Tashkhis = nullptr;
-    QLabel* Lbl_FProfit = nullptr;
-    QLabel* Lbl_Profit = nullptr;
-    QPushButton* Btn_BackProfit = nullptr;
-    // 16
-    QCheckBox* Ch_RChapHeader = nullptr;
-    QCheckBox* Ch_RChapRaas = nullptr;
-    QPushButton* Btn_ResidPrint = nullptr;
-    QPushButton* Btn_CancelResid = nullptr;
-    // 18
-    QLineEdit* cxTextEdit5 = nullptr;
-    QPlainTextEdit* CxSanadDesc = nullptr;
-    QPushButton* Btn_OkSanadDesc = nullptr;
-    // 22
-    QLineEdit* BE_GCode = nullptr;
-    QPushButton* BE_GCodeButton = nullptr;
-    QLineEdit* Cx_GName = nullptr;
-    QTableWidget* View1 = nullptr;
-    QLabel* Lbl_SumPrice = nullptr;
-    QLabel* Lbl_SumTakhfif = nullptr;
-    QPushButton* Btn_OkSearchFactor = nullptr;
-    QPushButton* Btn_CancelSearchFactor = nullptr;
+    TShareAccountPage* Sandogh = nullptr;
+    TShareAccountPage* Hazineh = nullptr;
+    TShareAccountPage* Daramad = nullptr;
+    TShareUnitPage* Unit = nullptr;
+    TShareGroupSPage* GroupS = nullptr;
+    TShareGetSanadPage* GetSanad = nullptr;
+    TShareNewSanadPage* NewSanad = nullptr;
+    TShareChequePage* Cheque = nullptr;
+    TShareGhatePage* Ghate = nullptr;
+    TShareLabelPage* Label = nullptr;
+    TShareProfitPage* Profit = nullptr;
+    TShareResidPage* Resid = nullptr;
+    TShareSanadDescPage* SanadDesc = nullptr;
+    TShareSearchFactorPage* SearchFactor = nullptr;
 
     // Page 9: the print layouts of the cheque books of the bank with this account code
     // (MSModel).
     void OpenChequeModels(const QString& bankAccCode);
     // The chosen layout's CId, 0 when none.
     qint64 chosenChequeModel() const;
-    void PrintCheque();
 
     // Page 12: fills the model list from labelprint (the caller's MSModelBarcode.Open) and
     // chooses the first model when there is one.
@@ -261,24 +171,18 @@ public:
     // The chosen model's Row_Id, 0 when none.
     qint64 chosenModel() const;
     // The count the model list limits the label count to.
-    int labelCountLimit() const { return m_labelLimit; }
+    int labelCountLimit() const;
 
-    // Confirm actions of the pages (what Ctrl+S or the confirm button runs).
-    void ConfirmSandogh(int page);
-    void ConfirmUnit();
-    void ConfirmGroupS();
-    void ConfirmGetSanad();
-    void ConfirmNewSanad();
-    void ConfirmGhate();
-    void PrintLabels();
-    QString PickVoucherNumber();
-    // Page 22: the person picker and the invoice list of the chosen person.
-    void SelectPerson();
-    void RefreshInvoiceSearch();
-    // The rows the list shows (MSRep after the page's own filter).
-    const QList<database::RepFactorRow>& invoiceRows() const { return m_invoices; }
-    // The NuFactor of the list's current row.
+    // Page 22: the NuFactor of the list's current row.
     std::optional<qint64> currentInvoice() const;
+
+    // What the pages share.
+    db::Connection& connection() { return m_conn; }
+    QString PickVoucherNumber();
+    // Closes with `result` under the close rule (Esc's Abort asks when there is text).
+    void closeWith(int result);
+    // What Enter does in `w` (in place of moving on).
+    void onEnter(QWidget* w, std::function<void()> action);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -291,35 +195,12 @@ public Q_SLOTS:
 
 private:
     void buildPages();
-    QWidget* buildSandogh(int page);
-    QWidget* buildUnit();
-    QWidget* buildGroupS();
-    QWidget* buildGetSanad();
-    QWidget* buildNewSanad();
-    QWidget* buildGhate();
-    QWidget* buildCheque();
-    QWidget* buildLabel();
-    QWidget* buildProfit();
-    QWidget* buildResid();
-    QWidget* buildSanadDesc();
-    QWidget* buildSearchFactor();
-    void prepareActivePage();
-    // Closes with `result` under the close rule (Esc's Abort asks when there is text).
-    void closeWith(int result);
-    QString mainText() const;
+    // The page shown; nullptr for the pages no window opens.
+    TSharePage* currentPage() const;
     bool handleKey(QKeyEvent* k);
-    void onEnter(QWidget* w, std::function<void()> action);
-    void refuse(const QString& message, QWidget* focus);
-    bool checkSanadBox(QLineEdit* box, qint64 lowerBound, bool absoluteText);
-    void ghateChoiceChanged();
-    void modelChosen();
-    void openModelEditor();
-    void spinRangeCheck(QLineEdit* box);
 
     db::Connection& m_conn;
     QHash<QWidget*, std::function<void()>> m_enter;
-    QList<database::RepFactorRow> m_invoices;
-    int m_labelLimit = 100;
     bool m_prepared = false;
 };
 

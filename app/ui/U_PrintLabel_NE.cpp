@@ -3,6 +3,7 @@
 #include "app/ui/UShareForm.h"
 #include "common/Dialogs.h"
 #include "common/ui/NumberEdit.h"
+#include "common/ui/WidgetFactory.h"
 
 #include <QFontDialog>
 #include <QFormLayout>
@@ -56,9 +57,8 @@ TF_PrintLabel_NE::TF_PrintLabel_NE(QWidget* AOwner) : QDialog(AOwner)
     name->setMaxLength(100);
     form->addRow(QStringLiteral("نام برچسب :"), name);
     auto number = [this, form](const char* obj, const QString& title, bool negative) {
-        auto* e =
-            new tavrik::ui::NumberEdit(this, tavrik::ui::NumberValidator::Kind::Decimal, negative);
-        e->setObjectName(QString::fromLatin1(obj));
+        auto* e = tavrik::ui::MakeNumberBox(this, obj, negative,
+                                            tavrik::ui::NumberValidator::Kind::Decimal);
         form->addRow(title, e);
         const double low = negative ? -1 : 0;
         // A value outside the box's range is refused as it is typed and becomes 100.

@@ -15,6 +15,7 @@
 #include "common/NumberText.h"
 #include "common/SolarCalendar.h"
 #include "common/ui/Teardown.h"
+#include "common/ui/WidgetFactory.h"
 #include "documents/ui/ULessMojodi.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -46,31 +47,14 @@ namespace tavrik::retail::ui {
 using db::Query;
 using db::Value;
 
+using tavrik::ui::ButtonKeys;
+using tavrik::ui::MakeButton;
+using tavrik::ui::MakeShownBox;
+
 namespace {
 
 const QString kSource = QStringLiteral("FRetail_NE");
 const QString kEmptyDate = QStringLiteral("1300/00/00");
-
-QLineEdit* shownBox(QWidget* parent, const char* name, bool leftToRight = false)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    if (leftToRight) {
-        e->setLayoutDirection(Qt::LeftToRight);
-        e->setAlignment(Qt::AlignRight);
-    }
-    return e;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
 
 } // namespace
 
@@ -84,12 +68,15 @@ TFRetail_NE::TFRetail_NE(QWidget* parent, db::Connection& server)
 
     // Toolbar.
     auto* toolbar = new QHBoxLayout;
-    Btn_Exit = button(this, "Btn_Exit", QStringLiteral("بازگشت"));
-    Btn_Print = button(this, "Btn_Print", QStringLiteral("چاپ"));
-    Btn_Print->setToolTip(QStringLiteral("صدور همراه با چاپ"));
-    Btn_Delete = button(this, "Btn_Delete", QStringLiteral("حذف فاكتور"));
-    Btn_Edit = button(this, "Btn_Edit", QStringLiteral("اصلاح    Ins"));
-    Btn_Save = button(this, "Btn_Save", QStringLiteral("ذخيره    F6"));
+    Btn_Exit = MakeButton(this, "Btn_Exit", QStringLiteral("بازگشت"), {}, {}, ButtonKeys::NoFocus);
+    Btn_Print = MakeButton(this, "Btn_Print", QStringLiteral("چاپ"), {},
+                           QStringLiteral("صدور همراه با چاپ"), ButtonKeys::NoFocus);
+    Btn_Delete =
+        MakeButton(this, "Btn_Delete", QStringLiteral("حذف فاكتور"), {}, {}, ButtonKeys::NoFocus);
+    Btn_Edit =
+        MakeButton(this, "Btn_Edit", QStringLiteral("اصلاح    Ins"), {}, {}, ButtonKeys::NoFocus);
+    Btn_Save =
+        MakeButton(this, "Btn_Save", QStringLiteral("ذخيره    F6"), {}, {}, ButtonKeys::NoFocus);
     for (QPushButton* b : {Btn_Save, Btn_Edit, Btn_Delete, Btn_Print, Btn_Exit})
         toolbar->addWidget(b);
     connect(Btn_Exit, &QPushButton::clicked, this, [this] { Exit_FactorExecute(); });
@@ -110,17 +97,17 @@ TFRetail_NE::TFRetail_NE(QWidget* parent, db::Connection& server)
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMaxLength(10);
-    Ed_Date = shownBox(this, "Ed_Date", true);
-    Ed_Cashier = shownBox(this, "Ed_Cashier");
-    Ed_Cash = shownBox(this, "Ed_Cash", true);
-    Ed_Buyer = shownBox(this, "Ed_Buyer");
-    Ed_Havaleh = shownBox(this, "Ed_Havaleh", true);
+    Ed_Date = MakeShownBox(this, "Ed_Date");
+    Ed_Cashier = MakeShownBox(this, "Ed_Cashier", false);
+    Ed_Cash = MakeShownBox(this, "Ed_Cash");
+    Ed_Buyer = MakeShownBox(this, "Ed_Buyer", false);
+    Ed_Havaleh = MakeShownBox(this, "Ed_Havaleh");
     RB_All = new QRadioButton(QStringLiteral("همه فاکتورها"), this);
     RB_All->setObjectName(QStringLiteral("RB_All"));
     RB_Own = new QRadioButton(QStringLiteral("فاکتورهاي خودم"), this);
     RB_Own->setObjectName(QStringLiteral("RB_Own"));
     RB_Own->setChecked(true);
-    cxButton1 = button(this, "cxButton1", QStringLiteral("..."));
+    cxButton1 = MakeButton(this, "cxButton1", QStringLiteral("..."), {}, {}, ButtonKeys::NoFocus);
     cxButton1->setToolTip(QStringLiteral("جستجو پیشرفته"));
     connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
     cxHeader2 = new QWidget(this);
@@ -132,7 +119,8 @@ TFRetail_NE::TFRetail_NE(QWidget* parent, db::Connection& server)
                                                      {"بعدي", NavMove::Next},
                                                      {"آخرين", NavMove::Last}};
     for (const auto& [text, move] : moves) {
-        QPushButton* b = button(cxHeader2, "", QString::fromUtf8(text));
+        QPushButton* b =
+            MakeButton(cxHeader2, "", QString::fromUtf8(text), {}, {}, ButtonKeys::NoFocus);
         connect(b, &QPushButton::clicked, this, [this, m = move] { cxHeader2SectionClick(m); });
         nav->addWidget(b);
     }
@@ -161,11 +149,11 @@ TFRetail_NE::TFRetail_NE(QWidget* parent, db::Connection& server)
 
     // Footer.
     auto* foot = new QGridLayout;
-    Ed_KalasPrice = shownBox(this, "Ed_KalasPrice", true);
-    Ed_Takhfif = shownBox(this, "Ed_Takhfif", true);
-    Ed_Ezafat = shownBox(this, "Ed_Ezafat", true);
-    Ed_Kosorat = shownBox(this, "Ed_Kosorat", true);
-    Ed_TotPrice = shownBox(this, "Ed_TotPrice", true);
+    Ed_KalasPrice = MakeShownBox(this, "Ed_KalasPrice");
+    Ed_Takhfif = MakeShownBox(this, "Ed_Takhfif");
+    Ed_Ezafat = MakeShownBox(this, "Ed_Ezafat");
+    Ed_Kosorat = MakeShownBox(this, "Ed_Kosorat");
+    Ed_TotPrice = MakeShownBox(this, "Ed_TotPrice");
     L_Items = new QLabel(this);
     L_Items->setObjectName(QStringLiteral("L_Items"));
     L_TmpId = new QLabel(this);

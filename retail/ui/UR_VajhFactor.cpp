@@ -13,6 +13,7 @@
 #include "common/NumberText.h"
 #include "common/SystemRoutines.h"
 #include "common/ui/NumberEdit.h"
+#include "common/ui/WidgetFactory.h"
 #include "devices/terminals/TerminalDispatcher.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -29,7 +30,6 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -66,33 +66,9 @@ enum OUColumn
     OUColumns
 };
 
-QLineEdit* readOnlyBox(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    e->setLayoutDirection(Qt::LeftToRight);
-    e->setAlignment(Qt::AlignRight);
-    return e;
-}
-
-QLineEdit*
-numberBox(QWidget* parent, const char* name,
-          tavrik::ui::NumberValidator::Kind kind = tavrik::ui::NumberValidator::Kind::Decimal)
-{
-    auto* e = new tavrik::ui::NumberEdit(parent, kind);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setLayoutDirection(Qt::LeftToRight);
-    return e;
-}
-
 QPushButton* button(QWidget* parent, const char* name, const QString& text)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(true);
-    return b;
+    return tavrik::ui::MakeButton(parent, name, text, {}, {}, tavrik::ui::ButtonKeys::EnterPresses);
 }
 
 // A grid whose pending edit can be committed from outside (F5 while the editor is open).
@@ -311,7 +287,7 @@ void TFR_VajhFactor::build()
     right->addWidget(lblMoneyFooter);
 
     auto* form = new QFormLayout;
-    Ed_TotKalaPrice = readOnlyBox(this, "Ed_TotKalaPrice");
+    Ed_TotKalaPrice = tavrik::ui::MakeShownBox(this, "Ed_TotKalaPrice");
     form->addRow(QStringLiteral("جمع مبلغ کالاها :"), Ed_TotKalaPrice);
     auto* balance = new QHBoxLayout;
     L_SH_MANDE = new QLabel(QStringLiteral("0"), this);
@@ -325,7 +301,7 @@ void TFR_VajhFactor::build()
     PnlTakhfif = new QWidget(this);
     auto* disc = new QHBoxLayout(PnlTakhfif);
     disc->setContentsMargins(0, 0, 0, 0);
-    Ed_Takhfif = numberBox(PnlTakhfif, "Ed_Takhfif");
+    Ed_Takhfif = tavrik::ui::MakeMoneyBox(PnlTakhfif, "Ed_Takhfif");
     RzSpinEdit1 = new QDoubleSpinBox(PnlTakhfif);
     RzSpinEdit1->setObjectName(QStringLiteral("RzSpinEdit1"));
     RzSpinEdit1->setRange(0, 100);
@@ -337,16 +313,16 @@ void TFR_VajhFactor::build()
     disc->addWidget(percentButton);
     form->addRow(QStringLiteral("تخفيف فاکتور (F6):"), PnlTakhfif);
 
-    Cx_Koll = readOnlyBox(this, "Cx_Koll");
+    Cx_Koll = tavrik::ui::MakeShownBox(this, "Cx_Koll");
     form->addRow(QStringLiteral("قابل دريافت "), Cx_Koll);
-    Ed_Mandeh = readOnlyBox(this, "Ed_Mandeh");
+    Ed_Mandeh = tavrik::ui::MakeShownBox(this, "Ed_Mandeh");
     form->addRow(QStringLiteral("مانده تا تسويه فاکتور "), Ed_Mandeh);
 
     PnlCheqe = new QWidget(this);
     auto* cheq = new QHBoxLayout(PnlCheqe);
     cheq->setContentsMargins(0, 0, 0, 0);
-    cxTextEdit1 = readOnlyBox(PnlCheqe, "cxTextEdit1");
-    Ed_SumCheqe = readOnlyBox(PnlCheqe, "Ed_SumCheqe");
+    cxTextEdit1 = tavrik::ui::MakeShownBox(PnlCheqe, "cxTextEdit1");
+    Ed_SumCheqe = tavrik::ui::MakeShownBox(PnlCheqe, "Ed_SumCheqe");
     // The count is short; the sum keeps room for a whole amount beside it.
     cxTextEdit1->setMaximumWidth(
         cxTextEdit1->fontMetrics().horizontalAdvance(QStringLiteral("9999")) + 16);
@@ -371,8 +347,7 @@ void TFR_VajhFactor::build()
     RzSpinEdit2->setRange(0, 100);
     RzSpinEdit2->setDecimals(2);
     auto* commissionButton = button(PnlMarketMan, "Btn_Porsant", QStringLiteral("F8"));
-    Cx_PorsantPrice =
-        numberBox(PnlMarketMan, "Cx_PorsantPrice", tavrik::ui::NumberValidator::Kind::Integer);
+    Cx_PorsantPrice = tavrik::ui::MakeNumberBox(PnlMarketMan, "Cx_PorsantPrice");
     mm->addWidget(new QLabel(QStringLiteral("بازارياب :"), PnlMarketMan));
     mm->addWidget(Co_MarketMan);
     mm->addWidget(new QLabel(QStringLiteral("درصد :"), PnlMarketMan));
@@ -385,61 +360,9 @@ void TFR_VajhFactor::build()
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    TabCard = new QWidget;
-    TabCard->setObjectName(QStringLiteral("TabCard"));
-    auto* cf = new QFormLayout(TabCard);
-    Ed_CardNu = readOnlyBox(TabCard, "Ed_CardNu");
-    Ed_CardNu->setMaxLength(50);
-    Ed_CardKind = readOnlyBox(TabCard, "Ed_CardKind");
-    Cx_Mande = readOnlyBox(TabCard, "Cx_Mande");
-    Btn_IdentifyCard = button(TabCard, "Btn_IdentifyCard", QStringLiteral("شناسايي کارت"));
-    cf->addRow(QStringLiteral("شماره کارت:"), Ed_CardNu);
-    cf->addRow(QStringLiteral("نوع کارت:"), Ed_CardKind);
-    cf->addRow(QStringLiteral("مانده اعتبار:"), Cx_Mande);
-    cf->addRow(Btn_IdentifyCard);
-    Pnl_Fraction = new QWidget(TabCard);
-    Pnl_Fraction->setObjectName(QStringLiteral("Pnl_Fraction"));
-    auto* ff = new QFormLayout(Pnl_Fraction);
-    Cx_FractionPrice = numberBox(Pnl_Fraction, "Cx_FractionPrice");
-    Ed_CardPass = new QLineEdit(Pnl_Fraction);
-    Ed_CardPass->setObjectName(QStringLiteral("Ed_CardPass"));
-    Ed_CardPass->setEchoMode(QLineEdit::Password);
-    Ed_CardPass->setMaxLength(20);
-    Ed_CardPass->setLayoutDirection(Qt::LeftToRight);
-    Cx_SumFraction = readOnlyBox(Pnl_Fraction, "Cx_SumFraction");
-    Btn_Fraction = button(Pnl_Fraction, "Btn_Fraction", QStringLiteral("کسر از کارت"));
-    ff->addRow(QStringLiteral("مبلغ :"), Cx_FractionPrice);
-    ff->addRow(QStringLiteral("رمز :"), Ed_CardPass);
-    ff->addRow(QStringLiteral("مبلغ کل کسر شده از کارت:"), Cx_SumFraction);
-    ff->addRow(Btn_Fraction);
-    Pnl_Fraction->setEnabled(false);
-    cf->addRow(Pnl_Fraction);
+    TabCard = new TPaymentCardTab;
     PageControl1->addTab(TabCard, QStringLiteral("کسر از کارت"));
-
-    TabPoint = new QWidget;
-    TabPoint->setObjectName(QStringLiteral("TabPoint"));
-    auto* pf = new QFormLayout(TabPoint);
-    L_GuyName = new QLabel(TabPoint);
-    L_GuyName->setObjectName(QStringLiteral("L_GuyName"));
-    L_GuyScore = new QLabel(TabPoint);
-    L_GuyScore->setObjectName(QStringLiteral("L_GuyScore"));
-    SE_Point = new QSpinBox(TabPoint);
-    SE_Point->setObjectName(QStringLiteral("SE_Point"));
-    SE_Point->setLayoutDirection(Qt::LeftToRight);
-    Cx_PointPrice = readOnlyBox(TabPoint, "Cx_PointPrice");
-    Btn_UsePoint = button(TabPoint, "Btn_UsePoint", QStringLiteral("استفاده از امتیاز"));
-    Btn_NoUsePoint = button(TabPoint, "Btn_NoUsePoint", QStringLiteral("عدم استفاده از امتیاز"));
-    L_PointScheme = new QLabel(TabPoint);
-    L_PointScheme->setObjectName(QStringLiteral("L_PointScheme"));
-    Cx_PointDiscount = readOnlyBox(TabPoint, "Cx_PointDiscount");
-    pf->addRow(QStringLiteral("نام مشتری : "), L_GuyName);
-    pf->addRow(QStringLiteral("تعداد امتیاز : "), L_GuyScore);
-    pf->addRow(QStringLiteral("استفاده از :"), SE_Point);
-    pf->addRow(QStringLiteral("امتیاز برابر است با مبلغ "), Cx_PointPrice);
-    pf->addRow(Btn_UsePoint);
-    pf->addRow(Btn_NoUsePoint);
-    pf->addRow(L_PointScheme);
-    pf->addRow(QStringLiteral("تخفیف محاسبه شده در فاکتور (بابت امتیاز) "), Cx_PointDiscount);
+    TabPoint = new TPaymentPointTab;
     PageControl1->addTab(TabPoint, QStringLiteral("تبدیل امتیاز به تخفیف"));
     left->addWidget(PageControl1);
 
@@ -468,11 +391,10 @@ void TFR_VajhFactor::build()
     });
     connect(commissionButton, &QPushButton::clicked, this, &TFR_VajhFactor::computeCommission);
     connect(Co_MarketMan, &QComboBox::activated, this, &TFR_VajhFactor::marketerChosen);
-    connect(Btn_IdentifyCard, &QPushButton::clicked, this, &TFR_VajhFactor::IdentifyCard);
-    connect(Btn_Fraction, &QPushButton::clicked, this, &TFR_VajhFactor::DeductFromCard);
-    connect(Btn_UsePoint, &QPushButton::clicked, this, &TFR_VajhFactor::UsePoints);
-    connect(Btn_NoUsePoint, &QPushButton::clicked, this, &TFR_VajhFactor::DropPoints);
-    connect(SE_Point, &QSpinBox::valueChanged, this, &TFR_VajhFactor::pointsChanged);
+    connect(TabCard, &TPaymentCardTab::identifyRequested, this, &TFR_VajhFactor::IdentifyCard);
+    connect(TabCard, &TPaymentCardTab::deductRequested, this, &TFR_VajhFactor::DeductFromCard);
+    connect(TabPoint, &TPaymentPointTab::useRequested, this, &TFR_VajhFactor::UsePoints);
+    connect(TabPoint, &TPaymentPointTab::dropRequested, this, &TFR_VajhFactor::DropPoints);
 
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
@@ -593,7 +515,7 @@ void TFR_VajhFactor::ShowPaymentSums()
         logError(e);
     }
     Ed_SumCheqe->setText(PaymentAmountText(m_f.chequeSum));
-    Cx_SumFraction->setText(PaymentAmountText(m_f.cardSum));
+    TabCard->showDeducted(m_f.cardSum);
 }
 
 void TFR_VajhFactor::ShowGuyBalance(const QString& guyCode)
@@ -688,8 +610,8 @@ void TFR_VajhFactor::showFigures()
     Ed_Mandeh->setPalette(p);
     lblMoneyFooter->setText(PaymentAmountText(m_f.sumOfAllPrice()));
     Ed_SumCheqe->setText(PaymentAmountText(m_f.chequeSum));
-    Cx_SumFraction->setText(PaymentAmountText(m_f.cardSum));
-    Cx_PointDiscount->setText(PaymentAmountText(m_f.pointsDiscount));
+    TabCard->showDeducted(m_f.cardSum);
+    TabPoint->showDiscount(m_f.pointsDiscount);
     refreshMoneyGrid();
     qCInfo(lcPayment).noquote() << "payable" << payable.whole() << "paid"
                                 << m_f.sumOfAllPrice().whole() << "cheques" << m_f.chequeSum.whole()
@@ -907,7 +829,7 @@ bool TFR_VajhFactor::SaveInvoiceOU()
 {
     std::optional<PointDiscountRow> points;
     if (m_f.pointsDiscount > Currency())
-        points = PointDiscountRow{m_f.pointsDiscount, ScoreToDis_NPointID, ScoreToDis_RequirePoint};
+        points = TabPoint->discountRow(m_f.pointsDiscount);
     try {
         if (!m_store->saveInvoiceOU(FR_TmpHFID, m_f.items, points)) {
             ShowInfoMessage(InvoiceTexts::ItemFailed);
@@ -952,43 +874,9 @@ void TFR_VajhFactor::Back()
 void TFR_VajhFactor::PrepareGuyScore()
 {
     try {
-        if (!PointsItemExists(m_server))
+        if (!TabPoint->prepare(m_server, m_invoice.lineConnection(), m_kind, FR_TmpHFID, FR_GuyCode,
+                               m_f.pointsDiscount))
             return;
-        m_scheme = GetActivePointScheme(m_server, Clock::now());
-        if (!m_scheme)
-            return;
-        ScoreToDis_RequirePoint = m_scheme->RequirePoint;
-        ScoreToDis_GainedCredit = m_scheme->GainedCredit;
-        ScoreToDis_NPointID = m_scheme->NP_ID;
-        L_PointScheme->setText(PointSchemeText(*m_scheme));
-        SE_Point->setSingleStep(m_scheme->RequirePoint);
-        int maximum = 0;
-        bool show = false;
-        if (m_kind == app::Fk_Edit) {
-            if (const auto used = ReadUsedPoints(m_invoice.lineConnection(), FR_TmpHFID)) {
-                show = true;
-                maximum = used->SUsedPoint;
-                m_f.pointsDiscount = used->OU_Price.rounded(0, Rounding::Truncate);
-                ScoreToDis_RequirePoint = used->SUsedPoint;
-                ScoreToDis_GainedCredit = m_f.pointsDiscount;
-            }
-            const GuyScore g = ReadGuyScore(m_server, FR_GuyCode);
-            L_GuyName->setText(g.name);
-            maximum += g.LoyaltyScore.value_or(0);
-        } else {
-            const GuyScore g = ReadGuyScore(m_server, FR_GuyCode);
-            if (g.LoyaltyScore && *g.LoyaltyScore > 0) {
-                show = true;
-                L_GuyName->setText(g.name);
-                maximum = *g.LoyaltyScore;
-            }
-        }
-        if (!show)
-            return;
-        m_guyPoints = maximum;
-        L_GuyScore->setText(QString::number(maximum));
-        SE_Point->setRange(0, maximum);
-        SE_Point->setValue(m_kind == app::Fk_Edit ? ScoreToDis_RequirePoint : 0);
         PageControl1->setVisible(true);
         PageControl1->setTabVisible(PageControl1->indexOf(TabPoint), true);
         PageControl1->setCurrentWidget(TabPoint);
@@ -997,30 +885,15 @@ void TFR_VajhFactor::PrepareGuyScore()
     }
 }
 
-void TFR_VajhFactor::pointsChanged(int points)
-{
-    const int step = m_scheme ? m_scheme->RequirePoint : 0;
-    if (step > 0 && points % step != 0) {
-        SE_Point->blockSignals(true);
-        SE_Point->setValue(WholeStepPoints(points, step));
-        SE_Point->blockSignals(false);
-        points = SE_Point->value();
-    }
-    Cx_PointPrice->setText(PaymentAmountText(
-        PointsDiscount(points, ScoreToDis_RequirePoint, ScoreToDis_GainedCredit)));
-}
-
 void TFR_VajhFactor::UsePoints()
 {
-    const Currency d =
-        PointsDiscount(SE_Point->value(), ScoreToDis_RequirePoint, ScoreToDis_GainedCredit);
+    const Currency d = TabPoint->chosenDiscount();
     if (d <= Currency())
         return;
     m_f.pointsDiscount = d;
-    ScoreToDis_RequirePoint = SE_Point->value();
-    ScoreToDis_GainedCredit = d;
+    TabPoint->takeChosen(d);
     showFigures();
-    qCInfo(lcPayment).noquote() << "points used" << ScoreToDis_RequirePoint << "discount"
+    qCInfo(lcPayment).noquote() << "points used" << TabPoint->chosenPoints() << "discount"
                                 << d.whole();
 }
 
@@ -1055,10 +928,7 @@ void TFR_VajhFactor::showCardState()
 {
     if (!m_card)
         return;
-    Ed_CardNu->setText(m_card->cardNumber);
-    Ed_CardKind->setText(m_card->kindText);
-    Cx_Mande->setText(PaymentAmountText(m_card->balanceBox));
-    Pnl_Fraction->setEnabled(m_card->panelEnabled);
+    TabCard->showCard(*m_card);
 }
 
 void TFR_VajhFactor::IdentifyCard()
@@ -1072,27 +942,19 @@ void TFR_VajhFactor::IdentifyCard()
         ShowInfoMessage(e.message());
     }
     showCardState();
-    if (m_card->panelEnabled)
-        Cx_FractionPrice->setFocus();
+    TabCard->afterIdentify(*m_card);
 }
 
 void TFR_VajhFactor::DeductFromCard()
 {
     if (!m_card)
         return;
-    const CardPayment::Result r = m_card->deduct(typedAmount(Cx_FractionPrice), Ed_CardPass->text(),
-                                                 cardContext(*this, m_server));
+    const CardPayment::Result r =
+        m_card->deduct(TabCard->typedAmount(), TabCard->password(), cardContext(*this, m_server));
     showCardState();
-    if (r.focus == CardPayment::Focus::Amount)
-        Cx_FractionPrice->setFocus();
-    if (r.focus == CardPayment::Focus::Password) {
-        Ed_CardPass->clear();
-        Ed_CardPass->setFocus();
-    }
+    TabCard->afterDeduction(r);
     if (!r.recorded)
         return;
-    Ed_CardPass->clear();
-    Cx_FractionPrice->clear();
     ShowPaymentSums();
     showFigures();
     if (app::Opt.DoRepGActionFraction && printCardReceipt)
@@ -1135,8 +997,8 @@ bool TFR_VajhFactor::handleKey(QObject* watched, QKeyEvent* k)
     if (key == Qt::Key_F9 && plain) {
         if (PageControl1->isTabVisible(PageControl1->indexOf(TabPoint))) {
             PageControl1->setCurrentWidget(TabPoint);
-            SE_Point->setFocus();
-            SE_Point->selectAll();
+            TabPoint->SE_Point->setFocus();
+            TabPoint->SE_Point->selectAll();
         }
         return true;
     }
@@ -1195,33 +1057,7 @@ bool TFR_VajhFactor::handleKey(QObject* watched, QKeyEvent* k)
         Confirm();
         return true;
     }
-    if (watched == Cx_FractionPrice && isEnter(k)) {
-        DeductFromCard();
-        return true;
-    }
-    if (watched == SE_Point) {
-        const int step = m_scheme ? m_scheme->RequirePoint : 0;
-        if (key == Qt::Key_Up) {
-            SE_Point->setValue(PointsUp(SE_Point->value(), step, m_guyPoints));
-            return true;
-        }
-        if (key == Qt::Key_Down) {
-            SE_Point->setValue(PointsDown(SE_Point->value(), step));
-            return true;
-        }
-        if (key == Qt::Key_Plus && (k->modifiers() & Qt::KeypadModifier)) {
-            UsePoints();
-            return true;
-        }
-        if (isEnter(k)) {
-            Btn_UsePoint->setFocus();
-            return true;
-        }
-        if (key != Qt::Key_Delete && key != Qt::Key_Tab && key != Qt::Key_Backtab &&
-            !k->text().isEmpty() && k->text().at(0).isPrint())
-            return true;
-    }
-    return false;
+    return TabCard->key(watched, k) || TabPoint->key(watched, k);
 }
 
 bool TFR_VajhFactor::eventFilter(QObject* watched, QEvent* e)

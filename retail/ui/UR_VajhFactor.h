@@ -17,6 +17,7 @@
 #include "retail/Payment.h"
 #include "retail/PaymentStore.h"
 #include "retail/Points.h"
+#include "retail/ui/PaymentTabs.h"
 
 #include <QDialog>
 #include <functional>
@@ -27,7 +28,6 @@ class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class QTableWidget;
 class QTabWidget;
 class QWidget;
@@ -125,7 +125,6 @@ private:
     void computeCommission();
     void marketerChosen(int index);
     void PrepareGuyScore();
-    void pointsChanged(int points);
     void showCardState();
     bool handleKey(QObject* watched, QKeyEvent* k);
     void logError(const std::exception& e);
@@ -139,11 +138,6 @@ private:
     std::unique_ptr<CardPayment> m_card;
     PaymentFigures m_f;
     QString CheqeAccCode;
-    std::optional<PointScheme> m_scheme;
-    int ScoreToDis_RequirePoint = 0;
-    Currency ScoreToDis_GainedCredit;
-    int ScoreToDis_NPointID = 0;
-    int m_guyPoints = 0;
     bool m_shown = false;
     bool m_marketers = false;
     bool m_filling = false;
@@ -173,27 +167,9 @@ public:
     QPushButton* dxButton3 = nullptr;
     QPushButton* dxButton5 = nullptr;
     QTabWidget* PageControl1 = nullptr;
-    QWidget* TabCard = nullptr;
-    QWidget* TabPoint = nullptr;
-    // card tab
-    QLineEdit* Ed_CardNu = nullptr;
-    QLineEdit* Ed_CardKind = nullptr;
-    QLineEdit* Cx_Mande = nullptr;
-    QPushButton* Btn_IdentifyCard = nullptr;
-    QWidget* Pnl_Fraction = nullptr;
-    QLineEdit* Cx_FractionPrice = nullptr;
-    QLineEdit* Ed_CardPass = nullptr;
-    QLineEdit* Cx_SumFraction = nullptr;
-    QPushButton* Btn_Fraction = nullptr;
-    // points tab
-    QLabel* L_GuyName = nullptr;
-    QLabel* L_GuyScore = nullptr;
-    QSpinBox* SE_Point = nullptr;
-    QLineEdit* Cx_PointPrice = nullptr;
-    QPushButton* Btn_UsePoint = nullptr;
-    QPushButton* Btn_NoUsePoint = nullptr;
-    QLabel* L_PointScheme = nullptr;
-    QLineEdit* Cx_PointDiscount = nullptr;
+    // The tabs, each with its own controls.
+    TPaymentCardTab* TabCard = nullptr;
+    TPaymentPointTab* TabPoint = nullptr;
 };
 
 // What the sale window hands the payment window and reads back.

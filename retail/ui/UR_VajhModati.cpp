@@ -7,6 +7,7 @@
 #include "common/MoneyText.h"
 #include "common/SolarCalendar.h"
 #include "common/ui/NumberEdit.h"
+#include "common/ui/WidgetFactory.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "retail/Payment.h"
@@ -66,9 +67,7 @@ TFR_VajhModati::TFR_VajhModati(QWidget* owner, db::Connection& payments, db::Con
     form->addRow(QStringLiteral("تاريخ ثبت سند :"), cxMaskEdit1);
     CxCheqeNo = ltrBox(this, "CxCheqeNo", 22);
     form->addRow(QStringLiteral("شماره چک :"), CxCheqeNo);
-    CxPrice = new tavrik::ui::NumberEdit(this, tavrik::ui::NumberValidator::Kind::Decimal, true);
-    CxPrice->setObjectName(QStringLiteral("CxPrice"));
-    CxPrice->setLayoutDirection(Qt::LeftToRight);
+    CxPrice = tavrik::ui::MakeMoneyBox(this, "CxPrice", true);
     form->addRow(QStringLiteral("مبلغ چک:"), CxPrice);
     EdTarikh = ltrBox(this, "EdTarikh", 10);
     EdTarikh->setInputMask(QStringLiteral("9999/99/99;_"));

@@ -73,9 +73,12 @@ AdminRun adminAt(const Place& place, QStringList args, int stopAfterMs = -1,
     return r;
 }
 
-class AdminRecipes : public ::testing::TestWithParam<Engine>
+// The places, runs and logins of both suites below; `engine()` is the engine under test.
+class AdminPlaces : public ::testing::Test
 {
 protected:
+    virtual Engine engine() const = 0;
+
     void SetUp() override
     {
         app::TCashierLogin::HostName = [] { return QStringLiteral("till-1"); };
@@ -95,7 +98,7 @@ protected:
     {
         Place p;
         p.dir = std::make_unique<QTemporaryDir>();
-        if (GetParam() == Engine::SQLite) {
+        if (engine() == Engine::SQLite) {
             p.base.engine = Engine::SQLite;
             p.base.dataFolder = p.dir->filePath(QStringLiteral("data"));
             p.where = {QStringLiteral("--data"), p.base.dataFolder};
@@ -182,6 +185,40 @@ protected:
     test::ScriptedAnswerer answers;
 };
 
+class AdminRecipes : public AdminPlaces, public ::testing::WithParamInterface<Engine>
+{
+protected:
+    Engine engine() const override { return GetParam(); }
+};
+
+// The stopped runs come in parts of their own, so that ctest's shards (see the CMake entry) run
+// them side by side: each part is a share of the trials of one engine.
+constexpr int kStopTrials = 30; // per engine, in pairs: a demo, then a create-year on its place
+constexpr int kStopParts = 3;
+struct StopPart
+{
+    Engine engine;
+    int part; // 0 .. kStopParts - 1
+};
+class StoppedAdminRuns : public AdminPlaces, public ::testing::WithParamInterface<StopPart>
+{
+protected:
+    Engine engine() const override { return GetParam().engine; }
+};
+std::vector<StopPart> stopParts()
+{
+    std::vector<StopPart> parts;
+    for (Engine e : test::testEngines())
+        for (int part = 0; part < kStopParts; ++part)
+            parts.push_back({e, part});
+    return parts;
+}
+std::string stopPartName(const ::testing::TestParamInfo<StopPart>& info)
+{
+    return std::string(info.param.engine == Engine::SQLite ? "SQLite" : "PostgreSQL") + "_part" +
+           std::to_string(info.param.part + 1);
+}
+
 const QString kStationHost[] = {QStringLiteral("--station-host"), QStringLiteral("till-1")};
 
 } // namespace
@@ -227,7 +264,7 @@ TEST_P(AdminRecipes, TheReadmesNewStationAndCashierEndInALogin)
     EXPECT_TRUE(r.out.isEmpty());
 }
 
-TEST_P(AdminRecipes, AnInterruptedDemoOrCreateYearIsCompletedByTheNextRun)
+TEST_P(StoppedAdminRuns, AnInterruptedDemoOrCreateYearIsCompletedByTheNextRun)
 {
     // How long whole runs take, to stop the others within their course: the quickest of three
     // (the first runs of a process are the slowest), and the moment is drawn from the first
@@ -250,10 +287,13 @@ TEST_P(AdminRecipes, AnInterruptedDemoOrCreateYearIsCompletedByTheNextRun)
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
     const int stopSignals[] = {SIGINT, SIGTERM, SIGKILL};
-    // Thirty trials, the even ones stopping a demo on a place of its own, the odd ones a
-    // create-year on the place the demo before it completed. The pairs go in three lanes side
-    // by side (each lane's runs in order); what the runs left is checked afterwards, here.
-    constexpr int kTrials = 30;
+    // This part's share of the engine's thirty trials, the even ones stopping a demo on a place
+    // of its own, the odd ones a create-year on the place the demo before it completed. A trial
+    // keeps its number among the thirty, which picks its signal. The pairs go in three lanes
+    // side by side (each lane's runs in order); what the runs left is checked afterwards, here.
+    constexpr int kTrials = kStopTrials / kStopParts;
+    static_assert(kTrials % 2 == 0 && kStopTrials % kStopParts == 0);
+    const int firstTrial = GetParam().part * kTrials;
     constexpr int kLanes = 3;
     struct Trial
     {
@@ -265,7 +305,7 @@ TEST_P(AdminRecipes, AnInterruptedDemoOrCreateYearIsCompletedByTheNextRun)
     m_others.resize(kTrials / 2);
     for (int trial = 0; trial < kTrials; ++trial) {
         Trial& t = trials[size_t(trial)];
-        t.signal = stopSignals[trial % 3];
+        t.signal = stopSignals[(firstTrial + trial) % 3];
         t.stopAfterMs = int(random.bounded((trial % 2 == 0 ? demoMs : yearMs) * 4 / 5 + 1));
         if (trial % 2 == 0)
             m_others[size_t(trial / 2)] = newPlace();
@@ -297,7 +337,7 @@ TEST_P(AdminRecipes, AnInterruptedDemoOrCreateYearIsCompletedByTheNextRun)
 
     int stopped = 0;
     for (int trial = 0; trial < kTrials; ++trial) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed << ", trial " << trial);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", trial " << firstTrial + trial);
         const Trial& t = trials[size_t(trial)];
         stopped += t.stopped.finished ? 0 : 1;
         const Place& place = m_others[size_t(trial / 2)];
@@ -316,7 +356,8 @@ TEST_P(AdminRecipes, AnInterruptedDemoOrCreateYearIsCompletedByTheNextRun)
             << t.completed.err.toStdString();
         EXPECT_TRUE(whole(place, QStringLiteral("Extra_%1").arg(trial)));
     }
-    EXPECT_GT(stopped, 10) << "too few runs were stopped before their end";
+    EXPECT_GT(stopped, kTrials / 3) << "too few runs were stopped before their end";
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(AdminRecipes);
+INSTANTIATE_TEST_SUITE_P(Engines, StoppedAdminRuns, ::testing::ValuesIn(stopParts()), stopPartName);

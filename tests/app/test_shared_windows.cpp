@@ -116,31 +116,31 @@ TEST_P(SharedWindows, EscAsksOnlyWhenTheMainTextIsTyped)
 {
     {
         auto f = page(TFShareForm::Tb_Unit);
-        QTest::keyClick(f->NAME_UNIT, Qt::Key_Escape);
+        QTest::keyClick(f->Unit->NAME_UNIT, Qt::Key_Escape);
         EXPECT_FALSE(f->isVisible());
         EXPECT_EQ(f->result(), mrAbort);
         EXPECT_TRUE(answers.shown().isEmpty()) << "nothing typed: no question";
     }
     {
         auto f = page(TFShareForm::Tb_Hazineh);
-        QTest::keyClicks(f->NAME_HAZINEH, QStringLiteral("Rent"));
+        QTest::keyClicks(f->Hazineh->NAME, QStringLiteral("Rent"));
         answers.answerMessage(mrNo);
-        QTest::keyClick(f->NAME_HAZINEH, Qt::Key_Escape);
+        QTest::keyClick(f->Hazineh->NAME, Qt::Key_Escape);
         ASSERT_EQ(answers.messages().size(), 1);
         EXPECT_EQ(answers.messages()[0].msg,
                   u"تغييرات شما اعمال نشده است.\r\nآيا واقعاً مي خواهيد از اين قسمت خارج شويد");
         EXPECT_TRUE(f->isVisible()) << "No keeps the dialog open";
-        EXPECT_EQ(f->NAME_HAZINEH->text(), u"Rent");
+        EXPECT_EQ(f->Hazineh->NAME->text(), u"Rent");
         answers.answerMessage(mrYes);
-        QTest::keyClick(f->NAME_HAZINEH, Qt::Key_Escape);
+        QTest::keyClick(f->Hazineh->NAME, Qt::Key_Escape);
         EXPECT_FALSE(f->isVisible());
         EXPECT_EQ(f->result(), mrAbort);
     }
     {
         auto f = page(TFShareForm::Tb_Unit);
-        f->NAME_UNIT->setText(QStringLiteral("kg"));
+        f->Unit->NAME_UNIT->setText(QStringLiteral("kg"));
         answers.clear();
-        f->Btn_CancelUnit->click();
+        f->Unit->Btn_CancelUnit->click();
         EXPECT_EQ(f->result(), mrCancel);
         EXPECT_TRUE(answers.shown().isEmpty()) << "Cancel closes without a question";
     }
@@ -172,11 +172,11 @@ TEST_P(SharedWindows, NamePagesRefuseBlankNamesAndNewAccountsOnceTheNextYearExis
         auto f = page(c.page, false);
         f->NextYearCreated = c.nextYear;
         f->show();
-        QLineEdit* name = c.page == TFShareForm::Tb_Sandogh   ? f->NAME_SANDOGH
-                          : c.page == TFShareForm::Tb_Hazineh ? f->NAME_HAZINEH
-                          : c.page == TFShareForm::Tb_Daramad ? f->NAME_DARAMAD
-                          : c.page == TFShareForm::Tb_Unit    ? f->NAME_UNIT
-                                                              : f->Name_GroupS;
+        QLineEdit* name = c.page == TFShareForm::Tb_Sandogh   ? f->Sandogh->NAME
+                          : c.page == TFShareForm::Tb_Hazineh ? f->Hazineh->NAME
+                          : c.page == TFShareForm::Tb_Daramad ? f->Daramad->NAME
+                          : c.page == TFShareForm::Tb_Unit    ? f->Unit->NAME_UNIT
+                                                              : f->GroupS->Name_GroupS;
         name->setText(QString::fromUtf16(c.name));
         QTest::keyClick(name, Qt::Key_S, Qt::ControlModifier);
         const QString what = QStringLiteral("page %1 '%2'").arg(c.page).arg(name->text());
@@ -196,53 +196,53 @@ TEST_P(SharedWindows, TheOpeningBalanceIsTypedOnlyInTheFirstYear)
     auto first = page(TFShareForm::Tb_Sandogh, false);
     first->ThisYearIsFirst = true;
     first->show();
-    EXPECT_TRUE(first->BYMOJODY_SANDOGH->isEnabled());
-    first->BYMOJODY_SANDOGH->setFocus();
-    first->BYMOJODY_SANDOGH->setText(QStringLiteral("25"));
-    QTest::keyClick(first->BYMOJODY_SANDOGH, Qt::Key_Plus);
-    EXPECT_EQ(first->BYMOJODY_SANDOGH->currency(), Currency::fromRials(25000));
-    QTest::keyClick(first->BYMOJODY_SANDOGH, Qt::Key_Minus);
-    EXPECT_EQ(first->BYMOJODY_SANDOGH->currency(), Currency::fromRials(25000));
+    EXPECT_TRUE(first->Sandogh->BYMOJODY->isEnabled());
+    first->Sandogh->BYMOJODY->setFocus();
+    first->Sandogh->BYMOJODY->setText(QStringLiteral("25"));
+    QTest::keyClick(first->Sandogh->BYMOJODY, Qt::Key_Plus);
+    EXPECT_EQ(first->Sandogh->BYMOJODY->currency(), Currency::fromRials(25000));
+    QTest::keyClick(first->Sandogh->BYMOJODY, Qt::Key_Minus);
+    EXPECT_EQ(first->Sandogh->BYMOJODY->currency(), Currency::fromRials(25000));
 
     auto later = page(TFShareForm::Tb_Sandogh, false);
     later->ThisYearIsFirst = false;
-    later->BYMOJODY_SANDOGH->setEnabled(true); // as the callers do
+    later->Sandogh->BYMOJODY->setEnabled(true); // as the callers do
     later->show();
-    EXPECT_FALSE(later->BYMOJODY_SANDOGH->isEnabled());
-    EXPECT_EQ(later->BYMOJODY_SANDOGH->text(), u"0");
+    EXPECT_FALSE(later->Sandogh->BYMOJODY->isEnabled());
+    EXPECT_EQ(later->Sandogh->BYMOJODY->text(), u"0");
     // Enter in the description skips the disabled balance.
-    later->NOTE_SANDOGH->setFocus();
-    QTest::keyClick(later->NOTE_SANDOGH, Qt::Key_Return);
-    EXPECT_TRUE(focused(later->Btn_OkSandogh));
+    later->Sandogh->NOTE->setFocus();
+    QTest::keyClick(later->Sandogh->NOTE, Qt::Key_Return);
+    EXPECT_TRUE(focused(later->Sandogh->Btn_Ok));
 }
 
 TEST_P(SharedWindows, TheNewVoucherPageProposesTheNextNumberAndListsTheMissingOnes)
 {
     {
         auto f = page(TFShareForm::Tb_NewSanadNU);
-        EXPECT_EQ(f->Label28->text(), u"0");
-        EXPECT_EQ(f->CxNewSanadNumber->text(), u"1");
-        EXPECT_EQ(f->cxExtLookupComboBox1->count(), 0);
+        EXPECT_EQ(f->NewSanad->Label28->text(), u"0");
+        EXPECT_EQ(f->NewSanad->CxNewSanadNumber->text(), u"1");
+        EXPECT_EQ(f->NewSanad->cxExtLookupComboBox1->count(), 0);
     }
     vouchers({1, 2, 5, 16, 18, 20});
     auto f = page(TFShareForm::Tb_NewSanadNU);
-    EXPECT_EQ(f->Label28->text(), u"20");
-    EXPECT_EQ(f->CxNewSanadNumber->text(), u"21");
+    EXPECT_EQ(f->NewSanad->Label28->text(), u"20");
+    EXPECT_EQ(f->NewSanad->CxNewSanadNumber->text(), u"21");
     QStringList missing;
-    for (int i = 0; i < f->cxExtLookupComboBox1->count(); ++i)
-        missing << f->cxExtLookupComboBox1->itemText(i);
+    for (int i = 0; i < f->NewSanad->cxExtLookupComboBox1->count(); ++i)
+        missing << f->NewSanad->cxExtLookupComboBox1->itemText(i);
     EXPECT_EQ(missing,
               (QStringList{u"3"_qs, u"4"_qs, u"6"_qs, u"7"_qs, u"8"_qs, u"9"_qs, u"10"_qs, u"11"_qs,
                            u"12"_qs, u"13"_qs, u"14"_qs, u"15"_qs, u"17"_qs, u"19"_qs}));
-    Q_EMIT f->cxExtLookupComboBox1->activated(missing.indexOf(u"17"_qs));
-    EXPECT_EQ(f->CxNewSanadNumber->text(), u"17");
-    EXPECT_TRUE(focused(f->Btn_OkNewSanad));
+    Q_EMIT f->NewSanad->cxExtLookupComboBox1->activated(missing.indexOf(u"17"_qs));
+    EXPECT_EQ(f->NewSanad->CxNewSanadNumber->text(), u"17");
+    EXPECT_TRUE(focused(f->NewSanad->Btn_OkNewSanad));
     answers.answerMessage(mrNo);
-    f->Btn_OkNewSanad->click();
+    f->NewSanad->Btn_OkNewSanad->click();
     EXPECT_EQ(answers.messages().last().msg, ShareTexts::NewSanadSure);
     EXPECT_TRUE(f->isVisible());
     answers.answerMessage(mrYes);
-    QTest::keyClick(f->CxNewSanadNumber, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(f->NewSanad->CxNewSanadNumber, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(f->result(), mrOk);
 }
 
@@ -253,9 +253,9 @@ TEST_P(SharedWindows, TheExistingVoucherPageChecksTheNumberThenTheVoucher)
     pickAnswer = QStringLiteral("4");
     auto f = page(TFShareForm::Tb_GetSanadNumber);
     // 0 and Enter opens the list instead of confirming.
-    QTest::keyClick(f->CxNuSanad, Qt::Key_Return);
+    QTest::keyClick(f->GetSanad->CxNuSanad, Qt::Key_Return);
     EXPECT_EQ(pickedKinds, QList<int>{1});
-    EXPECT_EQ(f->CxNuSanad->text(), u"4");
+    EXPECT_EQ(f->GetSanad->CxNuSanad->text(), u"4");
     struct Case
     {
         const char* typed;
@@ -269,15 +269,15 @@ TEST_P(SharedWindows, TheExistingVoucherPageChecksTheNumberThenTheVoucher)
     };
     for (const Case& c : cases) {
         answers.clear();
-        f->CxNuSanad->setText(QString::fromLatin1(c.typed));
-        f->Btn_OkGetSanad->click();
+        f->GetSanad->CxNuSanad->setText(QString::fromLatin1(c.typed));
+        f->GetSanad->Btn_OkGetSanad->click();
         EXPECT_EQ(answers.texts(), QStringList{c.message}) << c.typed;
         EXPECT_TRUE(f->isVisible()) << c.typed;
     }
     answers.clear();
-    f->CxNuSanad->setText(QStringLiteral("4"));
+    f->GetSanad->CxNuSanad->setText(QStringLiteral("4"));
     answers.answerMessage(mrYes);
-    QTest::keyClick(f->CxNuSanad, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(f->GetSanad->CxNuSanad, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(answers.messages().last().msg, ShareTexts::SanadSure);
     EXPECT_EQ(f->result(), mrOk);
 }
@@ -289,20 +289,20 @@ TEST_P(SharedWindows, TheDestinationVoucherPageProposesFromTheSetItIsGiven)
     auto f = page(TFShareForm::Tb_NewSanadNuForGhate, false);
     f->SanadKind = 0; // copying
     f->show();
-    EXPECT_EQ(f->CX_NewSanadForGhate->text(), u"8") << "the second set's next number";
-    f->Rz_GheireGhate->setChecked(true);
-    EXPECT_FALSE(f->CX_NewSanadForGhate->isEnabled());
-    EXPECT_TRUE(f->Btn_SelectSanadGGhate->isEnabled());
+    EXPECT_EQ(f->Ghate->CX_NewSanadForGhate->text(), u"8") << "the second set's next number";
+    f->Ghate->Rz_GheireGhate->setChecked(true);
+    EXPECT_FALSE(f->Ghate->CX_NewSanadForGhate->isEnabled());
+    EXPECT_TRUE(f->Ghate->Btn_SelectSanadGGhate->isEnabled());
     // No voucher picked: the message, then the list; cancelling it leaves the dialog open.
-    f->Btn_OkGhate->click();
+    f->Ghate->Btn_OkGhate->click();
     EXPECT_EQ(answers.texts(), QStringList{ShareTexts::PickSanad});
     EXPECT_EQ(pickedKinds, QList<int>{0});
     EXPECT_TRUE(f->isVisible());
     pickAnswer = QStringLiteral("2");
-    QTest::keyClick(f->Rz_GheireGhate, Qt::Key_F2);
-    EXPECT_EQ(f->CXNUGGhate->text(), u"2");
+    QTest::keyClick(f->Ghate->Rz_GheireGhate, Qt::Key_F2);
+    EXPECT_EQ(f->Ghate->CXNUGGhate->text(), u"2");
     answers.answerMessage(mrYes);
-    f->Btn_OkGhate->click();
+    f->Ghate->Btn_OkGhate->click();
     EXPECT_EQ(f->result(), mrOk);
 }
 
@@ -317,16 +317,16 @@ TEST_P(SharedWindows, TheChequePageOffersTheLayoutsOfTheChequesBankOnly)
         answers.clear();
         auto f = page(TFShareForm::TB_ChapCheqe, false);
         f->OpenChequeModels(account);
-        f->CheqeDesc->setText(QStringLiteral("Five million rials"));
+        f->Cheque->CheqeDesc->setText(QStringLiteral("Five million rials"));
         f->show();
-        ASSERT_EQ(f->L_Cheqe->count(), layouts) << account.toStdString();
-        QTest::keyClick(f->CheqeDesc, Qt::Key_P, Qt::ControlModifier);
+        ASSERT_EQ(f->Cheque->L_Cheqe->count(), layouts) << account.toStdString();
+        QTest::keyClick(f->Cheque->CheqeDesc, Qt::Key_P, Qt::ControlModifier);
         EXPECT_EQ(answers.texts(), QStringList{u"لطفا مدل چاپ چك را انتخاب كنيد"_qs})
             << "nothing chosen yet";
         if (layouts == 0)
             continue;
-        f->L_Cheqe->setCurrentIndex(0);
-        f->Btn_PrintCheqe->click();
+        f->Cheque->L_Cheqe->setCurrentIndex(0);
+        f->Cheque->Btn_PrintCheqe->click();
         EXPECT_EQ(f->result(), mrOk);
         EXPECT_GT(f->chosenChequeModel(), 0);
     }
@@ -335,7 +335,7 @@ TEST_P(SharedWindows, TheChequePageOffersTheLayoutsOfTheChequesBankOnly)
 TEST_P(SharedWindows, CtrlSDoesNothingOnTheLabelPage)
 {
     auto f = page(TFShareForm::Tb_ChapBarcode);
-    QTest::keyClick(f->cx_Num, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(f->Label->cx_Num, Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(f->isVisible());
     EXPECT_TRUE(answers.shown().isEmpty());
 }
@@ -350,9 +350,9 @@ TEST_P(SharedWindows, TheLabelPagePrintsThisStationsLabelsOnTheChosenModel)
         auto f = page(TFShareForm::Tb_ChapBarcode, false);
         f->OpenModelBarcode();
         f->show();
-        f->Btn_PrintLabel->click();
+        f->Label->Btn_PrintLabel->click();
         EXPECT_EQ(answers.texts(), QStringList{ShareTexts::NoLabelModel}) << "no model yet";
-        f->C_Model->hidePopup();
+        f->Label->C_Model->hidePopup();
     }
     exec(QStringLiteral("INSERT INTO labelprint (L_Name, L_WPage, L_HPage, L_ColumnNo, "
                         "L_ColumnGap, L_Height, L_Witdh) VALUES ('Three', 105, -1, 3, 2, 20, "
@@ -371,12 +371,12 @@ TEST_P(SharedWindows, TheLabelPagePrintsThisStationsLabelsOnTheChosenModel)
         f->KalaRow = goods;
         f->OpenModelBarcode();
         f->show();
-        EXPECT_EQ(f->cx_Num->text(), u"3") << "the model's labels per row";
-        QTest::keyClicks(f->cx_Num, QStringLiteral("9"));
-        EXPECT_EQ(f->cx_Num->text(), u"3") << "no more than the model's labels per row";
-        f->Rz_Top->setChecked(!top.isEmpty());
-        f->Cx_Top->setText(top);
-        QTest::keyClick(f->cx_Num, Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(f->Label->cx_Num->text(), u"3") << "the model's labels per row";
+        QTest::keyClicks(f->Label->cx_Num, QStringLiteral("9"));
+        EXPECT_EQ(f->Label->cx_Num->text(), u"3") << "no more than the model's labels per row";
+        f->Label->Rz_Top->setChecked(!top.isEmpty());
+        f->Label->Cx_Top->setText(top);
+        QTest::keyClick(f->Label->cx_Num, Qt::Key_P, Qt::ControlModifier);
         EXPECT_TRUE(f->isVisible()) << "printing leaves the page open";
     };
     const TLabelGoods tea{QStringLiteral("K1"), QStringLiteral("6260001000014"),
@@ -814,40 +814,40 @@ TEST_P(SharedWindows, TheInvoiceSearchListsThePickedPersonsWholesaleInvoices)
     f->PFKind = ParentFormKind::FFo;
     f->show();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(focused(f->BE_GCode));
+    EXPECT_TRUE(focused(f->SearchFactor->BE_GCode));
     answer = TSelectedTH{1, QStringLiteral("1"), QStringLiteral("Ali"), QStringLiteral("1103001")};
-    QTest::keyClick(f->BE_GCode, Qt::Key_F2);
+    QTest::keyClick(f->SearchFactor->BE_GCode, Qt::Key_F2);
     EXPECT_EQ(demands, QStringList{QStringLiteral("1103")}) << "a sale's party is a debtor";
-    EXPECT_EQ(f->BE_GCode->text(), u"1103001");
-    EXPECT_EQ(f->Cx_GName->text(), u"Ali");
-    EXPECT_TRUE(focused(f->View1));
+    EXPECT_EQ(f->SearchFactor->BE_GCode->text(), u"1103001");
+    EXPECT_EQ(f->SearchFactor->Cx_GName->text(), u"Ali");
+    EXPECT_TRUE(focused(f->SearchFactor->View1));
     // The counter invoice of the same person is not a wholesale one.
-    ASSERT_EQ(f->View1->rowCount(), 2);
-    EXPECT_EQ(f->View1->item(0, 3)->text(), u"103") << "highest number first";
-    EXPECT_EQ(f->View1->item(1, 3)->text(), u"101");
-    EXPECT_EQ(f->View1->item(1, 0)->text(), u"8,000");
-    EXPECT_EQ(f->Lbl_SumPrice->text(), u"9,200ريال");
-    EXPECT_EQ(f->Lbl_SumTakhfif->text(), u"700ريال");
+    ASSERT_EQ(f->SearchFactor->View1->rowCount(), 2);
+    EXPECT_EQ(f->SearchFactor->View1->item(0, 3)->text(), u"103") << "highest number first";
+    EXPECT_EQ(f->SearchFactor->View1->item(1, 3)->text(), u"101");
+    EXPECT_EQ(f->SearchFactor->View1->item(1, 0)->text(), u"8,000");
+    EXPECT_EQ(f->SearchFactor->Lbl_SumPrice->text(), u"9,200ريال");
+    EXPECT_EQ(f->SearchFactor->Lbl_SumTakhfif->text(), u"700ريال");
     EXPECT_EQ(f->currentInvoice(), 103) << "the last invoice of the list is current";
 
     // Cancelling the picker empties the person but leaves the list.
     answer.reset();
-    f->BE_GCode->setFocus();
-    QTest::keyClick(f->BE_GCode, Qt::Key_Plus, Qt::KeypadModifier);
-    EXPECT_TRUE(f->BE_GCode->text().isEmpty());
-    EXPECT_TRUE(f->Cx_GName->text().isEmpty());
-    EXPECT_EQ(f->View1->rowCount(), 2);
+    f->SearchFactor->BE_GCode->setFocus();
+    QTest::keyClick(f->SearchFactor->BE_GCode, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_TRUE(f->SearchFactor->BE_GCode->text().isEmpty());
+    EXPECT_TRUE(f->SearchFactor->Cx_GName->text().isEmpty());
+    EXPECT_EQ(f->SearchFactor->View1->rowCount(), 2);
     // A picker with nothing to pick.
     answer = TSelectedTH{};
-    f->BE_GCodeButton->click();
+    f->SearchFactor->BE_GCodeButton->click();
     ASSERT_FALSE(answers.texts().isEmpty());
     EXPECT_EQ(answers.texts().last(),
               u"لطفا\" ابتدا اشخاص و يا شرکتهاي مناسب را براي سيستم ايجاد نماييد");
     // Ctrl+S is not this page's confirm; Enter in the list is.
-    QTest::keyClick(f->View1, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(f->SearchFactor->View1, Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(f->isVisible());
-    f->View1->setCurrentCell(1, 3);
-    QTest::keyClick(f->View1, Qt::Key_Return);
+    f->SearchFactor->View1->setCurrentCell(1, 3);
+    QTest::keyClick(f->SearchFactor->View1, Qt::Key_Return);
     EXPECT_EQ(f->result(), mrOk);
     EXPECT_EQ(f->currentInvoice(), 101);
 
@@ -863,7 +863,7 @@ TEST_P(SharedWindows, TheInvoiceSearchListsThePickedPersonsWholesaleInvoices)
         auto g = page(TFShareForm::Tb_SearchFactor);
         g->PFKind = c.kind;
         answer.reset();
-        g->SelectPerson();
+        g->SearchFactor->SelectPerson();
         EXPECT_EQ(demands, QStringList{QString::fromLatin1(c.demand)}) << int(c.kind);
     }
 
@@ -874,10 +874,10 @@ TEST_P(SharedWindows, TheInvoiceSearchListsThePickedPersonsWholesaleInvoices)
             auto* d = qobject_cast<TFShareForm*>(QApplication::activeModalWidget());
             ASSERT_NE(d, nullptr);
             EXPECT_EQ(d->windowTitle(), u"جستجوي فاکتور بر اساس نام شخص");
-            d->SelectPerson();
+            d->SearchFactor->SelectPerson();
             if (row >= 0)
-                d->View1->setCurrentCell(row, 3);
-            d->Btn_OkSearchFactor->click();
+                d->SearchFactor->View1->setCurrentCell(row, 3);
+            d->SearchFactor->Btn_OkSearchFactor->click();
         });
         return TFShareForm::SearchInvoiceOfPerson(nullptr, ParentFormKind::FFo, &year());
     };

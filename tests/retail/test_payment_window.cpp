@@ -296,31 +296,31 @@ TEST_P(PaymentWindowDb, PointsAndACardDeductionOfANamedCustomer)
         w.show();
         QApplication::setActiveWindow(&w);
         ASSERT_TRUE(w.TabPoint->isVisibleTo(&w));
-        EXPECT_EQ(w.L_GuyScore->text(), QStringLiteral("250"));
+        EXPECT_EQ(w.TabPoint->L_GuyScore->text(), QStringLiteral("250"));
         // Up steps 100, 200 and stops below the customer's 250; "+" uses them.
-        w.SE_Point->setFocus();
+        w.TabPoint->SE_Point->setFocus();
         for (int i = 0; i < 3; ++i)
-            QTest::keyClick(w.SE_Point, Qt::Key_Up);
-        EXPECT_EQ(w.SE_Point->value(), 200);
-        EXPECT_EQ(w.Cx_PointPrice->text(), QStringLiteral("100,000"));
-        QTest::keyClick(w.SE_Point, Qt::Key_Plus, Qt::KeypadModifier);
+            QTest::keyClick(w.TabPoint->SE_Point, Qt::Key_Up);
+        EXPECT_EQ(w.TabPoint->SE_Point->value(), 200);
+        EXPECT_EQ(w.TabPoint->Cx_PointPrice->text(), QStringLiteral("100,000"));
+        QTest::keyClick(w.TabPoint->SE_Point, Qt::Key_Plus, Qt::KeypadModifier);
         EXPECT_EQ(w.pointsDiscount(), rials(100000));
         EXPECT_EQ(w.Ed_Mandeh->text(), QStringLiteral("-100,000")); // the cash row holds 950,000
 
         // The card: identified, then 150,000 taken off it by Enter in the amount.
-        w.Btn_IdentifyCard->click();
-        EXPECT_EQ(w.Ed_CardNu->text(), QStringLiteral("A1"));
-        EXPECT_EQ(w.Cx_Mande->text(), QStringLiteral("500,000"));
-        ASSERT_TRUE(w.Pnl_Fraction->isEnabled());
-        w.Cx_FractionPrice->setText(QStringLiteral("150000"));
-        w.Ed_CardPass->setText(QStringLiteral("4321"));
-        QTest::keyClick(w.Cx_FractionPrice, Qt::Key_Return);
-        EXPECT_EQ(w.Cx_SumFraction->text(), QStringLiteral("150,000"));
-        EXPECT_EQ(w.Ed_CardPass->text(), QString());
+        w.TabCard->Btn_IdentifyCard->click();
+        EXPECT_EQ(w.TabCard->Ed_CardNu->text(), QStringLiteral("A1"));
+        EXPECT_EQ(w.TabCard->Cx_Mande->text(), QStringLiteral("500,000"));
+        ASSERT_TRUE(w.TabCard->Pnl_Fraction->isEnabled());
+        w.TabCard->Cx_FractionPrice->setText(QStringLiteral("150000"));
+        w.TabCard->Ed_CardPass->setText(QStringLiteral("4321"));
+        QTest::keyClick(w.TabCard->Cx_FractionPrice, Qt::Key_Return);
+        EXPECT_EQ(w.TabCard->Cx_SumFraction->text(), QStringLiteral("150,000"));
+        EXPECT_EQ(w.TabCard->Ed_CardPass->text(), QString());
         EXPECT_EQ(w.Ed_Mandeh->text(), QStringLiteral("-250,000"));
 
         // Leaving keeps the points row; the card line stays with the payment.
-        QTest::keyClick(w.SE_Point, Qt::Key_Escape);
+        QTest::keyClick(w.TabPoint->SE_Point, Qt::Key_Escape);
         EXPECT_EQ(w.result(), mrCancel);
         db::Query q(store->lineConnection(), QStringLiteral("SELECT OU_ID, OU_Price, SUsedPoint "
                                                             "FROM TmpFOU WHERE H_Id = :H"));

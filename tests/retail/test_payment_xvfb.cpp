@@ -63,6 +63,7 @@ TEST(PaymentOnX, ChequeAndTwoCashBoxesWithChangeByKeyboard)
     EXPECT_EQ(opened.captured(2).toLongLong(), payable);
     EXPECT_EQ(opened.captured(4), QStringLiteral("0"));
     QThread::msleep(500);
+    Screenshot(env, QStringLiteral("payment-window"));
 
     // F7: one term cheque of a quarter of the payable.
     const qlonglong cheque = payable / 4, second = payable / 4;
@@ -79,6 +80,7 @@ TEST(PaymentOnX, ChequeAndTwoCashBoxesWithChangeByKeyboard)
     keys.key("Return"); // no endorser
     keys.type(QStringLiteral("12345"));
     keys.key("Return");
+    Screenshot(env, QStringLiteral("payment-cheque"));
     keys.key("Return"); // the description the dialog wrote: saved
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("cheque saved 1 %1").arg(cheque), 20000).hasMatch())
         << out.all().toStdString();

@@ -97,6 +97,8 @@ TEST(ReviewOnX, ACashierCorrectsTheLastSaleAndTheStoredInvoiceChanges)
     const auto shown =
         out.waitForMatch(QStringLiteral("shown %1 payable (\\S+) lines 1").arg(rNu), 20000);
     ASSERT_TRUE(shown.hasMatch()) << out.all().toStdString();
+    QThread::msleep(300);
+    Screenshot(env, QStringLiteral("review-window"));
 
     // Ins: the working copy, then the message that says so.
     keys.key("Insert");
