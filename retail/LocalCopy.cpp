@@ -3,7 +3,7 @@
 #include "app/ErrorLog.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
-#include "database/procedures/retail_issue.h"
+#include "database/procedures/stop_points.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"

@@ -15,6 +15,7 @@
 #include "common/Clock.h"
 #include "database/procedures/posting_stock.h"
 #include "database/procedures/retail_issue.h"
+#include "database/procedures/stop_points.h"
 #include "database/procedures/retail_post.h"
 #include "database/procedures/voucher_post.h"
 #include "platform/db/Query.h"

@@ -13,14 +13,12 @@
 #include "database/procedures/posting_invoice.h"
 #include "database/procedures/posting_stock.h"
 #include "database/procedures/retail_post.h"
+#include "database/procedures/stop_points.h"
 #include "database/procedures/voucher_post.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
 #include <QHash>
-#include <QThread>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 using tavrik::Clock;
@@ -65,17 +63,6 @@ void ReverseRetailPoints(db::Connection& c, const IssuedInvoiceRef& invoice)
 {
     if (const RetailPointsHook& hook = reversalHook())
         hook(c, invoice);
-}
-
-void IssueStopPoint(const char* point)
-{
-    static const QByteArray wanted = qgetenv("TAVRIK_ISSUE_STOP");
-    if (wanted.isEmpty() || wanted != point)
-        return;
-    std::fprintf(stdout, "%s\n", point);
-    std::fflush(stdout);
-    for (;;)
-        QThread::sleep(1);
 }
 
 } // namespace tavrik::database

@@ -70,9 +70,4 @@ void SetRetailPointsHook(RetailPointsHook hook);
 void SetRetailPointsReversalHook(RetailPointsHook hook);
 void ReverseRetailPoints(db::Connection& c, const IssuedInvoiceRef& invoice);
 
-// Test seam: when the environment variable TAVRIK_ISSUE_STOP names `point`, the process
-// writes "<point>\n" to standard output and waits to be killed (a crash test marks its steps
-// with it). Does nothing otherwise.
-void IssueStopPoint(const char* point);
-
 } // namespace tavrik::database
