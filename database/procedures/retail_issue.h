@@ -64,6 +64,7 @@ struct IssuedInvoiceRef
 // issue back.
 using RetailPointsHook = std::function<void(db::Connection&, const IssuedInvoiceRef&)>;
 void SetRetailPointsHook(RetailPointsHook hook);
+void AwardRetailPoints(db::Connection& c, const IssuedInvoiceRef& invoice);
 
 // Called inside a correction's or deletion's transaction when an issued invoice is taken
 // back, to take back the points its issue awarded; the default does nothing.
