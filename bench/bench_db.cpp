@@ -5,6 +5,7 @@
 #include "database/Schema.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/db/Transaction.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -81,9 +82,8 @@ void PointQuery(benchmark::State& state, Engine e)
 void PointQueryInTransaction(benchmark::State& state, Engine e)
 {
     Connection& c = installation(e).year();
-    c.begin(false);
+    db::Transaction t(c, Connection::Lock::Deferred); // rolled back at the end
     PointQuery(state, e);
-    c.rollback();
 }
 
 void StoredProcCall(benchmark::State& state, Engine e)

@@ -7,6 +7,7 @@ using tavrik::database::DemoContext;
 
 REGISTER_DEMO_STEP(2900, "reports: the shipped templates", [](DemoContext& c) {
     // Through the year connection (RepItem resolves to the master database there), inside the
-    // step's transaction; group 1 is the one the report designer saves into.
+    // step's transaction, which writes only the master; group 1 is the one the report designer
+    // saves into. A name already stored is left, so a run again after a stop adds the rest.
     tavrik::app::StoreShippedTemplates(c.year, c.coId, 1);
 });

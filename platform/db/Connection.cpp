@@ -189,8 +189,6 @@ void Connection::openSQLite()
     };
     // A corrupt or foreign file fails here ("file is not a database").
     pragma("SELECT count(*) FROM sqlite_master");
-    // Rollback journal rather than WAL: a commit across attached files is atomic only then.
-    pragma("PRAGMA journal_mode=DELETE");
     pragma("PRAGMA foreign_keys=ON");
     for (const QString& a : m_settings.attach) {
         sqlite3_stmt* st = nullptr;
@@ -212,6 +210,22 @@ void Connection::openSQLite()
         const QByteArray check = QByteArray("SELECT count(*) FROM ") +
                                  ConnectionSettings::schemaName(a).toUtf8() + ".sqlite_master";
         pragma(check.constData());
+    }
+    // Write-ahead logging with full syncs on every file: a commit is one append to the log and
+    // one sync, readers never wait for a writer nor a writer for readers, and a commit stays
+    // durable. A commit across attached files is then atomic only file by file, so one
+    // transaction writes one file (checked at commit). A file another process keeps in the
+    // rollback journal while it is open stays so (the mode changes only without readers).
+    if (!m_settings.readOnly) {
+        QStringList schemas{QStringLiteral("main")};
+        for (const QString& a : m_settings.attach)
+            schemas << ConnectionSettings::schemaName(a);
+        for (const QString& schema : schemas) {
+            const QByteArray mode = "PRAGMA " + schema.toUtf8() + ".journal_mode=WAL";
+            const QByteArray sync = "PRAGMA " + schema.toUtf8() + ".synchronous=FULL";
+            pragma(mode.constData());
+            pragma(sync.constData());
+        }
     }
     pragma(kStatementBusyPragma);
     installExactSum(h);
@@ -515,6 +529,34 @@ QByteArray Connection::writeLockStatement(const QString& schema)
     return lock;
 }
 
+void Connection::refuseSeveralFilesInWal()
+{
+    sqlite3* h = sqliteHandle();
+    if (!h)
+        return;
+    QStringList written;
+    for (int i = 0; const char* name = sqlite3_db_name(h, i); ++i)
+        if (i != 1 && sqlite3_txn_state(h, name) == SQLITE_TXN_WRITE) // 1: the temporary tables
+            written << QString::fromUtf8(name);
+    if (written.size() < 2)
+        return;
+    // Atomic across files only when none of them is in write-ahead logging.
+    for (const QString& schema : std::as_const(written)) {
+        QByteArray sql = "PRAGMA " + schema.toUtf8() + ".journal_mode";
+        sqlite3_stmt* st = nullptr;
+        bool wal = false;
+        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            wal = qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal") == 0;
+        sqlite3_finalize(st);
+        if (wal)
+            raise(DbError(DbError::Kind::Other,
+                          QStringLiteral("one transaction writes the databases %1, which would "
+                                         "not be written as one; nothing of it was written")
+                              .arg(written.join(QStringLiteral(", ")))));
+    }
+}
+
 void Connection::begin(Lock lock, const QString& schema)
 {
     if (m_depth > 0) {
@@ -524,9 +566,10 @@ void Connection::begin(Lock lock, const QString& schema)
     }
     if (!isSQLite() || lock == Lock::Deferred) {
         command(QByteArrayLiteral("BEGIN"));
-    } else if (m_settings.attach.isEmpty() &&
+    } else if (sqlite3* h = sqliteHandle();
+               h && !sqlite3_db_name(h, 2) &&
                (schema.isEmpty() || schema.compare(u"main", Qt::CaseInsensitive) == 0)) {
-        command(QByteArrayLiteral("BEGIN IMMEDIATE")); // one file: the same lock
+        command(QByteArrayLiteral("BEGIN IMMEDIATE")); // nothing attached: the same lock
     } else if (const QByteArray take = writeLockStatement(schema); take.isEmpty()) {
         command(QByteArrayLiteral("BEGIN IMMEDIATE"));
     } else {
@@ -536,8 +579,8 @@ void Connection::begin(Lock lock, const QString& schema)
         try {
             command(take);
         } catch (const DbError&) {
-            if (sqlite3* h = sqliteHandle(); h && !sqlite3_get_autocommit(h))
-                sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (sqlite3* open = sqliteHandle(); open && !sqlite3_get_autocommit(open))
+                sqlite3_exec(open, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
     }
@@ -557,6 +600,7 @@ void Connection::commit()
                 raise(DbError(DbError::Kind::Other,
                               QStringLiteral("part of the transaction could not be undone; "
                                              "nothing of it was written")));
+            refuseSeveralFilesInWal();
             command(QByteArrayLiteral("COMMIT"));
         } catch (DbError& e) {
             // A commit that failed (SQLite busy, a deferred constraint) leaves nothing half

@@ -159,6 +159,9 @@ private:
     void command(const QByteArray& sql);
     // The statement that takes the write lock of one attached file without writing anything.
     QByteArray writeLockStatement(const QString& schema);
+    // SQLite: throws before a COMMIT that would write several files of which one is in
+    // write-ahead logging (not atomic across them).
+    void refuseSeveralFilesInWal();
     ConnectionSettings m_settings;
     QString m_name;
     QSqlDatabase m_db;
