@@ -2,7 +2,7 @@
 
 #include "app/DbHelpers.h"
 #include "app/ErrorLog.h"
-#include "database/procedures/retail_issue.h"
+#include "database/procedures/stop_points.h"
 #include "database/schema/RetailTables.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Query.h"

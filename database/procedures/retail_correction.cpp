@@ -13,9 +13,10 @@
 #include "database/procedures/retail_correction.h"
 
 #include "common/Clock.h"
-#include "database/procedures/posting_stock.h"
 #include "database/procedures/retail_issue.h"
 #include "database/procedures/retail_post.h"
+#include "database/procedures/retail_stock.h"
+#include "database/procedures/stop_points.h"
 #include "database/procedures/voucher_post.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -228,11 +229,8 @@ void takeBack(tavrik::db::Connection& db, const IssuedRetail& r)
     // The points go back first, while the additions and deductions that say what was used are
     // still there.
     ReverseRetailPoints(db, invoiceRef(db, r));
-    UnpostStockDocument(db, QStringLiteral("RE"), r.R_Nu);
+    UnpostRetailStock(db, r.R_Nu);
     const Value rNu(r.R_Nu);
-    Query(db, QStringLiteral("DELETE FROM H_Havaleh WHERE Hv_Kind = 'RE' AND Doc_Nu = :R"))
-        .bind(QStringLiteral("R"), rNu)
-        .exec();
     for (const char* sql :
          {"DELETE FROM Pos_Vajh WHERE R_Id = :R", "DELETE FROM D_Retail WHERE R_Nu = :R",
           "DELETE FROM D_RetailOU WHERE R_Nu = :R"})
