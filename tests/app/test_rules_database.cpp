@@ -565,8 +565,9 @@ TEST_P(SaleRulesDb, CodeAndNameSettingsAreReadOncePerStatement)
     ASSERT_GE(first[0], 12);
     EXPECT_EQ(first[1], first[0]);
     EXPECT_EQ(first[2], first[0]);
-    if (h)
+    if (h) {
         EXPECT_EQ(optionReads, 2) << "one read of each setting for " << first[0] << " rows";
+    }
 
     year().begin();
     exec("UPDATE Options SET KalaCodeShow = 'AC', KalaNameShow = 'FN'");
