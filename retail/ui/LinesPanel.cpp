@@ -51,10 +51,17 @@ RowButtonDelegate::RowButtonDelegate(QTableWidget* grid, QString caption,
 void RowButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const
 {
-    // The cell as a push button covering it, as the button widgets it replaces looked.
+    // The button where a button widget in the cell stood: the text area of the cell's visual
+    // rectangle (right to left, the view paints cells a pixel off that rectangle).
+    QStyleOptionViewItem cell = option;
+    cell.rect = m_grid->visualRect(index);
+    initStyleOption(&cell, index);
+    QStyle* style = m_grid->style();
+    cell.showDecorationSelected =
+        style->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, m_grid);
     QStyleOptionButton button;
     button.initFrom(m_grid);
-    button.rect = option.rect;
+    button.rect = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, m_grid);
     button.text = m_caption;
     button.state = QStyle::State_Enabled | QStyle::State_Raised;
     button.state.setFlag(QStyle::State_HasFocus, false);
@@ -62,7 +69,6 @@ void RowButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         button.state = (button.state & ~QStyle::State_Raised) | QStyle::State_Sunken;
     else if (option.state & QStyle::State_MouseOver)
         button.state |= QStyle::State_MouseOver;
-    QStyle* style = m_grid->style();
     style->drawControl(QStyle::CE_PushButton, &button, painter, m_grid);
 }
 
