@@ -3,9 +3,9 @@
 #include "common/Dialogs.h"
 #include "retail/WorkingInvoice.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>

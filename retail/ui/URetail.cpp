@@ -247,7 +247,8 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
                 if (const QTableWidgetItem* id = cxGrid1->item(row, ColRowId))
                     lineButton(id->text().toLongLong(), b);
             });
-        buttons->setObjectName(b == 0 ? QStringLiteral("BtnOneMore") : QStringLiteral("BtnOneLess"));
+        buttons->setObjectName(b == 0 ? QStringLiteral("BtnOneMore")
+                                      : QStringLiteral("BtnOneLess"));
         cxGrid1->setItemDelegateForColumn(b == 0 ? ColMore : ColLess, buttons);
     }
 
