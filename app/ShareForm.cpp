@@ -5,6 +5,7 @@
 #include "common/TextRoutines.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/db/Transaction.h"
 
 #include <QSysInfo>
 #include <cmath>
@@ -248,8 +249,8 @@ QString PrintKalaLabels(db::Connection& c, const QString& queueKey, const TLabel
 {
     const QString code = PrintedLabelCode(
         Query::scalar(c, QStringLiteral("SELECT WhichKalaCode()")).toString(), goods);
-    c.begin();
-    try {
+    {
+        db::Transaction t(c);
         Query del(c, QStringLiteral("DELETE FROM TmpPrintLabel WHERE L_Station = :S"));
         del.bind(QStringLiteral("S"), queueKey).exec();
         Query ins(c, QStringLiteral("INSERT INTO TmpPrintLabel (L_Station, L_KCode, L_Barcode, "
@@ -259,10 +260,7 @@ QString PrintKalaLabels(db::Connection& c, const QString& queueKey, const TLabel
             .bind(QStringLiteral("B"), code)
             .bind(QStringLiteral("N"), count)
             .exec();
-        c.commit();
-    } catch (...) {
-        c.rollback();
-        throw;
+        t.commit();
     }
     return code;
 }

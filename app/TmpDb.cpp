@@ -2,10 +2,12 @@
 
 #include "app/DbHelpers.h"
 #include "app/ErrorLog.h"
-#include "database/procedures/retail_issue.h"
+#include "database/procedures/stop_points.h"
 #include "database/schema/RetailTables.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqliteFiles.h"
+#include "platform/db/Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -155,20 +158,16 @@ QString ouUpdate(const QString& row, const QChar sign)
 bool runStatement(Connection& c, const QStringList& sql, bool transaction)
 {
     try {
+        std::optional<db::Transaction> t;
         if (transaction)
-            c.begin();
+            t.emplace(c);
         for (const QString& s : sql)
             c.execute(s);
-        if (transaction)
-            c.commit();
+        if (t)
+            t->commit();
         return true;
     } catch (const DbError& e) {
         // A full disk may have ended the whole transaction already; its commit then fails.
-        if (transaction && c.transactionDepth() > 0)
-            try {
-                c.rollback();
-            } catch (const DbError&) {
-            }
         LogMessage(kUpgradeSource, e.message());
         return false;
     }
@@ -306,28 +305,25 @@ int UpgradeTmpDbDuty(Connection& c)
 int UpgradeTmpDb(Connection& c)
 {
     int failed = 0;
-    c.begin();
     try {
+        db::Transaction t(c);
         if (TmpDbNeedsVersionUpgrade(c))
             failed += UpgradeTmpDbVersion(c);
         if (TmpDbNeedsDutyUpgrade(c))
             failed += UpgradeTmpDbDuty(c);
         if (!db::tableExists(c, QStringLiteral("TmpHVajh"))) {
-            c.begin();
             try {
+                db::Transaction payments(c);
                 database::createTmpPaymentTables(c);
-                c.commit();
+                payments.commit();
             } catch (const DbError& e) {
-                c.rollback();
                 LogMessage(kUpgradeSource, e.message());
                 ++failed;
             }
         }
         database::IssueStopPoint("tmpdb-upgrading");
-        c.commit();
+        t.commit();
     } catch (...) {
-        if (c.transactionDepth() > 0)
-            c.rollback();
         c.refreshSchemaInfo();
         throw;
     }
@@ -428,7 +424,8 @@ void rebuildKeepingInvoices(const QString& folder)
     const QString file = s.sqliteFile(kTmpDbName);
     s.database = kTmpDbName + QStringLiteral("-rebuild");
     const QString fresh = s.sqliteFile(s.database);
-    for (const char* suffix : {"", "-journal"})
+    QFile::remove(fresh);
+    for (const char* suffix : db::kSqliteCompanions)
         QFile::remove(fresh + QLatin1String(suffix));
     createBaseFile(fresh);
     int kept = 0;
@@ -440,8 +437,8 @@ void rebuildKeepingInvoices(const QString& folder)
         Query(n, QStringLiteral("ATTACH DATABASE :F AS old"))
             .bind(QStringLiteral("F"), file)
             .exec();
-        n.begin();
-        try {
+        {
+            db::Transaction tx(n);
             for (const KeptTable& t : kKeptTables) {
                 const QString table = QString::fromLatin1(t.table);
                 const QStringList have = tableColumns(n, table, QStringLiteral("old"), false);
@@ -465,21 +462,28 @@ void rebuildKeepingInvoices(const QString& folder)
                 if (table == u"TmpHFactor")
                     kept = copy.rowsAffected();
             }
-            n.commit();
-        } catch (...) {
-            n.rollback();
-            throw;
+            tx.commit();
         }
         n.execute(QStringLiteral("DETACH DATABASE old"));
         n.close();
+        // The new file goes in under the old name alone, without a log of its own.
+        if (!db::SettleSqliteFile(fresh))
+            throw DbError(DbError::Kind::Other, QStringLiteral("a new TmpDB cannot be closed"));
     } catch (const DbError&) {
-        for (const char* suffix : {"", "-journal"})
+        QFile::remove(fresh);
+        for (const char* suffix : db::kSqliteCompanions)
             QFile::remove(fresh + QLatin1String(suffix));
         throw;
     }
     const QString damaged = file + QStringLiteral(".damaged");
+    db::SettleSqliteFile(file); // a damaged file may refuse: its log is kept beside the copy
     QFile::remove(damaged);
     QFile::copy(file, damaged);
+    // A log left beside the old file would be read into the new one under its name.
+    QFile::remove(damaged + QStringLiteral("-wal"));
+    QFile::rename(file + QStringLiteral("-wal"), damaged + QStringLiteral("-wal"));
+    for (const char* suffix : db::kSqliteCompanions)
+        QFile::remove(file + QLatin1String(suffix));
     if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(file).constData()) != 0) {
         QFile::remove(fresh);
         throw DbError(DbError::Kind::OpenFailed,
@@ -551,8 +555,8 @@ int N_TmpBill_Record(Connection& c, const TmpBillRecord& r, qint64& Id_NIR)
     const __int128 product = __int128(r.Price.scaled()) * r.K_Qty.scaled();
     const Currency sum = Currency::fromRials(divideRounded(
         product, __int128(Currency::scale) * Quantity::scale, Rounding::HalfAwayFromZero));
-    c.begin();
-    try {
+    {
+        db::Transaction t(c);
         db::Query q(c, QStringLiteral("INSERT INTO TmpDFactor (Id, A_Code, K_Code, K_Qty1, K_Qty2, "
                                       "Price, Takhfif, Sum_Price, Hazineh, "
                                       "K_Profit, K_Tax, K_Duty, K_Kind, KAward_PID) VALUES (:Id, "
@@ -578,10 +582,7 @@ int N_TmpBill_Record(Connection& c, const TmpBillRecord& r, qint64& Id_NIR)
         q.first();
         Id_NIR = q.at(0).toInt64();
         q.close();
-        c.commit();
-    } catch (...) {
-        c.rollback();
-        throw;
+        t.commit();
     }
     return 1;
 }

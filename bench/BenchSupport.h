@@ -73,4 +73,16 @@ inline void RawInsertPerTransaction(benchmark::State& state, const char* setup, 
     sqlite3_close(h);
 }
 
+// One row and its commit, durable (full syncs), through SQLite's C API: the disk's own floor
+// under any write, in the rollback journal or in write-ahead logging.
+inline void RawDurableCommit(benchmark::State& state, bool wal)
+{
+    const char* setup = wal ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE L "
+                              "(Id INTEGER PRIMARY KEY, V NUMERIC)"
+                            : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; CREATE TABLE L "
+                              "(Id INTEGER PRIMARY KEY, V NUMERIC)";
+    RawInsertPerTransaction(state, setup, "INSERT INTO L (V) VALUES (?)",
+                            [](sqlite3_stmt* st, int n) { sqlite3_bind_int64(st, 1, n + 1); });
+}
+
 } // namespace tavrik::bench

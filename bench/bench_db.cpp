@@ -5,6 +5,7 @@
 #include "database/Schema.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/db/Transaction.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -23,18 +24,19 @@ namespace {
 
 constexpr int kRows = 20000;
 
-REGISTER_PROCEDURE("Bench_GetPrice", {{"Code", In, Int}, {"Price", Out, Money}},
-                   [](ProcContext& c) {
-                       Query q(c.connection(),
-                               QStringLiteral("SELECT Price FROM BenchKala WHERE Code = :Code"));
-                       q.bind(QStringLiteral("Code"), c.in(QStringLiteral("Code")).toInt());
-                       if (!q.first()) {
-                           c.refuse(-1);
-                           return;
-                       }
-                       c.out(QStringLiteral("Price"), q[u"Price"].toCurrency());
-                       c.setReturn(1);
-                   });
+REGISTER_PROCEDURE(Bench_GetPrice, {{"Code", In, Int}, {"Price", Out, Money}}, [](ProcContext& c) {
+    Query q(c.connection(), QStringLiteral("SELECT Price FROM BenchKala WHERE Code = :Code"));
+    q.bind(QStringLiteral("Code"), c.in(QStringLiteral("Code")).toInt());
+    if (!q.first()) {
+        c.refuse(-1);
+        return;
+    }
+    c.out(QStringLiteral("Price"), q[u"Price"].toCurrency());
+    c.setReturn(1);
+});
+
+// The procedures this file defines, registered once for the process.
+const bool kOwnProcedures = (TAVRIK_PROCEDURE_FN(Bench_GetPrice)(), true);
 
 // Made on first use and dropped before the application object goes (their connections need it).
 std::unique_ptr<test::TestInstallation> g_installations[2];
@@ -81,9 +83,8 @@ void PointQuery(benchmark::State& state, Engine e)
 void PointQueryInTransaction(benchmark::State& state, Engine e)
 {
     Connection& c = installation(e).year();
-    c.begin(false);
+    db::Transaction t(c, Connection::Lock::Deferred); // rolled back at the end
     PointQuery(state, e);
-    c.rollback();
 }
 
 void StoredProcCall(benchmark::State& state, Engine e)

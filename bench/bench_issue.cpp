@@ -2,7 +2,8 @@
 // invoice (numbers, stored invoice, stock, payments, voucher, working rows consumed), without
 // the receipt, and the correction of such an invoice (taken back and written again under its
 // numbers). Working invoices are made while the clock is stopped. Beside it, the raw SQLite
-// figure of one durable commit (rollback journal, full sync), the floor under any write.
+// figure of one durable commit (full sync; rollback journal and write-ahead log), the floor
+// under any write.
 #include "bench/BenchSupport.h"
 #include "common/Clock.h"
 #include "database/demo/GoodsDemo.h"
@@ -152,17 +153,6 @@ void Correct20Lines(benchmark::State& state, Engine e)
     }
 }
 
-// One row and its commit, durable: the rollback journal with full syncs, as the program runs.
-void RawDurableCommit(benchmark::State& state)
-{
-    bench::RawInsertPerTransaction(
-        state,
-        "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; CREATE TABLE L (Id INTEGER PRIMARY "
-        "KEY, V NUMERIC)",
-        "INSERT INTO L (V) VALUES (?)",
-        [](sqlite3_stmt* st, int n) { sqlite3_bind_int64(st, 1, n + 1); });
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -173,7 +163,8 @@ int main(int argc, char** argv)
     };
     reg("Issue20Lines/SQLite", Issue20Lines, Engine::SQLite);
     reg("Correct20Lines/SQLite", Correct20Lines, Engine::SQLite);
-    reg("RawDurableCommit/SQLite", RawDurableCommit);
+    reg("RawDurableCommit/Journal/SQLite", bench::RawDurableCommit, false);
+    reg("RawDurableCommit/WAL/SQLite", bench::RawDurableCommit, true);
     if (test::postgresAvailable()) {
         reg("Issue20Lines/PostgreSQL", Issue20Lines, Engine::PostgreSQL);
         reg("Correct20Lines/PostgreSQL", Correct20Lines, Engine::PostgreSQL);

@@ -94,6 +94,8 @@ int main(int argc, char** argv)
     };
     reg("LineInsertWithTotals/Local/SQLite", LocalStore);
     reg("RawIndexedInsertOneTransaction/SQLite", RawIndexedInsert);
+    reg("RawDurableCommit/Journal/SQLite", bench::RawDurableCommit, false);
+    reg("RawDurableCommit/WAL/SQLite", bench::RawDurableCommit, true);
     reg("LineInsertWithTotals/Server/SQLite", ServerStore, Engine::SQLite);
     if (test::postgresAvailable())
         reg("LineInsertWithTotals/Server/PostgreSQL", ServerStore, Engine::PostgreSQL);

@@ -141,6 +141,8 @@ int main(int argc, char** argv)
     reg("ScanToLine/ReadsOnly/SQLite", ReadsOnly);
     reg("ScanToLine/Local/SQLite", LocalStore);
     reg("ScanToLine/Server/SQLite", ServerStore, Engine::SQLite);
+    reg("RawDurableCommit/Journal/SQLite", bench::RawDurableCommit, false);
+    reg("RawDurableCommit/WAL/SQLite", bench::RawDurableCommit, true);
     if (test::postgresAvailable())
         reg("ScanToLine/Server/PostgreSQL", ServerStore, Engine::PostgreSQL);
     return bench::RunBenchmarks(argc, argv, [] {

@@ -23,27 +23,29 @@ namespace {
 constexpr int kCallsPerStation = 50;
 
 // A sale as a counter makes it: the next number read, then a header and five lines written.
-REGISTER_PROCEDURE("Bench_StationSale", {{"Station", In, Int}, {"Nu", Out, Int}},
-                   [](ProcContext& c) {
-                       Connection& conn = c.connection();
-                       const int n = Query::scalar(conn, QStringLiteral("SELECT COALESCE(MAX(Nu), "
-                                                                        "0) + 1 FROM BenchSaleH"))
-                                         .toInt();
-                       Query(conn, QStringLiteral("INSERT INTO BenchSaleH (Nu, Station) VALUES "
-                                                  "(:N, :S)"))
-                           .bind(QStringLiteral("N"), n)
-                           .bind(QStringLiteral("S"), c.in(QStringLiteral("Station")).toInt())
-                           .exec();
-                       Query line(conn, QStringLiteral("INSERT INTO BenchSaleD (Nu, Line, Price) "
-                                                       "VALUES (:N, :L, :P)"));
-                       for (int l = 1; l <= 5; ++l)
-                           line.bind(QStringLiteral("N"), n)
-                               .bind(QStringLiteral("L"), l)
-                               .bind(QStringLiteral("P"), Currency::fromRials(l * 12500))
-                               .exec();
-                       c.out(QStringLiteral("Nu"), n);
-                       c.setReturn(n);
-                   });
+REGISTER_PROCEDURE(Bench_StationSale, {{"Station", In, Int}, {"Nu", Out, Int}}, [](ProcContext& c) {
+    Connection& conn = c.connection();
+    const int n = Query::scalar(conn, QStringLiteral("SELECT COALESCE(MAX(Nu), "
+                                                     "0) + 1 FROM BenchSaleH"))
+                      .toInt();
+    Query(conn, QStringLiteral("INSERT INTO BenchSaleH (Nu, Station) VALUES "
+                               "(:N, :S)"))
+        .bind(QStringLiteral("N"), n)
+        .bind(QStringLiteral("S"), c.in(QStringLiteral("Station")).toInt())
+        .exec();
+    Query line(conn, QStringLiteral("INSERT INTO BenchSaleD (Nu, Line, Price) "
+                                    "VALUES (:N, :L, :P)"));
+    for (int l = 1; l <= 5; ++l)
+        line.bind(QStringLiteral("N"), n)
+            .bind(QStringLiteral("L"), l)
+            .bind(QStringLiteral("P"), Currency::fromRials(l * 12500))
+            .exec();
+    c.out(QStringLiteral("Nu"), n);
+    c.setReturn(n);
+});
+
+// The procedures this file defines, registered once for the process.
+const bool kOwnProcedures = (TAVRIK_PROCEDURE_FN(Bench_StationSale)(), true);
 
 ConnectionSettings stationSettings(const QStringList& args)
 {

@@ -2,6 +2,7 @@
 #include "common/Clock.h"
 #include "common/SolarCalendar.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 #include <QDate>
 #include <map>
@@ -39,17 +40,22 @@ bool DemoRegistry::add(int order, QString name, std::function<void(DemoContext&)
     return true;
 }
 
+std::vector<std::pair<int, QString>> DemoRegistry::steps()
+{
+    std::vector<std::pair<int, QString>> out;
+    for (const auto& [order, step] : demoSteps())
+        out.emplace_back(order, step.first);
+    return out;
+}
+
 void DemoRegistry::run(DemoContext& c)
 {
     for (auto& [order, step] : demoSteps()) {
-        c.year.begin();
-        try {
-            step.second(c);
-            c.year.commit();
-        } catch (...) {
-            c.year.rollback();
-            throw;
-        }
+        // Each file is locked as the step writes it: a step writes the new year's file, or the
+        // master through the year's qualified names, never both (not one commit in WAL).
+        db::Transaction t(c.year, db::Connection::Lock::Deferred);
+        step.second(c);
+        t.commit();
     }
 }
 
@@ -78,8 +84,8 @@ DemoResult createDemo(Installer& installer, const QString& hostName,
             .toInt() > 0;
     if (!haveCompany) {
         say(QStringLiteral("creating the demo company"));
-        master.begin();
-        try {
+        {
+            db::Transaction t(master);
             Query(master, QStringLiteral("INSERT INTO Company (Co_Id, Co_Name, Co_DbName, Co_Tel1) "
                                          "VALUES (1, :N, :D, :T)"))
                 .bind(QStringLiteral("N"), QStringLiteral("فروشگاه نمونه"))
@@ -101,10 +107,7 @@ DemoResult createDemo(Installer& installer, const QString& hostName,
                 .bind(QStringLiteral("Y"), solarYear)
                 .exec();
             Query(master, QStringLiteral("INSERT INTO Co_Options (Co_Id) VALUES (1)")).exec();
-            master.commit();
-        } catch (...) {
-            master.rollback();
-            throw;
+            t.commit();
         }
     } else {
         // The year the demo company was made in, which need not be this one.

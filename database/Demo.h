@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace tavrik::database {
 
@@ -26,13 +28,18 @@ class DemoRegistry
 public:
     static bool add(int order, QString name, std::function<void(DemoContext&)> fn);
     static void run(DemoContext& c);
+    static std::vector<std::pair<int, QString>> steps(); // order and name, in order
 };
 
-#define TAVRIK_DEMO_CAT2(a, b) a##b
-#define TAVRIK_DEMO_CAT(a, b) TAVRIK_DEMO_CAT2(a, b)
+// Each demo step defines a function of its own, named for its order (tavrik_demo_step_2500),
+// which the owning library's register call names in its list.
+#define TAVRIK_DEMO_STEP_FN(order) tavrik_demo_step_##order
 #define REGISTER_DEMO_STEP(order, name, ...)                                                       \
-    static const bool TAVRIK_DEMO_CAT(tavrik_demo_step_, __LINE__) =                               \
-        ::tavrik::database::DemoRegistry::add(order, QStringLiteral(name), __VA_ARGS__)
+    extern "C" void TAVRIK_DEMO_STEP_FN(order)()                                                   \
+    {                                                                                              \
+        ::tavrik::database::DemoRegistry::add(order, QStringLiteral(name), __VA_ARGS__);           \
+    }                                                                                              \
+    static_assert(true)
 
 struct DemoResult
 {

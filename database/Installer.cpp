@@ -1,5 +1,7 @@
 #include "database/Installer.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqliteFiles.h"
+#include "platform/db/Transaction.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -98,6 +100,10 @@ void Installer::createEmpty(const QString& logical)
 void Installer::publish(const QString& building, const QString& logical)
 {
     if (m_base.engine == Engine::SQLite) {
+        // Its write-ahead log copied in first: the name moves with the one file.
+        if (!db::SettleSqliteFile(m_base.sqliteFile(building)))
+            throw DbError(DbError::Kind::Other,
+                          QStringLiteral("cannot close %1").arg(m_base.sqliteFile(building)));
         const QByteArray from = QFile::encodeName(m_base.sqliteFile(building));
         const QByteArray to = QFile::encodeName(m_base.sqliteFile(logical));
         // The file is closed and complete on disk before it gets its name; rename(2) gives the
@@ -122,8 +128,8 @@ void Installer::publish(const QString& building, const QString& logical)
     c.open();
     const QString from = ConnectionSettings::schemaName(building);
     const QString to = ConnectionSettings::schemaName(logical);
-    c.begin();
-    try {
+    {
+        db::Transaction t(c);
         c.execute(QStringLiteral("ALTER SCHEMA ") + from + QStringLiteral(" RENAME TO ") + to);
         // Functions made with SET search_path FROM CURRENT name the schema they were built in:
         // they follow it to its real name in the same transaction.
@@ -147,10 +153,7 @@ void Installer::publish(const QString& building, const QString& logical)
         for (const auto& [function, path] : fixes)
             c.execute(QStringLiteral("ALTER FUNCTION ") + function +
                       QStringLiteral(" SET search_path = ") + path);
-        c.commit();
-    } catch (...) {
-        c.rollback();
-        throw;
+        t.commit();
     }
 }
 
@@ -229,8 +232,8 @@ int Installer::runSteps(Connection& c, Area area, const std::vector<SchemaStep>&
                          .arg(areaName(area), c.settings().database)
                          .arg(step.number)
                          .arg(step.name));
-        c.begin();
         try {
+            db::Transaction t(c);
             if (step.code)
                 step.code(c);
             else
@@ -242,9 +245,8 @@ int Installer::runSteps(Connection& c, Area area, const std::vector<SchemaStep>&
                 .bind(QStringLiteral("N"), step.name)
                 .bind(QStringLiteral("T"), QDateTime::currentDateTime())
                 .exec();
-            c.commit();
+            t.commit();
         } catch (DbError& e) {
-            c.rollback();
             throw DbError(e.kind(),
                           QStringLiteral("schema step %1 (%2) failed: %3")
                               .arg(step.number)

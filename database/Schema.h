@@ -57,18 +57,27 @@ void addColumnsIfMissing(db::Connection& c, const QString& table,
 // an earlier step of another area may have made.
 void createTableIfMissing(db::Connection& c, const char* table, const char* sql);
 
-#define TAVRIK_SCHEMA_CAT2(a, b) a##b
-#define TAVRIK_SCHEMA_CAT(a, b) TAVRIK_SCHEMA_CAT2(a, b)
+// Each step defines a function of its own, named for its area and number
+// (tavrik_schema_step_CompanyYear_5000), which the owning library's register call names in its
+// list (database/Registration.cpp for this library): the steps are registered explicitly, never
+// from static initialisers, so a library needs no whole-archive link.
+#define TAVRIK_SCHEMA_STEP_FN(area, number) tavrik_schema_step_##area##_##number
 #define REGISTER_SCHEMA_STEP(number, area, name, sql)                                              \
-    static const bool TAVRIK_SCHEMA_CAT(tavrik_schema_step_, __LINE__) =                           \
+    extern "C" void TAVRIK_SCHEMA_STEP_FN(area, number)()                                          \
+    {                                                                                              \
         ::tavrik::database::SchemaRegistry::add({number,                                           \
                                                  ::tavrik::database::Area::area,                   \
                                                  QStringLiteral(name),                             \
                                                  QStringLiteral(sql),                              \
-                                                 {}})
+                                                 {}});                                             \
+    }                                                                                              \
+    static_assert(true)
 #define REGISTER_SCHEMA_CODE(number, area, name, ...)                                              \
-    static const bool TAVRIK_SCHEMA_CAT(tavrik_schema_step_, __LINE__) =                           \
+    extern "C" void TAVRIK_SCHEMA_STEP_FN(area, number)()                                          \
+    {                                                                                              \
         ::tavrik::database::SchemaRegistry::add({number, ::tavrik::database::Area::area,           \
-                                                 QStringLiteral(name), QString(), __VA_ARGS__})
+                                                 QStringLiteral(name), QString(), __VA_ARGS__});   \
+    }                                                                                              \
+    static_assert(true)
 
 } // namespace tavrik::database

@@ -5,6 +5,7 @@
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
 #include "database/procedures/retail_issue.h"
+#include "database/procedures/stop_points.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"

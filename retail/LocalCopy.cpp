@@ -3,7 +3,7 @@
 #include "app/ErrorLog.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
-#include "database/procedures/retail_issue.h"
+#include "database/procedures/stop_points.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -71,6 +71,211 @@ void removeLocalRows(db::Connection& local, qint64 id, qint64 vajh)
                 .bind(QStringLiteral("Id"), qlonglong(vajh))
                 .exec();
     });
+}
+
+// The server's working header of the copy, emptied of an earlier attempt's lines, additions and
+// deductions: the local invoice's own id when the server holds it still empty, else a new one.
+qint64 serverCopyHeader(InvoiceIssue& issue, db::Connection& server, qint64 T)
+{
+    // An earlier attempt's copy is replaced.
+    if (issue.LastSErverTmpFactorID > 0 && issue.LastSErverTmpFactorID != T)
+        Query(server, QStringLiteral("DELETE FROM TmpHFactor WHERE Id = :S AND Src_TmpId = :T"))
+            .bind(QStringLiteral("S"), qlonglong(issue.LastSErverTmpFactorID))
+            .bind(QStringLiteral("T"), qlonglong(T))
+            .exec();
+    Query(server, QStringLiteral("DELETE FROM TmpFOU WHERE H_Id = :T"))
+        .bind(QStringLiteral("T"), qlonglong(T))
+        .exec();
+    Query(server, QStringLiteral("DELETE FROM TmpDFactor WHERE Id = :T"))
+        .bind(QStringLiteral("T"), qlonglong(T))
+        .exec();
+    Query(server, QStringLiteral("UPDATE TmpHFactor SET Items = 0, Sum_Kahandeh = 0, "
+                                 "Sum_Afzayandeh = 0, Sum_Takhfif = 0, Sum_Price = 0, "
+                                 "Un_Takhfif = 0, Sum_Karmozd = 0, Sum_Profit = 0 WHERE Id = :T"))
+        .bind(QStringLiteral("T"), qlonglong(T))
+        .exec();
+    const db::Field tot =
+        Query::scalar(server, QStringLiteral("SELECT Tot_Price FROM TmpHFactor WHERE Id = :T"),
+                      {{QStringLiteral("T"), Value(qlonglong(T))}});
+    qint64 serverId = -1;
+    if (!tot.isNull() && tot.toCurrency().isZero()) {
+        serverId = T;
+    } else {
+        StoredProc sp(server, QStringLiteral("New_TmpHPos;1"));
+        sp.param(QStringLiteral("Ch_Code")) = issue.station.cashCode;
+        sp.param(QStringLiteral("Chr_Code")) = issue.station.cashierCode;
+        sp.execProc();
+        serverId = sp.returnValue();
+    }
+    if (serverId <= 0) {
+        ShowInfoMessage(InvoiceTexts::CreateFailed);
+        throw CopyStopped{};
+    }
+    return serverId;
+}
+
+void copyLines(db::Connection& server, qint64 serverId, const QList<CopyLine>& lines)
+{
+    StoredProc line(server, QStringLiteral("N_TmpBill_Record;1"));
+    for (const CopyLine& l : lines) {
+        line.clearParams();
+        line.param(QStringLiteral("Tmp_Id")) = qlonglong(serverId);
+        line.param(QStringLiteral("A_Code")) = l.A_Code;
+        line.param(QStringLiteral("K_Code")) = l.K_Code;
+        line.param(QStringLiteral("K_Desc")) = QString();
+        line.param(QStringLiteral("Price")) = whole(l.Price);
+        line.param(QStringLiteral("K_Qty")) = l.K_Qty1;
+        line.param(QStringLiteral("K_Qty2")) = l.K_Qty2;
+        line.param(QStringLiteral("Takhfif")) = whole(l.Takhfif);
+        line.param(QStringLiteral("K_Tax")) = whole(l.K_Tax);
+        line.param(QStringLiteral("K_Duty")) = whole(l.K_Duty);
+        line.param(QStringLiteral("K_Profit")) = l.K_Profit;
+        line.param(QStringLiteral("Hazineh")) = Currency();
+        line.execProc();
+        if (line.returnValue() == -1) {
+            ShowInfoMessage(InvoiceTexts::ServerInsertFailed);
+            throw CopyStopped{};
+        }
+    }
+}
+
+// The additions and deductions, with the points columns when the scratch database has them.
+void copyItems(db::Connection& local, db::Connection& server, qint64 T, qint64 serverId)
+{
+    const bool points =
+        db::columnExists(local, QStringLiteral("TmpFOU"), QStringLiteral("NPointID"));
+    Query ou(local, QStringLiteral("SELECT OU_ID, OU_Price, OU_SanadDesc, OU_DefKind, "
+                                   "OU_DefValue, &P FROM TmpFOU WHERE H_Id = :Id ORDER BY OU_ID"));
+    ou.macro(QStringLiteral("P"), points ? db::SqlFragment("NPointID, SUsedPoint")
+                                         : db::SqlFragment("NULL AS NPointID, NULL AS SUsedPoint"));
+    ou.bind(QStringLiteral("Id"), qlonglong(T)).exec();
+    StoredProc item(server, QStringLiteral("N_TmpBill_OU;1"));
+    while (ou.next()) {
+        item.clearParams();
+        item.param(QStringLiteral("Tmp_Id")) = qlonglong(serverId);
+        item.param(QStringLiteral("OU_Id")) = ou[u"OU_ID"].toInt();
+        item.param(QStringLiteral("OU_Price")) = whole(ou[u"OU_Price"].toCurrency());
+        item.param(QStringLiteral("OU_SanadDesc")) = textOrNull(ou[u"OU_SanadDesc"]);
+        item.param(QStringLiteral("OU_DefKind")) = textOrNull(ou[u"OU_DefKind"]);
+        item.param(QStringLiteral("OU_DefValue")) = ou[u"OU_DefValue"].toCurrency();
+        if (!ou[u"NPointID"].isNull())
+            item.param(QStringLiteral("NPointID")) = ou[u"NPointID"].toInt();
+        if (!ou[u"SUsedPoint"].isNull())
+            item.param(QStringLiteral("SUsedPoint")) = ou[u"SUsedPoint"].toInt();
+        try {
+            item.execProc();
+        } catch (const db::DbError& e) {
+            app::LogFormError(QStringLiteral("FRetail"), e.message());
+            if (e.message().contains(QStringLiteral("IX_TmpFOU_1")) ||
+                e.isDuplicate(QStringLiteral("IX_TmpFOU_1"))) {
+                ShowInfoMessage(InvoiceTexts::ItemDuplicate + e.nativeCode());
+                throw CopyStopped{};
+            }
+            throw;
+        }
+        if (item.returnValue() == -1) {
+            ShowInfoMessage(InvoiceTexts::ItemFailed);
+            throw CopyStopped{};
+        }
+    }
+}
+
+// The header fields the cashier set. Answers the invoice's date.
+QDateTime copyHeaderFields(InvoiceIssue& issue, db::Connection& local, db::Connection& server,
+                           qint64 T, qint64 serverId)
+{
+    Query h(local, QStringLiteral("SELECT Tarikh_faktor, Note, PCode_MarketMan, MarketManDesc, "
+                                  "PCode_Messenger, MarketManPrice, Un_Takhfif FROM TmpHFactor "
+                                  "WHERE Id = :Id"));
+    h.bind(QStringLiteral("Id"), qlonglong(T));
+    if (!h.first()) {
+        ShowInfoMessage(IssueRefusalText(-2));
+        throw CopyStopped{};
+    }
+    const QDateTime date =
+        h[u"Tarikh_faktor"].isNull()
+            ? QDateTime(issue.station.serverDate.isValid() ? issue.station.serverDate.startOfDay()
+                                                           : Clock::now())
+            : h[u"Tarikh_faktor"].toDateTime();
+    Query(server, QStringLiteral("UPDATE TmpHFactor SET Tarikh_faktor = :D, Note = :N, "
+                                 "PCode_MarketMan = :MC, MarketManDesc = :MD, PCode_Messenger = "
+                                 ":Msg, MarketManPrice = :MP, Un_Takhfif = :U, Src_TmpId = :T "
+                                 "WHERE Id = :S"))
+        .bind(QStringLiteral("D"), date)
+        .bind(QStringLiteral("N"), textOrNull(h[u"Note"].toString().trimmed()))
+        .bind(QStringLiteral("MC"), textOrNull(h[u"PCode_MarketMan"].toString().trimmed()))
+        .bind(QStringLiteral("MD"), textOrNull(h[u"MarketManDesc"].toString().trimmed()))
+        .bind(QStringLiteral("Msg"), textOrNull(h[u"PCode_Messenger"].toString().trimmed()))
+        .bind(QStringLiteral("MP"), h[u"MarketManPrice"].toCurrency())
+        .bind(QStringLiteral("U"), h[u"Un_Takhfif"].toCurrency())
+        .bind(QStringLiteral("T"), qlonglong(T))
+        .bind(QStringLiteral("S"), qlonglong(serverId))
+        .exec();
+    return date;
+}
+
+// The payments, under a new header that replaces the previous attempt's copy. Answers the
+// server's payment header.
+qint64 copyPayments(InvoiceIssue& issue, db::Connection& local, db::Connection& server,
+                    qint64 serverId, const QDateTime& date)
+{
+    if (issue.LastTmpFactorVajhID != -1)
+        Query(server, QStringLiteral("DELETE FROM TmpHVajh WHERE Id_Vajh = :V"))
+            .bind(QStringLiteral("V"), qlonglong(issue.LastTmpFactorVajhID))
+            .exec();
+    StoredProc head(server, QStringLiteral("New_TmpH_Daryaft_VajhPOS;1"));
+    head.param(QStringLiteral("TmpHFoID")) = qlonglong(serverId);
+    head.param(QStringLiteral("Ch_Code")) = issue.station.cashCode;
+    head.param(QStringLiteral("Chr_Code")) = issue.station.cashierCode;
+    head.execProc();
+    const qint64 serverVajh = head.returnValue();
+    if (serverVajh <= 0) {
+        ShowInfoMessage(CopyTexts::PaymentFailed);
+        throw CopyStopped{};
+    }
+    // A card terminal's numbers, when the scratch database has their columns.
+    const bool terminal =
+        db::columnExists(local, QStringLiteral("TmpDVajh"), QStringLiteral("V_TraceNo"));
+    Query pv(local, QStringLiteral("SELECT V_kind, V_No, V_Price, V_Date, Ch_UserCode, V_Desc, "
+                                   "Ch_Jary, Ch_Place, Se_Acc, Dt_Acc%1 FROM TmpDVajh WHERE "
+                                   "V_Id = :V ORDER BY V_kind, V_Price")
+                        .arg(terminal ? QStringLiteral(", V_TraceNo, V_RefNo") : QString()));
+    pv.bind(QStringLiteral("V"), qlonglong(issue.TmpFactorVajhID)).exec();
+    StoredProc row(server, QStringLiteral("N_TmpVajh_Record;1"));
+    while (pv.next()) {
+        row.clearParams();
+        row.param(QStringLiteral("V_Id")) = qlonglong(serverVajh);
+        row.param(QStringLiteral("V_kind")) = pv[u"V_kind"].toString();
+        row.param(QStringLiteral("V_No")) = textOrNull(pv[u"V_No"]);
+        if (!pv[u"V_Date"].isNull())
+            row.param(QStringLiteral("V_Date")) = pv[u"V_Date"].toDateTime();
+        row.param(QStringLiteral("Ch_UserCode")) = textOrNull(pv[u"Ch_UserCode"]);
+        row.param(QStringLiteral("V_Desc")) = textOrNull(pv[u"V_Desc"]);
+        row.param(QStringLiteral("Ch_Jary")) = textOrNull(pv[u"Ch_Jary"]);
+        row.param(QStringLiteral("Ch_Place")) = textOrNull(pv[u"Ch_Place"]);
+        row.param(QStringLiteral("Se_Acc")) = textOrNull(pv[u"Se_Acc"]);
+        row.param(QStringLiteral("Dt_Acc")) = textOrNull(pv[u"Dt_Acc"]);
+        row.param(QStringLiteral("V_Price")) = whole(pv[u"V_Price"].toCurrency());
+        if (terminal) {
+            row.param(QStringLiteral("V_TraceNo")) = textOrNull(pv[u"V_TraceNo"]);
+            row.param(QStringLiteral("V_RefNo")) = textOrNull(pv[u"V_RefNo"]);
+        }
+        row.execProc();
+        if (row.returnValue() == -1) {
+            ShowInfoMessage(CopyTexts::PaymentFailed);
+            throw CopyStopped{};
+        }
+    }
+    pv.close();
+    Query(server, QStringLiteral("UPDATE TmpHVajh SET Acc_TarafHesab = :A, Tarikh_Vajh = "
+                                 "COALESCE(:D, Tarikh_Vajh), Note_Vajh = :N WHERE Id_Vajh = :V"))
+        .bind(QStringLiteral("A"), issue.customer.bestanAcc.trimmed())
+        .bind(QStringLiteral("D"), date)
+        .bind(QStringLiteral("N"),
+              QString(IssueTexts::PaymentNote + issue.invoiceNumberText.trimmed()))
+        .bind(QStringLiteral("V"), qlonglong(serverVajh))
+        .exec();
+    return serverVajh;
 }
 
 } // namespace
@@ -145,194 +350,12 @@ bool CopyLocalInvoiceToServer(InvoiceIssue& issue, db::Connection& local)
     qint64 serverId = -1, serverVajh = -1;
     try {
         InOneTransaction(server, [&] {
-            // An earlier attempt's copy is replaced.
-            if (issue.LastSErverTmpFactorID > 0 && issue.LastSErverTmpFactorID != T)
-                Query(server, QStringLiteral("DELETE FROM TmpHFactor WHERE Id = :S AND Src_TmpId "
-                                             "= :T"))
-                    .bind(QStringLiteral("S"), qlonglong(issue.LastSErverTmpFactorID))
-                    .bind(QStringLiteral("T"), qlonglong(T))
-                    .exec();
-            Query(server, QStringLiteral("DELETE FROM TmpFOU WHERE H_Id = :T"))
-                .bind(QStringLiteral("T"), qlonglong(T))
-                .exec();
-            Query(server, QStringLiteral("DELETE FROM TmpDFactor WHERE Id = :T"))
-                .bind(QStringLiteral("T"), qlonglong(T))
-                .exec();
-            Query(server, QStringLiteral("UPDATE TmpHFactor SET Items = 0, Sum_Kahandeh = 0, "
-                                         "Sum_Afzayandeh = 0, Sum_Takhfif = 0, Sum_Price = 0, "
-                                         "Un_Takhfif = 0, Sum_Karmozd = 0, Sum_Profit = 0 WHERE "
-                                         "Id = :T"))
-                .bind(QStringLiteral("T"), qlonglong(T))
-                .exec();
-            const db::Field tot = Query::scalar(
-                server, QStringLiteral("SELECT Tot_Price FROM TmpHFactor WHERE Id = :T"),
-                {{QStringLiteral("T"), Value(qlonglong(T))}});
-            if (!tot.isNull() && tot.toCurrency().isZero()) {
-                serverId = T;
-            } else {
-                StoredProc sp(server, QStringLiteral("New_TmpHPos;1"));
-                sp.param(QStringLiteral("Ch_Code")) = issue.station.cashCode;
-                sp.param(QStringLiteral("Chr_Code")) = issue.station.cashierCode;
-                sp.execProc();
-                serverId = sp.returnValue();
-            }
-            if (serverId <= 0) {
-                ShowInfoMessage(InvoiceTexts::CreateFailed);
-                throw CopyStopped{};
-            }
-
-            StoredProc line(server, QStringLiteral("N_TmpBill_Record;1"));
-            for (const CopyLine& l : lines) {
-                line.clearParams();
-                line.param(QStringLiteral("Tmp_Id")) = qlonglong(serverId);
-                line.param(QStringLiteral("A_Code")) = l.A_Code;
-                line.param(QStringLiteral("K_Code")) = l.K_Code;
-                line.param(QStringLiteral("K_Desc")) = QString();
-                line.param(QStringLiteral("Price")) = whole(l.Price);
-                line.param(QStringLiteral("K_Qty")) = l.K_Qty1;
-                line.param(QStringLiteral("K_Qty2")) = l.K_Qty2;
-                line.param(QStringLiteral("Takhfif")) = whole(l.Takhfif);
-                line.param(QStringLiteral("K_Tax")) = whole(l.K_Tax);
-                line.param(QStringLiteral("K_Duty")) = whole(l.K_Duty);
-                line.param(QStringLiteral("K_Profit")) = l.K_Profit;
-                line.param(QStringLiteral("Hazineh")) = Currency();
-                line.execProc();
-                if (line.returnValue() == -1) {
-                    ShowInfoMessage(InvoiceTexts::ServerInsertFailed);
-                    throw CopyStopped{};
-                }
-            }
-
+            serverId = serverCopyHeader(issue, server, T);
+            copyLines(server, serverId, lines);
             database::IssueStopPoint("copy-lines");
-            const bool points =
-                db::columnExists(local, QStringLiteral("TmpFOU"), QStringLiteral("NPointID"));
-            Query ou(local, QStringLiteral("SELECT OU_ID, OU_Price, OU_SanadDesc, OU_DefKind, "
-                                           "OU_DefValue, &P FROM TmpFOU WHERE H_Id = :Id ORDER "
-                                           "BY OU_ID"));
-            ou.macro(QStringLiteral("P"), points ? db::SqlFragment("NPointID, SUsedPoint")
-                                                 : db::SqlFragment("NULL AS NPointID, NULL AS "
-                                                                   "SUsedPoint"));
-            ou.bind(QStringLiteral("Id"), qlonglong(T)).exec();
-            StoredProc item(server, QStringLiteral("N_TmpBill_OU;1"));
-            while (ou.next()) {
-                item.clearParams();
-                item.param(QStringLiteral("Tmp_Id")) = qlonglong(serverId);
-                item.param(QStringLiteral("OU_Id")) = ou[u"OU_ID"].toInt();
-                item.param(QStringLiteral("OU_Price")) = whole(ou[u"OU_Price"].toCurrency());
-                item.param(QStringLiteral("OU_SanadDesc")) = textOrNull(ou[u"OU_SanadDesc"]);
-                item.param(QStringLiteral("OU_DefKind")) = textOrNull(ou[u"OU_DefKind"]);
-                item.param(QStringLiteral("OU_DefValue")) = ou[u"OU_DefValue"].toCurrency();
-                if (!ou[u"NPointID"].isNull())
-                    item.param(QStringLiteral("NPointID")) = ou[u"NPointID"].toInt();
-                if (!ou[u"SUsedPoint"].isNull())
-                    item.param(QStringLiteral("SUsedPoint")) = ou[u"SUsedPoint"].toInt();
-                try {
-                    item.execProc();
-                } catch (const db::DbError& e) {
-                    app::LogFormError(QStringLiteral("FRetail"), e.message());
-                    if (e.message().contains(QStringLiteral("IX_TmpFOU_1")) ||
-                        e.isDuplicate(QStringLiteral("IX_TmpFOU_1"))) {
-                        ShowInfoMessage(InvoiceTexts::ItemDuplicate + e.nativeCode());
-                        throw CopyStopped{};
-                    }
-                    throw;
-                }
-                if (item.returnValue() == -1) {
-                    ShowInfoMessage(InvoiceTexts::ItemFailed);
-                    throw CopyStopped{};
-                }
-            }
-            ou.close();
-
-            // The header fields the cashier set.
-            Query h(local, QStringLiteral("SELECT Tarikh_faktor, Note, PCode_MarketMan, "
-                                          "MarketManDesc, PCode_Messenger, MarketManPrice, "
-                                          "Un_Takhfif FROM TmpHFactor WHERE Id = :Id"));
-            h.bind(QStringLiteral("Id"), qlonglong(T));
-            if (!h.first()) {
-                ShowInfoMessage(IssueRefusalText(-2));
-                throw CopyStopped{};
-            }
-            const QDateTime date = h[u"Tarikh_faktor"].isNull()
-                                       ? QDateTime(issue.station.serverDate.isValid()
-                                                       ? issue.station.serverDate.startOfDay()
-                                                       : Clock::now())
-                                       : h[u"Tarikh_faktor"].toDateTime();
-            Query(server, QStringLiteral("UPDATE TmpHFactor SET Tarikh_faktor = :D, Note = :N, "
-                                         "PCode_MarketMan = :MC, MarketManDesc = :MD, "
-                                         "PCode_Messenger = :Msg, MarketManPrice = :MP, Un_Takhfif "
-                                         "= :U, Src_TmpId = :T WHERE Id = :S"))
-                .bind(QStringLiteral("D"), date)
-                .bind(QStringLiteral("N"), textOrNull(h[u"Note"].toString().trimmed()))
-                .bind(QStringLiteral("MC"), textOrNull(h[u"PCode_MarketMan"].toString().trimmed()))
-                .bind(QStringLiteral("MD"), textOrNull(h[u"MarketManDesc"].toString().trimmed()))
-                .bind(QStringLiteral("Msg"), textOrNull(h[u"PCode_Messenger"].toString().trimmed()))
-                .bind(QStringLiteral("MP"), h[u"MarketManPrice"].toCurrency())
-                .bind(QStringLiteral("U"), h[u"Un_Takhfif"].toCurrency())
-                .bind(QStringLiteral("T"), qlonglong(T))
-                .bind(QStringLiteral("S"), qlonglong(serverId))
-                .exec();
-            h.close();
-
-            // The payments: the previous attempt's copy is replaced by a new header.
-            if (issue.LastTmpFactorVajhID != -1)
-                Query(server, QStringLiteral("DELETE FROM TmpHVajh WHERE Id_Vajh = :V"))
-                    .bind(QStringLiteral("V"), qlonglong(issue.LastTmpFactorVajhID))
-                    .exec();
-            StoredProc head(server, QStringLiteral("New_TmpH_Daryaft_VajhPOS;1"));
-            head.param(QStringLiteral("TmpHFoID")) = qlonglong(serverId);
-            head.param(QStringLiteral("Ch_Code")) = issue.station.cashCode;
-            head.param(QStringLiteral("Chr_Code")) = issue.station.cashierCode;
-            head.execProc();
-            serverVajh = head.returnValue();
-            if (serverVajh <= 0) {
-                ShowInfoMessage(CopyTexts::PaymentFailed);
-                throw CopyStopped{};
-            }
-            // A card terminal's numbers, when the scratch database has their columns.
-            const bool terminal =
-                db::columnExists(local, QStringLiteral("TmpDVajh"), QStringLiteral("V_TraceNo"));
-            Query pv(local,
-                     QStringLiteral("SELECT V_kind, V_No, V_Price, V_Date, Ch_UserCode, "
-                                    "V_Desc, Ch_Jary, Ch_Place, Se_Acc, Dt_Acc%1 FROM "
-                                    "TmpDVajh WHERE V_Id = :V ORDER BY V_kind, V_Price")
-                         .arg(terminal ? QStringLiteral(", V_TraceNo, V_RefNo") : QString()));
-            pv.bind(QStringLiteral("V"), qlonglong(issue.TmpFactorVajhID)).exec();
-            StoredProc row(server, QStringLiteral("N_TmpVajh_Record;1"));
-            while (pv.next()) {
-                row.clearParams();
-                row.param(QStringLiteral("V_Id")) = qlonglong(serverVajh);
-                row.param(QStringLiteral("V_kind")) = pv[u"V_kind"].toString();
-                row.param(QStringLiteral("V_No")) = textOrNull(pv[u"V_No"]);
-                if (!pv[u"V_Date"].isNull())
-                    row.param(QStringLiteral("V_Date")) = pv[u"V_Date"].toDateTime();
-                row.param(QStringLiteral("Ch_UserCode")) = textOrNull(pv[u"Ch_UserCode"]);
-                row.param(QStringLiteral("V_Desc")) = textOrNull(pv[u"V_Desc"]);
-                row.param(QStringLiteral("Ch_Jary")) = textOrNull(pv[u"Ch_Jary"]);
-                row.param(QStringLiteral("Ch_Place")) = textOrNull(pv[u"Ch_Place"]);
-                row.param(QStringLiteral("Se_Acc")) = textOrNull(pv[u"Se_Acc"]);
-                row.param(QStringLiteral("Dt_Acc")) = textOrNull(pv[u"Dt_Acc"]);
-                row.param(QStringLiteral("V_Price")) = whole(pv[u"V_Price"].toCurrency());
-                if (terminal) {
-                    row.param(QStringLiteral("V_TraceNo")) = textOrNull(pv[u"V_TraceNo"]);
-                    row.param(QStringLiteral("V_RefNo")) = textOrNull(pv[u"V_RefNo"]);
-                }
-                row.execProc();
-                if (row.returnValue() == -1) {
-                    ShowInfoMessage(CopyTexts::PaymentFailed);
-                    throw CopyStopped{};
-                }
-            }
-            pv.close();
-            Query(server, QStringLiteral("UPDATE TmpHVajh SET Acc_TarafHesab = :A, Tarikh_Vajh = "
-                                         "COALESCE(:D, Tarikh_Vajh), Note_Vajh = :N WHERE "
-                                         "Id_Vajh = :V"))
-                .bind(QStringLiteral("A"), issue.customer.bestanAcc.trimmed())
-                .bind(QStringLiteral("D"), date)
-                .bind(QStringLiteral("N"),
-                      QString(IssueTexts::PaymentNote + issue.invoiceNumberText.trimmed()))
-                .bind(QStringLiteral("V"), qlonglong(serverVajh))
-                .exec();
+            copyItems(local, server, T, serverId);
+            const QDateTime date = copyHeaderFields(issue, local, server, T, serverId);
+            serverVajh = copyPayments(issue, local, server, serverId, date);
         });
     } catch (const CopyStopped&) {
         return false;

@@ -5,6 +5,7 @@
 #include "platform/db/Catalog.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/db/Transaction.h"
 
 namespace tavrik::retail {
 
@@ -88,19 +89,14 @@ void writeItemPrice(Connection& c, qint64 id, int ouId, Currency price)
 // Runs `work` in one transaction of `c` (or inside the caller's).
 template <typename F> auto inTransaction(Connection& c, F work)
 {
-    c.begin();
-    try {
-        if constexpr (std::is_void_v<decltype(work())>) {
-            work();
-            c.commit();
-        } else {
-            auto r = work();
-            c.commit();
-            return r;
-        }
-    } catch (...) {
-        c.rollback();
-        throw;
+    db::Transaction t(c);
+    if constexpr (std::is_void_v<decltype(work())>) {
+        work();
+        t.commit();
+    } else {
+        auto r = work();
+        t.commit();
+        return r;
     }
 }
 

@@ -4,6 +4,8 @@
 #include "app/ui/BusyWaitBox.h"
 #include "app/ui/RegisterWindows.h"
 #include "app/ui/UShareForm.h"
+#include "database/Registration.h"
+#include "devices/Registration.h"
 #include "devices/card/CardReaderSetup.h"
 #include "exchange/UDM_Branch.h"
 #include "goods/ui/RegisterWindows.h"
@@ -33,6 +35,10 @@ void ComposeTavrik()
     if (composed)
         return;
     composed = true;
+
+    // Schema steps and server procedures, library by library.
+    database::registerDatabase();
+    devices::registerDevices();
 
     // Windows, subsystem by subsystem. A library left out of the link is a link error here.
     app::ui::registerWindows();

@@ -7,6 +7,7 @@
 #include "common/NumberText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Transaction.h"
 #include "platform/report/Export.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportError.h"
@@ -249,8 +250,8 @@ void TReportSupport::storeNewTemplate(Report& r, const QString& newName, const Q
                      desc))
         item.userDesc = desc;
     db::Connection& master = *settings.master;
-    master.begin();
     try {
+        db::Transaction t(master);
         if (asVariant) {
             item.baseOnId = FindRepId(master, settings.coId, BaseRepFileName);
             // A base that is only a file in the report folder is stored first, so that the
@@ -259,9 +260,8 @@ void TReportSupport::storeNewTemplate(Report& r, const QString& newName, const Q
                 item.baseOnId = storeFileOnlyBase();
         }
         InsertRepItem(master, item);
-        master.commit();
+        t.commit();
     } catch (...) {
-        master.rollback();
         if (asVariant) // a variant's name is new: its file goes with its row
             QFile::remove(path);
         throw;

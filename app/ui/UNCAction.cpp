@@ -6,6 +6,7 @@
 #include "common/Dialogs.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
 
@@ -260,8 +261,8 @@ void TFNCAction::DeleteClick()
     if (ShowQuestionMessage(N::DeleteSure, mtConfirmation, mbYes | mbNo) != mrYes)
         return;
     db::Connection& conn = *m_conn;
-    conn.begin();
-    try {
+    {
+        db::Transaction t(conn);
         const bool invoices = TypeNCA == NCA_Factor;
         db::Query lines(conn, invoices ? QStringLiteral("DELETE FROM TmpDFactor WHERE Id = :I")
                                        : QStringLiteral("DELETE FROM TmpDVajh WHERE V_ID = :I"));
@@ -274,10 +275,7 @@ void TFNCAction::DeleteClick()
             db::Query(conn, QStringLiteral("DELETE FROM TmpHVajh WHERE TmpHFoID = :I"))
                 .bind(QStringLiteral("I"), *id)
                 .exec();
-        conn.commit();
-    } catch (...) {
-        conn.rollback();
-        throw;
+        t.commit();
     }
     ShowInfoMessage(N::Deleted);
     m_headers->refresh();

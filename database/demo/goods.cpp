@@ -6,6 +6,7 @@
 #include "database/Demo.h"
 #include "database/demo/GoodsDemo.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 #include <algorithm>
 
@@ -181,23 +182,20 @@ GeneratedGoods AddGeneratedGoods(db::Connection& year, int count, const QString&
                                  const std::function<void(int)>& progress)
 {
     GeneratedGoods r;
-    year.begin();
-    try {
+    {
+        db::Transaction t(year);
         ensureBasics(year, A_Code);
         r.first = Query::scalar(year, QStringLiteral("SELECT COUNT(*) FROM KalaId WHERE K_Code "
                                                      "LIKE 'G%'"))
                       .toInt() +
                   1;
-        year.commit();
-    } catch (...) {
-        year.rollback();
-        throw;
+        t.commit();
     }
     const QDateTime when = Clock::now();
     for (int done = 0; done < count;) {
         const int batch = std::min(1000, count - done);
-        year.begin();
-        try {
+        {
+            db::Transaction t(year);
             for (int i = 0; i < batch; ++i) {
                 const int n = r.first + done + i;
                 const QString digits = QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0'));
@@ -217,10 +215,7 @@ GeneratedGoods AddGeneratedGoods(db::Connection& year, int count, const QString&
                 openingStock(year, A_Code, QStringLiteral("G") + digits,
                              Quantity::fromWhole(10 + n % 90), purchase, sale, when);
             }
-            year.commit();
-        } catch (...) {
-            year.rollback();
-            throw;
+            t.commit();
         }
         done += batch;
         r.added = done;

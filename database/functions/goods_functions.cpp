@@ -235,7 +235,10 @@ void getTaxNuRefrence(sqlite3_context* ctx, int, sqlite3_value** argv)
     resultText(ctx, ref.isEmpty() ? QString() : ref);
 }
 
-const bool registered = [] {
+// The SQLite functions of this file, installed on every SQLite connection opened after this
+// runs; registerDatabase() calls it.
+extern "C" void TAVRIK_SQLITE_FUNCTIONS_FN(goods)()
+{
     db::addSqliteFunctionInstaller([](sqlite3* h) {
         const int f = SQLITE_UTF8;
         // The two settings are constant for one statement, as PostgreSQL's STABLE functions
@@ -254,8 +257,7 @@ const bool registered = [] {
         sqlite3_create_function_v2(h, "Get_TaxNuRefrence", 2, f, nullptr, getTaxNuRefrence, nullptr,
                                    nullptr, nullptr);
     });
-    return true;
-}();
+}
 
 const char* const kPostgresFunctions = R"SQL(
 CREATE OR REPLACE FUNCTION WhichKalaCode() RETURNS varchar LANGUAGE sql STABLE

@@ -83,14 +83,16 @@ void gdate(sqlite3_context* ctx, int, sqlite3_value** argv)
     resultText(ctx, sqlGDate(argumentText(argv[0])));
 }
 
-const bool registered = [] {
+// The SQLite functions of this file, installed on every SQLite connection opened after this
+// runs; registerDatabase() calls it.
+extern "C" void TAVRIK_SQLITE_FUNCTIONS_FN(dates)()
+{
     db::addSqliteFunctionInstaller([](sqlite3* h) {
         const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
         sqlite3_create_function_v2(h, "PDate", 1, flags, nullptr, pdate, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(h, "GDate", 1, flags, nullptr, gdate, nullptr, nullptr, nullptr);
     });
-    return true;
-}();
+}
 
 } // namespace
 

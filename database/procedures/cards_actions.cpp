@@ -21,7 +21,7 @@ namespace {
 // recorded (TA_NU out: its number); -1 no such card, -2 the card is not active, -3 the balance is
 // short, -4 the number given is taken, -5 an amount that is not above 0.
 REGISTER_PROCEDURE(
-    "GCard_NewAction",
+    GCard_NewAction,
     {{"CardSN", In, Text},
      {"TA_NU", InOut, Int64},
      {"TA_ActionKind", In, Text},
@@ -117,7 +117,7 @@ REGISTER_PROCEDURE(
     });
 
 // RETURN_VALUE: how many transactions of the card are pending.
-REGISTER_PROCEDURE("GCardNotCommitRec", {{"CardSN", In, Text}}, [](ProcContext& c) {
+REGISTER_PROCEDURE(GCardNotCommitRec, {{"CardSN", In, Text}}, [](ProcContext& c) {
     c.setReturn(Query::scalar(c.connection(),
                               QStringLiteral("SELECT COUNT(*) FROM GCard_TAction WHERE CardSN = "
                                              ":S AND TA_IsCommit = 0 AND TA_IsCancel = 0"),
@@ -126,7 +126,7 @@ REGISTER_PROCEDURE("GCardNotCommitRec", {{"CardSN", In, Text}}, [](ProcContext& 
 });
 
 // The invoice a pending transaction paid was issued. RETURN_VALUE 1 committed, 0 not pending.
-REGISTER_PROCEDURE("GCard_CommitAction", {{"TA_NU", In, Int64}}, [](ProcContext& c) {
+REGISTER_PROCEDURE(GCard_CommitAction, {{"TA_NU", In, Int64}}, [](ProcContext& c) {
     Query u(c.connection(), QStringLiteral("UPDATE GCard_TAction SET TA_IsCommit = 1 WHERE TA_NU "
                                            "= :N AND TA_IsCommit = 0 AND TA_IsCancel = 0"));
     u.bind(QStringLiteral("N"), qlonglong(c.in("TA_NU").toInt64())).exec();
@@ -135,7 +135,7 @@ REGISTER_PROCEDURE("GCard_CommitAction", {{"TA_NU", In, Int64}}, [](ProcContext&
 
 // The sale a pending transaction paid was abandoned: the amount goes back to the card.
 // RETURN_VALUE 1 cancelled, 0 not pending.
-REGISTER_PROCEDURE("GCard_CancelAction", {{"TA_NU", In, Int64}}, [](ProcContext& c) {
+REGISTER_PROCEDURE(GCard_CancelAction, {{"TA_NU", In, Int64}}, [](ProcContext& c) {
     const qint64 nu = c.in("TA_NU").toInt64();
     Query q(c.connection(), QStringLiteral("SELECT CardSN, TA_Value, TA_ActionKind FROM "
                                            "GCard_TAction WHERE TA_NU = :N AND TA_IsCommit = 0 "

@@ -98,12 +98,14 @@ void gHaveCredit(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int(ctx, haveCredit(sqlite3_context_db_handle(ctx), code, argv[2]));
 }
 
-[[maybe_unused]] const bool registered = [] {
+// The SQLite functions of this file, installed on every SQLite connection opened after this
+// runs; registerDatabase() calls it.
+extern "C" void TAVRIK_SQLITE_FUNCTIONS_FN(cards_credit)()
+{
     tavrik::db::addSqliteFunctionInstaller([](sqlite3* h) {
         sqlite3_create_function_v2(h, "G_HaveCredit", 3, SQLITE_UTF8, nullptr, gHaveCredit, nullptr,
                                    nullptr, nullptr);
     });
-    return true;
-}();
+}
 
 } // namespace

@@ -78,7 +78,7 @@ QString westernDigits(QString s)
 // "02".."05") less the person's percentage (G_PricePercent), half to even to whole rials.
 // A person or goods item that does not exist, or a person without a price list, gives 0.
 REGISTER_PROCEDURE(
-    "CalcPriceForGuy", {{"GuyCode", In, Text}, {"KalaCode", In, Text}, {"RetValue", Out, Money}},
+    CalcPriceForGuy, {{"GuyCode", In, Text}, {"KalaCode", In, Text}, {"RetValue", Out, Money}},
     [](ProcContext& c) {
         Currency price;
         Query g(c.connection(), QStringLiteral("SELECT G_PriceKind, G_PricePercent FROM Guys WHERE "
@@ -109,7 +109,7 @@ REGISTER_PROCEDURE(
 // ("fo" sale, "kh" purchase, "bfo" sales return, "bkh" purchase return, "foR" retail sale),
 // with that account when one is given. None gives 0; an unknown kind answers -1.
 REGISTER_PROCEDURE(
-    "Usp_KalaRate",
+    Usp_KalaRate,
     {{"K_Code", In, Text}, {"AccHesab", In, Text}, {"F_Kind", In, Text}, {"SK_Price", Out, Money}},
     [](ProcContext& c) {
         const QString kind = text(c, "F_Kind");
@@ -149,7 +149,7 @@ REGISTER_PROCEDURE(
 // names one), in whole rials half away from zero; 0 without a purchase. RETURN_VALUE is an
 // integer, so a price beyond its range answers its largest value.
 REGISTER_PROCEDURE(
-    "LastPr_KhAtDate", {{"K_Code", In, Text}, {"T_Code", In, Text}, {"AtDate", In, DateTime}},
+    LastPr_KhAtDate, {{"K_Code", In, Text}, {"T_Code", In, Text}, {"AtDate", In, DateTime}},
     [](ProcContext& c) {
         const bool withParty =
             !c.in(QStringLiteral("T_Code")).isNull() && !text(c, "T_Code").trimmed().isEmpty();
@@ -173,7 +173,7 @@ REGISTER_PROCEDURE(
 // The stock value of a quantity of goods at the weighted average cost of its movements up
 // to the date (database/procedures/StockValue.h).
 REGISTER_PROCEDURE(
-    "usp_SK_Arzesh",
+    usp_SK_Arzesh,
     {{"K_Code", In, Text}, {"K_Qty", In, Qty}, {"Fo_Date", In, DateTime}, {"K_Arzesh", Out, Money}},
     [](ProcContext& c) {
         Query q(
@@ -195,7 +195,7 @@ REGISTER_PROCEDURE(
 // Sets a goods item's seven prices; -1 (or nothing) leaves a price as it is. Refusals: -1 the
 // goods item does not exist, -2 a negative price other than -1.
 REGISTER_PROCEDURE(
-    "UpdateKPriceByOne",
+    UpdateKPriceByOne,
     {{"UserCode", In, Text},
      {"K_Code", In, Text},
      {"NewPrKh", In, Money},
@@ -241,7 +241,7 @@ REGISTER_PROCEDURE(
 // goods' commission percent (Karmozd_Per) of its amount less its discount; the sum is
 // rounded half to even to whole rials. RETURN_VALUE 5, or -1 when the invoice has no line.
 REGISTER_PROCEDURE(
-    "CalcVisitPrice",
+    CalcVisitPrice,
     {{"TmpFactorID", In, Int64},
      {"V_Code", In, Text},
      {"FactorDate", In, DateTime},
@@ -277,7 +277,7 @@ REGISTER_PROCEDURE(
 // technical code, then the goods code itself; active goods with a row in the warehouse only.
 // RETURN_VALUE 1 with K_Code, or -1 with an empty K_Code.
 REGISTER_PROCEDURE(
-    "uspLockUpKala", {{"A_Code", In, Text}, {"EdSearch", In, Text}, {"K_Code", Out, Text}},
+    uspLockUpKala, {{"A_Code", In, Text}, {"EdSearch", In, Text}, {"K_Code", Out, Text}},
     [](ProcContext& c) {
         const QString search = westernDigits(text(c, "EdSearch").trimmed());
         c.out(QStringLiteral("K_Code"), QString());

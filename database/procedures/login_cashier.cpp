@@ -17,7 +17,7 @@ using tavrik::db::Query;
 // short write that applies only while the row still holds the hash that was checked; a hash
 // changed in between (a new password set meanwhile) is read and checked again.
 REGISTER_PROCEDURE(
-    "Chk_CashierPass", {{"Chr_Code", In, Text}, {"Password", In, Text}, {"ErrPass", Out, Int}},
+    Chk_CashierPass, {{"Chr_Code", In, Text}, {"Password", In, Text}, {"ErrPass", Out, Int}},
     OwnTransactions, [](ProcContext& c) {
         const QString code = c.in(QStringLiteral("Chr_Code")).toString();
         const QString password = c.in(QStringLiteral("Password")).toString();

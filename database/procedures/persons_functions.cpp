@@ -34,13 +34,15 @@ void guyAccCode(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_finalize(st);
 }
 
-const bool registered = [] {
+// The SQLite functions of this file, installed on every SQLite connection opened after this
+// runs; registerDatabase() calls it.
+extern "C" void TAVRIK_SQLITE_FUNCTIONS_FN(persons)()
+{
     tavrik::db::addSqliteFunctionInstaller([](sqlite3* h) {
         sqlite3_create_function_v2(h, "Guy_AccCode", 2, SQLITE_UTF8, nullptr, guyAccCode, nullptr,
                                    nullptr, nullptr);
     });
-    return true;
-}();
+}
 
 } // namespace
 

@@ -134,7 +134,7 @@ QString nextDetailAccount(Connection& c, const QString& heading)
 
 using namespace tavrik::db;
 
-REGISTER_PROCEDURE("Last_Guy_Code", {{"G_Code", Out, Text}}, [](ProcContext& c) {
+REGISTER_PROCEDURE(Last_Guy_Code, {{"G_Code", Out, Text}}, [](ProcContext& c) {
     c.out(QStringLiteral("G_Code"), tavrik::database::NextGuyCode(c.connection()));
     c.setReturn(0);
 });
@@ -146,7 +146,7 @@ REGISTER_PROCEDURE("Last_Guy_Code", {{"G_Code", Out, Text}}, [](ProcContext& c) 
 // Without a code the next free one is taken and handed back in G_Code; with G_RFIDFromCode the
 // club membership code is the person's code.
 REGISTER_PROCEDURE(
-    "New_Guy",
+    New_Guy,
     {{"G_Code", InOut, Text},
      {"D_P_Code", In, Text},
      {"D_SH_Code", In, Text},
@@ -333,7 +333,7 @@ REGISTER_PROCEDURE(
 
 // A phone-book entry; 1 made, -1 refused (no name and no number).
 REGISTER_PROCEDURE(
-    "New_Tele",
+    New_Tele,
     {{"Guys_Code", In, Text},
      {"Name", In, Text},
      {"BierthDate", In, DateTime},
@@ -385,22 +385,20 @@ REGISTER_PROCEDURE(
     });
 
 // The debit and credit totals of a person's accounts; -1 for no such person.
-REGISTER_PROCEDURE("usp_Guy_ReView",
-                   {{"Guy_Code", In, Text}, {"_SumBedeh", Out, Money}, {"_SumBestan", Out, Money}},
-                   [](ProcContext& c) {
-                       const QString code = c.in(QStringLiteral("Guy_Code")).toString();
-                       if (!exists(c.connection(),
-                                   QStringLiteral("SELECT 1 FROM Guys WHERE Guy_Code = :V"), code))
-                           return c.refuse(-1);
-                       Query q(c.connection(),
-                               QStringLiteral("SELECT COALESCE(SUM(s.BEDEH), 0), "
-                                              "COALESCE(SUM(s.BESTAN), 0) FROM Sanad s WHERE "
-                                              "s.Acc_Code IN (SELECT a.Acc_Code FROM Guys_Acc a "
-                                              "WHERE a.G_Code = :G)"));
-                       q.bind(QStringLiteral("G"), code).first();
-                       c.out(QStringLiteral("_SumBedeh"), q.at(0).toCurrency());
-                       c.out(QStringLiteral("_SumBestan"), q.at(1).toCurrency());
-                       c.setReturn(0);
-                   });
+REGISTER_PROCEDURE(
+    usp_Guy_ReView, {{"Guy_Code", In, Text}, {"_SumBedeh", Out, Money}, {"_SumBestan", Out, Money}},
+    [](ProcContext& c) {
+        const QString code = c.in(QStringLiteral("Guy_Code")).toString();
+        if (!exists(c.connection(), QStringLiteral("SELECT 1 FROM Guys WHERE Guy_Code = :V"), code))
+            return c.refuse(-1);
+        Query q(c.connection(), QStringLiteral("SELECT COALESCE(SUM(s.BEDEH), 0), "
+                                               "COALESCE(SUM(s.BESTAN), 0) FROM Sanad s WHERE "
+                                               "s.Acc_Code IN (SELECT a.Acc_Code FROM Guys_Acc a "
+                                               "WHERE a.G_Code = :G)"));
+        q.bind(QStringLiteral("G"), code).first();
+        c.out(QStringLiteral("_SumBedeh"), q.at(0).toCurrency());
+        c.out(QStringLiteral("_SumBestan"), q.at(1).toCurrency());
+        c.setReturn(0);
+    });
 
 } // namespace

@@ -45,7 +45,7 @@ bool headerExists(tavrik::db::Connection& c, qint64 id)
 } // namespace
 
 REGISTER_PROCEDURE(
-    "Sabte_TabdilKala",
+    Sabte_TabdilKala,
     {{"Sg_NuManf_H", InOut, Int},
      {"Sg_NuManf_R", InOut, Int},
      {"Sg_NuSanad", InOut, Int},

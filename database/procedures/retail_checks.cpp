@@ -39,7 +39,7 @@ QHash<QString, Quantity> parseGoods(const QString& list)
 using namespace tavrik::db;
 
 REGISTER_PROCEDURE(
-    "CheckConditionSale",
+    CheckConditionSale,
     {{"B_NationalCode", In, Text}, {"FactorDate", In, DateTime}, {"KalaList", In, Text}},
     [](ProcContext& c) {
         const QHash<QString, Quantity> goods =

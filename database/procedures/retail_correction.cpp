@@ -13,9 +13,10 @@
 #include "database/procedures/retail_correction.h"
 
 #include "common/Clock.h"
-#include "database/procedures/posting_stock.h"
 #include "database/procedures/retail_issue.h"
 #include "database/procedures/retail_post.h"
+#include "database/procedures/retail_stock.h"
+#include "database/procedures/stop_points.h"
 #include "database/procedures/voucher_post.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -228,11 +229,8 @@ void takeBack(tavrik::db::Connection& db, const IssuedRetail& r)
     // The points go back first, while the additions and deductions that say what was used are
     // still there.
     ReverseRetailPoints(db, invoiceRef(db, r));
-    UnpostStockDocument(db, QStringLiteral("RE"), r.R_Nu);
+    UnpostRetailStock(db, r.R_Nu);
     const Value rNu(r.R_Nu);
-    Query(db, QStringLiteral("DELETE FROM H_Havaleh WHERE Hv_Kind = 'RE' AND Doc_Nu = :R"))
-        .bind(QStringLiteral("R"), rNu)
-        .exec();
     for (const char* sql :
          {"DELETE FROM Pos_Vajh WHERE R_Id = :R", "DELETE FROM D_Retail WHERE R_Nu = :R",
           "DELETE FROM D_RetailOU WHERE R_Nu = :R"})
@@ -356,7 +354,7 @@ bool fitsReturn(qint64 id)
 // does not hold). -4 (the reference of a branch send or return) and -2 (its commissions are
 // registered) are answered once those documents are kept.
 REGISTER_PROCEDURE(
-    "CanED_Factor", {{"F_Kind", In, Int}, {"Nu_factor", In, Int}, {"CanED", Out, Bool}},
+    CanED_Factor, {{"F_Kind", In, Int}, {"Nu_factor", In, Int}, {"CanED", Out, Bool}},
     [](ProcContext& c) {
         c.out(QStringLiteral("CanED"), Value(false));
         if (c.in("F_Kind").toInt() != InvoiceKind::Retail || c.in("Nu_factor").isNull()) {
@@ -385,7 +383,7 @@ REGISTER_PROCEDURE(
 // such invoice, -2 the invoice has no lines, -3 it is settled with the cashier, -5 the copy
 // could not be made.
 REGISTER_PROCEDURE(
-    "Create_View_Retail",
+    Create_View_Retail,
     {{"R_Nu", In, Int}, {"Ch_Code", In, Text}, {"Chr_Code", In, Text}, {"CallForBfo", In, Int}},
     [](ProcContext& c) {
         auto& db = c.connection();
@@ -486,7 +484,7 @@ REGISTER_PROCEDURE(
 // The issued invoice R_Nu written again from the working copy F_TmpID and the temporary
 // payment V_TmpID. RETURN_VALUE the voucher number (0 without a voucher) or a refusal of
 // CorrectionAnswer.
-REGISTER_PROCEDURE("Correction_F_Store",
+REGISTER_PROCEDURE(Correction_F_Store,
                    {{"R_Nu", In, Int},
                     {"F_TmpID", In, Int64},
                     {"V_TmpID", In, Int64},
@@ -542,7 +540,7 @@ REGISTER_PROCEDURE("Correction_F_Store",
 
 // Deletes the issued invoice R_Nu with its voucher. RETURN_VALUE 1, or a refusal of
 // DeleteAnswer.
-REGISTER_PROCEDURE("Del_F_Store",
+REGISTER_PROCEDURE(Del_F_Store,
                    {{"R_Nu", In, Int},
                     {"Cashier_Code", In, Text},
                     {"Cash_Code", In, Text},

@@ -64,15 +64,11 @@ struct IssuedInvoiceRef
 // issue back.
 using RetailPointsHook = std::function<void(db::Connection&, const IssuedInvoiceRef&)>;
 void SetRetailPointsHook(RetailPointsHook hook);
+void AwardRetailPoints(db::Connection& c, const IssuedInvoiceRef& invoice);
 
 // Called inside a correction's or deletion's transaction when an issued invoice is taken
 // back, to take back the points its issue awarded; the default does nothing.
 void SetRetailPointsReversalHook(RetailPointsHook hook);
 void ReverseRetailPoints(db::Connection& c, const IssuedInvoiceRef& invoice);
-
-// Test seam: when the environment variable TAVRIK_ISSUE_STOP names `point`, the process
-// writes "<point>\n" to standard output and waits to be killed (a crash test marks its steps
-// with it). Does nothing otherwise.
-void IssueStopPoint(const char* point);
 
 } // namespace tavrik::database

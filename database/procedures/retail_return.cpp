@@ -13,6 +13,7 @@
 #include "database/procedures/posting_invoice.h"
 #include "database/procedures/posting_stock.h"
 #include "database/procedures/retail_post.h"
+#include "database/procedures/retail_stock.h"
 #include "database/procedures/voucher_post.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -50,7 +51,7 @@ QString firstText(tavrik::db::Connection& c, const QString& sql, const QString& 
 // Copies the issued counter invoice `NuFactor` (SourceKind 4) into a new working invoice of the
 // sales return (DestKind 3). The new header belongs to the station and cashier given, or to
 // those of the invoice when none is given.
-REGISTER_PROCEDURE("createtmpFromFactor",
+REGISTER_PROCEDURE(createtmpFromFactor,
                    {{"NuFactor", In, Int},
                     {"SourceKind", In, Int},
                     {"DestKind", In, Int},
@@ -114,268 +115,342 @@ REGISTER_PROCEDURE("createtmpFromFactor",
                        c.setReturn(Copy::Copied);
                    });
 
-REGISTER_PROCEDURE(
-    "Sodore_Bfo_Store",
-    {{"SC_Code", In, Text},
-     {"TmpId", In, Int64},
-     {"NuBFO", In, Int},
-     {"Credit_Acc", In, Text},
-     {"Cashier_Code", In, Text},
-     {"Cash_Code", In, Text},
-     {"ActiveShiftID", In, Int64},
-     {"SodoreAutoPVAjh", In, Bool},
-     {"Sg_NuSanad", InOut, Int}},
-    [](ProcContext& c) {
-        using namespace tavrik::database;
-        auto& db = c.connection();
-        c.out(QStringLiteral("Sg_NuSanad"), Value(0));
-        Query(db, QStringLiteral("UPDATE Bfo_NumLock SET LastNum = LastNum + 1 WHERE Id = 1"))
-            .exec();
+namespace {
 
-        const qint64 F = c.in("TmpId").toInt64();
-        const int nuBfo = c.in("NuBFO").isNull() ? 0 : c.in("NuBFO").toInt();
-        const QString cashCode = c.in("Cash_Code").toString().trimmed();
-        const QString cashierCode = c.in("Cashier_Code").toString().trimmed();
-        const QString guy = c.in("SC_Code").toString().trimmed();
-        const QString creditAcc = c.in("Credit_Acc").toString().trimmed();
-        const bool refund = !c.in("SodoreAutoPVAjh").isNull() && c.in("SodoreAutoPVAjh").toBool();
-        const Field shiftField = c.in("ActiveShiftID");
-        const Value shift = shiftField.isNull() ? Value::null(Value::Type::Integer)
-                                                : Value(qlonglong(shiftField.toInt64()));
+using namespace tavrik::database;
 
-        Query h(db, QStringLiteral("SELECT Tarikh_faktor, Sum_Price, Sum_Takhfif, Un_Takhfif, "
-                                   "Sum_Tax, Sum_Kahandeh, Sum_Afzayandeh, Tot_Price, Note, RefNu, "
-                                   "RefNote, BfoSrc_RNu FROM TmpHFactor WHERE Id = :F"));
-        h.bind(QStringLiteral("F"), qlonglong(F));
-        if (!h.first()) {
-            c.refuse(Answer::NoHeader);
-            return;
+// What the caller asks of the return.
+struct ReturnRequest
+{
+    qint64 F = 0; // the working invoice
+    int nuBfo = 0;
+    QString cashCode, cashierCode, guy, creditAcc;
+    bool refund = false; // SodoreAutoPVAjh: the payable amount is paid out at the station
+    Value shift = Value::null(Value::Type::Integer);
+};
+
+ReturnRequest returnRequest(ProcContext& c)
+{
+    ReturnRequest r;
+    r.F = c.in("TmpId").toInt64();
+    r.nuBfo = c.in("NuBFO").isNull() ? 0 : c.in("NuBFO").toInt();
+    r.cashCode = c.in("Cash_Code").toString().trimmed();
+    r.cashierCode = c.in("Cashier_Code").toString().trimmed();
+    r.guy = c.in("SC_Code").toString().trimmed();
+    r.creditAcc = c.in("Credit_Acc").toString().trimmed();
+    r.refund = !c.in("SodoreAutoPVAjh").isNull() && c.in("SodoreAutoPVAjh").toBool();
+    const Field shiftField = c.in("ActiveShiftID");
+    r.shift = shiftField.isNull() ? Value::null(Value::Type::Integer)
+                                  : Value(qlonglong(shiftField.toInt64()));
+    return r;
+}
+
+// The sums and texts of the working header, and the issued invoice it was copied from.
+struct ReturnHeader
+{
+    QDateTime date;
+    Currency sumPrice, sumTakhfif, unTakhfif, sumTax, kahandeh, afzayandeh, total;
+    QString note, refNu, refNote;
+    bool copied = false;
+    int source = 0; // BfoSrc_RNu
+
+    Currency discount() const { return sumTakhfif + unTakhfif; }
+};
+
+std::optional<ReturnHeader> readReturnHeader(tavrik::db::Connection& db, qint64 F)
+{
+    Query h(db, QStringLiteral("SELECT Tarikh_faktor, Sum_Price, Sum_Takhfif, Un_Takhfif, "
+                               "Sum_Tax, Sum_Kahandeh, Sum_Afzayandeh, Tot_Price, Note, RefNu, "
+                               "RefNote, BfoSrc_RNu FROM TmpHFactor WHERE Id = :F"));
+    h.bind(QStringLiteral("F"), qlonglong(F));
+    if (!h.first())
+        return std::nullopt;
+    ReturnHeader r;
+    r.date = h[u"Tarikh_faktor"].isNull() ? Clock::now() : h[u"Tarikh_faktor"].toDateTime();
+    r.sumPrice = h[u"Sum_Price"].toCurrency();
+    r.sumTakhfif = h[u"Sum_Takhfif"].toCurrency();
+    r.unTakhfif = h[u"Un_Takhfif"].toCurrency();
+    r.sumTax = h[u"Sum_Tax"].toCurrency();
+    r.kahandeh = h[u"Sum_Kahandeh"].toCurrency();
+    r.afzayandeh = h[u"Sum_Afzayandeh"].toCurrency();
+    r.total = h[u"Tot_Price"].toCurrency();
+    r.note = h[u"Note"].toString();
+    r.refNu = h[u"RefNu"].toString();
+    r.refNote = h[u"RefNote"].toString();
+    r.copied = !h[u"BfoSrc_RNu"].isNull();
+    r.source = r.copied ? h[u"BfoSrc_RNu"].toInt() : 0;
+    return r;
+}
+
+// A copy of an issued invoice gives back at most what the invoice sold of each goods item,
+// less what earlier returns of the same invoice gave back.
+bool givesBackMoreThanSold(tavrik::db::Connection& db, int source, const QList<Line>& lines)
+{
+    QHash<QString, Quantity> left;
+    Query sold(db, QStringLiteral("SELECT K_Code, SUM(K_Qty1) AS Q FROM D_Retail WHERE "
+                                  "R_Nu = :N GROUP BY K_Code"));
+    sold.bind(QStringLiteral("N"), source).exec();
+    while (sold.next())
+        left[sold[u"K_Code"].toString().trimmed()] += sold[u"Q"].toQuantity();
+    sold.close();
+    const QHash<QString, Quantity> back = ReturnedQuantities(db, source);
+    for (auto it = back.cbegin(); it != back.cend(); ++it)
+        left[it.key()] -= it.value();
+    for (const Line& l : lines)
+        left[l.K_Code] -= l.K_Qty1;
+    for (auto it = left.cbegin(); it != left.cend(); ++it)
+        if (it.value() < Quantity())
+            return true;
+    return false;
+}
+
+// The refusal of the lines, or 0.
+int linesRefusal(tavrik::db::Connection& db, const ReturnHeader& h, const QList<Line>& lines)
+{
+    if (lines.isEmpty())
+        return Answer::NoLines;
+    for (const Line& l : lines) {
+        if (l.K_Qty1 <= Quantity() || l.Price <= Currency())
+            return Answer::ZeroLine;
+    }
+    if (h.copied && givesBackMoreThanSold(db, h.source, lines))
+        return Answer::MoreThanSold;
+    return 0;
+}
+
+// The refusal of the return's number, or 0.
+int numberRefusal(tavrik::db::Connection& db, int nuBfo, Currency total)
+{
+    if (nuBfo <= 0 || total < Currency())
+        return Answer::Failed;
+    if (Query::scalar(db, QStringLiteral("SELECT COUNT(*) FROM H_BFO WHERE NuBFO = :N"),
+                      {{QStringLiteral("N"), Value(nuBfo)}})
+            .toInt())
+        return Answer::DuplicateNumber;
+    return 0;
+}
+
+// The headings the return is posted to and the account that pays it.
+struct ReturnAccounts
+{
+    QString accBfo, accTakhfif, accTax; // AutoCode's
+    QString cashBox;                    // where a refund leaves the station
+    bool paysOut = false;               // a refund paid out at the station
+    QString payingAcc; // the cashier's account for a refund, else the party's (Credit_Acc)
+};
+
+// The refusal of the accounts, or 0.
+int readReturnAccounts(tavrik::db::Connection& db, const ReturnRequest& r, const ReturnHeader& h,
+                       ReturnAccounts& a)
+{
+    {
+        Query q(db, QStringLiteral("SELECT Acc_BFO, Acc_FO_Takhfif, Acc_FO_Tax FROM AutoCode "
+                                   "ORDER BY RowId LIMIT 1"));
+        if (q.first()) {
+            a.accBfo = q[u"Acc_BFO"].toString().trimmed();
+            a.accTakhfif = q[u"Acc_FO_Takhfif"].toString().trimmed();
+            a.accTax = q[u"Acc_FO_Tax"].toString().trimmed();
         }
-        const QDateTime date =
-            h[u"Tarikh_faktor"].isNull() ? Clock::now() : h[u"Tarikh_faktor"].toDateTime();
-        const Currency sumPrice = h[u"Sum_Price"].toCurrency();
-        const Currency sumTakhfif = h[u"Sum_Takhfif"].toCurrency();
-        const Currency unTakhfif = h[u"Un_Takhfif"].toCurrency();
-        const Currency sumTax = h[u"Sum_Tax"].toCurrency();
-        const Currency kahandeh = h[u"Sum_Kahandeh"].toCurrency();
-        const Currency afzayandeh = h[u"Sum_Afzayandeh"].toCurrency();
-        const Currency total = h[u"Tot_Price"].toCurrency();
-        const QString note = h[u"Note"].toString();
-        const QString refNu = h[u"RefNu"].toString();
-        const QString refNote = h[u"RefNote"].toString();
-        const bool copied = !h[u"BfoSrc_RNu"].isNull();
-        const int source = copied ? h[u"BfoSrc_RNu"].toInt() : 0;
-        h.close();
+    }
+    if (a.accBfo.isEmpty())
+        return Answer::NoReturnHeading;
+    if (a.accTax.isEmpty())
+        a.accTax = a.accBfo;
+    if (!h.discount().isZero() && a.accTakhfif.isEmpty())
+        return Answer::NoDiscountHeading;
+    // The refund is paid from the cashier's account, as the cash of a sale is taken into it;
+    // the station's cash box is where the shift's count finds it.
+    const QString cashierAcc =
+        firstText(db, QStringLiteral("SELECT Chr_AccCode FROM Cashier WHERE Chr_Code = :C"),
+                  QStringLiteral("C"), r.cashierCode);
+    a.cashBox = firstText(db, QStringLiteral("SELECT D_Sandogh FROM Options_Store WHERE "
+                                             "D_Sandogh IS NOT NULL ORDER BY 1 LIMIT 1"));
+    if (a.cashBox.isEmpty())
+        a.cashBox = cashierAcc;
+    a.paysOut = r.refund && h.total > Currency();
+    a.payingAcc = a.paysOut ? cashierAcc : r.creditAcc;
+    if (a.payingAcc.isEmpty() || (a.paysOut && a.cashBox.isEmpty()))
+        return Answer::Failed;
+    return 0;
+}
 
-        const QList<Line> lines = ReadWorkingLines(db, F);
-        if (lines.isEmpty()) {
-            c.refuse(Answer::NoLines);
-            return;
-        }
-        for (const Line& l : lines) {
-            if (l.K_Qty1 <= Quantity() || l.Price <= Currency()) {
-                c.refuse(Answer::ZeroLine);
-                return;
-            }
-        }
+struct ReturnVoucher
+{
+    bool with = false;
+    int sanadNum = 0; // the number users see
+    int sanadA = 0;   // the number H_BFO keeps
+};
 
-        // A copy of an issued invoice gives back at most what the invoice sold of each goods
-        // item, less what earlier returns of the same invoice gave back.
-        if (copied) {
-            QHash<QString, Quantity> left;
-            Query sold(db, QStringLiteral("SELECT K_Code, SUM(K_Qty1) AS Q FROM D_Retail WHERE "
-                                          "R_Nu = :N GROUP BY K_Code"));
-            sold.bind(QStringLiteral("N"), source).exec();
-            while (sold.next())
-                left[sold[u"K_Code"].toString().trimmed()] += sold[u"Q"].toQuantity();
-            sold.close();
-            const QHash<QString, Quantity> back = ReturnedQuantities(db, source);
-            for (auto it = back.cbegin(); it != back.cend(); ++it)
-                left[it.key()] -= it.value();
-            for (const Line& l : lines)
-                left[l.K_Code] -= l.K_Qty1;
-            for (auto it = left.cbegin(); it != left.cend(); ++it)
-                if (it.value() < Quantity()) {
-                    c.refuse(Answer::MoreThanSold);
-                    return;
-                }
-        }
+// The mirror of the sale's voucher, when the store posts one with each invoice: the return and
+// its tax are debited, the discounts and deductions credited back, and the payable amount is
+// owed to the party or paid out of the cashier's account.
+ReturnVoucher postReturnVoucher(tavrik::db::Connection& db, int nuBfo, const ReturnHeader& h,
+                                const ReturnAccounts& a, const QList<Item>& items, qint64 linkId)
+{
+    ReturnVoucher v;
+    v.with = Query::scalar(db, QStringLiteral("SELECT COALESCE(MAX(SodoreWithSanad), 0) FROM "
+                                              "Options_Store"))
+                 .toInt() == 1;
+    if (!v.with)
+        return v;
+    const QString text = QStringLiteral("برگشت از فروش خرده شماره %1").arg(nuBfo);
+    QList<VoucherArticle> articles;
+    articles << VoucherArticle{a.accBfo, false, h.sumPrice, text};
+    articles << VoucherArticle{a.accTax, false, h.sumTax, text};
+    for (const Item& it : items)
+        articles << VoucherArticle{it.accCode, it.kind != 1, it.price,
+                                   it.desc.isEmpty() ? text : it.desc};
+    articles << VoucherArticle{a.accTakhfif, true, h.discount(), text};
+    articles << VoucherArticle{a.payingAcc, true, h.total, text};
+    const PostedVoucher posted = PostAutomaticVoucher(db, h.date, text, articles, linkId);
+    v.sanadNum = posted.mNum;
+    v.sanadA = posted.aNum;
+    return v;
+}
 
-        if (nuBfo <= 0 || total < Currency()) {
+// Writes H_BFO; its Id_BFO, or std::nullopt when the engine gave none back.
+std::optional<qint64> writeReturnHeader(tavrik::db::Connection& db, const ReturnRequest& r,
+                                        const ReturnHeader& h, const ReturnAccounts& a,
+                                        qint64 linkId, const ReturnVoucher& v, const QDateTime& now)
+{
+    Query q(db, QStringLiteral("INSERT INTO H_BFO (NuBFO, BFO_Date, BFO_ShDate, BFO_Time, "
+                               "Credit_AccCode, IdLinkNumber, SumPrice, UnTakhfif, SumTakhfif, "
+                               "Sum_Tax, Tot_Af, Tot_Ka, Tot_Price, Guy_Code, Cash_Code, "
+                               "Cashier_Code, PSh_ID, Note, RefNu, RefNote, Sanad_Num, Src_R_Nu, "
+                               "PayBack) VALUES (:N, :D, :FD, :Now, :Acc, :Link, :SP, :UT, :ST, "
+                               ":Tax, :Af, :Ka, :Tot, :G, :Ch, :Chr, :Sh, :Note, :RN, :RT, :San, "
+                               ":Src, :Back) RETURNING Id_BFO"));
+    q.bind(QStringLiteral("N"), r.nuBfo)
+        .bind(QStringLiteral("D"), h.date)
+        .bind(QStringLiteral("FD"), tavrik::DateTimeToSolarText(h.date.date()))
+        .bind(QStringLiteral("Now"), now)
+        .bind(QStringLiteral("Acc"), TextOrNull(r.creditAcc))
+        .bind(QStringLiteral("Link"), qlonglong(linkId))
+        .bind(QStringLiteral("SP"), h.sumPrice)
+        .bind(QStringLiteral("UT"), h.unTakhfif)
+        .bind(QStringLiteral("ST"), h.sumTakhfif)
+        .bind(QStringLiteral("Tax"), h.sumTax)
+        .bind(QStringLiteral("Af"), h.afzayandeh)
+        .bind(QStringLiteral("Ka"), h.kahandeh)
+        .bind(QStringLiteral("Tot"), h.total)
+        .bind(QStringLiteral("G"), TextOrNull(r.guy))
+        .bind(QStringLiteral("Ch"), TextOrNull(r.cashCode))
+        .bind(QStringLiteral("Chr"), TextOrNull(r.cashierCode))
+        .bind(QStringLiteral("Sh"), r.shift)
+        .bind(QStringLiteral("Note"), TextOrNull(h.note))
+        .bind(QStringLiteral("RN"), TextOrNull(h.refNu))
+        .bind(QStringLiteral("RT"), TextOrNull(h.refNote))
+        .bind(QStringLiteral("San"), v.with ? Value(v.sanadA) : Value::null(Value::Type::Integer))
+        .bind(QStringLiteral("Src"), h.copied ? Value(h.source) : Value::null(Value::Type::Integer))
+        .bind(QStringLiteral("Back"), a.paysOut ? 1 : 0);
+    if (!q.first())
+        return std::nullopt;
+    return q.at(0).toInt64();
+}
+
+// The refund paid out at the station, where the shift's count finds it.
+void writeRefund(tavrik::db::Connection& db, const ReturnRequest& r, qint64 headerId,
+                 Currency total, const QString& cashBox, const QDateTime& now)
+{
+    Query(db, QStringLiteral("INSERT INTO Pos_BVajh (PSh_ID, HBFO_Id, PBV_Cash_Code, "
+                             "PBV_Cashier_Code, PBV_Price, PBV_DtAcc, PBV_Date, PBV_ShDate, "
+                             "PBV_Desc) VALUES (:Sh, :H, :Ch, :Chr, :P, :Acc, :D, :SD, :Desc)"))
+        .bind(QStringLiteral("Sh"), r.shift)
+        .bind(QStringLiteral("H"), qlonglong(headerId))
+        .bind(QStringLiteral("Ch"), TextOrNull(r.cashCode))
+        .bind(QStringLiteral("Chr"), TextOrNull(r.cashierCode))
+        .bind(QStringLiteral("P"), total)
+        .bind(QStringLiteral("Acc"), cashBox)
+        .bind(QStringLiteral("D"), now)
+        .bind(QStringLiteral("SD"), tavrik::DateTimeToSolarText(now.date()))
+        .bind(QStringLiteral("Desc"), QStringLiteral("برگشت از فروش شماره %1").arg(r.nuBfo))
+        .exec();
+}
+
+// Sodore_Bfo_Store: every refusal comes before the first write after the numbering lock.
+void storeSalesReturn(ProcContext& c)
+{
+    auto& db = c.connection();
+    c.out(QStringLiteral("Sg_NuSanad"), Value(0));
+    Query(db, QStringLiteral("UPDATE Bfo_NumLock SET LastNum = LastNum + 1 WHERE Id = 1")).exec();
+    const ReturnRequest r = returnRequest(c);
+
+    const std::optional<ReturnHeader> header = readReturnHeader(db, r.F);
+    if (!header) {
+        c.refuse(Answer::NoHeader);
+        return;
+    }
+    const ReturnHeader& h = *header;
+    const QList<Line> lines = ReadWorkingLines(db, r.F);
+    if (const int rv = linesRefusal(db, h, lines)) {
+        c.refuse(rv);
+        return;
+    }
+    if (const int rv = numberRefusal(db, r.nuBfo, h.total)) {
+        c.refuse(rv);
+        return;
+    }
+    ReturnAccounts accounts;
+    if (const int rv = readReturnAccounts(db, r, h, accounts)) {
+        c.refuse(rv);
+        return;
+    }
+    const std::optional<QList<Item>> items = ReadWorkingItems(db, r.F);
+    if (!items) {
+        c.refuse(Answer::Failed);
+        return;
+    }
+    const QString defaultWarehouse =
+        firstText(db, QStringLiteral("SELECT Defult_A_Code FROM Cash WHERE Ch_Code = :C"),
+                  QStringLiteral("C"), r.cashCode);
+    // The goods come back into the warehouses the lines name. A return never runs short.
+    const QList<StockMovement> moves = WorkingLineMovements(
+        lines, defaultWarehouse, LineMovement{QStringLiteral("BFO"), true, r.creditAcc, r.nuBfo});
+    for (const StockMovement& m : moves) {
+        if (m.A_Code.isEmpty()) {
             c.refuse(Answer::Failed);
             return;
         }
-        if (Query::scalar(db, QStringLiteral("SELECT COUNT(*) FROM H_BFO WHERE NuBFO = :N"),
-                          {{QStringLiteral("N"), Value(nuBfo)}})
-                .toInt()) {
-            c.refuse(Answer::DuplicateNumber);
-            return;
-        }
+    }
 
-        QString accBfo, accTakhfif, accTax;
-        {
-            Query q(db, QStringLiteral("SELECT Acc_BFO, Acc_FO_Takhfif, Acc_FO_Tax FROM AutoCode "
-                                       "ORDER BY RowId LIMIT 1"));
-            if (q.first()) {
-                accBfo = q[u"Acc_BFO"].toString().trimmed();
-                accTakhfif = q[u"Acc_FO_Takhfif"].toString().trimmed();
-                accTax = q[u"Acc_FO_Tax"].toString().trimmed();
-            }
-        }
-        if (accBfo.isEmpty()) {
-            c.refuse(Answer::NoReturnHeading);
-            return;
-        }
-        if (accTax.isEmpty())
-            accTax = accBfo;
-        const Currency discount = sumTakhfif + unTakhfif;
-        if (!discount.isZero() && accTakhfif.isEmpty()) {
-            c.refuse(Answer::NoDiscountHeading);
-            return;
-        }
-        // The refund is paid from the cashier's account, as the cash of a sale is taken into
-        // it; the station's cash box is where the shift's count finds it.
-        const QString cashierAcc =
-            firstText(db, QStringLiteral("SELECT Chr_AccCode FROM Cashier WHERE Chr_Code = :C"),
-                      QStringLiteral("C"), cashierCode);
-        QString cashBox = firstText(db, QStringLiteral("SELECT D_Sandogh FROM Options_Store "
-                                                       "WHERE D_Sandogh IS NOT NULL ORDER BY 1 "
-                                                       "LIMIT 1"));
-        if (cashBox.isEmpty())
-            cashBox = cashierAcc;
-        const bool paysOut = refund && total > Currency();
-        const QString payingAcc = paysOut ? cashierAcc : creditAcc;
-        if (payingAcc.isEmpty() || (paysOut && cashBox.isEmpty())) {
-            c.refuse(Answer::Failed);
-            return;
-        }
+    const qint64 linkId = NewLinkNumber(db, LinkOf::SalesReturn, r.nuBfo);
+    const ReturnVoucher voucher = postReturnVoucher(db, r.nuBfo, h, accounts, *items, linkId);
+    const QDateTime now = Clock::now();
+    const std::optional<qint64> headerId =
+        writeReturnHeader(db, r, h, accounts, linkId, voucher, now);
+    if (!headerId) {
+        c.refuse(Answer::Failed);
+        return;
+    }
+    WriteDocumentLines(
+        db,
+        QStringLiteral("INSERT INTO D_BFO (NuBFO, A_Code, K_Code, K_Kind, K_Qty1, K_Qty2, "
+                       "Price, Sum_BFO, Sum_Takhfif, Tax, Duty, K_Profit, K_Desc) VALUES (:N, "
+                       ":A, :K, :Kind, :Q1, :Q2, :P, :SP, :T, :Tax, :Duty, :Pr, :Desc)"),
+        r.nuBfo, lines, defaultWarehouse, true);
+    PostStockMovements(db, h.date, moves);
+    if (accounts.paysOut)
+        writeRefund(db, r, *headerId, h.total, accounts.cashBox, now);
 
-        const std::optional<QList<Item>> readItems = ReadWorkingItems(db, F);
-        if (!readItems) {
-            c.refuse(Answer::Failed);
-            return;
-        }
-        const QList<Item>& items = *readItems;
+    // The working rows are consumed with the return (the header's trigger takes its lines).
+    Query(db, QStringLiteral("DELETE FROM TmpHFactor WHERE Id = :F"))
+        .bind(QStringLiteral("F"), qlonglong(r.F))
+        .exec();
 
-        QString defaultWarehouse =
-            firstText(db, QStringLiteral("SELECT Defult_A_Code FROM Cash WHERE Ch_Code = :C"),
-                      QStringLiteral("C"), cashCode);
-        // The goods come back into the warehouses the lines name. A return never runs short.
-        QList<StockMovement> moves;
-        for (const Line& l : lines) {
-            if (!l.stocked)
-                continue;
-            StockMovement m;
-            m.A_Code = l.A_Code.isEmpty() ? defaultWarehouse : l.A_Code;
-            m.K_Code = l.K_Code;
-            m.kind = QStringLiteral("BFO");
-            m.in = l.K_Qty1;
-            m.price = l.Price;
-            m.accCode = creditAcc;
-            m.docNu = nuBfo;
-            if (m.A_Code.isEmpty()) {
-                c.refuse(Answer::Failed);
-                return;
-            }
-            moves << m;
-        }
+    c.out(QStringLiteral("Sg_NuSanad"), Value(voucher.sanadNum));
+    c.setReturn(voucher.sanadNum);
+}
 
-        const qint64 linkId = NewLinkNumber(db, LinkOf::SalesReturn, nuBfo);
+} // namespace
 
-        const bool withVoucher =
-            Query::scalar(db, QStringLiteral("SELECT COALESCE(MAX(SodoreWithSanad), 0) FROM "
-                                             "Options_Store"))
-                .toInt() == 1;
-        int sanadNum = 0;
-        int sanadA = 0;
-        if (withVoucher) {
-            // The mirror of the sale's voucher: the return and its tax are debited, the
-            // discounts and deductions credited back, and the payable amount is owed to the
-            // party or paid out of the cashier's account.
-            const QString text = QStringLiteral("برگشت از فروش خرده شماره %1").arg(nuBfo);
-            QList<VoucherArticle> articles;
-            articles << VoucherArticle{accBfo, false, sumPrice, text};
-            articles << VoucherArticle{accTax, false, sumTax, text};
-            for (const Item& it : items)
-                articles << VoucherArticle{it.accCode, it.kind != 1, it.price,
-                                           it.desc.isEmpty() ? text : it.desc};
-            articles << VoucherArticle{accTakhfif, true, discount, text};
-            articles << VoucherArticle{payingAcc, true, total, text};
-            const PostedVoucher v = PostAutomaticVoucher(db, date, text, articles, linkId);
-            sanadNum = v.mNum;
-            sanadA = v.aNum;
-        }
-
-        const QDateTime now = Clock::now();
-        qint64 headerId = 0;
-        {
-            Query q(db, QStringLiteral(
-                            "INSERT INTO H_BFO (NuBFO, BFO_Date, BFO_ShDate, BFO_Time, "
-                            "Credit_AccCode, IdLinkNumber, SumPrice, UnTakhfif, SumTakhfif, "
-                            "Sum_Tax, Tot_Af, Tot_Ka, Tot_Price, Guy_Code, Cash_Code, "
-                            "Cashier_Code, PSh_ID, Note, RefNu, RefNote, Sanad_Num, Src_R_Nu, "
-                            "PayBack) VALUES (:N, :D, :FD, :Now, :Acc, :Link, :SP, :UT, :ST, "
-                            ":Tax, :Af, :Ka, :Tot, :G, :Ch, :Chr, :Sh, :Note, :RN, :RT, :San, "
-                            ":Src, :Back) RETURNING Id_BFO"));
-            q.bind(QStringLiteral("N"), nuBfo)
-                .bind(QStringLiteral("D"), date)
-                .bind(QStringLiteral("FD"), tavrik::DateTimeToSolarText(date.date()))
-                .bind(QStringLiteral("Now"), now)
-                .bind(QStringLiteral("Acc"), TextOrNull(creditAcc))
-                .bind(QStringLiteral("Link"), qlonglong(linkId))
-                .bind(QStringLiteral("SP"), sumPrice)
-                .bind(QStringLiteral("UT"), unTakhfif)
-                .bind(QStringLiteral("ST"), sumTakhfif)
-                .bind(QStringLiteral("Tax"), sumTax)
-                .bind(QStringLiteral("Af"), afzayandeh)
-                .bind(QStringLiteral("Ka"), kahandeh)
-                .bind(QStringLiteral("Tot"), total)
-                .bind(QStringLiteral("G"), TextOrNull(guy))
-                .bind(QStringLiteral("Ch"), TextOrNull(cashCode))
-                .bind(QStringLiteral("Chr"), TextOrNull(cashierCode))
-                .bind(QStringLiteral("Sh"), shift)
-                .bind(QStringLiteral("Note"), TextOrNull(note))
-                .bind(QStringLiteral("RN"), TextOrNull(refNu))
-                .bind(QStringLiteral("RT"), TextOrNull(refNote))
-                .bind(QStringLiteral("San"),
-                      withVoucher ? Value(sanadA) : Value::null(Value::Type::Integer))
-                .bind(QStringLiteral("Src"),
-                      copied ? Value(source) : Value::null(Value::Type::Integer))
-                .bind(QStringLiteral("Back"), paysOut ? 1 : 0);
-            if (!q.first()) {
-                c.refuse(Answer::Failed);
-                return;
-            }
-            headerId = q.at(0).toInt64();
-        }
-        tavrik::database::WriteDocumentLines(
-            db,
-            QStringLiteral("INSERT INTO D_BFO (NuBFO, A_Code, K_Code, K_Kind, K_Qty1, K_Qty2, "
-                           "Price, Sum_BFO, Sum_Takhfif, Tax, Duty, K_Profit, K_Desc) VALUES (:N, "
-                           ":A, :K, :Kind, :Q1, :Q2, :P, :SP, :T, :Tax, :Duty, :Pr, :Desc)"),
-            nuBfo, lines, defaultWarehouse, true);
-        PostStockMovements(db, date, moves);
-        if (paysOut)
-            Query(db, QStringLiteral("INSERT INTO Pos_BVajh (PSh_ID, HBFO_Id, PBV_Cash_Code, "
-                                     "PBV_Cashier_Code, PBV_Price, PBV_DtAcc, PBV_Date, "
-                                     "PBV_ShDate, PBV_Desc) VALUES (:Sh, :H, :Ch, :Chr, :P, :Acc, "
-                                     ":D, :SD, :Desc)"))
-                .bind(QStringLiteral("Sh"), shift)
-                .bind(QStringLiteral("H"), qlonglong(headerId))
-                .bind(QStringLiteral("Ch"), TextOrNull(cashCode))
-                .bind(QStringLiteral("Chr"), TextOrNull(cashierCode))
-                .bind(QStringLiteral("P"), total)
-                .bind(QStringLiteral("Acc"), cashBox)
-                .bind(QStringLiteral("D"), now)
-                .bind(QStringLiteral("SD"), tavrik::DateTimeToSolarText(now.date()))
-                .bind(QStringLiteral("Desc"), QStringLiteral("برگشت از فروش شماره %1").arg(nuBfo))
-                .exec();
-
-        // The working rows are consumed with the return (the header's trigger takes its lines).
-        Query(db, QStringLiteral("DELETE FROM TmpHFactor WHERE Id = :F"))
-            .bind(QStringLiteral("F"), qlonglong(F))
-            .exec();
-
-        c.out(QStringLiteral("Sg_NuSanad"), Value(sanadNum));
-        c.setReturn(sanadNum);
-    });
+REGISTER_PROCEDURE(Sodore_Bfo_Store,
+                   {{"SC_Code", In, Text},
+                    {"TmpId", In, Int64},
+                    {"NuBFO", In, Int},
+                    {"Credit_Acc", In, Text},
+                    {"Cashier_Code", In, Text},
+                    {"Cash_Code", In, Text},
+                    {"ActiveShiftID", In, Int64},
+                    {"SodoreAutoPVAjh", In, Bool},
+                    {"Sg_NuSanad", InOut, Int}},
+                   [](ProcContext& c) { storeSalesReturn(c); });

@@ -43,7 +43,7 @@ QString part(const QString& code, int sp, int len)
 } // namespace
 
 REGISTER_PROCEDURE(
-    "N_TmpBill_Record_BAB",
+    N_TmpBill_Record_BAB,
     {{"Tmp_Id", In, Int64},
      {"A_Code", In, Text},
      {"BAB_Kind", In, Text},

@@ -27,5 +27,5 @@ using tavrik::db::Query;
             c.setReturn(int(q.rowsAffected()));                                                    \
         })
 
-TAVRIK_DEL_NON_SELECTED("Del_Non_Selected_Model", "Tmp_Model");
-TAVRIK_DEL_NON_SELECTED("Del_Non_Selected_Exp", "Tmp_Exp");
+TAVRIK_DEL_NON_SELECTED(Del_Non_Selected_Model, "Tmp_Model");
+TAVRIK_DEL_NON_SELECTED(Del_Non_Selected_Exp, "Tmp_Exp");

@@ -46,7 +46,7 @@ void returnId(ProcContext& c, qint64 id)
 } // namespace
 
 // A counter header for a cash station and cashier, stamped now.
-REGISTER_PROCEDURE("New_TmpHPos", {{"Ch_Code", In, Text}, {"Chr_Code", In, Text}},
+REGISTER_PROCEDURE(New_TmpHPos, {{"Ch_Code", In, Text}, {"Chr_Code", In, Text}},
                    [](ProcContext& c) {
                        const QDateTime now = Clock::now();
                        Query q(c.connection(),
@@ -60,7 +60,7 @@ REGISTER_PROCEDURE("New_TmpHPos", {{"Ch_Code", In, Text}, {"Chr_Code", In, Text}
                    });
 
 // A general header for the invoice editor and the documents prepared like invoices.
-REGISTER_PROCEDURE("New_TmpHFactor", {}, [](ProcContext& c) {
+REGISTER_PROCEDURE(New_TmpHFactor, {}, [](ProcContext& c) {
     const QDateTime now = Clock::now();
     Query q(c.connection(), QStringLiteral("INSERT INTO TmpHFactor (Tarikh_faktor, TmpH_Time) "
                                            "VALUES (:Now, :Now) RETURNING Id"));
@@ -70,7 +70,7 @@ REGISTER_PROCEDURE("New_TmpHFactor", {}, [](ProcContext& c) {
 
 // One goods line; RETURN_VALUE 1 and the line's 64-bit RowID in Id_NIR. The database derives
 // the line's Sum_Price and the header's sums. A header that does not exist is refused.
-REGISTER_PROCEDURE("N_TmpBill_Record",
+REGISTER_PROCEDURE(N_TmpBill_Record,
                    {{"Tmp_Id", In, Int64},
                     {"A_Code", In, Text},
                     {"K_Code", In, Text},
@@ -135,7 +135,7 @@ REGISTER_PROCEDURE("N_TmpBill_Record",
 
 // An addition or deduction on a header; its kind comes from the item. A second row of the
 // same item raises the unique violation of IX_TmpFOU_1 and leaves the first row as it was.
-REGISTER_PROCEDURE("N_TmpBill_OU",
+REGISTER_PROCEDURE(N_TmpBill_OU,
                    {{"Tmp_Id", In, Int64},
                     {"OU_Id", In, Int},
                     {"OU_Price", In, Money},
@@ -201,12 +201,12 @@ REGISTER_PROCEDURE("N_TmpBill_OU",
             c.setReturn(int(q.rowsAffected()));                                                    \
         })
 
-TAVRIK_SET_PARENT("Set_TmpModelRowId_ToParent", "Tmp_Model");
-TAVRIK_SET_PARENT("Set_TmpExpRowId_ToParent", "Tmp_Exp");
-TAVRIK_SET_PARENT("Set_TmpSerialRowId_ToParent", "Tmp_Serial");
+TAVRIK_SET_PARENT(Set_TmpModelRowId_ToParent, "Tmp_Model");
+TAVRIK_SET_PARENT(Set_TmpExpRowId_ToParent, "Tmp_Exp");
+TAVRIK_SET_PARENT(Set_TmpSerialRowId_ToParent, "Tmp_Serial");
 
 // A temporary receipt header for the payments of a counter invoice.
-REGISTER_PROCEDURE("New_TmpH_Daryaft_VajhPOS",
+REGISTER_PROCEDURE(New_TmpH_Daryaft_VajhPOS,
                    {{"TmpHFoID", In, Int64}, {"Ch_Code", In, Text}, {"Chr_Code", In, Text}},
                    [](ProcContext& c) {
                        Query q(c.connection(),
@@ -224,17 +224,17 @@ REGISTER_PROCEDURE("New_TmpH_Daryaft_VajhPOS",
 // "3" assigned cheque, "4" card deduction. A header that does not exist, another kind or a
 // missing amount is refused with -1; the database keeps the header's sums.
 REGISTER_PROCEDURE(
-    "N_TmpVajh_Record", {{"V_Id", In, Int64},        {"V_kind", In, Text},
-                         {"V_No", In, Text},         {"V_Price", In, Money},
-                         {"V_Date", In, DateTime},   {"V_Desc", In, Text},
-                         {"Ch_UserCode", In, Text},  {"Ch_Jary", In, Text},
-                         {"Ch_Place", In, Text},     {"Ch_City", In, Text},
-                         {"Ch_BrName", In, Text},    {"Ch_BrCode", In, Text},
-                         {"Ch_Sayad", In, Text},     {"Ch_P_AccBank", In, Text},
-                         {"Se_Acc", In, Text},       {"Dt_Acc", In, Text},
-                         {"Bank_Cost", In, Money},   {"AutoId_SelectedExistsCheqe", In, Int64},
-                         {"T_PS_AutoId", In, Int64}, {"T_FS_AutoId", In, Int64},
-                         {"V_TraceNo", In, Text},    {"V_RefNo", In, Text}},
+    N_TmpVajh_Record, {{"V_Id", In, Int64},        {"V_kind", In, Text},
+                       {"V_No", In, Text},         {"V_Price", In, Money},
+                       {"V_Date", In, DateTime},   {"V_Desc", In, Text},
+                       {"Ch_UserCode", In, Text},  {"Ch_Jary", In, Text},
+                       {"Ch_Place", In, Text},     {"Ch_City", In, Text},
+                       {"Ch_BrName", In, Text},    {"Ch_BrCode", In, Text},
+                       {"Ch_Sayad", In, Text},     {"Ch_P_AccBank", In, Text},
+                       {"Se_Acc", In, Text},       {"Dt_Acc", In, Text},
+                       {"Bank_Cost", In, Money},   {"AutoId_SelectedExistsCheqe", In, Int64},
+                       {"T_PS_AutoId", In, Int64}, {"T_FS_AutoId", In, Int64},
+                       {"V_TraceNo", In, Text},    {"V_RefNo", In, Text}},
     [](ProcContext& c) {
         const qint64 header = c.in("V_Id").toInt64();
         const QString kind = c.in("V_kind").toString().trimmed();

@@ -195,7 +195,7 @@ using namespace tavrik::db;
 
 // A new text at the end of its list; the unique index IX_Defined_Value refuses a text the
 // list already holds. Answers the new row's ID.
-REGISTER_PROCEDURE("New_Defined_Value",
+REGISTER_PROCEDURE(New_Defined_Value,
                    {{"Kind", In, Int},
                     {"Typ", In, Int},
                     {"Note", In, Text},

@@ -63,7 +63,7 @@ bool exists(ProcContext& c, const QString& sql, const QString& code)
 // already closed for this cashier; -2 no such shift; -3 no such station; -4 no such cashier;
 // -123 the amounts are not in the expected form.
 REGISTER_PROCEDURE(
-    "Close_Cash",
+    Close_Cash,
     {{"PSh_ID", In, Int},
      {"Chr_Code", In, Text},
      {"Ch_Code", In, Text},
@@ -214,7 +214,7 @@ REGISTER_PROCEDURE(
 // cashier's account is missing; -12 the account of shortages and overages is missing; -13 the
 // shift was settled already.
 REGISTER_PROCEDURE(
-    "GetPosVajh",
+    GetPosVajh,
     {{"PSh_ID", In, Int}, {"Chr_Code", In, Text}, {"Ch_Code", In, Text}, {"Sg_Nu_Sanad", Out, Int}},
     [](ProcContext& c) {
         const int shift = c.in(QStringLiteral("PSh_ID")).toInt();

@@ -12,7 +12,7 @@ using tavrik::db::Query;
 // Issues open vouchers of earlier days that balance and are not empty, as the company option
 // AutoFixSanad asks: "FL" only the last voucher, "NS" every such voucher. Vouchers of today
 // stay open for today's work. RETURN_VALUE 1, or -1 for an unknown action.
-REGISTER_PROCEDURE("SetFixLastSanad", {{"ActionType", In, Text}}, [](ProcContext& c) {
+REGISTER_PROCEDURE(SetFixLastSanad, {{"ActionType", In, Text}}, [](ProcContext& c) {
     const QString action = c.in(QStringLiteral("ActionType")).toString().trimmed().toUpper();
     if (action != u"FL" && action != u"NS") {
         c.refuse(-1);
@@ -32,7 +32,7 @@ REGISTER_PROCEDURE("SetFixLastSanad", {{"ActionType", In, Text}}, [](ProcContext
 
 // How many sessions of this program use the installation's database. An embedded database
 // has only this one.
-REGISTER_PROCEDURE("usp_DBConnectedUserCount", {{"dbname", In, Text}}, [](ProcContext& c) {
+REGISTER_PROCEDURE(usp_DBConnectedUserCount, {{"dbname", In, Text}}, [](ProcContext& c) {
     if (c.connection().isSQLite()) {
         c.setReturn(1);
         return;
@@ -46,7 +46,7 @@ REGISTER_PROCEDURE("usp_DBConnectedUserCount", {{"dbname", In, Text}}, [](ProcCo
 
 // One row of the user-activity log.
 REGISTER_PROCEDURE(
-    "N_UserActivity",
+    N_UserActivity,
     {{"UserID", In, Int}, {"Ac_Kind", In, Int}, {"Ac_Desc", In, Text}, {"Ref_Nu", In, Text}},
     [](ProcContext& c) {
         Query(c.connection(),
@@ -66,7 +66,7 @@ REGISTER_PROCEDURE(
 
 // The prices a goods item had before a price change.
 REGISTER_PROCEDURE(
-    "Pr_HistoryLog",
+    Pr_HistoryLog,
     {{"K_Code", In, Text},
      {"UCode", In, Text},
      {"OldPrKh", In, Money},

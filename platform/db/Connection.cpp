@@ -99,12 +99,14 @@ void Connection::clearCache()
     for (sqlite3_stmt* st : std::as_const(m_commands))
         sqlite3_finalize(st);
     m_commands.clear();
+    m_writeLocks.clear();
 }
 
 void Connection::close()
 {
     clearCache();
     m_depth = 0;
+    m_innerRollbackFailed = false;
     if (m_db.isValid()) {
         m_db.close();
     }
@@ -191,8 +193,6 @@ void Connection::openSQLite()
     };
     // A corrupt or foreign file fails here ("file is not a database").
     pragma("SELECT count(*) FROM sqlite_master");
-    // Rollback journal rather than WAL: a commit across attached files is atomic only then.
-    pragma("PRAGMA journal_mode=DELETE");
     pragma("PRAGMA foreign_keys=ON");
     for (const QString& a : m_settings.attach) {
         sqlite3_stmt* st = nullptr;
@@ -214,6 +214,20 @@ void Connection::openSQLite()
         const QByteArray check = QByteArray("SELECT count(*) FROM ") +
                                  ConnectionSettings::schemaName(a).toUtf8() + ".sqlite_master";
         pragma(check.constData());
+    }
+    // Rollback journal with full syncs on every file: a commit across attached files is atomic
+    // only then. (Write-ahead logging is faster, but a company-year creation still writes the
+    // new file and the master in one transaction; the commit check below guards the rest.)
+    if (!m_settings.readOnly) {
+        QStringList schemas{QStringLiteral("main")};
+        for (const QString& a : m_settings.attach)
+            schemas << ConnectionSettings::schemaName(a);
+        for (const QString& schema : schemas) {
+            const QByteArray mode = "PRAGMA " + schema.toUtf8() + ".journal_mode=DELETE";
+            const QByteArray sync = "PRAGMA " + schema.toUtf8() + ".synchronous=FULL";
+            pragma(mode.constData());
+            pragma(sync.constData());
+        }
     }
     pragma(kStatementBusyPragma);
     installExactSum(h);
@@ -479,13 +493,100 @@ void Connection::command(const QByteArray& sql)
     raise(e);
 }
 
-void Connection::begin(bool immediate)
+QByteArray Connection::writeLockStatement(const QString& schema)
 {
-    if (m_depth == 0)
-        command(isSQLite() && immediate ? QByteArrayLiteral("BEGIN IMMEDIATE")
-                                        : QByteArrayLiteral("BEGIN"));
-    else
+    const QString name = schema.isEmpty() ? QStringLiteral("main") : schema.toLower();
+    if (auto it = m_writeLocks.constFind(name); it != m_writeLocks.cend())
+        return *it;
+    bool known = name == u"main";
+    for (const QString& a : m_settings.attach)
+        known = known || ConnectionSettings::schemaName(a) == name;
+    if (!known)
+        raise(DbError(DbError::Kind::Other,
+                      QStringLiteral("no database %1 on this connection").arg(name)));
+    // A write statement that matches no row takes the file's write lock (waiting for another
+    // writer as BEGIN IMMEDIATE does) and writes nothing. Any ordinary table serves; the
+    // steps table every file of ours has is taken first.
+    auto quoted = [](QString id) -> QString {
+        return u'"' + id.replace(u'"', QStringLiteral("\"\"")) + u'"';
+    };
+    const QByteArray find = QByteArray("SELECT name FROM ") + quoted(name).toUtf8() +
+                            ".sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' AND "
+                            "sql NOT LIKE 'CREATE VIRTUAL%' ORDER BY lower(name) <> "
+                            "'schemasteps', rowid LIMIT 1";
+    sqlite3* h = sqliteHandle();
+    sqlite3_stmt* st = nullptr;
+    QByteArray lock;
+    if (h && sqlite3_prepare_v2(h, find.constData(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+        const QString table =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        lock = QByteArray("DELETE FROM ") + quoted(name).toUtf8() + '.' + quoted(table).toUtf8() +
+               " WHERE 0";
+    }
+    sqlite3_finalize(st);
+    // A file without tables yet is written only by the steps that make them: locked whole.
+    if (!lock.isEmpty())
+        m_writeLocks.insert(name, lock);
+    return lock;
+}
+
+void Connection::refuseSeveralFilesInWal()
+{
+    sqlite3* h = sqliteHandle();
+    if (!h)
+        return;
+    QStringList written;
+    for (int i = 0; const char* name = sqlite3_db_name(h, i); ++i)
+        if (i != 1 && sqlite3_txn_state(h, name) == SQLITE_TXN_WRITE) // 1: the temporary tables
+            written << QString::fromUtf8(name);
+    if (written.size() < 2)
+        return;
+    // Atomic across files only when none of them is in write-ahead logging.
+    for (const QString& schema : std::as_const(written)) {
+        QByteArray sql = "PRAGMA " + schema.toUtf8() + ".journal_mode";
+        sqlite3_stmt* st = nullptr;
+        bool wal = false;
+        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            wal = qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal") == 0;
+        sqlite3_finalize(st);
+        if (wal)
+            raise(DbError(DbError::Kind::Other,
+                          QStringLiteral("one transaction writes the databases %1, which would "
+                                         "not be written as one; nothing of it was written")
+                              .arg(written.join(QStringLiteral(", ")))));
+    }
+}
+
+void Connection::begin(Lock lock, const QString& schema)
+{
+    if (m_depth > 0) {
         command("SAVEPOINT tavrik_sp" + QByteArray::number(m_depth));
+        ++m_depth;
+        return;
+    }
+    if (!isSQLite() || lock == Lock::Deferred) {
+        command(QByteArrayLiteral("BEGIN"));
+    } else if (sqlite3* h = sqliteHandle();
+               h && !sqlite3_db_name(h, 2) &&
+               (schema.isEmpty() || schema.compare(u"main", Qt::CaseInsensitive) == 0)) {
+        command(QByteArrayLiteral("BEGIN IMMEDIATE")); // nothing attached: the same lock
+    } else if (const QByteArray take = writeLockStatement(schema); take.isEmpty()) {
+        command(QByteArrayLiteral("BEGIN IMMEDIATE"));
+    } else {
+        // BEGIN IMMEDIATE would lock every attached file, and the commit of a transaction
+        // holding several files' locks goes through a super-journal even when one changed.
+        command(QByteArrayLiteral("BEGIN"));
+        try {
+            command(take);
+        } catch (const DbError&) {
+            if (sqlite3* open = sqliteHandle(); open && !sqlite3_get_autocommit(open))
+                sqlite3_exec(open, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+    m_innerRollbackFailed = false;
     ++m_depth;
 }
 
@@ -497,12 +598,20 @@ void Connection::commit()
     --m_depth;
     if (m_depth == 0) {
         try {
+            if (m_innerRollbackFailed)
+                raise(DbError(DbError::Kind::Other,
+                              QStringLiteral("part of the transaction could not be undone; "
+                                             "nothing of it was written")));
+            refuseSeveralFilesInWal();
             command(QByteArrayLiteral("COMMIT"));
         } catch (DbError& e) {
             // A commit that failed (SQLite busy, a deferred constraint) leaves nothing half
             // done: end the transaction so the connection is usable again.
             if (isSQLite() && sqliteHandle() && !sqlite3_get_autocommit(sqliteHandle()))
                 sqlite3_exec(sqliteHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            else if (m_innerRollbackFailed && isPostgreSQL())
+                QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+            m_innerRollbackFailed = false;
             // The server may have committed before the connection went: nobody knows.
             if (e.kind() == DbError::Kind::ConnectionLost)
                 e.setOutcomeUnknown(true);
@@ -519,14 +628,16 @@ void Connection::rollback()
         return;
     --m_depth;
     try {
-        if (m_depth == 0)
+        if (m_depth == 0) {
+            m_innerRollbackFailed = false;
             command(QByteArrayLiteral("ROLLBACK"));
-        else
+        } else
             command("ROLLBACK TO SAVEPOINT tavrik_sp" + QByteArray::number(m_depth));
     } catch (const DbError&) {
         // A lost connection has rolled back already; nothing else to undo.
         if (m_depth == 0)
             return;
+        m_innerRollbackFailed = true;
         throw;
     }
 }

@@ -86,11 +86,24 @@ public:
     using LostHook = std::function<LostAction(Connection&, const DbError&, bool isRead)>;
     void setConnectionLostHook(LostHook h) { m_lostHook = std::move(h); }
 
-    // Transactions nest: the outer level is BEGIN, inner ones savepoints. On SQLite an
-    // immediate transaction takes the write lock at once; a deferred one only when it first
-    // writes (much cheaper when attached databases are involved, but it can meet SQLITE_BUSY
-    // on the upgrade, which its caller then retries as a whole).
-    void begin(bool immediate = true);
+    // How an outer transaction takes its locks on SQLite; PostgreSQL locks rows as it writes
+    // them whatever the choice.
+    enum class Lock
+    {
+        // The write lock of the one file the transaction writes (`schema` of begin(), the main
+        // file when empty) at once, and only of that file: a read followed by a write can then
+        // never meet another writer half way, and the other attached files are only read.
+        Write,
+        // Locks as statements need them: for reads, and for callers that run the whole
+        // transaction again when its upgrade to a write lock meets another writer (Busy).
+        Deferred,
+    };
+    // Transactions nest: the outer level is BEGIN, inner ones savepoints (the lock is the outer
+    // level's). Prefer the scoped db::Transaction to calling these directly.
+    void begin(Lock lock = Lock::Write, const QString& schema = {});
+    void begin(bool immediate) { begin(immediate ? Lock::Write : Lock::Deferred); }
+    // A failed outer COMMIT has ended the transaction: rolled back on SQLite, and on a lost
+    // connection marked outcomeUnknown (the server may have committed).
     void commit();
     void rollback();
     int transactionDepth() const { return m_depth; }
@@ -144,6 +157,11 @@ private:
     void clearCache();
     // BEGIN, COMMIT and the savepoint commands, prepared once on SQLite.
     void command(const QByteArray& sql);
+    // The statement that takes the write lock of one attached file without writing anything.
+    QByteArray writeLockStatement(const QString& schema);
+    // SQLite: throws before a COMMIT that would write several files of which one is in
+    // write-ahead logging (not atomic across them).
+    void refuseSeveralFilesInWal();
     ConnectionSettings m_settings;
     QString m_name;
     QSqlDatabase m_db;
@@ -151,6 +169,9 @@ private:
     ErrorHook m_errorHook;
     LostHook m_lostHook;
     int m_depth = 0;
+    // An inner level that could not be undone: the outer transaction may only roll back.
+    bool m_innerRollbackFailed = false;
+    QHash<QString, QByteArray> m_writeLocks;
     bool m_insideEngineCallback = false;
     struct Cached
     {
@@ -165,7 +186,10 @@ private:
     std::unique_ptr<ConstraintMap> m_constraints;
 };
 
-// Callbacks that add SQL functions to every new SQLite connection (PDate, GDate, ...).
+// Callbacks that add SQL functions to every new SQLite connection (PDate, GDate, ...). A file
+// that adds some does so in a function named TAVRIK_SQLITE_FUNCTIONS_FN(name), which its
+// library's register call runs before any connection opens.
 void addSqliteFunctionInstaller(std::function<void(sqlite3*)> installer);
+#define TAVRIK_SQLITE_FUNCTIONS_FN(name) tavrik_sqlite_functions_##name
 
 } // namespace tavrik::db

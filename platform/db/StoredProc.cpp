@@ -1,5 +1,6 @@
 #include "platform/db/StoredProc.h"
 #include "platform/db/BusyWait.h"
+#include "platform/db/Transaction.h"
 
 #include <QThread>
 #include <algorithm>
@@ -122,23 +123,20 @@ void runWithBusyRetry(Connection& c, const std::function<void(bool deferred)>& o
 void runInTransaction(Connection& c, bool deferred, const QString& procName,
                       const std::function<void()>& work, const std::function<bool()>& refused)
 {
-    c.begin(!deferred);
+    Transaction t(c, deferred ? Connection::Lock::Deferred : Connection::Lock::Write);
     try {
         work();
     } catch (DbError&) {
-        c.rollback();
         throw;
     } catch (const std::exception& e) {
-        c.rollback();
+        t.rollback(); // before the error hook sees it
         c.raise(DbError(DbError::Kind::Other,
                         QStringLiteral("%1: %2").arg(procName, QString::fromUtf8(e.what()))));
     }
-    if (refused && refused()) {
-        c.rollback();
-        return;
-    }
+    if (refused && refused())
+        return; // rolled back with the scope
     try {
-        c.commit();
+        t.commit();
     } catch (DbError& e) {
         if (e.kind() == DbError::Kind::ConnectionLost)
             e.setOutcomeUnknown(true);

@@ -92,17 +92,18 @@ public:
     static QStringList names();
 };
 
-#define TAVRIK_PROC_CAT2(a, b) a##b
-#define TAVRIK_PROC_CAT(a, b) TAVRIK_PROC_CAT2(a, b)
-// REGISTER_PROCEDURE("Name", {{"Code", In, Int}, {"Price", Out, Money}},
+// REGISTER_PROCEDURE(Name, {{"Code", In, Int}, {"Price", Out, Money}},
 //                    [](ProcContext& c) { ... });
-// REGISTER_PROCEDURE("Name", {...}, OwnTransactions, [](ProcContext& c) { ... });
+// REGISTER_PROCEDURE(Name, {...}, OwnTransactions, [](ProcContext& c) { ... });
+// defines tavrik_procedure_Name(), which registers the procedure "Name". The owning library's
+// register call names it in its list: procedures are registered explicitly, never from static
+// initialisers, so a library needs no whole-archive link.
+#define TAVRIK_PROCEDURE_FN(name) tavrik_procedure_##name
 #define REGISTER_PROCEDURE(name, ...)                                                              \
-    namespace TAVRIK_PROC_CAT(tavrik_proc_, __LINE__)                                              \
+    extern "C" void TAVRIK_PROCEDURE_FN(name)()                                                    \
     {                                                                                              \
         using namespace ::tavrik::db::procparam;                                                   \
-        static const bool registered =                                                             \
-            ::tavrik::db::ProcedureRegistry::add(QStringLiteral(name), __VA_ARGS__);               \
+        ::tavrik::db::ProcedureRegistry::add(QStringLiteral(#name), __VA_ARGS__);                  \
     }                                                                                              \
     static_assert(true)
 

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/report/Expression.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/RunControl.h"
@@ -376,18 +377,7 @@ DataTable runPostgresReportQuery(db::Connection& c, const QString& sql, const Pa
 
     // A read-only transaction (a savepoint inside the caller's), the reader role, a timeout;
     // rolling back undoes all three.
-    c.begin(false);
-    struct Undo
-    {
-        db::Connection& c;
-        ~Undo()
-        {
-            try {
-                c.rollback();
-            } catch (...) {
-            }
-        }
-    } undo{c};
+    db::Transaction undo(c, db::Connection::Lock::Deferred); // never committed
     try {
         c.execute(QStringLiteral("SET TRANSACTION READ ONLY"));
         c.execute(QStringLiteral("SET LOCAL statement_timeout = %1").arg(rc.remainingMs()));

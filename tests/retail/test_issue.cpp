@@ -1,12 +1,15 @@
 // The issue of a counter invoice on both engines and in both stores: what one sale writes, the
 // refusals and what they leave, the copy of a local invoice, and stations issuing at once.
 #include "database/procedures/retail_issue.h"
+#include "database/procedures/stop_points.h"
 #include "platform/db/StoredProc.h"
 #include "retail/LocalCopy.h"
 #include "retail/PaymentStore.h"
 #include "retail/ShortGoodsProduction.h"
 #include "tests/retail/test_issue_fixture.h"
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
 using namespace tavrik;
@@ -592,6 +595,22 @@ TEST(LocalCopyLines, MergeOnlyWhenTheirSumsMergeExactly)
             got << l.K_Qty1.toString() + u'/' + l.Takhfif.toString();
         EXPECT_EQ(got, c.out);
     }
+}
+
+// The program's stop points do nothing whatever the environment says: only the crash tests'
+// own programs, which link a definition of their own, can be stopped at a step.
+TEST(StopPoints, TheProgramNeverStopsAtANamedStep)
+{
+    qputenv("TAVRIK_ISSUE_STOP", "issue-written");
+    auto passed = std::make_shared<std::atomic<bool>>(false);
+    std::thread([passed] {
+        database::IssueStopPoint("issue-written");
+        *passed = true;
+    }).detach();
+    for (int i = 0; i < 500 && !*passed; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qunsetenv("TAVRIK_ISSUE_STOP");
+    EXPECT_TRUE(*passed) << "a library stops at a named step";
 }
 
 } // namespace

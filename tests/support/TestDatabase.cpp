@@ -1,5 +1,7 @@
 #include "tests/support/TestDatabase.h"
 
+#include "database/Registration.h"
+
 #include "platform/db/Query.h"
 
 #include <QAtomicInt>
@@ -130,6 +132,7 @@ ConnectionSettings postgresSettings(const QString& database)
 
 TestInstallation::TestInstallation(Engine engine)
 {
+    database::registerDatabase();
     if (engine == Engine::SQLite) {
         const QString tpl = sqliteTemplate();
         m_dir = std::make_unique<QTemporaryDir>();

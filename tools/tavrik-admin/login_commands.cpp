@@ -5,6 +5,7 @@
 #include "database/procedures/login_setup.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "tools/tavrik-admin/input_checks.h"
 
 #include <QFile>
@@ -548,13 +549,10 @@ int runLoginCommand(const QString& command, const QCommandLineParser& p,
         // What the command reports is printed once it is committed.
         QString report;
         QTextStream said(&report);
-        year.begin();
-        try {
+        {
+            db::Transaction t(year);
             run(command, a, year, said, err);
-            year.commit();
-        } catch (...) {
-            year.rollback();
-            throw;
+            t.commit();
         }
         said.flush();
         out << report << Qt::flush;

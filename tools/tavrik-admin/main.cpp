@@ -1,9 +1,12 @@
 // tavrik-admin: what the back office does outside the program: creating and upgrading the
 // databases on either engine and the demo company.
+#include "app/report/ReportDemo.h"
 #include "database/Demo.h"
 #include "database/Installer.h"
+#include "database/Registration.h"
 #include "database/ReportReader.h"
 #include "database/demo/login_demo.h"
+#include "devices/Registration.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "tools/tavrik-admin/goods_commands.h"
@@ -44,6 +47,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tavrik-admin"));
+    // The schema steps, procedures and demo steps of every library the tool links.
+    database::registerDatabase();
+    devices::registerDevices();
+    app::registerReportDemo();
     // Qt would read a broken byte as U+FFFD and store that.
     if (const int bad = admin::FirstNonUtf8Argument(argc, argv))
         return fail(QStringLiteral("argument %1 is not valid UTF-8").arg(bad));

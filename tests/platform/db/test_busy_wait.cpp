@@ -18,13 +18,16 @@ using tavrik::test::DbTest;
 
 namespace {
 
-REGISTER_PROCEDURE("TestProc_WaitedWrite", {{"Code", In, Int}}, [](ProcContext& c) {
+REGISTER_PROCEDURE(TestProc_WaitedWrite, {{"Code", In, Int}}, [](ProcContext& c) {
     Query(c.connection(), QStringLiteral("INSERT INTO WaitUnit (Code) VALUES (:C)"))
         .bind(QStringLiteral("C"), c.in(QStringLiteral("Code")).toInt())
         .exec();
     Query(c.connection(), QStringLiteral("UPDATE WaitLocked SET N = N + 1 WHERE Id = 1")).exec();
     c.setReturn(1);
 });
+
+// The procedure this file defines, registered once for the process.
+const bool kOwnProcedures = (TAVRIK_PROCEDURE_FN(TestProc_WaitedWrite)(), true);
 
 // Records what it hears; `onPause` answers whether to give up.
 struct ScriptedObserver : BusyWaitObserver

@@ -58,7 +58,7 @@ void insertUnit(Connection& c, int code, const QString& name, Currency price = {
 }
 
 // Registered procedures used by the tests.
-REGISTER_PROCEDURE("Test_NextNumber", {{"Who", In, Int}, {"Sg_Nu", Out, Int}}, [](ProcContext& c) {
+REGISTER_PROCEDURE(Test_NextNumber, {{"Who", In, Int}, {"Sg_Nu", Out, Int}}, [](ProcContext& c) {
     Query up(c.connection(),
              QStringLiteral("UPDATE Counter1 SET N = N + 1 WHERE Id = 1 RETURNING N"));
     up.exec();
@@ -73,7 +73,7 @@ REGISTER_PROCEDURE("Test_NextNumber", {{"Who", In, Int}, {"Sg_Nu", Out, Int}}, [
     c.setReturn(n);
 });
 
-REGISTER_PROCEDURE("Test_AddTwoUnits", {{"Code", In, Int}, {"Msg", Out, Text}}, [](ProcContext& c) {
+REGISTER_PROCEDURE(Test_AddTwoUnits, {{"Code", In, Int}, {"Msg", Out, Text}}, [](ProcContext& c) {
     // Writes one row, then fails on a duplicate: nothing may remain.
     insertUnit(c.connection(), c.in(QStringLiteral("Code")).toInt(), QStringLiteral("first"));
     c.out(QStringLiteral("Msg"), QStringLiteral("half done"));
@@ -81,7 +81,7 @@ REGISTER_PROCEDURE("Test_AddTwoUnits", {{"Code", In, Int}, {"Msg", Out, Text}}, 
     c.setReturn(1);
 });
 
-REGISTER_PROCEDURE("Test_Lookup", {{"Code", In, Int}, {"Name", Out, Text}, {"Price", Out, Money}},
+REGISTER_PROCEDURE(Test_Lookup, {{"Code", In, Int}, {"Name", Out, Text}, {"Price", Out, Money}},
                    [](ProcContext& c) {
                        Query q(
                            c.connection(),
@@ -95,6 +95,11 @@ REGISTER_PROCEDURE("Test_Lookup", {{"Code", In, Int}, {"Name", Out, Text}, {"Pri
                        c.out(QStringLiteral("Price"), q[u"Price"].toCurrency());
                        c.setReturn(1);
                    });
+
+// The procedures this file defines, registered once for the process.
+const bool kOwnProcedures =
+    (TAVRIK_PROCEDURE_FN(Test_NextNumber)(), TAVRIK_PROCEDURE_FN(Test_AddTwoUnits)(),
+     TAVRIK_PROCEDURE_FN(Test_Lookup)(), true);
 
 class DbLayer : public DbTest
 {

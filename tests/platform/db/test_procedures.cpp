@@ -41,7 +41,7 @@ int units(Connection& c)
 }
 
 // Each of these writes a row first, so that a failure shows whether anything remained.
-REGISTER_PROCEDURE("TestProc_Declared",
+REGISTER_PROCEDURE(TestProc_Declared,
                    {{"Code", In, Int},
                     {"Name", In, Text},
                     {"Price", In, Money},
@@ -59,7 +59,7 @@ REGISTER_PROCEDURE("TestProc_Declared",
                    });
 
 // What a procedure body may get wrong, chosen by Mistake.
-REGISTER_PROCEDURE("TestProc_Mistaken", {{"Mistake", In, Int}, {"Echo", Out, Text}},
+REGISTER_PROCEDURE(TestProc_Mistaken, {{"Mistake", In, Int}, {"Echo", Out, Text}},
                    [](ProcContext& c) {
                        addUnit(c.connection(), 1, QStringLiteral("written first"));
                        switch (c.in(QStringLiteral("Mistake")).toInt()) {
@@ -87,7 +87,7 @@ REGISTER_PROCEDURE("TestProc_Mistaken", {{"Mistake", In, Int}, {"Echo", Out, Tex
 // Meets a busy engine (as a deferred SQLite transaction does on the write lock) on its first
 // `Fails` runs, after it has written.
 std::atomic<int> g_busyRuns{0};
-REGISTER_PROCEDURE("TestProc_BusyAtFirst", {{"Fails", In, Int}}, [](ProcContext& c) {
+REGISTER_PROCEDURE(TestProc_BusyAtFirst, {{"Fails", In, Int}}, [](ProcContext& c) {
     const int run = ++g_busyRuns;
     addUnit(c.connection(), run, QStringLiteral("run %1").arg(run));
     if (run <= c.in(QStringLiteral("Fails")).toInt())
@@ -98,7 +98,7 @@ REGISTER_PROCEDURE("TestProc_BusyAtFirst", {{"Fails", In, Int}}, [](ProcContext&
 // A sale number taken the way that makes stations meet: read first, write after. On SQLite
 // the deferred transaction's read lock must then be raised to the write lock, and when two
 // stations hold read locks one of them gets SQLITE_BUSY at once.
-REGISTER_PROCEDURE("TestProc_TakeNumber", {{"Who", In, Int}, {"N", Out, Int}}, [](ProcContext& c) {
+REGISTER_PROCEDURE(TestProc_TakeNumber, {{"Who", In, Int}, {"N", Out, Int}}, [](ProcContext& c) {
     Connection& conn = c.connection();
     const int n = Query::scalar(conn, conn.isSQLite()
                                           ? QStringLiteral("SELECT N FROM ProcCounter WHERE Id = 1")
@@ -116,6 +116,11 @@ REGISTER_PROCEDURE("TestProc_TakeNumber", {{"Who", In, Int}, {"N", Out, Int}}, [
     c.out(QStringLiteral("N"), n);
     c.setReturn(n);
 });
+
+// The procedures this file defines, registered once for the process.
+const bool kOwnProcedures =
+    (TAVRIK_PROCEDURE_FN(TestProc_Declared)(), TAVRIK_PROCEDURE_FN(TestProc_Mistaken)(),
+     TAVRIK_PROCEDURE_FN(TestProc_BusyAtFirst)(), TAVRIK_PROCEDURE_FN(TestProc_TakeNumber)(), true);
 
 class Procedures : public DbTest
 {

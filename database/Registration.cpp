@@ -1,0 +1,140 @@
+// The entries this library owns, listed by name: each REGISTER_SCHEMA_STEP/CODE,
+// REGISTER_PROCEDURE and REGISTER_DEMO_STEP of database/, and each file's SQLite functions
+// (TAVRIK_SQLITE_FUNCTIONS_FN), defines one function that is named here. A definition missing from
+// these lists is never registered: test_registration compares these lists with the sources.
+#include "database/Registration.h"
+
+#include "database/Demo.h"
+#include "database/Schema.h"
+#include "platform/db/StoredProc.h"
+
+#define TAVRIK_DATABASE_SCHEMA_STEPS(X)                                                            \
+    X(Master, 100)                                                                                 \
+    X(Master, 110)                                                                                 \
+    X(Master, 120)                                                                                 \
+    X(Master, 1000)                                                                                \
+    X(Master, 2000)                                                                                \
+    X(Master, 2010)                                                                                \
+    X(Master, 2500)                                                                                \
+    X(Master, 2800)                                                                                \
+    X(Master, 2900)                                                                                \
+    X(CompanyYear, 100)                                                                            \
+    X(CompanyYear, 2000)                                                                           \
+    X(CompanyYear, 2010)                                                                           \
+    X(CompanyYear, 2020)                                                                           \
+    X(CompanyYear, 2030)                                                                           \
+    X(CompanyYear, 2040)                                                                           \
+    X(CompanyYear, 2050)                                                                           \
+    X(CompanyYear, 2500)                                                                           \
+    X(CompanyYear, 2510)                                                                           \
+    X(CompanyYear, 2520)                                                                           \
+    X(CompanyYear, 2530)                                                                           \
+    X(CompanyYear, 2600)                                                                           \
+    X(CompanyYear, 2610)                                                                           \
+    X(CompanyYear, 2700)                                                                           \
+    X(CompanyYear, 2800)                                                                           \
+    X(CompanyYear, 2850)                                                                           \
+    X(CompanyYear, 3000)                                                                           \
+    X(CompanyYear, 3100)                                                                           \
+    X(CompanyYear, 3140)                                                                           \
+    X(CompanyYear, 3150)                                                                           \
+    X(CompanyYear, 3200)                                                                           \
+    X(CompanyYear, 3250)                                                                           \
+    X(CompanyYear, 3300)                                                                           \
+    X(CompanyYear, 3330)                                                                           \
+    X(CompanyYear, 3400)                                                                           \
+    X(CompanyYear, 3420)                                                                           \
+    X(CompanyYear, 3500)                                                                           \
+    X(CompanyYear, 3530)                                                                           \
+    X(CompanyYear, 3540)                                                                           \
+    X(CompanyYear, 5000)                                                                           \
+    X(CompanyYear, 5010)                                                                           \
+    X(CompanyYear, 5100)                                                                           \
+    X(CompanyYear, 5101)                                                                           \
+    X(CompanyYear, 6000)                                                                           \
+    X(CompanyYear, 6010)                                                                           \
+    X(CompanyYear, 6050)                                                                           \
+    X(Branch, 100)                                                                                 \
+    X(Branch, 2000)                                                                                \
+    X(Branch, 2700)
+
+#define TAVRIK_DATABASE_PROCEDURES(X)                                                              \
+    X(CalcPriceForGuy)                                                                             \
+    X(CalcVisitPrice)                                                                              \
+    X(CanED_Factor)                                                                                \
+    X(CheckConditionSale)                                                                          \
+    X(Chk_CashierPass)                                                                             \
+    X(Close_Cash)                                                                                  \
+    X(Correction_F_Store)                                                                          \
+    X(createtmpFromFactor)                                                                         \
+    X(Create_View_Retail)                                                                          \
+    X(Del_F_Store)                                                                                 \
+    X(Del_Non_Selected_Exp)                                                                        \
+    X(Del_Non_Selected_Model)                                                                      \
+    X(GCardNotCommitRec)                                                                           \
+    X(GCard_CancelAction)                                                                          \
+    X(GCard_CommitAction)                                                                          \
+    X(GCard_NewAction)                                                                             \
+    X(GetPosVajh)                                                                                  \
+    X(LastPr_KhAtDate)                                                                             \
+    X(Last_Guy_Code)                                                                               \
+    X(New_Defined_Value)                                                                           \
+    X(New_Guy)                                                                                     \
+    X(New_Tele)                                                                                    \
+    X(New_TmpHFactor)                                                                              \
+    X(New_TmpHPos)                                                                                 \
+    X(New_TmpH_Daryaft_VajhPOS)                                                                    \
+    X(N_TmpBill_OU)                                                                                \
+    X(N_TmpBill_Record)                                                                            \
+    X(N_TmpBill_Record_BAB)                                                                        \
+    X(N_TmpVajh_Record)                                                                            \
+    X(N_UserActivity)                                                                              \
+    X(Pr_HistoryLog)                                                                               \
+    X(Sabte_TabdilKala)                                                                            \
+    X(SetFixLastSanad)                                                                             \
+    X(Set_TmpExpRowId_ToParent)                                                                    \
+    X(Set_TmpModelRowId_ToParent)                                                                  \
+    X(Set_TmpSerialRowId_ToParent)                                                                 \
+    X(Sodore_Bfo_Store)                                                                            \
+    X(Sodore_F_Store)                                                                              \
+    X(UpdateKPriceByOne)                                                                           \
+    X(uspLockUpKala)                                                                               \
+    X(usp_DBConnectedUserCount)                                                                    \
+    X(usp_Guy_ReView)                                                                              \
+    X(Usp_KalaRate)                                                                                \
+    X(usp_SK_Arzesh)
+
+#define TAVRIK_DATABASE_SQLITE_FUNCTIONS(X) X(dates) X(goods) X(persons) X(cards_credit)
+
+#define TAVRIK_DATABASE_DEMO_STEPS(X) X(2000) X(2500) X(5000) X(6000)
+
+#define TAVRIK_DECLARE_STEP(area, number) void TAVRIK_SCHEMA_STEP_FN(area, number)();
+#define TAVRIK_DECLARE_PROCEDURE(name) void TAVRIK_PROCEDURE_FN(name)();
+#define TAVRIK_DECLARE_DEMO(order) void TAVRIK_DEMO_STEP_FN(order)();
+#define TAVRIK_DECLARE_FUNCTIONS(name) void TAVRIK_SQLITE_FUNCTIONS_FN(name)();
+extern "C" {
+TAVRIK_DATABASE_SCHEMA_STEPS(TAVRIK_DECLARE_STEP)
+TAVRIK_DATABASE_PROCEDURES(TAVRIK_DECLARE_PROCEDURE)
+TAVRIK_DATABASE_DEMO_STEPS(TAVRIK_DECLARE_DEMO)
+TAVRIK_DATABASE_SQLITE_FUNCTIONS(TAVRIK_DECLARE_FUNCTIONS)
+}
+
+namespace tavrik::database {
+
+void registerDatabase()
+{
+    static const bool registered = [] {
+#define TAVRIK_CALL_STEP(area, number) TAVRIK_SCHEMA_STEP_FN(area, number)();
+#define TAVRIK_CALL_PROCEDURE(name) TAVRIK_PROCEDURE_FN(name)();
+#define TAVRIK_CALL_DEMO(order) TAVRIK_DEMO_STEP_FN(order)();
+#define TAVRIK_CALL_FUNCTIONS(name) TAVRIK_SQLITE_FUNCTIONS_FN(name)();
+        TAVRIK_DATABASE_SQLITE_FUNCTIONS(TAVRIK_CALL_FUNCTIONS)
+        TAVRIK_DATABASE_SCHEMA_STEPS(TAVRIK_CALL_STEP)
+        TAVRIK_DATABASE_PROCEDURES(TAVRIK_CALL_PROCEDURE)
+        TAVRIK_DATABASE_DEMO_STEPS(TAVRIK_CALL_DEMO)
+        return true;
+    }();
+    (void)registered;
+}
+
+} // namespace tavrik::database

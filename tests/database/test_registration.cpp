@@ -1,0 +1,254 @@
+// Registration: the schema steps, procedures and demo steps registered by the libraries' register
+// calls are exactly those the sources define, with the numbers and names they had when they
+// registered themselves at start, and a second register call changes nothing.
+#include "app/report/ReportDemo.h"
+#include "database/Demo.h"
+#include "database/Registration.h"
+#include "database/Schema.h"
+#include "devices/Registration.h"
+#include "platform/db/StoredProc.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace tavrik;
+using database::Area;
+
+namespace {
+
+struct StepRow
+{
+    Area area;
+    int number;
+    const char* name;
+};
+
+// The steps as they stood before registration became explicit: numbers and order never change.
+const StepRow kSteps[] = {
+    {Area::Master, 100, "companies and fiscal years"},
+    {Area::Master, 110, "versions"},
+    {Area::Master, 120, "report templates"},
+    {Area::Master, 1000, "solar date functions PDate and GDate"},
+    {Area::Master, 2000, "company options of the start-up"},
+    {Area::Master, 2010, "company print options"},
+    {Area::Master, 2500, "menu font of the main window"},
+    {Area::Master, 2800, "label description choices"},
+    {Area::Master, 2900, "report header layout and print labels"},
+    {Area::CompanyYear, 100, "versions"},
+    {Area::CompanyYear, 2000, "option tables"},
+    {Area::CompanyYear, 2010, "accounting settings and lists"},
+    {Area::CompanyYear, 2020, "goods, warehouses and persons used at start"},
+    {Area::CompanyYear, 2030, "cash stations, cashiers and shifts"},
+    {Area::CompanyYear, 2040, "alerts and reminders"},
+    {Area::CompanyYear, 2050, "activity and price logs"},
+    {Area::CompanyYear, 2500, "cashier login counters and accounts"},
+    {Area::CompanyYear, 2510, "cash boxes"},
+    {Area::CompanyYear, 2520, "shift close figures"},
+    {Area::CompanyYear, 2530, "person data of the sales-return preset"},
+    {Area::CompanyYear, 2600, "chart of accounts and voucher articles"},
+    {Area::CompanyYear, 2610, "voucher and account totals"},
+    {Area::CompanyYear, 2700, "invoice lines, working invoices and visitor wages"},
+    {Area::CompanyYear, 2800, "lookup lists, label sheets and the label queue"},
+    {Area::CompanyYear, 2850, "touch panel cards"},
+    {Area::CompanyYear, 3000, "working invoices of the sale counter"},
+    {Area::CompanyYear, 3100, "scale receipts and basket keys"},
+    {Area::CompanyYear, 3140, "sale conditions"},
+    {Area::CompanyYear, 3150, "payment window settings and marketers"},
+    {Area::CompanyYear, 3200, "issued counter invoices"},
+    {Area::CompanyYear, 3250, "what the counter's reports read"},
+    {Area::CompanyYear, 3300, "correction of issued counter invoices"},
+    {Area::CompanyYear, 3330, "basket unit counts"},
+    {Area::CompanyYear, 3400, "sales returns of the counter"},
+    {Area::CompanyYear, 3420, "aggregate barcode layouts"},
+    {Area::CompanyYear, 3500, "shift names"},
+    {Area::CompanyYear, 3530, "the station of each card deduction"},
+    {Area::CompanyYear, 3540, "card terminal trace and reference numbers"},
+    {Area::CompanyYear, 4100, "card terminal settings"},
+    {Area::CompanyYear, 5000, "goods, units, groups, makers, prices and stock"},
+    {Area::CompanyYear, 5010, "goods and sale rule functions"},
+    {Area::CompanyYear, 5100, "goods search key and name index"},
+    {Area::CompanyYear, 5101, "goods code trigram indexes"},
+    {Area::CompanyYear, 6000, "persons, their accounts, groups and phone-book links"},
+    {Area::CompanyYear, 6010, "person account function"},
+    {Area::CompanyYear, 6050, "customer cards and loyalty points"},
+    {Area::Branch, 100, "branch options"},
+    {Area::Branch, 2000, "branch state and the centre's lists"},
+    {Area::Branch, 2700, "edited objects for the branches"},
+};
+
+const char* const kProcedures[] = {
+    "CalcPriceForGuy",
+    "CalcVisitPrice",
+    "CanED_Factor",
+    "CheckConditionSale",
+    "Chk_CashierPass",
+    "Close_Cash",
+    "Correction_F_Store",
+    "createtmpFromFactor",
+    "Create_View_Retail",
+    "Del_F_Store",
+    "Del_Non_Selected_Exp",
+    "Del_Non_Selected_Model",
+    "GCardNotCommitRec",
+    "GCard_CancelAction",
+    "GCard_CommitAction",
+    "GCard_NewAction",
+    "GetPosVajh",
+    "LastPr_KhAtDate",
+    "Last_Guy_Code",
+    "New_Defined_Value",
+    "New_Guy",
+    "New_Tele",
+    "New_TmpHFactor",
+    "New_TmpHPos",
+    "New_TmpH_Daryaft_VajhPOS",
+    "N_TmpBill_OU",
+    "N_TmpBill_Record",
+    "N_TmpBill_Record_BAB",
+    "N_TmpVajh_Record",
+    "N_UserActivity",
+    "Pr_HistoryLog",
+    "Sabte_TabdilKala",
+    "SetFixLastSanad",
+    "Set_TmpExpRowId_ToParent",
+    "Set_TmpModelRowId_ToParent",
+    "Set_TmpSerialRowId_ToParent",
+    "Sodore_Bfo_Store",
+    "Sodore_F_Store",
+    "UpdateKPriceByOne",
+    "uspLockUpKala",
+    "usp_DBConnectedUserCount",
+    "usp_Guy_ReView",
+    "Usp_KalaRate",
+    "usp_SK_Arzesh",
+};
+
+const std::pair<int, const char*> kDemoSteps[] = {
+    {2000, "start-up options"},
+    {2500, "counter: accounts, station, cashier and shift"},
+    {2900, "reports: the shipped templates"},
+    {5000, "goods: units, groups, goods, stock and a discount rule"},
+    {6000, "persons: accounts of the demo persons"},
+};
+
+void registerAll()
+{
+    database::registerDatabase();
+    devices::registerDevices();
+    app::registerReportDemo();
+}
+
+QString sourceDir()
+{
+    return qEnvironmentVariable("TAVRIK_SOURCE_DIR");
+}
+
+// The text of every C++ source of the program's libraries (tests and benchmarks left out).
+QStringList librarySources()
+{
+    QStringList out;
+    for (const char* folder : {"platform", "common", "database", "app", "goods", "documents",
+                               "devices", "exchange", "retail"}) {
+        QDirIterator it(sourceDir() + u'/' + QLatin1String(folder), {QStringLiteral("*.cpp")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly))
+                out << QString::fromUtf8(f.readAll());
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Registration, TheRegisteredEntriesAreThoseOfBefore)
+{
+    registerAll();
+    registerAll(); // idempotent: a second call would stop the process on a duplicate
+    for (Area area : {Area::Master, Area::CompanyYear, Area::Branch}) {
+        std::vector<std::pair<int, QString>> want;
+        for (const StepRow& r : kSteps)
+            if (r.area == area)
+                want.emplace_back(r.number, QString::fromUtf8(r.name));
+        std::vector<std::pair<int, QString>> got;
+        for (const database::SchemaStep& s : database::SchemaRegistry::steps(area))
+            got.emplace_back(s.number, s.name);
+        EXPECT_EQ(got, want) << qPrintable(database::areaName(area));
+    }
+    QStringList wantProcs;
+    for (const char* p : kProcedures)
+        wantProcs << db::ProcedureRegistry::normalise(QString::fromUtf8(p));
+    QStringList gotProcs;
+    for (const QString& n : db::ProcedureRegistry::names())
+        gotProcs << db::ProcedureRegistry::normalise(n);
+    wantProcs.sort();
+    gotProcs.sort();
+    EXPECT_EQ(gotProcs, wantProcs);
+    std::vector<std::pair<int, QString>> wantDemo;
+    for (const auto& [order, name] : kDemoSteps)
+        wantDemo.emplace_back(order, QString::fromUtf8(name));
+    EXPECT_EQ(database::DemoRegistry::steps(), wantDemo);
+}
+
+// A definition that no register call names would never run: every one in the sources must be
+// registered. Wrappers (a macro whose first argument is the procedure's name) count too.
+TEST(Registration, EveryDefinitionInTheSourcesIsRegistered)
+{
+    registerAll();
+    const QStringList sources = librarySources();
+    ASSERT_FALSE(sources.isEmpty()) << "TAVRIK_SOURCE_DIR names no source tree";
+    QSet<QString> procMacros{QStringLiteral("REGISTER_PROCEDURE")};
+    const QRegularExpression wrapper(
+        QStringLiteral(R"(#define (\w+)\((\w+)[^)]*\)\s*\\\s*REGISTER_PROCEDURE\(\s*\\\s*\2\b)"));
+    for (const QString& text : sources)
+        for (auto m = wrapper.globalMatch(text); m.hasNext();)
+            procMacros << m.next().captured(1);
+    const QRegularExpression procUse(QStringLiteral(R"(^\s*(\w+)\(\s*(\w+)\s*,)"),
+                                     QRegularExpression::MultilineOption);
+    const QRegularExpression stepUse(
+        QStringLiteral(R"(^\s*REGISTER_SCHEMA_(?:STEP|CODE)\(\s*(\d+),\s*(\w+),)"),
+        QRegularExpression::MultilineOption);
+    const QRegularExpression demoUse(QStringLiteral(R"(^\s*REGISTER_DEMO_STEP\(\s*(\d+),)"),
+                                     QRegularExpression::MultilineOption);
+    int procs = 0, steps = 0, demos = 0;
+    for (const QString& text : sources) {
+        for (auto m = procUse.globalMatch(text); m.hasNext();) {
+            const auto u = m.next();
+            if (!procMacros.contains(u.captured(1)) || u.captured(2) == u"procName")
+                continue;
+            ++procs;
+            EXPECT_NE(db::ProcedureRegistry::find(u.captured(2)), nullptr)
+                << "procedure " << qPrintable(u.captured(2)) << " is not registered";
+        }
+        for (auto m = stepUse.globalMatch(text); m.hasNext();) {
+            const auto u = m.next();
+            ++steps;
+            const int number = u.captured(1).toInt();
+            bool found = false;
+            for (Area area : {Area::Master, Area::CompanyYear, Area::Branch}) {
+                if (database::areaName(area).remove(u'-').compare(u.captured(2),
+                                                                  Qt::CaseInsensitive) != 0)
+                    continue;
+                for (const database::SchemaStep& s : database::SchemaRegistry::steps(area))
+                    found = found || s.number == number;
+            }
+            EXPECT_TRUE(found) << "schema step " << qPrintable(u.captured(2)) << " " << number
+                               << " is not registered";
+        }
+        for (auto m = demoUse.globalMatch(text); m.hasNext();) {
+            const int order = m.next().captured(1).toInt();
+            ++demos;
+            bool found = false;
+            for (const auto& [o, name] : database::DemoRegistry::steps())
+                found = found || o == order;
+            EXPECT_TRUE(found) << "demo step " << order << " is not registered";
+        }
+    }
+    EXPECT_EQ(procs, int(db::ProcedureRegistry::names().size()));
+    EXPECT_EQ(steps, int(std::size(kSteps)));
+    EXPECT_EQ(demos, int(std::size(kDemoSteps)));
+}

@@ -1,0 +1,196 @@
+// The scoped transaction on both engines: a commit writes, anything else undoes, a failed
+// commit leaves nothing half done and is never undone twice, and on SQLite a transaction takes
+// the write lock of the one file it writes.
+#include "database/Schema.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "tests/support/TestDatabase.h"
+
+#include <sqlite3.h>
+#include <stdexcept>
+
+using namespace tavrik;
+using namespace tavrik::db;
+using tavrik::test::DbTest;
+
+namespace {
+
+class TransactionGuard : public DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        // The child's key is checked at COMMIT only, so a commit can be refused.
+        year().execute(database::ddl(QStringLiteral(R"SQL(
+CREATE TABLE TxParent (Id INTEGER NOT NULL PRIMARY KEY);
+CREATE TABLE TxRow (Id INTEGER NOT NULL PRIMARY KEY, ParentId INTEGER,
+    CONSTRAINT FK_TxRow_TxParent FOREIGN KEY (ParentId) REFERENCES TxParent (Id)
+        DEFERRABLE INITIALLY DEFERRED);
+INSERT INTO TxParent (Id) VALUES (1);
+)SQL"),
+                                     year().engine()));
+        year().refreshSchemaInfo();
+    }
+    void insertRow(int id, int parent = 1)
+    {
+        Query(year(), QStringLiteral("INSERT INTO TxRow (Id, ParentId) VALUES (:I, :P)"))
+            .bind(QStringLiteral("I"), id)
+            .bind(QStringLiteral("P"), parent)
+            .exec();
+    }
+    QList<int> rows()
+    {
+        QList<int> out;
+        Query q(year(), QStringLiteral("SELECT Id FROM TxRow ORDER BY Id"));
+        q.exec();
+        while (q.next())
+            out.append(q.at(0).toInt());
+        return out;
+    }
+};
+
+TEST_P(TransactionGuard, OnlyACommitWrites)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Transaction&)> end; // what the scope does after writing row 1
+        QList<int> left;
+    };
+    const Case cases[] = {
+        {"committed", [](Transaction& t) { t.commit(); }, {1}},
+        {"scope left", [](Transaction&) {}, {}},
+        {"rolled back", [](Transaction& t) { t.rollback(); }, {}},
+        {"exception", [](Transaction&) { throw std::runtime_error("work failed"); }, {}},
+        {"database error",
+         [this](Transaction&) { insertRow(1); }, // a duplicate key
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            Transaction t(year());
+            insertRow(1);
+            c.end(t);
+        } catch (const std::exception&) {
+        }
+        EXPECT_EQ(year().transactionDepth(), 0);
+        EXPECT_EQ(rows(), c.left);
+        Query(year(), QStringLiteral("DELETE FROM TxRow")).exec();
+    }
+}
+
+TEST_P(TransactionGuard, AnInnerScopeUndoesOnlyItsOwnWork)
+{
+    Transaction outer(year());
+    insertRow(1);
+    try {
+        Transaction inner(year());
+        insertRow(2);
+        throw std::runtime_error("inner work failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(year().transactionDepth(), 1);
+    {
+        Transaction inner(year());
+        insertRow(3);
+        inner.commit();
+    }
+    outer.commit();
+    EXPECT_EQ(rows(), (QList<int>{1, 3}));
+}
+
+TEST_P(TransactionGuard, ARefusedCommitLeavesNothingAndTheConnectionWorks)
+{
+    try {
+        Transaction t(year());
+        insertRow(1);
+        insertRow(2, 99); // no such parent: refused at COMMIT
+        t.commit();
+        FAIL() << "the commit was reported as done";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::ForeignKeyViolation) << e.what();
+        EXPECT_FALSE(e.outcomeUnknown());
+    }
+    EXPECT_EQ(year().transactionDepth(), 0);
+    EXPECT_EQ(rows(), QList<int>{});
+    Transaction again(year());
+    insertRow(3);
+    again.commit();
+    EXPECT_EQ(rows(), QList<int>{3});
+    EXPECT_THROW(again.commit(), DbError); // a second commit of the same scope
+}
+
+TEST_P(TransactionGuard, AScopeLeftOpenInsideIsUndoneWithItsOuter)
+{
+    {
+        Transaction outer(year());
+        insertRow(1);
+        year().begin(); // a level nobody ends
+        insertRow(2);
+        EXPECT_THROW(outer.commit(), DbError);
+    }
+    EXPECT_EQ(year().transactionDepth(), 0);
+    EXPECT_EQ(rows(), QList<int>{});
+}
+
+// PostgreSQL: the connection goes during the COMMIT itself.
+TEST_P(TransactionGuard, ACommitWithoutAnAnswerIsReportedAsUnknown)
+{
+    if (GetParam() != Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite has no connection to lose";
+    const int pid = Query::scalar(year(), QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    auto other = inst().newYearConnection();
+    try {
+        Transaction t(year());
+        insertRow(1);
+        Query(*other, QStringLiteral("SELECT pg_terminate_backend(:P)"))
+            .bind(QStringLiteral("P"), pid)
+            .exec();
+        t.commit();
+        FAIL() << "the commit was reported as done";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::ConnectionLost) << e.what();
+        EXPECT_TRUE(e.outcomeUnknown());
+    }
+    EXPECT_EQ(year().transactionDepth(), 0);
+}
+
+// SQLite: only the written file is locked, so another station can write the others meanwhile.
+TEST_P(TransactionGuard, TakesTheWriteLockOfTheOneFileItWrites)
+{
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "PostgreSQL locks rows";
+    sqlite3* h = year().sqliteHandle();
+    struct Case
+    {
+        Connection::Lock lock;
+        QString schema;
+        int main, master, branch;
+    };
+    const Case cases[] = {
+        {Connection::Lock::Write, {}, SQLITE_TXN_WRITE, SQLITE_TXN_NONE, SQLITE_TXN_NONE},
+        {Connection::Lock::Write, QStringLiteral("qv_mdb"), SQLITE_TXN_NONE, SQLITE_TXN_WRITE,
+         SQLITE_TXN_NONE},
+        {Connection::Lock::Deferred, {}, SQLITE_TXN_NONE, SQLITE_TXN_NONE, SQLITE_TXN_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.schema.toStdString() + (c.lock == Connection::Lock::Write ? " write" : ""));
+        Transaction t(year(), c.lock, c.schema);
+        EXPECT_EQ(sqlite3_txn_state(h, "main"), c.main);
+        EXPECT_EQ(sqlite3_txn_state(h, "qv_mdb"), c.master);
+        EXPECT_EQ(sqlite3_txn_state(h, "branch"), c.branch);
+        if (c.main == SQLITE_TXN_WRITE) {
+            auto station = inst().newYearConnection();
+            station->execute(QStringLiteral("PRAGMA busy_timeout=0"));
+            station->execute(QStringLiteral("UPDATE qv_mdb.Company SET Co_Tel1 = '021-2'"));
+        }
+    }
+    EXPECT_THROW(Transaction(year(), Connection::Lock::Write, QStringLiteral("nowhere")), DbError);
+    EXPECT_EQ(year().transactionDepth(), 0);
+}
+
+TAVRIK_INSTANTIATE_DB_TEST(TransactionGuard);
+
+} // namespace
