@@ -41,10 +41,8 @@ QWidget* MakeKeyBar(QWidget* parent, std::span<const char* const> captions,
     return header;
 }
 
-RowButtonDelegate::RowButtonDelegate(QTableWidget* grid, QString caption,
-                                     std::function<void(int)> onClick)
-    : QStyledItemDelegate(grid), m_grid(grid), m_caption(std::move(caption)),
-      m_onClick(std::move(onClick))
+RowButtonDelegate::RowButtonDelegate(QTableWidget* grid, QString caption)
+    : QStyledItemDelegate(grid), m_grid(grid), m_caption(std::move(caption))
 {
 }
 
@@ -104,10 +102,10 @@ bool RowButtonDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
     }
 }
 
-void RowButtonDelegate::click(int row) const
+void RowButtonDelegate::click(int row)
 {
-    if (row >= 0 && row < m_grid->rowCount() && m_onClick)
-        m_onClick(row);
+    if (row >= 0 && row < m_grid->rowCount())
+        Q_EMIT buttonClicked(row);
 }
 
 void ApplyBoxAfter(QLineEdit* box, BoxAfter after)

@@ -33,22 +33,25 @@ QWidget* MakeKeyBar(QWidget* parent, std::span<const char* const> captions,
 // A column of push buttons drawn by the grid itself: one caption for every row. Cell widgets
 // would be a real widget a row, each laid out and painted again whenever the list repaints,
 // so a long invoice made every scan slower. A click on the cell (press and release on it)
-// calls onClick with the row; the buttons never take the focus, as before.
+// emits buttonClicked with the row; the buttons never take the focus, as before.
 class RowButtonDelegate : public QStyledItemDelegate
 {
+    Q_OBJECT
 public:
-    RowButtonDelegate(QTableWidget* grid, QString caption, std::function<void(int)> onClick);
+    RowButtonDelegate(QTableWidget* grid, QString caption);
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
-    // What a click on the row's button does (for callers without a mouse, and the tests).
-    void click(int row) const;
+    // What a click on the row's button does.
+    void click(int row);
+
+Q_SIGNALS:
+    void buttonClicked(int row);
 
 private:
     QTableWidget* m_grid;
     QString m_caption;
-    std::function<void(int)> m_onClick;
     QPersistentModelIndex m_pressed;
 };
 

@@ -242,11 +242,12 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
         cxGrid1->setColumnHidden(c, true);
     // The one more / one less buttons of every line, drawn by the grid.
     for (int b : {0, 1}) {
-        auto* buttons = new RowButtonDelegate(
-            cxGrid1, b == 0 ? QStringLiteral("+") : QStringLiteral("-"), [this, b](int row) {
-                if (const QTableWidgetItem* id = cxGrid1->item(row, ColRowId))
-                    lineButton(id->text().toLongLong(), b);
-            });
+        auto* buttons =
+            new RowButtonDelegate(cxGrid1, b == 0 ? QStringLiteral("+") : QStringLiteral("-"));
+        connect(buttons, &RowButtonDelegate::buttonClicked, this, [this, b](int row) {
+            if (const QTableWidgetItem* id = cxGrid1->item(row, ColRowId))
+                lineButton(id->text().toLongLong(), b);
+        });
         buttons->setObjectName(b == 0 ? QStringLiteral("BtnOneMore")
                                       : QStringLiteral("BtnOneLess"));
         cxGrid1->setItemDelegateForColumn(b == 0 ? ColMore : ColLess, buttons);
