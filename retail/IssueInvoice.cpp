@@ -22,12 +22,6 @@ namespace Answer = database::IssueAnswer;
 
 namespace {
 
-Value trimmedOrNull(const QString& s)
-{
-    const QString t = s.trimmed();
-    return t.isEmpty() ? Value::null(Value::Type::Text) : Value(t);
-}
-
 QString dbErrorText(const QString& title, const db::DbError& e)
 {
     return title + QStringLiteral("\r\n") + e.nativeCode() + QStringLiteral("\r\n") + e.message();
@@ -349,12 +343,13 @@ bool InvoiceIssue::IssueInvoice(bool print)
                 ? Value(name)
                 : Value::null(Value::Type::Text);
         sp.param(QStringLiteral("B_Addr")) =
-            anonymous ? trimmedOrNull(customer.addr) : Value::null(Value::Type::Text);
+            anonymous ? db::textOrNull(customer.addr.trimmed()) : Value::null(Value::Type::Text);
         sp.param(QStringLiteral("B_Tel")) =
-            anonymous ? trimmedOrNull(customer.tel) : Value::null(Value::Type::Text);
+            anonymous ? db::textOrNull(customer.tel.trimmed()) : Value::null(Value::Type::Text);
         sp.param(QStringLiteral("B_Mobile")) =
-            anonymous ? trimmedOrNull(customer.mobile) : Value::null(Value::Type::Text);
-        sp.param(QStringLiteral("B_NationalCode")) = trimmedOrNull(customer.nationalCode);
+            anonymous ? db::textOrNull(customer.mobile.trimmed()) : Value::null(Value::Type::Text);
+        sp.param(QStringLiteral("B_NationalCode")) =
+            db::textOrNull(customer.nationalCode.trimmed());
         sp.param(QStringLiteral("Sg_NuSanad")) = 0;
         sp.param(QStringLiteral("R_Nu")) = 0;
         sp.execProc();

@@ -33,13 +33,6 @@ struct WorkingItem
     Currency price;
 };
 
-// A trimmed text, or NULL when nothing is left.
-inline db::Value TextOrNull(const QString& s)
-{
-    const QString t = s.trimmed();
-    return t.isEmpty() ? db::Value::null(db::Value::Type::Text) : db::Value(t);
-}
-
 // The lines of working invoice `F` in their order; an unnamed kind counts as goods ('F').
 inline QList<WorkingLine> ReadWorkingLines(db::Connection& c, qint64 F)
 {
@@ -85,7 +78,7 @@ inline void WriteDocumentLines(db::Connection& c, const QString& insert, int num
         const QString warehouse = l.A_Code.isEmpty() ? defaultWarehouse : l.A_Code;
         q.bind(QStringLiteral("N"), number)
             .bind(QStringLiteral("A"),
-                  emptyWarehouseAsNull ? TextOrNull(warehouse) : db::Value(warehouse))
+                  emptyWarehouseAsNull ? db::textOrNull(warehouse.trimmed()) : db::Value(warehouse))
             .bind(QStringLiteral("K"), l.K_Code)
             .bind(QStringLiteral("Kind"), l.K_Kind)
             .bind(QStringLiteral("Q1"), l.K_Qty1)
@@ -96,7 +89,7 @@ inline void WriteDocumentLines(db::Connection& c, const QString& insert, int num
             .bind(QStringLiteral("Tax"), l.K_Tax)
             .bind(QStringLiteral("Duty"), l.K_Duty)
             .bind(QStringLiteral("Pr"), l.K_Profit)
-            .bind(QStringLiteral("Desc"), TextOrNull(l.K_Desc))
+            .bind(QStringLiteral("Desc"), db::textOrNull(l.K_Desc.trimmed()))
             .exec();
     }
 }

@@ -126,8 +126,7 @@ REGISTER_PROCEDURE(
                                    : c.in(QStringLiteral("Manf_Date")).toDateTime();
         tavrik::database::PostStockMovements(db, date, all);
         auto text = [&](const char* name) {
-            const QString s = c.in(QString::fromLatin1(name)).toString().trimmed();
-            return s.isEmpty() ? Value::null(Value::Type::Text) : Value(s);
+            return tavrik::db::textOrNull(c.in(QString::fromLatin1(name)).toString().trimmed());
         };
         Query(db, QStringLiteral("INSERT INTO ManFKala (Nu_ManF, Manf_Kind, Manf_Date, ManF_Desc, "
                                  "ManF_ID, Order_Num, Order_Client, Order_FDate, Order_Note, "

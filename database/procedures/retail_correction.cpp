@@ -79,8 +79,7 @@ std::optional<IssuedRetail> ReadIssuedRetail(db::Connection& c, int rNu)
         return std::nullopt;
     auto text = [&q](const char16_t* name) {
         const Field f = q[QStringView(name)];
-        const QString s = f.isNull() ? QString() : f.toString().trimmed();
-        return s.isEmpty() ? Value::null(Value::Type::Text) : Value(s);
+        return tavrik::db::textOrNull(f.isNull() ? QString() : f.toString().trimmed());
     };
     IssuedRetail r;
     r.R_Nu = q[u"R_Nu"].toInt();
@@ -408,8 +407,7 @@ REGISTER_PROCEDURE(
         const Value date =
             h[u"R_Date"].isNull() ? Value(Clock::now()) : Value(h[u"R_Date"].toDateTime());
         auto textOf = [&h](const char16_t* name) {
-            const Field f = h[QStringView(name)];
-            return f.isNull() ? Value::null(Value::Type::Text) : Value(f.toString());
+            return tavrik::db::textOrNull(h[QStringView(name)]);
         };
         auto intOf = [&h](const char16_t* name) {
             const Field f = h[QStringView(name)];
@@ -429,8 +427,7 @@ REGISTER_PROCEDURE(
         }
 
         const auto textParam = [&c](const char* name) {
-            const QString s = c.in(name).toString().trimmed();
-            return s.isEmpty() ? Value::null(Value::Type::Text) : Value(s);
+            return tavrik::db::textOrNull(c.in(name).toString().trimmed());
         };
         Query ins(db, QStringLiteral(
                           "INSERT INTO TmpHFactor (Ch_Code, Chr_Code, Tarikh_faktor, TmpH_Time, "

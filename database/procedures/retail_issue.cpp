@@ -65,8 +65,7 @@ namespace {
 
 Value trimmedOrNull(ProcContext& c, const char* name)
 {
-    const QString s = c.in(name).toString().trimmed();
-    return s.isEmpty() ? Value::null(Value::Type::Text) : Value(s);
+    return tavrik::db::textOrNull(c.in(name).toString().trimmed());
 }
 
 int issueAnswer(tavrik::database::RetailRefusal r)

@@ -420,7 +420,7 @@ void writeRetailHeader(db::Connection& db, const RetailPostInput& in, const QStr
         .bind(QStringLiteral("Tot"), h.total)
         .bind(QStringLiteral("Paid"), r.pay.paid)
         .bind(QStringLiteral("WS"), r.voucher.with ? 1 : 0)
-        .bind(QStringLiteral("DA"), TextOrNull(r.pay.partyAcc))
+        .bind(QStringLiteral("DA"), db::textOrNull(r.pay.partyAcc.trimmed()))
         .bind(QStringLiteral("D"), h.factorDate)
         .bind(QStringLiteral("Daily"),
               n.daily > 0 ? Value(n.daily) : Value::null(Value::Type::Integer))
@@ -434,10 +434,10 @@ void writeRetailHeader(db::Connection& db, const RetailPostInput& in, const QStr
         .bind(QStringLiteral("BM"), buyer.mobile)
         .bind(QStringLiteral("BNC"), buyer.nationalCode)
         .bind(QStringLiteral("MP"), h.marketPrice)
-        .bind(QStringLiteral("MD"), TextOrNull(h.marketDesc))
-        .bind(QStringLiteral("MC"), TextOrNull(h.marketCode))
-        .bind(QStringLiteral("Msg"), TextOrNull(h.messenger))
-        .bind(QStringLiteral("Note"), TextOrNull(h.note))
+        .bind(QStringLiteral("MD"), db::textOrNull(h.marketDesc.trimmed()))
+        .bind(QStringLiteral("MC"), db::textOrNull(h.marketCode.trimmed()))
+        .bind(QStringLiteral("Msg"), db::textOrNull(h.messenger.trimmed()))
+        .bind(QStringLiteral("Note"), db::textOrNull(h.note.trimmed()))
         .bind(QStringLiteral("San"),
               r.voucher.with ? Value(r.voucher.sanadA) : Value::null(Value::Type::Integer))
         .bind(QStringLiteral("Link"), qlonglong(n.linkId))
@@ -481,15 +481,15 @@ void writeRetailPayments(db::Connection& db, int rNu, const QList<Payment>& rows
         q.bind(QStringLiteral("R"), rNu)
             .bind(QStringLiteral("K"), p.kind.toInt())
             .bind(QStringLiteral("P"), p.price)
-            .bind(QStringLiteral("Dt"), TextOrNull(p.dtAcc))
-            .bind(QStringLiteral("No"), TextOrNull(p.no))
+            .bind(QStringLiteral("Dt"), db::textOrNull(p.dtAcc.trimmed()))
+            .bind(QStringLiteral("No"), db::textOrNull(p.no.trimmed()))
             .bind(QStringLiteral("D"), p.date.isValid() ? Value(p.date) : Value(now))
             .bind(QStringLiteral("ShD"),
                   DateTimeToSolarText((p.date.isValid() ? p.date : now).date()))
-            .bind(QStringLiteral("Se"), TextOrNull(p.seAcc))
-            .bind(QStringLiteral("Desc"), TextOrNull(p.desc))
-            .bind(QStringLiteral("Tr"), TextOrNull(p.traceNo))
-            .bind(QStringLiteral("Rf"), TextOrNull(p.refNo))
+            .bind(QStringLiteral("Se"), db::textOrNull(p.seAcc.trimmed()))
+            .bind(QStringLiteral("Desc"), db::textOrNull(p.desc.trimmed()))
+            .bind(QStringLiteral("Tr"), db::textOrNull(p.traceNo.trimmed()))
+            .bind(QStringLiteral("Rf"), db::textOrNull(p.refNo.trimmed()))
             .exec();
 }
 

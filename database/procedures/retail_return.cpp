@@ -24,7 +24,6 @@
 using tavrik::Clock;
 using tavrik::Currency;
 using tavrik::Quantity;
-using tavrik::database::TextOrNull;
 using tavrik::db::Field;
 using tavrik::db::ProcContext;
 using tavrik::db::Query;
@@ -92,8 +91,8 @@ REGISTER_PROCEDURE(createtmpFromFactor,
                        Query ins(db, QStringLiteral("INSERT INTO TmpHFactor (Ch_Code, Chr_Code, "
                                                     "Tarikh_faktor, TmpH_Time, BfoSrc_RNu) VALUES "
                                                     "(:Ch, :Chr, :Now, :Now, :N) RETURNING Id"));
-                       ins.bind(QStringLiteral("Ch"), TextOrNull(ch))
-                           .bind(QStringLiteral("Chr"), TextOrNull(chr))
+                       ins.bind(QStringLiteral("Ch"), tavrik::db::textOrNull(ch.trimmed()))
+                           .bind(QStringLiteral("Chr"), tavrik::db::textOrNull(chr.trimmed()))
                            .bind(QStringLiteral("Now"), now)
                            .bind(QStringLiteral("N"), nu);
                        if (!ins.first()) {
@@ -324,7 +323,7 @@ std::optional<qint64> writeReturnHeader(tavrik::db::Connection& db, const Return
         .bind(QStringLiteral("D"), h.date)
         .bind(QStringLiteral("FD"), tavrik::DateTimeToSolarText(h.date.date()))
         .bind(QStringLiteral("Now"), now)
-        .bind(QStringLiteral("Acc"), TextOrNull(r.creditAcc))
+        .bind(QStringLiteral("Acc"), tavrik::db::textOrNull(r.creditAcc.trimmed()))
         .bind(QStringLiteral("Link"), qlonglong(linkId))
         .bind(QStringLiteral("SP"), h.sumPrice)
         .bind(QStringLiteral("UT"), h.unTakhfif)
@@ -333,13 +332,13 @@ std::optional<qint64> writeReturnHeader(tavrik::db::Connection& db, const Return
         .bind(QStringLiteral("Af"), h.afzayandeh)
         .bind(QStringLiteral("Ka"), h.kahandeh)
         .bind(QStringLiteral("Tot"), h.total)
-        .bind(QStringLiteral("G"), TextOrNull(r.guy))
-        .bind(QStringLiteral("Ch"), TextOrNull(r.cashCode))
-        .bind(QStringLiteral("Chr"), TextOrNull(r.cashierCode))
+        .bind(QStringLiteral("G"), tavrik::db::textOrNull(r.guy.trimmed()))
+        .bind(QStringLiteral("Ch"), tavrik::db::textOrNull(r.cashCode.trimmed()))
+        .bind(QStringLiteral("Chr"), tavrik::db::textOrNull(r.cashierCode.trimmed()))
         .bind(QStringLiteral("Sh"), r.shift)
-        .bind(QStringLiteral("Note"), TextOrNull(h.note))
-        .bind(QStringLiteral("RN"), TextOrNull(h.refNu))
-        .bind(QStringLiteral("RT"), TextOrNull(h.refNote))
+        .bind(QStringLiteral("Note"), tavrik::db::textOrNull(h.note.trimmed()))
+        .bind(QStringLiteral("RN"), tavrik::db::textOrNull(h.refNu.trimmed()))
+        .bind(QStringLiteral("RT"), tavrik::db::textOrNull(h.refNote.trimmed()))
         .bind(QStringLiteral("San"), v.with ? Value(v.sanadA) : Value::null(Value::Type::Integer))
         .bind(QStringLiteral("Src"), h.copied ? Value(h.source) : Value::null(Value::Type::Integer))
         .bind(QStringLiteral("Back"), a.paysOut ? 1 : 0);
@@ -357,8 +356,8 @@ void writeRefund(tavrik::db::Connection& db, const ReturnRequest& r, qint64 head
                              "PBV_Desc) VALUES (:Sh, :H, :Ch, :Chr, :P, :Acc, :D, :SD, :Desc)"))
         .bind(QStringLiteral("Sh"), r.shift)
         .bind(QStringLiteral("H"), qlonglong(headerId))
-        .bind(QStringLiteral("Ch"), TextOrNull(r.cashCode))
-        .bind(QStringLiteral("Chr"), TextOrNull(r.cashierCode))
+        .bind(QStringLiteral("Ch"), tavrik::db::textOrNull(r.cashCode.trimmed()))
+        .bind(QStringLiteral("Chr"), tavrik::db::textOrNull(r.cashierCode.trimmed()))
         .bind(QStringLiteral("P"), total)
         .bind(QStringLiteral("Acc"), cashBox)
         .bind(QStringLiteral("D"), now)
