@@ -10,6 +10,7 @@
 #include "retail/LineEdit.h"
 
 #include <QString>
+#include <QStyledItemDelegate>
 #include <functional>
 #include <span>
 
@@ -28,6 +29,31 @@ void SetUpLinesGrid(QTableWidget* grid, int stretchColumn);
 // written to `buttons`, which is as long as `captions`.
 QWidget* MakeKeyBar(QWidget* parent, std::span<const char* const> captions,
                     std::span<QPushButton*> buttons, const std::function<void(int)>& onClick);
+
+// A column of push buttons drawn by the grid itself: one caption for every row. Cell widgets
+// would be a real widget a row, each laid out and painted again whenever the list repaints,
+// so a long invoice made every scan slower. A click on the cell (press and release on it)
+// emits buttonClicked with the row; the buttons never take the focus, as before.
+class RowButtonDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    RowButtonDelegate(QTableWidget* grid, QString caption);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    // What a click on the row's button does.
+    void click(int row);
+
+Q_SIGNALS:
+    void buttonClicked(int row);
+
+private:
+    QTableWidget* m_grid;
+    QString m_caption;
+    QPersistentModelIndex m_pressed;
+};
 
 // Clears, selects or keeps the text of the scan box.
 void ApplyBoxAfter(QLineEdit* box, BoxAfter after);

@@ -240,6 +240,18 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     cxGrid1->setMinimumHeight(90);
     for (int c : {ColCode, ColPackages, ColDiscount, ColRowId})
         cxGrid1->setColumnHidden(c, true);
+    // The one more / one less buttons of every line, drawn by the grid.
+    for (int b : {0, 1}) {
+        auto* buttons =
+            new RowButtonDelegate(cxGrid1, b == 0 ? QStringLiteral("+") : QStringLiteral("-"));
+        connect(buttons, &RowButtonDelegate::buttonClicked, this, [this, b](int row) {
+            if (const QTableWidgetItem* id = cxGrid1->item(row, ColRowId))
+                lineButton(id->text().toLongLong(), b);
+        });
+        buttons->setObjectName(b == 0 ? QStringLiteral("BtnOneMore")
+                                      : QStringLiteral("BtnOneLess"));
+        cxGrid1->setItemDelegateForColumn(b == 0 ? ColMore : ColLess, buttons);
+    }
 
     auto* footer = new QHBoxLayout;
     lblFooterTotal = new QLabel(this);
@@ -576,8 +588,8 @@ void TFRetail::refreshLines(qint64 positionOn)
     const QList<InvoiceLine> lines =
         TmpFaktorID > 0 ? m_store->lines(TmpFaktorID) : QList<InvoiceLine>();
     // The rows that show the same lines in the same places stay: a scan adds one row or
-    // changes one, and rebuilding every row with its two buttons each time cost more than
-    // the rest of the scan. Only texts that changed are set, so only their cells repaint.
+    // changes one, and rebuilding every row each time cost more than the rest of the scan.
+    // Only texts that changed are set, so only their cells repaint.
     const int count = int(lines.size());
     int kept = 0;
     while (kept < count && kept < cxGrid1->rowCount() && cxGrid1->item(kept, ColRowId) &&
@@ -616,18 +628,6 @@ void TFRetail::refreshLines(qint64 positionOn)
         money(ColTax, l.K_Tax);
         money(ColDuty, l.K_Duty);
         cell(ColRowId, QString::number(l.RowID));
-        if (r >= kept) {
-            for (int b : {0, 1}) {
-                auto* btn = new QPushButton(b == 0 ? QStringLiteral("+") : QStringLiteral("-"));
-                btn->setObjectName(b == 0 ? QStringLiteral("BtnOneMore")
-                                          : QStringLiteral("BtnOneLess"));
-                btn->setFocusPolicy(Qt::NoFocus);
-                const qint64 rowId = l.RowID;
-                connect(btn, &QPushButton::clicked, this,
-                        [this, rowId, b] { lineButton(rowId, b); });
-                cxGrid1->setCellWidget(r, b == 0 ? ColMore : ColLess, btn);
-            }
-        }
         if (l.RowID == positionOn)
             current = r;
     }

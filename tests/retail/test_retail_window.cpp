@@ -171,11 +171,15 @@ TEST_P(RetailWindowDb, ScanBoxRefusalsAndTheOneLessButton)
     EXPECT_TRUE(answers.texts().last().startsWith(IssueTexts::InsertDbError))
         << answers.texts().last().toStdString();
     auto* grid = w->findChild<QTableWidget*>(QStringLiteral("cxGrid1"));
-    auto* less = qobject_cast<QPushButton*>(grid->cellWidget(0, 5));
-    ASSERT_TRUE(less);
-    less->click();
+    // The one more / one less buttons are drawn in their cells: a mouse click on the cell.
+    auto clickButton = [grid](int column) {
+        const QRect cell = grid->visualRect(grid->model()->index(0, column));
+        ASSERT_TRUE(cell.isValid());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    clickButton(5);
     EXPECT_EQ(answers.texts().last(), LineTexts::OneLessRefused);
-    qobject_cast<QPushButton*>(grid->cellWidget(0, 4))->click(); // one more: 2
+    clickButton(4); // one more: 2
     EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("2"));
     type(*w, QStringLiteral("6260000000026"));
     type(*w, QStringLiteral("+3"));
