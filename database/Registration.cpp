@@ -106,7 +106,7 @@
 
 #define TAVRIK_DATABASE_SQLITE_FUNCTIONS(X) X(dates) X(goods) X(persons) X(cards_credit)
 
-#define TAVRIK_DATABASE_DEMO_STEPS(X) X(2000) X(2500) X(5000) X(6000)
+#define TAVRIK_DATABASE_DEMO_STEPS(X) X(1900) X(2000) X(2500) X(5000) X(6000)
 
 #define TAVRIK_DECLARE_STEP(area, number) void TAVRIK_SCHEMA_STEP_FN(area, number)();
 #define TAVRIK_DECLARE_PROCEDURE(name) void TAVRIK_PROCEDURE_FN(name)();

@@ -1,13 +1,15 @@
 // Demo data the start-up needs: the option rows of the company and its fiscal year, the
-// account levels and default accounts, a warehouse and the walk-in customer. The master rows
-// are written through the year connection, which holds the step's transaction.
+// account levels and default accounts, a warehouse and the walk-in customer. The company's
+// master rows are a step of their own (one file per transaction); they are written so that a
+// run again after a stop writes the same, and come first: a stop after them leaves only the
+// year file half made, which the next run rebuilds.
 #include "database/Demo.h"
 #include "platform/db/Query.h"
 
 using tavrik::database::DemoContext;
 using tavrik::db::Query;
 
-REGISTER_DEMO_STEP(2000, "start-up options", [](DemoContext& c) {
+REGISTER_DEMO_STEP(1900, "start-up options of the company", [](DemoContext& c) {
     Query(c.year,
           QStringLiteral("UPDATE Co_Options SET AutoBackUp = 1, AutoBackDay = 7, "
                          "DB_Ver = '4.0.4.6', KindOfSearchKala = 'N', P_PrinterOutPut = 's' "
@@ -21,7 +23,9 @@ REGISTER_DEMO_STEP(2000, "start-up options", [](DemoContext& c) {
                                  "DO NOTHING"))
         .bind(QStringLiteral("Co"), c.coId)
         .exec();
+});
 
+REGISTER_DEMO_STEP(2000, "start-up options", [](DemoContext& c) {
     const QStringList rows = {
         QStringLiteral(
             "INSERT INTO Options (rowID, FirstSanadNum, PriceList_Def, BuyerKind_DefShow) "

@@ -215,15 +215,17 @@ void Connection::openSQLite()
                                  ConnectionSettings::schemaName(a).toUtf8() + ".sqlite_master";
         pragma(check.constData());
     }
-    // Rollback journal with full syncs on every file: a commit across attached files is atomic
-    // only then. (Write-ahead logging is faster, but a company-year creation still writes the
-    // new file and the master in one transaction; the commit check below guards the rest.)
+    // Write-ahead logging with full syncs on every file: a commit is one append to the log and
+    // one sync, readers never wait for a writer nor a writer for readers, and a commit stays
+    // durable. A commit across attached files is then atomic only file by file, so one
+    // transaction writes one file (checked at commit). A file another process keeps in the
+    // rollback journal while it is open stays so (the mode changes only without readers).
     if (!m_settings.readOnly) {
         QStringList schemas{QStringLiteral("main")};
         for (const QString& a : m_settings.attach)
             schemas << ConnectionSettings::schemaName(a);
         for (const QString& schema : schemas) {
-            const QByteArray mode = "PRAGMA " + schema.toUtf8() + ".journal_mode=DELETE";
+            const QByteArray mode = "PRAGMA " + schema.toUtf8() + ".journal_mode=WAL";
             const QByteArray sync = "PRAGMA " + schema.toUtf8() + ".synchronous=FULL";
             pragma(mode.constData());
             pragma(sync.constData());

@@ -127,6 +127,7 @@ const char* const kProcedures[] = {
 };
 
 const std::pair<int, const char*> kDemoSteps[] = {
+    {1900, "start-up options of the company"},
     {2000, "start-up options"},
     {2500, "counter: accounts, station, cashier and shift"},
     {2900, "reports: the shipped templates"},

@@ -167,6 +167,13 @@ TEST_P(BusyWaits, OpeningAFileAnotherProcessLocksWholeIsWatchedAndCanBeGivenUp)
     if (!station->isSQLite())
         GTEST_SKIP() << "PostgreSQL opens without waiting for locks";
     holder->rollback();
+    station->close();
+    year().close();
+    // In write-ahead logging readers pass a writer: only the exclusive locking mode keeps the
+    // file from everyone else, as a backup or a rebuild does.
+    ASSERT_EQ(sqlite3_exec(holder->sqliteHandle(), "PRAGMA main.locking_mode=EXCLUSIVE", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(holder->sqliteHandle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
               SQLITE_OK);
     ScriptedObserver watch;
@@ -184,7 +191,12 @@ TEST_P(BusyWaits, OpeningAFileAnotherProcessLocksWholeIsWatchedAndCanBeGivenUp)
     EXPECT_EQ(watch.reasons, std::vector<BusyWaitReason>{BusyWaitReason::Opening});
     EXPECT_EQ(watch.ends, 1);
     sqlite3_exec(holder->sqliteHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    // The normal mode gives the lock back at the next read.
+    sqlite3_exec(holder->sqliteHandle(),
+                 "PRAGMA main.locking_mode=NORMAL; SELECT COUNT(*) FROM main.sqlite_master",
+                 nullptr, nullptr, nullptr);
     EXPECT_NO_THROW(station->open());
+    year().open();
 }
 
 } // namespace

@@ -191,6 +191,35 @@ TEST_P(TransactionGuard, TakesTheWriteLockOfTheOneFileItWrites)
     EXPECT_EQ(year().transactionDepth(), 0);
 }
 
+// SQLite keeps every file in write-ahead logging, where a commit is atomic only file by file:
+// a transaction that wrote two files is refused whole.
+TEST_P(TransactionGuard, WritesToTwoFilesAreRefusedWhole)
+{
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "one database on PostgreSQL";
+    for (const char* schema : {"main", "qv_mdb", "branch"})
+        EXPECT_EQ(Query::scalar(year(),
+                                QStringLiteral("PRAGMA %1.journal_mode").arg(QLatin1String(schema)))
+                      .toString(),
+                  QStringLiteral("wal"))
+            << schema;
+    try {
+        Transaction t(year());
+        insertRow(1);
+        Query(year(), QStringLiteral("UPDATE qv_mdb.Company SET Co_Tel1 = '021-3'")).exec();
+        t.commit();
+        FAIL() << "a commit over two files was reported as done";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(u"main, qv_mdb")) << e.what();
+    }
+    EXPECT_EQ(year().transactionDepth(), 0);
+    EXPECT_EQ(rows(), QList<int>{});
+    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM qv_mdb.Company WHERE "
+                                                   "Co_Tel1 = '021-3'"))
+                  .toInt(),
+              0);
+}
+
 TAVRIK_INSTANTIATE_DB_TEST(TransactionGuard);
 
 } // namespace
