@@ -126,10 +126,9 @@ set(TAVRIK_REGISTERING_LIBRARIES
     "tavrik_app_report_demo|app/report/ReportDemo.h|tavrik::app::registerReportDemo")
 
 # A test's composition: tavrik::test::registerLinkedLibraries(), which the test main calls,
-# makes the register call of each library the test links, as the program's composition root
-# does for the program.
-function(_tavrik_add_test_registrations target)
-    _tavrik_link_closure(${target} FALSE all)
+# makes the register call of each library the test links (`closure`: what its LINK list reaches),
+# as the program's composition root does for the program.
+function(_tavrik_add_test_registrations target closure)
     set(includes "")
     set(calls "")
     foreach(entry IN LISTS TAVRIK_REGISTERING_LIBRARIES)
@@ -137,7 +136,7 @@ function(_tavrik_add_test_registrations target)
         list(GET parts 0 lib)
         list(GET parts 1 header)
         list(GET parts 2 fn)
-        if(lib IN_LIST all)
+        if(lib IN_LIST closure)
             string(APPEND includes "#include \"${header}\"\n")
             string(APPEND calls "    ${fn}();\n")
         endif()
@@ -149,13 +148,28 @@ function(_tavrik_add_test_registrations target)
     target_sources(${target} PRIVATE ${out})
 endfunction()
 
-# tavrik_add_test(<name> SOURCES ... LINK ...): one test binary, one ctest entry.
+# tavrik_add_test(<name> [UI] SOURCES ... LINK ...): one test binary, one ctest entry. The test
+# links only its LINK list, the fixtures of tests/support and a test main: an offscreen
+# QApplication when the list reaches Qt Widgets (or UI is given), a QGuiApplication when it
+# reaches Qt Gui, else a QCoreApplication.
 function(tavrik_add_test name)
-    cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LINK" ${ARGN})
+    cmake_parse_arguments(A "UI" "TIMEOUT" "SOURCES;LINK" ${ARGN})
     add_executable(${name} ${A_SOURCES})
-    target_link_libraries(${name} PRIVATE ${A_LINK} tavrik_test_support tavrik_test_main tavrik_warnings
-        GTest::gtest GTest::gmock)
-    _tavrik_add_test_registrations(${name})
+    set(closure "")
+    foreach(l IN LISTS A_LINK)
+        _tavrik_link_closure(${l} FALSE c)
+        list(APPEND closure ${c})
+    endforeach()
+    if(A_UI OR Qt6::Widgets IN_LIST closure)
+        set(test_main tavrik_test_main_ui)
+    elseif(Qt6::Gui IN_LIST closure)
+        set(test_main tavrik_test_main_gui)
+    else()
+        set(test_main tavrik_test_main_core)
+    endif()
+    target_link_libraries(${name} PRIVATE ${A_LINK} tavrik_test_support ${test_main}
+        tavrik_warnings GTest::gtest GTest::gmock)
+    _tavrik_add_test_registrations(${name} "${closure}")
     # Test binaries have few files each: no precompiled header.
     add_test(NAME ${name} COMMAND ${name})
     if(NOT A_TIMEOUT)

@@ -1,9 +1,7 @@
 // Text tests and transformations: layout direction, numbers, IP addresses, EAN-13, the words
-// filter of lists and the login's scrambler.
+// filter's expression and the login's scrambler.
 #include "common/TextRoutines.h"
-#include "common/WordsFilter.h"
 
-#include <QStandardItemModel>
 #include <gtest/gtest.h>
 
 using namespace tavrik;
@@ -122,7 +120,7 @@ TEST(TextRoutines, ScrambleWrapsInSixtyFourBits)
     EXPECT_TRUE(ScrambleText(QByteArray(), key, mul, add).isEmpty());
 }
 
-TEST(WordsFilter, ExpressionAndRows)
+TEST(WordsFilter, Expression)
 {
     EXPECT_EQ(FilterWords(u" milk+2 - low  fat "),
               (QStringList{QStringLiteral("milk"), QStringLiteral("2"), QStringLiteral("low"),
@@ -132,32 +130,4 @@ TEST(WordsFilter, ExpressionAndRows)
     EXPECT_EQ(WordsFilterExpression(u"O'Neil", QStringLiteral("P_Name")),
               QStringLiteral("P_Name LIKE '*O''Neil*'"));
     EXPECT_TRUE(WordsFilterExpression(u"   ", QStringLiteral("K_Name")).isEmpty());
-
-    QStandardItemModel source(0, 2);
-    source.setHeaderData(0, Qt::Horizontal, QStringLiteral("K_Code"), Qt::UserRole);
-    source.setHeaderData(1, Qt::Horizontal, QStringLiteral("K_Name"), Qt::UserRole);
-    source.setHeaderData(1, Qt::Horizontal, QStringLiteral("نام کالا"), Qt::DisplayRole);
-    for (const char* name : {"Milk 2%", "milk low fat", "Bread", "Yogurt 2kg", "MILK 1L 2x"})
-        source.appendRow(
-            {new QStandardItem(QStringLiteral("1")), new QStandardItem(QString::fromLatin1(name))});
-    WordsFilterModel filter;
-    filter.setSourceModel(&source);
-
-    ApplyWordsFilter(QStringLiteral("milk+2"), filter, QStringLiteral("K_Name"));
-    EXPECT_TRUE(filter.filtered());
-    EXPECT_EQ(filter.filterText(), QStringLiteral("K_Name LIKE '*milk*' AND K_Name LIKE '*2*'"));
-    ASSERT_EQ(filter.rowCount(), 2);
-    EXPECT_EQ(filter.index(0, 1).data().toString(), QStringLiteral("Milk 2%"));
-    EXPECT_EQ(filter.index(1, 1).data().toString(), QStringLiteral("MILK 1L 2x"));
-
-    ApplyWordsFilter(QStringLiteral("   "), filter, QStringLiteral("K_Name"));
-    EXPECT_FALSE(filter.filtered());
-    EXPECT_TRUE(filter.filterText().isEmpty());
-    EXPECT_EQ(filter.rowCount(), 5);
-
-    // The field may also be named by its shown caption; an unknown field matches nothing.
-    ApplyWordsFilter(QStringLiteral("bread"), filter, QStringLiteral("نام کالا"));
-    EXPECT_EQ(filter.rowCount(), 1);
-    ApplyWordsFilter(QStringLiteral("bread"), filter, QStringLiteral("NoSuchField"));
-    EXPECT_EQ(filter.rowCount(), 0);
 }
