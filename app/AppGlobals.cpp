@@ -8,11 +8,6 @@ namespace {
 bool g_terminate = false;
 } // namespace
 
-bool IsEdition(const char* edition)
-{
-    return AppName.toUpper() == QLatin1String(edition);
-}
-
 void RequestTerminate()
 {
     g_terminate = true;

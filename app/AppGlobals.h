@@ -3,6 +3,8 @@
 // Process-wide values of the start-up and the data modules. Each is set once by the module
 // named beside it and read by the windows of every subsystem afterwards.
 
+#include "platform/station/StationValues.h"
+
 #include <QDateTime>
 #include <QFlags>
 #include <QSize>
@@ -17,44 +19,13 @@ inline const QString AppVersion = QStringLiteral("4.0.4.6");
 constexpr int AppPatchNumber = 1; // QV_MDB
 constexpr int CompanyYearPatchNumber = 315;
 
-// ---- Installation settings (section [Installation] of the settings file) ----
-
-enum class InstallRole
-{
-    SingleUser,
-    NetworkServer,
-    NetworkClient
-};
-
-struct TInstallation
-{
-    InstallRole Role = InstallRole::SingleUser;
-    bool IsBranch = false;        // a branch of a central office
-    bool IsCentre = false;        // the central office itself
-    bool TaxSystemActive = false; // tax reporting active
-    int BusinessKind = 8;
-    // The database login used when the settings file names none.
-    QString DefaultUserName;
-    QString DefaultPassword;
-    // Fallback password when neither the settings file nor the installation gives one. On
-    // PostgreSQL it applies only when the settings file sets it, so that without a password
-    // libpq's own means (peer, PGPASSWORD, ~/.pgpass for SCRAM) authenticate.
-    QString BuiltInPassword = QStringLiteral("Tob4829Kelis");
-    bool BuiltInPasswordSet = false;
-    // Password of automatic backups; kept so that existing backups stay readable.
-    QString BackupPassword = QStringLiteral("Pul7Sorit4");
-};
-inline TInstallation Installation;
-
 // ---- Start-up settings (TFDM0.DoInitial, TFDM0.SetAppKitt) ----
 
 inline int FormClassWidth = 0;
 inline int FormClassHeight = 0;
-inline QString AppName; // the executable's file name without extension
 // The application's title (the task bar's name of the program). Kept apart from Qt's display
 // name, which the platform would append to every window's own title.
 inline QString ApplicationTitle;
-inline QString AppFolder; // the working folder at start, no trailing separator
 inline QString AutoBackFolder;
 inline QString TmpFolder;
 inline QString TifFolder;
@@ -62,9 +33,6 @@ inline QString RepositoryFolder;
 inline QString TransferFolder;
 inline QDateTime LastManBakupDate;
 inline QString KPropCaption1, KPropCaption2, KPropCaption3, KPropCaption4, KPropCaption5;
-
-// The edition, from the upper-cased application name.
-bool IsEdition(const char* edition);
 
 // ---- Set by TFDM0 ----
 
@@ -111,8 +79,7 @@ inline QString ActiveShiftEndTime; // "hh:mm:ss"
 inline QString ActiveCashierCode;
 inline QString ActiveCashCode;
 inline QString PosPriceField;
-// Card-terminal settings, section [IRKish].
-inline QString SerialNu, AcceptorID, TerminalID;
+// Card-terminal settings, section [IRKish]: SerialNu, AcceptorID, TerminalID (StationValues.h).
 
 // ---- Set by TFDM_Branch ----
 

@@ -1,13 +1,13 @@
 #include "app/SaleRules.h"
 
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "app/Options.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/station/ErrorLog.h"
 
 namespace tavrik::app {
 

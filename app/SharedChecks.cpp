@@ -1,11 +1,11 @@
 #include "app/SharedChecks.h"
 
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "common/Dialogs.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/station/ErrorLog.h"
 
 #include <QHash>
 

@@ -1,7 +1,6 @@
 #include "app/ShiftClose.h"
 
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "app/LoginValues.h"
 #include "app/UDM1.h"
 #include "app/report/ReportSupport.h"
@@ -9,6 +8,7 @@
 #include "common/SolarCalendar.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/station/ErrorLog.h"
 
 namespace tavrik::app {
 

@@ -1,13 +1,13 @@
 #include "app/TmpDb.h"
 
 #include "app/DbHelpers.h"
-#include "app/ErrorLog.h"
 #include "database/procedures/stop_points.h"
 #include "database/schema/RetailTables.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqliteFiles.h"
 #include "platform/db/Transaction.h"
+#include "platform/station/ErrorLog.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,5 @@
 #include "app/UDM0.h"
 
-#include "app/ErrorLog.h"
-#include "app/SettingsFile.h"
 #include "common/Dialogs.h"
 #include "common/Error.h"
 #include "common/FormatSettings.h"
@@ -9,6 +7,8 @@
 #include "common/SystemRoutines.h"
 #include "database/Installer.h"
 #include "platform/db/Query.h"
+#include "platform/station/ErrorLog.h"
+#include "platform/station/SettingsFile.h"
 #include "platform/win/RegistryStore.h"
 
 #include <QCoreApplication>

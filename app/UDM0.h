@@ -6,9 +6,9 @@
 // its public fields.
 
 #include "app/AppGlobals.h"
-#include "app/IniFile.h"
 #include "database/Schema.h"
 #include "platform/db/Connection.h"
+#include "platform/station/IniFile.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -3,9 +3,7 @@
 
 #include "app/AutoBackup.h"
 #include "app/DbHelpers.h"
-#include "app/ErrorLog.h"
 #include "app/Options.h"
-#include "app/SettingsFile.h"
 #include "app/UDM0.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
@@ -15,6 +13,8 @@
 #include "platform/db/Catalog.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/station/ErrorLog.h"
+#include "platform/station/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,11 +5,11 @@
 // lost connections and database errors, the error and activity logs and the report entry
 // points.
 
-#include "app/CardReader.h"
 #include "app/DataSet.h"
 #include "app/KalaQueries.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/station/CardReader.h"
 
 #include <QObject>
 #include <QString>
@@ -144,7 +144,7 @@ public:
     static bool IsProcessRunning(const QString& name);
     void SaveLastAutoBackupDate();
 
-    // Logs (the error-log writers are the plain routines of app/ErrorLog.h).
+    // Logs (the error-log writers are the plain routines of platform/station/ErrorLog.h).
     void SabteUserActivity(int UserID, int Ac_Kind, const QString& Ac_Desc, const QString& Ref_Nu);
     void SabtePrHistory(const QString& K_Code, const QString& UserId, Currency oldPrKh,
                         Currency oldPrFo, Currency oldPrRe, Currency oldPrF2, Currency oldPrF3,

@@ -1,7 +1,6 @@
 #include "app/UDM2.h"
 
 #include "app/DbHelpers.h"
-#include "app/ErrorLog.h"
 #include "app/Options.h"
 #include "app/UDM0.h"
 #include "app/UDM1.h"
@@ -10,6 +9,7 @@
 #include "common/SolarCalendar.h"
 #include "common/TextRoutines.h"
 #include "platform/db/Query.h"
+#include "platform/station/ErrorLog.h"
 
 #include <QDir>
 #include <QFileInfo>

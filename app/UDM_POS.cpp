@@ -2,16 +2,16 @@
 
 #include "app/AppGlobals.h"
 #include "app/DbHelpers.h"
-#include "app/ErrorLog.h"
 #include "app/KalaQueries.h"
 #include "app/Options.h"
-#include "app/SettingsFile.h"
 #include "app/TmpDb.h"
 #include "app/UDM1.h"
 #include "app/UDM2.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "platform/db/Query.h"
+#include "platform/station/ErrorLog.h"
+#include "platform/station/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>

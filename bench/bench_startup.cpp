@@ -1,8 +1,8 @@
 // Process start to the shown main window on the demo SQLite database, offscreen: the program
 // runs with a flag that ends it once its window is shown. The figure is the median.
-#include "app/IniFile.h"
 #include "database/Demo.h"
 #include "database/Installer.h"
+#include "platform/station/IniFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

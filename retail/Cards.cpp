@@ -1,7 +1,6 @@
 #include "retail/Cards.h"
 
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "app/Login.h"
 #include "app/UDM1.h"
 #include "app/UDM_POS.h"
@@ -12,6 +11,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/Payment.h"
 #include "retail/PaymentStore.h"
 

@@ -7,9 +7,9 @@
 // constant time, never logged or shown, and a card stops being tried after
 // kMaxCardPasswordErrors wrong passwords in a row.
 
-#include "app/CardReader.h"
 #include "common/Money.h"
 #include "platform/db/Connection.h"
+#include "platform/station/CardReader.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,6 @@
 #include "retail/InvoiceCustomer.h"
 
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "app/LoginValues.h"
 #include "app/Options.h"
 #include "app/SaleRules.h"
@@ -10,6 +9,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/station/ErrorLog.h"
 
 namespace tavrik::retail {
 

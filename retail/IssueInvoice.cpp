@@ -1,6 +1,5 @@
 #include "retail/IssueInvoice.h"
 
-#include "app/ErrorLog.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
@@ -10,6 +9,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/InvoiceCustomer.h"
 #include "retail/LocalCopy.h"
 

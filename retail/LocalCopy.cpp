@@ -1,6 +1,5 @@
 #include "retail/LocalCopy.h"
 
-#include "app/ErrorLog.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "database/procedures/stop_points.h"
@@ -8,6 +7,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/IssueInvoice.h"
 #include "retail/WorkingInvoice.h"
 

@@ -1,13 +1,13 @@
 #include "retail/ReceiptPrint.h"
 
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "app/LoginValues.h"
 #include "app/report/ReportSupport.h"
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/RunControl.h"
+#include "platform/station/ErrorLog.h"
 
 #include <QLocale>
 

@@ -2,7 +2,6 @@
 
 #include "app/Access.h"
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "app/UDM1.h"
 #include "app/UDM_POS.h"
 #include "common/Dialogs.h"
@@ -12,6 +11,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/IssueInvoice.h"
 #include "retail/WorkingInvoice.h"
 

@@ -1,11 +1,11 @@
 #include "retail/SaleChecks.h"
 
-#include "app/ErrorLog.h"
 #include "app/SharedChecks.h"
 #include "common/Dialogs.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/station/ErrorLog.h"
 
 #include <QSet>
 

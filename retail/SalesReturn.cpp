@@ -1,6 +1,5 @@
 #include "retail/SalesReturn.h"
 
-#include "app/ErrorLog.h"
 #include "app/report/ReportSupport.h"
 #include "common/Dialogs.h"
 #include "common/NumberText.h"
@@ -12,6 +11,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/RunControl.h"
+#include "platform/station/ErrorLog.h"
 
 #include <limits>
 

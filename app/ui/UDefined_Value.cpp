@@ -1,12 +1,12 @@
 #include "app/ui/UDefined_Value.h"
 
-#include "app/ErrorLog.h"
 #include "app/UDM1.h"
 #include "app/UDM2.h"
 #include "app/ui/UShareForm.h"
 #include "common/Dialogs.h"
 #include "common/ui/WidgetFactory.h"
 #include "platform/db/DbError.h"
+#include "platform/station/ErrorLog.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
 

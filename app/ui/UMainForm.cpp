@@ -5,7 +5,6 @@
 
 #include "app/Access.h"
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "app/LoginValues.h"
 #include "app/Options.h"
 #include "app/SharedChecks.h"
@@ -23,6 +22,7 @@
 #include "common/SystemRoutines.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/station/ErrorLog.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,12 +5,12 @@
 
 #include "app/AppGlobals.h"
 #include "app/ConnectionTest.h"
-#include "app/SettingsFile.h"
 #include "app/UDM0.h"
 #include "common/Dialogs.h"
 #include "common/SystemRoutines.h"
 #include "common/TextRoutines.h"
 #include "common/ui/WidgetFactory.h"
+#include "platform/station/SettingsFile.h"
 
 #include <QComboBox>
 #include <QDesktopServices>

@@ -1,7 +1,6 @@
 #include "app/ui/UStartup.h"
 
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "app/UDM0.h"
 #include "app/UDM1.h"
 #include "app/UDM2.h"
@@ -14,6 +13,7 @@
 #include "common/SystemRoutines.h"
 #include "common/ui/PersianDialogs.h"
 #include "common/ui/QtDialogs.h"
+#include "platform/station/ErrorLog.h"
 #include "platform/ui/widgets/SharedKeys.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "devices/card/SectorKeys.h"
 
-#include "app/ErrorLog.h"
-#include "app/IniFile.h"
-#include "app/SettingsFile.h"
+#include "platform/station/ErrorLog.h"
+#include "platform/station/IniFile.h"
+#include "platform/station/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "devices/card/UMifareCard.h"
 
-#include "app/ErrorLog.h"
 #include "common/Dialogs.h"
+#include "platform/station/ErrorLog.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -8,10 +8,10 @@
 // that is refused changes nothing. The waits between reader calls block the calling thread, so
 // a window runs card operations through TCardRunner, off the GUI thread.
 
-#include "app/CardReader.h"
 #include "devices/card/MifareLayout.h"
 #include "devices/card/MifareReaderLibrary.h"
 #include "devices/card/SectorKeys.h"
+#include "platform/station/CardReader.h"
 
 #include <QByteArray>
 #include <QString>

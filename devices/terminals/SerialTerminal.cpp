@@ -1,8 +1,8 @@
 #include "devices/terminals/SerialTerminal.h"
 
-#include "app/IniFile.h"
 #include "common/Dialogs.h"
 #include "devices/terminals/TaggedFields.h"
+#include "platform/station/IniFile.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>

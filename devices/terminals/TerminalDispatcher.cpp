@@ -1,11 +1,11 @@
 #include "devices/terminals/TerminalDispatcher.h"
 
-#include "app/AppGlobals.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "devices/terminals/JsonTerminal.h"
 #include "devices/terminals/TaggedFields.h"
 #include "platform/db/Query.h"
+#include "platform/station/StationValues.h"
 
 namespace tavrik::devices {
 

@@ -1,8 +1,8 @@
 #include "retail/ui/CustomerStrip.h"
 
-#include "app/ErrorLog.h"
 #include "database/procedures/retail_issue.h"
 #include "platform/db/DbError.h"
+#include "platform/station/ErrorLog.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

@@ -2,7 +2,6 @@
 
 #include "app/Access.h"
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "app/Options.h"
 #include "app/SharedChecks.h"
 #include "app/ui/UMainForm.h"
@@ -11,6 +10,7 @@
 #include "common/SolarCalendar.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/ui/GoodsSearchHook.h"
 #include "retail/ui/LinesPanel.h"
 

@@ -1,12 +1,12 @@
 #include "retail/ui/ScanBoxController.h"
 
 #include "app/Access.h"
-#include "app/ErrorLog.h"
 #include "app/Options.h"
 #include "app/UDM2.h"
 #include "common/ConversionError.h"
 #include "common/Dialogs.h"
 #include "platform/db/DbError.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/IssueInvoice.h"
 #include "retail/ui/GoodsSearchHook.h"
 #include "retail/ui/LinesPanel.h"

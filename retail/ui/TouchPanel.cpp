@@ -1,10 +1,10 @@
 #include "retail/ui/TouchPanel.h"
 
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "goods/KalaLookupQueries.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/station/ErrorLog.h"
 #include "platform/ui/PagedTableModel.h"
 #include "retail/ui/KeyboardPanel.h"
 #include "retail/ui/NumberPanel.h"

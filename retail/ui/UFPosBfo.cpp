@@ -2,7 +2,6 @@
 
 #include "app/Access.h"
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "app/LoginValues.h"
 #include "app/UDM1.h"
 #include "app/report/ReportSupport.h"
@@ -17,6 +16,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/ui/CustomerStrip.h"
 #include "retail/ui/PosBfoLines.h"
 #include "retail/ui/USearchFactor.h"

@@ -2,7 +2,6 @@
 
 #include "app/Access.h"
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "app/Options.h"
 #include "app/ui/UMainForm.h"
 #include "common/Clock.h"
@@ -12,6 +11,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/InvoiceTotals.h"
 #include "retail/ShortGoodsProduction.h"
 

@@ -10,8 +10,8 @@
 // The sale window's issue steps call RunPaymentWindow (modal) or OpenPaymentWindow (the same,
 // answered through a callback) with the working invoice.
 
-#include "app/CardReader.h"
 #include "app/UDM_POS.h"
+#include "platform/station/CardReader.h"
 #include "retail/Cards.h"
 #include "retail/InvoiceCustomer.h"
 #include "retail/Payment.h"

@@ -1,6 +1,5 @@
 #include "retail/ui/UR_VajhModati.h"
 
-#include "app/ErrorLog.h"
 #include "app/ui/UDefined_Value.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
@@ -10,6 +9,7 @@
 #include "common/ui/WidgetFactory.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/Payment.h"
 
 #include <QComboBox>

@@ -2,7 +2,6 @@
 
 #include "app/Access.h"
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "app/LoginValues.h"
 #include "app/Options.h"
 #include "app/UDM1.h"
@@ -17,6 +16,7 @@
 #include "documents/ui/ULessMojodi.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/ReceiptPrint.h"
 #include "retail/ui/CustomerDisplay.h"
 #include "retail/ui/CustomerStrip.h"

@@ -3,7 +3,6 @@
 // retail/InvoiceCustomer.h and retail/SaleChecks.h.
 #include "app/Access.h"
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "app/Login.h"
 #include "app/LoginValues.h"
 #include "app/UDM1.h"
@@ -13,6 +12,7 @@
 #include "common/SystemRoutines.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/ui/CustomerStrip.h"
 #include "retail/ui/ScanBoxController.h"
 #include "retail/ui/UDraftGuys_NE.h"

@@ -1,10 +1,10 @@
 #include "retail/ui/USearchFactor.h"
 
-#include "app/ErrorLog.h"
 #include "app/ui/UMainForm.h"
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
 #include "platform/db/DbError.h"
+#include "platform/station/ErrorLog.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

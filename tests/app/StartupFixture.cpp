@@ -2,7 +2,6 @@
 
 #include "app/AppGlobals.h"
 #include "app/DbHelpers.h"
-#include "app/ErrorLog.h"
 #include "app/Options.h"
 #include "app/UDM0.h"
 #include "app/UDM1.h"
@@ -10,6 +9,7 @@
 #include "app/UDM_POS.h"
 #include "common/Clock.h"
 #include "platform/db/Query.h"
+#include "platform/station/ErrorLog.h"
 #include "platform/win/KeyboardLayout.h"
 #include "platform/win/RegistryStore.h"
 #include "platform/win/SingleInstance.h"

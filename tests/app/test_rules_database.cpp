@@ -3,13 +3,13 @@
 // rates, the retail rule, visitor commissions, the accounting-heading and tracking checks and
 // the recomputation of a working invoice.
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "app/SaleRules.h"
 #include "app/SharedChecks.h"
 #include "app/VisitorCommission.h"
 #include "common/Clock.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/station/ErrorLog.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestDatabase.h"
 

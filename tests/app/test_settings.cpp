@@ -1,11 +1,11 @@
 // The settings file, the error log and the start-up's size classes and report folder.
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
-#include "app/IniFile.h"
-#include "app/SettingsFile.h"
 #include "app/UDM0.h"
 #include "app/UDM1.h"
 #include "common/FileRoutines.h"
+#include "platform/station/ErrorLog.h"
+#include "platform/station/IniFile.h"
+#include "platform/station/SettingsFile.h"
 #include "platform/win/SystemFolders.h"
 
 #include <QCoreApplication>

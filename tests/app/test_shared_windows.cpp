@@ -1,7 +1,6 @@
 // The shared short-input dialog and the lookup, label-sheet, basket and phone-book windows,
 // offscreen with the scripted answerer, on both engines.
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "app/Options.h"
 #include "app/report/ReportStore.h"
 #include "app/ui/LabelReport.h"
@@ -16,6 +15,7 @@
 #include "platform/report/Render.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/TemplateIO.h"
+#include "platform/station/ErrorLog.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
 #include "tests/support/ScriptedAnswerer.h"

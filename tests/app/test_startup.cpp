@@ -2,9 +2,7 @@
 // one instance only, and the refused screen size. Also the splash caption, the branch module
 // and the server-connection settings window.
 #include "app/AppGlobals.h"
-#include "app/IniFile.h"
 #include "app/Options.h"
-#include "app/SettingsFile.h"
 #include "app/UDM0.h"
 #include "app/UDM1.h"
 #include "app/UDM2.h"
@@ -16,6 +14,8 @@
 #include "database/Demo.h"
 #include "exchange/UDM_Branch.h"
 #include "platform/db/Query.h"
+#include "platform/station/IniFile.h"
+#include "platform/station/SettingsFile.h"
 #include "platform/win/SingleInstance.h"
 #include "tests/app/StartupFixture.h"
 

@@ -1,12 +1,12 @@
 // The local scratch database: its upgrades, the triggers that keep the header sums, the local
 // procedure, the daily clean-up, and the point-of-sale module's choice when it cannot be used.
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "app/TmpDb.h"
 #include "app/UDM0.h"
 #include "app/UDM_POS.h"
 #include "common/Clock.h"
 #include "platform/db/Query.h"
+#include "platform/station/ErrorLog.h"
 #include "tests/app/StartupFixture.h"
 
 #include <QDir>

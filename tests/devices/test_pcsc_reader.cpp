@@ -7,7 +7,7 @@
 #include "devices/card/UMifareCard.h"
 #include "tests/support/ScriptedAnswerer.h"
 
-#include "app/ErrorLog.h"
+#include "platform/station/ErrorLog.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "devices/terminals/TaggedFields.h"
 #include "tests/support/ScriptedAnswerer.h"
 
-#include "app/IniFile.h"
+#include "platform/station/IniFile.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>

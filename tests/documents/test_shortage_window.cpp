@@ -2,10 +2,10 @@
 // closing with OK, a failed list shown and left empty, and the sale window's refusal for short
 // stock opening the list of the server's copy of its invoice.
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "app/LoginValues.h"
 #include "app/Options.h"
 #include "documents/ui/ULessMojodi.h"
+#include "platform/station/ErrorLog.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
 #include "retail/ui/UFPosBfo.h"

@@ -10,8 +10,8 @@
 // D6601); 0007 perfume on commission; 0008 oil, known but not kept in the warehouse (technical
 // code 54321).
 
-#include "app/ErrorLog.h"
 #include "platform/db/StoredProc.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/ReturnLines.h"
 #include "tests/retail/RetailFixture.h"
 #include "tests/retail/RetailValues.h"

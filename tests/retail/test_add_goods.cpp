@@ -1,8 +1,8 @@
 // Adding goods to a working invoice in both stores on both engines: scanned codes with and
 // without a quantity, repeated codes, weight barcodes, the stock and price refusals, baskets
 // with a goods missing from the warehouse, scale receipts and the seller of a line.
-#include "app/ErrorLog.h"
 #include "common/ConversionError.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/AddGoods.h"
 #include "tests/retail/RetailFixture.h"
 #include "tests/retail/RetailValues.h"

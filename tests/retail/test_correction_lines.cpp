@@ -2,8 +2,8 @@
 // the adding of goods with its zero-stock, sale-plan and warehouse refusals, weighed labels,
 // baskets of single units, the repeated-goods rule, line edits and deletes, and the rule
 // discount and percentage items after each change.
-#include "app/ErrorLog.h"
 #include "platform/db/StoredProc.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/CorrectionLines.h"
 #include "tests/retail/RetailFixture.h"
 #include "tests/retail/RetailValues.h"

@@ -5,10 +5,10 @@
 // picker end to end.
 #include "app/Access.h"
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "app/LoginValues.h"
 #include "app/Options.h"
 #include "database/procedures/retail_issue.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/InvoiceCustomer.h"
 #include "retail/ui/CustomerStrip.h"
 #include "retail/ui/UDraftGuys_NE.h"

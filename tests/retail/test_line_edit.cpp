@@ -1,7 +1,7 @@
 // Line changes: the scan box's quantity shorthand, packages, the line buttons, and against
 // the database a quantity change under the discount rules and a goods added by its code.
-#include "app/ErrorLog.h"
 #include "app/SaleRules.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/AddGoods.h"
 #include "retail/InvoiceTotals.h"
 #include "retail/LineEdit.h"

@@ -5,11 +5,11 @@
 // its two cheques in a row and its delete.
 #include "app/Access.h"
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "app/LoginValues.h"
 #include "app/Options.h"
 #include "common/Clock.h"
 #include "common/SolarCalendar.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/Cards.h"
 #include "retail/ui/UR_VajhFactor.h"
 #include "retail/ui/UR_VajhModati.h"

@@ -3,9 +3,9 @@
 // sales that died go back to their cards while a live (or recalled) sale keeps its own; and a
 // commit whose answer the server never delivered is reported as not known, its repeat finding
 // the stored invoice.
-#include "app/ErrorLog.h"
 #include "app/TmpDb.h"
 #include "platform/db/Catalog.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/Cards.h"
 #include "retail/LocalCopy.h"
 #include "tests/retail/ChildProcess.h"

@@ -5,7 +5,6 @@
 // what a save writes of the working copy's payment.
 #include "app/Access.h"
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "app/LoginValues.h"
 #include "app/Options.h"
 #include "common/Clock.h"
@@ -13,6 +12,7 @@
 #include "database/procedures/login_setup.h"
 #include "database/procedures/retail_correction.h"
 #include "platform/db/StoredProc.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/RetailReview.h"
 #include "retail/ui/UFRetail_NE.h"
 #include "tests/retail/test_issue_fixture.h"

@@ -4,11 +4,11 @@
 // working invoice.
 #include "app/Access.h"
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "app/LoginValues.h"
 #include "app/Options.h"
 #include "app/ui/UMainForm.h"
 #include "common/Clock.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/Cards.h"
 #include "retail/IssueInvoice.h"
 #include "retail/ScanBox.h"

@@ -3,9 +3,9 @@
 // shorthand in the scan box, the dropped signs, the goods search, baskets, deleting a line and
 // the warehouse box.
 #include "app/Access.h"
-#include "app/ErrorLog.h"
 #include "app/Options.h"
 #include "platform/db/Query.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/CorrectionLines.h"
 #include "retail/ui/GoodsSearchHook.h"
 #include "retail/ui/ReviewLines.h"

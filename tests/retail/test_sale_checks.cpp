@@ -1,7 +1,7 @@
 // The checks before issue on both engines. An invoice that fails every check is mended one
 // fault at a time: each answer is the next check in order, with its exact message, until the
 // invoice passes. A commission line of the local store needs no seller.
-#include "app/ErrorLog.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/SaleChecks.h"
 #include "tests/retail/RetailFixture.h"
 #include "tests/support/ScriptedAnswerer.h"

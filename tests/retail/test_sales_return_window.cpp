@@ -3,11 +3,11 @@
 // the station whose default person closes the window after the issue, and a taken number.
 #include "app/Access.h"
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "app/LoginValues.h"
 #include "common/Clock.h"
 #include "common/SolarCalendar.h"
 #include "platform/report/Export.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/ui/GoodsSearchHook.h"
 #include "retail/ui/PosBfoLines.h"
 #include "retail/ui/UFPosBfo.h"

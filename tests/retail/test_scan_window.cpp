@@ -2,9 +2,9 @@
 // units for the total and the line, a goods without a price is refused when the cashier may
 // not price it, and the picker answers the consumer price of the row taken with Enter.
 #include "app/Access.h"
-#include "app/ErrorLog.h"
 #include "app/Options.h"
 #include "platform/db/Query.h"
+#include "platform/station/ErrorLog.h"
 #include "retail/ShortGoodsProduction.h"
 #include "retail/ui/UR_SelectKala.h"
 #include "retail/ui/USearchFactor.h"

@@ -3,10 +3,10 @@
 // typing into the scan box, and the goods list following the warehouse.
 #include "app/Access.h"
 #include "app/AppGlobals.h"
-#include "app/ErrorLog.h"
 #include "app/LoginValues.h"
 #include "app/Options.h"
 #include "common/MoneyText.h"
+#include "platform/station/ErrorLog.h"
 #include "platform/ui/PagedTableModel.h"
 #include "retail/ui/GoodsSearchHook.h"
 #include "retail/ui/KeyboardPanel.h"

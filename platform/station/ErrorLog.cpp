@@ -1,4 +1,4 @@
-#include "app/ErrorLog.h"
+#include "platform/station/ErrorLog.h"
 
 #include "common/Clock.h"
 #include "common/FileRoutines.h"

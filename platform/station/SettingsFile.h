@@ -16,8 +16,8 @@
 // [IRKish]        SerialNu, AcceptorID, TerminalID
 // [Reports]       MaxRows, MaxPages, MaxSeconds: the bounds of one report run
 
-#include "app/AppGlobals.h"
-#include "app/IniFile.h"
+#include "platform/station/IniFile.h"
+#include "platform/station/StationValues.h"
 
 namespace tavrik::app {
 

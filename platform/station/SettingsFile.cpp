@@ -1,7 +1,7 @@
-#include "app/SettingsFile.h"
+#include "platform/station/SettingsFile.h"
 
-#include "app/ErrorLog.h"
 #include "common/SystemRoutines.h"
+#include "platform/station/ErrorLog.h"
 
 #include <QDir>
 #include <QFileInfo>

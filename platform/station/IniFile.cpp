@@ -1,4 +1,4 @@
-#include "app/IniFile.h"
+#include "platform/station/IniFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/CardReader.h"
+#include "platform/station/CardReader.h"
 
 namespace tavrik::app {
 
