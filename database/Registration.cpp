@@ -51,6 +51,7 @@
     X(CompanyYear, 5010)                                                                           \
     X(CompanyYear, 5100)                                                                           \
     X(CompanyYear, 5101)                                                                           \
+    X(CompanyYear, 5200)                                                                           \
     X(CompanyYear, 6000)                                                                           \
     X(CompanyYear, 6010)                                                                           \
     X(CompanyYear, 6050)                                                                           \
@@ -60,13 +61,18 @@
 
 #define TAVRIK_DATABASE_PROCEDURES(X)                                                              \
     X(CalcPriceForGuy)                                                                             \
+    X(AssignKalaToAnbar)                                                                           \
     X(CalcVisitPrice)                                                                              \
     X(CanED_Factor)                                                                                \
     X(CheckConditionSale)                                                                          \
     X(Chk_CashierPass)                                                                             \
     X(Close_Cash)                                                                                  \
     X(Correction_F_Store)                                                                          \
+    X(Create_Anbar)                                                                                \
+    X(Create_All_Kala_in_Anbar)                                                                    \
     X(createtmpFromFactor)                                                                         \
+    X(Del_AnberID)                                                                                 \
+    X(Del_AnbarPart)                                                                               \
     X(Create_View_Retail)                                                                          \
     X(Del_F_Store)                                                                                 \
     X(Del_Non_Selected_Exp)                                                                        \
@@ -79,7 +85,9 @@
     X(LastPr_KhAtDate)                                                                             \
     X(Last_Guy_Code)                                                                               \
     X(New_Defined_Value)                                                                           \
+    X(New_AnbarPart)                                                                               \
     X(New_Guy)                                                                                     \
+    X(New_Personnel)                                                                               \
     X(New_Tele)                                                                                    \
     X(New_TmpHFactor)                                                                              \
     X(New_TmpHPos)                                                                                 \
@@ -90,6 +98,7 @@
     X(N_TmpVajh_Record)                                                                            \
     X(N_UserActivity)                                                                              \
     X(Pr_HistoryLog)                                                                               \
+    X(RemoveKalaFromAnbar)                                                                         \
     X(Sabte_TabdilKala)                                                                            \
     X(SetFixLastSanad)                                                                             \
     X(Set_TmpExpRowId_ToParent)                                                                    \
