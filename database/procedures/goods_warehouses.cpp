@@ -49,8 +49,7 @@ bool goodsExists(Connection& db, const QString& code)
 
 // Whether a table of another area's steps exists and holds a row for the warehouse (and the
 // goods item, when one is given).
-bool namedIn(Connection& db, const char* table, const QString& warehouse,
-             const QString& goods = {})
+bool namedIn(Connection& db, const char* table, const QString& warehouse, const QString& goods = {})
 {
     const QString t = QString::fromLatin1(table);
     if (!tavrik::db::tableExists(db, t) ||
@@ -99,38 +98,37 @@ QString NextWarehouseCode(Connection& c)
 // Answers 1 with the new code in A_Code; -1 no code is left below the system's codes, -2 the
 // code passed is in use, -5 a name that is empty or longer than 50 characters. A name in use
 // is refused by the unique index IX_AnbarId, which the caller recognises.
-REGISTER_PROCEDURE(Create_Anbar,
-                   {{"A_Name", In, Text}, {"A_Code", InOut, Text}, {"Ctrl", In, Bool},
-                    {"PCode_IM", In, Text}},
-                   [](ProcContext& c) {
-                       Connection& db = c.connection();
-                       lockFor(db, "Create_Anbar");
-                       const QString name = trimmedIn(c, "A_Name");
-                       if (name.isEmpty() || name.size() > 50)
-                           return c.refuse(-5);
-                       QString code = trimmedIn(c, "A_Code");
-                       if (code.isEmpty()) {
-                           code = tavrik::database::NextWarehouseCode(db);
-                           if (code.isEmpty())
-                               return c.refuse(-1);
-                       } else if (code.size() > 5) {
-                           return c.refuse(-5);
-                       } else if (warehouseExists(db, code)) {
-                           return c.refuse(-2);
-                       }
-                       const QString keeper = trimmedIn(c, "PCode_IM");
-                       Query(db, QStringLiteral("INSERT INTO AnbarId (A_Code, A_Name, CtrlMojodi, "
-                                                "M_PCode) VALUES (:A, :N, :C, :P)"))
-                           .bind(QStringLiteral("A"), code)
-                           .bind(QStringLiteral("N"), name)
-                           .bind(QStringLiteral("C"), c.in("Ctrl").toBool() ? 1 : 0)
-                           .bind(QStringLiteral("P"),
-                                 keeper.isEmpty() ? Value::null(Value::Type::Text)
-                                                  : Value(keeper.left(6)))
-                           .exec();
-                       c.out(QStringLiteral("A_Code"), code);
-                       c.setReturn(1);
-                   });
+REGISTER_PROCEDURE(
+    Create_Anbar,
+    {{"A_Name", In, Text}, {"A_Code", InOut, Text}, {"Ctrl", In, Bool}, {"PCode_IM", In, Text}},
+    [](ProcContext& c) {
+        Connection& db = c.connection();
+        lockFor(db, "Create_Anbar");
+        const QString name = trimmedIn(c, "A_Name");
+        if (name.isEmpty() || name.size() > 50)
+            return c.refuse(-5);
+        QString code = trimmedIn(c, "A_Code");
+        if (code.isEmpty()) {
+            code = tavrik::database::NextWarehouseCode(db);
+            if (code.isEmpty())
+                return c.refuse(-1);
+        } else if (code.size() > 5) {
+            return c.refuse(-5);
+        } else if (warehouseExists(db, code)) {
+            return c.refuse(-2);
+        }
+        const QString keeper = trimmedIn(c, "PCode_IM");
+        Query(db, QStringLiteral("INSERT INTO AnbarId (A_Code, A_Name, CtrlMojodi, "
+                                 "M_PCode) VALUES (:A, :N, :C, :P)"))
+            .bind(QStringLiteral("A"), code)
+            .bind(QStringLiteral("N"), name)
+            .bind(QStringLiteral("C"), c.in("Ctrl").toBool() ? 1 : 0)
+            .bind(QStringLiteral("P"),
+                  keeper.isEmpty() ? Value::null(Value::Type::Text) : Value(keeper.left(6)))
+            .exec();
+        c.out(QStringLiteral("A_Code"), code);
+        c.setReturn(1);
+    });
 
 // Answers 1 when every goods item got its row in the warehouse (one statement); -1 no such
 // warehouse, -2 no goods item exists, -3 the warehouse holds goods already.
@@ -143,7 +141,8 @@ REGISTER_PROCEDURE(Create_All_Kala_in_Anbar, {{"A_Code", In, Text}}, [](ProcCont
         return c.refuse(-2);
     if (namedIn(db, "Inventory", code))
         return c.refuse(-3);
-    Query(db, QStringLiteral("INSERT INTO Inventory (A_Code, K_Code) SELECT :A, K_Code FROM KalaId"))
+    Query(db,
+          QStringLiteral("INSERT INTO Inventory (A_Code, K_Code) SELECT :A, K_Code FROM KalaId"))
         .bind(QStringLiteral("A"), code)
         .exec();
     c.setReturn(1);
@@ -172,7 +171,8 @@ REGISTER_PROCEDURE(Del_AnberID, {{"A_Code", In, Text}, {"Del_Kala", In, Bool}}, 
         return c.refuse(-7);
     if (namedIn(db, "Kardex", code))
         return c.refuse(-4);
-    if (exists(db, QStringLiteral("SELECT 1 FROM Inventory WHERE A_Code = :A AND Mojodi <> 0 LIMIT 1"),
+    if (exists(db,
+               QStringLiteral("SELECT 1 FROM Inventory WHERE A_Code = :A AND Mojodi <> 0 LIMIT 1"),
                {{QStringLiteral("A"), code}}))
         return c.refuse(-5);
     if (namedIn(db, "Inventory", code)) {
@@ -250,44 +250,41 @@ REGISTER_PROCEDURE(RemoveKalaFromAnbar, {{"A_Code", In, Text}, {"K_Code", In, Te
 // Answers 1 for a new section (no parent) or shelf; -2 the name is one of the warehouse's
 // sections or shelves; -1 no such warehouse, an empty name, or a parent that is not a section
 // of the warehouse (shelves hold no shelves).
-REGISTER_PROCEDURE(New_AnbarPart,
-                   {{"A_Code", In, Text}, {"AP_Name", In, Text}, {"AP_Parent", In, Int64}},
-                   [](ProcContext& c) {
-                       Connection& db = c.connection();
-                       const QString a = trimmedIn(c, "A_Code");
-                       // The name as typed, as the window shows it; only a blank one is refused.
-                       const QString name = c.in("AP_Name").toString();
-                       if (name.trimmed().isEmpty() || name.size() > 100 ||
-                           !warehouseExists(db, a))
-                           return c.refuse(-1);
-                       const bool shelf = !c.in("AP_Parent").isNull();
-                       const qint64 parent = shelf ? c.in("AP_Parent").toInt64() : 0;
-                       if (shelf && !exists(db,
-                                            QStringLiteral("SELECT 1 FROM AnbarPart WHERE AP_ID = "
-                                                           ":P AND A_Code = :A AND AP_Under IS "
-                                                           "NULL"),
-                                            {{QStringLiteral("P"), parent},
-                                             {QStringLiteral("A"), a}}))
-                           return c.refuse(-1);
-                       if (exists(db,
-                                  QStringLiteral("SELECT 1 FROM AnbarPart WHERE A_Code = :A AND "
-                                                 "AP_Name = :N"),
-                                  {{QStringLiteral("A"), a}, {QStringLiteral("N"), name}}))
-                           return c.refuse(-2);
-                       Query(db, QStringLiteral("INSERT INTO AnbarPart (A_Code, AP_Name, AP_Under, "
-                                                "AP_HasChild) VALUES (:A, :N, :P, 0)"))
-                           .bind(QStringLiteral("A"), a)
-                           .bind(QStringLiteral("N"), name)
-                           .bind(QStringLiteral("P"),
-                                 shelf ? Value(parent) : Value::null(Value::Type::Integer))
-                           .exec();
-                       if (shelf)
-                           Query(db, QStringLiteral("UPDATE AnbarPart SET AP_HasChild = 1 WHERE "
-                                                    "AP_ID = :P"))
-                               .bind(QStringLiteral("P"), parent)
-                               .exec();
-                       c.setReturn(1);
-                   });
+REGISTER_PROCEDURE(
+    New_AnbarPart, {{"A_Code", In, Text}, {"AP_Name", In, Text}, {"AP_Parent", In, Int64}},
+    [](ProcContext& c) {
+        Connection& db = c.connection();
+        const QString a = trimmedIn(c, "A_Code");
+        // The name as typed, as the window shows it; only a blank one is refused.
+        const QString name = c.in("AP_Name").toString();
+        if (name.trimmed().isEmpty() || name.size() > 100 || !warehouseExists(db, a))
+            return c.refuse(-1);
+        const bool shelf = !c.in("AP_Parent").isNull();
+        const qint64 parent = shelf ? c.in("AP_Parent").toInt64() : 0;
+        if (shelf && !exists(db,
+                             QStringLiteral("SELECT 1 FROM AnbarPart WHERE AP_ID = "
+                                            ":P AND A_Code = :A AND AP_Under IS "
+                                            "NULL"),
+                             {{QStringLiteral("P"), parent}, {QStringLiteral("A"), a}}))
+            return c.refuse(-1);
+        if (exists(db,
+                   QStringLiteral("SELECT 1 FROM AnbarPart WHERE A_Code = :A AND "
+                                  "AP_Name = :N"),
+                   {{QStringLiteral("A"), a}, {QStringLiteral("N"), name}}))
+            return c.refuse(-2);
+        Query(db, QStringLiteral("INSERT INTO AnbarPart (A_Code, AP_Name, AP_Under, "
+                                 "AP_HasChild) VALUES (:A, :N, :P, 0)"))
+            .bind(QStringLiteral("A"), a)
+            .bind(QStringLiteral("N"), name)
+            .bind(QStringLiteral("P"), shelf ? Value(parent) : Value::null(Value::Type::Integer))
+            .exec();
+        if (shelf)
+            Query(db, QStringLiteral("UPDATE AnbarPart SET AP_HasChild = 1 WHERE "
+                                     "AP_ID = :P"))
+                .bind(QStringLiteral("P"), parent)
+                .exec();
+        c.setReturn(1);
+    });
 
 // Answers 1 when the section or shelf is gone; -3 a section with shelves, -2 a goods item lies
 // on it, -1 no such row.

@@ -3,10 +3,10 @@
 #include "app/UDM1.h"
 #include "app/ui/UMainForm.h"
 #include "goods/ui/USearchKala.h"
-#include "goods/ui/warehouses/U_AnbarPart.h"
 #include "goods/ui/warehouses/UAnbarId.h"
 #include "goods/ui/warehouses/UKalaMinMax.h"
 #include "goods/ui/warehouses/UKala_Anbar.h"
+#include "goods/ui/warehouses/U_AnbarPart.h"
 
 namespace tavrik::goods::ui {
 

@@ -13,8 +13,8 @@ using tavrik::ui::GridSource;
 
 namespace {
 
-GridColumn col(const char* name, const QString& title, SqlFragment expr, ColumnKind kind,
-               int width, bool notNull = false)
+GridColumn col(const char* name, const QString& title, SqlFragment expr, ColumnKind kind, int width,
+               bool notNull = false)
 {
     GridColumn c = GridColumn::of(name, title, expr, kind, notNull);
     c.width = width;
@@ -23,7 +23,8 @@ GridColumn col(const char* name, const QString& title, SqlFragment expr, ColumnK
 
 } // namespace
 
-tavrik::ui::GridSource LinkGoodsSource(db::Engine engine, const std::optional<QStringList>& visibleGoods)
+tavrik::ui::GridSource LinkGoodsSource(db::Engine engine,
+                                       const std::optional<QStringList>& visibleGoods)
 {
     GridSource g;
     g.from = "KalaId K";
@@ -41,7 +42,8 @@ tavrik::ui::GridSource LinkGoodsSource(db::Engine engine, const std::optional<QS
     return g;
 }
 
-tavrik::ui::GridSource UnlinkedWarehousesSource(const QString& goods, const WarehouseVisibility& visible)
+tavrik::ui::GridSource UnlinkedWarehousesSource(const QString& goods,
+                                                const WarehouseVisibility& visible)
 {
     GridSource g;
     g.from = "(SELECT A.A_Code, A.A_Name, A.CtrlMojodi, ROW_NUMBER() OVER (ORDER BY A.A_Code) AS "
@@ -58,12 +60,14 @@ tavrik::ui::GridSource UnlinkedWarehousesSource(const QString& goods, const Ware
     return g;
 }
 
-tavrik::ui::GridSource LinkedWarehousesSource(const QString& goods, const WarehouseVisibility& visible)
+tavrik::ui::GridSource LinkedWarehousesSource(const QString& goods,
+                                              const WarehouseVisibility& visible)
 {
     GridSource g;
-    g.from = "(SELECT I.A_Code, A.A_Name, I.Mojodi, I.AP_ID, P.AP_Name, ROW_NUMBER() OVER (ORDER BY "
-             "I.A_Code) AS RowKey FROM Inventory I JOIN AnbarId A ON A.A_Code = I.A_Code LEFT JOIN "
-             "AnbarPart P ON P.AP_ID = I.AP_ID WHERE I.K_Code = :K AND I.A_Code < '900') W";
+    g.from =
+        "(SELECT I.A_Code, A.A_Name, I.Mojodi, I.AP_ID, P.AP_Name, ROW_NUMBER() OVER (ORDER BY "
+        "I.A_Code) AS RowKey FROM Inventory I JOIN AnbarId A ON A.A_Code = I.A_Code LEFT JOIN "
+        "AnbarPart P ON P.AP_ID = I.AP_ID WHERE I.K_Code = :K AND I.A_Code < '900') W";
     g.params = {{QStringLiteral("K"), goods}};
     g.where = visible.condition("W.A_Code");
     g.key = "W.RowKey";
@@ -131,7 +135,8 @@ ShelfChange SetShelf(db::Connection& c, const QString& warehouse, const QString&
             return ShelfChange::HasShelves;
     }
     Query(c, QStringLiteral("UPDATE Inventory SET AP_ID = :P WHERE A_Code = :A AND K_Code = :K"))
-        .bind(QStringLiteral("P"), shelf ? db::Value(*shelf) : db::Value::null(db::Value::Type::Integer))
+        .bind(QStringLiteral("P"),
+              shelf ? db::Value(*shelf) : db::Value::null(db::Value::Type::Integer))
         .bind(QStringLiteral("A"), warehouse)
         .bind(QStringLiteral("K"), goods)
         .exec();

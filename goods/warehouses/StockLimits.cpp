@@ -49,15 +49,15 @@ SqlFragment condition(const LimitsRequest& r, std::vector<std::pair<QString, db:
     }
     add(where, r.warehouses.condition("I.A_Code"));
     if (r.visibleGoods)
-        add(where, r.visibleGoods->isEmpty() ? SqlFragment("1 = 0")
-                                             : SqlFragment("I.K_Code IN (") +
-                                                   SqlFragment::quotedList(*r.visibleGoods) +
-                                                   SqlFragment(")"));
+        add(where, r.visibleGoods->isEmpty()
+                       ? SqlFragment("1 = 0")
+                       : SqlFragment("I.K_Code IN (") + SqlFragment::quotedList(*r.visibleGoods) +
+                             SqlFragment(")"));
     return where;
 }
 
-GridColumn col(const char* name, const QString& title, SqlFragment expr, ColumnKind kind,
-               int width, bool visible = true)
+GridColumn col(const char* name, const QString& title, SqlFragment expr, ColumnKind kind, int width,
+               bool visible = true)
 {
     GridColumn c = GridColumn::of(name, title, expr, kind);
     c.width = width;

@@ -4,8 +4,8 @@
 // maximum (every row, those below their minimum, or those above a maximum that is set), the
 // same list as one statement for the limits report, and the writing of one row's limit.
 
-#include "goods/warehouses/Warehouses.h"
 #include "common/Money.h"
+#include "goods/warehouses/Warehouses.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/GridColumn.h"
 
@@ -16,9 +16,9 @@ namespace tavrik::goods {
 
 enum class LimitsMode
 {
-    AllGoods,   // F5
-    BelowMin,   // F7: kala_Min > Mojodi
-    AboveMax,   // F6: Kala_Max < Mojodi and Kala_Max <> 0 (0 is no maximum)
+    AllGoods, // F5
+    BelowMin, // F7: kala_Min > Mojodi
+    AboveMax, // F6: Kala_Max < Mojodi and Kala_Max <> 0 (0 is no maximum)
 };
 
 struct LimitsRequest

@@ -85,15 +85,16 @@ void AddAnbarToUserLists(db::Connection& c, const QString& code, const QString& 
 {
     {
         db::Transaction t(c);
-        Query q(c, userCode.isEmpty()
-                       ? QStringLiteral("UPDATE Users SET Vi_Anbar = CASE WHEN UPPER(TRIM(Vi_Anbar)) "
-                                        "= 'ALL' THEN Vi_Anbar WHEN Vi_Anbar IS NULL OR "
-                                        "TRIM(Vi_Anbar) = '' THEN :C ELSE Vi_Anbar || ',' || :C "
-                                        "END")
-                       : QStringLiteral("UPDATE Users SET Vi_Anbar = CASE WHEN UPPER(TRIM(Vi_Anbar)) "
-                                        "= 'ALL' THEN Vi_Anbar WHEN Vi_Anbar IS NULL OR "
-                                        "TRIM(Vi_Anbar) = '' THEN :C ELSE Vi_Anbar || ',' || :C "
-                                        "END WHERE User_Code = :U"));
+        Query q(c,
+                userCode.isEmpty()
+                    ? QStringLiteral("UPDATE Users SET Vi_Anbar = CASE WHEN UPPER(TRIM(Vi_Anbar)) "
+                                     "= 'ALL' THEN Vi_Anbar WHEN Vi_Anbar IS NULL OR "
+                                     "TRIM(Vi_Anbar) = '' THEN :C ELSE Vi_Anbar || ',' || :C "
+                                     "END")
+                    : QStringLiteral("UPDATE Users SET Vi_Anbar = CASE WHEN UPPER(TRIM(Vi_Anbar)) "
+                                     "= 'ALL' THEN Vi_Anbar WHEN Vi_Anbar IS NULL OR "
+                                     "TRIM(Vi_Anbar) = '' THEN :C ELSE Vi_Anbar || ',' || :C "
+                                     "END WHERE User_Code = :U"));
         q.bind(QStringLiteral("C"), code.left(50));
         if (!userCode.isEmpty())
             q.bind(QStringLiteral("U"), userCode);
@@ -108,8 +109,7 @@ void AddAnbarToUserLists(db::Connection& c, const QString& code, const QString& 
 
 bool HasNegativeStock(db::Connection& c, const QString& code)
 {
-    Query q(c,
-            QStringLiteral("SELECT 1 FROM Inventory WHERE A_Code = :A AND Mojodi < 0 LIMIT 1"));
+    Query q(c, QStringLiteral("SELECT 1 FROM Inventory WHERE A_Code = :A AND Mojodi < 0 LIMIT 1"));
     q.bind(QStringLiteral("A"), code);
     return q.first();
 }
@@ -130,8 +130,8 @@ WarehouseEdit EditWarehouse(db::Connection& c, const QString& code, const QStrin
                             "A_Code = :A"))
         .bind(QStringLiteral("N"), name.trimmed())
         .bind(QStringLiteral("C"), ctrlMojodi ? 1 : 0)
-        .bind(QStringLiteral("P"), k.isEmpty() ? db::Value::null(db::Value::Type::Text)
-                                               : db::Value(k.left(6)))
+        .bind(QStringLiteral("P"),
+              k.isEmpty() ? db::Value::null(db::Value::Type::Text) : db::Value(k.left(6)))
         .bind(QStringLiteral("A"), code)
         .exec();
     t.commit();
@@ -161,10 +161,11 @@ DelAnberIdReaction DelAnberIdAnswer(int rv)
         return {R::Refused,
                 QStringLiteral("کالايي در انبار داراي موجودي است ، نميتوانيد انبار را حذف نماييد")};
     case -6:
-        return {R::Refused,
-                QStringLiteral("در انباري که مايل به حذف آن هستيد کالايي وجود دارد که در پيش فاکتور "
-                               "يا فاکتور موقت استفاده شده است\r\nشما نمي توانيد انبار مورد نظر را "
-                               "حذف نماييد!")};
+        return {
+            R::Refused,
+            QStringLiteral("در انباري که مايل به حذف آن هستيد کالايي وجود دارد که در پيش فاکتور "
+                           "يا فاکتور موقت استفاده شده است\r\nشما نمي توانيد انبار مورد نظر را "
+                           "حذف نماييد!")};
     case -7:
         return {R::Refused,
                 QStringLiteral("انباري را که مايل به حذف آن هستيد ، هماکنون در حال استفاده "

@@ -26,7 +26,10 @@ class Warehouses : public test::DbTest
 {
 protected:
     void exec(const char* sql) { year().execute(QString::fromUtf8(sql)); }
-    QString value(const char* sql) { return Query::scalar(year(), QString::fromUtf8(sql)).toString(); }
+    QString value(const char* sql)
+    {
+        return Query::scalar(year(), QString::fromUtf8(sql)).toString();
+    }
     int count(const char* sql) { return value(sql).toInt(); }
 
     // Two warehouses, three goods; 001 holds A (stock 4) and B (none), 002 holds A (none).
@@ -109,12 +112,11 @@ TEST_P(Warehouses, CreationGivesTheNextCodeAndRefusesWhatItMust)
 
 TEST_P(Warehouses, FillingANewWarehouseWithEveryGoodsItem)
 {
-    EXPECT_EQ(call("Create_All_Kala_in_Anbar;1", {{"A_Code", "001"}}), -1);
-    exec("INSERT INTO AnbarId (A_Code, A_Name) VALUES ('001', 'مرکزی')");
-    EXPECT_EQ(call("Create_All_Kala_in_Anbar;1", {{"A_Code", "001"}}), -2);
+    EXPECT_EQ(call("Create_All_Kala_in_Anbar;1", {{"A_Code", "003"}}), -1);
+    exec("INSERT INTO AnbarId (A_Code, A_Name) VALUES ('003', 'تازه')");
+    EXPECT_EQ(call("Create_All_Kala_in_Anbar;1", {{"A_Code", "003"}}), -2);
     seed();
     EXPECT_EQ(call("Create_All_Kala_in_Anbar;1", {{"A_Code", "001"}}), -3);
-    exec("INSERT INTO AnbarId (A_Code, A_Name) VALUES ('003', 'تازه')");
     EXPECT_EQ(call("Create_All_Kala_in_Anbar;1", {{"A_Code", "003"}}), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Inventory WHERE A_Code = '003' AND Mojodi = 0"), 3);
 }
@@ -131,18 +133,21 @@ TEST_P(Warehouses, DeletionAnswersInOneNumbering)
     } cases[] = {
         {"no such warehouse", nullptr, "009", false, -1},
         {"goods rows without movements", nullptr, "002", false, -2},
-        {"a movement", "INSERT INTO Kardex (K_Code, A_Code, Kr_Date, Kr_Kind, Kr_In) VALUES ('A', "
-                       "'002', CURRENT_TIMESTAMP, 'AV', 1)",
+        {"a movement",
+         "INSERT INTO Kardex (K_Code, A_Code, Kr_Date, Kr_Kind, Kr_In) VALUES ('A', "
+         "'002', CURRENT_TIMESTAMP, 'AV', 1)",
          "002", true, -4},
         {"stock", "UPDATE Inventory SET Mojodi = 2 WHERE A_Code = '002'", "002", true, -5},
-        {"a working invoice's line", "INSERT INTO TmpDFactor (Id, A_Code, K_Code) VALUES (1, '002', "
-                                     "'A')",
+        {"a working invoice's line",
+         "INSERT INTO TmpDFactor (Id, A_Code, K_Code) VALUES (1, '002', "
+         "'A')",
          "002", true, -6},
-        {"a stored warehouse document", "INSERT INTO H_Havaleh (Hv_Kind, Hv_Nu, Hv_Date, A_Code) "
-                                        "VALUES ('HV', 1, CURRENT_TIMESTAMP, '002')",
+        {"a stored warehouse document",
+         "INSERT INTO H_Havaleh (Hv_Kind, Hv_Nu, Hv_Date, A_Code) "
+         "VALUES ('HV', 1, CURRENT_TIMESTAMP, '002')",
          "002", true, -7},
-        {"a cash station's default", "INSERT INTO Cash (Ch_Code, Defult_A_Code) VALUES ('9', '002')",
-         "002", true, -8},
+        {"a cash station's default",
+         "INSERT INTO Cash (Ch_Code, Defult_A_Code) VALUES ('9', '002')", "002", true, -8},
         {"goods rows deleted with it", nullptr, "002", true, 1},
     };
     seed();
@@ -215,8 +220,8 @@ TEST_P(Warehouses, ANewCodeEntersTheVisibilityLists)
         const char* list;
         bool allows001;
         bool allows002;
-    } cases[] = {{"ALL", true, true}, {" all ", true, true}, {"001", true, false},
-                 {"002,001", true, true}, {"", false, false}, {",", false, false}};
+    } cases[] = {{"ALL", true, true},     {" all ", true, true}, {"001", true, false},
+                 {"002,001", true, true}, {"", false, false},    {",", false, false}};
     seed();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
@@ -300,8 +305,7 @@ TEST_P(Warehouses, LimitModesListTheRowsTheySay)
         const char* visible;
         QStringList rows;
     } cases[] = {
-        {LimitsMode::AllGoods, "", "ALL",
-         {"001A", "001B", "002A", "002B", "002C"}},
+        {LimitsMode::AllGoods, "", "ALL", {"001A", "001B", "002A", "002B", "002C"}},
         {LimitsMode::BelowMin, "", "ALL", {"002B", "002C"}},
         {LimitsMode::BelowMin, "001", "ALL", {}},
         {LimitsMode::AboveMax, "", "ALL", {"002B"}},
@@ -357,8 +361,9 @@ TEST_P(Warehouses, SectionsAndShelvesKeepTheirTree)
         return sp.returnValue();
     };
     auto idOf = [&](const char* name) {
-        return Query::scalar(year(), QStringLiteral("SELECT AP_ID FROM AnbarPart WHERE AP_Name = "
-                                                    ":N AND A_Code = '001'"),
+        return Query::scalar(year(),
+                             QStringLiteral("SELECT AP_ID FROM AnbarPart WHERE AP_Name = "
+                                            ":N AND A_Code = '001'"),
                              {{QStringLiteral("N"), QString::fromUtf8(name)}})
             .toInt64();
     };
@@ -392,12 +397,11 @@ TEST_P(Warehouses, SectionsAndShelvesKeepTheirTree)
               ShelfChange::NoRow);
     EXPECT_EQ(SetShelf(year(), QStringLiteral("001"), QStringLiteral("A"), tree[1].AP_ID),
               ShelfChange::Done);
-    EXPECT_EQ(value("SELECT AP_ID FROM Inventory WHERE A_Code = '001' AND K_Code = 'A'").toLongLong(),
-              tree[1].AP_ID);
+    EXPECT_EQ(
+        value("SELECT AP_ID FROM Inventory WHERE A_Code = '001' AND K_Code = 'A'").toLongLong(),
+        tree[1].AP_ID);
 
-    auto del = [&](qint64 id) {
-        return call("Del_AnbarPart;1", {{"AP_ID", db::Value(id)}});
-    };
+    auto del = [&](qint64 id) { return call("Del_AnbarPart;1", {{"AP_ID", db::Value(id)}}); };
     EXPECT_EQ(del(section), -3);
     EXPECT_EQ(del(tree[1].AP_ID), -2);
     ASSERT_EQ(SetShelf(year(), QStringLiteral("001"), QStringLiteral("A"), std::nullopt),

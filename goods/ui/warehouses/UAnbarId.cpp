@@ -8,8 +8,8 @@
 #include "app/ui/UShareForm.h"
 #include "common/Dialogs.h"
 #include "common/ui/WidgetFactory.h"
-#include "goods/ui/warehouses/U_AnbarPart.h"
 #include "goods/ui/warehouses/UAnbarid_NE.h"
+#include "goods/ui/warehouses/U_AnbarPart.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -62,7 +62,8 @@ TFAnbarId::TFAnbarId(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     BtnNew = MakeButton(this, "BtnNew", QStringLiteral("جديد "), QStringLiteral(" F2"));
     BtnEdit = MakeButton(this, "BtnEdit", QStringLiteral("اصلاح"), QStringLiteral("F4"));
     BtnDelete = MakeButton(this, "BtnDelete", QStringLiteral("حذف"), QStringLiteral("F3"));
-    BtnPart = MakeButton(this, "BtnPart", QStringLiteral(" ايجاد  قفسه"), QStringLiteral("Ctrl+f2"));
+    BtnPart =
+        MakeButton(this, "BtnPart", QStringLiteral(" ايجاد  قفسه"), QStringLiteral("Ctrl+f2"));
     BtnBack = MakeButton(this, "BtnBack", QStringLiteral("بازگشت"), QStringLiteral("Esc "));
 
     auto* search = new QHBoxLayout;
@@ -218,16 +219,16 @@ void TFAnbarId::NewClick()
     sp.param(QStringLiteral("A_Name")) = name;
     sp.param(QStringLiteral("A_Code")) = db::Value::null(db::Value::Type::Text);
     sp.param(QStringLiteral("Ctrl")) = dlg.Control();
-    sp.param(QStringLiteral("PCode_IM")) = dlg.Keeper().isEmpty()
-                                               ? db::Value::null(db::Value::Type::Text)
-                                               : db::Value(dlg.Keeper());
+    sp.param(QStringLiteral("PCode_IM")) =
+        dlg.Keeper().isEmpty() ? db::Value::null(db::Value::Type::Text) : db::Value(dlg.Keeper());
     try {
         sp.execProc();
     } catch (const db::DbError& e) {
         app::LogFormError(kSource, e);
-        ShowInfoMessage(e.isDuplicate(QStringLiteral("PK_AnbarId"))   ? WarehouseTexts::DuplicateCode
-                        : e.isDuplicate(QStringLiteral("IX_AnbarId")) ? WarehouseTexts::DuplicateName
-                                                                      : WarehouseTexts::InsertError);
+        ShowInfoMessage(e.isDuplicate(QStringLiteral("PK_AnbarId")) ? WarehouseTexts::DuplicateCode
+                        : e.isDuplicate(QStringLiteral("IX_AnbarId"))
+                            ? WarehouseTexts::DuplicateName
+                            : WarehouseTexts::InsertError);
         return;
     }
     const int rv = sp.returnValue();
@@ -240,7 +241,8 @@ void TFAnbarId::NewClick()
     } else {
         refreshShared();
         try {
-            const bool goods = db::Query(m_conn, QStringLiteral("SELECT 1 FROM KalaId LIMIT 1")).first();
+            const bool goods =
+                db::Query(m_conn, QStringLiteral("SELECT 1 FROM KalaId LIMIT 1")).first();
             if (!goods) {
                 ShowInfoMessage(WarehouseTexts::Created);
             } else if (ShowQuestionMessage(WarehouseTexts::AskAllGoods, mtConfirmation) == mrYes) {

@@ -159,9 +159,9 @@ void TFAnbarId_NE::OpenPersonnel()
     q.exec();
     while (q.next()) {
         const QString father = q.at(2).toString().trimmed();
-        LookupPersonnel->addItem(q.at(1).toString() +
-                                     (father.isEmpty() ? QString() : QStringLiteral(" - ") + father),
-                                 q.at(0).toString().trimmed());
+        LookupPersonnel->addItem(
+            q.at(1).toString() + (father.isEmpty() ? QString() : QStringLiteral(" - ") + father),
+            q.at(0).toString().trimmed());
     }
     const int i = keep.isEmpty() ? 0 : LookupPersonnel->findData(keep);
     LookupPersonnel->setCurrentIndex(std::max(i, 0));
@@ -225,7 +225,8 @@ void TFAnbarId_NE::ConfirmClick()
 
 void TFAnbarId_NE::reject()
 {
-    if (!Name().isEmpty() && ShowQuestionMessage(AnbarDialogTexts::Unsaved, mtConfirmation) != mrYes)
+    if (!Name().isEmpty() &&
+        ShowQuestionMessage(AnbarDialogTexts::Unsaved, mtConfirmation) != mrYes)
         return;
     done(mrAbort);
 }

@@ -50,9 +50,11 @@ TFKalaMinMax::TFKalaMinMax(QWidget* owner, db::Connection& c) : QDialog(owner), 
     auto* modes = new QGroupBox(QStringLiteral("   نحوه نمايش کالاها   "), this);
     RbAll = new QRadioButton(QStringLiteral("تمامي کالاها = F5"), modes);
     RbAll->setObjectName(QStringLiteral("RbAll"));
-    RbMin = new QRadioButton(QStringLiteral("فقط کالاهايي با مقدار کـــمتر از حد مينيمم = F7"), modes);
+    RbMin =
+        new QRadioButton(QStringLiteral("فقط کالاهايي با مقدار کـــمتر از حد مينيمم = F7"), modes);
     RbMin->setObjectName(QStringLiteral("RbMin"));
-    RbMax = new QRadioButton(QStringLiteral("فقط کالاهايي با مقدار بيشتر از حد ماکزيمم = F6"), modes);
+    RbMax =
+        new QRadioButton(QStringLiteral("فقط کالاهايي با مقدار بيشتر از حد ماکزيمم = F6"), modes);
     RbMax->setObjectName(QStringLiteral("RbMax"));
     RbAll->setChecked(true);
     {
@@ -66,8 +68,8 @@ TFKalaMinMax::TFKalaMinMax(QWidget* owner, db::Connection& c) : QDialog(owner), 
                              QStringLiteral("چاپ گزارش کالاهايي با موجودي بيشتر از حداکثر"));
     BtnPrintMin->setEnabled(false);
     BtnPrintMax->setEnabled(false);
-    BtnSetMax = MakeButton(this, "BtnSetMax", QStringLiteral("F4 = تعيين حداكثر مقدار كالا"), {}, {},
-                           tavrik::ui::ButtonKeys::NoFocus);
+    BtnSetMax = MakeButton(this, "BtnSetMax", QStringLiteral("F4 = تعيين حداكثر مقدار كالا"), {},
+                           {}, tavrik::ui::ButtonKeys::NoFocus);
     BtnSetMin = MakeButton(this, "BtnSetMin", QStringLiteral("F3 = تعيين حداقل مقدار كالا"), {}, {},
                            tavrik::ui::ButtonKeys::NoFocus);
     BtnPrint = MakeButton(this, "BtnPrint", QStringLiteral("چاپ "), QStringLiteral(" Ctrl+P"));
@@ -161,7 +163,7 @@ TFKalaMinMax::~TFKalaMinMax() = default;
 
 LimitsMode TFKalaMinMax::Mode() const
 {
-    return RbMin->isChecked() ? LimitsMode::BelowMin
+    return RbMin->isChecked()   ? LimitsMode::BelowMin
            : RbMax->isChecked() ? LimitsMode::AboveMax
                                 : LimitsMode::AllGoods;
 }
@@ -197,7 +199,9 @@ void TFKalaMinMax::showEvent(QShowEvent* e)
 
 void TFKalaMinMax::SetMode(LimitsMode m)
 {
-    (m == LimitsMode::BelowMin ? RbMin : m == LimitsMode::AboveMax ? RbMax : RbAll)
+    (m == LimitsMode::BelowMin   ? RbMin
+     : m == LimitsMode::AboveMax ? RbMax
+                                 : RbAll)
         ->setChecked(true);
     BtnPrintMin->setEnabled(m == LimitsMode::BelowMin);
     BtnPrintMax->setEnabled(m == LimitsMode::AboveMax);
@@ -243,7 +247,8 @@ void TFKalaMinMax::SetLimit(LimitKind kind)
                         0, kMaxLimit, value))
         return;
     try {
-        if (!SetStockLimit(m_conn, a, k, kind, Quantity::fromDouble(value, Rounding::HalfAwayFromZero)))
+        if (!SetStockLimit(m_conn, a, k, kind,
+                           Quantity::fromDouble(value, Rounding::HalfAwayFromZero)))
             return;
         m_model->refresh();
     } catch (const std::exception& e) {

@@ -139,7 +139,8 @@ TFKala_Anbar::TFKala_Anbar(QWidget* owner, db::Connection& c) : QDialog(owner), 
     connect(BtnRemoveShelf, &QPushButton::clicked, this, &TFKala_Anbar::RemoveShelfClick);
     connect(BtnBack, &QPushButton::clicked, this, &QDialog::reject);
     connect(EdCode, &QLineEdit::textChanged, this, [this](const QString& t) { filterGoods(2, t); });
-    connect(EdKName, &QLineEdit::textChanged, this, [this](const QString& t) { filterGoods(1, t); });
+    connect(EdKName, &QLineEdit::textChanged, this,
+            [this](const QString& t) { filterGoods(1, t); });
     connect(GrdKala, &GridView::rowActivated, this, [this] { GrdUnlinked->setFocus(); });
     for (QObject* o : {static_cast<QObject*>(EdCode), static_cast<QObject*>(EdKName),
                        static_cast<QObject*>(GrdUnlinked), static_cast<QObject*>(GrdLinked)})
@@ -312,7 +313,8 @@ int TFKala_Anbar::callLink(const char* proc, const QString& warehouse)
     const int rv = sp.returnValue();
     qCInfo(lcLinks).noquote() << proc << warehouse << Selected_KCode << "answer" << rv;
     if (rv != 1) {
-        const QString text = QByteArray(proc).startsWith("Assign") ? AssignAnswer(rv) : RemoveAnswer(rv);
+        const QString text =
+            QByteArray(proc).startsWith("Assign") ? AssignAnswer(rv) : RemoveAnswer(rv);
         if (!text.isEmpty())
             ShowInfoMessage(text);
     }
@@ -407,7 +409,8 @@ void TFKala_Anbar::AssignShelfClick()
     const int row = std::max(0, GrdLinked->currentIndex().row());
     const QString warehouse = codeAt(m_linked, row);
     const QString name =
-        m_linked->rawValue(row, m_linked->source().columnIndex(QStringLiteral("A_Name"))).toString();
+        m_linked->rawValue(row, m_linked->source().columnIndex(QStringLiteral("A_Name")))
+            .toString();
     TF_AnbarPart parts(this, m_conn);
     parts.ShowSelectPage();
     parts.KindForm = K_Assign;

@@ -37,10 +37,10 @@ TF_AnbarPart_NE::TF_AnbarPart_NE(QWidget* owner, db::Connection& c, const QStrin
     TB_Section = new QWidget(PageControl1);
     TB_Section->setObjectName(QStringLiteral("TB_Section"));
     EdSection = MakeTextBox(TB_Section, "EdSection", 100);
-    BtnSaveSection = MakeButton(TB_Section, "BtnSaveSection", QStringLiteral("ثبت"),
-                                QStringLiteral("Ctrl+S"));
-    BtnCancelSection = MakeButton(TB_Section, "BtnCancelSection", QStringLiteral("انصراف"),
-                                  QStringLiteral("Esc"));
+    BtnSaveSection =
+        MakeButton(TB_Section, "BtnSaveSection", QStringLiteral("ثبت"), QStringLiteral("Ctrl+S"));
+    BtnCancelSection =
+        MakeButton(TB_Section, "BtnCancelSection", QStringLiteral("انصراف"), QStringLiteral("Esc"));
     {
         auto* f = new QFormLayout;
         f->addRow(QStringLiteral("بخش انبـــار :"), EdSection);
@@ -57,9 +57,10 @@ TF_AnbarPart_NE::TF_AnbarPart_NE(QWidget* owner, db::Connection& c, const QStrin
     CbSection = new QComboBox(TB_Part);
     CbSection->setObjectName(QStringLiteral("CbSection"));
     EdPart = MakeTextBox(TB_Part, "EdPart", 100);
-    BtnSavePart = MakeButton(TB_Part, "BtnSavePart", QStringLiteral("ثبت "), QStringLiteral("Ctrl+S"));
-    BtnCancelPart = MakeButton(TB_Part, "BtnCancelPart", QStringLiteral("انصراف "),
-                               QStringLiteral("Esc"));
+    BtnSavePart =
+        MakeButton(TB_Part, "BtnSavePart", QStringLiteral("ثبت "), QStringLiteral("Ctrl+S"));
+    BtnCancelPart =
+        MakeButton(TB_Part, "BtnCancelPart", QStringLiteral("انصراف "), QStringLiteral("Esc"));
     {
         auto* f = new QFormLayout;
         f->addRow(QStringLiteral("انتخاب بخش:"), CbSection);
