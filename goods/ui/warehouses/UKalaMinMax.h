@@ -10,6 +10,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -54,8 +55,10 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    bool previewKey(QKeyEvent* e);
     db::Connection& m_conn;
     tavrik::ui::PagedTableModel* m_model = nullptr;
     bool m_shown = false;
