@@ -14,6 +14,8 @@
 #include "goods/warehouses/WarehouseParts.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/TemplateIO.h"
 #include "platform/station/StationValues.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
@@ -328,6 +330,23 @@ TEST_P(WarehouseWindows, TheLimitModesListTheirRowsAndSetAMinimum)
     EXPECT_EQ(
         value("SELECT kala_Min FROM Inventory WHERE A_Code = '001' AND K_Code = 'A'").toDouble(),
         2.5);
+}
+
+TEST_P(WarehouseWindows, TheShippedStatementPrintsTheRowsOfTheList)
+{
+    exec("UPDATE Inventory SET kala_Min = 5 WHERE A_Code = '001' AND K_Code = 'B'"); // 3 < 5
+    exec("UPDATE Inventory SET kala_Min = 4 WHERE A_Code = '001' AND K_Code = 'A'"); // at it
+    LimitsRequest r;
+    r.mode = LimitsMode::BelowMin;
+    r.warehouse = QStringLiteral("001");
+    r.warehouses.all = true;
+    report::Report rep =
+        report::readTemplate(QStringLiteral(":/tavrik/reports/RepKala_Min_Max.fr3"));
+    FillLimitsReport(rep, r, QStringLiteral("مرکزی"));
+    const QString texts = report::ReportEngine::prepare(rep, &year()).texts().join(u'|');
+    EXPECT_TRUE(texts.contains(QStringLiteral("پنیر"))) << texts.toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("شیر"))) << texts.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("مرکزی"))) << texts.toStdString();
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(WarehouseWindows);

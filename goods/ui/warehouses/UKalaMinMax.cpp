@@ -254,22 +254,28 @@ void TFKalaMinMax::PrintClick(bool needRows)
     try {
         if (m_model)
             m_model->refresh();
-        const LimitsStatement st = LimitsReportStatement(Request());
-        report::Report& rep = app::FDM1->frxReport1;
-        if (report::DataSetDef* kala = rep.dataSet(QStringLiteral("Kala"))) {
-            kala->sql = st.sql;
-            kala->params.clear();
-            for (const auto& [name, v] : st.params) {
-                kala->params.push_back({name, QString()});
-                rep.setParamValue(QStringLiteral("Kala"), name, v.variant());
-            }
-        }
-        rep.setMemoText(QStringLiteral("AName"), CbAnbar->currentText());
+        FillLimitsReport(app::FDM1->frxReport1, Request(), CbAnbar->currentText());
         qCInfo(lcLimits).noquote() << "print" << file << "mode" << int(Mode());
         app::FDM1->ShowMyReport(app::Opt.Co_HeaderV, false);
     } catch (const std::exception& e) {
         app::ReportUnhandledException(e);
     }
+}
+
+void FillLimitsReport(report::Report& rep, const LimitsRequest& r, const QString& warehouseName)
+{
+    const LimitsStatement st = LimitsReportStatement(r);
+    report::DataSetDef* kala = rep.dataSet(QStringLiteral("Kala"));
+    if (!kala)
+        return;
+    // The list's statement, its values bound through variables of the report.
+    kala->sql = st.sql;
+    kala->params.clear();
+    for (const auto& [name, v] : st.params) {
+        kala->params.push_back({name, name});
+        rep.setVariable(name, v.variant());
+    }
+    rep.setMemoText(QStringLiteral("AName"), warehouseName);
 }
 
 bool TFKalaMinMax::previewKey(QKeyEvent* e)

@@ -20,7 +20,14 @@ class GridView;
 class PagedTableModel;
 } // namespace tavrik::ui
 
+namespace tavrik::report {
+class Report;
+}
+
 namespace tavrik::goods::ui {
+
+// The limits report of a list: the template's data set "Kala" takes the list's statement.
+void FillLimitsReport(report::Report& rep, const LimitsRequest& r, const QString& warehouseName);
 
 class TFKalaMinMax : public QDialog
 {
