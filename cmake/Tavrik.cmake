@@ -20,7 +20,11 @@ set(TAVRIK_PCH_UI ${TAVRIK_PCH_CORE} <QWidget> <QDialog> <QLabel> <QLineEdit> <Q
 # A core library links Qt Core, Sql and Network only; a UI library may use widgets.
 function(tavrik_add_library target)
     cmake_parse_arguments(A "UI" "" "SOURCES;LINK" ${ARGN})
-    add_library(${target} STATIC ${A_SOURCES})
+    if(TAVRIK_SHARED_LIBS)
+        add_library(${target} SHARED ${A_SOURCES})
+    else()
+        add_library(${target} STATIC ${A_SOURCES})
+    endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${A_LINK} PRIVATE tavrik_warnings)
     if(A_UI)
