@@ -51,6 +51,7 @@
     X(CompanyYear, 5010)                                                                           \
     X(CompanyYear, 5100)                                                                           \
     X(CompanyYear, 5101)                                                                           \
+    X(CompanyYear, 5300)                                                                           \
     X(CompanyYear, 6000)                                                                           \
     X(CompanyYear, 6010)                                                                           \
     X(CompanyYear, 6050)                                                                           \
@@ -67,10 +68,15 @@
     X(Close_Cash)                                                                                  \
     X(Correction_F_Store)                                                                          \
     X(createtmpFromFactor)                                                                         \
+    X(Create_Kala_Model)                                                                           \
+    X(Create_Model_Color)                                                                          \
     X(Create_View_Retail)                                                                          \
     X(Del_F_Store)                                                                                 \
     X(Del_Non_Selected_Exp)                                                                        \
     X(Del_Non_Selected_Model)                                                                      \
+    X(Del_GI_Kala)                                                                                 \
+    X(Del_Unit)                                                                                    \
+    X(Edit_Kala_Group)                                                                             \
     X(GCardNotCommitRec)                                                                           \
     X(GCard_CancelAction)                                                                          \
     X(GCard_CommitAction)                                                                          \
@@ -78,18 +84,25 @@
     X(GetPosVajh)                                                                                  \
     X(LastPr_KhAtDate)                                                                             \
     X(Last_Guy_Code)                                                                               \
+    X(New_Color)                                                                                   \
     X(New_Defined_Value)                                                                           \
     X(New_Guy)                                                                                     \
+    X(New_Kala_Group)                                                                              \
+    X(New_Kala_Item)                                                                               \
+    X(New_Model)                                                                                   \
     X(New_Tele)                                                                                    \
     X(New_TmpHFactor)                                                                              \
     X(New_TmpHPos)                                                                                 \
     X(New_TmpH_Daryaft_VajhPOS)                                                                    \
+    X(New_Unit)                                                                                    \
     X(N_TmpBill_OU)                                                                                \
     X(N_TmpBill_Record)                                                                            \
     X(N_TmpBill_Record_BAB)                                                                        \
     X(N_TmpVajh_Record)                                                                            \
     X(N_UserActivity)                                                                              \
     X(Pr_HistoryLog)                                                                               \
+    X(RemoveAssignColorFromModel)                                                                  \
+    X(RemoveAssignModel)                                                                           \
     X(Sabte_TabdilKala)                                                                            \
     X(SetFixLastSanad)                                                                             \
     X(Set_TmpExpRowId_ToParent)                                                                    \
