@@ -63,8 +63,8 @@ protected:
     {
         g->clearSelection();
         for (int r : rows)
-            g->selectionModel()->select(g->model()->index(r, 0), QItemSelectionModel::Select |
-                                                                     QItemSelectionModel::Rows);
+            g->selectionModel()->select(g->model()->index(r, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 };
 
@@ -78,13 +78,14 @@ TEST_P(ModelsWindow, ThreeSelectedModelsGiveThreeCallsAndOneMessage)
     EXPECT_FALSE(w->Btn_Remove->isEnabled());
     // The third selected model goes away before the window assigns: its row fails alone.
     selectRows(w->Grid_Free, {0, 1, 2});
-    const QString gone = w->selectedCodes(w->Grid_Free).at(2);
+    QStringList expected = w->selectedCodes(w->Grid_Free);
+    ASSERT_EQ(expected.size(), 3);
+    const QString gone = expected.takeLast();
     year().execute(QStringLiteral("DELETE FROM Model WHERE M_Code = '%1'").arg(gone));
     test::ScriptedAnswerer answers;
     w->AssignClick();
     EXPECT_EQ(answers.texts(), (QStringList{T::WrongModel, T::ManyAssigned}));
-    QStringList expected = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
-    expected.removeOne(gone);
+    expected.sort();
     EXPECT_EQ(assigned(), expected);
     EXPECT_EQ(w->assignedModels()->rowCount(), 2);
     EXPECT_TRUE(w->Btn_Remove->isEnabled());

@@ -59,8 +59,9 @@ TEST_P(UnitsWindow, TheSearchKeepsNamesHoldingTheTextInAnyCase)
         {QStringLiteral("OX"), {QStringLiteral("Box"), QStringLiteral("small BOX")}},
         {QStringLiteral("گرم"), {QStringLiteral("کیلوگرم"), QStringLiteral("گرم")}},
         {QStringLiteral("لیتر"), {}},
-        {QStringLiteral("  "), {QStringLiteral("Box"), QStringLiteral("small BOX"),
-                                QStringLiteral("کیلوگرم"), QStringLiteral("گرم")}},
+        {QStringLiteral("  "),
+         {QStringLiteral("Box"), QStringLiteral("small BOX"), QStringLiteral("کیلوگرم"),
+          QStringLiteral("گرم")}},
     };
     for (const Case& c : cases) {
         w.cxTextEdit1->setText(c.typed);
