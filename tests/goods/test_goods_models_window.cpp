@@ -1,17 +1,23 @@
 // The models window of one goods item offscreen: several selected models are assigned with one
 // call each and one closing message, a failing row telling its own; a model that has colours
-// on the goods item is taken away only after Yes; the buttons follow the lists.
+// on the goods item is taken away only after Yes; the buttons follow the lists; the new-model
+// dialog is filled by keyboard alone (an arrow key in the maker box does not move on).
 #include "common/Dialogs.h"
 #include "goods/master/GoodsModels.h"
 #include "goods/ui/master/UKala_Model.h"
+#include "goods/ui/master/UModel_NE.h"
 #include "platform/db/Query.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QComboBox>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 using namespace tavrik;
@@ -136,3 +142,25 @@ TEST_P(ModelsWindow, AMakerWithNoOtherModelsOffersNothing)
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(ModelsWindow);
+
+TEST_P(ModelsWindow, TheModelDialogIsFilledByKeyboard)
+{
+    TFModel_NE d(nullptr, year());
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(d.LookupSazandeh));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(d.makerCode(), QStringLiteral("10000002")); // makers in name order
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(d.Edit1));
+    QTest::keyClicks(d.Edit1, QStringLiteral("Stripe9"));
+    QTest::keyClick(d.Edit1, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(d.RB_No));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_TRUE(d.RB_Yes->isChecked());
+    EXPECT_EQ(d.Label6->text(), QStringLiteral("10000002"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(d.cxTextEdit1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(d.Btn_Ok));
+}

@@ -232,8 +232,8 @@ void TFGroupItem::NewGroupClick()
         return;
     const auto r = master::CreateGroup(m_conn, app::UserAccess, dlg.name(), dlg.NewGCode,
                                        dlg.picture(), objectName());
-    ShowMessages(r);
     qCInfo(lcGoodsMaster).noquote() << "new group" << r.code << r.newCode;
+    ShowMessages(r);
     refreshTree();
     if (r.done()) {
         cxDBTreeList1->setFocus();
@@ -256,8 +256,8 @@ void TFGroupItem::NewItemClick()
         return;
     const auto r = master::CreateSection(m_conn, app::UserAccess, dlg.groupCode(), dlg.name(),
                                          dlg.picture(), objectName());
-    ShowMessages(r);
     qCInfo(lcGoodsMaster).noquote() << "new section" << r.code << r.newCode;
+    ShowMessages(r);
     refreshTree();
     cxDBTreeList1->setFocus();
     if (r.done())
@@ -291,8 +291,8 @@ void TFGroupItem::DeleteClick()
         objectName());
     if (r.kind == master::MasterResult::Kind::Invalid)
         return; // not Yes
-    ShowMessages(r);
     qCInfo(lcGoodsMaster).noquote() << "delete group" << code << r.code;
+    ShowMessages(r);
     if (r.messages.value(0) == T::ReadOnlyRow) {
         clearChoice();
         return;

@@ -5,6 +5,7 @@
 #include "goods/master/GoodsGroups.h"
 #include "goods/ui/master/MasterDialogs.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tavrik::goods::ui {
@@ -84,9 +86,12 @@ TFGroupItem_NE::TFGroupItem_NE(QWidget* AOwner, db::Connection& connection)
     connect(Btn_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(Btn_SelectPic, &QPushButton::clicked, this, &TFGroupItem_NE::SelectPictureClick);
     connect(Btn_DelPic, &QPushButton::clicked, this, &TFGroupItem_NE::DeletePictureClick);
-    connect(LookupGroup, qOverload<int>(&QComboBox::activated), this, [this] {
-        if (!groupCode().isEmpty())
-            cxGIName->setFocus();
+    // A combo box tells an arrow key as "activated" too: only a choice in the drop-down moves on.
+    connect(LookupGroup->view(), &QAbstractItemView::activated, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (!groupCode().isEmpty())
+                cxGIName->setFocus();
+        });
     });
     LookupGroup->installEventFilter(this);
     cxGIName->installEventFilter(this);

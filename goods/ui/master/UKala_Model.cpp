@@ -11,6 +11,7 @@
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -314,8 +315,8 @@ void TFKala_Model::AssignClick()
         return;
     }
     const auto r = master::AssignModel(m_conn, Selected_KCode, codes.first(), objectName());
-    ShowMessages(r);
     qCInfo(lcGoodsMaster).noquote() << "model assigned" << codes.first() << r.code;
+    ShowMessages(r);
     if (r.done()) {
         ShowInfoMessage(T::OneAssigned);
         refreshLists();
@@ -342,8 +343,8 @@ bool TFKala_Model::removeOne(const QString& mCode, bool single)
         ShowQuestionMessage(T::HasColours, mtConfirmation, mbYes | mbNo) != mrYes)
         return false;
     const auto r = master::RemoveModel(m_conn, Selected_KCode, mCode, objectName());
-    ShowMessages(r);
     qCInfo(lcGoodsMaster).noquote() << "model removed" << mCode << r.code;
+    ShowMessages(r);
     if (r.done() && single) {
         ShowInfoMessage(T::OneRemoved);
         refreshLists();
@@ -546,10 +547,16 @@ TFModel_Color::TFModel_Color(QWidget* AOwner, db::Connection& connection)
         LookupSazandeh->setEnabled(false);
         openModels();
     });
-    connect(LookupSazandeh, qOverload<int>(&QComboBox::activated), this, [this] {
-        openModels();
-        if (m_models->rowCount() > 0)
-            Grid_Models->setFocus();
+    connect(LookupSazandeh, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
+        if (LookupSazandeh->isEnabled())
+            openModels();
+    });
+    // A choice in the drop-down goes on to the models.
+    connect(LookupSazandeh->view(), &QAbstractItemView::activated, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (m_models->rowCount() > 0)
+                Grid_Models->setFocus();
+        });
     });
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
@@ -557,6 +564,12 @@ TFModel_Color::TFModel_Color(QWidget* AOwner, db::Connection& connection)
     app::ApplyDefaultGridStyle(this);
     if (m_conn.isOpen())
         openModels();
+}
+
+void TFModel_Color::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    Grid_Models->setFocus();
 }
 
 TFModel_Color::~TFModel_Color() = default;
@@ -643,6 +656,11 @@ bool TFModel_Color::eventFilter(QObject* watched, QEvent* event)
         }
         if (watched == Ed_SearchModel && (enter || k->key() == Qt::Key_Down)) {
             Grid_Models->setFocus();
+            return true;
+        }
+        // Enter on a model goes on to the colours it may get.
+        if (watched == Grid_Models && enter) {
+            Grid_FreeColours->setFocus();
             return true;
         }
     }

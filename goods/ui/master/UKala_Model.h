@@ -112,6 +112,7 @@ public Q_SLOTS:
     void RemoveColourClick();
 
 protected:
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

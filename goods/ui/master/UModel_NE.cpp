@@ -6,6 +6,7 @@
 #include "goods/master/GoodsModels.h"
 #include "goods/ui/master/MasterDialogs.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tavrik::goods::ui {
@@ -77,10 +79,13 @@ TFModel_NE::TFModel_NE(QWidget* AOwner, db::Connection& connection) : QDialog(AO
     connect(Btn_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(LookupSazandeh, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &TFModel_NE::showMakerCode);
-    connect(LookupSazandeh, qOverload<int>(&QComboBox::activated), this, [this] {
-        showMakerCode();
-        if (!makerCode().isEmpty())
-            Edit1->setFocus();
+    // A combo box tells an arrow key as "activated" too: only a choice in the drop-down moves on.
+    connect(LookupSazandeh->view(), &QAbstractItemView::activated, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            showMakerCode();
+            if (!makerCode().isEmpty())
+                Edit1->setFocus();
+        });
     });
     for (QWidget* w : {static_cast<QWidget*>(LookupSazandeh), static_cast<QWidget*>(Edit1),
                        static_cast<QWidget*>(cxTextEdit1), static_cast<QWidget*>(RB_No),
@@ -137,6 +142,15 @@ bool TFModel_NE::eventFilter(QObject* watched, QEvent* event)
         showMakerCode();
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
+        // The two answers of one question: an arrow key takes the other one.
+        if ((watched == RB_No || watched == RB_Yes) &&
+            (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down || k->key() == Qt::Key_Left ||
+             k->key() == Qt::Key_Right)) {
+            QRadioButton* other = watched == RB_No ? RB_Yes : RB_No;
+            other->setChecked(true);
+            other->setFocus();
+            return true;
+        }
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             if (watched == LookupSazandeh && !makerCode().isEmpty()) {
                 Edit1->setFocus();
