@@ -70,8 +70,8 @@ GridSource freeSource(const db::Connection& c, const QString& k, const QString& 
     s.columns = {
         column("Has_Color", "رنگ بندي", db::SqlFragment("m.Has_Color"), ColumnKind::Boolean, 70,
                true),
-        column("M_Name", "نام طرح", db::SqlFragment("m.M_Name"), ColumnKind::Text, 200),
-        column("M_Code", "کد طرح", db::SqlFragment("m.M_Code"), ColumnKind::Text, 80, true)};
+        column("M_Name", "نام طرح", db::SqlFragment("m.M_Name"), ColumnKind::Text, 150),
+        column("M_Code", "کد طرح", db::SqlFragment("m.M_Code"), ColumnKind::Text, 60, true)};
     return s;
 }
 
@@ -87,9 +87,9 @@ GridSource assignedSource(const db::Connection& c, const QString& k)
         column("Mojodi", "کل موجودي",
                db::SqlFragment("(SELECT COALESCE(SUM(x.Mojodi), 0) FROM Model_Inventory x "
                                "WHERE x.K_Code = :K AND x.M_Code = m.M_Code)"),
-               ColumnKind::Quantity, 90),
-        column("M_Name", "نام طرح", db::SqlFragment("m.M_Name"), ColumnKind::Text, 200),
-        column("M_Code", "کد طرح", db::SqlFragment("m.M_Code"), ColumnKind::Text, 80, true)};
+               ColumnKind::Quantity, 80),
+        column("M_Name", "نام طرح", db::SqlFragment("m.M_Name"), ColumnKind::Text, 140),
+        column("M_Code", "کد طرح", db::SqlFragment("m.M_Code"), ColumnKind::Text, 60, true)};
     return s;
 }
 

@@ -35,13 +35,13 @@ tavrik::ui::GridSource unitSource()
     s.key = db::SqlFragment("U_Code1");
     GridColumn tax = GridColumn::of("Tax_UnitID", QStringLiteral("شناسه واحد در سامانه مودیان"),
                                     db::SqlFragment("Tax_UnitID"), ColumnKind::Text);
-    tax.width = 170;
+    tax.width = 190;
     GridColumn point = GridColumn::of("PointFlag", QStringLiteral("اعشارپذير"),
                                       db::SqlFragment("PointFlag"), ColumnKind::Boolean, true);
     point.width = 80;
     GridColumn name = GridColumn::of("Name", QStringLiteral("نام واحد"), db::SqlFragment("Name"),
                                      ColumnKind::Text, true);
-    name.width = 200;
+    name.width = 190;
     GridColumn code = GridColumn::of("U_Code1", QStringLiteral("کد واحد"),
                                      db::SqlFragment("U_Code1"), ColumnKind::Integer, true);
     code.width = 70;
