@@ -178,3 +178,57 @@ TEST(GoodsMastersOnX, AUserWithTheRightsCreatesAUnitAGroupAndAColouredModel)
                      .isEmpty());
     EXPECT_EQ(app.running.process.state(), QProcess::Running);
 }
+
+// A clothes shop (business kind 2) has five goods properties: the first one's value list is
+// reached from the goods masters' panel, and a new value keeps the blanks typed around it.
+TEST(GoodsMastersOnX, APropertyValueIsAddedInAShopWithProperties)
+{
+    TAVRIK_START_X_DISPLAY(x, QStringLiteral("1024x768x24"));
+    const DemoFolder demo(x.display, QStringLiteral("tavrik.mainform.info=true;"
+                                                    "tavrik.goods.master.info=true"));
+    const QProcessEnvironment& env = demo.env;
+    const QString& yearFile = demo.yearFile;
+    ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
+    {
+        QFile ini(QDir(env.value(QStringLiteral("TAVRIK_WINDOWS_DIR")))
+                      .filePath(QStringLiteral("wini.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Installation]\r\nBusinessKind=2\r\n");
+    }
+    const QString granted =
+        run(QStringLiteral(TAVRIK_ADMIN_PATH),
+            {QStringLiteral("grant-rights"), QStringLiteral("--group"), QStringLiteral("1"),
+             QStringLiteral("--right"), QStringLiteral("F_Kala"), QStringLiteral("--data"),
+             QFileInfo(yearFile).absolutePath()},
+            env);
+    ASSERT_TRUE(granted.contains(QStringLiteral("granted"))) << granted.toStdString();
+
+    DemoProgram app(env, 150);
+    ASSERT_TRUE(app.failed.isEmpty()) << app.failed.toStdString();
+    ProgramOutput& out = app.out;
+    const XKeys& keys = app.keys;
+    for (int i = 0; i < 7; ++i)
+        keys.key("Tab");
+    keys.key("Return");
+    QThread::msleep(500);
+    // Past units, groups, new model, new colour, colours of models and models of a goods item.
+    for (int i = 0; i < 6; ++i)
+        keys.key("Tab");
+    keys.key("Return");
+    ASSERT_FALSE(waitForWindow(QStringLiteral("درجــه"), env, 20000).isEmpty())
+        << out.all().toStdString();
+    keys.key("F2");
+    keys.type(QStringLiteral(" Grade A "));
+    Screenshot(env, QStringLiteral("goodsmaster-10-property"));
+    keys.key("Return");
+    const auto added = out.waitForMatch(QStringLiteral("property value 1 (\\d+)"), 20000);
+    ASSERT_TRUE(added.hasMatch()) << out.all().toStdString();
+    Screenshot(env, QStringLiteral("goodsmaster-11-properties"));
+    keys.key("ctrl+s");
+    EXPECT_EQ(SqliteRows(yearFile,
+                         QStringLiteral("SELECT '[' || KPr_Name || ']' FROM Kala_Prop1 WHERE "
+                                        "KPr1_ID = ?"),
+                         {added.captured(1).toLongLong()}),
+              QStringList{QStringLiteral("[ Grade A ]")});
+    EXPECT_EQ(app.running.process.state(), QProcess::Running);
+}
