@@ -13,6 +13,7 @@
 #include "app/UDM1.h"
 #include "app/UDM2.h"
 #include "app/UDM_POS.h"
+#include "app/report/CloseCashReport.h"
 #include "app/report/ReportSupport.h"
 #include "app/report/ui/QtReportFrontEnd.h"
 #include "app/ui/UCloseCash.h"
@@ -369,9 +370,9 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
     actSyncWithCenter->setEnabled(Installation.IsBranch);
 
     // The reports of the company-year module preview and design inside this frame.
-    if (FDM1 && !FDM1->Reports.frontEnd()) {
+    if (FDM1 && FDM1->HasReports() && !FDM1->Reports().frontEnd()) {
         m_reportFrontEnd = std::make_unique<QtReportFrontEnd>(this, TifFolder, TmpFolder);
-        FDM1->Reports.setFrontEnd(m_reportFrontEnd.get());
+        FDM1->Reports().setFrontEnd(m_reportFrontEnd.get());
     }
     TCashierLogin::ShowStatus = [this](const QString& cashierPane, const QString& stationPane) {
         RzStatusPane4->setText(cashierPane);
@@ -383,8 +384,8 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
 
 TMainForm::~TMainForm()
 {
-    if (FDM1 && m_reportFrontEnd && FDM1->Reports.frontEnd() == m_reportFrontEnd.get())
-        FDM1->Reports.setFrontEnd(nullptr);
+    if (FDM1 && m_reportFrontEnd && FDM1->Reports().frontEnd() == m_reportFrontEnd.get())
+        FDM1->Reports().setFrontEnd(nullptr);
     // The child windows go with the frame; their tiles and list entries need no tidying. Their
     // destruction comes after this body, when this object is no longer a TMainForm: nothing of
     // it may be called back then.
@@ -1272,14 +1273,14 @@ void TMainForm::OpenCashExecute()
 {
     // The drawer opens through the printer that prints its template.
     if (FDM1)
-        FDM1->Reports.OpenCash(P1_Name, P1_Qty);
+        FDM1->Reports().OpenCash(P1_Name, P1_Qty);
 }
 
 void TMainForm::B_DesignReportClick()
 {
     // The support sets DesignerState and RepGroupId once the template is loaded.
     if (FDM1)
-        FDM1->Reports.DesignReport(P1_FileName);
+        FDM1->Reports().DesignReport(P1_FileName);
 }
 
 void TMainForm::B_CalcClick()
@@ -1326,7 +1327,8 @@ void TMainForm::CloseSelectedShift(int SelectShiftID)
         if (!RunCloseCash(c, SelectShiftID, ActiveCashierCode, ActiveCashCode,
                           window.CashSayByCashier))
             return;
-        PrintCloseCashReport(SelectShiftID);
+        if (FDM1)
+            PrintCloseCashReport(FDM1->Reports(), SelectShiftID, ActiveCashCode, ActiveCashierCode);
         if (Opt.AutoGetCashierMoneyAfterCloseCash)
             SettleCashierCash(c, SelectShiftID, ActiveCashierCode, ActiveCashCode);
     } catch (const db::DbError& e) {
