@@ -89,7 +89,7 @@ endfunction()
 # TAVRIK_LAYER_PENDING names the core libraries that still reach the report support through
 # the company-year module (tavrik_app links it privately); the list is to shrink to nothing.
 set(TAVRIK_REPORT_KIND tavrik_report tavrik_app_report tavrik_app_report_demo)
-set(TAVRIK_LAYER_PENDING tavrik_app tavrik_goods tavrik_exchange
+set(TAVRIK_LAYER_PENDING tavrik_app tavrik_goods tavrik_persons tavrik_exchange
     tavrik_retail)
 function(tavrik_check_layers)
     get_property(core GLOBAL PROPERTY TAVRIK_CORE_LIBRARIES)

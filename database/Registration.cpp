@@ -54,6 +54,8 @@
     X(CompanyYear, 6000)                                                                           \
     X(CompanyYear, 6010)                                                                           \
     X(CompanyYear, 6050)                                                                           \
+    X(CompanyYear, 6100)                                                                           \
+    X(CompanyYear, 6110)                                                                           \
     X(Branch, 100)                                                                                 \
     X(Branch, 2000)                                                                                \
     X(Branch, 2700)
@@ -68,9 +70,12 @@
     X(Correction_F_Store)                                                                          \
     X(createtmpFromFactor)                                                                         \
     X(Create_View_Retail)                                                                          \
+    X(Del_Acc_Code)                                                                                \
     X(Del_F_Store)                                                                                 \
+    X(Del_Guy)                                                                                     \
     X(Del_Non_Selected_Exp)                                                                        \
     X(Del_Non_Selected_Model)                                                                      \
+    X(Edit_Guys)                                                                                   \
     X(GCardNotCommitRec)                                                                           \
     X(GCard_CancelAction)                                                                          \
     X(GCard_CommitAction)                                                                          \
@@ -78,8 +83,10 @@
     X(GetPosVajh)                                                                                  \
     X(LastPr_KhAtDate)                                                                             \
     X(Last_Guy_Code)                                                                               \
+    X(New_Acc_Code)                                                                                \
     X(New_Defined_Value)                                                                           \
     X(New_Guy)                                                                                     \
+    X(New_Sazandeh)                                                                                \
     X(New_Tele)                                                                                    \
     X(New_TmpHFactor)                                                                              \
     X(New_TmpHPos)                                                                                 \
