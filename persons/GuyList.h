@@ -15,7 +15,7 @@ namespace tavrik::persons {
 QString GuyVisibility(db::Connection& c, const QString& userCode);
 
 // The list's columns in form order; the searchable one is the name.
-ui::GridSource GuyListSource(db::Engine engine, const QString& visibility);
+tavrik::ui::GridSource GuyListSource(db::Engine engine, const QString& visibility);
 
 // Column names the window reads.
 namespace GuyCols {

@@ -2,9 +2,32 @@
 
 #include "app/UDM1.h"
 #include "app/ui/UMainForm.h"
+#include "persons/ui/UFindRegion.h"
+#include "persons/ui/UGuys.h"
 
 namespace tavrik::persons::ui {
 
-void registerWindows() {}
+namespace {
+
+db::Connection& yearConnection()
+{
+    // A window opened before the company-year module works on a connection that is never open;
+    // it is kept for the process's life, so that no connection outlives Qt's own.
+    static db::Connection* const none = new db::Connection();
+    return app::FDM1 ? app::FDM1->MSConnection1 : *none;
+}
+
+} // namespace
+
+void registerWindows()
+{
+    // The main window's persons action opens the list.
+    app::RegisterChildWindow(QStringLiteral("TFGuys"), [](QWidget* owner) -> QWidget* {
+        return new TFGuys(owner, yearConnection());
+    });
+    app::RegisterChildWindow(QStringLiteral("TFFindRegion"), [](QWidget* owner) -> QWidget* {
+        return new TFFindRegion(owner, yearConnection());
+    });
+}
 
 } // namespace tavrik::persons::ui
