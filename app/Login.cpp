@@ -1,6 +1,7 @@
 #include "app/Login.h"
 
 #include "app/Access.h"
+#include "app/AccessGrant.h"
 #include "app/AppGlobals.h"
 #include "app/DbHelpers.h"
 #include "app/LoginValues.h"
@@ -12,6 +13,8 @@
 #include "database/procedures/login_password.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/station/ErrorLog.h"
+#include "platform/station/ErrorLog.h"
 
 #include <QHostInfo>
 
@@ -258,6 +261,20 @@ bool TCashierLogin::CheckCashierShift(const QString& cashierCode)
     g.close();
     ApplyCashierGroupTexts(ChrG_Capability, ChrG_Accessibility, CashierCapability,
                            CashierAccessibility, UserAccess);
+    // The group's back-office rights; a row the program does not know is logged and grants
+    // nothing.
+    Query r(m_conn, QStringLiteral("SELECT r.R_Name, r.R_Members FROM CashierGroupRights r JOIN "
+                                   "Cashier c ON c.Chr_GroupId = r.ChrG_Id WHERE c.Chr_Code = "
+                                   ":Chr ORDER BY r.R_Name"));
+    r.bind(QStringLiteral("Chr"), ActiveCashierCode).exec();
+    while (r.next()) {
+        QString why;
+        const QString name = r[u"R_Name"].toString();
+        if (!GrantAccessRight(UserAccess, name, r[u"R_Members"].toString(), &why))
+            LogFormError(QStringLiteral("TFLogin"),
+                         QStringLiteral("cashier group right %1 ignored: %2").arg(name, why));
+    }
+    r.close();
     return true;
 }
 

@@ -29,6 +29,7 @@
     X(CompanyYear, 2510)                                                                           \
     X(CompanyYear, 2520)                                                                           \
     X(CompanyYear, 2530)                                                                           \
+    X(CompanyYear, 2540)                                                                           \
     X(CompanyYear, 2600)                                                                           \
     X(CompanyYear, 2610)                                                                           \
     X(CompanyYear, 2700)                                                                           \

@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 #include <QRegularExpression>
 
@@ -127,6 +128,30 @@ void AddCashierGroup(db::Connection& c, int id, const QString& name, const QStri
         .bind(QStringLiteral("C"), capability)
         .bind(QStringLiteral("A"), accessibility)
         .exec();
+}
+
+void GrantCashierGroupRights(db::Connection& c, int groupId,
+                             const QList<std::pair<QString, QString>>& rights)
+{
+    require(rowExists(c, QStringLiteral("SELECT ChrG_Id FROM CashierGroup WHERE ChrG_Id = :V"),
+                      groupId),
+            QStringLiteral("there is no cashier group %1").arg(groupId));
+    require(!rights.isEmpty(), QStringLiteral("name at least one right with --right"));
+    db::Transaction t(c);
+    for (const auto& [name, members] : rights) {
+        Query(c,
+              QStringLiteral("DELETE FROM CashierGroupRights WHERE ChrG_Id = :G AND R_Name = :N"))
+            .bind(QStringLiteral("G"), groupId)
+            .bind(QStringLiteral("N"), name)
+            .exec();
+        Query(c, QStringLiteral("INSERT INTO CashierGroupRights (ChrG_Id, R_Name, R_Members) "
+                                "VALUES (:G, :N, :M)"))
+            .bind(QStringLiteral("G"), groupId)
+            .bind(QStringLiteral("N"), name)
+            .bind(QStringLiteral("M"), members)
+            .exec();
+    }
+    t.commit();
 }
 
 qint64 AddCashier(db::Connection& c, const CashierSpec& s, const QString& password,

@@ -48,6 +48,12 @@ qint64 AddCashStation(db::Connection& c, const CashStation& s);
 void AddCashierGroup(db::Connection& c, int id, const QString& name, const QString& capability,
                      const QString& accessibility);
 
+// Back-office rights of a cashier group, applied at its cashiers' login: each pair is a right's
+// name and its members (empty: all). Stored as given, a right named again replaces its members;
+// the caller checks the names (the access-rights record lives above this library).
+void GrantCashierGroupRights(db::Connection& c, int groupId,
+                             const QList<std::pair<QString, QString>>& rights);
+
 struct CashierSpec
 {
     QString code;     // Chr_Code

@@ -75,3 +75,16 @@ CREATE TABLE Guys_Acc (
 );
 CREATE INDEX IX_Guys_Acc_G_Code ON Guys_Acc (G_Code);
 )SQL");
+
+// Back-office rights a cashier group's login grants (the capability text holds only the
+// counter's); tavrik-admin grant-rights writes them.
+REGISTER_SCHEMA_STEP(2540, CompanyYear, "back-office rights of cashier groups", R"SQL(
+CREATE TABLE CashierGroupRights (
+    ChrG_Id INTEGER NOT NULL,
+    R_Name VARCHAR(60) NOT NULL,
+    R_Members VARCHAR(400),
+    CONSTRAINT PK_CashierGroupRights PRIMARY KEY (ChrG_Id, R_Name),
+    CONSTRAINT FK_CashierGroupRights_Group FOREIGN KEY (ChrG_Id) REFERENCES CashierGroup (ChrG_Id)
+        ON DELETE CASCADE
+);
+)SQL");

@@ -1,6 +1,7 @@
 // The cashier's capability flags come from the group's texts position by position; the
 // access record starts with no right.
 #include "app/Access.h"
+#include "app/AccessGrant.h"
 
 #include <gtest/gtest.h>
 
@@ -149,4 +150,48 @@ TEST(AccessRecord, SetsHoldTheirMembersAsBits)
     AccessToBooth b;
     b.insert(FB_CalcFO);
     EXPECT_EQ(b.bits(), 1u << 17);
+}
+
+TEST(AccessGrant, NamedRightsAndTheirMembers)
+{
+    TAccess a;
+    EXPECT_TRUE(GrantAccessRight(a, QStringLiteral("F_Anbar"), QString()));
+    EXPECT_EQ(a.F_Anbar, (AccessToTaarif{TI_Create, TI_Edit, TI_Delete, TI_View}));
+    EXPECT_TRUE(
+        GrantAccessRight(a, QStringLiteral("F_Unit"), QStringLiteral("TI_View, TI_Create")));
+    EXPECT_EQ(a.F_Unit, (AccessToTaarif{TI_Create, TI_View}));
+    EXPECT_TRUE(GrantAccessRight(a, QStringLiteral("F_Kala"), QStringLiteral("K_Create,K_Anbar")));
+    EXPECT_EQ(a.F_Kala, (AccessToKalaForm{K_Create, K_Anbar}));
+    EXPECT_TRUE(GrantAccessRight(a, QStringLiteral("F_KalaAnbar"), QString()));
+    EXPECT_TRUE(a.F_KalaAnbar);
+    EXPECT_TRUE(GrantAccessRight(a, QStringLiteral("FSanad"), QStringLiteral("ReadOnly")));
+    EXPECT_EQ(a.FSanad, ReadOnly);
+    // Members add to what the field holds already.
+    EXPECT_TRUE(GrantAccessRight(a, QStringLiteral("F_Unit"), QStringLiteral("TI_Edit")));
+    EXPECT_EQ(a.F_Unit, (AccessToTaarif{TI_Create, TI_Edit, TI_View}));
+}
+
+TEST(AccessGrant, RefusalsNameTheTextAndChangeNothing)
+{
+    struct Case
+    {
+        const char* name;
+        const char* members;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"F_Nothing", "", "F_Nothing"},          {"F_Anbar", "TI_Create,FA_New", "FA_New"},
+        {"F_Anbar", "ti_create", "ti_create"},   {"F_KalaAnbar", "TI_View", "switch"},
+        {"FSanad", "NoSuchLevel", "FullAccess"}, {"UserName", "x", "UserName"},
+    };
+    for (const Case& c : cases) {
+        TAccess a;
+        QString why;
+        EXPECT_FALSE(
+            GrantAccessRight(a, QString::fromLatin1(c.name), QString::fromLatin1(c.members), &why))
+            << c.name;
+        EXPECT_TRUE(why.contains(QString::fromLatin1(c.named))) << why.toStdString();
+        EXPECT_TRUE(a.F_Anbar.isEmpty() && !a.F_KalaAnbar && a.FSanad == NoAccess) << c.name;
+    }
+    EXPECT_EQ(GrantableAccessRights().size(), access_detail::kFieldCount - 2);
 }

@@ -1,6 +1,7 @@
 // tavrik-admin as a shop owner uses it: the README's new-station-and-cashier sequence ends in
 // a cashier who logs in, and a demo or create-year stopped at any moment (Ctrl+C, SIGTERM, SIGKILL)
 // is completed by the next run into a database a cashier logs into.
+#include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Login.h"
 #include "app/LoginValues.h"
@@ -262,6 +263,41 @@ TEST_P(AdminRecipes, TheReadmesNewStationAndCashierEndInALogin)
     EXPECT_TRUE(r.err.contains(QStringLiteral("the station 99 does not exist")))
         << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
+}
+
+TEST_P(AdminRecipes, BackOfficeRightsAreGrantedToAGroupAndCheckedByName)
+{
+    AdminRun r = admin({QStringLiteral("demo"), kStationHost[0], kStationHost[1]});
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    // A misspelt right or member is refused whole: the right before it is not stored either.
+    r = admin({QStringLiteral("grant-rights"), QStringLiteral("--group"), QStringLiteral("1"),
+               QStringLiteral("--right"), QStringLiteral("F_Anbar"), QStringLiteral("--right"),
+               QStringLiteral("F_Unit=TI_Craete")});
+    EXPECT_NE(r.exit, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("TI_Craete"))) << r.err.toStdString();
+    r = admin({QStringLiteral("grant-rights"), QStringLiteral("--group"), QStringLiteral("9"),
+               QStringLiteral("--right"), QStringLiteral("F_Anbar")});
+    EXPECT_NE(r.exit, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("there is no cashier group 9")))
+        << r.err.toStdString();
+    EXPECT_EQ(login(kStationHost[1], QStringLiteral("demo"), QStringLiteral("demo")),
+              app::TCashierLogin::Step::Success)
+        << answers.texts().join(u'|').toStdString();
+    EXPECT_TRUE(app::UserAccess.F_Anbar.isEmpty());
+
+    r = admin({QStringLiteral("grant-rights"), QStringLiteral("--group"), QStringLiteral("1"),
+               QStringLiteral("--right"), QStringLiteral("F_Anbar"), QStringLiteral("--right"),
+               QStringLiteral("F_Unit=TI_Create,TI_View"), QStringLiteral("--right"),
+               QStringLiteral("F_KalaAnbar")});
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("cashier group 1 granted"))) << r.out.toStdString();
+    EXPECT_EQ(login(kStationHost[1], QStringLiteral("demo"), QStringLiteral("demo")),
+              app::TCashierLogin::Step::Success)
+        << answers.texts().join(u'|').toStdString();
+    EXPECT_EQ(app::UserAccess.F_Anbar,
+              (app::AccessToTaarif{app::TI_Create, app::TI_Edit, app::TI_Delete, app::TI_View}));
+    EXPECT_EQ(app::UserAccess.F_Unit, (app::AccessToTaarif{app::TI_Create, app::TI_View}));
+    EXPECT_TRUE(app::UserAccess.F_KalaAnbar);
 }
 
 TEST_P(StoppedAdminRuns, AnInterruptedDemoOrCreateYearIsCompletedByTheNextRun)

@@ -294,6 +294,25 @@ TEST_P(LoginWindow, ASuccessfulLoginFillsTheProcessWideValues)
     EXPECT_EQ(FDM2->TCashier.field(u"Chr_Code").toString(), w.cashierCode);
 }
 
+TEST_P(LoginWindow, TheGroupsBackOfficeRightsAreGrantedAtLogin)
+{
+    db::Query(year(), QStringLiteral("INSERT INTO CashierGroupRights (ChrG_Id, R_Name, R_Members) "
+                                     "SELECT Chr_GroupId, 'F_Anbar', '' FROM Cashier WHERE "
+                                     "Chr_Code = :Chr UNION ALL SELECT Chr_GroupId, "
+                                     "'F_Unit', 'TI_View' FROM Cashier WHERE Chr_Code = :Chr "
+                                     "UNION ALL SELECT Chr_GroupId, 'F_Gone', '' FROM Cashier "
+                                     "WHERE Chr_Code = :Chr"))
+        .bind(QStringLiteral("Chr"), w.cashierCode)
+        .exec();
+    press(w.userName, w.password, {});
+    ASSERT_EQ(window->result(), QDialog::Accepted) << answers.texts().join(u'|').toStdString();
+    EXPECT_EQ(UserAccess.F_Anbar, (AccessToTaarif{TI_Create, TI_Edit, TI_Delete, TI_View}));
+    EXPECT_EQ(UserAccess.F_Unit, AccessToTaarif{TI_View});
+    // A right the program does not know grants nothing and stops nothing.
+    EXPECT_TRUE(UserAccess.F_GroupItem.isEmpty());
+    EXPECT_FALSE(UserAccess.F_KalaAnbar);
+}
+
 TEST_P(LoginWindow, ExitAndEscapeEndTheApplication)
 {
     window->B_KHoroj->click();

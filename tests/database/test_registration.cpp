@@ -48,6 +48,7 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 2510, "cash boxes"},
     {Area::CompanyYear, 2520, "shift close figures"},
     {Area::CompanyYear, 2530, "person data of the sales-return preset"},
+    {Area::CompanyYear, 2540, "back-office rights of cashier groups"},
     {Area::CompanyYear, 2600, "chart of accounts and voucher articles"},
     {Area::CompanyYear, 2610, "voucher and account totals"},
     {Area::CompanyYear, 2700, "invoice lines, working invoices and visitor wages"},

@@ -1,5 +1,6 @@
 #include "tools/tavrik-admin/login_commands.h"
 
+#include "app/AccessGrant.h"
 #include "common/Clock.h"
 #include "common/SolarCalendar.h"
 #include "database/procedures/login_setup.h"
@@ -66,6 +67,10 @@ const Opt kOptions[] = {
     {"shift-row", "shift row of a schedule (as add-schedule printed it)", "id"},
     {"date", "day of a shift: yyyy-mm-dd, solar yyyy/mm/dd or today", "date"},
     {"station", "code of the station a cashier joins a shift at", "code"},
+    {"right",
+     "a back-office right of a cashier group, NAME or NAME=MEMBER,... (repeatable), e.g. "
+     "F_Anbar=TI_Create,TI_View",
+     "right"},
 };
 
 // The texts each command stores, with their columns: a longer text is refused, naming the
@@ -119,11 +124,11 @@ void checkWidths(const QString& command, const QCommandLineParser& p, Connection
     }
 }
 
-const QStringList kCommands = {
-    QStringLiteral("add-station"),       QStringLiteral("edit-station"),
-    QStringLiteral("add-cashier-group"), QStringLiteral("add-cashier"),
-    QStringLiteral("add-schedule"),      QStringLiteral("open-shift"),
-    QStringLiteral("join-shift"),        QStringLiteral("reset-cashier")};
+const QStringList kCommands = {QStringLiteral("add-station"),       QStringLiteral("edit-station"),
+                               QStringLiteral("add-cashier-group"), QStringLiteral("add-cashier"),
+                               QStringLiteral("add-schedule"),      QStringLiteral("open-shift"),
+                               QStringLiteral("join-shift"),        QStringLiteral("reset-cashier"),
+                               QStringLiteral("grant-rights")};
 
 // The receipt template the program ships; a printer set without a template prints nothing.
 const QString kReceiptTemplate = QStringLiteral("Factor_Retail.fr3");
@@ -478,6 +483,24 @@ int run(const QString& command, const Args& a, Connection& year, QTextStream& ou
         for (qint64 row : rows)
             out << ' ' << row;
         out << Qt::endl;
+    } else if (command == u"grant-rights") {
+        const int id = a.number("group", 0);
+        QList<std::pair<QString, QString>> rights;
+        app::TAccess check;
+        for (const QString& r : a.values("right")) {
+            const qsizetype eq = r.indexOf(u'=');
+            const QString name = (eq < 0 ? r : r.left(eq)).trimmed();
+            const QString members = eq < 0 ? QString() : r.mid(eq + 1).trimmed();
+            QString why;
+            if (!app::GrantAccessRight(check, name, members, &why))
+                throw SetupError(QStringLiteral("--right \"%1\": %2").arg(r, why));
+            rights.push_back({name, members});
+        }
+        database::GrantCashierGroupRights(year, id, rights);
+        out << "cashier group " << id << " granted";
+        for (const auto& r : rights)
+            out << ' ' << r.first;
+        out << Qt::endl;
     } else if (command == u"reset-cashier") {
         const QString code = a.required("code");
         if (!database::ResetCashierLogin(year, code))
@@ -518,7 +541,9 @@ QString loginCommandsHelp()
         "  open-shift         open a shift (--shift-row [--date])\n"
         "  join-shift         put a cashier at a station into every shift open today (--code\n"
         "                     --station [--shift-row --date]), e.g. a new cashier of today\n"
-        "  reset-cashier      clear a cashier's wrong passwords and activate it again (--code)\n");
+        "  reset-cashier      clear a cashier's wrong passwords and activate it again (--code)\n"
+        "  grant-rights       back-office rights of a cashier group, applied at its cashiers'\n"
+        "                     login (--group --right NAME[=MEMBER,...] ...)\n");
 }
 
 bool isLoginCommand(const QString& command)
