@@ -52,6 +52,7 @@
     X(CompanyYear, 5010)                                                                           \
     X(CompanyYear, 5100)                                                                           \
     X(CompanyYear, 5101)                                                                           \
+    X(CompanyYear, 5200)                                                                           \
     X(CompanyYear, 6000)                                                                           \
     X(CompanyYear, 6010)                                                                           \
     X(CompanyYear, 6050)                                                                           \
@@ -63,13 +64,18 @@
 
 #define TAVRIK_DATABASE_PROCEDURES(X)                                                              \
     X(CalcPriceForGuy)                                                                             \
+    X(AssignKalaToAnbar)                                                                           \
     X(CalcVisitPrice)                                                                              \
     X(CanED_Factor)                                                                                \
     X(CheckConditionSale)                                                                          \
     X(Chk_CashierPass)                                                                             \
     X(Close_Cash)                                                                                  \
     X(Correction_F_Store)                                                                          \
+    X(Create_Anbar)                                                                                \
+    X(Create_All_Kala_in_Anbar)                                                                    \
     X(createtmpFromFactor)                                                                         \
+    X(Del_AnberID)                                                                                 \
+    X(Del_AnbarPart)                                                                               \
     X(Create_View_Retail)                                                                          \
     X(Del_Acc_Code)                                                                                \
     X(Del_F_Store)                                                                                 \
@@ -86,8 +92,10 @@
     X(Last_Guy_Code)                                                                               \
     X(New_Acc_Code)                                                                                \
     X(New_Defined_Value)                                                                           \
+    X(New_AnbarPart)                                                                               \
     X(New_Guy)                                                                                     \
     X(New_Sazandeh)                                                                                \
+    X(New_Personnel)                                                                               \
     X(New_Tele)                                                                                    \
     X(New_TmpHFactor)                                                                              \
     X(New_TmpHPos)                                                                                 \
@@ -98,6 +106,7 @@
     X(N_TmpVajh_Record)                                                                            \
     X(N_UserActivity)                                                                              \
     X(Pr_HistoryLog)                                                                               \
+    X(RemoveKalaFromAnbar)                                                                         \
     X(Sabte_TabdilKala)                                                                            \
     X(SetFixLastSanad)                                                                             \
     X(Set_TmpExpRowId_ToParent)                                                                    \

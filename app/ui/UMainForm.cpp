@@ -206,6 +206,8 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
         addAction("NewAnbar", QStringLiteral("تعريف انبارها"), {}, &TMainForm::NewAnbarExecute);
     AssignKalaAnbar = addAction("AssignKalaAnbar", QStringLiteral("ارتباط کالا و انبار"), {},
                                 &TMainForm::AssignKalaAnbarExecute);
+    KalaMinMax = addAction("KalaMinMax", QStringLiteral("حداقل و حداکثر کالا"), {},
+                           &TMainForm::KalaMinMaxExecute);
     Bill_Guy = addAction("Bill_Guy", QStringLiteral("صورت حساب مشتريان"), QKeySequence(Qt::Key_F9),
                          &TMainForm::Bill_GuyExecute);
     // F11 belongs to the price list, which comes first in the list.
@@ -262,6 +264,10 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
     connect(addTile(PtcEmkanat, "B_Calc", QStringLiteral("ماشین حساب"), nullptr),
             &QToolButton::clicked, this, &TMainForm::B_CalcClick);
     addTile(PtcEmkanat, "B_OpenCash", QStringLiteral("Ctrl+Q باز شدن کشوی پول "), OpenCash);
+    // The warehouses of the back office, for a user whose rights grant them.
+    addTile(PtcEmkanat, "B_Anbar", QStringLiteral("تعريف انبارها"), NewAnbar);
+    addTile(PtcEmkanat, "B_KalaAnbar", QStringLiteral("ارتباط کالا و انبار"), AssignKalaAnbar);
+    addTile(PtcEmkanat, "B_KalaMinMax", QStringLiteral("حداقل و حداکثر کالا"), KalaMinMax);
     PtcForosh = addPanel("PtcForosh");
     addTile(PtcForosh, "B_sodor", QStringLiteral("صدور فاکتور"), SodoreFactor);
     addTile(PtcForosh, "B_RepDailyWork", QStringLiteral("گزارش كاركرد روزانه"), Daily_Work);
@@ -1138,6 +1144,12 @@ void TMainForm::AssignKalaAnbarExecute()
         openModal(QStringLiteral("TFKala_Anbar"), QStringLiteral("FKala_Anbar"), [](QWidget* w) {
             w->setProperty("KA_FormOption", QStringLiteral("KA_ShowAllKala"));
         });
+}
+
+void TMainForm::KalaMinMaxExecute()
+{
+    if (right(UserAccess.F_MinMaxKala, MainTexts::NoAccess))
+        openModal(QStringLiteral("TFKalaMinMax"), QStringLiteral("FKalaMinMax"));
 }
 
 void TMainForm::Bill_GuyExecute()

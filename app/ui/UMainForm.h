@@ -94,8 +94,8 @@ public:
     // Actions.
     QAction *SodoreFactor, *View_Factor, *SodorBFO, *actCloseShift, *Daily_Work, *Cashier_Work,
         *Cash_Work, *Rep_Workly, *RepKala, *RepAnbar, *Pricelist, *KardexKala, *NewGuys, *NewKala,
-        *NewUnitKala, *NewGroupitem, *NewAnbar, *AssignKalaAnbar, *Bill_Guy, *RepListBedehKaran,
-        *ResidVajh, *actSyncWithCenter, *OpenCash, *Close, *SelectFactor;
+        *NewUnitKala, *NewGroupitem, *NewAnbar, *AssignKalaAnbar, *KalaMinMax, *Bill_Guy,
+        *RepListBedehKaran, *ResidVajh, *actSyncWithCenter, *OpenCash, *Close, *SelectFactor;
 
     // Controls.
     QWidget* tbMain = nullptr;
@@ -131,6 +131,7 @@ public Q_SLOTS:
     void NewGroupitemExecute();
     void NewAnbarExecute();
     void AssignKalaAnbarExecute();
+    void KalaMinMaxExecute();
     void Bill_GuyExecute();
     void RepListBedehKaranExecute();
     void ResidVajhExecute();

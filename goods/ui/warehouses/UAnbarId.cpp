@@ -1,0 +1,399 @@
+#include "goods/ui/warehouses/UAnbarId.h"
+
+#include "app/Access.h"
+#include "app/AppGlobals.h"
+#include "app/Options.h"
+#include "app/UDM1.h"
+#include "app/UDM2.h"
+#include "app/ui/UShareForm.h"
+#include "common/Dialogs.h"
+#include "common/ui/WidgetFactory.h"
+#include "goods/ui/warehouses/UAnbarid_NE.h"
+#include "goods/ui/warehouses/U_AnbarPart.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+#include "platform/station/ErrorLog.h"
+#include "platform/station/StationValues.h"
+#include "platform/ui/PagedTableModel.h"
+#include "platform/ui/widgets/GridView.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcWarehouses, "tavrik.goods.warehouses", QtWarningMsg)
+
+namespace tavrik::goods::ui {
+
+using tavrik::ui::GridView;
+using tavrik::ui::MakeButton;
+using tavrik::ui::PagedTableModel;
+
+namespace {
+
+const QString kSource = QStringLiteral("FAnbarId");
+
+bool right(bool granted)
+{
+    if (!granted)
+        ShowInfoMessage(WarehouseTexts::NoRight);
+    return granted;
+}
+
+} // namespace
+
+TFAnbarId::TFAnbarId(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn(c)
+{
+    setObjectName(QStringLiteral("FAnbarId"));
+    setWindowTitle(QStringLiteral("تعريف انبار ها"));
+    setLayoutDirection(Qt::RightToLeft);
+    setModal(true);
+
+    EdName = tavrik::ui::MakeTextBox(this, "EdName", 51);
+    cxGrid1 = new GridView(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    BtnNew = MakeButton(this, "BtnNew", QStringLiteral("جديد "), QStringLiteral(" F2"));
+    BtnEdit = MakeButton(this, "BtnEdit", QStringLiteral("اصلاح"), QStringLiteral("F4"));
+    BtnDelete = MakeButton(this, "BtnDelete", QStringLiteral("حذف"), QStringLiteral("F3"));
+    BtnPart =
+        MakeButton(this, "BtnPart", QStringLiteral(" ايجاد  قفسه"), QStringLiteral("Ctrl+f2"));
+    BtnBack = MakeButton(this, "BtnBack", QStringLiteral("بازگشت"), QStringLiteral("Esc "));
+
+    auto* search = new QHBoxLayout;
+    search->addWidget(new QLabel(QStringLiteral("نام انبار :"), this));
+    search->addWidget(EdName, 1);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {BtnNew, BtnEdit, BtnDelete, BtnPart})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(BtnBack);
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(search);
+    main->addWidget(cxGrid1, 1);
+    main->addLayout(buttons);
+    resize(720, 460);
+
+    connect(BtnNew, &QPushButton::clicked, this, &TFAnbarId::NewClick);
+    connect(BtnEdit, &QPushButton::clicked, this, &TFAnbarId::EditClick);
+    connect(BtnDelete, &QPushButton::clicked, this, &TFAnbarId::DeleteClick);
+    connect(BtnPart, &QPushButton::clicked, this, &TFAnbarId::PartClick);
+    connect(BtnBack, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cxGrid1, &GridView::rowActivated, this, [this] { BtnNew->setFocus(); });
+    connect(EdName, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (m_model)
+            cxGrid1->setSearch(t.trimmed());
+    });
+    EdName->installEventFilter(this);
+
+    // Warehouses of a branch come from the central office: no key or button changes them.
+    const bool branch = app::Installation.IsBranch;
+    for (QPushButton* b : {BtnNew, BtnEdit, BtnDelete, BtnPart})
+        b->setEnabled(!branch);
+    if (!branch) {
+        auto key = [this](const char* seq, void (TFAnbarId::*slot)()) {
+            auto* s = new QShortcut(QKeySequence(QString::fromLatin1(seq)), this);
+            connect(s, &QShortcut::activated, this, slot);
+        };
+        key("Ctrl+F2", &TFAnbarId::PartClick);
+        key("F2", &TFAnbarId::NewClick);
+        key("F3", &TFAnbarId::DeleteClick);
+        key("F4", &TFAnbarId::EditClick);
+    }
+    app::ApplyDefaultGridStyle(this);
+}
+
+TFAnbarId::~TFAnbarId() = default;
+
+void TFAnbarId::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    Reopen();
+    cxGrid1->setFocus();
+}
+
+void TFAnbarId::done(int r)
+{
+    refreshShared();
+    QDialog::done(r);
+}
+
+int TFAnbarId::RowCount() const
+{
+    return m_model ? m_model->rowCount() : 0;
+}
+
+void TFAnbarId::Reopen(const QString& name, const QString& code)
+{
+    const WarehouseVisibility visible = WarehouseVisibility::parse(WarehouseListInForce());
+    auto* model = new PagedTableModel(m_conn, WarehouseListSource(visible), this);
+    try {
+        model->goFirst();
+    } catch (const db::DbError& e) {
+        delete model;
+        app::ReportUnhandledException(e);
+        return;
+    }
+    cxGrid1->setGridModel(model);
+    delete m_model;
+    m_model = model;
+    if (!EdName->text().trimmed().isEmpty())
+        cxGrid1->setSearch(EdName->text().trimmed());
+    const int nameColumn = m_model->source().columnIndex(QStringLiteral("A_Name"));
+    const int codeColumn = m_model->source().columnIndex(QStringLiteral("A_Code"));
+    if (!name.isEmpty())
+        cxGrid1->locate(nameColumn, name, tavrik::ui::Match::Equals);
+    else if (!code.isEmpty())
+        cxGrid1->locate(codeColumn, code, tavrik::ui::Match::Equals);
+    else if (m_model->rowCount() > 0)
+        cxGrid1->setCurrentIndex(m_model->index(0, nameColumn));
+    qCInfo(lcWarehouses).noquote() << "list rows" << m_model->rowCount();
+}
+
+std::optional<WarehouseRow> TFAnbarId::Current() const
+{
+    if (!m_model || m_model->rowCount() == 0)
+        return std::nullopt;
+    const int row = std::max(0, cxGrid1->currentIndex().row());
+    const QString code =
+        m_model->rawValue(row, m_model->source().columnIndex(QStringLiteral("A_Code"))).toString();
+    try {
+        return ReadWarehouse(m_conn, code);
+    } catch (const db::DbError& e) {
+        app::ReportUnhandledException(e);
+        return std::nullopt;
+    }
+}
+
+void TFAnbarId::refreshShared()
+{
+    if (app::FDM1 && app::FDM1->TAnbarID.active()) {
+        try {
+            app::FDM1->TAnbarID.refresh();
+        } catch (const std::exception& e) {
+            app::LogFormError(kSource, e);
+        }
+    }
+}
+
+void TFAnbarId::addToLists(const QString& code)
+{
+    if (app::Installation.BusinessKind <= 1 || !app::Opt.VisUserIsActive)
+        return;
+    const QChar how = app::Opt.VAnbarDef.trimmed().isEmpty()
+                          ? QChar(u'A')
+                          : app::Opt.VAnbarDef.trimmed().at(0).toUpper();
+    // Every user's list, or the current user's alone; without a user code nobody's list is
+    // the current user's, so none is touched then.
+    bool every = false;
+    if (how == u'A')
+        every = true;
+    else if (how == u'Q')
+        every = ShowQuestionMessage(WarehouseTexts::AskOthers, mtConfirmation) == mrYes;
+    else if (how != u'N')
+        return;
+    const QString user = every ? QString() : app::ActiveUserCode;
+    if (!every && user.isEmpty())
+        return;
+    AddAnbarToUserLists(m_conn, code, user, app::ActiveUserCode, app::ViAnbar);
+}
+
+void TFAnbarId::NewClick()
+{
+    if (!right(app::UserAccess.F_Anbar.contains(app::TI_Create)))
+        return;
+    TFAnbarId_NE dlg(this, m_conn);
+    if (dlg.exec() != mrOk)
+        return;
+    const QString name = dlg.Name();
+    db::StoredProc sp(m_conn, QStringLiteral("Create_Anbar;1"));
+    sp.param(QStringLiteral("A_Name")) = name;
+    sp.param(QStringLiteral("A_Code")) = db::Value::null(db::Value::Type::Text);
+    sp.param(QStringLiteral("Ctrl")) = dlg.Control();
+    sp.param(QStringLiteral("PCode_IM")) =
+        dlg.Keeper().isEmpty() ? db::Value::null(db::Value::Type::Text) : db::Value(dlg.Keeper());
+    try {
+        sp.execProc();
+    } catch (const db::DbError& e) {
+        app::LogFormError(kSource, e);
+        ShowInfoMessage(e.isDuplicate(QStringLiteral("PK_AnbarId")) ? WarehouseTexts::DuplicateCode
+                        : e.isDuplicate(QStringLiteral("IX_AnbarId"))
+                            ? WarehouseTexts::DuplicateName
+                            : WarehouseTexts::InsertError);
+        return;
+    }
+    const int rv = sp.returnValue();
+    const QString code = sp.param(QStringLiteral("A_Code")).asString();
+    qCInfo(lcWarehouses).noquote() << "created" << code << "answer" << rv;
+    if (rv != 1) {
+        const QString text = WarehouseTexts::CreateAnswer(rv);
+        if (!text.isEmpty())
+            ShowInfoMessage(text);
+    } else {
+        refreshShared();
+        try {
+            const bool goods =
+                db::Query(m_conn, QStringLiteral("SELECT 1 FROM KalaId LIMIT 1")).first();
+            if (!goods) {
+                ShowInfoMessage(WarehouseTexts::Created);
+            } else if (ShowQuestionMessage(WarehouseTexts::AskAllGoods, mtConfirmation) == mrYes) {
+                db::StoredProc all(m_conn, QStringLiteral("Create_All_Kala_in_Anbar;1"));
+                all.param(QStringLiteral("A_Code")) = code;
+                all.execProc();
+                const QString text = WarehouseTexts::CreateAllGoodsAnswer(all.returnValue());
+                if (!text.isEmpty())
+                    ShowInfoMessage(text);
+            }
+        } catch (const db::DbError& e) {
+            app::LogFormError(kSource, e);
+            ShowInfoMessage(WarehouseTexts::OperationError);
+            return;
+        }
+        addToLists(code);
+    }
+    Reopen(name);
+    cxGrid1->setFocus();
+}
+
+void TFAnbarId::EditClick()
+{
+    if (!right(app::UserAccess.F_Anbar.contains(app::TI_Edit)))
+        return;
+    const std::optional<WarehouseRow> row = Current();
+    if (!row)
+        return;
+    TFAnbarId_NE dlg(this, m_conn);
+    dlg.SetValues(row->A_Name, row->CtrlMojodi, row->M_PCode);
+    if (dlg.exec() != mrOk)
+        return;
+    if (dlg.Control() != row->CtrlMojodi && !mojodICHK(row->A_Code))
+        return;
+    WarehouseEdit result = WarehouseEdit::Gone;
+    try {
+        result = EditWarehouse(m_conn, row->A_Code, dlg.Name(), dlg.Control(), dlg.Keeper());
+    } catch (const db::DbError& e) {
+        // A name another warehouse has, for one: the row keeps what it had.
+        app::ReportUnhandledException(e);
+        Reopen({}, row->A_Code);
+        return;
+    }
+    switch (result) {
+    case WarehouseEdit::Gone:
+        Reopen();
+        ShowInfoMessage(app::Installation.Role == app::InstallRole::SingleUser
+                            ? WarehouseTexts::GoneSingle
+                            : WarehouseTexts::GoneNetwork);
+        return;
+    case WarehouseEdit::NegativeStock:
+        // A negative row came in since the test: the same refusal.
+        ShowInfoMessage(WarehouseTexts::NegativeStock);
+        cxGrid1->setFocus();
+        return;
+    case WarehouseEdit::Saved:
+        break;
+    }
+    refreshShared();
+    Reopen({}, row->A_Code);
+    ShowInfoMessage(WarehouseTexts::Changed);
+    cxGrid1->setFocus();
+}
+
+bool TFAnbarId::mojodICHK(const QString& code)
+{
+    bool negative = false;
+    try {
+        negative = HasNegativeStock(m_conn, code);
+    } catch (const db::DbError& e) {
+        app::ReportUnhandledException(e);
+        return false;
+    }
+    if (negative) {
+        ShowInfoMessage(WarehouseTexts::NegativeStock);
+        cxGrid1->setFocus();
+    }
+    return !negative;
+}
+
+void TFAnbarId::DeleteClick()
+{
+    if (!right(app::UserAccess.F_Anbar.contains(app::TI_Delete)))
+        return;
+    const std::optional<WarehouseRow> row = Current();
+    if (!row)
+        return;
+    if (ShowQuestionMessage(WarehouseTexts::AskDelete, mtWarning) != mrYes)
+        return;
+    bool withGoods = false;
+    for (;;) {
+        db::StoredProc sp(m_conn, QStringLiteral("Del_AnberID;1"));
+        sp.param(QStringLiteral("A_Code")) = row->A_Code;
+        sp.param(QStringLiteral("Del_Kala")) = withGoods;
+        try {
+            sp.execProc();
+        } catch (const db::DbError& e) {
+            app::LogFormError(kSource, e);
+            ShowInfoMessage(WarehouseTexts::DeleteError + QStringLiteral("\r") + e.nativeCode() +
+                            QStringLiteral("\r") + e.message());
+            return;
+        }
+        qCInfo(lcWarehouses).noquote()
+            << "delete" << row->A_Code << "with goods" << withGoods << "answer" << sp.returnValue();
+        const DelAnberIdReaction r = DelAnberIdAnswer(sp.returnValue());
+        if (r.kind == DelAnberIdReaction::AskWithGoods && !withGoods) {
+            if (ShowQuestionMessage(r.text, mtWarning) != mrYes)
+                break;
+            withGoods = true;
+            continue;
+        }
+        if (!r.text.isEmpty())
+            ShowInfoMessage(r.text);
+        if (r.kind == DelAnberIdReaction::Deleted)
+            refreshShared();
+        break;
+    }
+    Reopen();
+    cxGrid1->setFocus();
+}
+
+void TFAnbarId::PartClick()
+{
+    if (!right(app::UserAccess.F_SectionAnbar))
+        return;
+    const std::optional<WarehouseRow> row = Current();
+    if (!row) {
+        ShowInfoMessage(WarehouseTexts::NoWarehouse);
+        return;
+    }
+    TF_AnbarPart parts(this, m_conn);
+    parts.ShowCreatePage();
+    parts.AnbarId = row->A_Code;
+    parts.AnbarName = row->A_Name;
+    parts.exec();
+}
+
+bool TFAnbarId::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == EdName && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
+            cxGrid1->setFocus();
+            return true;
+        }
+        if (key == Qt::Key_Delete) {
+            EdName->clear();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+} // namespace tavrik::goods::ui

@@ -1,0 +1,306 @@
+#include "goods/ui/warehouses/UKalaMinMax.h"
+
+#include "app/AppGlobals.h"
+#include "app/Options.h"
+#include "app/UDM1.h"
+#include "app/UDM2.h"
+#include "app/ui/UShareForm.h"
+#include "common/Dialogs.h"
+#include "common/ui/WidgetFactory.h"
+#include "goods/KalaLookupQueries.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/report/ReportModel.h"
+#include "platform/ui/PagedTableModel.h"
+#include "platform/ui/widgets/GridView.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcLimits, "tavrik.goods.limits", QtWarningMsg)
+
+namespace tavrik::goods::ui {
+
+using tavrik::ui::GridView;
+using tavrik::ui::MakeButton;
+using tavrik::ui::PagedTableModel;
+
+TFKalaMinMax::TFKalaMinMax(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn(c)
+{
+    setObjectName(QStringLiteral("FKalaMinMax"));
+    setWindowTitle(LimitTexts::Caption);
+    setLayoutDirection(Qt::RightToLeft);
+    setModal(true);
+
+    CbAnbar = new QComboBox(this);
+    CbAnbar->setObjectName(QStringLiteral("CbAnbar"));
+    CbAnbar->setToolTip(QStringLiteral("Ctrl+F2"));
+    CbAnbar->setMinimumWidth(200);
+    EdSearch = tavrik::ui::MakeTextBox(this, "EdSearch", 100);
+    auto* modes = new QGroupBox(QStringLiteral("   نحوه نمايش کالاها   "), this);
+    RbAll = new QRadioButton(QStringLiteral("تمامي کالاها = F5"), modes);
+    RbAll->setObjectName(QStringLiteral("RbAll"));
+    RbMin =
+        new QRadioButton(QStringLiteral("فقط کالاهايي با مقدار کـــمتر از حد مينيمم = F7"), modes);
+    RbMin->setObjectName(QStringLiteral("RbMin"));
+    RbMax =
+        new QRadioButton(QStringLiteral("فقط کالاهايي با مقدار بيشتر از حد ماکزيمم = F6"), modes);
+    RbMax->setObjectName(QStringLiteral("RbMax"));
+    RbAll->setChecked(true);
+    {
+        auto* v = new QVBoxLayout(modes);
+        for (QRadioButton* r : {RbAll, RbMin, RbMax})
+            v->addWidget(r);
+    }
+    BtnPrintMin = MakeButton(this, "BtnPrintMin",
+                             QStringLiteral("چاپ گزارش کالاهايي با موجودي کمتر از حداقل"));
+    BtnPrintMax = MakeButton(this, "BtnPrintMax",
+                             QStringLiteral("چاپ گزارش کالاهايي با موجودي بيشتر از حداکثر"));
+    BtnPrintMin->setEnabled(false);
+    BtnPrintMax->setEnabled(false);
+    BtnSetMax = MakeButton(this, "BtnSetMax", QStringLiteral("F4 = تعيين حداكثر مقدار كالا"), {},
+                           {}, tavrik::ui::ButtonKeys::NoFocus);
+    BtnSetMin = MakeButton(this, "BtnSetMin", QStringLiteral("F3 = تعيين حداقل مقدار كالا"), {}, {},
+                           tavrik::ui::ButtonKeys::NoFocus);
+    BtnPrint = MakeButton(this, "BtnPrint", QStringLiteral("چاپ "), QStringLiteral(" Ctrl+P"));
+    BtnBack = MakeButton(this, "BtnBack", QStringLiteral("بازگشت "), QStringLiteral(" Esc"));
+    cxGrid1 = new GridView(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    auto* top = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    auto* wh = new QHBoxLayout;
+    wh->addWidget(new QLabel(QStringLiteral("نام انبار :"), this));
+    wh->addWidget(CbAnbar, 1);
+    left->addLayout(wh);
+    auto* search = new QHBoxLayout;
+    search->addWidget(new QLabel(QStringLiteral("جستجوي کالا :      F8"), this));
+    search->addWidget(EdSearch, 1);
+    left->addLayout(search);
+    left->addWidget(BtnPrintMin);
+    left->addWidget(BtnPrintMax);
+    top->addLayout(left, 1);
+    top->addWidget(modes, 1);
+    auto* header = new QHBoxLayout;
+    header->addWidget(BtnSetMax);
+    header->addWidget(BtnSetMin);
+    header->addStretch(1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(BtnPrint);
+    bottom->addWidget(BtnBack);
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(top);
+    main->addLayout(header);
+    main->addWidget(cxGrid1, 1);
+    main->addLayout(bottom);
+    resize(900, 600);
+
+    connect(RbAll, &QRadioButton::clicked, this, [this] { SetMode(LimitsMode::AllGoods); });
+    connect(RbMin, &QRadioButton::clicked, this, [this] { SetMode(LimitsMode::BelowMin); });
+    connect(RbMax, &QRadioButton::clicked, this, [this] { SetMode(LimitsMode::AboveMax); });
+    connect(BtnPrintMin, &QPushButton::clicked, this, [this] { PrintClick(true); });
+    connect(BtnPrintMax, &QPushButton::clicked, this, [this] { PrintClick(true); });
+    connect(BtnPrint, &QPushButton::clicked, this, [this] { PrintClick(false); });
+    connect(BtnBack, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnSetMax, &QPushButton::clicked, this, [this] { SetLimit(LimitKind::Maximum); });
+    connect(BtnSetMin, &QPushButton::clicked, this, [this] { SetLimit(LimitKind::Minimum); });
+    connect(CbAnbar, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_shown)
+            Requery();
+    });
+    CbAnbar->installEventFilter(this);
+
+    auto key = [this](const char* seq, std::function<void()> f) {
+        auto* s = new QShortcut(QKeySequence(QString::fromLatin1(seq)), this);
+        connect(s, &QShortcut::activated, this, std::move(f));
+    };
+    key("Ctrl+P", [this] { PrintClick(false); });
+    key("F5", [this] { SetMode(LimitsMode::AllGoods); });
+    key("F7", [this] { SetMode(LimitsMode::BelowMin); });
+    key("F6", [this] { SetMode(LimitsMode::AboveMax); });
+    key("F4", [this] {
+        if (RowCount() > 0)
+            SetLimit(LimitKind::Maximum);
+    });
+    key("F3", [this] {
+        if (RowCount() > 0)
+            SetLimit(LimitKind::Minimum);
+    });
+    key("Ctrl+F2", [this] {
+        CbAnbar->setFocus();
+        CbAnbar->showPopup();
+    });
+    app::ApplyDefaultGridStyle(this);
+
+    // The warehouses the user may see; the first item is every warehouse.
+    CbAnbar->addItem(QString(), QString());
+    const WarehouseVisibility visible = WarehouseVisibility::parse(WarehouseListInForce());
+    try {
+        db::Query q(m_conn, QStringLiteral("SELECT A_Code, A_Name FROM AnbarId WHERE A_Code < "
+                                           "'900' ORDER BY A_Code"));
+        q.exec();
+        while (q.next())
+            if (visible.allows(q.at(0).toString()))
+                CbAnbar->addItem(q.at(1).toString(), q.at(0).toString());
+    } catch (const db::DbError& e) {
+        app::ReportUnhandledException(e);
+    }
+}
+
+TFKalaMinMax::~TFKalaMinMax() = default;
+
+LimitsMode TFKalaMinMax::Mode() const
+{
+    return RbMin->isChecked()   ? LimitsMode::BelowMin
+           : RbMax->isChecked() ? LimitsMode::AboveMax
+                                : LimitsMode::AllGoods;
+}
+
+LimitsRequest TFKalaMinMax::Request() const
+{
+    LimitsRequest r;
+    r.mode = Mode();
+    r.warehouse = CbAnbar->currentData().toString();
+    r.warehouses = WarehouseVisibility::parse(WarehouseListInForce());
+    try {
+        r.visibleGoods = VisibleGoodsOf(m_conn, app::ActiveUserCode);
+    } catch (const db::DbError&) {
+        r.visibleGoods = QStringList(); // unreadable: none rather than every goods item
+    }
+    return r;
+}
+
+int TFKalaMinMax::RowCount() const
+{
+    return m_model ? m_model->rowCount() : 0;
+}
+
+void TFKalaMinMax::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    Requery();
+    CbAnbar->setFocus();
+}
+
+void TFKalaMinMax::SetMode(LimitsMode m)
+{
+    (m == LimitsMode::BelowMin   ? RbMin
+     : m == LimitsMode::AboveMax ? RbMax
+                                 : RbAll)
+        ->setChecked(true);
+    BtnPrintMin->setEnabled(m == LimitsMode::BelowMin);
+    BtnPrintMax->setEnabled(m == LimitsMode::AboveMax);
+    Requery();
+}
+
+void TFKalaMinMax::Requery()
+{
+    const LimitsRequest r = Request();
+    auto* model = new PagedTableModel(m_conn, LimitsSource(m_conn.engine(), r), this);
+    try {
+        model->goFirst();
+    } catch (const db::DbError& e) {
+        delete model;
+        app::ReportUnhandledException(e);
+        return;
+    }
+    cxGrid1->setGridModel(model);
+    delete m_model;
+    m_model = model;
+    if (m_model->rowCount() > 0)
+        cxGrid1->setCurrentIndex(m_model->index(0, 3));
+    qCInfo(lcLimits).noquote() << "mode" << int(r.mode) << "warehouse" << r.warehouse << "rows"
+                               << m_model->rowCount();
+}
+
+void TFKalaMinMax::SetLimit(LimitKind kind)
+{
+    if (RowCount() == 0)
+        return;
+    const int row = std::max(0, cxGrid1->currentIndex().row());
+    auto raw = [&](const char* name) {
+        return m_model->rawValue(row, m_model->source().columnIndex(QString::fromLatin1(name)));
+    };
+    const QString a = raw("A_Code").toString();
+    const QString k = raw("K_Code").toString();
+    const QString name = raw("K_Name1").toString();
+    const bool decimals = raw("Point_Flag").toInt() == 1;
+    const bool max = kind == LimitKind::Maximum;
+    double value = 0;
+    if (!InputNumberBox({}, (max ? LimitTexts::MaxCaption : LimitTexts::MinCaption) + name,
+                        max ? LimitTexts::MaxPrompt : LimitTexts::MinPrompt, 0, decimals ? 2 : -1,
+                        0, kMaxLimit, value))
+        return;
+    try {
+        if (!SetStockLimit(m_conn, a, k, kind,
+                           Quantity::fromDouble(value, Rounding::HalfAwayFromZero)))
+            return;
+        m_model->refresh();
+    } catch (const std::exception& e) {
+        app::ReportUnhandledException(e);
+        return;
+    }
+    qCInfo(lcLimits).noquote() << (max ? "maximum" : "minimum") << a << k << value;
+    ShowInfoMessage(LimitTexts::Saved);
+}
+
+void TFKalaMinMax::PrintClick(bool needRows)
+{
+    if (needRows && RowCount() == 0) {
+        ShowInfoMessage(LimitTexts::NothingToPrint);
+        return;
+    }
+    if (!app::FDM1)
+        return;
+    const QString file = app::FDM1->CreateSelectReport(LimitTexts::ReportName);
+    if (file.isEmpty() || !app::FDM1->LoadReport(file))
+        return;
+    try {
+        if (m_model)
+            m_model->refresh();
+        const LimitsStatement st = LimitsReportStatement(Request());
+        report::Report& rep = app::FDM1->frxReport1;
+        if (report::DataSetDef* kala = rep.dataSet(QStringLiteral("Kala"))) {
+            kala->sql = st.sql;
+            kala->params.clear();
+            for (const auto& [name, v] : st.params) {
+                kala->params.push_back({name, QString()});
+                rep.setParamValue(QStringLiteral("Kala"), name, v.variant());
+            }
+        }
+        rep.setMemoText(QStringLiteral("AName"), CbAnbar->currentText());
+        qCInfo(lcLimits).noquote() << "print" << file << "mode" << int(Mode());
+        app::FDM1->ShowMyReport(app::Opt.Co_HeaderV, false);
+    } catch (const std::exception& e) {
+        app::ReportUnhandledException(e);
+    }
+}
+
+bool TFKalaMinMax::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == CbAnbar && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            EdSearch->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+} // namespace tavrik::goods::ui

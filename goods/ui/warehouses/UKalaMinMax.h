@@ -1,0 +1,64 @@
+#pragma once
+
+// TFKalaMinMax: the stock rows with their minimum and maximum, for one warehouse or all, every
+// row or those below their minimum or above their maximum; sets a row's minimum (F3) or
+// maximum (F4) and prints the list through the template RepKala_Min_Max.
+
+#include "goods/warehouses/StockLimits.h"
+#include "platform/db/Connection.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace tavrik::ui {
+class GridView;
+class PagedTableModel;
+} // namespace tavrik::ui
+
+namespace tavrik::goods::ui {
+
+class TFKalaMinMax : public QDialog
+{
+    Q_OBJECT
+public:
+    TFKalaMinMax(QWidget* owner, db::Connection& c);
+    ~TFKalaMinMax() override;
+
+    QComboBox* CbAnbar = nullptr;
+    QLineEdit* EdSearch = nullptr;
+    QRadioButton* RbAll = nullptr;
+    QRadioButton* RbMin = nullptr;
+    QRadioButton* RbMax = nullptr;
+    QPushButton* BtnPrintMin = nullptr;
+    QPushButton* BtnPrintMax = nullptr;
+    QPushButton* BtnSetMax = nullptr;
+    QPushButton* BtnSetMin = nullptr;
+    QPushButton* BtnPrint = nullptr;
+    QPushButton* BtnBack = nullptr;
+    tavrik::ui::GridView* cxGrid1 = nullptr;
+
+    LimitsMode Mode() const;
+    LimitsRequest Request() const;
+    int RowCount() const;
+    void SetMode(LimitsMode m);
+    // The list read again for the mode and warehouse.
+    void Requery();
+    void SetLimit(LimitKind kind);
+    // Prints the list; `needRows`: the report buttons first ask for rows.
+    void PrintClick(bool needRows);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    db::Connection& m_conn;
+    tavrik::ui::PagedTableModel* m_model = nullptr;
+    bool m_shown = false;
+};
+
+} // namespace tavrik::goods::ui
