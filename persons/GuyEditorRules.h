@@ -130,6 +130,9 @@ inline const QString NextYear = QStringLiteral(
     "سال مالي آتي\r\nايجاد حساب در اين سال غير ممکن مي باشد");
 inline const QString LeaveUnsaved =
     QStringLiteral("تغييرات شما اعمال نشده است.\r\nآيا واقعاً مي خواهيد از اين قسمت خارج شويد");
+// The club page's recommender picker on an empty list.
+inline const QString NoPersonToPick =
+    QStringLiteral("هنوز هيچ شخص يا شرکتي براي مشاهده صورتحسابش ساخته نشده است");
 } // namespace EditorTexts
 
 } // namespace tavrik::persons

@@ -64,6 +64,31 @@ ui::GridSource GuyListSource(db::Engine engine, const QString& visibility)
     return s;
 }
 
+ui::GridSource RecommenderListSource(db::Engine engine)
+{
+    ui::GridSource s;
+    s.from = "Guys g";
+    s.where = "g.G_Active = 1";
+    s.key = engine == db::Engine::PostgreSQL ? SqlFragment("g.G_RowId") : SqlFragment("g.rowid");
+    s.searchIndex = "IX_Guys_Search";
+    GridColumn kind = GridColumn::of("Guy_Kind", QStringLiteral("نوع"),
+                                     "CASE g.G_Kind WHEN 0 THEN 'خريدار' WHEN 1 THEN 'فروشنده' "
+                                     "WHEN 2 THEN 'خريدار / فروشنده' WHEN 3 THEN 'همکار' ELSE '' "
+                                     "END",
+                                     ColumnKind::Text);
+    kind.width = 110;
+    GridColumn name =
+        GridColumn::of("G_Name", QStringLiteral("نام شخص / شرکت"), "g.G_Name", ColumnKind::Text);
+    name.width = 260;
+    name.searchable = true;
+    GridColumn code =
+        GridColumn::of("Guy_Code", QStringLiteral("کد شخص "), "g.Guy_Code", ColumnKind::Text);
+    code.width = 80;
+    code.notNull = true;
+    s.columns = {kind, name, code};
+    return s;
+}
+
 QString OpeningSideText(const QString& amountText, bool creditor)
 {
     Currency amount;

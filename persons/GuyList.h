@@ -17,6 +17,9 @@ QString GuyVisibility(db::Connection& c, const QString& userCode);
 // The list's columns in form order; the searchable one is the name.
 tavrik::ui::GridSource GuyListSource(db::Engine engine, const QString& visibility);
 
+// The club page's recommender picker: the active persons with their nature text, by name.
+tavrik::ui::GridSource RecommenderListSource(db::Engine engine);
+
 // Column names the window reads.
 namespace GuyCols {
 inline const QString Code = QStringLiteral("Guy_Code");

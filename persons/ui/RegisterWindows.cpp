@@ -3,7 +3,9 @@
 #include "app/UDM1.h"
 #include "app/ui/UMainForm.h"
 #include "persons/ui/UFindRegion.h"
+#include "persons/ui/UGuyTafzil.h"
 #include "persons/ui/UGuys.h"
+#include "persons/ui/UPersonnel_NE.h"
 
 namespace tavrik::persons::ui {
 
@@ -27,6 +29,13 @@ void registerWindows()
     });
     app::RegisterChildWindow(QStringLiteral("TFFindRegion"), [](QWidget* owner) -> QWidget* {
         return new TFFindRegion(owner, yearConnection());
+    });
+    // The warehouse editor and the account-party picker open the personnel editor by name.
+    app::RegisterChildWindow(QStringLiteral("TFPersonnel_NE"), [](QWidget* owner) -> QWidget* {
+        return new TFPersonnel_NE(owner, yearConnection());
+    });
+    app::RegisterChildWindow(QStringLiteral("TFGuyTafzil"), [](QWidget* owner) -> QWidget* {
+        return new TFGuyTafzil(owner, yearConnection());
     });
 }
 

@@ -8,6 +8,8 @@
 #include "persons/GuyList.h"
 #include "persons/GuyRecord.h"
 #include "persons/PhoneBook.h"
+#include "persons/ui/GuyPrint.h"
+#include "persons/ui/UGuyTafzil.h"
 #include "persons/ui/UNGuys.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -77,8 +79,11 @@ TFGuys::TFGuys(QWidget* owner, db::Connection& c) : QWidget(owner), m_conn(c)
         tavrik::ui::MakeButton(this, "dxButton4", QStringLiteral("ايجاد تفضيل براي ساير حسابها"));
     BtnPhoneBook = tavrik::ui::MakeButton(this, "BtnPhoneBook",
                                           QStringLiteral("ارسال اطلاعات شخص به دفترچه تلفن"));
+    BtnPrintList = tavrik::ui::MakeButton(this, "BtnPrintList", QStringLiteral("چاپ لیست اشخاص"));
+    BtnPrintAddr = tavrik::ui::MakeButton(this, "BtnPrintAddr", QStringLiteral("چاپ آدرس "));
     dxButton1 = tavrik::ui::MakeButton(this, "dxButton1", QStringLiteral("بازگشت    Esc"));
-    for (QPushButton* b : {BitBtn4, dxButton3, dxButton2, dxButton4, BtnPhoneBook, dxButton1})
+    for (QPushButton* b : {BitBtn4, dxButton3, dxButton2, dxButton4, BtnPhoneBook, BtnPrintList,
+                           BtnPrintAddr, dxButton1})
         buttons->addWidget(b);
     buttons->addStretch();
     v->addLayout(buttons);
@@ -112,7 +117,13 @@ TFGuys::TFGuys(QWidget* owner, db::Connection& c) : QWidget(owner), m_conn(c)
     connect(dxButton4, &QPushButton::clicked, this, &TFGuys::OtherAccounts);
     connect(BtnPhoneBook, &QPushButton::clicked, this, &TFGuys::SendToPhoneBook);
     connect(BtnExport, &QPushButton::clicked, this, &TFGuys::ExportGrid);
-    connect(EdSearchName, &QLineEdit::textEdited, Grid2, &tavrik::ui::GridView::setSearch);
+    connect(BtnPrintList, &QPushButton::clicked, this, &TFGuys::PrintList);
+    connect(BtnPrintAddr, &QPushButton::clicked, this, &TFGuys::PrintAddress);
+    connect(EdSearchName, &QLineEdit::textEdited, this, [this](const QString& t) {
+        Grid2->setSearch(t);
+        qCInfo(lcGuys).noquote() << "search" << t << "rows" << m_model->rowCount() << "first"
+                                 << CurrentCode();
+    });
     connect(EdSearchCode, &QLineEdit::textEdited, this, [this, codeCol](const QString& t) {
         try {
             m_model->setColumnFilter(codeCol, tavrik::ui::Match::StartsWith, t.trimmed());
@@ -144,6 +155,7 @@ TFGuys::TFGuys(QWidget* owner, db::Connection& c) : QWidget(owner), m_conn(c)
                        static_cast<QWidget*>(Grid2)})
         w->installEventFilter(this);
     EdSearchName->setFocus();
+    qCInfo(lcGuys) << "persons list opened rows" << m_model->rowCount();
 }
 
 QString TFGuys::CurrentCode() const
@@ -349,11 +361,28 @@ void TFGuys::OtherAccounts()
     const QString code = CurrentCode();
     if (code.isEmpty())
         return;
-    QWidget* w = app::CreateChildWindow(QStringLiteral("TFGuyTafzil"), this, true);
-    w->setProperty("GuyCode", code);
-    if (auto* d = qobject_cast<QDialog*>(w))
-        d->exec();
-    delete w;
+    const QModelIndex i = Grid2->currentIndex();
+    const int row = i.isValid() ? i.row() : 0;
+    TFGuyTafzil dlg(this, m_conn);
+    dlg.SetGuy(code,
+               m_model->rawValue(row, m_model->source().columnIndex(GuyCols::Name)).toString());
+    dlg.exec();
+    RefreshGuysLists();
+}
+
+void TFGuys::PrintList()
+{
+    qint64 rows = 0;
+    try {
+        rows = m_model->rowCount();
+    } catch (const db::DbError&) {
+    }
+    PrintGuyList(rows);
+}
+
+void TFGuys::PrintAddress()
+{
+    PrintGuyAddress(CurrentCode());
 }
 
 void TFGuys::keyPressEvent(QKeyEvent* e)

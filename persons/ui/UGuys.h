@@ -3,7 +3,8 @@
 // TFGuys: the persons list. The persons the user may see on the paged grid with a details page,
 // the name and code searches, single and continuous creation (F2, Ctrl+F2), change (F4),
 // deletion (F3, Delete), the card lookup (F6), the phone-book entry, export of the list, and
-// the other detail accounts. Changes need the persons rights and a year that accepts them.
+// the other detail accounts, the list's print and a person's address label. Changes need the
+// persons rights and a year that accepts them.
 
 #include "platform/db/Connection.h"
 
@@ -39,6 +40,8 @@ public:
     QPushButton* dxButton4 = nullptr; // other detail accounts
     QPushButton* BtnExport = nullptr;
     QPushButton* BtnPhoneBook = nullptr;
+    QPushButton* BtnPrintList = nullptr;
+    QPushButton* BtnPrintAddr = nullptr;
 
     QString ViGuys; // the user's person visibility
 
@@ -55,6 +58,8 @@ public:
     void SendToPhoneBook();
     void ExportGrid();
     void OtherAccounts();
+    void PrintList();
+    void PrintAddress();
     // Whether the year allows changes (and this is not a branch): new, edit, delete enabled.
     bool ChangesAllowed() const { return m_changesAllowed; }
 

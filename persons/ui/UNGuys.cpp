@@ -7,21 +7,27 @@
 #include "common/Dialogs.h"
 #include "common/ui/WidgetFactory.h"
 #include "persons/EconomicCode.h"
+#include "persons/GuyList.h"
+#include "persons/ui/GuyPrint.h"
 #include "persons/ui/UFindRegion.h"
 #include "persons/ui/UPGS_Code.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/ui/PagedTableModel.h"
+#include "platform/ui/widgets/GridView.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,6 +41,7 @@ namespace tavrik::persons::ui {
 using db::Query;
 
 namespace {
+Q_LOGGING_CATEGORY(lcEditor, "tavrik.persons.editor", QtWarningMsg)
 
 QLineEdit* box(QWidget* parent, const char* name, int maxLength, bool ltr = false,
                const char* allowed = nullptr)
@@ -264,11 +271,18 @@ void TFGuys_NE::build()
     f4->addRow(QStringLiteral("رمز ورود به سايت :"), passRow);
     f4->addRow(QStringLiteral("پسورد کارت عضويت :"), cx_RFIDPass);
     f4->addRow(QStringLiteral("شماره ارسال پيامک :"), Cx_SMSNumber);
+    BtnRecommender = tavrik::ui::MakeButton(Panel2, "BtnRecommender", QStringLiteral("+"));
     auto* recRow = new QHBoxLayout();
     recRow->addWidget(Cx_RecommenderID);
     recRow->addWidget(Cx_LName, 1);
+    recRow->addWidget(BtnRecommender);
     f4->addRow(QStringLiteral("کد معرف :"), recRow);
-    f4->addRow(QStringLiteral("جمع امتيازات :"), cx_LoyaltyScore);
+    SpeedButton2 = tavrik::ui::MakeButton(Panel2, "SpeedButton2", QStringLiteral("چاپ "));
+    SpeedButton2->setToolTip(QStringLiteral("چاپ "));
+    auto* scoreRow = new QHBoxLayout();
+    scoreRow->addWidget(cx_LoyaltyScore, 1);
+    scoreRow->addWidget(SpeedButton2);
+    f4->addRow(QStringLiteral("جمع امتيازات :"), scoreRow);
     v4->addWidget(Panel2);
     Tabs->addTab(p4, QStringLiteral("Ctrl+F4  عضويت در باشگاه مشتريان  "));
     // Ctrl+5: tax.
@@ -373,6 +387,8 @@ void TFGuys_NE::build()
         cx_RFIDPass->setEchoMode(shown ? QLineEdit::Password : QLineEdit::Normal);
     });
     connect(Ch_Loyalty, &QCheckBox::toggled, this, &TFGuys_NE::ClubTicked);
+    connect(BtnRecommender, &QPushButton::clicked, this, &TFGuys_NE::OpenRecommenderPicker);
+    connect(SpeedButton2, &QPushButton::clicked, this, &TFGuys_NE::PrintClubCardClick);
     connect(cxCheckBox2, &QCheckBox::toggled, this, [this](bool on) {
         if (!on) {
             EdMandeh->setText(QStringLiteral("0"));
@@ -400,6 +416,149 @@ void TFGuys_NE::build()
     RzListBox1->setEnabled(false);
     EdMandeh->setText(QStringLiteral("0"));
     EdEtebar->setText(QStringLiteral("0"));
+    buildRecommenderPicker();
+}
+
+void TFGuys_NE::buildRecommenderPicker()
+{
+    // Drawn over the whole dialog, outside its layout; centred whenever the dialog resizes.
+    PGuys = new QFrame(this);
+    PGuys->setObjectName(QStringLiteral("PGuys"));
+    PGuys->setFrameShape(QFrame::StyledPanel);
+    PGuys->setAutoFillBackground(true);
+    auto* v = new QVBoxLayout(PGuys);
+    auto* title = new QLabel(QStringLiteral("انتخاب شخص"), PGuys);
+    title->setAlignment(Qt::AlignCenter);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    v->addWidget(title);
+    auto* search = new QHBoxLayout();
+    search->addWidget(new QLabel(QStringLiteral(" نام شرکت (F6) :"), PGuys));
+    EdPGName = new QLineEdit(PGuys);
+    EdPGName->setObjectName(QStringLiteral("EdPGName"));
+    search->addWidget(EdPGName, 2);
+    search->addWidget(new QLabel(QStringLiteral("کد شرکت : "), PGuys));
+    EdPGCode = new QLineEdit(PGuys);
+    EdPGCode->setObjectName(QStringLiteral("EdPGCode"));
+    EdPGCode->setLayoutDirection(Qt::LeftToRight);
+    search->addWidget(EdPGCode, 1);
+    v->addLayout(search);
+    PGrid = new tavrik::ui::GridView(PGuys);
+    PGrid->setObjectName(QStringLiteral("PGrid"));
+    v->addWidget(PGrid, 1);
+    auto* buttons = new QHBoxLayout();
+    BtnPSelect = tavrik::ui::MakeButton(PGuys, "BtnPSelect", QStringLiteral("انتخاب"));
+    BtnPBack = tavrik::ui::MakeButton(PGuys, "BtnPBack", QStringLiteral("بازگشت"));
+    buttons->addWidget(BtnPSelect);
+    buttons->addWidget(BtnPBack);
+    buttons->addStretch();
+    v->addLayout(buttons);
+    PGuys->hide();
+
+    connect(BtnPSelect, &QPushButton::clicked, this, &TFGuys_NE::SelectRecommender);
+    connect(BtnPBack, &QPushButton::clicked, this, &TFGuys_NE::CloseRecommenderPicker);
+    connect(PGrid, &tavrik::ui::GridView::rowActivated, this,
+            [this](qint64) { SelectRecommender(); });
+    connect(EdPGName, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (m_pickModel)
+            PGrid->setSearch(t.trimmed());
+    });
+    connect(EdPGCode, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (!m_pickModel)
+            return;
+        try {
+            const int col = m_pickModel->source().columnIndex(GuyCols::Code);
+            if (t.trimmed().isEmpty())
+                m_pickModel->clearFilters();
+            else
+                m_pickModel->setColumnFilter(col, tavrik::ui::Match::Contains, t.trimmed());
+        } catch (const db::DbError& e) {
+            ShowInfoMessage(GuyTexts::DbError + u'\r' + e.message());
+        }
+    });
+    for (QWidget* w : {static_cast<QWidget*>(EdPGName), static_cast<QWidget*>(EdPGCode),
+                       static_cast<QWidget*>(PGrid)})
+        w->installEventFilter(this);
+}
+
+void TFGuys_NE::centrePicker()
+{
+    if (!PGuys)
+        return;
+    const QSize s(std::min(width() - 20, 620), std::min(height() - 20, 420));
+    PGuys->setGeometry(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s));
+}
+
+void TFGuys_NE::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    centrePicker();
+}
+
+void TFGuys_NE::OpenRecommenderPicker()
+{
+    if (!m_pickModel) {
+        m_pickModel =
+            new tavrik::ui::PagedTableModel(m_conn, RecommenderListSource(m_conn.engine()), this);
+        try {
+            m_pickModel->setSort(m_pickModel->source().columnIndex(GuyCols::Name),
+                                 Qt::AscendingOrder);
+        } catch (const db::DbError& e) {
+            ShowInfoMessage(GuyTexts::DbError + u'\r' + e.message());
+        }
+        PGrid->setGridModel(m_pickModel);
+    }
+    EdPGName->clear();
+    EdPGCode->clear();
+    try {
+        PGrid->setSearch(QString());
+        m_pickModel->clearFilters();
+    } catch (const db::DbError& e) {
+        ShowInfoMessage(GuyTexts::DbError + u'\r' + e.message());
+    }
+    // The rest of the dialog waits while the panel is open.
+    m_disabledByPicker.clear();
+    for (QObject* o : children())
+        if (auto* w = qobject_cast<QWidget*>(o);
+            w && w != PGuys && !w->isWindow() && w->isEnabled())
+            m_disabledByPicker << w;
+    for (QWidget* w : m_disabledByPicker)
+        w->setEnabled(false);
+    centrePicker();
+    PGuys->show();
+    PGuys->raise();
+    EdPGName->setFocus();
+}
+
+void TFGuys_NE::SelectRecommender()
+{
+    const QModelIndex i = PGrid->currentIndex();
+    const int row = i.isValid() ? i.row() : (m_pickModel && m_pickModel->rowCount() ? 0 : -1);
+    if (!m_pickModel || row < 0) {
+        ShowInfoMessage(EditorTexts::NoPersonToPick);
+        return;
+    }
+    const auto value = [&](const QString& col) {
+        return m_pickModel->rawValue(row, m_pickModel->source().columnIndex(col)).toString();
+    };
+    Cx_RecommenderID->setText(value(GuyCols::Code));
+    Cx_LName->setText(value(GuyCols::Name));
+    CloseRecommenderPicker();
+}
+
+void TFGuys_NE::CloseRecommenderPicker()
+{
+    PGuys->hide();
+    for (QWidget* w : std::as_const(m_disabledByPicker))
+        w->setEnabled(true);
+    m_disabledByPicker.clear();
+    focusTo(Cx_RecommenderID);
+}
+
+void TFGuys_NE::PrintClubCardClick()
+{
+    PrintClubCard(cx_LoyaltySitePass->text(), CX_RFIDCode->text());
 }
 
 void TFGuys_NE::loadLists()
@@ -493,6 +652,8 @@ void TFGuys_NE::showEvent(QShowEvent* e)
     }
     ArrangeTabOrder();
     EdGName->setFocus();
+    qCInfo(lcEditor).noquote() << "editor shown" << (creating() ? "create" : "change")
+                               << (creating() ? EdGCode->text() : T_CODE->text());
 }
 
 void TFGuys_NE::ArrangeTabOrder()
@@ -834,10 +995,13 @@ void TFGuys_NE::FillFromOtherRecord()
 void TFGuys_NE::ChooseRegion()
 {
     TFFindRegion finder(this, m_conn);
+    qCInfo(lcEditor) << "region finder opened";
     if (finder.exec() == QDialog::Accepted && finder.SelectedId()) {
         L_Region->setText(QString::number(finder.SelectedId()));
-        L_RegionName->setText(finder.SelectedName());
+        L_RegionName->setText(finder.SelectedName().trimmed());
+        qCInfo(lcEditor) << "region chosen" << finder.SelectedId();
     }
+    BtnRegion->setFocus();
 }
 
 void TFGuys_NE::ClubTicked(bool ticked)
@@ -868,6 +1032,10 @@ void TFGuys_NE::EconomicCodeInquiry()
 
 void TFGuys_NE::reject()
 {
+    if (PGuys && PGuys->isVisible()) {
+        CloseRecommenderPicker();
+        return;
+    }
     // Esc: a typed name is not thrown away without a question.
     if (!EdGName->text().trimmed().isEmpty() &&
         ShowQuestionMessage(EditorTexts::LeaveUnsaved, mtConfirmation) != mrYes)
@@ -887,6 +1055,8 @@ void TFGuys_NE::keyPressEvent(QKeyEvent* e)
         Tabs->setCurrentIndex(page);
         if (page == 0)
             Ed_Office_Name->setFocus();
+        else if (page == 1)
+            BtnRegion->setFocus();
         else if (page == 2)
             GName->setFocus();
         else if (page == 3 && Panel2->isEnabled())
@@ -927,8 +1097,55 @@ bool TFGuys_NE::eventFilter(QObject* watched, QEvent* e)
         Ed_Print_Title->end(false);
         return true;
     }
+    if (watched == EdPGName || watched == EdPGCode) {
+        auto* b = static_cast<QLineEdit*>(watched);
+        if (enter || k->key() == Qt::Key_Down) {
+            if (watched == EdPGName && k->key() == Qt::Key_Down)
+                EdPGCode->setFocus();
+            else
+                PGrid->setFocus();
+            return true;
+        }
+        if (watched == EdPGCode && k->key() == Qt::Key_Up) {
+            EdPGName->setFocus();
+            return true;
+        }
+        if (k->key() == Qt::Key_Delete) {
+            b->clear();
+            Q_EMIT b->textEdited(QString());
+            return true;
+        }
+        if (k->key() == Qt::Key_Escape) {
+            CloseRecommenderPicker();
+            return true;
+        }
+        return QDialog::eventFilter(watched, e);
+    }
+    if (watched == PGrid) {
+        if (enter) {
+            SelectRecommender();
+            return true;
+        }
+        if (k->key() == Qt::Key_F6) {
+            EdPGName->setFocus();
+            return true;
+        }
+        if (k->key() == Qt::Key_Escape) {
+            CloseRecommenderPicker();
+            return true;
+        }
+        return QDialog::eventFilter(watched, e);
+    }
     if (!enter)
         return QDialog::eventFilter(watched, e);
+    if (watched == Cx_SMSNumber) {
+        OpenRecommenderPicker();
+        return true;
+    }
+    if (watched == Cx_RecommenderID) {
+        BitBtn2->setFocus();
+        return true;
+    }
     if (watched == GDesc) {
         ConfirmClick();
         return true;

@@ -13,6 +13,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QFrame;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -25,8 +26,10 @@ class QTabWidget;
 class QTableWidget;
 
 namespace tavrik::ui {
+class GridView;
 class NumberEdit;
-}
+class PagedTableModel;
+} // namespace tavrik::ui
 
 namespace tavrik::persons::ui {
 
@@ -63,6 +66,11 @@ public:
     void ChooseRegion();
     void ClubTicked(bool ticked);
     void EconomicCodeInquiry();
+    // The club page: the recommender picker drawn over the dialog, and the member's card.
+    void OpenRecommenderPicker();
+    void SelectRecommender();
+    void CloseRecommenderPicker();
+    void PrintClubCardClick();
 
     // Controls, by the names callers and tests find them.
     QStackedWidget* Not_Serch = nullptr;
@@ -94,6 +102,12 @@ public:
               *Cx_SMSNumber = nullptr, *Cx_RecommenderID = nullptr, *Cx_LName = nullptr,
               *cx_LoyaltyScore = nullptr;
     QPushButton* BtnReveal = nullptr;
+    QPushButton* BtnRecommender = nullptr; // "+"
+    QPushButton* SpeedButton2 = nullptr;   // the club card's print
+    QFrame* PGuys = nullptr;
+    QLineEdit *EdPGName = nullptr, *EdPGCode = nullptr;
+    tavrik::ui::GridView* PGrid = nullptr;
+    QPushButton *BtnPSelect = nullptr, *BtnPBack = nullptr;
     QComboBox *Cx_Kind = nullptr, *Cx_Type = nullptr, *Cx_Ostan = nullptr, *Cx_City = nullptr;
     QLineEdit *Cx_PreCode = nullptr, *EdTaxCode = nullptr, *EdMeliCode = nullptr;
     QPushButton* BtnInquiry = nullptr;
@@ -112,9 +126,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void build();
+    void buildRecommenderPicker();
+    void centrePicker();
     void loadLists();
     void reloadCities();
     void applyCheck(const GuyCheck& r);
@@ -126,6 +143,8 @@ private:
     int NumOfKeyUp = 0;
     bool m_shownOnce = false;
     Currency m_score;
+    tavrik::ui::PagedTableModel* m_pickModel = nullptr;
+    QList<QWidget*> m_disabledByPicker;
 };
 
 } // namespace tavrik::persons::ui

@@ -45,7 +45,7 @@ void fill(QTableWidget* t, db::Connection& c, const QString& sql, const QString&
         ++row;
     }
     if (row)
-        t->selectRow(0);
+        t->setCurrentCell(0, 0);
 }
 
 } // namespace
@@ -163,7 +163,7 @@ void TFPGS_Code::locate(const QString& text)
         return;
     for (int r = 0; r < t->rowCount(); ++r)
         if (t->item(r, 1)->text().startsWith(text, Qt::CaseInsensitive)) {
-            t->selectRow(r);
+            t->setCurrentCell(r, 0);
             return;
         }
 }
