@@ -319,14 +319,15 @@ SaveResult CreateGuy(db::Connection& c, const GuyFields& f, const SaveSettings& 
         return r;
     }
     r.rv = sp.returnValue();
+    if (r.rv == 1) {
+        r.code = sp.param(QStringLiteral("G_Code")).asString();
+        qCInfo(lcPersons).noquote() << "person created" << r.code;
+    }
     const QString message = NewGuyMessage(r.rv);
     if (!message.isEmpty())
         ShowInfoMessage(message);
-    if (r.rv == 1) {
-        r.code = sp.param(QStringLiteral("G_Code")).asString();
-        qCInfo(lcPersons) << "person created" << r.code;
+    if (r.rv == 1)
         LogGuyActivity(c, s, 1, r.code);
-    }
     return r;
 }
 
@@ -353,11 +354,12 @@ SaveResult ChangeGuy(db::Connection& c, const GuyFields& f, const SaveSettings& 
         return r;
     }
     r.rv = sp.returnValue();
+    if (r.rv >= 0)
+        qCInfo(lcPersons).noquote() << "person changed" << f.code.trimmed();
     ShowInfoMessage(EditGuysMessage(r.rv));
     if (r.rv >= 0) {
         r.rv = 1;
         r.code = f.code.trimmed();
-        qCInfo(lcPersons) << "person changed" << r.code;
         LogGuyActivity(c, s, 2, r.code);
     }
     return r;
@@ -387,7 +389,7 @@ SaveResult DeleteGuy(db::Connection& c, const QString& code, const SaveSettings&
         ShowInfoMessage(message);
     if (r.rv == 1) {
         r.code = code;
-        qCInfo(lcPersons) << "person deleted" << code;
+        qCInfo(lcPersons).noquote() << "person deleted" << code;
         LogGuyActivity(c, s, 3, code);
     }
     return r;

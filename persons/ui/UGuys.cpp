@@ -25,6 +25,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 
 namespace tavrik::persons::ui {
@@ -53,6 +54,10 @@ TFGuys::TFGuys(QWidget* owner, db::Connection& c) : QWidget(owner), m_conn(c)
     bar->addWidget(EdSearchCode, 1);
     BtnExport = tavrik::ui::MakeButton(this, "BtnExport", QStringLiteral("استخراج داده ها"));
     bar->addWidget(BtnExport);
+    BtnPrintList = tavrik::ui::MakeButton(this, "BtnPrintList", QStringLiteral("چاپ لیست اشخاص"));
+    BtnPrintAddr = tavrik::ui::MakeButton(this, "BtnPrintAddr", QStringLiteral("چاپ آدرس "));
+    bar->addWidget(BtnPrintList);
+    bar->addWidget(BtnPrintAddr);
     v->addLayout(bar);
 
     PageControl = new QTabWidget(this);
@@ -79,11 +84,8 @@ TFGuys::TFGuys(QWidget* owner, db::Connection& c) : QWidget(owner), m_conn(c)
         tavrik::ui::MakeButton(this, "dxButton4", QStringLiteral("ايجاد تفضيل براي ساير حسابها"));
     BtnPhoneBook = tavrik::ui::MakeButton(this, "BtnPhoneBook",
                                           QStringLiteral("ارسال اطلاعات شخص به دفترچه تلفن"));
-    BtnPrintList = tavrik::ui::MakeButton(this, "BtnPrintList", QStringLiteral("چاپ لیست اشخاص"));
-    BtnPrintAddr = tavrik::ui::MakeButton(this, "BtnPrintAddr", QStringLiteral("چاپ آدرس "));
     dxButton1 = tavrik::ui::MakeButton(this, "dxButton1", QStringLiteral("بازگشت    Esc"));
-    for (QPushButton* b : {BitBtn4, dxButton3, dxButton2, dxButton4, BtnPhoneBook, BtnPrintList,
-                           BtnPrintAddr, dxButton1})
+    for (QPushButton* b : {BitBtn4, dxButton3, dxButton2, dxButton4, BtnPhoneBook, dxButton1})
         buttons->addWidget(b);
     buttons->addStretch();
     v->addLayout(buttons);
@@ -217,11 +219,13 @@ void TFGuys::showDetails()
 QWidget* TFGuys::makeEditor(bool creating)
 {
     auto* ne = new TFGuys_NE(this, m_conn);
-    const int w = app::FormClassWidth <= 0     ? 900
-                  : app::FormClassWidth <= 800 ? app::FormClassWidth
-                                               : app::FormClassWidth - 100;
-    ne->setMinimumWidth(std::min(w, 1000));
-    ne->resize(std::min(w, 1000), 560);
+    // Wide enough for the six pages' tabs, never wider or taller than the screen.
+    const QRect screen =
+        this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int w = std::min(1000, screen.width() - 20);
+    const int h = std::min(660, screen.height() - 40);
+    ne->setMinimumWidth(std::min(w, 900));
+    ne->resize(w, h);
     ne->setWindowTitle(creating ? QStringLiteral("ايجاد اشخاص") : QStringLiteral("اصلاح اشخاص"));
     ne->SetMode(creating);
     ne->Visibility = ViGuys;

@@ -129,6 +129,9 @@ void TFGuys_NE::build()
     mp->addWidget(T_CODE);
     Not_Serch->addWidget(createPage);
     Not_Serch->addWidget(modPage);
+    // A stacked widget takes its smallest page's height; the creation page must show whole.
+    Not_Serch->setMinimumHeight(createPage->sizeHint().height());
+    EdGCode->setMinimumWidth(90);
     pf->addRow(Not_Serch);
     EdGName = box(person, "EdGName", 62);
     pf->addRow(QStringLiteral("نام :"), EdGName);
@@ -137,7 +140,8 @@ void TFGuys_NE::build()
     RzTabbedListBox1->addItems({QStringLiteral("خريــــدار / بدهكـــار"),
                                 QStringLiteral("فروشنده / بستانكار"),
                                 QStringLiteral("همكــــار / هـــــردو")});
-    RzTabbedListBox1->setMaximumHeight(70);
+    const int rowHeight = RzTabbedListBox1->fontMetrics().height() + 6;
+    RzTabbedListBox1->setFixedHeight(3 * rowHeight + 6);
     pf->addRow(QStringLiteral("ماهيت :"), RzTabbedListBox1);
     auto* kindRow = new QHBoxLayout();
     KindWholesale = new QRadioButton(QStringLiteral("خریدار عمده"), person);
@@ -162,7 +166,7 @@ void TFGuys_NE::build()
     RzListBox1->setObjectName(QStringLiteral("RzListBox1"));
     RzListBox1->addItems(
         {QStringLiteral("بدهكـــــــــــــار"), QStringLiteral("بستانكــــــــــار")});
-    RzListBox1->setMaximumHeight(48);
+    RzListBox1->setFixedHeight(2 * (RzListBox1->fontMetrics().height() + 6) + 6);
     bf->addRow(QStringLiteral("نوع مانده :"), RzListBox1);
     EdEtebar = tavrik::ui::MakeMoneyBox(balance, "EdEtebar");
     bf->addRow(QStringLiteral("حداکثر اعتبار شخص در هنگام بدهکار شدن :"), EdEtebar);
@@ -174,8 +178,11 @@ void TFGuys_NE::build()
     ActiveYes->setChecked(true);
     ah->addWidget(ActiveNo);
     ah->addWidget(ActiveYes);
+    active->setMinimumHeight(active->sizeHint().height());
     bf->addRow(active);
     top->addWidget(balance, 1);
+    for (QGroupBox* g : {person, balance})
+        g->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 
     Tabs = new QTabWidget(this);
     Tabs->setObjectName(QStringLiteral("Tabs"));
