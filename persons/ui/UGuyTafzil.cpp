@@ -29,7 +29,8 @@ QTableWidget* makeList(QWidget* parent, const char* name, const QStringList& hea
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->horizontalHeader()->setStretchLastSection(true);
+    // The name column takes the room left.
+    t->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     t->verticalHeader()->hide();
     return t;
 }

@@ -57,13 +57,18 @@ TEST(PersonsOnX, APersonMadeWithARegionIsChangedFoundPrintedAndPickedAtTheCounte
     const QString& yearFile = demo.yearFile;
     ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
     // Two regions, the second inside the first.
+    // A group the person may get a further account in.
+    SqliteRows(yearFile, QStringLiteral("INSERT INTO Accounting_Code (Acc_Code, Acc_Name, "
+                                        "Acc_Level, Can_Child) VALUES ('2105', 'Club deposits', "
+                                        "3, 1)"));
     SqliteRows(yearFile, QStringLiteral("INSERT INTO Guy_Region (GR_Id, GR_Name, PGR_Id) VALUES "
                                         "(701, 'مرکز', NULL), (702, 'ونک', 701)"));
     run(QStringLiteral(TAVRIK_ADMIN_PATH),
         {QStringLiteral("grant-rights"), QStringLiteral("--data"),
          demo.dir.filePath(QStringLiteral("data")), QStringLiteral("--group"), QStringLiteral("1"),
          QStringLiteral("--right"), QStringLiteral("F_Guys"), QStringLiteral("--right"),
-         QStringLiteral("F_Kala=K_Print")},
+         QStringLiteral("F_Kala=K_Print"), QStringLiteral("--right"),
+         QStringLiteral("F_Account=TI_Create,TI_Delete")},
         env);
 
     DemoProgram app(env, 100);
@@ -160,6 +165,36 @@ TEST(PersonsOnX, APersonMadeWithARegionIsChangedFoundPrintedAndPickedAtTheCounte
                                          "Guy_Code = ?"),
                           {code}),
               QStringLiteral("Golzar Books|Vanak Square Unit 12"));
+
+    // The other detail accounts (the bottom row's button): the group found by a word, Down to
+    // the groups, Enter makes the person's account in it.
+    run(tool("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("673"), QStringLiteral("720"),
+         QStringLiteral("click"), QStringLiteral("1")},
+        env);
+    const QString tafzil =
+        waitForWindow(QStringLiteral("ايجاد ساير حسابهاي تفضيلي براي شخص مورد نظر"), env, 10000);
+    ASSERT_FALSE(tafzil.isEmpty()) << out.all().toStdString();
+    keys.focus(tafzil);
+    QThread::msleep(500);
+    keys.type(QStringLiteral("Club"));
+    keys.key("Down");
+    QThread::msleep(300);
+    Screenshot(env, QStringLiteral("persons-detail-accounts"));
+    keys.key("Return");
+    const QString accountMade = newerWindow(keys, pid, tafzil);
+    ASSERT_FALSE(accountMade.isEmpty()) << out.all().toStdString();
+    keys.focus(accountMade);
+    keys.key("Return");
+    QThread::msleep(500);
+    EXPECT_EQ(SqliteValue(yearFile,
+                          QStringLiteral("SELECT Acc_Code || '|' || P_Code FROM Guys_Acc WHERE "
+                                         "G_Code = ? AND P_Code = '2105'"),
+                          {code}),
+              QStringLiteral("21050001|2105"));
+    keys.focus(tafzil);
+    keys.key("Escape");
+    QThread::msleep(500);
 
     // The list again: a word of the name finds the person.
     keys.focus(list);
