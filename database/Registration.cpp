@@ -57,6 +57,8 @@
     X(CompanyYear, 6000)                                                                           \
     X(CompanyYear, 6010)                                                                           \
     X(CompanyYear, 6050)                                                                           \
+    X(CompanyYear, 6100)                                                                           \
+    X(CompanyYear, 6110)                                                                           \
     X(Branch, 100)                                                                                 \
     X(Branch, 2000)                                                                                \
     X(Branch, 2700)
@@ -78,12 +80,15 @@
     X(Create_Kala_Model)                                                                           \
     X(Create_Model_Color)                                                                          \
     X(Create_View_Retail)                                                                          \
+    X(Del_Acc_Code)                                                                                \
     X(Del_F_Store)                                                                                 \
+    X(Del_Guy)                                                                                     \
     X(Del_Non_Selected_Exp)                                                                        \
     X(Del_Non_Selected_Model)                                                                      \
     X(Del_GI_Kala)                                                                                 \
     X(Del_Unit)                                                                                    \
     X(Edit_Kala_Group)                                                                             \
+    X(Edit_Guys)                                                                                   \
     X(GCardNotCommitRec)                                                                           \
     X(GCard_CancelAction)                                                                          \
     X(GCard_CommitAction)                                                                          \
@@ -92,9 +97,11 @@
     X(LastPr_KhAtDate)                                                                             \
     X(Last_Guy_Code)                                                                               \
     X(New_Color)                                                                                   \
+    X(New_Acc_Code)                                                                                \
     X(New_Defined_Value)                                                                           \
     X(New_AnbarPart)                                                                               \
     X(New_Guy)                                                                                     \
+    X(New_Sazandeh)                                                                                \
     X(New_Personnel)                                                                               \
     X(New_Kala_Group)                                                                              \
     X(New_Kala_Item)                                                                               \

@@ -1,11 +1,14 @@
 #include "retail/InvoiceCustomer.h"
 
+#include "persons/GuyRecord.h"
+
 #include "app/AppGlobals.h"
 #include "app/LoginValues.h"
 #include "app/Options.h"
 #include "app/SaleRules.h"
 #include "common/Dialogs.h"
 #include "database/procedures/persons_procs.h"
+#include "persons/GuyRecord.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -264,45 +267,15 @@ int RepriceLinesForCustomer(LineContext& ctx, const QString& customerCode, int g
 
 // ---- Quick creation of a person ----
 
+// The persons' own texts: one implementation for the counter and the persons windows.
 QString NewGuyMessage(int rv)
 {
-    switch (rv) {
-    case 1:
-        return CustomerTexts::Created;
-    case -1:
-        return QStringLiteral(
-            "براي شخص مورد نظر مانده حساب بايد ثبت گردد\rاما سند افتتاحيه قطعي شده "
-            "است");
-    case -2:
-        return QStringLiteral("براي ثبت مانده حساب شخص،ابتدا بايد کد حساب سرمايه افتتاحيه شرکت را "
-                              "به سيستم معرفي نمائيد");
-    case -3:
-        return QStringLiteral("کد شخص يا شرکت تکراري ميباشد");
-    case -4:
-        return QStringLiteral("نام شخص يا شرکت تکراري ميباشد");
-    case -5:
-        return QStringLiteral("کد عضويت در باشگاه مشتريان تکراري مي باشد");
-    case -8:
-        return QStringLiteral("با کد والدي که براي ايجاد اشخاص استفاده مي شود کارشده است");
-    case -10:
-        return QStringLiteral("در ساخت کد حسابداري براي شرکت ايرادي رخ داده است");
-    case -15:
-        return QStringLiteral("شماره موبایل وارد شده قبلا برای شخص دیگری تعیین شده است.");
-    default:
-        return {};
-    }
+    return persons::NewGuyMessage(rv);
 }
 
 QString NewGuyErrorMessage(const QString& serverMessage)
 {
-    // "IX_Guys" is a prefix of "IX_Guys_Acc": the longer name is looked for first.
-    if (serverMessage.contains(QLatin1String("PK_Guy"), Qt::CaseInsensitive))
-        return QStringLiteral("کد شخص نمي توان تکراري باشد");
-    if (serverMessage.contains(QLatin1String("IX_Guys_Acc"), Qt::CaseInsensitive))
-        return QStringLiteral("از کدهاي حسابداري اين شخص يکبار استفاده شده است");
-    if (serverMessage.contains(QLatin1String("IX_Guys"), Qt::CaseInsensitive))
-        return QStringLiteral("نام شخص نمي توان تکراري باشد");
-    return QStringLiteral("DB_Insert_Err");
+    return persons::NewGuyErrorMessage(serverMessage);
 }
 
 void AddPhoneBookEntry(db::Connection& c, const QString& code, const QString& name,
@@ -334,10 +307,7 @@ void AddPhoneBookEntry(db::Connection& c, const QString& code, const QString& na
 
 void AddGuyToUserVisibility(db::Connection& c, const QString& code, const QString& userCode)
 {
-    Query q(c, QStringLiteral("UPDATE Users SET Vi_Guys = CASE WHEN Vi_Guys = 'ALL' THEN 'ALL' "
-                              "WHEN Vi_Guys IS NOT NULL THEN Vi_Guys || ',' || :G ELSE :G END "
-                              "WHERE COALESCE(:U, '') = '' OR User_Code = :U"));
-    q.bind(QStringLiteral("G"), code).bind(QStringLiteral("U"), userCode).exec();
+    persons::AddGuyToUsersVisibility(c, code, userCode);
 }
 
 QString CreateDraftGuy(db::Connection& c, const DraftGuy& g, bool branch,

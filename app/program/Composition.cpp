@@ -10,6 +10,7 @@
 #include "devices/card/CardReaderSetup.h"
 #include "exchange/UDM_Branch.h"
 #include "goods/ui/RegisterWindows.h"
+#include "persons/ui/RegisterWindows.h"
 #include "retail/Cards.h"
 #include "retail/Points.h"
 #include "retail/ui/RegisterWindows.h"
@@ -44,6 +45,7 @@ void ComposeTavrik()
     // Windows, subsystem by subsystem. A library left out of the link is a link error here.
     app::ui::registerWindows();
     goods::ui::registerWindows();
+    persons::ui::registerWindows();
     retail::ui::registerWindows();
 
     // The company-year module prints through the report support, which draws and so lives

@@ -13,6 +13,9 @@
 // one's lock and the whole call is run again.
 #include "database/procedures/persons_procs.h"
 
+#include "common/Clock.h"
+
+#include "database/procedures/voucher_post.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
@@ -68,6 +71,125 @@ QString GuyAccountCode(Connection& c, const QString& guyCode, const QString& hea
         q.bind(QStringLiteral("H"), heading).bind(QStringLiteral("N"), int(heading.size()));
     q.first();
     return q.at(0).isNull() ? QString() : q.at(0).toString();
+}
+
+namespace {
+
+QString capitalAccount(Connection& c)
+{
+    return Query::scalar(c, QStringLiteral("SELECT MAX(AccCode_Sarmayeh) FROM AutoHesab"))
+        .toString()
+        .trimmed();
+}
+
+// The A_Num of the opening voucher; 0 when the year has none.
+int openingVoucher(Connection& c)
+{
+    return Query::scalar(c, QStringLiteral("SELECT h.A_Num FROM HeadS h WHERE h.M_Num = (SELECT "
+                                           "MAX(o.FirstSanadNum) FROM Options o)"))
+        .toInt();
+}
+
+// The opening voucher, made when missing: its number is FirstSanadNum when the options name
+// one, else the next voucher number, which the options then name.
+int openingVoucherMade(Connection& c)
+{
+    if (const int a = openingVoucher(c))
+        return a;
+    PostedVoucher v = NextVoucherNumbers(c);
+    const tavrik::db::Field first =
+        Query::scalar(c, QStringLiteral("SELECT MAX(FirstSanadNum) FROM Options"));
+    if (!first.isNull() && first.toInt() > 0 &&
+        Query::scalar(c, QStringLiteral("SELECT COUNT(*) FROM HeadS WHERE M_Num = :M"),
+                      {{QStringLiteral("M"), Value(first.toInt())}})
+                .toInt() == 0)
+        v.mNum = first.toInt();
+    Query(c, QStringLiteral("INSERT INTO HeadS (A_Num, M_Num, User_Date, Fiexd, Balance, T_BEDEH, "
+                            "T_BESTAN, Note) VALUES (:A, :M, :D, 0, 1, 0, 0, :N)"))
+        .bind(QStringLiteral("A"), v.aNum)
+        .bind(QStringLiteral("M"), v.mNum)
+        .bind(QStringLiteral("D"), tavrik::Clock::now())
+        .bind(QStringLiteral("N"), QStringLiteral("سند افتتاحيه"))
+        .exec();
+    Query(c, QStringLiteral("UPDATE Options SET FirstSanadNum = :M WHERE FirstSanadNum IS NULL"))
+        .bind(QStringLiteral("M"), v.mNum)
+        .exec();
+    return v.aNum;
+}
+
+} // namespace
+
+OpeningResult PostOpeningBalance(Connection& c, const QString& guyCode, const QString& account,
+                                 Currency amount, bool creditor)
+{
+    if (amount.isZero())
+        return OpeningResult::Posted;
+    const QString capital = capitalAccount(c);
+    if (capital.isEmpty())
+        return OpeningResult::NoCapitalAccount;
+    const int aNum = openingVoucherMade(c);
+    if (VoucherIsFixed(c, aNum))
+        return OpeningResult::VoucherFixed;
+    // A negative amount is a balance on the other side.
+    if (amount < Currency()) {
+        amount = -amount;
+        creditor = !creditor;
+    }
+    Query link(c, QStringLiteral("INSERT INTO LinkNewItem (G_Code, A_Num, Acc_Code, Price, Kind) "
+                                 "VALUES (:G, :A, :C, :P, :K) RETURNING Row_Id"));
+    link.bind(QStringLiteral("G"), guyCode)
+        .bind(QStringLiteral("A"), aNum)
+        .bind(QStringLiteral("C"), account)
+        .bind(QStringLiteral("P"), amount)
+        .bind(QStringLiteral("K"), creditor ? 1 : 0);
+    link.first();
+    const qint64 linkId = link.at(0).toInt64();
+    link.close();
+    const QString note = QStringLiteral("مانده افتتاحيه شخص ") + guyCode;
+    Query art(c, QStringLiteral("INSERT INTO Sanad (Num, Acc_Code, BEDEH, BESTAN, NOTE, Edit_FLag, "
+                                "Auto_Create, Type, Act_Code, tarikh) VALUES (:Num, :Acc, :Bd, "
+                                ":Bs, :Note, 1, 1, :Type, :Link, :T)"));
+    const struct
+    {
+        const QString& acc;
+        bool credit;
+    } sides[] = {{account, creditor}, {capital, !creditor}};
+    for (const auto& s : sides)
+        art.bind(QStringLiteral("Num"), aNum)
+            .bind(QStringLiteral("Acc"), s.acc)
+            .bind(QStringLiteral("Bd"), s.credit ? Currency() : amount)
+            .bind(QStringLiteral("Bs"), s.credit ? amount : Currency())
+            .bind(QStringLiteral("Note"), note)
+            .bind(QStringLiteral("Type"), s.credit ? 1 : 0)
+            .bind(QStringLiteral("Link"), linkId)
+            .bind(QStringLiteral("T"), tavrik::Clock::now())
+            .exec();
+    return OpeningResult::Posted;
+}
+
+bool OpeningBalanceFixed(Connection& c, const QString& guyCode)
+{
+    return Query::scalar(c,
+                         QStringLiteral("SELECT COUNT(*) FROM LinkNewItem l JOIN HeadS h ON "
+                                        "h.A_Num = l.A_Num WHERE l.G_Code = :G AND "
+                                        "COALESCE(h.Fiexd, 0) = 1"),
+                         {{QStringLiteral("G"), Value(guyCode)}})
+               .toInt() > 0;
+}
+
+bool RemoveOpeningBalance(Connection& c, const QString& guyCode)
+{
+    if (OpeningBalanceFixed(c, guyCode))
+        return false;
+    Query(c, QStringLiteral("DELETE FROM Sanad WHERE Act_Code IN (SELECT l.Row_Id FROM LinkNewItem "
+                            "l WHERE l.G_Code = :G) AND Num IN (SELECT l.A_Num FROM LinkNewItem l "
+                            "WHERE l.G_Code = :G)"))
+        .bind(QStringLiteral("G"), guyCode)
+        .exec();
+    Query(c, QStringLiteral("DELETE FROM LinkNewItem WHERE G_Code = :G"))
+        .bind(QStringLiteral("G"), guyCode)
+        .exec();
+    return true;
 }
 
 } // namespace tavrik::database
@@ -139,7 +261,8 @@ REGISTER_PROCEDURE(Last_Guy_Code, {{"G_Code", Out, Text}}, [](ProcContext& c) {
     c.setReturn(0);
 });
 
-// Answers 1 for a new person; -2 an opening balance without the opening-capital account, -3 a
+// Answers 1 for a new person; -1 an opening balance while the opening voucher is fixed, -2 an
+// opening balance without the opening-capital account, -3 a
 // code in use, -4 a name in use, -5 a club membership code in use, -8 the heading of persons'
 // accounts already carries postings, -10 no account could be made, -15 the mobile is another
 // person's; 0 when no code can be given or the code or name is not one a person can have.
@@ -285,8 +408,10 @@ REGISTER_PROCEDURE(
         for (const auto& t : texts)
             columns << QString::fromLatin1(t.column);
         QStringList params;
+        // The dialling prefix is never NULL: an empty one is an empty text.
         for (const QString& col : columns)
-            params << u':' + col;
+            params << (col == u"Tax_PreTelCode" ? QStringLiteral("COALESCE(:Tax_PreTelCode, '')")
+                                                : QString(u':' + col));
         Query ins(db, QStringLiteral("INSERT INTO Guys (") + columns.join(u',') +
                           QStringLiteral(") VALUES (") + params.join(u',') + u')');
         ins.bind(QStringLiteral("Guy_Code"), code)
@@ -309,10 +434,22 @@ REGISTER_PROCEDURE(
         for (const auto& t : texts)
             ins.bind(QString::fromLatin1(t.column), column(c, t.param, t.width));
         ins.exec();
-        Query(db, QStringLiteral("INSERT INTO Guys_Acc (G_Code, Acc_Code) VALUES (:G, :A)"))
+        Query(db, QStringLiteral("INSERT INTO Guys_Acc (G_Code, Acc_Code, P_Code) VALUES (:G, :A, "
+                                 ":P)"))
             .bind(QStringLiteral("G"), code)
             .bind(QStringLiteral("A"), account)
+            .bind(QStringLiteral("P"), heading)
             .exec();
+        // The balance goes into the opening voucher, the person's account against the capital.
+        switch (tavrik::database::PostOpeningBalance(db, code, account, opening,
+                                                     c.in(QStringLiteral("BYKind")).toBool())) {
+        case tavrik::database::OpeningResult::Posted:
+            break;
+        case tavrik::database::OpeningResult::VoucherFixed:
+            return c.refuse(-1);
+        case tavrik::database::OpeningResult::NoCapitalAccount:
+            return c.refuse(-2);
+        }
         const QStringList groups =
             c.in(QStringLiteral("GG_MemList")).toString().split(u',', Qt::SkipEmptyParts);
         for (const QString& g : groups) {

@@ -1,0 +1,171 @@
+// The persons over 100,000 generated persons: the persons list's first screen (window made,
+// visibility read, first page sorted by code), one keystroke in its name search (a word many
+// names hold, and one few hold), and the save of a new person (New_Guy, its account, the
+// activity row). Beside them, the raw statement of the list's first page on the same data.
+#include "app/Access.h"
+#include "app/AppGlobals.h"
+#include "persons/GuyRecord.h"
+#include "persons/ui/UGuys.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/PagedTableModel.h"
+#include "platform/ui/widgets/GridView.h"
+#include "tests/support/ScriptedAnswerer.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <benchmark/benchmark.h>
+
+using namespace tavrik;
+using namespace tavrik::persons;
+
+namespace {
+
+constexpr int kNumbered = 90'000; // codes 1..90000; the rest carry imported codes
+constexpr int kPersons = 100'000;
+constexpr int kSaves = 200;
+
+std::unique_ptr<test::TestInstallation> g_installations[2];
+
+// Family names: every 20th person is a "رضایی", one in a thousand a "کاظمیان".
+QString familyName(int i)
+{
+    if (i % 1000 == 7)
+        return QStringLiteral("کاظمیان");
+    static const QString names[] = {
+        QStringLiteral("رضایی"), QStringLiteral("احمدی"), QStringLiteral("محمدی"),
+        QStringLiteral("حسینی"), QStringLiteral("کریمی"), QStringLiteral("موسوی"),
+        QStringLiteral("جعفری"), QStringLiteral("صادقی"), QStringLiteral("رحیمی"),
+        QStringLiteral("نوری"),  QStringLiteral("کاظمی"), QStringLiteral("قاسمی"),
+        QStringLiteral("هاشمی"), QStringLiteral("عباسی"), QStringLiteral("زارعی"),
+        QStringLiteral("طاهری"), QStringLiteral("یوسفی"), QStringLiteral("شریفی"),
+        QStringLiteral("مرادی"), QStringLiteral("اکبری")};
+    return names[i % 20];
+}
+
+test::TestInstallation& installation(db::Engine e)
+{
+    auto& p = g_installations[e == db::Engine::SQLite ? 0 : 1];
+    if (!p) {
+        p = std::make_unique<test::TestInstallation>(e);
+        db::Connection& c = p->year();
+        c.execute(QStringLiteral("INSERT INTO AutoCode (Acc_Bedeh, Acc_Bestan) VALUES ('1103', "
+                                 "'3101')"));
+        c.execute(QStringLiteral("INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level) "
+                                 "VALUES ('1103', 'بدهکاران', 3), ('3101', 'بستانکاران', 3)"));
+        c.execute(QStringLiteral("INSERT INTO Accounting_Lvl (Acc_Lvl, Lvl_Name, Lvl_Len, "
+                                 "Parent_len) VALUES (1, 'g', 1, 0), (2, 'k', 2, 1), (3, 'm', 4, "
+                                 "2), (4, 't', 8, 4)"));
+        db::Transaction t(c);
+        db::Query q(c, QStringLiteral("INSERT INTO Guys (Guy_Code, G_Name, G_Kind, G_Active, "
+                                      "Addr, Tel, Mobile) VALUES (:C, :N, :K, 1, :A, :T, :M)"));
+        for (int i = 1; i <= kPersons; ++i) {
+            const QString code = i <= kNumbered
+                                     ? QString::number(i)
+                                     : QStringLiteral("I%1").arg(i, 6, 10, QLatin1Char('0'));
+            q.bind(QStringLiteral("C"), code)
+                .bind(QStringLiteral("N"), QStringLiteral("شخص %1 %2").arg(i).arg(familyName(i)))
+                .bind(QStringLiteral("K"), i % 4)
+                .bind(QStringLiteral("A"), QStringLiteral("خیابان %1 پلاک %2").arg(i % 300).arg(i))
+                .bind(QStringLiteral("T"), QStringLiteral("021%1").arg(i, 8, 10, QLatin1Char('0')))
+                .bind(QStringLiteral("M"), QStringLiteral("0912%1").arg(i, 7, 10, QLatin1Char('0')))
+                .exec();
+        }
+        t.commit();
+        if (e == db::Engine::PostgreSQL)
+            c.execute(QStringLiteral("ANALYZE"));
+    }
+    return *p;
+}
+
+void FirstScreen(benchmark::State& state, db::Engine e)
+{
+    db::Connection& c = installation(e).year();
+    for (auto _ : state) {
+        ui::TFGuys w(nullptr, c);
+        if (w.Grid2->gridModel()->rowCount() == 0)
+            state.SkipWithError("the list is empty");
+        benchmark::DoNotOptimize(w.CurrentCode());
+    }
+}
+
+// The raw statement of the list's first page, for scale.
+void FirstPageRaw(benchmark::State& state, db::Engine e)
+{
+    db::Connection& c = installation(e).year();
+    for (auto _ : state) {
+        db::Query q(c, QStringLiteral("SELECT g.Guy_Code, g.G_Name, g.Addr FROM Guys g ORDER BY "
+                                      "g.Guy_Code LIMIT 60"));
+        q.exec();
+        int n = 0;
+        while (q.next())
+            ++n;
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+// One keystroke in the name search: the box's text goes from one of two texts to the other.
+void Keystroke(benchmark::State& state, db::Engine e, const char* a, const char* b)
+{
+    db::Connection& c = installation(e).year();
+    ui::TFGuys w(nullptr, c);
+    const QString texts[2] = {QString::fromUtf8(a), QString::fromUtf8(b)};
+    int i = 0;
+    for (auto _ : state) {
+        w.EdSearchName->setText(texts[i]);
+        Q_EMIT w.EdSearchName->textEdited(texts[i]);
+        if (w.Grid2->gridModel()->rowCount() == 0)
+            state.SkipWithError("the search found nothing");
+        i = 1 - i;
+    }
+}
+
+void Save(benchmark::State& state, db::Engine e)
+{
+    db::Connection& c = installation(e).year();
+    test::ScriptedAnswerer quiet;
+    SaveSettings s;
+    s.userCode = QStringLiteral("1");
+    int n = 0;
+    for (auto _ : state) {
+        GuyFields f;
+        f.name = QStringLiteral("مشتری تازه %1 %2").arg(int(e)).arg(++n);
+        f.kind = 0;
+        f.mobile = QStringLiteral("0935%1").arg(n, 7, 10, QLatin1Char('0'));
+        const SaveResult r = CreateGuy(c, f, s);
+        if (!r.ok())
+            state.SkipWithError("the save was refused");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app::UserAccess.F_Guys = {app::TI_Create, app::TI_Edit, app::TI_Delete, app::TI_View};
+    app::ActiveYearEditable = true;
+    std::vector<db::Engine> engines = {db::Engine::SQLite};
+    if (test::postgresAvailable())
+        engines.push_back(db::Engine::PostgreSQL);
+    for (db::Engine e : engines) {
+        const std::string n = e == db::Engine::SQLite ? "SQLite" : "PostgreSQL";
+        auto reg = [&](const std::string& name, auto fn, auto... args) {
+            return benchmark::RegisterBenchmark((name + "/" + n).c_str(), fn, e, args...)
+                ->Unit(benchmark::kMillisecond);
+        };
+        reg("ListFirstScreen", FirstScreen);
+        reg("ListFirstPageRaw", FirstPageRaw);
+        reg("SearchKeystroke_common", Keystroke, "رضایی", "رضای");
+        reg("SearchKeystroke_rare", Keystroke, "کاظمیان", "کاظمیا");
+        reg("Save", Save)->Iterations(kSaves);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_installations[0].reset();
+    g_installations[1].reset();
+    return 0;
+}

@@ -1,0 +1,359 @@
+// Server procedures of persons beside their creation: the change of a person (its opening
+// balance moved in the opening voucher with it), the deletion of a person without activity,
+// the detail accounts a person is given under further account groups, and the goods maker a
+// new supplier may become.
+#include "database/procedures/persons_procs.h"
+
+#include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+
+#include <QStringList>
+
+using tavrik::Currency;
+using tavrik::db::Connection;
+using tavrik::db::Field;
+using tavrik::db::ProcContext;
+using tavrik::db::Query;
+using tavrik::db::Value;
+
+namespace {
+
+Value text(ProcContext& c, const char* name, int width)
+{
+    const QString s = c.in(name).toString();
+    if (s.trimmed().isEmpty())
+        return Value::null(Value::Type::Text);
+    return Value(s.left(width));
+}
+
+Value optionalInt(ProcContext& c, const char* name)
+{
+    const Field f = c.in(name);
+    return f.isNull() ? Value::null(Value::Type::Integer) : Value(f.toInt());
+}
+
+int count(Connection& c, const QString& sql, const QString& a, const QString& b = {})
+{
+    return Query::scalar(c, sql, {{QStringLiteral("A"), Value(a)}, {QStringLiteral("B"), Value(b)}})
+        .toInt();
+}
+
+// Rewrites the advertising groups of a person from the list "id,id,...".
+void writeGroups(Connection& db, const QString& code, const QString& list)
+{
+    Query(db, QStringLiteral("DELETE FROM Guy_Group_Member WHERE Guy_Code = :G"))
+        .bind(QStringLiteral("G"), code)
+        .exec();
+    for (const QString& g : list.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = g.trimmed().toInt(&ok);
+        if (!ok)
+            continue;
+        Query(db, QStringLiteral("INSERT INTO Guy_Group_Member (GG_ID, Guy_Code) SELECT :I, :G "
+                                 "WHERE NOT EXISTS (SELECT 1 FROM Guy_Group_Member WHERE GG_ID = "
+                                 ":I AND Guy_Code = :G)"))
+            .bind(QStringLiteral("I"), id)
+            .bind(QStringLiteral("G"), code)
+            .exec();
+    }
+}
+
+using namespace tavrik::db;
+
+// Answers 1 for a change; -1 the person is gone, -2 the opening balance changes while the
+// opening voucher is fixed, -3 the club membership code or -4 the mobile is another person's,
+// -123 the opening balance could not be written (no opening-capital account).
+REGISTER_PROCEDURE(
+    Edit_Guys,
+    {{"O_G_Code", In, Text},
+     {"N_G_Name", In, Text},
+     {"G_Kind", In, Int},
+     {"BuyerKind", In, Text},
+     {"G_Credit", In, Money},
+     {"N_BYPrice", In, Money},
+     {"N_BYKind", In, Bool},
+     {"Addr", In, Text},
+     {"Tel", In, Text},
+     {"mobile", In, Text},
+     {"Fax", In, Text},
+     {"Postal_Code", In, Text},
+     {"National_Code", In, Text},
+     {"Tax_Code", In, Text},
+     {"Office_Name", In, Text},
+     {"Office_Adr", In, Text},
+     {"Office_Tel1", In, Text},
+     {"Office_Tel2", In, Text},
+     {"Mail", In, Text},
+     {"Web", In, Text},
+     {"Note", In, Text},
+     {"Print_Title", In, Text},
+     {"G_Group", In, Int},
+     {"G_Region", In, Int},
+     {"PersonelCode", In, Text},
+     {"G_Active", In, Bool},
+     {"GurantName", In, Text},
+     {"GurantTel", In, Text},
+     {"GurantMobile", In, Text},
+     {"GurantAddr", In, Text},
+     {"GurantDesc", In, Text},
+     {"G_RFIDCode", In, Text},
+     {"G_RFIDPass", In, Text},
+     {"LoyaltySitePass", In, Text},
+     {"G_SMSNumber", In, Text},
+     {"RecommenderID", In, Text},
+     {"Tax_GKind", In, Int},
+     {"Tax_Skind", In, Int},
+     {"Tax_OstanCode", In, Int},
+     {"Tax_CityCode", In, Int},
+     {"Tax_PreTelCode", In, Text},
+     {"GG_MemList", In, Text}},
+    [](ProcContext& c) {
+        Connection& db = c.connection();
+        const QString code = c.in("O_G_Code").toString().trimmed();
+        Query old(db, QStringLiteral("SELECT BYPrice, BYKind FROM Guys WHERE Guy_Code = :G"));
+        old.bind(QStringLiteral("G"), code);
+        if (!old.first())
+            return c.refuse(-1);
+        const Currency oldPrice = old.at(0).toCurrency();
+        const bool oldKind = old.at(1).toInt() != 0;
+        old.close();
+        const QString rfid = c.in("G_RFIDCode").toString().left(50);
+        if (!rfid.trimmed().isEmpty() &&
+            count(db,
+                  QStringLiteral("SELECT COUNT(*) FROM Guys WHERE G_RFIDCode = :A AND Guy_Code "
+                                 "<> :B"),
+                  rfid, code))
+            return c.refuse(-3);
+        const QString mobile = c.in("mobile").toString().trimmed();
+        if (!mobile.isEmpty() &&
+            count(db,
+                  QStringLiteral("SELECT COUNT(*) FROM Guys WHERE Mobile = :A AND Guy_Code <> :B"),
+                  mobile, code))
+            return c.refuse(-4);
+
+        const Currency price = c.in("N_BYPrice").toCurrency();
+        const bool kind = c.in("N_BYKind").toBool();
+        if (price != oldPrice || (!price.isZero() && kind != oldKind)) {
+            if (!tavrik::database::RemoveOpeningBalance(db, code))
+                return c.refuse(-2);
+            const QString account = tavrik::database::GuyAccountCode(db, code);
+            if (!price.isZero()) {
+                if (account.isEmpty())
+                    return c.refuse(-123);
+                switch (tavrik::database::PostOpeningBalance(db, code, account, price, kind)) {
+                case tavrik::database::OpeningResult::Posted:
+                    break;
+                case tavrik::database::OpeningResult::VoucherFixed:
+                    return c.refuse(-2);
+                case tavrik::database::OpeningResult::NoCapitalAccount:
+                    return c.refuse(-123);
+                }
+            }
+        }
+
+        static const struct
+        {
+            const char* column;
+            const char* param;
+            int width;
+        } texts[] = {{"G_Name", "N_G_Name", 150},
+                     {"BuyerKind", "BuyerKind", 1},
+                     {"Addr", "Addr", 250},
+                     {"Tel", "Tel", 30},
+                     {"Mobile", "mobile", 20},
+                     {"Fax", "Fax", 30},
+                     {"Postal_Code", "Postal_Code", 20},
+                     {"National_Code", "National_Code", 20},
+                     {"Tax_Code", "Tax_Code", 20},
+                     {"Office_Name", "Office_Name", 150},
+                     {"Office_Adr", "Office_Adr", 250},
+                     {"Office_Tel1", "Office_Tel1", 30},
+                     {"Office_Tel2", "Office_Tel2", 30},
+                     {"Mail", "Mail", 100},
+                     {"Web", "Web", 100},
+                     {"Note", "Note", 250},
+                     {"Print_Title", "Print_Title", 150},
+                     {"PersonelCode", "PersonelCode", 20},
+                     {"GurantName", "GurantName", 50},
+                     {"GurantTel", "GurantTel", 30},
+                     {"GurantMobile", "GurantMobile", 30},
+                     {"GurantAddr", "GurantAddr", 250},
+                     {"GurantDesc", "GurantDesc", 4000},
+                     {"G_RFIDCode", "G_RFIDCode", 50},
+                     {"G_RFIDPass", "G_RFIDPass", 50},
+                     {"LoyaltySitePass", "LoyaltySitePass", 50},
+                     {"G_SMSNumber", "G_SMSNumber", 20},
+                     {"RecommenderID", "RecommenderID", 20}};
+        QStringList sets;
+        for (const auto& t : texts)
+            sets << QString::fromLatin1(t.column) + QStringLiteral(" = :") +
+                        QString::fromLatin1(t.column);
+        sets << QStringLiteral("G_Kind = :G_Kind") << QStringLiteral("G_Credit = :G_Credit")
+             << QStringLiteral("BYPrice = :BYPrice") << QStringLiteral("BYKind = :BYKind")
+             << QStringLiteral("G_Group = :G_Group") << QStringLiteral("G_Region = :G_Region")
+             << QStringLiteral("G_Active = :G_Active") << QStringLiteral("Tax_GKind = :Tax_GKind")
+             << QStringLiteral("Tax_Skind = :Tax_Skind")
+             << QStringLiteral("Tax_OstanCode = :Tax_OstanCode")
+             << QStringLiteral("Tax_CityCode = :Tax_CityCode")
+             << QStringLiteral("Tax_PreTelCode = COALESCE(:Tax_PreTelCode, '')");
+        Query up(db, QStringLiteral("UPDATE Guys SET ") + sets.join(QStringLiteral(", ")) +
+                         QStringLiteral(" WHERE Guy_Code = :Code"));
+        for (const auto& t : texts)
+            up.bind(QString::fromLatin1(t.column), text(c, t.param, t.width));
+        // A null credit leaves none: the person has no limit.
+        const Field credit = c.in("G_Credit");
+        up.bind(QStringLiteral("G_Kind"), c.in("G_Kind").isNull() ? 0 : c.in("G_Kind").toInt())
+            .bind(QStringLiteral("G_Credit"), credit.isNull()
+                                                  ? Value::null(Value::Type::Text)
+                                                  : Value(credit.toCurrency().toString()))
+            .bind(QStringLiteral("BYPrice"), price)
+            .bind(QStringLiteral("BYKind"), kind ? 1 : 0)
+            .bind(QStringLiteral("G_Group"), optionalInt(c, "G_Group"))
+            .bind(QStringLiteral("G_Region"), optionalInt(c, "G_Region"))
+            .bind(QStringLiteral("G_Active"),
+                  c.in("G_Active").isNull() || c.in("G_Active").toBool() ? 1 : 0)
+            .bind(QStringLiteral("Tax_GKind"), c.in("Tax_GKind").toInt())
+            .bind(QStringLiteral("Tax_Skind"), optionalInt(c, "Tax_Skind"))
+            .bind(QStringLiteral("Tax_OstanCode"), optionalInt(c, "Tax_OstanCode"))
+            .bind(QStringLiteral("Tax_CityCode"), optionalInt(c, "Tax_CityCode"))
+            .bind(QStringLiteral("Tax_PreTelCode"), c.in("Tax_PreTelCode").toString().left(10))
+            .bind(QStringLiteral("Code"), code)
+            .exec();
+        writeGroups(db, code, c.in("GG_MemList").toString());
+        c.setReturn(1);
+    });
+
+// Answers 1 for a deletion; -1 the person's accounts carry articles, -3 its opening balance lies
+// in a fixed opening voucher, -5 the person is the party of counter invoices or holds a
+// customer card; 0 for no such person.
+REGISTER_PROCEDURE(Del_Guy, {{"G_Code", In, Text}}, [](ProcContext& c) {
+    Connection& db = c.connection();
+    const QString code = c.in("G_Code").toString().trimmed();
+    if (!count(db, QStringLiteral("SELECT COUNT(*) FROM Guys WHERE Guy_Code = :A"), code))
+        return c.refuse(0);
+    if (tavrik::database::OpeningBalanceFixed(db, code))
+        return c.refuse(-3);
+    // The opening articles are the person's own and go with it; any other article is activity.
+    if (count(db,
+              QStringLiteral("SELECT COUNT(*) FROM Sanad s WHERE s.Acc_Code IN (SELECT a.Acc_Code "
+                             "FROM Guys_Acc a WHERE a.G_Code = :A) AND NOT EXISTS (SELECT 1 FROM "
+                             "LinkNewItem l WHERE l.G_Code = :A AND l.Row_Id = s.Act_Code AND "
+                             "l.A_Num = s.Num)"),
+              code))
+        return c.refuse(-1);
+    if (count(db,
+              QStringLiteral("SELECT COUNT(*) FROM H_Retail WHERE Debit_AccCode IN (SELECT "
+                             "a.Acc_Code FROM Guys_Acc a WHERE a.G_Code = :A)"),
+              code) ||
+        count(db, QStringLiteral("SELECT COUNT(*) FROM GCard WHERE GuyCode = :A"), code))
+        return c.refuse(-5);
+    tavrik::database::RemoveOpeningBalance(db, code);
+    const QStringList statements = {
+        QStringLiteral("DELETE FROM Guy_Group_Member WHERE Guy_Code = :A"),
+        QStringLiteral("DELETE FROM Accounting_Code WHERE Acc_Code IN (SELECT a.Acc_Code FROM "
+                       "Guys_Acc a WHERE a.G_Code = :A) AND NOT EXISTS (SELECT 1 FROM Sanad s "
+                       "WHERE s.Acc_Code = Accounting_Code.Acc_Code)"),
+        QStringLiteral("DELETE FROM Guys_Acc WHERE G_Code = :A"),
+        QStringLiteral("DELETE FROM Guys WHERE Guy_Code = :A"),
+    };
+    for (const QString& sql : statements)
+        Query(db, sql).bind(QStringLiteral("A"), code).exec();
+    c.setReturn(1);
+});
+
+// A detail account: Message 0 when it was made; -2 when its group (the longest account whose
+// code begins it) is missing or may have no children. A code in use is the key violation of
+// PK_Accounting_Code.
+REGISTER_PROCEDURE(
+    New_Acc_Code,
+    {{"Acc_Code", In, Text},
+     {"Acc_Name", In, Text},
+     {"Can_Child", In, Bool},
+     {"ReadOnly", In, Bool},
+     {"L_Bedeh", In, Money},
+     {"L_Bestan", In, Money},
+     {"Status", In, Text},
+     {"Acc_Type", In, Text},
+     {"Message", Out, Int}},
+    [](ProcContext& c) {
+        Connection& db = c.connection();
+        const QString code = c.in("Acc_Code").toString().trimmed();
+        Query parent(db, QStringLiteral("SELECT Acc_Code, Acc_Level, COALESCE(Can_Child, 1) "
+                                        "FROM Accounting_Code WHERE LENGTH(Acc_Code) < :N AND "
+                                        "SUBSTR(:C, 1, LENGTH(Acc_Code)) = Acc_Code ORDER BY "
+                                        "LENGTH(Acc_Code) DESC LIMIT 1"));
+        parent.bind(QStringLiteral("N"), int(code.size())).bind(QStringLiteral("C"), code);
+        if (code.isEmpty() || !parent.first() || parent.at(2).toInt() == 0) {
+            c.out(QStringLiteral("Message"), -2);
+            return;
+        }
+        const QString pCode = parent.at(0).toString();
+        const int level = parent.at(1).toInt() + 1;
+        parent.close();
+        Query ins(db, QStringLiteral("INSERT INTO Accounting_Code (Acc_Code, Acc_Name, "
+                                     "Acc_Level, Has_Child, L_Bedeh, L_Bestan, P_Code, "
+                                     "Can_Child, ReadOnly, Status, Acc_Type) VALUES (:C, :N, "
+                                     ":L, 0, :LB, :LS, :P, :CC, :R, :S, :T)"));
+        ins.bind(QStringLiteral("C"), code)
+            .bind(QStringLiteral("N"), c.in("Acc_Name").toString().trimmed().left(60))
+            .bind(QStringLiteral("L"), level)
+            .bind(QStringLiteral("LB"), c.in("L_Bedeh").toCurrency())
+            .bind(QStringLiteral("LS"), c.in("L_Bestan").toCurrency())
+            .bind(QStringLiteral("P"), pCode)
+            .bind(QStringLiteral("CC"), c.in("Can_Child").toBool() ? 1 : 0)
+            .bind(QStringLiteral("R"), c.in("ReadOnly").toBool() ? 1 : 0)
+            .bind(QStringLiteral("S"), text(c, "Status", 10))
+            .bind(QStringLiteral("T"), text(c, "Acc_Type", 10))
+            .exec();
+        Query(db, QStringLiteral("UPDATE Accounting_Code SET Has_Child = 1 WHERE "
+                                 "Acc_Code = :P"))
+            .bind(QStringLiteral("P"), pCode)
+            .exec();
+        c.out(QStringLiteral("Message"), 0);
+    });
+
+// Deletes an account: Message 0 deleted; -1 it carries articles, -2 it has sub-accounts, -3 it
+// is a person's account.
+REGISTER_PROCEDURE(
+    Del_Acc_Code, {{"Acc_Code", In, Text}, {"Message", Out, Int}}, [](ProcContext& c) {
+        Connection& db = c.connection();
+        const QString code = c.in("Acc_Code").toString().trimmed();
+        int message = 0;
+        if (count(db, QStringLiteral("SELECT COUNT(*) FROM Sanad WHERE Acc_Code = :A"), code))
+            message = -1;
+        else if (count(db,
+                       QStringLiteral("SELECT COUNT(*) FROM Accounting_Code WHERE "
+                                      "P_Code = :A OR (LENGTH(Acc_Code) > "
+                                      "LENGTH(:A) AND SUBSTR(Acc_Code, 1, "
+                                      "LENGTH(:A)) = :A)"),
+                       code))
+            message = -2;
+        else if (count(db,
+                       QStringLiteral("SELECT COUNT(*) FROM Guys_Acc WHERE "
+                                      "Acc_Code = :A"),
+                       code))
+            message = -3;
+        if (message == 0)
+            Query(db, QStringLiteral("DELETE FROM Accounting_Code WHERE Acc_Code "
+                                     "= :A"))
+                .bind(QStringLiteral("A"), code)
+                .exec();
+        c.out(QStringLiteral("Message"), message);
+    });
+
+// A goods maker, whose eight-character code prefixes the barcodes generated for its goods; a
+// code in use is the key violation of IX_Sazandeh.
+REGISTER_PROCEDURE(New_Sazandeh,
+                   {{"SZ_Name", In, Text}, {"SZ_B_Name", In, Text}, {"M_Code", In, Text}},
+                   [](ProcContext& c) {
+                       Query(c.connection(),
+                             QStringLiteral("INSERT INTO Sazandeh (M_Code, SZ_Name, "
+                                            "SZ_B_Name) VALUES (:M, :N, :B)"))
+                           .bind(QStringLiteral("M"), c.in("M_Code").toString().trimmed().left(8))
+                           .bind(QStringLiteral("N"), c.in("SZ_Name").toString().trimmed().left(50))
+                           .bind(QStringLiteral("B"), text(c, "SZ_B_Name", 80))
+                           .exec();
+                       c.setReturn(1);
+                   });
+
+} // namespace

@@ -1,0 +1,42 @@
+#include "persons/ui/RegisterWindows.h"
+
+#include "app/UDM1.h"
+#include "app/ui/UMainForm.h"
+#include "persons/ui/UFindRegion.h"
+#include "persons/ui/UGuyTafzil.h"
+#include "persons/ui/UGuys.h"
+#include "persons/ui/UPersonnel_NE.h"
+
+namespace tavrik::persons::ui {
+
+namespace {
+
+db::Connection& yearConnection()
+{
+    // A window opened before the company-year module works on a connection that is never open;
+    // it is kept for the process's life, so that no connection outlives Qt's own.
+    static db::Connection* const none = new db::Connection();
+    return app::FDM1 ? app::FDM1->MSConnection1 : *none;
+}
+
+} // namespace
+
+void registerWindows()
+{
+    // The main window's persons action opens the list.
+    app::RegisterChildWindow(QStringLiteral("TFGuys"), [](QWidget* owner) -> QWidget* {
+        return new TFGuys(owner, yearConnection());
+    });
+    app::RegisterChildWindow(QStringLiteral("TFFindRegion"), [](QWidget* owner) -> QWidget* {
+        return new TFFindRegion(owner, yearConnection());
+    });
+    // The warehouse editor and the account-party picker open the personnel editor by name.
+    app::RegisterChildWindow(QStringLiteral("TFPersonnel_NE"), [](QWidget* owner) -> QWidget* {
+        return new TFPersonnel_NE(owner, yearConnection());
+    });
+    app::RegisterChildWindow(QStringLiteral("TFGuyTafzil"), [](QWidget* owner) -> QWidget* {
+        return new TFGuyTafzil(owner, yearConnection());
+    });
+}
+
+} // namespace tavrik::persons::ui

@@ -1,0 +1,80 @@
+#pragma once
+
+// TFGuys: the persons list. The persons the user may see on the paged grid with a details page,
+// the name and code searches, single and continuous creation (F2, Ctrl+F2), change (F4),
+// deletion (F3, Delete), the card lookup (F6), the phone-book entry, export of the list, and
+// the other detail accounts, the list's print and a person's address label. Changes need the
+// persons rights and a year that accepts them.
+
+#include "platform/db/Connection.h"
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace tavrik::ui {
+class GridView;
+class PagedTableModel;
+} // namespace tavrik::ui
+
+namespace tavrik::persons::ui {
+
+class TFGuys : public QWidget
+{
+    Q_OBJECT
+public:
+    TFGuys(QWidget* owner, db::Connection& c);
+
+    QTabWidget* PageControl = nullptr;
+    tavrik::ui::GridView* Grid2 = nullptr;
+    QLabel* Details = nullptr;
+    QLineEdit* EdSearchName = nullptr;
+    QLineEdit* EdSearchCode = nullptr;
+    QPushButton* BitBtn4 = nullptr;   // new
+    QPushButton* dxButton3 = nullptr; // change
+    QPushButton* dxButton2 = nullptr; // delete
+    QPushButton* dxButton1 = nullptr; // back
+    QPushButton* dxButton4 = nullptr; // other detail accounts
+    QPushButton* BtnExport = nullptr;
+    QPushButton* BtnPhoneBook = nullptr;
+    QPushButton* BtnPrintList = nullptr;
+    QPushButton* BtnPrintAddr = nullptr;
+
+    QString ViGuys; // the user's person visibility
+
+    // The code under the cursor; empty on an empty list.
+    QString CurrentCode() const;
+    bool LocateCode(const QString& code);
+    void RefreshGuysLists();
+
+    Q_INVOKABLE void NewGuy();
+    Q_INVOKABLE void NewGuysContinuous();
+    Q_INVOKABLE void EditGuy();
+    Q_INVOKABLE void DeleteGuy();
+    void CardLookup();
+    void SendToPhoneBook();
+    void ExportGrid();
+    void OtherAccounts();
+    void PrintList();
+    void PrintAddress();
+    // Whether the year allows changes (and this is not a branch): new, edit, delete enabled.
+    bool ChangesAllowed() const { return m_changesAllowed; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void showDetails();
+    QWidget* makeEditor(bool creating);
+
+    db::Connection& m_conn;
+    tavrik::ui::PagedTableModel* m_model = nullptr;
+    bool m_changesAllowed = false;
+};
+
+} // namespace tavrik::persons::ui
