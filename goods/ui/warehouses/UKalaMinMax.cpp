@@ -246,7 +246,7 @@ void TFKalaMinMax::PrintClick(bool needRows)
         ShowInfoMessage(LimitTexts::NothingToPrint);
         return;
     }
-    if (!app::FDM1)
+    if (!app::FDM1 || !app::FDM1->HasReports())
         return;
     const QString file = app::FDM1->CreateSelectReport(LimitTexts::ReportName);
     if (file.isEmpty() || !app::FDM1->LoadReport(file))
