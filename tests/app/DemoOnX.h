@@ -6,6 +6,7 @@
 #include "tests/app/XDisplay.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -153,6 +154,28 @@ struct XKeys
     }
     void focusNewest(qint64 pid) const { focus(newestWindow(pid)); }
 };
+
+// The newest window of the process once it is newer than `than`; empty after the wait.
+inline QString newerWindow(const XKeys& keys, qint64 pid, const QString& than,
+                           int timeoutMs = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        const QString w = keys.newestWindow(pid);
+        if (w.toULongLong() > than.toULongLong())
+            return w;
+        QThread::msleep(200);
+    }
+    return {};
+}
+
+// The text of a PDF, its presentation forms folded back to the letters typed.
+inline QString pdfText(const QString& pdf, const QProcessEnvironment& env)
+{
+    return run(tool("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, env)
+        .normalized(QString::NormalizationForm_KC);
+}
 
 // Waits for the login window, logs in as the demo cashier and focuses the main window. Empty on
 // success, else what went wrong and the program's output.

@@ -1,9 +1,9 @@
 // The real program at 1024 x 768 on an X display, by keyboard alone, for a cashier whose group
 // holds the warehouse rights: a new warehouse from the main window's tile, a section and a shelf
 // in it, two demo goods linked to it, a minimum set for one of them, and the below-minimum
-// statement in the report preview, which lists the goods under its minimum and not the one at
-// it (the statement's rows are read back through the report engine offscreen, in
-// test_warehouses_window). The windows report their steps under
+// statement in the report preview, printed to a PDF file and read back: it lists the goods under
+// its minimum and not the one at it (the statement's rows are also read through the report
+// engine offscreen, in test_warehouses_window). The windows report their steps under
 // tavrik.goods.*; the screenshots of each step are kept when the test fails (and with
 // TAVRIK_KEEP_SHOTS=1).
 #include "tests/app/DemoOnX.h"
@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -67,6 +68,10 @@ QString visibleWindow(const QString& title, const QProcessEnvironment& env, int 
 
 TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboard)
 {
+    // The statement prints through the print dialog, which needs a queue (scripts/test starts
+    // one); the dialog's file printer then writes the PDF.
+    if (qEnvironmentVariable("TAVRIK_TEST_CUPS_PRINTER").isEmpty())
+        GTEST_SKIP() << "no CUPS test server (scripts/test starts one)";
     TAVRIK_START_X_DISPLAY(x, QStringLiteral("1024x768x24"));
     DemoFolder demo(x.display, QStringLiteral("tavrik.mainform.info=true;tavrik.focus.info=true;"
                                               "tavrik.goods.*.info=true"));
@@ -86,7 +91,13 @@ TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboar
     const QString master = QDir(demo.dir.filePath("data")).filePath(QStringLiteral("QV_MDB.db"));
     SqliteRows(master, QStringLiteral("UPDATE Co_Options SET P_PrinterOutPut = 's'"));
 
-    DemoProgram app(demo.env, 150);
+    // A home of its own: the print dialog's file output goes there.
+    QProcessEnvironment env = demo.env;
+    const QString home = demo.dir.filePath(QStringLiteral("home"));
+    QDir().mkpath(home);
+    env.insert(QStringLiteral("HOME"), home);
+
+    DemoProgram app(env, 150);
     ASSERT_TRUE(app.failed.isEmpty()) << app.failed.toStdString();
     ProgramOutput& out = app.out;
     const XKeys& keys = app.keys;
@@ -240,10 +251,43 @@ TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboar
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("print RepKala_Min_Max"), 20000).hasMatch())
         << out.all().toStdString();
 
-    // The statement in the preview (the demo's print option); Esc closes it.
+    // The statement in the preview (the demo's print option); Ctrl+P and the print dialog's
+    // last printer, the PDF file named after the report in the home, print it; Esc closes it.
     ASSERT_TRUE(focusOn(QStringLiteral("ReportPreview/"))) << out.all().toStdString();
     QThread::msleep(500);
     shots.take(QStringLiteral("statement"));
+    const qint64 pid = app.running.process.processId();
+    const QString preview = keys.newestWindow(pid);
+    keys.key("ctrl+p");
+    const QString dialog = newerWindow(keys, pid, preview);
+    ASSERT_FALSE(dialog.isEmpty()) << out.all().toStdString();
+    QThread::msleep(800);
+    keys.focus(dialog);
+    keys.key("End");
+    QThread::msleep(500);
+    shots.take(QStringLiteral("print-dialog"));
+    keys.key("Return");
+    const QString pdf = QDir(home).filePath(QStringLiteral("RepKala_Min_Max.pdf"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(pdf) && waited.elapsed() < 30000)
+        QThread::msleep(300);
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << QDir(home).entryList().join(u' ').toStdString();
+    const auto userCode = [&](const QString& k) {
+        return SqliteValue(demo.yearFile,
+                           QStringLiteral("SELECT K_CodeUser FROM KalaId WHERE K_Code = ?"), {k})
+            .toString();
+    };
+    QString text;
+    for (int i = 0; i < 50 && !text.contains(userCode(goods[0][0])); ++i) {
+        QThread::msleep(200);
+        text = pdfText(pdf, env);
+    }
+    // The goods under its minimum, not the one at it (no minimum, no stock).
+    EXPECT_TRUE(text.contains(userCode(goods[0][0]))) << text.toStdString();
+    EXPECT_FALSE(text.contains(userCode(goods[1][0]))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("حداقل"))) << text.toStdString();
+    keys.focus(preview);
     keys.key("Escape");
     ASSERT_TRUE(focusOn(QStringLiteral("FKalaMinMax/CbAnbar"))) << out.all().toStdString();
     keys.key("Escape");

@@ -12,31 +12,6 @@
 
 using namespace tavrik::test::x;
 
-namespace {
-
-// The newest window of the process once it is newer than `than`; empty after the wait.
-QString newerWindow(const XKeys& keys, qint64 pid, const QString& than, int timeoutMs = 15000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        const QString w = keys.newestWindow(pid);
-        if (w.toULongLong() > than.toULongLong())
-            return w;
-        QThread::msleep(200);
-    }
-    return {};
-}
-
-// The text of a PDF, its presentation forms folded back to the letters typed.
-QString pdfText(const QString& pdf, const QProcessEnvironment& env)
-{
-    return run(tool("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, env)
-        .normalized(QString::NormalizationForm_KC);
-}
-
-} // namespace
-
 TEST(PersonsOnX, APersonMadeWithARegionIsChangedFoundPrintedAndPickedAtTheCounter)
 {
     // The preview prints through the print dialog, which needs a queue (scripts/test starts

@@ -203,11 +203,13 @@ TEST_P(Receipt, TheReceiptReachesTheCupsQueue)
         QThread::msleep(200);
     }
     ASSERT_FALSE(pdf.isEmpty()) << "no PDF from cups-pdf in " << out.toStdString();
-    // cups-pdf makes the file before it has finished writing it: read it until it is whole.
+    // cups-pdf makes the file before it has finished writing it: read it until it is whole
+    // (pdfinfo refuses the file until then, which is no failure yet).
     QString info;
     for (t.restart(); !info.contains(QStringLiteral("Pages:")) && t.elapsed() < 60000;) {
         QThread::msleep(500);
-        info = test::runTool(QStringLiteral("pdfinfo"), {pdf});
+        int exitCode = 0;
+        info = test::runTool(QStringLiteral("pdfinfo"), {pdf}, &exitCode);
     }
     EXPECT_TRUE(info.contains(QStringLiteral("Pages:"))) << info.toStdString();
     QFile::remove(pdf);
