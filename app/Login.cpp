@@ -14,7 +14,6 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/station/ErrorLog.h"
-#include "platform/station/ErrorLog.h"
 
 #include <QHostInfo>
 

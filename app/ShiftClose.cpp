@@ -2,8 +2,6 @@
 
 #include "app/AppGlobals.h"
 #include "app/LoginValues.h"
-#include "app/UDM1.h"
-#include "app/report/ReportSupport.h"
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
 #include "platform/db/Query.h"
@@ -98,22 +96,6 @@ bool RunCloseCash(db::Connection& c, int shiftId, const QString& cashierCode,
     }
     ShowInfoMessage(ShiftCloseTexts::Closed);
     return true;
-}
-
-void PrintCloseCashReport(int shiftId)
-{
-    if (!FDM1)
-        return;
-    TReportSupport& r = FDM1->Reports;
-    if (!r.settings.master || !r.settings.year)
-        return;
-    // A missing template shows the path that was tried.
-    if (!r.LoadReport(r.CreateSelectReport(ShiftCloseTexts::ReportName)))
-        return;
-    r.frxReport1.setVariable(QStringLiteral("Cash"), ActiveCashCode);
-    r.frxReport1.setVariable(QStringLiteral("Cashier"), ActiveCashierCode);
-    r.frxReport1.setVariable(QStringLiteral("ShiftID"), shiftId);
-    r.ShowMyReport(false, false);
 }
 
 bool SettleCashierCash(db::Connection& c, int shiftId, const QString& cashierCode,

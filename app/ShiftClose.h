@@ -1,8 +1,9 @@
 #pragma once
 
 // The shift close and the cashier settlement: the counted amounts per cash box handed to
-// Close_Cash, the closing report, and GetPosVajh with its messages. The main window's
-// CloseSelectedShift and the window TFPos_ShiftVajh (app/ui/UCloseCash.h) use these.
+// Close_Cash and GetPosVajh with its messages. The main window's CloseSelectedShift and the
+// window TFPos_ShiftVajh (app/ui/UCloseCash.h) use these; the closing report prints through
+// the report support (app/report/CloseCashReport.h).
 
 #include "common/Money.h"
 #include "platform/db/Connection.h"
@@ -38,9 +39,6 @@ bool ShiftHasSales(db::Connection& c, int shiftId, const QString& cashierCode,
 // Close_Cash with its messages; true when the shift was closed.
 bool RunCloseCash(db::Connection& c, int shiftId, const QString& cashierCode,
                   const QString& cashCode, const QString& sayByCashier);
-// The closing report "CloseCashDetail" for the shift, through the company-year module's
-// report support.
-void PrintCloseCashReport(int shiftId);
 // GetPosVajh with its messages, then the send to the centre on a branch installation.
 bool SettleCashierCash(db::Connection& c, int shiftId, const QString& cashierCode,
                        const QString& cashCode);
@@ -67,7 +65,6 @@ inline const QString ClosedBefore = QStringLiteral("برای این صندوق �
 inline const QString CloseLogSource = QStringLiteral("اختتام صندوق");
 inline const QString ReturnValueIs = QStringLiteral("RETURN_VALUE is : ");
 inline const QString Closed = QStringLiteral("اختتامیه ایستگاه فروش بدرستی انجام شد");
-inline const QString ReportName = QStringLiteral("CloseCashDetail");
 inline const QString NoDiffAccount =
     QStringLiteral("حساب کسورات و اضافات برای صندوقدار ایجاد نشده است");
 inline const QString BadCashierAccount = QStringLiteral("کد حسابداری صندوقدار صحیح نمی باشد");

@@ -1,5 +1,4 @@
 #include "app/UDM1.h"
-#include "app/report/ReportSupport.h"
 
 #include "app/AutoBackup.h"
 #include "app/DbHelpers.h"
@@ -7,6 +6,7 @@
 #include "app/UDM0.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
+#include "common/Error.h"
 #include "common/SolarCalendar.h"
 #include "common/SystemRoutines.h"
 #include "common/TextRoutines.h"
@@ -43,8 +43,7 @@ void logQuietly(const QString& source, const QString& text)
 } // namespace
 
 TFDM1::TFDM1(QObject* parent)
-    : QObject(parent), ReportSupportOwner(std::make_unique<TReportSupport>()),
-      Reports(*ReportSupportOwner), frxReport1(Reports.frxReport1),
+    : QObject(parent),
       TAnbarID(QStringLiteral("TAnbarID"),
                QStringLiteral("SELECT * FROM AnbarId WHERE A_Code < '900' AND ") +
                    listFilter(QStringLiteral("A_Code")) + QStringLiteral(" ORDER BY A_Code")),
@@ -67,8 +66,7 @@ TFDM1::TFDM1(QObject* parent)
       TDaramad(QStringLiteral("TDaramad"), QStringLiteral("SELECT * FROM Daramad WHERE ") +
                                                listFilter(QStringLiteral("D_Code")) +
                                                QStringLiteral(" ORDER BY D_Code")),
-      RepGroupId(Reports.RepGroupId), PrinterName(Reports.PrinterName),
-      BaseRepFileName(Reports.BaseRepFileName)
+      m_reports(MakeReportService ? MakeReportService() : nullptr)
 {
     setObjectName(QStringLiteral("FDM1"));
     MSConnection1.setConnectionLostHook([this](db::Connection& c, const DbError& e, bool isRead) {
@@ -465,67 +463,78 @@ void TFDM1::SabtePrHistory(const QString& K_Code, const QString& UserId, Currenc
     }
 }
 
+ReportService& TFDM1::reports()
+{
+    if (!m_reports)
+        throw tavrik::Error(QStringLiteral("FDM1: no report support was installed"));
+    return *m_reports;
+}
+
 QString TFDM1::CreateSelectReport(const QString& ReportName)
 {
-    return Reports.CreateSelectReport(ReportName);
+    return reports().CreateSelectReport(ReportName);
 }
 
 bool TFDM1::LoadReport(const QString& fileName)
 {
-    return Reports.LoadReport(fileName);
+    return reports().LoadReport(fileName);
 }
 
 void TFDM1::ShowMyReport(bool ShowHeader, bool SendFax)
 {
-    Reports.ShowMyReport(ShowHeader, SendFax);
+    reports().ShowMyReport(ShowHeader, SendFax);
 }
 
 report::Report& TFDM1::AddHeadrToReport(report::Report& MyRep)
 {
-    return Reports.AddHeadrToReport(MyRep);
+    return reports().AddHeadrToReport(MyRep);
 }
 
 void TFDM1::CreateTifFile(const QString& ReportName)
 {
-    Reports.CreateTifFile(ReportName);
+    reports().CreateTifFile(ReportName);
 }
 
 void TFDM1::ChangeResulation(const QString& ReportName)
 {
-    Reports.ChangeResulation(ReportName);
+    reports().ChangeResulation(ReportName);
 }
 
 void TFDM1::frxReport1AfterPrintReport(const report::PrintOutcome& outcome)
 {
-    Reports.frxReport1AfterPrintReport(outcome);
+    reports().frxReport1AfterPrintReport(outcome);
 }
 
 void TFDM1::frxDesigner1SaveReport(report::Report& Report, bool SaveAs)
 {
-    Reports.frxDesigner1SaveReport(Report, SaveAs);
+    reports().frxDesigner1SaveReport(Report, SaveAs);
 }
 
 void TFDM1::SetReportSettings()
 {
-    TReportSettings& s = Reports.settings;
-    s.master = FDM0 ? &FDM0->MDB_Connection : nullptr;
-    s.year = &MSConnection1;
-    s.coId = FDM0 ? FDM0->Active_Co_Id : 0;
-    s.reportFolder = ReportFolder;
-    s.tmpFolder = TmpFolder;
-    s.tifFolder = TifFolder;
-    s.P_PrinterOutPut = Opt.P_PrinterOutPut;
-    s.P_ShowPrintOption = Opt.P_ShowPrintOption;
-    s.limits = ReportLimitsFromSettings([](const QString& key) {
+    // A module without report support (a core test's) has nothing to hand over.
+    if (!m_reports)
+        return;
+    ReportContext c;
+    c.master = FDM0 ? &FDM0->MDB_Connection : nullptr;
+    c.year = &MSConnection1;
+    c.coId = FDM0 ? FDM0->Active_Co_Id : 0;
+    c.reportFolder = ReportFolder;
+    c.tmpFolder = TmpFolder;
+    c.tifFolder = TifFolder;
+    c.P_PrinterOutPut = Opt.P_PrinterOutPut;
+    c.P_ShowPrintOption = Opt.P_ShowPrintOption;
+    c.reportSetting = [](const QString& key) {
         return FDM0 ? FDM0->settingsFile().value(kReportSettingsSection, key) : QString();
-    });
-    s.logMessage = [](const QString& source, const QString& text) { logQuietly(source, text); };
-    s.moduleName = objectName();
+    };
+    c.logMessage = [](const QString& source, const QString& text) { logQuietly(source, text); };
+    c.moduleName = objectName();
     // MsRepItems follows what the designer stored.
-    s.repItemsChanged = [this] {
+    c.repItemsChanged = [this] {
         if (MsRepItems.active())
             MsRepItems.refresh();
     };
+    m_reports->Configure(c);
 }
 
 // ---- Lost connections and errors ----

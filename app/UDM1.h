@@ -7,6 +7,7 @@
 
 #include "app/DataSet.h"
 #include "app/KalaQueries.h"
+#include "app/ReportService.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/station/CardReader.h"
@@ -16,14 +17,7 @@
 #include <memory>
 #include <vector>
 
-namespace tavrik::report {
-class Report;
-struct PrintOutcome;
-} // namespace tavrik::report
-
 namespace tavrik::app {
-
-class TReportSupport;
 
 enum Type_SabtInsanad
 {
@@ -150,7 +144,8 @@ public:
                         Currency oldPrFo, Currency oldPrRe, Currency oldPrF2, Currency oldPrF3,
                         Currency oldPrf4, Currency oldPrF5);
 
-    // Report members: they forward to the module's report support (Reports).
+    // Report members: they forward to the module's report support, which the program layer
+    // installs (MakeReportService); without one they throw.
     QString CreateSelectReport(const QString& ReportName);
     // Clears frxReport1 and loads a template of the report folder; a missing file is shown.
     bool LoadReport(const QString& fileName);
@@ -164,19 +159,17 @@ public:
     // report and fax folders, the print options and the error log. Runs once the options are
     // read and the report folder is known; again after either changed.
     void SetReportSettings();
+    // The report support: frxReport1, the variant chooser, output, header, fax and the
+    // designer's saves (its type is the report kind's; code that uses it links that kind).
+    // Throws when no support was installed before the module was made.
+    bool HasReports() const { return m_reports != nullptr; }
+    TReportSupport& Reports() { return reports().Support(); }
+    report::Report& frxReport1() { return reports().CurrentReport(); }
 
     // The folder of the report templates for a company-year database name.
     static QString ReportFolderFor(const QString& appFolder, const QString& dbName);
 
     db::Connection MSConnection1;
-
-    // The report support: frxReport1, the variant chooser, output, header, fax and the
-    // designer's saves. The module's report fields below are its fields. Held through a
-    // pointer so that the module's header carries no part of the report engine (which needs
-    // Qt Gui) to the libraries built on it; the designer's state is Reports.DesignerState.
-    std::unique_ptr<TReportSupport> ReportSupportOwner;
-    TReportSupport& Reports;
-    report::Report& frxReport1;
 
     // Tables.
     TDataSet TSath{QStringLiteral("TSath"),
@@ -247,8 +240,6 @@ public:
     Type_Edit_Fz Edit_Fz_Kind = Ed_Fz_Masraf;
     Type_FGuysOption FGuysOption = FGO_None;
     bool PFactor_Visible = false;
-    int& RepGroupId;
-    QString& PrinterName;
     std::unique_ptr<TCard> MyCreditCard;
     QString CntCodeInBranch;
 
@@ -258,6 +249,7 @@ public:
     int autoBackDay() const { return AutoBackDay; }
 
 private:
+    ReportService& reports();
     std::vector<TDataSet*> tables();
     std::vector<TDataSet*> lookups();
     // The connection-loss and error handlers.
@@ -274,7 +266,7 @@ private:
     bool AutoBackUp = false;
     int AutoBackDay = 0;
     bool FirstTimeExecute = true;
-    QString& BaseRepFileName;
+    std::unique_ptr<ReportService> m_reports;
     bool m_inReconnect = false;
     bool m_lostHandled = false; // the loss handler dealt with the error being raised
     bool m_lostReconnected = false;

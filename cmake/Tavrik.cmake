@@ -20,7 +20,11 @@ set(TAVRIK_PCH_UI ${TAVRIK_PCH_CORE} <QWidget> <QDialog> <QLabel> <QLineEdit> <Q
 # A core library links Qt Core, Sql and Network only; a UI library may use widgets.
 function(tavrik_add_library target)
     cmake_parse_arguments(A "UI" "" "SOURCES;LINK" ${ARGN})
-    add_library(${target} STATIC ${A_SOURCES})
+    if(TAVRIK_SHARED_LIBS)
+        add_library(${target} SHARED ${A_SOURCES})
+    else()
+        add_library(${target} STATIC ${A_SOURCES})
+    endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${A_LINK} PRIVATE tavrik_warnings)
     if(A_UI)
@@ -86,11 +90,9 @@ endfunction()
 # closure, private links included (a static library's private links travel up to whoever links
 # it): none may reach Qt Widgets or a UI library, and none but the report kind (the engine and
 # the report support, which draw) may reach Qt Gui or the report kind itself.
-# TAVRIK_LAYER_PENDING names the core libraries that still reach the report support through
-# the company-year module (tavrik_app links it privately); the list is to shrink to nothing.
-set(TAVRIK_REPORT_KIND tavrik_report tavrik_app_report tavrik_app_report_demo)
-set(TAVRIK_LAYER_PENDING tavrik_app tavrik_goods tavrik_persons tavrik_exchange
-    tavrik_retail)
+# The company-year module holds the report support through an interface the program layer
+# fills (app/ReportService.h), so no core library is exempt but the report kind.
+set(TAVRIK_REPORT_KIND tavrik_report tavrik_app_report tavrik_retail_report)
 function(tavrik_check_layers)
     get_property(core GLOBAL PROPERTY TAVRIK_CORE_LIBRARIES)
     get_property(ui GLOBAL PROPERTY TAVRIK_UI_LIBRARIES)
@@ -105,7 +107,7 @@ function(tavrik_check_layers)
         if(Qt6::Widgets IN_LIST all OR Qt6::WidgetsPrivate IN_LIST all)
             message(FATAL_ERROR "core library ${lib} links Qt Widgets")
         endif()
-        if(lib IN_LIST TAVRIK_REPORT_KIND OR lib IN_LIST TAVRIK_LAYER_PENDING)
+        if(lib IN_LIST TAVRIK_REPORT_KIND)
             continue()
         endif()
         foreach(r IN LISTS TAVRIK_REPORT_KIND)
@@ -119,11 +121,13 @@ function(tavrik_check_layers)
     endforeach()
 endfunction()
 
-# The libraries that own schema steps, procedures or demo steps, each with its register call.
+# The libraries that own schema steps, procedures or demo steps, or that the program installs
+# into a module (the report support), each with its register or install call.
 set(TAVRIK_REGISTERING_LIBRARIES
     "tavrik_database|database/Registration.h|tavrik::database::registerDatabase"
     "tavrik_devices|devices/Registration.h|tavrik::devices::registerDevices"
-    "tavrik_app_report_demo|app/report/ReportDemo.h|tavrik::app::registerReportDemo")
+    "tavrik_app_report_demo|app/report/ReportDemo.h|tavrik::app::registerReportDemo"
+    "tavrik_app_report|app/report/ReportSupport.h|tavrik::app::installReportSupport")
 
 # A test's composition: tavrik::test::registerLinkedLibraries(), which the test main calls,
 # makes the register call of each library the test links (`closure`: what its LINK list reaches),

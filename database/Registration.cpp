@@ -53,6 +53,7 @@
     X(CompanyYear, 5100)                                                                           \
     X(CompanyYear, 5101)                                                                           \
     X(CompanyYear, 5200)                                                                           \
+    X(CompanyYear, 5300)                                                                           \
     X(CompanyYear, 6000)                                                                           \
     X(CompanyYear, 6010)                                                                           \
     X(CompanyYear, 6050)                                                                           \
@@ -77,12 +78,17 @@
     X(createtmpFromFactor)                                                                         \
     X(Del_AnberID)                                                                                 \
     X(Del_AnbarPart)                                                                               \
+    X(Create_Kala_Model)                                                                           \
+    X(Create_Model_Color)                                                                          \
     X(Create_View_Retail)                                                                          \
     X(Del_Acc_Code)                                                                                \
     X(Del_F_Store)                                                                                 \
     X(Del_Guy)                                                                                     \
     X(Del_Non_Selected_Exp)                                                                        \
     X(Del_Non_Selected_Model)                                                                      \
+    X(Del_GI_Kala)                                                                                 \
+    X(Del_Unit)                                                                                    \
+    X(Edit_Kala_Group)                                                                             \
     X(Edit_Guys)                                                                                   \
     X(GCardNotCommitRec)                                                                           \
     X(GCard_CancelAction)                                                                          \
@@ -91,16 +97,21 @@
     X(GetPosVajh)                                                                                  \
     X(LastPr_KhAtDate)                                                                             \
     X(Last_Guy_Code)                                                                               \
+    X(New_Color)                                                                                   \
     X(New_Acc_Code)                                                                                \
     X(New_Defined_Value)                                                                           \
     X(New_AnbarPart)                                                                               \
     X(New_Guy)                                                                                     \
     X(New_Sazandeh)                                                                                \
     X(New_Personnel)                                                                               \
+    X(New_Kala_Group)                                                                              \
+    X(New_Kala_Item)                                                                               \
+    X(New_Model)                                                                                   \
     X(New_Tele)                                                                                    \
     X(New_TmpHFactor)                                                                              \
     X(New_TmpHPos)                                                                                 \
     X(New_TmpH_Daryaft_VajhPOS)                                                                    \
+    X(New_Unit)                                                                                    \
     X(N_TmpBill_OU)                                                                                \
     X(N_TmpBill_Record)                                                                            \
     X(N_TmpBill_Record_BAB)                                                                        \
@@ -108,6 +119,8 @@
     X(N_UserActivity)                                                                              \
     X(Pr_HistoryLog)                                                                               \
     X(RemoveKalaFromAnbar)                                                                         \
+    X(RemoveAssignColorFromModel)                                                                  \
+    X(RemoveAssignModel)                                                                           \
     X(Sabte_TabdilKala)                                                                            \
     X(SetFixLastSanad)                                                                             \
     X(Set_TmpExpRowId_ToParent)                                                                    \

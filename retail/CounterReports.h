@@ -5,8 +5,8 @@
 // the work of a cashier or a station (issued sales with their totals, the returns a cashier paid
 // out), and the stock of every goods item in one warehouse. Each list is a GridSource for the
 // grid of platform/ui; each total is one statement; every value a person chose (cashier,
-// station, day, warehouse) is a bound parameter. The print steps fill the templates the windows
-// print through the company-year module's report support.
+// station, day, warehouse) is a bound parameter. The prints that fill the templates are in
+// retail/report/CounterReportsPrint.h, which share the statements below.
 
 #include "common/Money.h"
 #include "platform/db/Connection.h"
@@ -15,10 +15,6 @@
 #include <QDate>
 #include <QString>
 #include <vector>
-
-namespace tavrik::app {
-class TReportSupport;
-}
 
 namespace tavrik::retail {
 
@@ -67,18 +63,14 @@ struct PaymentDetailSelection
 // Columns PDesc, ShDate, Price.
 tavrik::ui::GridSource PaymentDetailList(const PaymentDetailSelection& s);
 
-// Printing (they answer false after a message when there is nothing to print or no template).
-struct ReceivedPrintTexts
+// The statement behind the detail list and its print: the tables, the condition (:Chr, :Ch,
+// :Acc, and :Sh and :Day when the selection has them) and its bound values.
+struct PaymentDetailStatement
 {
-    QString cashName;
-    QString cashierName;
-    ReceivedTotals totals;
-    Currency invoicesTotal;
+    db::SqlFragment from, where, key;
+    std::vector<std::pair<QString, db::Value>> params;
 };
-bool PrintReceivedPayments(db::Connection& c, app::TReportSupport& r, const ReceivedSelection& s,
-                           const ReceivedPrintTexts& texts, bool withHeader);
-bool PrintPaymentDetail(db::Connection& c, app::TReportSupport& r, const PaymentDetailSelection& s,
-                        const QString& accountName, const QString& cashierName, bool withHeader);
+PaymentDetailStatement PaymentDetailStatementOf(const PaymentDetailSelection& s);
 
 // ---------------------------------------------------------------------------------------------
 // Work reports.
@@ -115,6 +107,11 @@ struct WorkSelection
 tavrik::ui::GridSource WorkList(const WorkSelection& s);
 // The paid-state condition for PagedTableModel::setCondition (empty for All).
 db::SqlFragment PaidCondition(PaidState p);
+// The kind's condition over H_Retail Hr, with :Chr, :Ch and the day range :D1 <= R_Date < :D2.
+db::SqlFragment WorkCondition(WorkKind k);
+// An invoice's total over H_Retail Hr.
+inline constexpr const char* kWorkTotalPrice =
+    "(Hr.SumPrice + Hr.Sum_Tax + Hr.Tot_Af) - (Hr.UnTakhfif + Hr.SumTakhfif + Hr.Tot_Ka)";
 
 struct WorkSums
 {
@@ -136,21 +133,6 @@ ReturnSums LoadReturnSums(db::Connection& c, const QString& cashierCode, const Q
 
 // The caption of a work report's window, which its preview also carries.
 QString WorkCaption(WorkKind kind);
-
-// The template of a work report print. printKind is the date-range report's choice (0 plain,
-// 1 with the goods list, 2 detailed); the others print with 0.
-QString WorkTemplate(WorkKind kind, int printKind = 0);
-struct WorkPrintTexts
-{
-    QString cashName;
-    QString cashierName;
-    QString fromText; // the date boxes' texts
-    QString toText;
-};
-// Loads the template and fills its data sets "DailyWork" and "DailySum" (and "BFO" of the
-// cashier report) with the selection; shows the report. False when nothing was printed.
-bool PrintWork(app::TReportSupport& r, const WorkSelection& s, const WorkPrintTexts& texts,
-               int printKind, bool withHeader, bool listIsEmpty);
 
 // ---------------------------------------------------------------------------------------------
 // Stock of all goods in one warehouse.
@@ -174,12 +156,6 @@ std::vector<TrackingRow> ExpiryRows(db::Connection& c, const QString& warehouse,
                                     const QString& goods);
 std::vector<TrackingRow> SerialRows(db::Connection& c, const QString& warehouse,
                                     const QString& goods);
-
-// The stock print: "RepAllKala_Anbar_Moj" with onlyInStock, else "RepAllKala_Anbar_Kol"
-// (through the variant choice); chart: "CH_Allkala_Anbar_Kol.fr3".
-bool PrintWarehouseStock(app::TReportSupport& r, const QString& warehouse,
-                         const QString& warehouseName, bool onlyInStock, bool chart,
-                         bool withHeader);
 
 // ---------------------------------------------------------------------------------------------
 

@@ -1,6 +1,5 @@
 #include "retail/SalesReturn.h"
 
-#include "app/report/ReportSupport.h"
 #include "common/Dialogs.h"
 #include "common/NumberText.h"
 #include "common/PersianWords.h"
@@ -9,8 +8,6 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
-#include "platform/report/ReportEngine.h"
-#include "platform/report/RunControl.h"
 #include "platform/station/ErrorLog.h"
 
 #include <limits>
@@ -376,31 +373,6 @@ ReturnOutcome IssueReturn(db::Connection& c, const ReturnIssueInput& in, const Q
         break;
     }
     return o;
-}
-
-bool PrintBfo(app::TReportSupport& r, const QString& cashCode, const QString& cashierCode,
-              const QString& numberText)
-{
-    const QString file = r.CreateSelectReport(ReturnTexts::ReportName);
-    if (!r.LoadReport(file))
-        return false;
-    report::Report& rep = r.frxReport1;
-    rep.setVariable(QStringLiteral("Cash"), cashCode);
-    rep.setVariable(QStringLiteral("Cashier"), cashierCode);
-    rep.setVariable(QStringLiteral("NuFactor"), numberText);
-    rep.setVariable(QStringLiteral("PrintNum"), 1);
-    report::RunControl rc(r.settings.limits);
-    const report::PreparedReport prepared =
-        report::ReportEngine::prepare(rep, r.settings.year, &rc);
-    report::PrintRequest req;
-    req.copies = 1;
-    req.showDialog = false;
-    req.documentName = QStringLiteral("BFO_%1").arg(numberText);
-    app::ReportFrontEnd* front = r.frontEnd();
-    const report::PrintOutcome o = front ? front->Print(prepared, req) : report::PrintOutcome{};
-    if (!o.printed)
-        ShowInfoMessage(ReturnTexts::PrintFailed);
-    return true;
 }
 
 } // namespace tavrik::retail

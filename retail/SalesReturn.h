@@ -2,8 +2,9 @@
 
 // The sales return of the counter without its window: the proposed number, the party behind an
 // account and its balance, the copy of an issued invoice into a working invoice, the checks
-// before the issue, the refund question, the issue with every answer of Sodore_Bfo_Store, and
-// the print. Messages go through common/Dialogs.h; the window acts on what these answer.
+// before the issue, the refund question and the issue with every answer of Sodore_Bfo_Store
+// (the print is retail/report/ReturnPrint.h). Messages go through common/Dialogs.h; the window
+// acts on what these answer.
 
 #include "common/Money.h"
 #include "platform/db/Connection.h"
@@ -14,10 +15,6 @@
 #include <QString>
 #include <functional>
 #include <optional>
-
-namespace tavrik::app {
-class TReportSupport;
-}
 
 namespace tavrik::retail {
 
@@ -127,11 +124,6 @@ ReturnOutcome IssueReturn(db::Connection& c, const ReturnIssueInput& in, const Q
 
 // The issued message: number and voucher.
 QString IssuedMessage(const QString& numberText, int voucher);
-
-// Prints return `numberText` straight to the printer with "F_BFO_Pos"; false when the template
-// did not load (its message shown).
-bool PrintBfo(app::TReportSupport& r, const QString& cashCode, const QString& cashierCode,
-              const QString& numberText);
 
 namespace ReturnTexts {
 inline const QString Caption = QStringLiteral("ثبت و صدور فاکتور برگشت از فروش");

@@ -1,5 +1,6 @@
 #include "app/program/Composition.h"
 
+#include "app/report/ReportSupport.h"
 #include "app/report/ui/USelectReport.h"
 #include "app/ui/BusyWaitBox.h"
 #include "app/ui/RegisterWindows.h"
@@ -46,6 +47,10 @@ void ComposeTavrik()
     goods::ui::registerWindows();
     persons::ui::registerWindows();
     retail::ui::registerWindows();
+
+    // The company-year module prints through the report support, which draws and so lives
+    // above the core libraries: every FDM1 the start-up makes holds one.
+    app::installReportSupport();
 
     // The report picker sits below the shared forms, which own the desktop's grid style.
     app::TFSelectReport::ApplyGridStyle = [](QWidget* w) { app::ApplyDefaultGridStyle(w); };

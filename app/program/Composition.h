@@ -1,7 +1,8 @@
 #pragma once
 
-// The whole program put together: every subsystem's windows registered with the main window
-// and the modules of the subsystems above the start-up handed to the start-up chain. The
+// The whole program put together: every subsystem's windows registered with the main window,
+// the report support handed to the company-year module and the modules of the subsystems above
+// the start-up handed to the start-up chain. The
 // executable calls it before the start-up; so do the tests that run the whole chain.
 
 #include "app/ui/UStartup.h"

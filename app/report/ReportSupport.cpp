@@ -51,6 +51,28 @@ report::RunLimits ReportLimitsFromSettings(const std::function<QString(const QSt
 
 TReportSupport::TReportSupport(ReportFrontEnd* frontEnd) : m_frontEnd(frontEnd) {}
 
+void installReportSupport()
+{
+    MakeReportService = [] { return std::make_unique<TReportSupport>(); };
+}
+
+void TReportSupport::Configure(const ReportContext& c)
+{
+    settings.master = c.master;
+    settings.year = c.year;
+    settings.coId = c.coId;
+    settings.reportFolder = c.reportFolder;
+    settings.tmpFolder = c.tmpFolder;
+    settings.tifFolder = c.tifFolder;
+    settings.P_PrinterOutPut = c.P_PrinterOutPut;
+    settings.P_ShowPrintOption = c.P_ShowPrintOption;
+    settings.limits = ReportLimitsFromSettings(
+        [&c](const QString& key) { return c.reportSetting ? c.reportSetting(key) : QString(); });
+    settings.logMessage = c.logMessage;
+    settings.moduleName = c.moduleName;
+    settings.repItemsChanged = c.repItemsChanged;
+}
+
 void TReportSupport::log(const QString& text) const
 {
     if (settings.logMessage)

@@ -3,9 +3,11 @@
 // The report support of the company-year module: the shared report frxReport1, the variant
 // choice before printing, the output by the company's print options, the company header,
 // the fax image, the designer's saves into the report folder and RepItem, and the report
-// actions of the main window. TFDM1 owns one instance and forwards its report members to it;
-// everything the support needs comes through `settings`.
+// actions of the main window. TFDM1 holds one through its ReportService interface and forwards
+// its report members to it; everything the support needs comes through `settings` (which
+// Configure fills from the module's context).
 
+#include "app/ReportService.h"
 #include "app/report/PrintOptions.h"
 #include "app/report/ReportFrontEnd.h"
 #include "platform/report/ReportModel.h"
@@ -25,7 +27,6 @@ namespace tavrik::app {
 // key's text): MaxRows, MaxPages, MaxSeconds, whole numbers in any of the three kinds of
 // digits. A missing, unreadable or non-positive value keeps the default of RunLimits; one past
 // the cap (100,000,000 rows, 1,000,000 pages, 86,400 seconds) is cut to it.
-inline const QString kReportSettingsSection = QStringLiteral("Reports");
 report::RunLimits ReportLimitsFromSettings(const std::function<QString(const QString& key)>& value);
 
 struct TReportSettings
@@ -47,7 +48,7 @@ struct TReportSettings
     std::function<void()> repItemsChanged;
 };
 
-class TReportSupport
+class TReportSupport : public ReportService
 {
 public:
     enum TDesignerState
@@ -70,22 +71,27 @@ public:
     // ShowMyReport ends; empty: the template's own title.
     QString PreviewTitle;
 
+    // The module's context becomes `settings` (the run bounds read from its [Reports] values).
+    void Configure(const ReportContext& context) override;
+    TReportSupport& Support() override { return *this; }
+    report::Report& CurrentReport() override { return frxReport1; }
+
     // Lets the user pick a variant of a base report; answers the template's file name
     // ("Factor_S0002.fr3", or the base "Factor_S.fr3").
-    QString CreateSelectReport(const QString& ReportName);
+    QString CreateSelectReport(const QString& ReportName) override;
     // Clears frxReport1 and loads ReportFolder + fileName. A missing file shows
     // "فايل گزارش در مسير مورد نظر يافت نشد\r\n" + the path, a refused one why; false then.
-    bool LoadReport(const QString& fileName);
+    bool LoadReport(const QString& fileName) override;
 
     // Outputs frxReport1 as the print options say; nothing here reaches the caller.
-    void ShowMyReport(bool ShowHeader, bool SendFax);
-    report::Report& AddHeadrToReport(report::Report& MyRep);
+    void ShowMyReport(bool ShowHeader, bool SendFax) override;
+    report::Report& AddHeadrToReport(report::Report& MyRep) override;
     // The fax image: every page in one TIFF at 200 dpi, TmpFolder + ReportName + ".tif".
-    void CreateTifFile(const QString& ReportName);
-    void ChangeResulation(const QString& ReportName);
-    void frxReport1AfterPrintReport(const report::PrintOutcome& outcome);
+    void CreateTifFile(const QString& ReportName) override;
+    void ChangeResulation(const QString& ReportName) override;
+    void frxReport1AfterPrintReport(const report::PrintOutcome& outcome) override;
     // The designer's Save (SaveAs false) and Save As; database and file errors propagate.
-    void frxDesigner1SaveReport(report::Report& Report, bool SaveAs);
+    void frxDesigner1SaveReport(report::Report& Report, bool SaveAs) override;
 
     // The main window's report design: a variant of the sale invoice template P1_FileName.
     void DesignReport(const QString& P1_FileName);
@@ -111,5 +117,10 @@ private:
     ReportFrontEnd* m_frontEnd = nullptr;
     std::optional<report::PreparedReport> m_prepared;
 };
+
+// Hands the company-year module this support: every TFDM1 made afterwards holds its own. The
+// program's composition root calls it; so do the tests that print (their main, for each test
+// that links this library).
+void installReportSupport();
 
 } // namespace tavrik::app

@@ -93,7 +93,7 @@ bool ShowLabelReport(QWidget*, const TFShareForm::LabelReportRequest& req,
 {
     if (!FDM1)
         return false;
-    TReportSupport& reports = FDM1->Reports;
+    TReportSupport& reports = FDM1->Reports();
     const QString file = reports.CreateSelectReport(QStringLiteral("LabelPrint"));
     if (file.isEmpty() || !reports.LoadReport(file))
         return false;

@@ -13,6 +13,7 @@
 #include "app/UDM1.h"
 #include "app/UDM2.h"
 #include "app/UDM_POS.h"
+#include "app/report/CloseCashReport.h"
 #include "app/report/ReportSupport.h"
 #include "app/report/ui/QtReportFrontEnd.h"
 #include "app/ui/UCloseCash.h"
@@ -208,6 +209,25 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
                                 &TMainForm::AssignKalaAnbarExecute);
     KalaMinMax = addAction("KalaMinMax", QStringLiteral("حداقل و حداکثر کالا"), {},
                            &TMainForm::KalaMinMaxExecute);
+    NewKalaModel = addAction("NewKalaModel", QStringLiteral("ايجاد طرح کالا"), {},
+                             &TMainForm::NewKalaModelExecute);
+    NewKalaColor = addAction("NewKalaColor", QStringLiteral("ايجاد رنگ کالا"), {},
+                             &TMainForm::NewKalaColorExecute);
+    ModelColor = addAction("ModelColor", QStringLiteral("تخصيص رنگ به طرح کالا"), {},
+                           &TMainForm::ModelColorExecute);
+    KalaModel = addAction("KalaModel", QStringLiteral("تعيين طرح هاي کالا"), {},
+                          &TMainForm::KalaModelExecute);
+    {
+        const QString* captions[] = {&KPropCaption1, &KPropCaption2, &KPropCaption3, &KPropCaption4,
+                                     &KPropCaption5};
+        for (int n = 0; n < 5; ++n) {
+            KalaProperty[n] = new QAction(QStringLiteral("مقادير ") + *captions[n], this);
+            KalaProperty[n]->setObjectName(QStringLiteral("KalaProperty%1").arg(n + 1));
+            connect(KalaProperty[n], &QAction::triggered, this,
+                    [this, n] { KalaPropertyExecute(n + 1); });
+            QWidget::addAction(KalaProperty[n]);
+        }
+    }
     Bill_Guy = addAction("Bill_Guy", QStringLiteral("صورت حساب مشتريان"), QKeySequence(Qt::Key_F9),
                          &TMainForm::Bill_GuyExecute);
     // F11 belongs to the price list, which comes first in the list.
@@ -244,6 +264,7 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
     QToolButton* reports = addTile(tbMain, "B_Report", QStringLiteral(" گزارشات"), nullptr);
     QToolButton* extras = addTile(tbMain, "B_Options", QStringLiteral("امکانات اضافي"), nullptr);
     QToolButton* sales = addTile(tbMain, "B_Forosh", QStringLiteral("فروش"), nullptr);
+    QToolButton* masters = addTile(tbMain, "B_Taarif", QStringLiteral("تعاريف کالا"), nullptr);
     QToolButton* sync = addTile(tbMain, "btnSyncWithCenter",
                                 QStringLiteral("همگام سازی داده ها با مرکز"), actSyncWithCenter);
     bar->addStretch();
@@ -273,11 +294,35 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
     addTile(PtcForosh, "B_RepDailyWork", QStringLiteral("گزارش كاركرد روزانه"), Daily_Work);
     addTile(PtcForosh, "B_EditFactor", QStringLiteral("  مشاهده و حذف فاكتور ها  "), View_Factor);
     addTile(PtcForosh, "B_SodorBFo", QStringLiteral(" فاکتور برگشت از فروش"), SodorBFO);
-    for (QFrame* p : {ptcReport, PtcEmkanat, PtcForosh})
+    PtcTaarif = addPanel("PtcTaarif");
+    addTile(PtcTaarif, "B_NewUnitKala", NewUnitKala->text(), NewUnitKala);
+    addTile(PtcTaarif, "B_NewGroupitem", NewGroupitem->text(), NewGroupitem);
+    addTile(PtcTaarif, "B_NewKalaModel", NewKalaModel->text(), NewKalaModel);
+    addTile(PtcTaarif, "B_NewKalaColor", NewKalaColor->text(), NewKalaColor);
+    addTile(PtcTaarif, "B_ModelColor", ModelColor->text(), ModelColor);
+    addTile(PtcTaarif, "B_KalaModel", KalaModel->text(), KalaModel);
+    {
+        const QString* captions[] = {&KPropCaption1, &KPropCaption2, &KPropCaption3, &KPropCaption4,
+                                     &KPropCaption5};
+        for (int n = 0; n < 5; ++n) {
+            const QByteArray name = QByteArray("B_KalaProperty") + QByteArray::number(n + 1);
+            // Only the properties the business kind gives a caption.
+            addTile(PtcTaarif, name.constData(), KalaProperty[n]->text(), KalaProperty[n])
+                ->setVisible(!captions[n]->trimmed().isEmpty());
+        }
+    }
+    for (QFrame* p : {ptcReport, PtcEmkanat, PtcForosh, PtcTaarif})
         outer->addWidget(p);
     connect(reports, &QToolButton::clicked, this, [this] { togglePanel(ptcReport); });
     connect(extras, &QToolButton::clicked, this, [this] { togglePanel(PtcEmkanat); });
     connect(sales, &QToolButton::clicked, this, [this] { togglePanel(PtcForosh); });
+    // The keyboard follows into the masters' panel when it opens.
+    connect(masters, &QToolButton::clicked, this, [this] {
+        togglePanel(PtcTaarif);
+        if (PtcTaarif->isVisible())
+            if (auto* first = PtcTaarif->findChild<QToolButton*>(QStringLiteral("B_NewUnitKala")))
+                first->setFocus();
+    });
 
     // The frame and the bar of open windows.
     auto* body = new QWidget;
@@ -331,9 +376,9 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
     actSyncWithCenter->setEnabled(Installation.IsBranch);
 
     // The reports of the company-year module preview and design inside this frame.
-    if (FDM1 && !FDM1->Reports.frontEnd()) {
+    if (FDM1 && FDM1->HasReports() && !FDM1->Reports().frontEnd()) {
         m_reportFrontEnd = std::make_unique<QtReportFrontEnd>(this, TifFolder, TmpFolder);
-        FDM1->Reports.setFrontEnd(m_reportFrontEnd.get());
+        FDM1->Reports().setFrontEnd(m_reportFrontEnd.get());
     }
     TCashierLogin::ShowStatus = [this](const QString& cashierPane, const QString& stationPane) {
         RzStatusPane4->setText(cashierPane);
@@ -345,8 +390,8 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
 
 TMainForm::~TMainForm()
 {
-    if (FDM1 && m_reportFrontEnd && FDM1->Reports.frontEnd() == m_reportFrontEnd.get())
-        FDM1->Reports.setFrontEnd(nullptr);
+    if (FDM1 && m_reportFrontEnd && FDM1->Reports().frontEnd() == m_reportFrontEnd.get())
+        FDM1->Reports().setFrontEnd(nullptr);
     // The child windows go with the frame; their tiles and list entries need no tidying. Their
     // destruction comes after this body, when this object is no longer a TMainForm: nothing of
     // it may be called back then.
@@ -1132,6 +1177,39 @@ void TMainForm::NewGroupitemExecute()
         openModal(QStringLiteral("TFGroupItem"), QStringLiteral("FGroupItem"));
 }
 
+void TMainForm::NewKalaModelExecute()
+{
+    if (right(UserAccess.F_Model.contains(TI_Create), MainTexts::NoAccess))
+        openModal(QStringLiteral("TFModel_NE"), QStringLiteral("FModel_NE"));
+}
+
+void TMainForm::NewKalaColorExecute()
+{
+    if (right(UserAccess.F_Color.contains(TI_Create), MainTexts::NoAccess))
+        openModal(QStringLiteral("TFColor_NE"), QStringLiteral("FColor_NE"));
+}
+
+void TMainForm::ModelColorExecute()
+{
+    if (right(UserAccess.F_ModelColor, MainTexts::NoAccess))
+        openModal(QStringLiteral("TFModel_Color"), QStringLiteral("FModel_Color"));
+}
+
+void TMainForm::KalaModelExecute()
+{
+    if (right(UserAccess.F_KalaModel, MainTexts::NoAccess))
+        openModal(QStringLiteral("TFKala_Model"), QStringLiteral("FKala_Model"));
+}
+
+void TMainForm::KalaPropertyExecute(int n)
+{
+    if (!right(!UserAccess.F_Kala.isEmpty(), MainTexts::NoAuthority))
+        return;
+    // The window reads the property it serves from its opener.
+    setProperty("KalaProperty_Type", n);
+    openModal(QStringLiteral("TFKalaProperty"), QStringLiteral("FKalaProperty"));
+}
+
 void TMainForm::NewAnbarExecute()
 {
     if (right(!UserAccess.F_Anbar.isEmpty(), MainTexts::NoAccess))
@@ -1207,14 +1285,14 @@ void TMainForm::OpenCashExecute()
 {
     // The drawer opens through the printer that prints its template.
     if (FDM1)
-        FDM1->Reports.OpenCash(P1_Name, P1_Qty);
+        FDM1->Reports().OpenCash(P1_Name, P1_Qty);
 }
 
 void TMainForm::B_DesignReportClick()
 {
     // The support sets DesignerState and RepGroupId once the template is loaded.
     if (FDM1)
-        FDM1->Reports.DesignReport(P1_FileName);
+        FDM1->Reports().DesignReport(P1_FileName);
 }
 
 void TMainForm::B_CalcClick()
@@ -1261,7 +1339,8 @@ void TMainForm::CloseSelectedShift(int SelectShiftID)
         if (!RunCloseCash(c, SelectShiftID, ActiveCashierCode, ActiveCashCode,
                           window.CashSayByCashier))
             return;
-        PrintCloseCashReport(SelectShiftID);
+        if (FDM1)
+            PrintCloseCashReport(FDM1->Reports(), SelectShiftID, ActiveCashCode, ActiveCashierCode);
         if (Opt.AutoGetCashierMoneyAfterCloseCash)
             SettleCashierCash(c, SelectShiftID, ActiveCashierCode, ActiveCashCode);
     } catch (const db::DbError& e) {

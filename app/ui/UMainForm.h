@@ -96,12 +96,17 @@ public:
         *Cash_Work, *Rep_Workly, *RepKala, *RepAnbar, *Pricelist, *KardexKala, *NewGuys, *NewKala,
         *NewUnitKala, *NewGroupitem, *NewAnbar, *AssignKalaAnbar, *KalaMinMax, *Bill_Guy,
         *RepListBedehKaran, *ResidVajh, *actSyncWithCenter, *OpenCash, *Close, *SelectFactor;
+    // The goods masters' windows that only the main window opens here: models, colours and
+    // their assignments, and the value lists of the five goods properties.
+    QAction *NewKalaModel, *NewKalaColor, *ModelColor, *KalaModel;
+    QAction* KalaProperty[5] = {};
 
     // Controls.
     QWidget* tbMain = nullptr;
     QFrame* ptcReport = nullptr;
     QFrame* PtcEmkanat = nullptr;
     QFrame* PtcForosh = nullptr;
+    QFrame* PtcTaarif = nullptr; // the goods masters' tiles
     QGroupBox* cxgrpbx1 = nullptr;
     QWidget* dxtlbr1 = nullptr;
     QListWidget* lst1 = nullptr;
@@ -129,6 +134,11 @@ public Q_SLOTS:
     void NewKalaExecute();
     void NewUnitKalaExecute();
     void NewGroupitemExecute();
+    void NewKalaModelExecute();
+    void NewKalaColorExecute();
+    void ModelColorExecute();
+    void KalaModelExecute();
+    void KalaPropertyExecute(int n);
     void NewAnbarExecute();
     void AssignKalaAnbarExecute();
     void KalaMinMaxExecute();

@@ -2,11 +2,23 @@
 
 #include "app/UDM1.h"
 #include "app/ui/UMainForm.h"
+#include "common/Dialogs.h"
+#include "goods/master/GoodsModels.h"
 #include "goods/ui/USearchKala.h"
+#include "goods/ui/master/MasterDialogs.h"
+#include "goods/ui/master/UGroupItem.h"
+#include "goods/ui/master/UKalaProperty.h"
+#include "goods/ui/master/UKala_Model.h"
+#include "goods/ui/master/UModel_NE.h"
+#include "goods/ui/master/Uunit.h"
 #include "goods/ui/warehouses/UAnbarId.h"
 #include "goods/ui/warehouses/UKalaMinMax.h"
 #include "goods/ui/warehouses/UKala_Anbar.h"
 #include "goods/ui/warehouses/U_AnbarPart.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QRadioButton>
 
 namespace tavrik::goods::ui {
 
@@ -20,10 +32,62 @@ db::Connection& yearConnection()
     return app::FDM1 ? app::FDM1->MSConnection1 : *none;
 }
 
+void registerMasterWindows()
+{
+    app::RegisterChildWindow(QStringLiteral("TFunit"), [](QWidget* owner) -> QWidget* {
+        return new TFunit(owner, yearConnection());
+    });
+    app::RegisterChildWindow(QStringLiteral("TFGroupItem"), [](QWidget* owner) -> QWidget* {
+        return new TFGroupItem(owner, yearConnection());
+    });
+    // The property served is the opener's property KalaProperty_Type (1 to 5).
+    app::RegisterChildWindow(QStringLiteral("TFKalaProperty"), [](QWidget* owner) -> QWidget* {
+        auto* w = new TFKalaProperty(owner, yearConnection());
+        const int n = owner ? owner->property("KalaProperty_Type").toInt() : 0;
+        if (n >= 1 && n <= 5)
+            w->KalaProperty_Type = master::KalaPropertyType(n);
+        return w;
+    });
+    // Without a goods item the window has the user pick one first.
+    app::RegisterChildWindow(QStringLiteral("TFKala_Model"), [](QWidget* owner) -> QWidget* {
+        return new TFKala_Model(owner, yearConnection());
+    });
+    app::RegisterChildWindow(QStringLiteral("TFModel_Color"), [](QWidget* owner) -> QWidget* {
+        return new TFModel_Color(owner, yearConnection());
+    });
+    // The two dialogs as the main window opens them: a confirmed one creates what it holds.
+    app::RegisterChildWindow(QStringLiteral("TFModel_NE"), [](QWidget* owner) -> QWidget* {
+        auto* d = new TFModel_NE(owner, yearConnection());
+        QObject::connect(d, &QDialog::finished, d, [d](int result) {
+            if (result != mrOk)
+                return;
+            const auto r = master::CreateModel(yearConnection(), app::UserAccess, d->makerCode(),
+                                               d->Edit1->text(), d->cxTextEdit1->text(),
+                                               d->RB_Yes->isChecked(), d->objectName());
+            qCInfo(lcGoodsMaster).noquote() << "new model" << r.code << r.newCode;
+            ShowMessages(r);
+        });
+        return d;
+    });
+    app::RegisterChildWindow(QStringLiteral("TFColor_NE"), [](QWidget* owner) -> QWidget* {
+        auto* d = new TFColor_NE(owner);
+        QObject::connect(d, &QDialog::finished, d, [d](int result) {
+            if (result != mrOk)
+                return;
+            const auto r = master::CreateColour(yearConnection(), app::UserAccess, d->Edit1->text(),
+                                                d->cxTextEdit1->text(), d->objectName());
+            qCInfo(lcGoodsMaster).noquote() << "new colour" << r.code << r.newCode;
+            ShowMessages(r);
+        });
+        return d;
+    });
+}
+
 } // namespace
 
 void registerWindows()
 {
+    registerMasterWindows();
     // Opened by class name the search lists the sale counter's goods in the warehouse its
     // owner names (the owner's property SelectedAnbarCode); a caller with a document row uses
     // PickGoods instead.

@@ -72,10 +72,10 @@ tavrik::ui::GridSource LinkedWarehousesSource(const QString& goods,
     g.where = visible.condition("W.A_Code");
     g.key = "W.RowKey";
     g.columns = {
-        col("Mojodi", QStringLiteral("موجودي در انبار"), "W.Mojodi", ColumnKind::Quantity, 100),
-        col("AP_Name", QStringLiteral("نام قفسه"), "W.AP_Name", ColumnKind::Text, 130),
-        col("A_Name", QStringLiteral("نام انبار"), "W.A_Name", ColumnKind::Text, 180),
-        col("A_Code", QStringLiteral("کد انبار"), "W.A_Code", ColumnKind::Text, 70, true),
+        col("Mojodi", QStringLiteral("موجودي در انبار"), "W.Mojodi", ColumnKind::Quantity, 90),
+        col("AP_Name", QStringLiteral("نام قفسه"), "W.AP_Name", ColumnKind::Text, 100),
+        col("A_Name", QStringLiteral("نام انبار"), "W.A_Name", ColumnKind::Text, 125),
+        col("A_Code", QStringLiteral("کد انبار"), "W.A_Code", ColumnKind::Text, 60, true),
     };
     return g;
 }

@@ -95,11 +95,13 @@ LimitsStatement LimitsReportStatement(const LimitsRequest& r)
 {
     LimitsStatement s;
     const SqlFragment where = condition(r, s.params);
-    s.sql = QStringLiteral("SELECT I.A_Code, I.K_Code, %1 AS K_UserCode, A.A_Name, %2 AS K_Name1, "
+    // The report's queries may call only the functions the report guard allows, which the full
+    // name's is not: the statement prints the stored name.
+    s.sql = QStringLiteral("SELECT I.A_Code, I.K_Code, %1 AS K_UserCode, A.A_Name, K.K_Name1, "
                            "K.Barcode AS BarCode, K.K_CodeUser, I.kala_Min, I.Kala_Max, "
                            "I.Saghf_Forosh, I.Mojodi, I.L_P_Omdeh, K.Point_Flag, K.Karmozd_Per "
-                           "FROM %3%4 ORDER BY A.A_Code, I.K_Code")
-                .arg(kUserCode.text(), kName.text(), kFrom.text(),
+                           "FROM %2%3 ORDER BY A.A_Code, I.K_Code")
+                .arg(kUserCode.text(), kFrom.text(),
                      where.text().isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.text());
     return s;
 }

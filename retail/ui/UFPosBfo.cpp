@@ -17,6 +17,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/station/ErrorLog.h"
+#include "retail/report/ReturnPrint.h"
 #include "retail/ui/CustomerStrip.h"
 #include "retail/ui/PosBfoLines.h"
 #include "retail/ui/USearchFactor.h"
@@ -106,7 +107,7 @@ TFPosBfo::~TFPosBfo()
 
 app::TReportSupport& TFPosBfo::reports()
 {
-    return m_reports ? *m_reports : app::FDM1->Reports;
+    return m_reports ? *m_reports : app::FDM1->Reports();
 }
 
 void TFPosBfo::build()

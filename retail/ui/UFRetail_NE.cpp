@@ -20,9 +20,9 @@
 #include "platform/db/Query.h"
 #include "platform/station/ErrorLog.h"
 #include "retail/IssueInvoice.h"
-#include "retail/ReceiptPrint.h"
 #include "retail/ScanBox.h"
 #include "retail/WorkingInvoice.h"
+#include "retail/report/ReceiptPrint.h"
 #include "retail/ui/ReviewLines.h"
 #include "retail/ui/UR_VajhFactor.h"
 #include "retail/ui/USearchFactor.h"
@@ -400,7 +400,7 @@ void TFRetail_NE::ReprintInvoice(const QString& numberText, bool repeated)
         return;
     }
     if (app::FDM1)
-        PrintInvoice(app::FDM1->Reports, ReceiptStationFromLogin(), numberText, repeated, date);
+        PrintInvoice(app::FDM1->Reports(), ReceiptStationFromLogin(), numberText, repeated, date);
 }
 
 // ---- Correction --------------------------------------------------------------------------

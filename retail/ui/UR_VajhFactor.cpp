@@ -1073,7 +1073,7 @@ void PrintCardReceipt(const QString& transaction)
 {
     if (!app::FDM1)
         return;
-    app::TReportSupport& reports = app::FDM1->Reports;
+    app::TReportSupport& reports = app::FDM1->Reports();
     if (!reports.LoadReport(QStringLiteral("ResidGCard.fr3")))
         return;
     report::Report& r = reports.frxReport1;

@@ -15,6 +15,7 @@
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
 #include "platform/ui/widgets/MaskedDateEdit.h"
+#include "retail/report/CounterReportsPrint.h"
 #include "retail/ui/URep_RVajh.h"
 
 #include <QAction>
@@ -94,7 +95,7 @@ TRepWorkWindow::~TRepWorkWindow()
 
 app::TReportSupport& TRepWorkWindow::reports()
 {
-    return m_reports ? *m_reports : app::FDM1->Reports;
+    return m_reports ? *m_reports : app::FDM1->Reports();
 }
 
 QComboBox* TRepWorkWindow::lookup(const char* name, const QString& sql, const QString& keyColumn,

@@ -11,6 +11,7 @@
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
 #include "platform/ui/widgets/MaskedDateEdit.h"
+#include "retail/report/CounterReportsPrint.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -29,7 +30,7 @@ namespace {
 
 app::TReportSupport& supportOf(app::TReportSupport* r)
 {
-    return r ? *r : app::FDM1->Reports;
+    return r ? *r : app::FDM1->Reports();
 }
 
 // The logged-in cashier's name as the main window shows it, the code when it has no row.

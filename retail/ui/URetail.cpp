@@ -17,7 +17,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/station/ErrorLog.h"
-#include "retail/ReceiptPrint.h"
+#include "retail/report/ReceiptPrint.h"
 #include "retail/ui/CustomerDisplay.h"
 #include "retail/ui/CustomerStrip.h"
 #include "retail/ui/LinesPanel.h"
@@ -1024,7 +1024,7 @@ bool TFRetail::IssueAction(bool automatic, bool print)
         is.suggestNumber = [this](int n) { Ed_Number->setText(QString::number(n)); };
     if (!is.printInvoice && app::FDM1)
         is.printInvoice = [](const QString& nu, bool repeated) {
-            PrintInvoice(app::FDM1->Reports, ReceiptStationFromLogin(), nu, repeated,
+            PrintInvoice(app::FDM1->Reports(), ReceiptStationFromLogin(), nu, repeated,
                          DateTimeToSolarText(Clock::today()));
         };
     if (!automatic) {
@@ -1090,7 +1090,7 @@ void TFRetail::SpeedButton2Click()
     if (nu.isEmpty() || !app::FDM1)
         return;
     try {
-        PrintInvoice(app::FDM1->Reports, ReceiptStationFromLogin(), nu, true,
+        PrintInvoice(app::FDM1->Reports(), ReceiptStationFromLogin(), nu, true,
                      DateTimeToSolarText(Clock::today()));
     } catch (const std::exception&) {
         app::LogMessage(QStringLiteral("Fretail_NE"), QStringLiteral("Erro in Chap"));

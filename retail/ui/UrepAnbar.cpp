@@ -12,6 +12,7 @@
 #include "platform/ui/GridLayout.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
+#include "retail/report/CounterReportsPrint.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -371,13 +372,13 @@ void TFRepAnbar::Print()
         ShowInfoMessage(CounterReportTexts::NothingToPrint);
         return;
     }
-    PrintWarehouseStock(m_reports ? *m_reports : app::FDM1->Reports, m_warehouse, m_warehouseName,
+    PrintWarehouseStock(m_reports ? *m_reports : app::FDM1->Reports(), m_warehouse, m_warehouseName,
                         m_onlyInStock, false, app::Opt.Co_HeaderV);
 }
 
 void TFRepAnbar::PrintChart()
 {
-    PrintWarehouseStock(m_reports ? *m_reports : app::FDM1->Reports, m_warehouse, m_warehouseName,
+    PrintWarehouseStock(m_reports ? *m_reports : app::FDM1->Reports(), m_warehouse, m_warehouseName,
                         m_onlyInStock, true, app::Opt.Co_HeaderV);
 }
 

@@ -1,6 +1,6 @@
 // The report support inside the module chain: a fresh demo installation gets its shipped
 // templates written into the empty report folder at start, and the company-year module's
-// report members reach them through its one report support.
+// report members reach them through the report support the program layer installed.
 #include "app/AppGlobals.h"
 #include "app/Options.h"
 #include "app/UDM0.h"
@@ -9,6 +9,7 @@
 #include "app/report/ReportSupport.h"
 #include "database/Demo.h"
 #include "platform/db/Query.h"
+#include "platform/report/RunControl.h"
 #include "tests/app/StartupFixture.h"
 
 #include <QCoreApplication>
@@ -33,13 +34,13 @@ protected:
         m_admin.reset();
         StartupTest::TearDown();
     }
-    // A fresh demo installation of its own, named by the settings file.
-    void createDemo()
+    // A fresh demo installation of its own, named by the settings file (with `extra` entries).
+    void createDemo(QStringList extra = {})
     {
         db::ConnectionSettings s = inst().base();
         if (GetParam() == db::Engine::SQLite) {
             s.dataFolder = folder() + QStringLiteral("/demo");
-            writeSettings({QStringLiteral("Server/DataFolder=") + s.dataFolder});
+            writeSettings(extra << QStringLiteral("Server/DataFolder=") + s.dataFolder);
         } else {
             m_pgDatabase =
                 QStringLiteral("tavrik_repdemo_%1").arg(QCoreApplication::applicationPid());
@@ -49,7 +50,7 @@ protected:
             m_admin->open();
             m_admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_pgDatabase);
             m_admin->execute(QStringLiteral("CREATE DATABASE ") + m_pgDatabase);
-            writeSettings({QStringLiteral("Server/Database=") + m_pgDatabase});
+            writeSettings(extra << QStringLiteral("Server/Database=") + m_pgDatabase);
         }
         database::Installer installer(s);
         ASSERT_TRUE(database::createDemo(installer, QStringLiteral("station")).created);
@@ -89,7 +90,7 @@ TEST_P(ReportWiring, AFreshDemoFillsItsEmptyReportFolderAtStart)
     }
 
     // The module's report members work on its one support, set from the options it read.
-    const TReportSettings& s = FDM1->Reports.settings;
+    const TReportSettings& s = FDM1->Reports().settings;
     EXPECT_EQ(s.master, &FDM0->MDB_Connection);
     EXPECT_EQ(s.year, &FDM1->MSConnection1);
     EXPECT_EQ(s.coId, FDM0->Active_Co_Id);
@@ -97,7 +98,7 @@ TEST_P(ReportWiring, AFreshDemoFillsItsEmptyReportFolderAtStart)
     EXPECT_EQ(s.P_PrinterOutPut, Opt.P_PrinterOutPut);
     EXPECT_EQ(FDM1->CreateSelectReport(QStringLiteral("CloseCashDetail")),
               QStringLiteral("CloseCashDetail.fr3"));
-    EXPECT_EQ(FDM1->Reports.BaseRepFileName, QStringLiteral("CloseCashDetail"));
+    EXPECT_EQ(FDM1->Reports().BaseRepFileName, QStringLiteral("CloseCashDetail"));
     EXPECT_TRUE(FDM1->LoadReport(QStringLiteral("CloseCashDetail.fr3")));
     EXPECT_TRUE(answers.shown().isEmpty()) << qPrintable(answers.texts().join(u'|'));
 
@@ -120,6 +121,41 @@ TEST_P(ReportWiring, WithoutAReportFolderNothingIsWritten)
                                 QStringLiteral("SELECT COUNT(*) FROM RepItem WHERE Co_ID = 1"))
                   .toInt(),
               ShippedTemplateNames().size());
+}
+
+TEST_P(ReportWiring, EachModuleHoldsTheSupportThatTheProgramLayerInstalled)
+{
+    createDemo({QStringLiteral("Reports/MaxRows=500"), QStringLiteral("Reports/MaxSeconds=7")});
+    ASSERT_TRUE(QDir(folder()).mkpath(QStringLiteral("Report")));
+
+    // A module made while nothing is installed starts all the same and has no reports; its
+    // report members say so instead of printing nothing.
+    const auto installed = MakeReportService;
+    ASSERT_TRUE(installed) << "the test main installs the report support of the LINK list";
+    MakeReportService = nullptr;
+    const int started = startModules();
+    MakeReportService = installed;
+    ASSERT_EQ(started, 4) << qPrintable(answers.texts().join(u'|'));
+    EXPECT_FALSE(FDM1->HasReports());
+    FDM1->SetReportSettings();
+    EXPECT_THROW(FDM1->Reports(), tavrik::Error);
+    EXPECT_THROW(FDM1->LoadReport(QStringLiteral("CloseCashDetail.fr3")), tavrik::Error);
+    freeModules();
+
+    // Installed, every module gets a support of its own, filled from the module's context: the
+    // settings file's run bounds and the error log included.
+    ASSERT_EQ(startModules(), 4) << qPrintable(answers.texts().join(u'|'));
+    ASSERT_TRUE(FDM1->HasReports());
+    TReportSupport& r = FDM1->Reports();
+    EXPECT_EQ(r.settings.limits.maxRows, 500);
+    EXPECT_EQ(r.settings.limits.maxSeconds, 7);
+    EXPECT_EQ(r.settings.limits.maxPages, report::RunLimits().maxPages);
+    EXPECT_EQ(&FDM1->frxReport1(), &r.frxReport1);
+    EXPECT_TRUE(FDM1->LoadReport(QStringLiteral("CloseCashDetail.fr3")));
+    EXPECT_FALSE(r.frxReport1.pages.empty());
+    ASSERT_TRUE(r.settings.logMessage);
+    r.settings.logMessage(r.settings.moduleName, QStringLiteral("report log line"));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("report log line"))) << qPrintable(errorLog());
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(ReportWiring);

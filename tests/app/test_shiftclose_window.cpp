@@ -358,9 +358,9 @@ TEST_P(ShiftCloseWindow, TheClosingReportPrintsWhatTheCloseWrote)
     Opt.P_PrinterOutPut = 0;
     FDM1->SetReportSettings();
     test::FakeFrontEnd front;
-    ReportFrontEnd* windows = FDM1->Reports.frontEnd();
-    FDM1->Reports.setFrontEnd(&front);
-    auto restore = qScopeGuard([&] { FDM1->Reports.setFrontEnd(windows); });
+    ReportFrontEnd* windows = FDM1->Reports().frontEnd();
+    FDM1->Reports().setFrontEnd(&front);
+    auto restore = qScopeGuard([&] { FDM1->Reports().setFrontEnd(windows); });
 
     test::addSale(year(), w, 1, 1000000);
     test::addSale(year(), w, 2, 250000);

@@ -1,7 +1,7 @@
 // The counter's reports on both engines: what a station took in against the day's payments and
 // refunds, the work reports' footers against their lists, the returns each counted once, the
 // stock of a warehouse in boxes, and every shipped template printed to PDF and read back.
-#include "retail/CounterReports.h"
+#include "retail/report/CounterReportsPrint.h"
 #include "tests/platform/report/ReportTestUtil.h"
 #include "tests/retail/CounterReportsFixture.h"
 

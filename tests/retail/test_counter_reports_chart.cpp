@@ -3,7 +3,7 @@
 #include "app/AppGlobals.h"
 #include "app/Options.h"
 #include "platform/report/Export.h"
-#include "retail/CounterReports.h"
+#include "retail/report/CounterReportsPrint.h"
 #include "retail/ui/UrepAnbar.h"
 #include "tests/platform/report/ReportTestUtil.h"
 #include "tests/retail/CounterReportsFixture.h"

@@ -5,7 +5,7 @@
 #include "app/report/ReportSupport.h"
 #include "platform/report/Export.h"
 #include "platform/report/ui/ReportPrinter.h"
-#include "retail/ReceiptPrint.h"
+#include "retail/report/ReceiptPrint.h"
 #include "tests/platform/report/ReportTestUtil.h"
 #include "tests/retail/test_issue_fixture.h"
 

@@ -8,6 +8,7 @@
 #include "app/ui/UShareForm.h"
 #include "common/Dialogs.h"
 #include "common/ui/WidgetFactory.h"
+#include "goods/ui/warehouses/KeyPreview.h"
 #include "goods/ui/warehouses/UAnbarid_NE.h"
 #include "goods/ui/warehouses/U_AnbarPart.h"
 #include "platform/db/DbError.h"
@@ -90,22 +91,12 @@ TFAnbarId::TFAnbarId(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
         if (m_model)
             cxGrid1->setSearch(t.trimmed());
     });
-    EdName->installEventFilter(this);
 
     // Warehouses of a branch come from the central office: no key or button changes them.
     const bool branch = app::Installation.IsBranch;
     for (QPushButton* b : {BtnNew, BtnEdit, BtnDelete, BtnPart})
         b->setEnabled(!branch);
-    if (!branch) {
-        auto key = [this](const char* seq, void (TFAnbarId::*slot)()) {
-            auto* s = new QShortcut(QKeySequence(QString::fromLatin1(seq)), this);
-            connect(s, &QShortcut::activated, this, slot);
-        };
-        key("Ctrl+F2", &TFAnbarId::PartClick);
-        key("F2", &TFAnbarId::NewClick);
-        key("F3", &TFAnbarId::DeleteClick);
-        key("F4", &TFAnbarId::EditClick);
-    }
+    PreviewKeys(this);
     app::ApplyDefaultGridStyle(this);
 }
 
@@ -380,8 +371,34 @@ void TFAnbarId::PartClick()
     parts.exec();
 }
 
+bool TFAnbarId::previewKey(QKeyEvent* e)
+{
+    // On a branch the keys that change warehouses are ignored; Esc closes in every case.
+    if (app::Installation.IsBranch)
+        return false;
+    if (IsKey(e, Qt::Key_F2, Qt::ControlModifier))
+        PartClick();
+    else if (IsKey(e, Qt::Key_F2))
+        NewClick();
+    else if (IsKey(e, Qt::Key_F3))
+        DeleteClick();
+    else if (IsKey(e, Qt::Key_F4))
+        EditClick();
+    else
+        return false;
+    return true;
+}
+
+void TFAnbarId::keyPressEvent(QKeyEvent* e)
+{
+    if (!previewKey(e))
+        QDialog::keyPressEvent(e);
+}
+
 bool TFAnbarId::eventFilter(QObject* o, QEvent* e)
 {
+    if (e->type() == QEvent::KeyPress && previewKey(static_cast<QKeyEvent*>(e)))
+        return true;
     if (o == EdName && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <optional>
 
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 
@@ -53,8 +54,10 @@ protected:
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    bool previewKey(QKeyEvent* e);
     void refreshShared();
     void addToLists(const QString& code);
     db::Connection& m_conn;

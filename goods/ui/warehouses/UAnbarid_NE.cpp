@@ -4,6 +4,7 @@
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
 #include "common/ui/WidgetFactory.h"
+#include "goods/ui/warehouses/KeyPreview.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -142,10 +143,7 @@ TFAnbarId_NE::TFAnbarId_NE(QWidget* owner, db::Connection& c) : QDialog(owner), 
     connect(BtnOk, &QPushButton::clicked, this, &TFAnbarId_NE::ConfirmClick);
     connect(BtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(BtnNewPersonnel, &QPushButton::clicked, this, [this] { NewPersonnelClick(); });
-    auto* save = new QShortcut(QKeySequence(QStringLiteral("Ctrl+S")), this);
-    connect(save, &QShortcut::activated, this, &TFAnbarId_NE::ConfirmClick);
-    Edit1->installEventFilter(this);
-    LookupPersonnel->installEventFilter(this);
+    PreviewKeys(this);
     OpenPersonnel();
 }
 
@@ -305,8 +303,21 @@ bool TFAnbarId_NE::NewPersonnelClick()
     return true;
 }
 
+void TFAnbarId_NE::keyPressEvent(QKeyEvent* e)
+{
+    if (IsKey(e, Qt::Key_S, Qt::ControlModifier))
+        ConfirmClick();
+    else
+        QDialog::keyPressEvent(e);
+}
+
 bool TFAnbarId_NE::eventFilter(QObject* o, QEvent* e)
 {
+    if (e->type() == QEvent::KeyPress &&
+        IsKey(static_cast<QKeyEvent*>(e), Qt::Key_S, Qt::ControlModifier)) {
+        ConfirmClick();
+        return true;
+    }
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

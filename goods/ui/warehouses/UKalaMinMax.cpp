@@ -8,6 +8,7 @@
 #include "common/Dialogs.h"
 #include "common/ui/WidgetFactory.h"
 #include "goods/KalaLookupQueries.h"
+#include "goods/ui/warehouses/KeyPreview.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/report/ReportModel.h"
@@ -120,28 +121,8 @@ TFKalaMinMax::TFKalaMinMax(QWidget* owner, db::Connection& c) : QDialog(owner), 
         if (m_shown)
             Requery();
     });
-    CbAnbar->installEventFilter(this);
 
-    auto key = [this](const char* seq, std::function<void()> f) {
-        auto* s = new QShortcut(QKeySequence(QString::fromLatin1(seq)), this);
-        connect(s, &QShortcut::activated, this, std::move(f));
-    };
-    key("Ctrl+P", [this] { PrintClick(false); });
-    key("F5", [this] { SetMode(LimitsMode::AllGoods); });
-    key("F7", [this] { SetMode(LimitsMode::BelowMin); });
-    key("F6", [this] { SetMode(LimitsMode::AboveMax); });
-    key("F4", [this] {
-        if (RowCount() > 0)
-            SetLimit(LimitKind::Maximum);
-    });
-    key("F3", [this] {
-        if (RowCount() > 0)
-            SetLimit(LimitKind::Minimum);
-    });
-    key("Ctrl+F2", [this] {
-        CbAnbar->setFocus();
-        CbAnbar->showPopup();
-    });
+    PreviewKeys(this);
     app::ApplyDefaultGridStyle(this);
 
     // The warehouses the user may see; the first item is every warehouse.
@@ -273,17 +254,7 @@ void TFKalaMinMax::PrintClick(bool needRows)
     try {
         if (m_model)
             m_model->refresh();
-        const LimitsStatement st = LimitsReportStatement(Request());
-        report::Report& rep = app::FDM1->frxReport1;
-        if (report::DataSetDef* kala = rep.dataSet(QStringLiteral("Kala"))) {
-            kala->sql = st.sql;
-            kala->params.clear();
-            for (const auto& [name, v] : st.params) {
-                kala->params.push_back({name, QString()});
-                rep.setParamValue(QStringLiteral("Kala"), name, v.variant());
-            }
-        }
-        rep.setMemoText(QStringLiteral("AName"), CbAnbar->currentText());
+        FillLimitsReport(app::FDM1->frxReport1, Request(), CbAnbar->currentText());
         qCInfo(lcLimits).noquote() << "print" << file << "mode" << int(Mode());
         app::FDM1->ShowMyReport(app::Opt.Co_HeaderV, false);
     } catch (const std::exception& e) {
@@ -291,8 +262,54 @@ void TFKalaMinMax::PrintClick(bool needRows)
     }
 }
 
+void FillLimitsReport(report::Report& rep, const LimitsRequest& r, const QString& warehouseName)
+{
+    const LimitsStatement st = LimitsReportStatement(r);
+    report::DataSetDef* kala = rep.dataSet(QStringLiteral("Kala"));
+    if (!kala)
+        return;
+    // The list's statement, its values bound through variables of the report.
+    kala->sql = st.sql;
+    kala->params.clear();
+    for (const auto& [name, v] : st.params) {
+        kala->params.push_back({name, name});
+        rep.setVariable(name, v.variant());
+    }
+    rep.setMemoText(QStringLiteral("AName"), warehouseName);
+}
+
+bool TFKalaMinMax::previewKey(QKeyEvent* e)
+{
+    if (IsKey(e, Qt::Key_P, Qt::ControlModifier))
+        PrintClick(false);
+    else if (IsKey(e, Qt::Key_F5))
+        SetMode(LimitsMode::AllGoods);
+    else if (IsKey(e, Qt::Key_F7))
+        SetMode(LimitsMode::BelowMin);
+    else if (IsKey(e, Qt::Key_F6))
+        SetMode(LimitsMode::AboveMax);
+    else if (IsKey(e, Qt::Key_F4))
+        SetLimit(LimitKind::Maximum); // acts only on rows
+    else if (IsKey(e, Qt::Key_F3))
+        SetLimit(LimitKind::Minimum);
+    else if (IsKey(e, Qt::Key_F2, Qt::ControlModifier)) {
+        CbAnbar->setFocus();
+        CbAnbar->showPopup();
+    } else
+        return false;
+    return true;
+}
+
+void TFKalaMinMax::keyPressEvent(QKeyEvent* e)
+{
+    if (!previewKey(e))
+        QDialog::keyPressEvent(e);
+}
+
 bool TFKalaMinMax::eventFilter(QObject* o, QEvent* e)
 {
+    if (e->type() == QEvent::KeyPress && previewKey(static_cast<QKeyEvent*>(e)))
+        return true;
     if (o == CbAnbar && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -10,6 +10,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -19,7 +20,14 @@ class GridView;
 class PagedTableModel;
 } // namespace tavrik::ui
 
+namespace tavrik::report {
+class Report;
+}
+
 namespace tavrik::goods::ui {
+
+// The limits report of a list: the template's data set "Kala" takes the list's statement.
+void FillLimitsReport(report::Report& rep, const LimitsRequest& r, const QString& warehouseName);
 
 class TFKalaMinMax : public QDialog
 {
@@ -54,8 +62,10 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    bool previewKey(QKeyEvent* e);
     db::Connection& m_conn;
     tavrik::ui::PagedTableModel* m_model = nullptr;
     bool m_shown = false;

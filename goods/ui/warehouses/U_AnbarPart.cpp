@@ -4,6 +4,7 @@
 #include "app/ui/UShareForm.h"
 #include "common/Dialogs.h"
 #include "common/ui/WidgetFactory.h"
+#include "goods/ui/warehouses/KeyPreview.h"
 #include "goods/ui/warehouses/U_AnbarPart_NE.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
@@ -43,7 +44,6 @@ TF_AnbarPart::TF_AnbarPart(QWidget* owner, db::Connection& c) : QDialog(owner), 
     cxTreeList1->setHeaderLabels({QStringLiteral("نام بخش"), QStringLiteral("كد بخش")});
     cxTreeList1->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     cxTreeList1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxTreeList1->installEventFilter(this);
     connect(cxTreeList1, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (PageControl1->currentWidget() == TB_Select)
             SelectClick();
@@ -98,14 +98,7 @@ TF_AnbarPart::TF_AnbarPart(QWidget* owner, db::Connection& c) : QDialog(owner), 
     resize(460, 420);
 
     // The keys work on either page.
-    auto key = [this](const char* seq, void (TF_AnbarPart::*slot)()) {
-        auto* s = new QShortcut(QKeySequence(QString::fromLatin1(seq)), this);
-        connect(s, &QShortcut::activated, this, slot);
-    };
-    key("Ctrl+F2", &TF_AnbarPart::NewShelfClick);
-    key("F2", &TF_AnbarPart::NewSectionClick);
-    key("F3", &TF_AnbarPart::DeleteClick);
-    key("F4", &TF_AnbarPart::RenameClick);
+    PreviewKeys(this);
     section->setShortcutContext(Qt::WidgetShortcut);
     shelf->setShortcutContext(Qt::WidgetShortcut);
     app::ApplyDefaultGridStyle(this);
@@ -286,8 +279,31 @@ void TF_AnbarPart::SelectClick()
     done(mrOk);
 }
 
+bool TF_AnbarPart::previewKey(QKeyEvent* e)
+{
+    if (IsKey(e, Qt::Key_F2, Qt::ControlModifier))
+        NewShelfClick();
+    else if (IsKey(e, Qt::Key_F2))
+        NewSectionClick();
+    else if (IsKey(e, Qt::Key_F3))
+        DeleteClick();
+    else if (IsKey(e, Qt::Key_F4))
+        RenameClick();
+    else
+        return false;
+    return true;
+}
+
+void TF_AnbarPart::keyPressEvent(QKeyEvent* e)
+{
+    if (!previewKey(e))
+        QDialog::keyPressEvent(e);
+}
+
 bool TF_AnbarPart::eventFilter(QObject* o, QEvent* e)
 {
+    if (e->type() == QEvent::KeyPress && previewKey(static_cast<QKeyEvent*>(e)))
+        return true;
     if (o == cxTreeList1 && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <optional>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -59,8 +60,10 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    bool previewKey(QKeyEvent* e);
     void create(bool shelf);
     db::Connection& m_conn;
     std::vector<PartNode> m_nodes;

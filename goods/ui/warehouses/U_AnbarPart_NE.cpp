@@ -2,6 +2,7 @@
 
 #include "common/Dialogs.h"
 #include "common/ui/WidgetFactory.h"
+#include "goods/ui/warehouses/KeyPreview.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -93,11 +94,7 @@ TF_AnbarPart_NE::TF_AnbarPart_NE(QWidget* owner, db::Connection& c, const QStrin
         connect(b, &QPushButton::clicked, this, &TF_AnbarPart_NE::SaveClick);
     for (QPushButton* b : {BtnCancelSection, BtnCancelPart})
         connect(b, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    auto* save = new QShortcut(QKeySequence(QStringLiteral("Ctrl+S")), this);
-    connect(save, &QShortcut::activated, this, &TF_AnbarPart_NE::SaveClick);
-    for (QWidget* w : {static_cast<QWidget*>(EdSection), static_cast<QWidget*>(EdPart),
-                       static_cast<QWidget*>(CbSection)})
-        w->installEventFilter(this);
+    PreviewKeys(this);
 }
 
 void TF_AnbarPart_NE::ShowSectionPage(const QString& name)
@@ -177,8 +174,21 @@ void TF_AnbarPart_NE::reject()
     done(mrAbort);
 }
 
+void TF_AnbarPart_NE::keyPressEvent(QKeyEvent* e)
+{
+    if (IsKey(e, Qt::Key_S, Qt::ControlModifier))
+        SaveClick();
+    else
+        QDialog::keyPressEvent(e);
+}
+
 bool TF_AnbarPart_NE::eventFilter(QObject* o, QEvent* e)
 {
+    if (e->type() == QEvent::KeyPress &&
+        IsKey(static_cast<QKeyEvent*>(e), Qt::Key_S, Qt::ControlModifier)) {
+        SaveClick();
+        return true;
+    }
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -188,9 +198,11 @@ bool TF_AnbarPart_NE::eventFilter(QObject* o, QEvent* e)
                 return true;
             }
             // Enter in a filled name saves; in an empty one the focus stays.
-            if (!static_cast<QLineEdit*>(o)->text().trimmed().isEmpty())
-                SaveClick();
-            return true;
+            if (o == EdSection || o == EdPart) {
+                if (!static_cast<QLineEdit*>(o)->text().trimmed().isEmpty())
+                    SaveClick();
+                return true;
+            }
         }
     }
     return QDialog::eventFilter(o, e);

@@ -1,4 +1,4 @@
-#include "retail/ReceiptPrint.h"
+#include "retail/report/ReceiptPrint.h"
 
 #include "app/AppGlobals.h"
 #include "app/LoginValues.h"

@@ -1,0 +1,87 @@
+#pragma once
+
+// TFKalaProperty: the value list of one goods property (KalaProperty_Type): pick a value
+// (Ctrl+S, Enter), add (F2, Insert), change (F4) and delete (F3, Delete) values; the search box
+// keeps the values whose name contains the text (a bound filter). After OK the opener reads
+// selectedId(). On a branch installation values can only be picked.
+
+#include "goods/master/PropertyValues.h"
+#include "platform/db/Connection.h"
+
+#include <QDialog>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace tavrik::ui {
+class GridView;
+class PagedTableModel;
+} // namespace tavrik::ui
+
+namespace tavrik::goods::ui {
+
+class TFKalaProperty : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFKalaProperty(QWidget* AOwner, db::Connection& connection);
+    ~TFKalaProperty() override;
+
+    master::KalaPropertyType KalaProperty_Type = master::KalaPropertyType::KPT1;
+
+    enum TActionType
+    {
+        NoneAction,
+        NewValue,
+        EditValue
+    };
+
+    QLineEdit* Ed_Search = nullptr;
+    tavrik::ui::GridView* cxGrid1 = nullptr;
+    QPushButton* Btn_Select = nullptr;
+    QPushButton* Btn_New = nullptr;
+    QPushButton* Btn_Edit = nullptr;
+    QPushButton* Btn_Delete = nullptr;
+    QPushButton* Btn_Back = nullptr;
+    QWidget* Panel_Entry = nullptr;
+    QLabel* Lbl_EntryCaption = nullptr;
+    QLineEdit* Ed_Name = nullptr;
+    QPushButton* Btn_EntryOk = nullptr;
+    QPushButton* Btn_EntryCancel = nullptr;
+
+    // The id of the list's current row; nullopt when the list is empty.
+    std::optional<qint64> selectedId() const;
+    tavrik::ui::PagedTableModel* model() const { return m_model; }
+    // The caption of the property served (set at start-up by business kind).
+    QString propertyCaption() const;
+
+public Q_SLOTS:
+    void SelectClick();
+    void NewClick();
+    void EditClick();
+    void DeleteClick();
+    void EntryOkClick();
+    void EntryCancelClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applySearch();
+    void refreshList(std::optional<qint64> keep);
+    void hidePanel();
+    void setButtonsEnabled(bool on);
+
+    db::Connection& m_conn;
+    tavrik::ui::PagedTableModel* m_model = nullptr;
+    TActionType ActionType = NoneAction;
+    qint64 selectedNum = -1;
+    QString FilterStr;
+    bool m_showing = false;
+};
+
+} // namespace tavrik::goods::ui

@@ -1,0 +1,57 @@
+#pragma once
+
+// TFunit: the units of measure on the paged grid; create (F2) through New_Unit, edit (F4) the
+// name, decimal flag and tax id (a decimal unit marks its goods), delete (F3) through
+// Del_Unit; each checks F_Unit of the user's rights. The search box filters the list by a bound
+// "contains" on the name. On a branch installation only searching and closing remain.
+
+#include "platform/db/Connection.h"
+
+#include <QDialog>
+#include <optional>
+
+class QLineEdit;
+class QPushButton;
+
+namespace tavrik::ui {
+class GridView;
+class PagedTableModel;
+} // namespace tavrik::ui
+
+namespace tavrik::goods::ui {
+
+class TFunit : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFunit(QWidget* AOwner, db::Connection& connection);
+    ~TFunit() override;
+
+    QLineEdit* cxTextEdit1 = nullptr;
+    tavrik::ui::GridView* cxGrid1 = nullptr;
+    QPushButton* Btn_New = nullptr;
+    QPushButton* Btn_Edit = nullptr;
+    QPushButton* Btn_Delete = nullptr;
+    QPushButton* Btn_Back = nullptr;
+
+    tavrik::ui::PagedTableModel* model() const { return m_model; }
+    std::optional<qint64> currentUnit() const;
+
+public Q_SLOTS:
+    void NewClick();
+    void EditClick();
+    void DeleteClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applySearch();
+    void refresh(std::optional<qint64> keep);
+
+    db::Connection& m_conn;
+    tavrik::ui::PagedTableModel* m_model = nullptr;
+};
+
+} // namespace tavrik::goods::ui

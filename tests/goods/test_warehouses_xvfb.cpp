@@ -1,0 +1,265 @@
+// The real program at 1024 x 768 on an X display, by keyboard alone, for a cashier whose group
+// holds the warehouse rights: a new warehouse from the main window's tile, a section and a shelf
+// in it, two demo goods linked to it, a minimum set for one of them, and the below-minimum
+// statement in the report preview, which lists the goods under its minimum and not the one at
+// it (the statement's rows are read back through the report engine offscreen, in
+// test_warehouses_window). The windows report their steps under
+// tavrik.goods.*; the screenshots of each step are kept when the test fails (and with
+// TAVRIK_KEEP_SHOTS=1).
+#include "tests/app/DemoOnX.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <iostream>
+
+using namespace tavrik::test::x;
+
+namespace {
+
+class Shots
+{
+public:
+    explicit Shots(const QProcessEnvironment& env) : m_env(env) {}
+    ~Shots()
+    {
+        if (::testing::Test::HasFailure())
+            take(QStringLiteral("at-failure"));
+        const bool keep =
+            ::testing::Test::HasFailure() || qEnvironmentVariableIntValue("TAVRIK_KEEP_SHOTS") == 1;
+        m_dir.setAutoRemove(!keep);
+        if (keep)
+            std::cerr << "screenshots kept in " << m_dir.path().toStdString() << "\n";
+    }
+    void take(const QString& name)
+    {
+        run(tool("import"),
+            {QStringLiteral("-window"), QStringLiteral("root"),
+             m_dir.filePath(QStringLiteral("%1-%2.png").arg(++m_n, 2, 10, QChar(u'0')).arg(name))},
+            m_env);
+    }
+
+private:
+    QProcessEnvironment m_env;
+    QTemporaryDir m_dir;
+    int m_n = 0;
+};
+
+// A visible window whose title holds the text; empty when none shows within the time.
+QString visibleWindow(const QString& title, const QProcessEnvironment& env, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        const QString ids = run(tool("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--name"), title},
+                                env);
+        if (!ids.trimmed().isEmpty())
+            return ids.trimmed().split(u'\n').last();
+        QThread::msleep(150);
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboard)
+{
+    TAVRIK_START_X_DISPLAY(x, QStringLiteral("1024x768x24"));
+    DemoFolder demo(x.display, QStringLiteral("tavrik.mainform.info=true;tavrik.focus.info=true;"
+                                              "tavrik.goods.*.info=true"));
+    ASSERT_FALSE(demo.yearFile.isEmpty()) << "no demo database";
+    // The demo cashier's group holds the warehouse rights; reports open in the preview (the
+    // demo's print option).
+    const QString admin = QStringLiteral(TAVRIK_ADMIN_PATH);
+    const QString granted =
+        run(admin,
+            {QStringLiteral("grant-rights"), QStringLiteral("--data"), demo.dir.filePath("data"),
+             QStringLiteral("--group"), QStringLiteral("1"), QStringLiteral("--right"),
+             QStringLiteral("F_Anbar"), QStringLiteral("--right"), QStringLiteral("F_SectionAnbar"),
+             QStringLiteral("--right"), QStringLiteral("F_KalaAnbar"), QStringLiteral("--right"),
+             QStringLiteral("F_MinMaxKala")},
+            demo.env, 60000);
+    ASSERT_TRUE(granted.contains(QStringLiteral("granted"))) << granted.toStdString();
+    const QString master = QDir(demo.dir.filePath("data")).filePath(QStringLiteral("QV_MDB.db"));
+    SqliteRows(master, QStringLiteral("UPDATE Co_Options SET P_PrinterOutPut = 's'"));
+
+    DemoProgram app(demo.env, 150);
+    ASSERT_TRUE(app.failed.isEmpty()) << app.failed.toStdString();
+    ProgramOutput& out = app.out;
+    const XKeys& keys = app.keys;
+    Shots shots(demo.env);
+    const auto focusOn = [&](const QString& control, int timeoutMs = 20000) {
+        return out.waitForMatch(QStringLiteral("focus: %1\\n").arg(control), timeoutMs).hasMatch();
+    };
+    // A message box: it is given the keyboard and answered with a key.
+    const auto answer = [&](const char* title, const char* key) {
+        const QString box = visibleWindow(QString::fromUtf8(title), demo.env, 20000);
+        if (box.isEmpty())
+            return false;
+        QThread::msleep(200);
+        keys.focus(box);
+        keys.key(key);
+        QThread::msleep(300);
+        return true;
+    };
+    const auto tabTo = [&](const QString& control) {
+        for (int i = 0; i < 25; ++i) {
+            keys.key("Tab");
+            if (focusOn(control, 1200))
+                return true;
+        }
+        return false;
+    };
+
+    // The extra tiles, then the warehouses tile.
+    ASSERT_TRUE(tabTo(QStringLiteral("MainForm/B_Options"))) << out.all().toStdString();
+    keys.key("Return");
+    ASSERT_TRUE(tabTo(QStringLiteral("MainForm/B_Anbar"))) << out.all().toStdString();
+    keys.key("Return");
+    ASSERT_TRUE(focusOn(QStringLiteral("FAnbarId/cxGrid1"))) << out.all().toStdString();
+    shots.take(QStringLiteral("warehouses"));
+
+    // F2: the name, Ctrl+S; no keeper, and none of the goods for now.
+    keys.key("F2");
+    ASSERT_TRUE(focusOn(QStringLiteral("FAnbarId_NE/Edit1"))) << out.all().toStdString();
+    keys.type(QStringLiteral("Anbar Test"));
+    shots.take(QStringLiteral("new-warehouse"));
+    keys.key("ctrl+s");
+    ASSERT_TRUE(answer("اخطار", "Escape")) << out.all().toStdString();
+    ASSERT_TRUE(answer("تاييد", "Escape")) << out.all().toStdString();
+    const auto created = out.waitForMatch(QStringLiteral("created (\\d+) answer 1"), 20000);
+    ASSERT_TRUE(created.hasMatch()) << out.all().toStdString();
+    const QString code = created.captured(1);
+    ASSERT_TRUE(focusOn(QStringLiteral("FAnbarId/cxGrid1"))) << out.all().toStdString();
+
+    // Ctrl+F2: a section (F2) and a shelf in it (Ctrl+F2), each confirmed by Enter.
+    keys.key("ctrl+F2");
+    ASSERT_TRUE(focusOn(QStringLiteral("F_AnbarPart/cxTreeList1"))) << out.all().toStdString();
+    keys.key("F2");
+    ASSERT_TRUE(focusOn(QStringLiteral("F_AnbarPart_NE/EdSection"))) << out.all().toStdString();
+    keys.type(QStringLiteral("Rahro 1"));
+    keys.key("Return");
+    ASSERT_TRUE(answer("اطلاع", "Return")) << out.all().toStdString();
+    keys.key("ctrl+F2");
+    ASSERT_TRUE(focusOn(QStringLiteral("F_AnbarPart_NE/CbSection"))) << out.all().toStdString();
+    keys.key("Return");
+    ASSERT_TRUE(focusOn(QStringLiteral("F_AnbarPart_NE/EdPart"))) << out.all().toStdString();
+    keys.type(QStringLiteral("Ghafase A"));
+    shots.take(QStringLiteral("new-shelf"));
+    keys.key("Return");
+    ASSERT_TRUE(answer("اطلاع", "Return")) << out.all().toStdString();
+    ASSERT_TRUE(focusOn(QStringLiteral("F_AnbarPart/cxTreeList1"))) << out.all().toStdString();
+    shots.take(QStringLiteral("sections"));
+    keys.key("Escape");
+    ASSERT_TRUE(focusOn(QStringLiteral("FAnbarId/cxGrid1"))) << out.all().toStdString();
+    keys.key("Escape");
+    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/B_Anbar"))) << out.all().toStdString();
+    EXPECT_EQ(SqliteRows(demo.yearFile,
+                         QStringLiteral("SELECT P.AP_Name || '>' || S.AP_Name FROM AnbarPart S "
+                                        "JOIN AnbarPart P ON P.AP_ID = S.AP_Under WHERE "
+                                        "S.A_Code = ?"),
+                         {code}),
+              QStringList{QStringLiteral("Rahro 1>Ghafase A")});
+
+    // The links: the first goods in name order, Enter to the warehouses it is not in, keypad +;
+    // then the next goods the same way.
+    ASSERT_TRUE(tabTo(QStringLiteral("MainForm/B_KalaAnbar"))) << out.all().toStdString();
+    keys.key("Return");
+    // The goods the list is on, as the window reports it: code and name.
+    QList<QStringList> goods;
+    const auto goodsOn = [&](const QString& pattern) {
+        const auto on = out.waitForMatch(pattern, 10000);
+        if (!on.hasMatch())
+            return false;
+        const QString k = on.captured(1);
+        goods << QStringList{k, SqliteValue(demo.yearFile,
+                                            QStringLiteral("SELECT K_Name1 FROM KalaId WHERE "
+                                                           "K_Code = ?"),
+                                            {k})};
+        return true;
+    };
+    ASSERT_TRUE(goodsOn(QStringLiteral("goods (\\S+) unlinked"))) << out.all().toStdString();
+    ASSERT_TRUE(focusOn(QStringLiteral("FKala_Anbar/EdKName"))) << out.all().toStdString();
+    keys.key("Return");
+    ASSERT_TRUE(focusOn(QStringLiteral("FKala_Anbar/GrdKala"))) << out.all().toStdString();
+    for (int n = 0; n < 2; ++n) {
+        if (n == 1) {
+            keys.key("shift+Tab");
+            ASSERT_TRUE(focusOn(QStringLiteral("FKala_Anbar/GrdKala"))) << out.all().toStdString();
+            keys.key("Down");
+            ASSERT_TRUE(goodsOn(QStringLiteral("goods ((?!%1 )\\S+) unlinked").arg(goods[0][0])))
+                << out.all().toStdString();
+        }
+        keys.key("Return");
+        ASSERT_TRUE(focusOn(QStringLiteral("FKala_Anbar/GrdUnlinked"))) << out.all().toStdString();
+        // The new warehouse is the last the goods item is not in.
+        keys.key("ctrl+End");
+        keys.key("KP_Add");
+        ASSERT_TRUE(
+            out.waitForMatch(
+                   QStringLiteral("AssignKalaToAnbar;1 %1 %2 answer 1").arg(code, goods[n][0]),
+                   10000)
+                .hasMatch())
+            << out.all().toStdString();
+        ASSERT_TRUE(answer("اطلاع", "Return")) << out.all().toStdString();
+    }
+    shots.take(QStringLiteral("links"));
+    keys.key("Escape");
+    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/B_KalaAnbar"))) << out.all().toStdString();
+
+    // The limits: the new warehouse in the box, F3 sets the first goods' minimum to 5, F7 lists
+    // those below it and Ctrl+P prints them.
+    ASSERT_TRUE(tabTo(QStringLiteral("MainForm/B_KalaMinMax"))) << out.all().toStdString();
+    keys.key("Return");
+    ASSERT_TRUE(focusOn(QStringLiteral("FKalaMinMax/CbAnbar"))) << out.all().toStdString();
+    keys.key("End");
+    ASSERT_TRUE(
+        out.waitForMatch(QStringLiteral("mode 0 warehouse %1 rows 2").arg(code), 10000).hasMatch())
+        << out.all().toStdString();
+    keys.key("F3");
+    const QString box = visibleWindow(QStringLiteral("تعيين حداقل مقدار کالا"), demo.env, 10000);
+    ASSERT_FALSE(box.isEmpty()) << out.all().toStdString();
+    keys.focus(box);
+    keys.key("ctrl+a");
+    keys.type(QStringLiteral("5"));
+    shots.take(QStringLiteral("minimum"));
+    keys.key("Return");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("minimum %1 %2 5").arg(code, goods[0][0]), 10000)
+                    .hasMatch())
+        << out.all().toStdString();
+    ASSERT_TRUE(answer("اطلاع", "Return")) << out.all().toStdString();
+    keys.key("F7");
+    ASSERT_TRUE(
+        out.waitForMatch(QStringLiteral("mode 1 warehouse %1 rows 1").arg(code), 10000).hasMatch())
+        << out.all().toStdString();
+    shots.take(QStringLiteral("below-minimum"));
+    keys.key("ctrl+p");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("print RepKala_Min_Max"), 20000).hasMatch())
+        << out.all().toStdString();
+
+    // The statement in the preview (the demo's print option); Esc closes it.
+    ASSERT_TRUE(focusOn(QStringLiteral("ReportPreview/"))) << out.all().toStdString();
+    QThread::msleep(500);
+    shots.take(QStringLiteral("statement"));
+    keys.key("Escape");
+    ASSERT_TRUE(focusOn(QStringLiteral("FKalaMinMax/CbAnbar"))) << out.all().toStdString();
+    keys.key("Escape");
+    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/B_KalaMinMax"))) << out.all().toStdString();
+
+    EXPECT_EQ(SqliteRows(demo.yearFile,
+                         QStringLiteral("SELECT K_Code || ':' || kala_Min FROM Inventory WHERE "
+                                        "A_Code = ? ORDER BY K_Code"),
+                         {code})
+                  .size(),
+              2);
+    EXPECT_EQ(SqliteValue(demo.yearFile,
+                          QStringLiteral("SELECT kala_Min FROM Inventory WHERE A_Code = ? AND "
+                                         "K_Code = ?"),
+                          {code, goods[0][0]})
+                  .toDouble(),
+              5.0);
+    EXPECT_EQ(app.running.process.state(), QProcess::Running);
+}
