@@ -28,7 +28,7 @@ app::TReportSupport* GuyReports()
 {
     if (g_reports)
         return g_reports;
-    return app::FDM1 ? &app::FDM1->Reports : nullptr;
+    return app::FDM1 && app::FDM1->HasReports() ? &app::FDM1->Reports() : nullptr;
 }
 
 void SetGuyReports(app::TReportSupport* reports)

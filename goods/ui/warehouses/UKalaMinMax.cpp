@@ -254,7 +254,7 @@ void TFKalaMinMax::PrintClick(bool needRows)
     try {
         if (m_model)
             m_model->refresh();
-        FillLimitsReport(app::FDM1->frxReport1, Request(), CbAnbar->currentText());
+        FillLimitsReport(app::FDM1->frxReport1(), Request(), CbAnbar->currentText());
         qCInfo(lcLimits).noquote() << "print" << file << "mode" << int(Mode());
         app::FDM1->ShowMyReport(app::Opt.Co_HeaderV, false);
     } catch (const std::exception& e) {
