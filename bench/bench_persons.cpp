@@ -1,9 +1,11 @@
 // The persons over 100,000 generated persons: the persons list's first screen (window made,
 // visibility read, first page sorted by code), one keystroke in its name search (a word many
 // names hold, and one few hold), and the save of a new person (New_Guy, its account, the
-// activity row). Beside them, the raw statement of the list's first page on the same data.
+// activity row). Beside them, the raw statement of the list's first page on the same data and
+// SQLite's own durable commit.
 #include "app/Access.h"
 #include "app/AppGlobals.h"
+#include "bench/BenchSupport.h"
 #include "persons/GuyRecord.h"
 #include "persons/ui/UGuys.h"
 #include "platform/db/Query.h"
@@ -25,6 +27,7 @@ namespace {
 constexpr int kNumbered = 90'000; // codes 1..90000; the rest carry imported codes
 constexpr int kPersons = 100'000;
 constexpr int kSaves = 200;
+constexpr int kAccounts = 9'000; // persons with their detail account under 1103 (of 9,999)
 
 std::unique_ptr<test::TestInstallation> g_installations[2];
 
@@ -72,6 +75,19 @@ test::TestInstallation& installation(db::Engine e)
                 .bind(QStringLiteral("M"), QStringLiteral("0912%1").arg(i, 7, 10, QLatin1Char('0')))
                 .exec();
         }
+        db::Query a(c, QStringLiteral("INSERT INTO Accounting_Code (Acc_Code, Acc_Name, "
+                                      "Acc_Level) VALUES (:A, :N, 4)"));
+        db::Query l(c, QStringLiteral("INSERT INTO Guys_Acc (G_Code, Acc_Code, P_Code) VALUES "
+                                      "(:G, :A, '1103')"));
+        for (int i = 1; i <= kAccounts; ++i) {
+            const QString account = QStringLiteral("1103%1").arg(i, 4, 10, QLatin1Char('0'));
+            a.bind(QStringLiteral("A"), account)
+                .bind(QStringLiteral("N"), QString::number(i))
+                .exec();
+            l.bind(QStringLiteral("G"), QString::number(i))
+                .bind(QStringLiteral("A"), account)
+                .exec();
+        }
         t.commit();
         if (e == db::Engine::PostgreSQL)
             c.execute(QStringLiteral("ANALYZE"));
@@ -83,7 +99,7 @@ void FirstScreen(benchmark::State& state, db::Engine e)
 {
     db::Connection& c = installation(e).year();
     for (auto _ : state) {
-        ui::TFGuys w(nullptr, c);
+        persons::ui::TFGuys w(nullptr, c);
         if (w.Grid2->gridModel()->rowCount() == 0)
             state.SkipWithError("the list is empty");
         benchmark::DoNotOptimize(w.CurrentCode());
@@ -109,7 +125,7 @@ void FirstPageRaw(benchmark::State& state, db::Engine e)
 void Keystroke(benchmark::State& state, db::Engine e, const char* a, const char* b)
 {
     db::Connection& c = installation(e).year();
-    ui::TFGuys w(nullptr, c);
+    persons::ui::TFGuys w(nullptr, c);
     const QString texts[2] = {QString::fromUtf8(a), QString::fromUtf8(b)};
     int i = 0;
     for (auto _ : state) {
@@ -139,6 +155,12 @@ void Save(benchmark::State& state, db::Engine e)
     }
 }
 
+// One row and its durable commit through SQLite's C API: the disk's floor under any save.
+void DurableCommitRaw(benchmark::State& state)
+{
+    bench::RawDurableCommit(state, true);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -162,6 +184,8 @@ int main(int argc, char** argv)
         reg("SearchKeystroke_rare", Keystroke, "کاظمیان", "کاظمیا");
         reg("Save", Save)->Iterations(kSaves);
     }
+    benchmark::RegisterBenchmark("DurableCommitRaw/SQLite", DurableCommitRaw)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -59,6 +59,7 @@
     X(CompanyYear, 6050)                                                                           \
     X(CompanyYear, 6100)                                                                           \
     X(CompanyYear, 6110)                                                                           \
+    X(CompanyYear, 6120)                                                                           \
     X(Branch, 100)                                                                                 \
     X(Branch, 2000)                                                                                \
     X(Branch, 2700)

@@ -20,6 +20,7 @@
 #include "platform/db/StoredProc.h"
 
 #include <QStringList>
+#include <algorithm>
 
 using tavrik::Currency;
 using tavrik::db::Connection;
@@ -48,15 +49,16 @@ namespace tavrik::database {
 
 QString NextGuyCode(Connection& c)
 {
-    // Only codes of digits count; a code of more than five digits was never ours to give.
+    // Only codes of digits count; a code of more than five digits was never ours to give. The
+    // predicate and the order are IX_Guys_CodeNumber's, so one index entry answers.
     Query q(c, c.isSQLite()
-                   ? QStringLiteral("SELECT MAX(CAST(Guy_Code AS INTEGER)) FROM Guys WHERE "
-                                    "Guy_Code <> '' AND Guy_Code NOT GLOB '*[^0-9]*' AND "
-                                    "LENGTH(Guy_Code) <= 5")
-                   : QStringLiteral("SELECT MAX(CAST(Guy_Code AS INTEGER)) FROM Guys WHERE "
-                                    "Guy_Code ~ '^[0-9]{1,5}$'"));
-    q.first();
-    const qint64 next = q.at(0).isNull() ? 1 : q.at(0).toInt64() + 1;
+                   ? QStringLiteral("SELECT CAST(Guy_Code AS INTEGER) FROM Guys WHERE Guy_Code <> "
+                                    "'' AND Guy_Code NOT GLOB '*[^0-9]*' AND LENGTH(Guy_Code) <= 5 "
+                                    "ORDER BY CAST(Guy_Code AS INTEGER) DESC LIMIT 1")
+                   : QStringLiteral("SELECT CAST(Guy_Code AS INTEGER) FROM Guys WHERE Guy_Code ~ "
+                                    "'^[0-9]{1,5}$' ORDER BY CAST(Guy_Code AS INTEGER) DESC LIMIT "
+                                    "1"));
+    const qint64 next = !q.first() || q.at(0).isNull() ? 1 : q.at(0).toInt64() + 1;
     return next <= kMaxGuyCode ? QString::number(next) : QString();
 }
 
@@ -231,23 +233,32 @@ QString accountHeading(Connection& c, int kind)
     return q.first() ? q.at(0).toString().trimmed() : QString();
 }
 
-// The next free detail account under a heading; empty when all are taken.
+// The next free detail account under a heading; empty when all are taken. Codes of one length
+// and digits only sort as their numbers: the highest is read from the top of each table's code
+// index within the heading's range, skipping any code that is not digits.
 QString nextDetailAccount(Connection& c, const QString& heading)
 {
-    Query q(c,
-            QStringLiteral("SELECT Acc_Code FROM Accounting_Code WHERE LENGTH(Acc_Code) = :L AND "
-                           "SUBSTR(Acc_Code, 1, :N) = :H UNION SELECT Acc_Code FROM Guys_Acc "
-                           "WHERE LENGTH(Acc_Code) = :L AND SUBSTR(Acc_Code, 1, :N) = :H"));
-    q.bind(QStringLiteral("H"), heading)
-        .bind(QStringLiteral("N"), int(heading.size()))
-        .bind(QStringLiteral("L"), int(heading.size()) + kDetailDigits);
-    q.exec();
+    const QString low = heading + QString(kDetailDigits, u'0');
+    const QString high = heading + QString(kDetailDigits, u'9');
     int highest = 0;
-    while (q.next()) {
-        bool ok = false;
-        const int n = q.at(0).toString().mid(heading.size()).toInt(&ok);
-        if (ok && n > highest)
-            highest = n;
+    for (const char* table : {"Accounting_Code", "Guys_Acc"}) {
+        Query q(c, QStringLiteral("SELECT Acc_Code FROM %1 WHERE Acc_Code >= :Lo AND Acc_Code <= "
+                                  ":Hi AND LENGTH(Acc_Code) = :L ORDER BY Acc_Code DESC")
+                       .arg(QString::fromLatin1(table)));
+        q.bind(QStringLiteral("Lo"), low)
+            .bind(QStringLiteral("Hi"), high)
+            .bind(QStringLiteral("L"), int(low.size()));
+        q.exec();
+        while (q.next()) {
+            const QString digits = q.at(0).toString().mid(heading.size());
+            bool ok = std::all_of(digits.begin(), digits.end(),
+                                  [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
+            const int n = ok ? digits.toInt(&ok) : 0;
+            if (ok) {
+                highest = std::max(highest, n);
+                break;
+            }
+        }
     }
     if (highest >= 9999)
         return {};

@@ -126,3 +126,15 @@ LANGUAGE sql STABLE AS $$
 $$;
 )SQL"));
                      });
+
+// The next person code is the highest code of digits plus one: an index on that number, over the
+// rows whose code is digits only, answers it from one entry instead of every person. The
+// predicate is the one NextGuyCode states, word for word, so that the planner may use it.
+REGISTER_SCHEMA_CODE(6120, CompanyYear, "person code number index", [](tavrik::db::Connection& c) {
+    c.execute(c.isSQLite()
+                  ? QStringLiteral("CREATE INDEX IX_Guys_CodeNumber ON Guys (CAST(Guy_Code AS "
+                                   "INTEGER)) WHERE Guy_Code <> '' AND Guy_Code NOT GLOB "
+                                   "'*[^0-9]*' AND LENGTH(Guy_Code) <= 5")
+                  : QStringLiteral("CREATE INDEX IX_Guys_CodeNumber ON Guys ((CAST(Guy_Code AS "
+                                   "INTEGER))) WHERE Guy_Code ~ '^[0-9]{1,5}$'"));
+});

@@ -79,6 +79,7 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 6050, "customer cards and loyalty points"},
     {Area::CompanyYear, 6100, "persons list key, opening links, personnel and shareholder columns"},
     {Area::CompanyYear, 6110, "account and region functions"},
+    {Area::CompanyYear, 6120, "person code number index"},
     {Area::Branch, 100, "branch options"},
     {Area::Branch, 2000, "branch state and the centre's lists"},
     {Area::Branch, 2700, "edited objects for the branches"},

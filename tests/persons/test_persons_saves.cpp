@@ -2,7 +2,8 @@
 // refusals), each unique key's violation told by its own message, the change (credit, prefix,
 // activity after success only), the deletion refused for a person with activity, the users'
 // visibility lists after a creation, the phone book kept up to date, the goods maker, the
-// detail accounts and the region and account functions.
+// detail accounts and the region and account functions; two stations creating persons and
+// personnel at once.
 #include "app/Access.h"
 #include "persons/DetailAccounts.h"
 #include "persons/GuyEditorRules.h"
@@ -14,6 +15,9 @@
 #include "platform/db/StoredProc.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestDatabase.h"
+
+#include <QSet>
+#include <thread>
 
 using namespace tavrik;
 using namespace tavrik::db;
@@ -415,6 +419,53 @@ TEST_P(PersonsSaves, LastCodeIsTheNextFreeChildOfAGroup)
               QStringLiteral("11030010"));
     EXPECT_EQ(one(QStringLiteral("SELECT Last_Code('12')")).toString(), QStringLiteral("1201"));
     EXPECT_TRUE(one(QStringLiteral("SELECT Last_Code('nothing')")).isNull());
+}
+
+TEST_P(PersonsSaves, TwoStationsCreatingPersonsAndPersonnelAtOnceGetDistinctCodes)
+{
+    if (GetParam() != db::Engine::PostgreSQL)
+        GTEST_SKIP() << "one SQLite file serves one station";
+    constexpr int kEach = 8;
+    QStringList guys[2], members[2];
+    QString failed[2];
+    auto station = [&](int s) {
+        auto c = inst().newYearConnection();
+        for (int i = 0; i < kEach; ++i) {
+            try {
+                // No codes: each procedure takes the next one under its lock.
+                StoredProc g(*c, QStringLiteral("New_Guy;1"));
+                g.param(QStringLiteral("G_Code")) = Value::null(Value::Type::Text);
+                g.param(QStringLiteral("G_Name")) = QStringLiteral("شخص %1-%2").arg(s).arg(i);
+                g.param(QStringLiteral("G_Kind")) = 0;
+                g.execProc();
+                StoredProc p(*c, QStringLiteral("New_Personnel;1"));
+                p.param(QStringLiteral("P_CODE")) = Value::null(Value::Type::Text);
+                p.param(QStringLiteral("P_NAME")) = QStringLiteral("پرسنل %1-%2").arg(s).arg(i);
+                p.execProc();
+                if (g.returnValue() != 1 || p.returnValue() != 1) {
+                    failed[s] += QStringLiteral(" %1/%2").arg(g.returnValue()).arg(p.returnValue());
+                    continue;
+                }
+                guys[s] << g.param(QStringLiteral("G_Code")).asString();
+                members[s] << p.param(QStringLiteral("P_CODE")).asString();
+            } catch (const DbError& e) {
+                failed[s] += u' ' + e.message();
+            }
+        }
+    };
+    std::thread a(station, 0), b(station, 1);
+    a.join();
+    b.join();
+    EXPECT_TRUE(failed[0].isEmpty() && failed[1].isEmpty())
+        << failed[0].toStdString() << "|" << failed[1].toStdString();
+    const auto distinct = [](const QStringList* lists) {
+        return (QSet<QString>(lists[0].begin(), lists[0].end()) +
+                QSet<QString>(lists[1].begin(), lists[1].end()))
+            .size();
+    };
+    EXPECT_EQ(distinct(guys), 2 * kEach);
+    EXPECT_EQ(distinct(members), 2 * kEach);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Guys_Acc"), 2 * kEach) << "one account each";
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(PersonsSaves);

@@ -257,3 +257,94 @@ TEST(PersonsOnX, APersonMadeWithARegionIsChangedFoundPrintedAndPickedAtTheCounte
     Screenshot(env, QStringLiteral("persons-counter"));
     EXPECT_EQ(program.state(), QProcess::Running);
 }
+
+// The warehouse editor's "+" opens the personnel editor: the member is typed by keyboard, Enter
+// moving from box to box (the work status from its list), and Ctrl+S stores it through
+// New_Personnel with the next code. The focus trace (tavrik.focus) says where each key goes.
+TEST(PersonsOnX, APersonnelMemberTypedInTheWarehouseEditorsPersonnelEditor)
+{
+    TAVRIK_START_X_DISPLAY(x, QStringLiteral("1024x768x24"));
+    const DemoFolder demo(x.display,
+                          QStringLiteral("tavrik.mainform.info=true;tavrik.focus.info=true;"
+                                         "tavrik.goods.*.info=true;tavrik.persons.*.info=true"));
+    ASSERT_FALSE(demo.yearFile.isEmpty()) << "no demo database";
+    const QString granted =
+        run(QStringLiteral(TAVRIK_ADMIN_PATH),
+            {QStringLiteral("grant-rights"), QStringLiteral("--data"), demo.dir.filePath("data"),
+             QStringLiteral("--group"), QStringLiteral("1"), QStringLiteral("--right"),
+             QStringLiteral("F_Anbar"), QStringLiteral("--right"), QStringLiteral("F_Personnel")},
+            demo.env, 60000);
+    ASSERT_TRUE(granted.contains(QStringLiteral("granted"))) << granted.toStdString();
+    const QString before =
+        SqliteValue(demo.yearFile, QStringLiteral("SELECT COUNT(*) FROM Personnel"));
+
+    DemoProgram app(demo.env, 120);
+    ASSERT_TRUE(app.failed.isEmpty()) << app.failed.toStdString();
+    ProgramOutput& out = app.out;
+    const XKeys& keys = app.keys;
+    const auto focusOn = [&](const QString& control, int timeoutMs = 20000) {
+        return out.waitForMatch(QStringLiteral("focus: %1\\n").arg(control), timeoutMs).hasMatch();
+    };
+    const auto pressUntil = [&](const char* key, const QString& control) {
+        for (int i = 0; i < 25; ++i) {
+            keys.key(key);
+            if (focusOn(control, 1200))
+                return true;
+        }
+        return false;
+    };
+    const auto tabTo = [&](const QString& control) { return pressUntil("Tab", control); };
+
+    ASSERT_TRUE(tabTo(QStringLiteral("MainForm/B_Options"))) << out.all().toStdString();
+    keys.key("Return");
+    ASSERT_TRUE(tabTo(QStringLiteral("MainForm/B_Anbar"))) << out.all().toStdString();
+    keys.key("Return");
+    ASSERT_TRUE(focusOn(QStringLiteral("FAnbarId/cxGrid1"))) << out.all().toStdString();
+    keys.key("F2");
+    ASSERT_TRUE(focusOn(QStringLiteral("FAnbarId_NE/Edit1"))) << out.all().toStdString();
+    ASSERT_TRUE(tabTo(QStringLiteral("FAnbarId_NE/BtnNewPersonnel"))) << out.all().toStdString();
+    keys.key("space");
+    ASSERT_TRUE(focusOn(QStringLiteral("FPersonnel_NE/txtname"))) << out.all().toStdString();
+    const QString editor = waitForWindow(QStringLiteral("ايجاد پرسنل"), demo.env, 10000);
+    ASSERT_FALSE(editor.isEmpty()) << out.all().toStdString();
+    keys.focus(editor);
+    QThread::msleep(300);
+    keys.type(QStringLiteral("Sara Tehrani"));
+    // National code, father's name, nationality and children stay empty.
+    for (int i = 0; i < 5; ++i)
+        keys.key("Return");
+    ASSERT_TRUE(focusOn(QStringLiteral("FPersonnel_NE/txtBDate"))) << out.all().toStdString();
+    keys.type(QStringLiteral("1370/02/03"));
+    keys.key("Return");
+    keys.type(QStringLiteral("09121112233"));
+    keys.key("Return");
+    keys.key("Return");
+    keys.type(QStringLiteral("Vanak"));
+    // Enter in the address opens the work statuses; Enter takes the first, highlighted one.
+    keys.key("Return");
+    QThread::msleep(400);
+    keys.key("Return");
+    QThread::msleep(300);
+    keys.key("Return");
+    ASSERT_TRUE(focusOn(QStringLiteral("FPersonnel_NE/txtinsuNO"))) << out.all().toStdString();
+    // On through the boxes (the salary only where the business kind shows it) to the end of
+    // work.
+    ASSERT_TRUE(pressUntil("Return", QStringLiteral("FPersonnel_NE/txtFwDate")))
+        << out.all().toStdString();
+    keys.type(QStringLiteral("1410/01/01"));
+    QThread::msleep(300);
+    Screenshot(demo.env, QStringLiteral("personnel-editor"));
+    keys.key("ctrl+s");
+    // The warehouse editor's message after New_Personnel.
+    const QString box = waitForWindow(QStringLiteral("اطلاع"), demo.env, 20000);
+    ASSERT_FALSE(box.isEmpty()) << out.all().toStdString();
+    // The first work status, the next code (six digits), active.
+    EXPECT_EQ(SqliteValue(demo.yearFile,
+                          QStringLiteral("SELECT LENGTH(P_Code) || '|' || P_Mobile || '|' || P_Add "
+                                         "|| '|' || P_LastWorkStatus || '|' || P_IsActice FROM "
+                                         "Personnel WHERE P_Name = 'Sara Tehrani'")),
+              QStringLiteral("6|09121112233|Vanak|1|1"))
+        << out.all().toStdString();
+    EXPECT_EQ(SqliteValue(demo.yearFile, QStringLiteral("SELECT COUNT(*) FROM Personnel")).toInt(),
+              before.toInt() + 1);
+}
