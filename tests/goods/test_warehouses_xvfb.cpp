@@ -275,8 +275,7 @@ TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboar
     ASSERT_TRUE(QFileInfo::exists(pdf)) << QDir(home).entryList().join(u' ').toStdString();
     const auto userCode = [&](const QString& k) {
         return SqliteValue(demo.yearFile,
-                           QStringLiteral("SELECT K_CodeUser FROM KalaId WHERE K_Code = ?"), {k})
-            .toString();
+                           QStringLiteral("SELECT K_CodeUser FROM KalaId WHERE K_Code = ?"), {k});
     };
     QString text;
     for (int i = 0; i < 50 && !text.contains(userCode(goods[0][0])); ++i) {

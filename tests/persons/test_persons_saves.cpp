@@ -264,8 +264,9 @@ TEST_P(PersonsSaves, TheVisibilityListsAfterACreation)
         EXPECT_EQ(list("1").toString(), want(c.user1)) << c.def;
         EXPECT_EQ(list("2").toString(), want(c.user2)) << c.def;
         EXPECT_EQ(list("3").isNull(), c.user3 == nullptr) << c.def;
-        if (c.user3)
+        if (c.user3) {
             EXPECT_EQ(list("3").toString(), want(c.user3)) << c.def;
+        }
     }
     EXPECT_EQ(answers.pending(), 0);
 }
