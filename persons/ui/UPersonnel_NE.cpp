@@ -98,7 +98,7 @@ void TItemGroup::setItemIndex(int i)
 }
 
 TFPersonnel_NE::TFPersonnel_NE(QWidget* owner, db::Connection& c)
-    : QDialog(owner), m_conn(c), Today(QDate::currentDate())
+    : QDialog(owner), Today(QDate::currentDate()), m_conn(c)
 {
     setObjectName(QStringLiteral("FPersonnel_NE"));
     setWindowTitle(QStringLiteral("تعريف پرسنل و کارمندان"));
