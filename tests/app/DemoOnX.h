@@ -16,6 +16,8 @@
 #include <QThread>
 #include <QVariantList>
 #include <algorithm>
+#include <gtest/gtest.h>
+#include <iostream>
 #include <optional>
 
 namespace tavrik::test::x {
@@ -153,6 +155,35 @@ struct XKeys
         return QString::number(newest);
     }
     void focusNewest(qint64 pid) const { focus(newestWindow(pid)); }
+};
+
+// The screen at each step, in a folder that stays when the test failed.
+class Shots
+{
+public:
+    explicit Shots(const QProcessEnvironment& env) : m_env(env) { m_dir.setAutoRemove(true); }
+    ~Shots()
+    {
+        if (::testing::Test::HasFailure())
+            take(QStringLiteral("at-failure"));
+        const bool keep =
+            ::testing::Test::HasFailure() || qEnvironmentVariableIntValue("TAVRIK_KEEP_SHOTS") == 1;
+        m_dir.setAutoRemove(!keep);
+        if (keep)
+            std::cerr << "screenshots kept in " << m_dir.path().toStdString() << "\n";
+    }
+    void take(const QString& name)
+    {
+        run(tool("import"),
+            {QStringLiteral("-window"), QStringLiteral("root"),
+             m_dir.filePath(QStringLiteral("%1-%2.png").arg(++m_n, 2, 10, QChar(u'0')).arg(name))},
+            m_env);
+    }
+
+private:
+    QProcessEnvironment m_env;
+    QTemporaryDir m_dir;
+    int m_n = 0;
 };
 
 // The newest window of the process once it is newer than `than`; empty after the wait.

@@ -19,34 +19,6 @@ using namespace tavrik::test::x;
 
 namespace {
 
-class Shots
-{
-public:
-    explicit Shots(const QProcessEnvironment& env) : m_env(env) {}
-    ~Shots()
-    {
-        if (::testing::Test::HasFailure())
-            take(QStringLiteral("at-failure"));
-        const bool keep =
-            ::testing::Test::HasFailure() || qEnvironmentVariableIntValue("TAVRIK_KEEP_SHOTS") == 1;
-        m_dir.setAutoRemove(!keep);
-        if (keep)
-            std::cerr << "screenshots kept in " << m_dir.path().toStdString() << "\n";
-    }
-    void take(const QString& name)
-    {
-        run(tool("import"),
-            {QStringLiteral("-window"), QStringLiteral("root"),
-             m_dir.filePath(QStringLiteral("%1-%2.png").arg(++m_n, 2, 10, QChar(u'0')).arg(name))},
-            m_env);
-    }
-
-private:
-    QProcessEnvironment m_env;
-    QTemporaryDir m_dir;
-    int m_n = 0;
-};
-
 // A visible window whose title holds the text; empty when none shows within the time.
 QString visibleWindow(const QString& title, const QProcessEnvironment& env, int timeoutMs)
 {
