@@ -5,8 +5,10 @@
 
 #include "tests/app/XDisplay.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -208,13 +210,64 @@ inline QString pdfText(const QString& pdf, const QProcessEnvironment& env)
         .normalized(QString::NormalizationForm_KC);
 }
 
+// What the program is doing when an awaited window did not come: whether it still runs, the
+// names of its windows (a message box in place of the login, say), the end of its error log and
+// a picture of the screen, with what it wrote.
+inline QString ProgramStateReport(const XKeys& keys, ProgramOutput& out)
+{
+    QString r;
+    const QString written = out.drain();
+    QProcess& p = out.process();
+    if (p.state() == QProcess::NotRunning)
+        r += QStringLiteral("the program has ended (exit code %1, %2)\n")
+                 .arg(p.exitCode())
+                 .arg(p.exitStatus() == QProcess::NormalExit ? QStringLiteral("normal exit")
+                                                             : QStringLiteral("crashed"));
+    else {
+        r += QStringLiteral("the program still runs (pid %1); its windows:\n").arg(p.processId());
+        const QStringList wins =
+            run(tool("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--pid"), QString::number(p.processId())},
+                keys.env)
+                .split(u'\n', Qt::SkipEmptyParts);
+        for (const QString& w : wins)
+            r += QStringLiteral("  %1 \"%2\"\n")
+                     .arg(w, run(tool("xdotool"), {QStringLiteral("getwindowname"), w}, keys.env));
+    }
+    const QString log =
+        keys.env.value(QStringLiteral("XDG_STATE_HOME")) + QStringLiteral("/tavrik/tavrik.log");
+    QFile f(log);
+    if (f.open(QIODevice::ReadOnly)) {
+        const QByteArray all = f.readAll();
+        r += QStringLiteral("the end of its error log:\n") + QString::fromUtf8(all.right(4000)) +
+             u'\n';
+    }
+    const QString shot = QDir::temp().filePath(
+        QStringLiteral("tavrik-failed-start-%1.png").arg(QCoreApplication::applicationPid()));
+    run(tool("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot}, keys.env);
+    if (QFile::exists(shot))
+        r += QStringLiteral("the screen: ") + shot + u'\n';
+    return r + QStringLiteral("what it wrote:\n") + written;
+}
+
+// The login window once it shows; empty, with `why` saying what the program is doing, when it
+// does not within the time (three minutes: a loaded machine starting a sanitised build).
+inline QString WaitForLoginWindow(const XKeys& keys, ProgramOutput& out, QString* why)
+{
+    const QString login = waitForWindow(QStringLiteral("ورود اطلاعات کاربر"), keys.env, 180000);
+    if (login.isEmpty() && why)
+        *why = QStringLiteral("no login window\n") + ProgramStateReport(keys, out);
+    return login;
+}
+
 // Waits for the login window, logs in as the demo cashier and focuses the main window. Empty on
 // success, else what went wrong and the program's output.
 inline QString LogInAsDemo(const XKeys& keys, ProgramOutput& out, QString* mainWindow = nullptr)
 {
-    const QString login = waitForWindow(QStringLiteral("ورود اطلاعات کاربر"), keys.env, 180000);
+    QString why;
+    const QString login = WaitForLoginWindow(keys, out, &why);
     if (login.isEmpty())
-        return QStringLiteral("no login window\n") + out.all();
+        return why;
     keys.focus(login);
     for (int i = 0; i < 2; ++i) {
         keys.type(QStringLiteral("demo"));

@@ -193,6 +193,14 @@ public:
         return at < 0 ? QString() : m_all.mid(at + 7).section(u'\n', 0, 0).trimmed();
     }
     QString all() const { return m_all; }
+    // Reads what the program wrote so far without waiting for anything in it.
+    QString drain()
+    {
+        m_p.waitForReadyRead(200);
+        m_all += QString::fromUtf8(m_p.readAll());
+        return m_all;
+    }
+    QProcess& process() { return m_p; }
 
 private:
     QProcess& m_p;

@@ -66,9 +66,10 @@ QString yearFileIn(const QString& data)
 QString logIn(const XKeys& keys, ProgramOutput& out, const QString& user, const QString& password,
               QString* status)
 {
-    const QString login = waitForWindow(QStringLiteral("ورود اطلاعات کاربر"), keys.env, 180000);
+    QString why;
+    const QString login = WaitForLoginWindow(keys, out, &why);
     if (login.isEmpty())
-        return QStringLiteral("no login window\n") + out.all();
+        return why;
     keys.focus(login);
     keys.type(user);
     keys.key("Return");
