@@ -3,6 +3,7 @@
 namespace tavrik::app {
 
 TAccess UserAccess;
+quint8 ExtraUserRights = 0;
 TCashierCapability CashierCapability{};
 TCashierAccessibility CashierAccessibility{};
 QString ChrG_Capability;

@@ -336,6 +336,17 @@ static_assert(kFieldCount == 496 && kBooleanCount == 374 && kAmaliatCount == 65 
 // The access-rights record of the logged-in user, one for the process.
 extern TAccess UserAccess;
 
+// One byte of further rights beside the record: bit 2 exports lists to files, bit 6 changes
+// the party of an invoice. Cleared with the record at login; only a cashier group's granted
+// rights set it ("ExtraUserRights" with the members ER_Export and ER_ChangeParty).
+inline constexpr quint8 kExtraExportRight = 0x04;
+inline constexpr quint8 kExtraChangePartyRight = 0x40;
+extern quint8 ExtraUserRights;
+inline bool HasExportRight()
+{
+    return (ExtraUserRights & kExtraExportRight) != 0;
+}
+
 // The cashier's twenty point-of-sale flags (indexed 0..19) and two selection flags; set at
 // login from the cashier group's texts, never cleared.
 using TCashierCapability = std::array<bool, 20>;

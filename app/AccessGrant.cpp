@@ -139,10 +139,37 @@ Outcome apply(TAccess& a, const QString& name, const QString& members)
 
 } // namespace
 
-bool GrantAccessRight(TAccess& access, const QString& name, const QString& members, QString* error)
+// The bits of ExtraUserRights a grant names; an error for a member that is none.
+Outcome extraBits(const QString& members, quint8& bits)
+{
+    Outcome o;
+    o.known = true;
+    bits = 0;
+    if (members.trimmed().isEmpty()) {
+        bits = kExtraExportRight | kExtraChangePartyRight;
+        return o;
+    }
+    for (const QString& m : members.split(u',')) {
+        const QString t = m.trimmed();
+        if (t == u"ER_Export")
+            bits |= kExtraExportRight;
+        else if (t == u"ER_ChangeParty")
+            bits |= kExtraChangePartyRight;
+        else {
+            o.error = QStringLiteral("\"%1\" is not a member of this right").arg(t);
+            return o;
+        }
+    }
+    return o;
+}
+
+bool GrantAccessRight(TAccess& access, const QString& name, const QString& members, QString* error,
+                      quint8* extra)
 {
     TAccess changed = access;
-    const Outcome o = apply(changed, name.trimmed(), members);
+    quint8 bits = 0;
+    const bool isExtra = name.trimmed() == u"ExtraUserRights";
+    const Outcome o = isExtra ? extraBits(members, bits) : apply(changed, name.trimmed(), members);
     QString why = o.error;
     if (!o.known)
         why = QStringLiteral("\"%1\" is not an access right").arg(name.trimmed());
@@ -152,6 +179,8 @@ bool GrantAccessRight(TAccess& access, const QString& name, const QString& membe
         return false;
     }
     access = changed;
+    if (isExtra && extra)
+        *extra |= bits;
     return true;
 }
 
@@ -172,6 +201,7 @@ QStringList GrantableAccessRights()
     TAVRIK_ACCESS_BOOLEAN_FIELDS(TAVRIK_GRANT_NAME)
     TAVRIK_ACCESS_RETAIL_FIELDS(TAVRIK_GRANT_NAME)
 #undef TAVRIK_GRANT_NAME
+    names << QStringLiteral("ExtraUserRights");
     return names;
 }
 

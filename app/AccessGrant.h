@@ -14,9 +14,10 @@ namespace tavrik::app {
 // "TI_Create" of its enumeration, comma-separated; an empty list grants every member), a
 // Boolean field true (members must be empty), a form field the one named level ("FullAccess",
 // "ReadOnly"; empty: FullAccess). Unknown names and members are refused with a message naming
-// them, and nothing changes.
+// them, and nothing changes. "ExtraUserRights" (members ER_Export, ER_ChangeParty; empty: both)
+// sets bits of `extra` (only checked when it is null).
 bool GrantAccessRight(TAccess& access, const QString& name, const QString& members,
-                      QString* error = nullptr);
+                      QString* error = nullptr, quint8* extra = nullptr);
 
 // Every field name GrantAccessRight takes.
 QStringList GrantableAccessRights();

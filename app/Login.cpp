@@ -269,7 +269,7 @@ bool TCashierLogin::CheckCashierShift(const QString& cashierCode)
     while (r.next()) {
         QString why;
         const QString name = r[u"R_Name"].toString();
-        if (!GrantAccessRight(UserAccess, name, r[u"R_Members"].toString(), &why))
+        if (!GrantAccessRight(UserAccess, name, r[u"R_Members"].toString(), &why, &ExtraUserRights))
             LogFormError(QStringLiteral("TFLogin"),
                          QStringLiteral("cashier group right %1 ignored: %2").arg(name, why));
     }

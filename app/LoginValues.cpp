@@ -19,6 +19,7 @@ void ResetLoginValues()
     BfoPropertyFactor = TPropertyFactor();
     ResidVajhProperty = PropertyResidVajh();
     UserAccess = TAccess();
+    ExtraUserRights = 0;
     CashierCapability = {};
     CashierAccessibility = {};
 }

@@ -64,6 +64,22 @@ DialogService* dialogService()
     return g_service.load();
 }
 
+QString AskSaveFileName(const QString& ProposedName, const QString& Filter)
+{
+    DialogService* s = g_service.load();
+    QString file = s ? s->askSaveFile({ProposedName, Filter}) : QString();
+    if (file.isEmpty())
+        return {};
+    // "Text files (*.txt)": a name typed without an extension gets the filter's.
+    const qsizetype star = Filter.indexOf(QLatin1String("*."));
+    const qsizetype close = star < 0 ? -1 : Filter.indexOf(u')', star);
+    const QString suffix = close > star + 2 ? Filter.mid(star + 1, close - star - 1) : QString();
+    const qsizetype slash = file.lastIndexOf(u'/');
+    if (!suffix.isEmpty() && !file.mid(slash + 1).contains(u'.'))
+        file += suffix;
+    return file;
+}
+
 int ShowMessageDialog(const QString& Msg, MsgDlgType DlgType, MsgDlgButtons Buttons,
                       bool RightToLeft, bool Beep, const QString& Caption)
 {

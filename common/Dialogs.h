@@ -111,6 +111,14 @@ struct InputAnswer
     double number = 0; // Number
 };
 
+// What the save dialog asks: a proposed file name and the one filter of the chosen kind
+// ("Text files (*.txt)"), whose extension a name typed without one gets.
+struct SaveFileRequest
+{
+    QString proposedName;
+    QString filter;
+};
+
 // The one place dialogs are shown.
 class DialogService
 {
@@ -120,6 +128,13 @@ public:
     virtual int showMessage(const MessageRequest& request) = 0;
     // Shows an input box and answers what the user did.
     virtual InputAnswer showInput(const InputRequest& request) = 0;
+    // Shows the save dialog; the chosen file's path, empty when cancelled (and when the service
+    // shows none).
+    virtual QString askSaveFile(const SaveFileRequest& request)
+    {
+        (void)request;
+        return {};
+    }
 };
 
 // Installs the service (not owned; nullptr removes it) and answers the previous one.
@@ -134,6 +149,10 @@ void ShowInfoMessage(const QString& Msg, const QString& Caption = QString());
 // Question box with the given type and buttons; answers 6 Yes, 7 No, 2 Escape, ...
 int ShowQuestionMessage(const QString& Msg, MsgDlgType DlgType = mtConfirmation,
                         MsgDlgButtons Buttons = mbYes | mbNo, const QString& Caption = QString());
+
+// The save dialog: the file chosen, with the filter's extension when none was typed; empty when
+// cancelled.
+QString AskSaveFileName(const QString& ProposedName, const QString& Filter);
 
 // Input boxes ("قبول" accepts, "بازگشت" goes back; back answers false and leaves Value alone).
 bool InputTextBox(const DialogFont& Font, const QString& Caption, const QString& Prompt,

@@ -1,10 +1,12 @@
 #include "common/ui/QtDialogs.h"
+#include "platform/win/ui/FileDialogs.h"
 
 #include "common/ui/InputBoxes.h"
 #include "common/ui/MsgDlgForm.h"
 #include "platform/win/ui/QtTonePlayer.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QThread>
 
 namespace tavrik::ui {
@@ -33,6 +35,13 @@ public:
     InputAnswer showInput(const InputRequest& request) override
     {
         return onGuiThread([&] { return ExecInputBox(request); });
+    }
+    QString askSaveFile(const SaveFileRequest& request) override
+    {
+        return onGuiThread([&] {
+            return win::ui::GetSaveFileName(QApplication::activeWindow(), QString(),
+                                            request.proposedName, request.filter);
+        });
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/UDM1.h"
+#include "app/ui/ListExport.h"
 #include "app/ui/UMainForm.h"
 #include "common/Dialogs.h"
 #include "common/ui/WidgetFactory.h"
@@ -18,7 +19,6 @@
 
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +31,8 @@
 namespace tavrik::persons::ui {
 
 namespace {
+
+const QString kExportName = QStringLiteral("ليست اشخاص و شرکت ها");
 Q_LOGGING_CATEGORY(lcGuys, "tavrik.persons.list", QtWarningMsg)
 
 const QString kWildcards = QStringLiteral("*");
@@ -52,8 +54,9 @@ TFGuys::TFGuys(QWidget* owner, db::Connection& c) : QWidget(owner), m_conn(c)
     EdSearchCode->setObjectName(QStringLiteral("EdSearchCode"));
     EdSearchCode->setLayoutDirection(Qt::LeftToRight);
     bar->addWidget(EdSearchCode, 1);
-    BtnExport = tavrik::ui::MakeButton(this, "BtnExport", QStringLiteral("استخراج داده ها"));
-    bar->addWidget(BtnExport);
+    BtnExport = nullptr; // made with the list, whose rows its items write
+    auto* exportAt = new QHBoxLayout();
+    bar->addLayout(exportAt);
     BtnPrintList = tavrik::ui::MakeButton(this, "BtnPrintList", QStringLiteral("چاپ لیست اشخاص"));
     BtnPrintAddr = tavrik::ui::MakeButton(this, "BtnPrintAddr", QStringLiteral("چاپ آدرس "));
     bar->addWidget(BtnPrintList);
@@ -104,6 +107,9 @@ TFGuys::TFGuys(QWidget* owner, db::Connection& c) : QWidget(owner), m_conn(c)
     }
     Grid2->setGridModel(m_model);
     Grid2->setExportAllowed(true);
+    // The persons list asks for no export right of its own.
+    BtnExport = app::ui::MakeListExportButton(this, Grid2, kExportName, false);
+    exportAt->addWidget(BtnExport);
 
     // Changes only while the year accepts them, the next year is not made and this is no branch.
     m_changesAllowed = app::ActiveYearEditable &&
@@ -118,7 +124,6 @@ TFGuys::TFGuys(QWidget* owner, db::Connection& c) : QWidget(owner), m_conn(c)
     connect(dxButton1, &QPushButton::clicked, this, &QWidget::close);
     connect(dxButton4, &QPushButton::clicked, this, &TFGuys::OtherAccounts);
     connect(BtnPhoneBook, &QPushButton::clicked, this, &TFGuys::SendToPhoneBook);
-    connect(BtnExport, &QPushButton::clicked, this, &TFGuys::ExportGrid);
     connect(BtnPrintList, &QPushButton::clicked, this, &TFGuys::PrintList);
     connect(BtnPrintAddr, &QPushButton::clicked, this, &TFGuys::PrintAddress);
     connect(EdSearchName, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -341,23 +346,9 @@ void TFGuys::SendToPhoneBook()
         SendRowToPhoneBook(m_conn, code);
 }
 
-void TFGuys::ExportGrid()
+void TFGuys::ExportGrid(int tag)
 {
-    const QString name = QFileDialog::getSaveFileName(
-        this, QString(), QStringLiteral("ليست اشخاص و شرکت ها"),
-        QStringLiteral("Exel files (*.xlsx);;HTML files (*.html);;Text files (*.txt);;Xml files "
-                       "(*.xml)"));
-    if (name.isEmpty())
-        return;
-    report::TableFormat format = report::TableFormat::Xlsx;
-    if (name.endsWith(QLatin1String(".html"), Qt::CaseInsensitive) ||
-        name.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive))
-        format = report::TableFormat::Html;
-    else if (name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
-        format = report::TableFormat::Text;
-    else if (name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
-        format = report::TableFormat::Xml;
-    Grid2->exportList(format, name, windowTitle());
+    app::ui::ExportListItem(Grid2, tag, kExportName, false);
 }
 
 void TFGuys::OtherAccounts()

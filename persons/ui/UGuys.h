@@ -56,7 +56,8 @@ public:
     Q_INVOKABLE void DeleteGuy();
     void CardLookup();
     void SendToPhoneBook();
-    void ExportGrid();
+    // One of the four export items (tag 0 spreadsheet, 1 HTML, 2 text, 3 XML).
+    void ExportGrid(int tag);
     void OtherAccounts();
     void PrintList();
     void PrintAddress();

@@ -64,15 +64,23 @@ protected:
 class TextWriter final : public SavedFileWriter
 {
 public:
-    using SavedFileWriter::SavedFileWriter;
+    TextWriter(const QString& fileName, QChar separator)
+        : SavedFileWriter(fileName), m_separator(separator)
+    {
+    }
     void addRow(const std::vector<TableCell>& cells, bool) override
     {
         QString line;
         for (size_t i = 0; i < cells.size(); ++i) {
             if (i)
-                line += u'\t';
+                line += m_separator;
             QString t = cells[i].text;
-            t.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
+            t.replace(u'\n', u' ').replace(u'\r', u' ');
+            if (m_separator == u'\t')
+                t.replace(u'\t', u' ');
+            else if (t.contains(m_separator) || t.contains(u'"'))
+                // Another separator is a spreadsheet's text file: a cell holding it is quoted.
+                t = u'"' + t.replace(u'"', QLatin1String("\"\"")) + u'"';
             line += t;
         }
         line += u'\n';
@@ -82,6 +90,7 @@ public:
 
 private:
     void writeEnd() override {}
+    QChar m_separator;
 };
 
 class HtmlWriter final : public SavedFileWriter
@@ -293,7 +302,8 @@ QString tableFormatSuffix(TableFormat f)
 }
 
 std::unique_ptr<TableWriter> openTableWriter(TableFormat f, const QString& fileName,
-                                             const QString& title, bool rightToLeft)
+                                             const QString& title, bool rightToLeft,
+                                             QChar textSeparator)
 {
     switch (f) {
     case TableFormat::Xlsx:
@@ -303,7 +313,7 @@ std::unique_ptr<TableWriter> openTableWriter(TableFormat f, const QString& fileN
     case TableFormat::Html:
         return std::make_unique<HtmlWriter>(fileName, title, rightToLeft);
     case TableFormat::Text:
-        return std::make_unique<TextWriter>(fileName);
+        return std::make_unique<TextWriter>(fileName, textSeparator);
     }
     throw ReportError(QStringLiteral("unknown export format"));
 }

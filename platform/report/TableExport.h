@@ -1,7 +1,7 @@
 #pragma once
 
 // Writing a plain table (a list of any length) to a file, row by row, so that a long list is
-// never held whole: an xlsx sheet, an Excel XML sheet, an HTML table or tab-separated text.
+// never held whole: an xlsx sheet, an Excel XML sheet, an HTML table or separated text.
 // The file is whole or absent: nothing is in place until finish() succeeded.
 
 #include <QString>
@@ -39,8 +39,10 @@ public:
 };
 
 // Opens the writer; throws ReportError when the folder does not exist or the file cannot be
-// made. `rightToLeft` marks the sheet or page as right to left.
+// made. `rightToLeft` marks the sheet or page as right to left; `textSeparator` goes between
+// the fields of a text file (with another than the tab, a field holding it is quoted).
 std::unique_ptr<TableWriter> openTableWriter(TableFormat f, const QString& fileName,
-                                             const QString& title, bool rightToLeft = true);
+                                             const QString& title, bool rightToLeft = true,
+                                             QChar textSeparator = u'\t');
 
 } // namespace tavrik::report

@@ -169,6 +169,15 @@ TEST(AccessGrant, NamedRightsAndTheirMembers)
     // Members add to what the field holds already.
     EXPECT_TRUE(GrantAccessRight(a, QStringLiteral("F_Unit"), QStringLiteral("TI_Edit")));
     EXPECT_EQ(a.F_Unit, (AccessToTaarif{TI_Create, TI_Edit, TI_View}));
+    // The byte beside the record: its bits by name, added; checked alone when no byte is given.
+    quint8 extra = 0;
+    EXPECT_TRUE(GrantAccessRight(a, QStringLiteral("ExtraUserRights"), QStringLiteral("ER_Export"),
+                                 nullptr, &extra));
+    EXPECT_EQ(extra, kExtraExportRight);
+    EXPECT_TRUE(GrantAccessRight(a, QStringLiteral("ExtraUserRights"), QString(), nullptr, &extra));
+    EXPECT_EQ(extra, kExtraExportRight | kExtraChangePartyRight);
+    EXPECT_TRUE(
+        GrantAccessRight(a, QStringLiteral("ExtraUserRights"), QStringLiteral("ER_Export")));
 }
 
 TEST(AccessGrant, RefusalsNameTheTextAndChangeNothing)
@@ -180,18 +189,25 @@ TEST(AccessGrant, RefusalsNameTheTextAndChangeNothing)
         const char* named;
     };
     const Case cases[] = {
-        {"F_Nothing", "", "F_Nothing"},          {"F_Anbar", "TI_Create,FA_New", "FA_New"},
-        {"F_Anbar", "ti_create", "ti_create"},   {"F_KalaAnbar", "TI_View", "switch"},
-        {"FSanad", "NoSuchLevel", "FullAccess"}, {"UserName", "x", "UserName"},
+        {"F_Nothing", "", "F_Nothing"},
+        {"F_Anbar", "TI_Create,FA_New", "FA_New"},
+        {"F_Anbar", "ti_create", "ti_create"},
+        {"F_KalaAnbar", "TI_View", "switch"},
+        {"FSanad", "NoSuchLevel", "FullAccess"},
+        {"UserName", "x", "UserName"},
+        {"ExtraUserRights", "ER_Export,Export", "\"Export\""},
     };
     for (const Case& c : cases) {
         TAccess a;
         QString why;
-        EXPECT_FALSE(
-            GrantAccessRight(a, QString::fromLatin1(c.name), QString::fromLatin1(c.members), &why))
+        quint8 extra = 0;
+        EXPECT_FALSE(GrantAccessRight(a, QString::fromLatin1(c.name),
+                                      QString::fromLatin1(c.members), &why, &extra))
             << c.name;
+        EXPECT_EQ(extra, 0) << c.name;
         EXPECT_TRUE(why.contains(QString::fromLatin1(c.named))) << why.toStdString();
         EXPECT_TRUE(a.F_Anbar.isEmpty() && !a.F_KalaAnbar && a.FSanad == NoAccess) << c.name;
     }
-    EXPECT_EQ(GrantableAccessRights().size(), access_detail::kFieldCount - 2);
+    // Every field but the two texts, and the byte beside the record.
+    EXPECT_EQ(GrantableAccessRights().size(), access_detail::kFieldCount - 2 + 1);
 }

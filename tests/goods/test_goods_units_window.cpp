@@ -1,6 +1,6 @@
 // The units window offscreen: the name search keeps the units whose name holds the text in
 // any letter case and empties the list for a text no name holds; on a branch the writes are
-// off and their keys do nothing.
+// off and their keys do nothing; the export items need the export right.
 #include "app/Access.h"
 #include "common/Dialogs.h"
 #include "goods/ui/master/Uunit.h"
@@ -10,8 +10,13 @@
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tavrik;
@@ -88,6 +93,71 @@ TEST_P(UnitsWindow, OnABranchOnlySearchingRemains)
     EXPECT_TRUE(answers.shown().isEmpty());
     EXPECT_TRUE(w.isVisible());
     app::UserAccess = {};
+}
+
+// The export items: nothing without the export right but its message; with it the save dialog
+// proposes the list's name with the item's filter, and the filtered list is written in that
+// format (text with ";" between the fields, a field holding one quoted); Cancel writes nothing.
+TEST_P(UnitsWindow, ExportNeedsTheRightAndWritesTheFilteredList)
+{
+    year().execute(QStringLiteral("INSERT INTO Unit1 (U_Code1, Name, PointFlag) VALUES "
+                                  "(5, 'box; of ten', 0)"));
+    TFunit w(nullptr, year());
+    w.show();
+    ASSERT_TRUE(w.BtnExport && w.BtnExport->menu());
+    const QList<QAction*> items = w.BtnExport->menu()->actions();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[2]->text(), QStringLiteral("Text استخراج به فايل"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("units"));
+
+    app::ExtraUserRights = 0;
+    {
+        test::ScriptedAnswerer answers;
+        items[2]->trigger();
+        EXPECT_EQ(answers.texts(),
+                  QStringList{QStringLiteral("کاربر محترم ، شما اختيار انجام اين عمل را نداريد\r\n"
+                                             "لطفاً براي بررسي اختيارات خود با مدير برنامه تماس "
+                                             "بگيريد")});
+        EXPECT_EQ(answers.shown().size(), 1) << "no save dialog without the right";
+    }
+    app::ExtraUserRights = app::kExtraExportRight;
+    {
+        test::ScriptedAnswerer answers;
+        answers.chooseSaveFile(QString());
+        items[0]->trigger();
+        ASSERT_EQ(answers.shown().size(), 1);
+        EXPECT_TRUE(answers.shown()[0].isSaveFile);
+        EXPECT_EQ(answers.shown()[0].saveFile.proposedName, QStringLiteral("لیست واحدها"));
+        EXPECT_EQ(answers.shown()[0].saveFile.filter, QStringLiteral("Exel files (*.xlsx)"));
+        EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    }
+    w.cxTextEdit1->setText(QStringLiteral("box"));
+    const struct
+    {
+        int tag;
+        const char* suffix;
+        const char* starts;
+    } cases[] = {
+        {0, ".xlsx", "PK"}, {1, ".html", "<!DOCTYPE html>"}, {2, ".txt", ""}, {3, ".xml", "<?xml"}};
+    for (const auto& c : cases) {
+        test::ScriptedAnswerer answers;
+        answers.chooseSaveFile(file + QString::number(c.tag));
+        items[c.tag]->trigger();
+        EXPECT_TRUE(answers.texts().isEmpty()) << c.tag << answers.texts().join(u'|').toStdString();
+        QFile f(file + QString::number(c.tag) + QLatin1String(c.suffix));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.startsWith(c.starts)) << c.tag;
+        if (c.tag == 2) {
+            const QStringList lines = QString::fromUtf8(bytes).split(u'\n', Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), 4) << bytes.toStdString(); // the header and three boxes
+            EXPECT_EQ(lines[0].count(u';'), w.cxGrid1->model()->columnCount() - 1);
+            EXPECT_TRUE(lines.join(u'\n').contains(QStringLiteral("\"box; of ten\"")));
+            EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("گرم")));
+        }
+    }
+    app::ExtraUserRights = 0;
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(UnitsWindow);

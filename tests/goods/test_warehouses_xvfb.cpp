@@ -1,11 +1,11 @@
 // The real program at 1024 x 768 on an X display, by keyboard alone, for a cashier whose group
 // holds the warehouse rights: a new warehouse from the main window's tile, a section and a shelf
-// in it, two demo goods linked to it, a minimum set for one of them, and the below-minimum
-// statement in the report preview, printed to a PDF file and read back: it lists the goods under
-// its minimum and not the one at it (the statement's rows are also read through the report
-// engine offscreen, in test_warehouses_window). The windows report their steps under
-// tavrik.goods.*; the screenshots of each step are kept when the test fails (and with
-// TAVRIK_KEEP_SHOTS=1).
+// in it, the list exported to a text file through the save dialog, two demo goods linked to it, a
+// minimum set for one of them, and the below-minimum statement in the report preview, printed to a
+// PDF file and read back: it lists the goods under its minimum and not the one at it (the
+// statement's rows are also read through the report engine offscreen, in test_warehouses_window).
+// The windows report their steps under tavrik.goods.*; the screenshots of each step are kept when
+// the test fails (and with TAVRIK_KEEP_SHOTS=1).
 #include "tests/app/DemoOnX.h"
 
 #include <QDir>
@@ -57,7 +57,8 @@ TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboar
              QStringLiteral("--group"), QStringLiteral("1"), QStringLiteral("--right"),
              QStringLiteral("F_Anbar"), QStringLiteral("--right"), QStringLiteral("F_SectionAnbar"),
              QStringLiteral("--right"), QStringLiteral("F_KalaAnbar"), QStringLiteral("--right"),
-             QStringLiteral("F_MinMaxKala")},
+             QStringLiteral("F_MinMaxKala"), QStringLiteral("--right"),
+             QStringLiteral("ExtraUserRights=ER_Export")},
             demo.env, 60000);
     ASSERT_TRUE(granted.contains(QStringLiteral("granted"))) << granted.toStdString();
     const QString master = QDir(demo.dir.filePath("data")).filePath(QStringLiteral("QV_MDB.db"));
@@ -138,6 +139,30 @@ TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboar
     shots.take(QStringLiteral("sections"));
     keys.key("Escape");
     ASSERT_TRUE(focusOn(QStringLiteral("FAnbarId/cxGrid1"))) << out.all().toStdString();
+
+    // The export button's third item writes the list as text into the file typed in the save
+    // dialog (the cashier's group holds the export right).
+    ASSERT_TRUE(tabTo(QStringLiteral("FAnbarId/BtnExport"))) << out.all().toStdString();
+    keys.key("space");
+    QThread::msleep(500);
+    for (int i = 0; i < 3; ++i)
+        keys.key("Down");
+    shots.take(QStringLiteral("export-menu"));
+    keys.key("Return");
+    ASSERT_TRUE(
+        out.waitForMatch(QStringLiteral("focus: [^/\\n]*/fileNameEdit\\n"), 20000).hasMatch())
+        << out.all().toStdString();
+    const QString exported = QDir(home).filePath(QStringLiteral("anbarha"));
+    keys.key("ctrl+a");
+    keys.type(exported);
+    shots.take(QStringLiteral("export-file"));
+    keys.key("Return");
+    ASSERT_TRUE(focusOn(QStringLiteral("FAnbarId/BtnExport"))) << out.all().toStdString();
+    QFile listFile(exported + QStringLiteral(".txt"));
+    ASSERT_TRUE(listFile.open(QIODevice::ReadOnly)) << listFile.fileName().toStdString();
+    const QString written = QString::fromUtf8(listFile.readAll());
+    EXPECT_TRUE(written.contains(QStringLiteral("نام انبار;"))) << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("Anbar Test;"))) << written.toStdString();
     keys.key("Escape");
     ASSERT_TRUE(focusOn(QStringLiteral("MainForm/B_Anbar"))) << out.all().toStdString();
     EXPECT_EQ(SqliteRows(demo.yearFile,

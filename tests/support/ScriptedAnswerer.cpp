@@ -57,7 +57,7 @@ QList<MessageRequest> ScriptedAnswerer::messages() const
 {
     QList<MessageRequest> r;
     for (const Shown& s : m_shown) {
-        if (!s.isInput)
+        if (!s.isInput && !s.isSaveFile)
             r << s.message;
     }
     return r;
@@ -117,6 +117,27 @@ InputAnswer ScriptedAnswerer::showInput(const InputRequest& request)
         return a;
     }
     ADD_FAILURE() << "unexpected input box: " << request.prompt.toStdString();
+    return {};
+}
+
+ScriptedAnswerer& ScriptedAnswerer::chooseSaveFile(const QString& file)
+{
+    m_queue.push_back(SaveFileAnswer{file});
+    return *this;
+}
+
+QString ScriptedAnswerer::askSaveFile(const SaveFileRequest& request)
+{
+    Shown s;
+    s.isSaveFile = true;
+    s.saveFile = request;
+    m_shown << s;
+    if (!m_queue.empty() && std::holds_alternative<SaveFileAnswer>(m_queue.front())) {
+        const QString file = std::get<SaveFileAnswer>(m_queue.front()).file;
+        m_queue.pop_front();
+        return file;
+    }
+    ADD_FAILURE() << "unexpected save dialog: " << request.proposedName.toStdString();
     return {};
 }
 

@@ -31,13 +31,17 @@ public:
     ScriptedAnswerer& acceptAmount(Currency amount);
     ScriptedAnswerer& acceptNumber(double number);
     ScriptedAnswerer& goBack();
+    // Queue the answer of the next save dialog: the file chosen, or empty for Cancel.
+    ScriptedAnswerer& chooseSaveFile(const QString& file);
 
     // Everything shown, in order.
     struct Shown
     {
         bool isInput = false;
+        bool isSaveFile = false;
         MessageRequest message;
         InputRequest input;
+        SaveFileRequest saveFile;
     };
     const QList<Shown>& shown() const { return m_shown; }
     QList<MessageRequest> messages() const;
@@ -50,13 +54,18 @@ public:
 
     int showMessage(const MessageRequest& request) override;
     InputAnswer showInput(const InputRequest& request) override;
+    QString askSaveFile(const SaveFileRequest& request) override;
 
 private:
     struct MessageAnswer
     {
         int result;
     };
-    using Answer = std::variant<MessageAnswer, InputAnswer>;
+    struct SaveFileAnswer
+    {
+        QString file;
+    };
+    using Answer = std::variant<MessageAnswer, InputAnswer, SaveFileAnswer>;
     std::deque<Answer> m_queue;
     QList<Shown> m_shown;
     DialogService* m_previous = nullptr;

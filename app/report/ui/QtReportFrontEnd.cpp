@@ -1,4 +1,5 @@
 #include "app/report/ui/QtReportFrontEnd.h"
+#include "platform/win/ui/FileDialogs.h"
 
 #include "app/report/ReportStore.h"
 #include "app/report/ui/USelectReport.h"
@@ -61,16 +62,14 @@ report::PrintOutcome QtReportFrontEnd::Print(const report::PreparedReport& r,
 
 QString QtReportFrontEnd::AskXmlExportFile(const QString& suggested)
 {
-    return QFileDialog::getSaveFileName(m_main, QStringLiteral("XML"), suggested,
-                                        QStringLiteral("XML (*.xml)"), nullptr,
-                                        QFileDialog::DontUseNativeDialog);
+    return win::ui::GetSaveFileName(m_main, QStringLiteral("XML"), suggested,
+                                    QStringLiteral("XML (*.xml)"));
 }
 
 QString QtReportFrontEnd::AskReportSaveFile(const QString& folder, const QString& suggestedName)
 {
-    return QFileDialog::getSaveFileName(m_main, QString(), QDir(folder).filePath(suggestedName),
-                                        QStringLiteral("فايل گزارش(Fr3) (*.Fr3 *.fr3)"), nullptr,
-                                        QFileDialog::DontUseNativeDialog);
+    return win::ui::GetSaveFileName(m_main, QString(), QDir(folder).absoluteFilePath(suggestedName),
+                                    QStringLiteral("فايل گزارش(Fr3) (*.Fr3 *.fr3)"));
 }
 
 void QtReportFrontEnd::SendFax(const QString& repName)

@@ -1,4 +1,5 @@
 #include "goods/ui/master/MasterDialogs.h"
+#include "platform/win/ui/FileDialogs.h"
 
 #include "common/Dialogs.h"
 
@@ -21,8 +22,8 @@ bool MayDropEntry(bool hasEntry)
 }
 
 std::function<QString(QWidget* owner)> PickPictureFile = [](QWidget* owner) {
-    return QFileDialog::getOpenFileName(owner, QString(), QString(),
-                                        QStringLiteral("All (*.gif *.png *.jpg *.jpeg)"));
+    return win::ui::GetOpenFileName(owner, QString(), QString(),
+                                    QStringLiteral("All (*.gif *.png *.jpg *.jpeg)"));
 };
 
 } // namespace tavrik::goods::ui

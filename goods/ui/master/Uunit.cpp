@@ -1,6 +1,7 @@
 #include "goods/ui/master/Uunit.h"
 
 #include "app/Access.h"
+#include "app/ui/ListExport.h"
 #include "app/ui/UShareForm.h"
 #include "common/Dialogs.h"
 #include "common/ui/WidgetFactory.h"
@@ -72,6 +73,8 @@ TFunit::TFunit(QWidget* AOwner, db::Connection& connection) : QDialog(AOwner), m
     lay->addLayout(search);
     cxGrid1 = new tavrik::ui::GridView(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    BtnExport = app::ui::MakeListExportButton(this, cxGrid1, QStringLiteral("لیست واحدها"));
+    search->addWidget(BtnExport);
     lay->addWidget(cxGrid1, 1);
     auto* buttons = new QHBoxLayout;
     Btn_New = tavrik::ui::MakeButton(this, "Btn_New", QStringLiteral("ايجاد    F2"));

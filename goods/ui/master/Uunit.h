@@ -33,6 +33,7 @@ public:
     QPushButton* Btn_Edit = nullptr;
     QPushButton* Btn_Delete = nullptr;
     QPushButton* Btn_Back = nullptr;
+    QPushButton* BtnExport = nullptr; // "استخراج داده ها" and its four items
 
     tavrik::ui::PagedTableModel* model() const { return m_model; }
     std::optional<qint64> currentUnit() const;

@@ -5,6 +5,7 @@
 #include "app/Options.h"
 #include "app/UDM1.h"
 #include "app/UDM2.h"
+#include "app/ui/ListExport.h"
 #include "app/ui/UShareForm.h"
 #include "common/Dialogs.h"
 #include "common/ui/WidgetFactory.h"
@@ -70,6 +71,9 @@ TFAnbarId::TFAnbarId(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     auto* search = new QHBoxLayout;
     search->addWidget(new QLabel(QStringLiteral("نام انبار :"), this));
     search->addWidget(EdName, 1);
+    // Searching and exporting (with the export right) work on a branch too.
+    BtnExport = app::ui::MakeListExportButton(this, cxGrid1, QStringLiteral("لیست انبارها"));
+    search->addWidget(BtnExport);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {BtnNew, BtnEdit, BtnDelete, BtnPart})
         buttons->addWidget(b);

@@ -36,6 +36,7 @@ public:
     QPushButton* BtnDelete = nullptr;
     QPushButton* BtnPart = nullptr;
     QPushButton* BtnBack = nullptr;
+    QPushButton* BtnExport = nullptr; // "استخراج داده ها" and its four items
 
     // The current row; none on an empty list.
     std::optional<WarehouseRow> Current() const;

@@ -1,4 +1,5 @@
 #include "platform/report/ui/ReportDesigner.h"
+#include "platform/win/ui/FileDialogs.h"
 
 #include "common/Dialogs.h"
 #include "platform/db/DbError.h"
@@ -476,9 +477,9 @@ void ReportDesigner::fillProperties()
             l->addWidget(load);
             l->addWidget(clear);
             connect(load, &QPushButton::clicked, this, [this, name] {
-                const QString f = QFileDialog::getOpenFileName(
-                    this, QString(), QString(), QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp)"),
-                    nullptr, QFileDialog::DontUseNativeDialog);
+                const QString f =
+                    win::ui::GetOpenFileName(this, QString(), QString(),
+                                             QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp)"));
                 QFile file(f);
                 if (!f.isEmpty() && file.open(QIODevice::ReadOnly))
                     commitProperty(name, QString::fromLatin1(file.readAll().toBase64()));
@@ -819,9 +820,8 @@ bool ReportDesigner::runSave(bool as)
         } else {
             QString file = m_report.fileName;
             if (as || file.isEmpty()) {
-                file = QFileDialog::getSaveFileName(this, QString(), file,
-                                                    QStringLiteral("فايل گزارش(Fr3) (*.fr3 *.Fr3)"),
-                                                    nullptr, QFileDialog::DontUseNativeDialog);
+                file = win::ui::GetSaveFileName(this, QString(), file,
+                                                QStringLiteral("فايل گزارش(Fr3) (*.fr3 *.Fr3)"));
                 if (file.isEmpty())
                     return false;
             }

@@ -1,4 +1,5 @@
 #include "platform/report/ui/ReportPreview.h"
+#include "platform/win/ui/FileDialogs.h"
 
 #include "common/Dialogs.h"
 #include "platform/report/Render.h"
@@ -273,10 +274,9 @@ bool ReportPreview::exportTo(ExportFormat format, const QString& fileName)
 void ReportPreview::exportAsk(ExportFormat f)
 {
     const QString suffix = exportFormatSuffix(f);
-    const QString name = QFileDialog::getSaveFileName(
-        this, exportFormatName(f), m_view->report().name + u'.' + suffix,
-        QStringLiteral("%1 (*.%2)").arg(exportFormatName(f), suffix), nullptr,
-        QFileDialog::DontUseNativeDialog);
+    const QString name =
+        win::ui::GetSaveFileName(this, exportFormatName(f), m_view->report().name + u'.' + suffix,
+                                 QStringLiteral("%1 (*.%2)").arg(exportFormatName(f), suffix));
     if (!name.isEmpty())
         exportTo(f, name);
 }

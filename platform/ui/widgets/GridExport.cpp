@@ -39,7 +39,8 @@ report::TableCell sumCell(const QVariant& v)
 } // namespace
 
 qint64 exportList(const PagedTableModel& model, const GridLayout& layout,
-                  report::TableFormat format, const QString& fileName, const QString& title)
+                  report::TableFormat format, const QString& fileName, const QString& title,
+                  QChar textSeparator)
 {
     const GridSource& src = model.source();
     std::vector<int> columns;
@@ -47,7 +48,7 @@ qint64 exportList(const PagedTableModel& model, const GridLayout& layout,
         if (c.visible)
             columns.push_back(src.columnIndex(c.name));
 
-    auto w = report::openTableWriter(format, fileName, title);
+    auto w = report::openTableWriter(format, fileName, title, true, textSeparator);
     std::vector<int> widths;
     std::vector<report::TableCell> header;
     for (int c : columns) {

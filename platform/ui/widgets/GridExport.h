@@ -12,6 +12,7 @@ namespace tavrik::ui {
 
 // Answers the number of data rows written.
 qint64 exportList(const PagedTableModel& model, const GridLayout& layout,
-                  report::TableFormat format, const QString& fileName, const QString& title);
+                  report::TableFormat format, const QString& fileName, const QString& title,
+                  QChar textSeparator = u'\t');
 
 } // namespace tavrik::ui

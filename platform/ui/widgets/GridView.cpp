@@ -1,4 +1,5 @@
 #include "platform/ui/widgets/GridView.h"
+#include "platform/win/ui/FileDialogs.h"
 
 #include "common/Dialogs.h"
 #include "common/Money.h"
@@ -425,12 +426,14 @@ bool GridView::restoreLayout()
 }
 
 qint64 GridView::exportList(report::TableFormat format, const QString& fileName,
-                            const QString& title)
+                            const QString& title, QChar textSeparator)
 {
     if (!m_model || !m_exportAllowed)
         return -1;
     qint64 rows = -1;
-    guarded([&] { rows = ui::exportList(*m_model, currentLayout(), format, fileName, title); });
+    guarded([&] {
+        rows = ui::exportList(*m_model, currentLayout(), format, fileName, title, textSeparator);
+    });
     return rows;
 }
 
@@ -443,8 +446,8 @@ void GridView::exportWithDialog()
         filters << QStringLiteral("%1 (*.%2)")
                        .arg(report::tableFormatName(f), report::tableFormatSuffix(f));
     QString chosen;
-    const QString file = QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                      filters.join(QStringLiteral(";;")), &chosen);
+    const QString file = win::ui::GetSaveFileName(this, QString(), QString(),
+                                                  filters.join(QStringLiteral(";;")), &chosen);
     if (file.isEmpty())
         return;
     const auto format = formats[size_t(std::max<qsizetype>(0, filters.indexOf(chosen)))];

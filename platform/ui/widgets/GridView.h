@@ -47,7 +47,8 @@ public:
     // Export of the filtered list in the columns shown (for users who hold the export right).
     void setExportAllowed(bool allowed) { m_exportAllowed = allowed; }
     bool exportAllowed() const { return m_exportAllowed; }
-    qint64 exportList(report::TableFormat format, const QString& fileName, const QString& title);
+    qint64 exportList(report::TableFormat format, const QString& fileName, const QString& title,
+                      QChar textSeparator = u'\t');
 
     // Footer: the sums are read a moment after the list changed; updateFooter() reads them now.
     void updateFooter();
