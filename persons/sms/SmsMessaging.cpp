@@ -1,7 +1,9 @@
 #include "persons/sms/SmsMessaging.h"
 
+#include "app/LoginValues.h"
 #include "app/Options.h"
 #include "app/UDM0.h"
+#include "app/UDM1.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
@@ -172,7 +174,9 @@ bool IsValidMobileNumber(const QString& mobile)
 AutoSmsContext AutoSmsContextOfProcess()
 {
     AutoSmsContext c;
-    c.defaultGuy = app::Opt.Def_G_Code;
+    // At the counter the anonymous buyer is the station's default customer.
+    c.defaultGuy =
+        app::CashDefaultGuyCode.isEmpty() ? app::Opt.Def_G_Code : app::CashDefaultGuyCode;
     if (app::FDM0) {
         c.coName = app::FDM0->Co_Name;
         c.coTel = app::FDM0->Co_Tel;
@@ -449,6 +453,17 @@ void SmsSender::finishSingle(SingleOutcome outcome)
     qCInfo(lcSms) << "single message finished:" << int(outcome.kind) << "recorded"
                   << outcome.recorded;
     emit singleFinished(outcome);
+}
+
+SmsSender* ProcessSmsSender()
+{
+    static QPointer<SmsSender> sender;
+    if (!sender && app::FDM1 && QCoreApplication::instance()) {
+        sender = new SmsSender(app::FDM1->MSConnection1, QCoreApplication::instance());
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, sender,
+                         [s = sender.data()] { s->waitForJobs(15000); });
+    }
+    return sender;
 }
 
 bool SmsSender::SendSmsToMany(const QStringList& numbers, const QStringList& texts)

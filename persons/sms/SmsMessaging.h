@@ -202,6 +202,12 @@ private:
     QList<QPointer<QThread>> m_threads;
 };
 
+// The process's sender on the company-year connection, made on first use on the GUI thread;
+// it lives until the application ends, which waits for its running jobs first, so a message
+// sent from a window that closed meanwhile is still recorded. Null without the company-year
+// module.
+SmsSender* ProcessSmsSender();
+
 // The relay of one worker: its signal crosses to the GUI thread queued.
 class SmsWorkerRelay : public QObject
 {
