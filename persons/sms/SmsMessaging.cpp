@@ -363,6 +363,12 @@ SmsSender::SmsSender(db::Connection& year, QObject* parent) : QObject(parent), m
 {
     static const int type = registerOutcomeType();
     Q_UNUSED(type);
+    m_settings = SmsJobOfProcess;
+}
+
+void SmsSender::setSettingsSource(std::function<SmsJob()> source)
+{
+    m_settings = source ? std::move(source) : std::function<SmsJob()>(SmsJobOfProcess);
 }
 
 SmsSender::~SmsSender()
@@ -405,7 +411,7 @@ bool SmsSender::recordSent(const QString& number, const QString& text, const QSt
 
 bool SmsSender::SendSingleSmS(const QString& tel, const QString& text)
 {
-    const SmsJob job = settings ? settings() : SmsJobOfProcess();
+    const SmsJob job = m_settings();
     const GatewayKind kind = ChooseGateway(job.account.gatewayName, job.endpoints);
     if (kind == GatewayKind::None || !job.account.complete()) {
         app::LogMessage(kLogSource,
@@ -470,7 +476,7 @@ bool SmsSender::SendSmsToMany(const QStringList& numbers, const QStringList& tex
 {
     if (numbers.isEmpty() || numbers.size() != texts.size())
         return false;
-    const SmsJob job = settings ? settings() : SmsJobOfProcess();
+    const SmsJob job = m_settings();
     const GatewayKind kind = ChooseGateway(job.account.gatewayName, job.endpoints);
     if (!job.account.complete() || kind == GatewayKind::None) {
         ShowInfoMessage(SmsTexts::NoSettings);

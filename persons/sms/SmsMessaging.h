@@ -173,8 +173,9 @@ public:
     explicit SmsSender(db::Connection& year, QObject* parent = nullptr);
     ~SmsSender() override;
 
-    // The settings each job copies; by default read from the process when a send starts.
-    std::function<SmsJob()> settings;
+    // Where the settings each job copies come from, read when a send starts; the process's
+    // (SmsJobOfProcess) unless another source is given.
+    void setSettingsSource(std::function<SmsJob()> source);
 
     // One message. Answers false when nothing can be sent (an unknown gateway, incomplete
     // settings; the message shown); true once the worker is started, whose outcome comes with
@@ -198,6 +199,7 @@ signals:
 private:
     void finishSingle(SingleOutcome outcome);
     db::Connection& m_year;
+    std::function<SmsJob()> m_settings;
     int m_running = 0;
     QList<QPointer<QThread>> m_threads;
 };

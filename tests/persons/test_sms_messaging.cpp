@@ -343,7 +343,7 @@ TEST_P(SmsSends, NoCreditMeansNoSendRequestAndNoRow)
 {
     peer.script({xml(SoapAnswer("getCredit", "0"))});
     SmsSender s(year());
-    s.settings = [this] { return job(); };
+    s.setSettingsSource([this] { return job(); });
     ScriptedAnswerer answers;
     const auto o = single(s, "09121234567", "x");
     ASSERT_TRUE(o);
@@ -369,7 +369,7 @@ TEST_P(SmsSends, OneMessageOnTheWorkerRecordsItsIdExactly)
     SmsSender s(year());
     // The settings are copied when the job starts: a change afterwards reaches no worker.
     SmsJob settings = job();
-    s.settings = [&settings] { return settings; };
+    s.setSettingsSource([&settings] { return settings; });
     ScriptedAnswerer answers;
     std::optional<SingleOutcome> got;
     QObject::connect(&s, &SmsSender::singleFinished, [&](const SingleOutcome& o) { got = o; });
@@ -397,7 +397,7 @@ TEST_P(SmsSends, ABatchOfThreeIsOneRequestAndThreeRowsInOrder)
                  xml(SoapAnswer("SendSms", "<long>9007199254740995</long><long>5</long>"
                                            "<long>9007199254740997</long>"))});
     SmsSender s(year());
-    s.settings = [this] { return job(); };
+    s.setSettingsSource([this] { return job(); });
     ScriptedAnswerer answers;
     EXPECT_TRUE(s.SendSmsToMany({"09120000001", "09120000002", "09120000003"}, {"a", "b", "c"}));
     EXPECT_EQ(actions(), (QList<QByteArray>{"\"http://tempuri.org/getCredit\"",
@@ -411,7 +411,7 @@ TEST_P(SmsSends, AFaultGivesTheBatchErrorAndFalse)
 {
     peer.script({xml(SoapAnswer("getCredit", "100")), xml(SoapFault("boom"), 500)});
     SmsSender s(year());
-    s.settings = [this] { return job(); };
+    s.setSettingsSource([this] { return job(); });
     ScriptedAnswerer answers;
     EXPECT_FALSE(s.SendSmsToMany({"09120000001", "09120000002"}, {"a", "b"}));
     EXPECT_EQ(answers.texts(), QStringList{SmsTexts::BatchFailed});
@@ -426,7 +426,7 @@ TEST_P(SmsSends, NothingCanBeSentAnswersFalseAtOnce)
             j.account.password.clear();
         if (j.account.gatewayName == u"panel.example")
             j.account.phoneNum.clear();
-        s.settings = [j] { return j; };
+        s.setSettingsSource([j] { return j; });
         ScriptedAnswerer answers;
         EXPECT_FALSE(s.SendSingleSmS("09121234567", "x")) << j.account.gatewayName.toStdString();
         EXPECT_FALSE(s.SendSmsToMany({"09121234567"}, {"x"}));
@@ -444,7 +444,7 @@ TEST_P(SmsSends, TheHttpGatewaysAcceptanceIsRecordedAndItsRefusalReported)
     refused.contentType = "application/json";
     peer.script({ok, refused, ok});
     SmsSender s(year());
-    s.settings = [this] { return job("panel.example"); };
+    s.setSettingsSource([this] { return job("panel.example"); });
     ScriptedAnswerer answers;
     auto o = single(s, "09121234567", "x");
     ASSERT_TRUE(o);
