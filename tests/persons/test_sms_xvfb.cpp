@@ -182,10 +182,11 @@ TEST(SmsOnX, ASaleQueuesItsTextAndTheSmsWindowRecordsTheGatewaysId)
     QThread::msleep(1000);
     keys.focusNewest(pid); // the message
     keys.key("Return");
-    const auto issued = out.waitForMatch(QStringLiteral("issued (\\d+) daily"), 30000);
-    ASSERT_TRUE(issued.hasMatch()) << out.all().toStdString();
+    // The text is queued before the window reports the stored invoice.
     ASSERT_TRUE(out.waitFor(QStringLiteral("queued an automatic message of kind 2"), 20000))
         << out.all().toStdString();
+    const auto issued = out.waitForMatch(QStringLiteral("issued (\\d+) daily"), 30000);
+    ASSERT_TRUE(issued.hasMatch()) << out.all().toStdString();
     const QString rNu = issued.captured(1);
     const QStringList queued = SqliteRows(
         yearFile, QStringLiteral("SELECT To_Number, SMS_Text, SentDate IS NULL FROM BulkSms"));
