@@ -15,7 +15,6 @@
 #include "common/ui/Teardown.h"
 #include "documents/ui/ULessMojodi.h"
 #include "persons/sms/SmsMessaging.h"
-#include "persons/sms/SmsMessaging.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/station/ErrorLog.h"
