@@ -60,6 +60,7 @@
     X(CompanyYear, 6100)                                                                           \
     X(CompanyYear, 6110)                                                                           \
     X(CompanyYear, 6120)                                                                           \
+    X(CompanyYear, 6200)                                                                           \
     X(Branch, 100)                                                                                 \
     X(Branch, 2000)                                                                                \
     X(Branch, 2700)
@@ -103,6 +104,7 @@
     X(New_AnbarPart)                                                                               \
     X(New_Guy)                                                                                     \
     X(New_Sazandeh)                                                                                \
+    X(New_SendSms)                                                                                 \
     X(New_Personnel)                                                                               \
     X(New_Kala_Group)                                                                              \
     X(New_Kala_Item)                                                                               \
@@ -117,6 +119,7 @@
     X(N_TmpBill_Record_BAB)                                                                        \
     X(N_TmpVajh_Record)                                                                            \
     X(N_UserActivity)                                                                              \
+    X(new_BulkSms)                                                                                 \
     X(Pr_HistoryLog)                                                                               \
     X(RemoveKalaFromAnbar)                                                                         \
     X(RemoveAssignColorFromModel)                                                                  \

@@ -90,8 +90,8 @@ public:
     std::function<void()> closeWindow;
     // -1: the suggested daily number for the invoice-number box.
     std::function<void(int)> suggestNumber;
-    // After a stored invoice: the texts to the customer and the print. No text is queued
-    // while nothing installs composeAutoSmsText (the program has no SMS queue yet).
+    // After a stored invoice: the texts to the customer (queued; the sale window installs
+    // persons::sms::ComposeAutoSmsText) and the print.
     std::function<void(int kind, const QString& guy, int rNu, const QString& mobile,
                        const QString& name)>
         composeAutoSmsText;

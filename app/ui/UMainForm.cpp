@@ -209,6 +209,7 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
                                 &TMainForm::AssignKalaAnbarExecute);
     KalaMinMax = addAction("KalaMinMax", QStringLiteral("حداقل و حداکثر کالا"), {},
                            &TMainForm::KalaMinMaxExecute);
+    SendSms = addAction("SendSms", QStringLiteral("ارسال پيامک"), {}, &TMainForm::SendSmsExecute);
     NewKalaModel = addAction("NewKalaModel", QStringLiteral("ايجاد طرح کالا"), {},
                              &TMainForm::NewKalaModelExecute);
     NewKalaColor = addAction("NewKalaColor", QStringLiteral("ايجاد رنگ کالا"), {},
@@ -289,6 +290,7 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
     addTile(PtcEmkanat, "B_Anbar", QStringLiteral("تعريف انبارها"), NewAnbar);
     addTile(PtcEmkanat, "B_KalaAnbar", QStringLiteral("ارتباط کالا و انبار"), AssignKalaAnbar);
     addTile(PtcEmkanat, "B_KalaMinMax", QStringLiteral("حداقل و حداکثر کالا"), KalaMinMax);
+    addTile(PtcEmkanat, "B_SendSms", QStringLiteral("ارسال پيامک"), SendSms);
     PtcForosh = addPanel("PtcForosh");
     addTile(PtcForosh, "B_sodor", QStringLiteral("صدور فاکتور"), SodoreFactor);
     addTile(PtcForosh, "B_RepDailyWork", QStringLiteral("گزارش كاركرد روزانه"), Daily_Work);
@@ -1228,6 +1230,12 @@ void TMainForm::KalaMinMaxExecute()
 {
     if (right(UserAccess.F_MinMaxKala, MainTexts::NoAccess))
         openModal(QStringLiteral("TFKalaMinMax"), QStringLiteral("FKalaMinMax"));
+}
+
+void TMainForm::SendSmsExecute()
+{
+    if (right(UserAccess.FSendSms, MainTexts::NoAccess))
+        openModal(QStringLiteral("TFSendSms"), QStringLiteral("FSendSms"));
 }
 
 void TMainForm::Bill_GuyExecute()

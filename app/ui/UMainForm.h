@@ -95,7 +95,8 @@ public:
     QAction *SodoreFactor, *View_Factor, *SodorBFO, *actCloseShift, *Daily_Work, *Cashier_Work,
         *Cash_Work, *Rep_Workly, *RepKala, *RepAnbar, *Pricelist, *KardexKala, *NewGuys, *NewKala,
         *NewUnitKala, *NewGroupitem, *NewAnbar, *AssignKalaAnbar, *KalaMinMax, *Bill_Guy,
-        *RepListBedehKaran, *ResidVajh, *actSyncWithCenter, *OpenCash, *Close, *SelectFactor;
+        *RepListBedehKaran, *ResidVajh, *actSyncWithCenter, *OpenCash, *Close, *SelectFactor,
+        *SendSms;
     // The goods masters' windows that only the main window opens here: models, colours and
     // their assignments, and the value lists of the five goods properties.
     QAction *NewKalaModel, *NewKalaColor, *ModelColor, *KalaModel;
@@ -142,6 +143,7 @@ public Q_SLOTS:
     void NewAnbarExecute();
     void AssignKalaAnbarExecute();
     void KalaMinMaxExecute();
+    void SendSmsExecute();
     void Bill_GuyExecute();
     void RepListBedehKaranExecute();
     void ResidVajhExecute();

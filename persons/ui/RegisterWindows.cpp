@@ -6,6 +6,7 @@
 #include "persons/ui/UGuyTafzil.h"
 #include "persons/ui/UGuys.h"
 #include "persons/ui/UPersonnel_NE.h"
+#include "persons/ui/USendSms.h"
 
 namespace tavrik::persons::ui {
 
@@ -36,6 +37,10 @@ void registerWindows()
     });
     app::RegisterChildWindow(QStringLiteral("TFGuyTafzil"), [](QWidget* owner) -> QWidget* {
         return new TFGuyTafzil(owner, yearConnection());
+    });
+    // The main window's SMS action.
+    app::RegisterChildWindow(QStringLiteral("TFSendSms"), [](QWidget* owner) -> QWidget* {
+        return new TFSendSms(owner, sms::ProcessSmsSender());
     });
 }
 

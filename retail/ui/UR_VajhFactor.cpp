@@ -14,6 +14,7 @@
 #include "common/ui/NumberEdit.h"
 #include "common/ui/WidgetFactory.h"
 #include "devices/terminals/TerminalDispatcher.h"
+#include "persons/sms/SmsMessaging.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/station/ErrorLog.h"
@@ -251,6 +252,10 @@ TFR_VajhFactor::TFR_VajhFactor(QWidget* owner, db::Connection& server, WorkingIn
         w.cxTextEdit1->setText(QString::number(d.chequeCount()));
     };
     printCardReceipt = [](const QString& transaction) { PrintCardReceipt(transaction); };
+    sendCardSms = [this](const QString& guy, qint64 transaction) {
+        persons::sms::ComposeAutoSmsText(m_server, persons::sms::AutoSmsContextOfProcess(), 4, guy,
+                                         transaction, QString(), QString());
+    };
 }
 
 TFR_VajhFactor::~TFR_VajhFactor() = default;
@@ -959,6 +964,15 @@ void TFR_VajhFactor::DeductFromCard()
     showFigures();
     if (app::Opt.DoRepGActionFraction && printCardReceipt)
         printCardReceipt(m_card->CardTAction);
+    // The card deduction's text to the customer, queued.
+    if (app::Opt.GCard_FractionAutoSend && CodeTarafHesabType == Ct_GuyCode && sendCardSms) {
+        try {
+            sendCardSms(FR_GuyCode, m_card->CardTAction.toLongLong());
+        } catch (const std::exception& e) {
+            app::LogFormError(QStringLiteral("FR_VajhFactor"), e);
+            ShowInfoMessage(QStringLiteral("خطا در ارسال پیامک"));
+        }
+    }
 }
 
 // Keys ---------------------------------------------------------------------------------------

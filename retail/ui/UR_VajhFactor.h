@@ -93,6 +93,8 @@ public:
     std::function<void(TFR_VajhFactor&)> openChequeDialog;
     // Prints the card-deduction receipt of a transaction; the default loads "ResidGCard.fr3".
     std::function<void(const QString& transaction)> printCardReceipt;
+    // After a card deduction: the queued text to the customer (person, transaction number).
+    std::function<void(const QString& guy, qint64 transaction)> sendCardSms;
 
     // Points tab.
     void UsePoints();

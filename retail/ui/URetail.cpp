@@ -14,6 +14,7 @@
 #include "common/SolarCalendar.h"
 #include "common/ui/Teardown.h"
 #include "documents/ui/ULessMojodi.h"
+#include "persons/sms/SmsMessaging.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/station/ErrorLog.h"
@@ -1022,6 +1023,12 @@ bool TFRetail::IssueAction(bool automatic, bool print)
         };
     if (!is.suggestNumber)
         is.suggestNumber = [this](int n) { Ed_Number->setText(QString::number(n)); };
+    if (!is.composeAutoSmsText)
+        is.composeAutoSmsText = [this](int kind, const QString& guy, int rNu, const QString& mobile,
+                                       const QString& name) {
+            persons::sms::ComposeAutoSmsText(m_server, persons::sms::AutoSmsContextOfProcess(),
+                                             kind, guy, rNu, name, mobile);
+        };
     if (!is.printInvoice && app::FDM1)
         is.printInvoice = [](const QString& nu, bool repeated) {
             PrintInvoice(app::FDM1->Reports(), ReceiptStationFromLogin(), nu, repeated,
