@@ -134,15 +134,15 @@
     X(usp_DBConnectedUserCount)                                                                    \
     X(usp_Guy_ReView)                                                                              \
     X(Usp_KalaRate)                                                                                \
-    X(Create_View_FS)                                                                           \
-    X(N_TmpBillS_Record)                                                                        \
-    X(New_TmpH_FS)                                                                              \
-    X(Sodore_F_S)                                                                               \
-    X(Correction_F_S)                                                                           \
-    X(Del_F_S)                                                                                  \
-    X(Last_KalaS_Code)                                                                          \
-    X(New_KalaS)                                                                                \
-    X(New_KalaS_Group)                                                                          \
+    X(Create_View_FS)                                                                              \
+    X(N_TmpBillS_Record)                                                                           \
+    X(New_TmpH_FS)                                                                                 \
+    X(Sodore_F_S)                                                                                  \
+    X(Correction_F_S)                                                                              \
+    X(Del_F_S)                                                                                     \
+    X(Last_KalaS_Code)                                                                             \
+    X(New_KalaS)                                                                                   \
+    X(New_KalaS_Group)                                                                             \
     X(usp_SK_Arzesh)
 
 #define TAVRIK_DATABASE_SQLITE_FUNCTIONS(X) X(dates) X(goods) X(persons) X(cards_credit)

@@ -18,16 +18,38 @@ namespace A = database;
 namespace {
 
 const ServiceKindInfo kKinds[2] = {
-    {EditBillSKind::EBS_FO, SelectedFSKind::S_FS_FO, PickerFSKind::FS_FO, "1",
-     QStringLiteral("فاکتور فروش خدماتي"), QStringLiteral("فاکتور فروش خدمات"), 9, "Acc_Bedeh",
-     "Ks_PrFo", 0, 2, {QStringLiteral("1"), QStringLiteral("2")},
-     QStringLiteral("اصلاح فاکتور فروش خدمات"), QStringLiteral("مشخصات خريدار:"),
-     QStringLiteral("انتخاب كالا جهت فروش خدمات"), QStringLiteral("F_FO_Services")},
-    {EditBillSKind::EBS_KH, SelectedFSKind::S_FS_KH, PickerFSKind::FS_KH, "0",
-     QStringLiteral("فاکتور خريد خدماتي"), QStringLiteral("فاکتور خرید خدمات"), 10, "Acc_Bestan",
-     "Ks_PrKh", 1, 1, {QStringLiteral("0"), QStringLiteral("2")},
-     QStringLiteral("اصلاح فاکتور خريد خدمات"), QStringLiteral("مشخصات فروشنده:"),
-     QStringLiteral("انتخاب كالا جهت خريد خدمات"), QStringLiteral("F_KH_Services")},
+    {EditBillSKind::EBS_FO,
+     SelectedFSKind::S_FS_FO,
+     PickerFSKind::FS_FO,
+     "1",
+     QStringLiteral("فاکتور فروش خدماتي"),
+     QStringLiteral("فاکتور فروش خدمات"),
+     9,
+     "Acc_Bedeh",
+     "Ks_PrFo",
+     0,
+     2,
+     {QStringLiteral("1"), QStringLiteral("2")},
+     QStringLiteral("اصلاح فاکتور فروش خدمات"),
+     QStringLiteral("مشخصات خريدار:"),
+     QStringLiteral("انتخاب كالا جهت فروش خدمات"),
+     QStringLiteral("F_FO_Services")},
+    {EditBillSKind::EBS_KH,
+     SelectedFSKind::S_FS_KH,
+     PickerFSKind::FS_KH,
+     "0",
+     QStringLiteral("فاکتور خريد خدماتي"),
+     QStringLiteral("فاکتور خرید خدمات"),
+     10,
+     "Acc_Bestan",
+     "Ks_PrKh",
+     1,
+     1,
+     {QStringLiteral("0"), QStringLiteral("2")},
+     QStringLiteral("اصلاح فاکتور خريد خدمات"),
+     QStringLiteral("مشخصات فروشنده:"),
+     QStringLiteral("انتخاب كالا جهت خريد خدمات"),
+     QStringLiteral("F_KH_Services")},
 };
 
 QString kindValue(EditBillSKind k)
@@ -147,7 +169,8 @@ Currency InvoiceDiscountFromPercent(Currency gross, Currency percent)
 {
     if (gross.isZero() || percent.isZero())
         return {};
-    return gross.percent(percent, Rounding::HalfAwayFromZero).rounded(0, Rounding::HalfAwayFromZero);
+    return gross.percent(percent, Rounding::HalfAwayFromZero)
+        .rounded(0, Rounding::HalfAwayFromZero);
 }
 
 Currency CommissionFromPercent(Currency payable, Currency percent)
@@ -214,10 +237,12 @@ Answer CorrectionAnswerOf(int rv)
     case A::ServiceCorrectionAnswer::NoLines:
         return {false, ServiceTexts::NoLines, false, true};
     case A::ServiceCorrectionAnswer::VoucherFixed:
-        return {false, QStringLiteral("سند حاوي فاکتور صادر شده است. شما قادر به حذف فاکتور نيستيد")};
+        return {false,
+                QStringLiteral("سند حاوي فاکتور صادر شده است. شما قادر به حذف فاکتور نيستيد")};
     case A::ServiceCorrectionAnswer::NoInvoice:
-        return {false, QStringLiteral("شماره فاکتور اصلاحي اشتباه است و قبلا\" فاکتوري با اين شماره "
-                                      "ثبت نشده است")};
+        return {false,
+                QStringLiteral("شماره فاکتور اصلاحي اشتباه است و قبلا\" فاکتوري با اين شماره "
+                               "ثبت نشده است")};
     case A::ServiceCorrectionAnswer::Failed:
         return {false, QStringLiteral("خطا در هنگام اصلاح فاکتور")};
     default:
@@ -235,7 +260,8 @@ Answer DeleteAnswerOf(int rv)
     case A::ServiceDeleteAnswer::NoInvoice:
         return {false, QStringLiteral("شماره فاکتور اشتباه است و فاکتوري با اين شماره وجود ندارد")};
     case A::ServiceDeleteAnswer::VoucherFixed:
-        return {false, QStringLiteral("سند حاوي فاکتور صادر شده است. شما قادر به حذف فاکتور نيستيد")};
+        return {false,
+                QStringLiteral("سند حاوي فاکتور صادر شده است. شما قادر به حذف فاکتور نيستيد")};
     case A::ServiceDeleteAnswer::Failed:
         return {false, QStringLiteral("بروز خطا در هنگام حذف فاکتور"), true, false};
     default:
@@ -361,7 +387,8 @@ QList<ServiceLine> IssuedServiceLines(db::Connection& c, int number, EditBillSKi
                    "SELECT D.De_FS_RowID AS K_RowID, D.De_FS_KsCode AS K_Code, D.De_FS_Note AS "
                    "K_Note, U.Name AS UName, D.De_FS_KQty AS K_Qty, D.De_FS_KPrice AS K_Price, "
                    "D.De_FS_Takhfif AS K_Takhfif, D.De_FS_Tax AS K_Tax, D.De_FS_Duty AS K_Duty, "
-                   "D.De_FS_Desc AS K_Desc, 0 AS K_Gross FROM D_FS D JOIN H_FS H ON H.H_FS_Id = D.De_FS_Id "
+                   "D.De_FS_Desc AS K_Desc, 0 AS K_Gross FROM D_FS D JOIN H_FS H ON H.H_FS_Id = "
+                   "D.De_FS_Id "
                    "LEFT JOIN KalaS K ON K.KS_Code = D.De_FS_KsCode LEFT JOIN Unit1 U ON "
                    "U.U_Code1 = K.Ks_UCode WHERE H.H_FS_Nu = :N AND H.H_FS_Kind = :K ORDER BY "
                    "D.De_FS_RowID"));
@@ -369,19 +396,21 @@ QList<ServiceLine> IssuedServiceLines(db::Connection& c, int number, EditBillSKi
     QList<ServiceLine> r = readLines(q);
     // The issued line keeps no gross: quantity x price in whole rials, as the copy keeps it.
     for (ServiceLine& l : r)
-        l.sumPrice = truncWhole(l.price.times(l.qty, Rounding::Truncate)) - l.takhfif + l.tax + l.duty;
+        l.sumPrice =
+            truncWhole(l.price.times(l.qty, Rounding::Truncate)) - l.takhfif + l.tax + l.duty;
     return r;
 }
 
 QList<ServiceLine> CopyServiceLines(db::Connection& c, qint64 tempId, EditBillSKind k)
 {
-    Query q(c, QStringLiteral(
-                   "SELECT D.D_FS_RowId AS K_RowID, D.Ks_Code AS K_Code, D.Ks_Note AS K_Note, U.Name "
-                   "AS UName, D.Ks_Qty AS K_Qty, D.Ks_Price AS K_Price, D.Ks_Takhfif AS K_Takhfif, "
-                   "D.Ks_Tax AS K_Tax, D.Ks_Duty AS K_Duty, D.Ks_SumPrice AS K_Gross, D.Ks_Desc AS "
-                   "K_Desc FROM TmpD_FS D JOIN TmpH_FS H ON H.FS_Id = D.D_FS_Id LEFT JOIN KalaS K "
-                   "ON K.KS_Code = D.Ks_Code LEFT JOIN Unit1 U ON U.U_Code1 = K.Ks_UCode WHERE "
-                   "D.D_FS_Id = :T AND H.FS_Kind = :K ORDER BY D.D_FS_RowId"));
+    Query q(c,
+            QStringLiteral(
+                "SELECT D.D_FS_RowId AS K_RowID, D.Ks_Code AS K_Code, D.Ks_Note AS K_Note, U.Name "
+                "AS UName, D.Ks_Qty AS K_Qty, D.Ks_Price AS K_Price, D.Ks_Takhfif AS K_Takhfif, "
+                "D.Ks_Tax AS K_Tax, D.Ks_Duty AS K_Duty, D.Ks_SumPrice AS K_Gross, D.Ks_Desc AS "
+                "K_Desc FROM TmpD_FS D JOIN TmpH_FS H ON H.FS_Id = D.D_FS_Id LEFT JOIN KalaS K "
+                "ON K.KS_Code = D.Ks_Code LEFT JOIN Unit1 U ON U.U_Code1 = K.Ks_UCode WHERE "
+                "D.D_FS_Id = :T AND H.FS_Kind = :K ORDER BY D.D_FS_RowId"));
     q.bind(QStringLiteral("T"), qlonglong(tempId)).bind(QStringLiteral("K"), kindValue(k));
     return readLines(q);
 }
@@ -500,8 +529,7 @@ app::TaxDuty TaxOfLine(db::Connection& c, const LineValues& v, bool taxOn)
                                  v.qty, v.price, v.discount);
 }
 
-int AddServiceLine(db::Connection& c, qint64 tempId, const LineValues& v, bool taxOn,
-                   qint64& rowId)
+int AddServiceLine(db::Connection& c, qint64 tempId, const LineValues& v, bool taxOn, qint64& rowId)
 {
     const app::TaxDuty td = TaxOfLine(c, v, taxOn);
     StoredProc sp(c, QStringLiteral("N_TmpBillS_Record;1"));
@@ -554,17 +582,18 @@ void ApplyServiceTax(db::Connection& c, qint64 tempId, bool on)
         .exec();
     Currency sum;
     if (on) {
-        Query q(c, QStringLiteral("SELECT D.D_FS_RowId, D.Ks_Qty, D.Ks_Price, D.Ks_Takhfif, "
-                                  "K.Ks_TaxRate, K.Ks_DutyRate FROM TmpD_FS D JOIN KalaS K ON "
-                                  "K.KS_Code = D.Ks_Code WHERE D.D_FS_Id = :T AND K.Ks_HasTax = 1"));
+        Query q(c,
+                QStringLiteral("SELECT D.D_FS_RowId, D.Ks_Qty, D.Ks_Price, D.Ks_Takhfif, "
+                               "K.Ks_TaxRate, K.Ks_DutyRate FROM TmpD_FS D JOIN KalaS K ON "
+                               "K.KS_Code = D.Ks_Code WHERE D.D_FS_Id = :T AND K.Ks_HasTax = 1"));
         q.bind(QStringLiteral("T"), qlonglong(tempId));
         const QList<db::Row> rows = q.exec().fetchAll();
         Query put(c, QStringLiteral("UPDATE TmpD_FS SET Ks_Tax = :X, Ks_Duty = :U WHERE D_FS_RowId "
                                     "= :R"));
         for (const db::Row& r : rows) {
-            const app::TaxDuty td =
-                ServiceInvoiceLineTax(true, r.at(4).toCurrency(), r.at(5).toCurrency(),
-                                      r.at(1).toQuantity(), r.at(2).toCurrency(), r.at(3).toCurrency());
+            const app::TaxDuty td = ServiceInvoiceLineTax(
+                true, r.at(4).toCurrency(), r.at(5).toCurrency(), r.at(1).toQuantity(),
+                r.at(2).toCurrency(), r.at(3).toCurrency());
             put.bind(QStringLiteral("X"), td.tax)
                 .bind(QStringLiteral("U"), td.duty)
                 .bind(QStringLiteral("R"), qlonglong(r.at(0).toInt64()))
@@ -610,8 +639,8 @@ void WriteCopyForSave(db::Connection& c, qint64 tempId, const SaveValues& v)
         .bind(QStringLiteral("D"), textOrNull(v.desc))
         .bind(QStringLiteral("RN"), textOrNull(v.refNu.trimmed().left(30)))
         .bind(QStringLiteral("RT"), textOrNull(v.refNote.trimmed().left(200)))
-        .bind(QStringLiteral("RD"), IsValidSolarDateText(refDate) ? Value(refDate)
-                                                                  : Value::null(Value::Type::Text))
+        .bind(QStringLiteral("RD"),
+              IsValidSolarDateText(refDate) ? Value(refDate) : Value::null(Value::Type::Text))
         .bind(QStringLiteral("I"), qlonglong(tempId))
         .exec();
 }
@@ -716,11 +745,12 @@ bool ServiceVoucherFixed(db::Connection& c, int number, EditBillSKind k)
 
 QString PredefinedNoteByNumber(db::Connection& c, SelectedFSKind k, int num)
 {
-    return Query::scalar(c,
-                         QStringLiteral("SELECT Note FROM Defined_Value WHERE Kind = 5 AND Typ = :T "
-                                        "AND Num = :N ORDER BY ID LIMIT 1"),
-                         {{QStringLiteral("T"), ServiceKindOfSelected(k).notesType},
-                          {QStringLiteral("N"), num}})
+    return Query::scalar(
+               c,
+               QStringLiteral("SELECT Note FROM Defined_Value WHERE Kind = 5 AND Typ = :T "
+                              "AND Num = :N ORDER BY ID LIMIT 1"),
+               {{QStringLiteral("T"), ServiceKindOfSelected(k).notesType},
+                {QStringLiteral("N"), num}})
         .toString();
 }
 

@@ -208,8 +208,8 @@ struct ServiceItem
 };
 // The active service items of the kind (Ks_Kind of the kind or '2'), optionally of one group and
 // whose name matches a filter pattern.
-QList<ServiceItem> ServiceItemsFor(db::Connection& c, EditBillSKind k, const QString& groupCode = {},
-                                   const QString& namePattern = {});
+QList<ServiceItem> ServiceItemsFor(db::Connection& c, EditBillSKind k,
+                                   const QString& groupCode = {}, const QString& namePattern = {});
 std::optional<ServiceItem> ServiceItemFor(db::Connection& c, EditBillSKind k, const QString& code);
 
 struct LineValues

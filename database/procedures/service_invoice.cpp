@@ -185,9 +185,9 @@ std::optional<QList<VoucherArticle>> serviceArticles(db::Connection& db, const Q
         (commission.scaled() > 0 && (a.commission.isEmpty() || a.marketer.isEmpty())))
         return std::nullopt;
 
-    const QString text =
-        (sale ? QStringLiteral("فاکتور فروش خدمات شماره %1") : QStringLiteral("فاکتور خرید خدمات شماره %1"))
-            .arg(number);
+    const QString text = (sale ? QStringLiteral("فاکتور فروش خدمات شماره %1")
+                               : QStringLiteral("فاکتور خرید خدمات شماره %1"))
+                             .arg(number);
     QList<VoucherArticle> list;
     // A sale: the party and the discounts are debited, the services and the tax credited; a
     // purchase the other way round.
@@ -273,8 +273,8 @@ bool copyCheck(ProcContext& c, const std::optional<CopyHeader>& h, const CopySum
 
 Value expenseCenterParam(const ProcContext& c, const std::optional<CopyHeader>& h)
 {
-    const QString e = c.in("ExpenseCenter").isNull() ? QString()
-                                                     : c.in("ExpenseCenter").toString().trimmed();
+    const QString e =
+        c.in("ExpenseCenter").isNull() ? QString() : c.in("ExpenseCenter").toString().trimmed();
     if (!e.isEmpty())
         return Value(e);
     return h ? h->expenseCenter : Value::null(Value::Type::Text);
@@ -349,7 +349,8 @@ REGISTER_PROCEDURE(Create_View_FS, {{"Nu_FS", In, Int}, {"FS_Kind", In, Text}}, 
             .bind(QStringLiteral("T"), lines.at(3).toCurrency())
             .bind(QStringLiteral("X"), lines.at(4).toCurrency())
             .bind(QStringLiteral("U"), lines.at(5).toCurrency())
-            .bind(QStringLiteral("S"), p.times(q, tavrik::Rounding::Truncate).rounded(0, tavrik::Rounding::Truncate))
+            .bind(QStringLiteral("S"),
+                  p.times(q, tavrik::Rounding::Truncate).rounded(0, tavrik::Rounding::Truncate))
             .bind(QStringLiteral("N"), tavrik::db::textOrNull(lines.at(6)))
             .bind(QStringLiteral("D"), tavrik::db::textOrNull(lines.at(7)))
             .exec();
@@ -359,64 +360,64 @@ REGISTER_PROCEDURE(Create_View_FS, {{"Nu_FS", In, Int}, {"FS_Kind", In, Text}}, 
 
 // A line of the working copy D_FS_Id. RETURN_VALUE 1 with Id_NIR the line's row id, or -1
 // when the copy or the service does not exist or the values cannot make a line.
-REGISTER_PROCEDURE(N_TmpBillS_Record,
-                   {{"D_FS_Id", In, Int64},
-                    {"Ks_Code", In, Text},
-                    {"Ks_Qty", In, Qty},
-                    {"Ks_Price", In, Money},
-                    {"Ks_Takhfif", In, Money},
-                    {"Ks_Note", In, Text},
-                    {"Ks_Desc", In, Text},
-                    {"Ks_Tax", In, Money},
-                    {"Ks_Duty", In, Money},
-                    {"Id_NIR", InOut, Int64}},
-                   [](ProcContext& c) {
-                       auto& db = c.connection();
-                       const qint64 id = idParam(c, "D_FS_Id");
-                       const QString code =
-                           c.in("Ks_Code").isNull() ? QString() : c.in("Ks_Code").toString().trimmed();
-                       const Quantity q = c.in("Ks_Qty").toQuantity();
-                       const Currency p = c.in("Ks_Price").toCurrency();
-                       const Currency t = c.in("Ks_Takhfif").toCurrency();
-                       const Currency tax = c.in("Ks_Tax").toCurrency();
-                       const Currency duty = c.in("Ks_Duty").toCurrency();
-                       if (id <= 0 || code.isEmpty() || t.scaled() < 0 || tax.scaled() < 0 ||
-                           duty.scaled() < 0 ||
-                           Query::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TmpH_FS WHERE FS_Id = :F"),
-                                         {{QStringLiteral("F"), Value(qlonglong(id))}})
-                                   .toInt() == 0 ||
-                           Query::scalar(db, QStringLiteral("SELECT COUNT(*) FROM KalaS WHERE KS_Code = :C"),
-                                         {{QStringLiteral("C"), Value(code)}})
-                                   .toInt() == 0) {
-                           c.refuse(ServiceLineAnswer::Failed);
-                           return;
-                       }
-                       const auto text = [&c](const char* n) {
-                           return tavrik::db::textOrNull(c.in(n).isNull() ? QString() : c.in(n).toString().trimmed());
-                       };
-                       Query ins(db, QStringLiteral(
-                                         "INSERT INTO TmpD_FS (D_FS_Id, Ks_Code, Ks_Qty, Ks_Price, "
-                                         "Ks_Takhfif, Ks_Tax, Ks_Duty, Ks_SumPrice, Ks_Note, Ks_Desc) "
-                                         "VALUES (:F, :C, :Q, :P, :T, :X, :U, :S, :N, :D) RETURNING "
-                                         "D_FS_RowId"));
-                       ins.bind(QStringLiteral("F"), qlonglong(id))
-                           .bind(QStringLiteral("C"), code)
-                           .bind(QStringLiteral("Q"), q)
-                           .bind(QStringLiteral("P"), p)
-                           .bind(QStringLiteral("T"), t)
-                           .bind(QStringLiteral("X"), tax)
-                           .bind(QStringLiteral("U"), duty)
-                           .bind(QStringLiteral("S"), p.times(q, tavrik::Rounding::Truncate)
-                                                          .rounded(0, tavrik::Rounding::Truncate))
-                           .bind(QStringLiteral("N"), text("Ks_Note"))
-                           .bind(QStringLiteral("D"), text("Ks_Desc"));
-                       if (!ins.first()) {
-                           c.refuse(ServiceLineAnswer::Failed);
-                           return;
-                       }
-                       c.out(QStringLiteral("Id_NIR"), Value(qlonglong(ins.at(0).toInt64())));
-                       c.setReturn(ServiceLineAnswer::Added);
-                   });
+REGISTER_PROCEDURE(
+    N_TmpBillS_Record,
+    {{"D_FS_Id", In, Int64},
+     {"Ks_Code", In, Text},
+     {"Ks_Qty", In, Qty},
+     {"Ks_Price", In, Money},
+     {"Ks_Takhfif", In, Money},
+     {"Ks_Note", In, Text},
+     {"Ks_Desc", In, Text},
+     {"Ks_Tax", In, Money},
+     {"Ks_Duty", In, Money},
+     {"Id_NIR", InOut, Int64}},
+    [](ProcContext& c) {
+        auto& db = c.connection();
+        const qint64 id = idParam(c, "D_FS_Id");
+        const QString code =
+            c.in("Ks_Code").isNull() ? QString() : c.in("Ks_Code").toString().trimmed();
+        const Quantity q = c.in("Ks_Qty").toQuantity();
+        const Currency p = c.in("Ks_Price").toCurrency();
+        const Currency t = c.in("Ks_Takhfif").toCurrency();
+        const Currency tax = c.in("Ks_Tax").toCurrency();
+        const Currency duty = c.in("Ks_Duty").toCurrency();
+        if (id <= 0 || code.isEmpty() || t.scaled() < 0 || tax.scaled() < 0 || duty.scaled() < 0 ||
+            Query::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TmpH_FS WHERE FS_Id = :F"),
+                          {{QStringLiteral("F"), Value(qlonglong(id))}})
+                    .toInt() == 0 ||
+            Query::scalar(db, QStringLiteral("SELECT COUNT(*) FROM KalaS WHERE KS_Code = :C"),
+                          {{QStringLiteral("C"), Value(code)}})
+                    .toInt() == 0) {
+            c.refuse(ServiceLineAnswer::Failed);
+            return;
+        }
+        const auto text = [&c](const char* n) {
+            return tavrik::db::textOrNull(c.in(n).isNull() ? QString()
+                                                           : c.in(n).toString().trimmed());
+        };
+        Query ins(db, QStringLiteral("INSERT INTO TmpD_FS (D_FS_Id, Ks_Code, Ks_Qty, Ks_Price, "
+                                     "Ks_Takhfif, Ks_Tax, Ks_Duty, Ks_SumPrice, Ks_Note, Ks_Desc) "
+                                     "VALUES (:F, :C, :Q, :P, :T, :X, :U, :S, :N, :D) RETURNING "
+                                     "D_FS_RowId"));
+        ins.bind(QStringLiteral("F"), qlonglong(id))
+            .bind(QStringLiteral("C"), code)
+            .bind(QStringLiteral("Q"), q)
+            .bind(QStringLiteral("P"), p)
+            .bind(QStringLiteral("T"), t)
+            .bind(QStringLiteral("X"), tax)
+            .bind(QStringLiteral("U"), duty)
+            .bind(QStringLiteral("S"),
+                  p.times(q, tavrik::Rounding::Truncate).rounded(0, tavrik::Rounding::Truncate))
+            .bind(QStringLiteral("N"), text("Ks_Note"))
+            .bind(QStringLiteral("D"), text("Ks_Desc"));
+        if (!ins.first()) {
+            c.refuse(ServiceLineAnswer::Failed);
+            return;
+        }
+        c.out(QStringLiteral("Id_NIR"), Value(qlonglong(ins.at(0).toInt64())));
+        c.setReturn(ServiceLineAnswer::Added);
+    });
 
 // An empty working copy for a new service invoice of kind FS_Kind. RETURN_VALUE its id, or -1.
 REGISTER_PROCEDURE(New_TmpH_FS,
@@ -436,7 +437,8 @@ REGISTER_PROCEDURE(New_TmpH_FS,
                                                          : Value(c.in("FS_Date").toDateTime()))
                            .bind(QStringLiteral("Now"), Clock::now())
                            .bind(QStringLiteral("K"), kind)
-                                   .bind(QStringLiteral("A"), tavrik::db::textOrNull(kindParam(c, "Acc_Taraf_FS")));
+                           .bind(QStringLiteral("A"),
+                                 tavrik::db::textOrNull(kindParam(c, "Acc_Taraf_FS")));
                        if (!ins.first() || ins.at(0).toInt64() > std::numeric_limits<int>::max()) {
                            c.refuse(-1);
                            return;
@@ -447,58 +449,57 @@ REGISTER_PROCEDURE(New_TmpH_FS,
 // Issues the working copy FS_Id as the next service invoice of its kind, with its voucher.
 // RETURN_VALUE the voucher number with Nu_FS the invoice number, or a refusal of
 // ServiceCorrectionAnswer.
-REGISTER_PROCEDURE(Sodore_F_S,
-                   {{"FS_Id", In, Int64}, {"ExpenseCenter", In, Text}, {"Nu_FS", Out, Int}},
-                   [](ProcContext& c) {
-                       auto& db = c.connection();
-                       const qint64 copyId = idParam(c, "FS_Id");
-                       const auto h = readCopy(db, copyId);
-                       const CopySums s = copySums(db, copyId);
-                       if (!copyCheck(c, h, s))
-                           return;
-                       // Takes the numbering of the kind: one writer at a time.
-                       Query(db, QStringLiteral("UPDATE Sanad_NumLock SET LastNum = LastNum WHERE "
-                                                "Id = 1"))
-                           .exec();
-                       const int number =
-                           Query::scalar(db, QStringLiteral("SELECT COALESCE(MAX(H_FS_Nu), 0) + 1 "
-                                                            "FROM H_FS WHERE H_FS_Kind = :K"),
+REGISTER_PROCEDURE(
+    Sodore_F_S, {{"FS_Id", In, Int64}, {"ExpenseCenter", In, Text}, {"Nu_FS", Out, Int}},
+    [](ProcContext& c) {
+        auto& db = c.connection();
+        const qint64 copyId = idParam(c, "FS_Id");
+        const auto h = readCopy(db, copyId);
+        const CopySums s = copySums(db, copyId);
+        if (!copyCheck(c, h, s))
+            return;
+        // Takes the numbering of the kind: one writer at a time.
+        Query(db, QStringLiteral("UPDATE Sanad_NumLock SET LastNum = LastNum WHERE "
+                                 "Id = 1"))
+            .exec();
+        const int number = Query::scalar(db,
+                                         QStringLiteral("SELECT COALESCE(MAX(H_FS_Nu), 0) + 1 "
+                                                        "FROM H_FS WHERE H_FS_Kind = :K"),
                                          {{QStringLiteral("K"), Value(h->kind)}})
                                .toInt();
-                       const auto articles = serviceArticles(db, h->kind, h->account, *h, s, number);
-                       if (!articles) {
-                           c.refuse(ServiceCorrectionAnswer::NoHeadings);
-                           return;
-                       }
-                       Query link(db, h->kind == u"1"
-                                          ? QStringLiteral("INSERT INTO LinkNumber (NuFO_S) VALUES "
-                                                           "(:N) RETURNING LinkId")
-                                          : QStringLiteral("INSERT INTO LinkNumber (NuKH_S) VALUES "
-                                                           "(:N) RETURNING LinkId"));
-                       link.bind(QStringLiteral("N"), number);
-                       link.first();
-                       const qint64 linkId = link.at(0).toInt64();
-                       link.close();
-                       writeReference(db, linkId, *h);
-                       Query hd(db, QStringLiteral("INSERT INTO H_FS (H_FS_Nu, H_FS_Kind, "
-                                                   "IdLinkNumber) VALUES (:N, :K, :L) RETURNING "
-                                                   "H_FS_Id"));
-                       hd.bind(QStringLiteral("N"), number)
-                           .bind(QStringLiteral("K"), h->kind)
-                           .bind(QStringLiteral("L"), qlonglong(linkId));
-                       hd.first();
-                       const qint64 invoiceId = hd.at(0).toInt64();
-                       hd.close();
-                       const PostedVoucher v =
-                           PostAutomaticVoucher(db, h->date, (*articles).first().note, *articles, linkId);
-                       writeHeader(db, invoiceId, *h, s, h->account, expenseCenterParam(c, h), v.aNum);
-                       writeLines(db, copyId, invoiceId);
-                       Query(db, QStringLiteral("DELETE FROM TmpH_FS WHERE FS_Id = :F"))
-                           .bind(QStringLiteral("F"), qlonglong(copyId))
-                           .exec();
-                       c.out(QStringLiteral("Nu_FS"), Value(number));
-                       c.setReturn(v.mNum);
-                   });
+        const auto articles = serviceArticles(db, h->kind, h->account, *h, s, number);
+        if (!articles) {
+            c.refuse(ServiceCorrectionAnswer::NoHeadings);
+            return;
+        }
+        Query link(db, h->kind == u"1" ? QStringLiteral("INSERT INTO LinkNumber (NuFO_S) VALUES "
+                                                        "(:N) RETURNING LinkId")
+                                       : QStringLiteral("INSERT INTO LinkNumber (NuKH_S) VALUES "
+                                                        "(:N) RETURNING LinkId"));
+        link.bind(QStringLiteral("N"), number);
+        link.first();
+        const qint64 linkId = link.at(0).toInt64();
+        link.close();
+        writeReference(db, linkId, *h);
+        Query hd(db, QStringLiteral("INSERT INTO H_FS (H_FS_Nu, H_FS_Kind, "
+                                    "IdLinkNumber) VALUES (:N, :K, :L) RETURNING "
+                                    "H_FS_Id"));
+        hd.bind(QStringLiteral("N"), number)
+            .bind(QStringLiteral("K"), h->kind)
+            .bind(QStringLiteral("L"), qlonglong(linkId));
+        hd.first();
+        const qint64 invoiceId = hd.at(0).toInt64();
+        hd.close();
+        const PostedVoucher v =
+            PostAutomaticVoucher(db, h->date, (*articles).first().note, *articles, linkId);
+        writeHeader(db, invoiceId, *h, s, h->account, expenseCenterParam(c, h), v.aNum);
+        writeLines(db, copyId, invoiceId);
+        Query(db, QStringLiteral("DELETE FROM TmpH_FS WHERE FS_Id = :F"))
+            .bind(QStringLiteral("F"), qlonglong(copyId))
+            .exec();
+        c.out(QStringLiteral("Nu_FS"), Value(number));
+        c.setReturn(v.mNum);
+    });
 
 // The issued service invoice Nu_FS of kind FS_Kind written again from its working copy FS_Id,
 // with the party Acc_Taraf_FS and the cost centre ExpenseCenter; its voucher's articles are
@@ -545,8 +546,8 @@ REGISTER_PROCEDURE(Correction_F_S,
                            c.refuse(ServiceCorrectionAnswer::NoHeadings);
                            return;
                        }
-                       PostedVoucher v = issued->aNum > 0 ? VoucherNumbers(db, issued->aNum)
-                                                          : PostedVoucher{};
+                       PostedVoucher v =
+                           issued->aNum > 0 ? VoucherNumbers(db, issued->aNum) : PostedVoucher{};
                        if (v.mNum > 0)
                            ReplaceAutomaticVoucher(db, v, h->date, (*articles).first().note,
                                                    *articles, issued->linkId);

@@ -4,8 +4,8 @@
 // headings their vouchers post to.
 //
 // A working copy's header sums follow its lines: triggers rebuild the item count, the gross
-// amount, the line discounts and the taxes from the rows, and the payable amount follows every sum and
-// the invoice discount, so the editor only reads them.
+// amount, the line discounts and the taxes from the rows, and the payable amount follows every sum
+// and the invoice discount, so the editor only reads them.
 #include "database/Schema.h"
 #include "platform/db/Catalog.h"
 
@@ -30,8 +30,8 @@ QString sum4(const Connection& c, const QString& expr)
 
 QString payable(const Connection& c, const QString& prefix)
 {
-    const QString e = QStringLiteral("%1FS_SumPrice - %1FS_KTakhfif - %1FS_Takhfif + %1Fs_Sum_Tax")
-                          .arg(prefix);
+    const QString e =
+        QStringLiteral("%1FS_SumPrice - %1FS_KTakhfif - %1FS_Takhfif + %1Fs_Sum_Tax").arg(prefix);
     return c.isSQLite() ? QStringLiteral("ROUND(%1, 4)").arg(e) : e;
 }
 
@@ -43,8 +43,10 @@ void lineTriggers(Connection& c)
                        "= :ID;")
             .arg(sum4(c, QStringLiteral("Ks_SumPrice")), sum4(c, QStringLiteral("Ks_Takhfif")),
                  sum4(c, QStringLiteral("Ks_Tax + Ks_Duty")));
-    const QString newBody = QString(body).replace(QStringLiteral(":ID"), QStringLiteral("NEW.D_FS_Id"));
-    const QString oldBody = QString(body).replace(QStringLiteral(":ID"), QStringLiteral("OLD.D_FS_Id"));
+    const QString newBody =
+        QString(body).replace(QStringLiteral(":ID"), QStringLiteral("NEW.D_FS_Id"));
+    const QString oldBody =
+        QString(body).replace(QStringLiteral(":ID"), QStringLiteral("OLD.D_FS_Id"));
     if (c.isSQLite()) {
         c.execute(QStringLiteral("CREATE TRIGGER T_TmpD_FS_Sums_I AFTER INSERT ON TmpD_FS BEGIN "
                                  "%1 END")

@@ -20,16 +20,22 @@ inline void PrepareServiceData(db::Connection& y)
 {
     serviceExec(y, "INSERT INTO AutoCode (Acc_FO) SELECT '6101' WHERE NOT EXISTS (SELECT 1 FROM "
                    "AutoCode)");
-    const char* accounts[][2] = {{"1103", "بدهکاران"},        {"11030001", "مشتری خدمات"},
-                                 {"3101", "بستانکاران"},      {"31010001", "پیمانکار"},
-                                 {"3103", "مالیات"},           {"6103", "تخفیفات فروش"},
-                                 {"6105", "درآمد خدمات"},      {"7103", "تخفیفات خرید"},
-                                 {"7104", "هزینه ها"},         {"7105", "هزینه خدمات"},
+    const char* accounts[][2] = {{"1103", "بدهکاران"},
+                                 {"11030001", "مشتری خدمات"},
+                                 {"3101", "بستانکاران"},
+                                 {"31010001", "پیمانکار"},
+                                 {"3103", "مالیات"},
+                                 {"6103", "تخفیفات فروش"},
+                                 {"6105", "درآمد خدمات"},
+                                 {"7103", "تخفیفات خرید"},
+                                 {"7104", "هزینه ها"},
+                                 {"7105", "هزینه خدمات"},
                                  {"31010002", "بازاریاب نمونه"}};
     for (const auto& a : accounts)
-        db::Query(y, QStringLiteral("INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, "
-                                    "Has_Child) SELECT :A, :N, 3, 0 WHERE NOT EXISTS (SELECT 1 FROM "
-                                    "Accounting_Code WHERE Acc_Code = :A)"))
+        db::Query(y,
+                  QStringLiteral("INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, "
+                                 "Has_Child) SELECT :A, :N, 3, 0 WHERE NOT EXISTS (SELECT 1 FROM "
+                                 "Accounting_Code WHERE Acc_Code = :A)"))
             .bind(QStringLiteral("A"), QString::fromUtf8(a[0]))
             .bind(QStringLiteral("N"), QString::fromUtf8(a[1]))
             .exec();
@@ -64,8 +70,9 @@ struct ServiceLineSpec
 
 // Issues a service invoice of kind `k` with `lines` (tax on) through the service layer:
 // answers its number.
-inline int IssueServiceInvoice(db::Connection& y, documents::EditBillSKind k, const QString& account,
-                               std::initializer_list<ServiceLineSpec> lines, qint64 discount = 0)
+inline int IssueServiceInvoice(db::Connection& y, documents::EditBillSKind k,
+                               const QString& account, std::initializer_list<ServiceLineSpec> lines,
+                               qint64 discount = 0)
 {
     db::StoredProc t(y, QStringLiteral("New_TmpH_FS"));
     t.param(QStringLiteral("FS_Kind")) = QString::fromLatin1(documents::ServiceKind(k).fsKind);
@@ -74,9 +81,10 @@ inline int IssueServiceInvoice(db::Connection& y, documents::EditBillSKind k, co
     const int id = t.returnValue();
     EXPECT_GT(id, 0);
     for (const ServiceLineSpec& l : lines) {
-        documents::LineValues v{QString::fromLatin1(l.code), *Quantity::parse(QString::fromLatin1(l.qty)),
-                                Currency::fromRials(l.price), Currency::fromRials(l.discount),
-                                QStringLiteral("شرح"), QString()};
+        documents::LineValues v{
+            QString::fromLatin1(l.code),  *Quantity::parse(QString::fromLatin1(l.qty)),
+            Currency::fromRials(l.price), Currency::fromRials(l.discount),
+            QStringLiteral("شرح"),        QString()};
         qint64 row = 0;
         EXPECT_EQ(documents::AddServiceLine(y, id, v, true, row), 1);
     }

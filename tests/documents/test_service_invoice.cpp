@@ -87,8 +87,8 @@ TEST(ServiceRules, PercentDiscountRoundsHalfAwayFromZero)
         const char* percent;
         qint64 amount;
     };
-    const Case cases[] = {{12345, "10", 1235}, {12345, "2.5", 309}, {1001, "50", 501},
-                          {1000, "33.33", 333}, {0, "10", 0},       {5000, "0", 0}};
+    const Case cases[] = {{12345, "10", 1235},  {12345, "2.5", 309}, {1001, "50", 501},
+                          {1000, "33.33", 333}, {0, "10", 0},        {5000, "0", 0}};
     for (const Case& c : cases)
         EXPECT_EQ(InvoiceDiscountFromPercent(rials(c.gross),
                                              *Currency::parse(QString::fromLatin1(c.percent))),
@@ -162,8 +162,10 @@ TEST(ServiceRules, TheCreditIsAskedOnlyOnSalesToAPersonWithACredit)
         bool asked;
     };
     const Case cases[] = {
-        {EditBillSKind::EBS_FO, "1,000,000", "S1", true}, {EditBillSKind::EBS_KH, "1000000", "S1", false},
-        {EditBillSKind::EBS_FO, "", "S1", false},         {EditBillSKind::EBS_FO, "0", "S1", false},
+        {EditBillSKind::EBS_FO, "1,000,000", "S1", true},
+        {EditBillSKind::EBS_KH, "1000000", "S1", false},
+        {EditBillSKind::EBS_FO, "", "S1", false},
+        {EditBillSKind::EBS_FO, "0", "S1", false},
         {EditBillSKind::EBS_FO, "500", "", false},
     };
     for (const Case& c : cases)
@@ -174,8 +176,18 @@ TEST(ServiceRules, TheCreditIsAskedOnlyOnSalesToAPersonWithACredit)
 
 TEST(ServiceRules, AServiceItemIsCheckedInTheDialogsOrder)
 {
-    ServiceItemInput ok{QStringLiteral("1"), QStringLiteral("000007"), {}, QStringLiteral("نام"),
-                        {}, 71, 2, rials(10), rials(5), {}, {}, false};
+    ServiceItemInput ok{QStringLiteral("1"),
+                        QStringLiteral("000007"),
+                        {},
+                        QStringLiteral("نام"),
+                        {},
+                        71,
+                        2,
+                        rials(10),
+                        rials(5),
+                        {},
+                        {},
+                        false};
     EXPECT_TRUE(ValidateServiceItem(ok).message.isEmpty());
     ServiceItemInput v = ok;
     v.code.clear(); // no code left: the six-character check refuses
@@ -206,9 +218,10 @@ protected:
     // Debits and credits of the invoice's voucher.
     std::pair<Currency, Currency> voucherSums(int number, EditBillSKind k)
     {
-        Query q(year(), QStringLiteral("SELECT COALESCE(SUM(S.BEDEH), 0), COALESCE(SUM(S.BESTAN), 0) "
-                                       "FROM Sanad S JOIN H_FS H ON H.H_FS_S_A_Num = S.Num WHERE "
-                                       "H.H_FS_Nu = :N AND H.H_FS_Kind = :K"));
+        Query q(year(),
+                QStringLiteral("SELECT COALESCE(SUM(S.BEDEH), 0), COALESCE(SUM(S.BESTAN), 0) "
+                               "FROM Sanad S JOIN H_FS H ON H.H_FS_S_A_Num = S.Num WHERE "
+                               "H.H_FS_Nu = :N AND H.H_FS_Kind = :K"));
         q.bind(QStringLiteral("N"), number)
             .bind(QStringLiteral("K"), QString::fromLatin1(ServiceKind(k).fsKind));
         EXPECT_TRUE(q.first());
@@ -253,8 +266,8 @@ TEST_P(ServiceInvoiceDb, ASaleAndAPurchaseWithTheSameNumberAreIndependent)
 
     // A correction and a cancellation of the sale touch no purchase.
     const int t = copyOf(1, EditBillSKind::EBS_FO);
-    EXPECT_GT(CorrectServiceInvoice(year(), t, 1, EditBillSKind::EBS_FO, QString::number(sale->voucherNumber),
-                                    sale->account, {}),
+    EXPECT_GT(CorrectServiceInvoice(year(), t, 1, EditBillSKind::EBS_FO,
+                                    QString::number(sale->voucherNumber), sale->account, {}),
               0);
     EXPECT_EQ(DeleteServiceInvoice(year(), 1, EditBillSKind::EBS_FO), 1);
     EXPECT_FALSE(LoadServiceInvoice(year(), 1, EditBillSKind::EBS_FO));
@@ -264,16 +277,17 @@ TEST_P(ServiceInvoiceDb, ASaleAndAPurchaseWithTheSameNumberAreIndependent)
 
 TEST_P(ServiceInvoiceDb, AnInvoiceWithoutItsVoucherHeaderIsNotFound)
 {
-    const int n = test::IssueServiceInvoice(year(), EditBillSKind::EBS_FO, QStringLiteral("11030001"),
-                                            {{"000003", "1", 70000}});
+    const int n = test::IssueServiceInvoice(year(), EditBillSKind::EBS_FO,
+                                            QStringLiteral("11030001"), {{"000003", "1", 70000}});
     serviceExec(year(), "UPDATE H_FS SET H_FS_S_A_Num = 999999");
     EXPECT_FALSE(LoadServiceInvoice(year(), n, EditBillSKind::EBS_FO));
 }
 
 TEST_P(ServiceInvoiceDb, TheCopyKeepsItsSumsAndTaxFromTheServicesRates)
 {
-    const int n = test::IssueServiceInvoice(year(), EditBillSKind::EBS_FO, QStringLiteral("11030001"),
-                                            {{"000001", "3", 100000, 10000}, {"000002", "2", 50000}});
+    const int n =
+        test::IssueServiceInvoice(year(), EditBillSKind::EBS_FO, QStringLiteral("11030001"),
+                                  {{"000001", "3", 100000, 10000}, {"000002", "2", 50000}});
     // Tax and duty of the taxed service on 290000, duty only on the duty-only one.
     auto issued = IssuedServiceLines(year(), n, EditBillSKind::EBS_FO);
     ASSERT_EQ(issued.size(), 2);
@@ -335,8 +349,8 @@ TEST_P(ServiceInvoiceDb, ACorrectionRewritesTheBalancedVoucherAndKeepsItsNumber)
                         "'بازاریاب', 1)");
     serviceExec(year(), "INSERT INTO Personnel_Acc (Personnel_Code, Acc_Code) VALUES ('M1', "
                         "'31010002')");
-    const int n = test::IssueServiceInvoice(year(), EditBillSKind::EBS_FO, QStringLiteral("11030001"),
-                                            {{"000001", "1", 100000}}, 5000);
+    const int n = test::IssueServiceInvoice(
+        year(), EditBillSKind::EBS_FO, QStringLiteral("11030001"), {{"000001", "1", 100000}}, 5000);
     const auto before = LoadServiceInvoice(year(), n, EditBillSKind::EBS_FO);
     ASSERT_TRUE(before);
     auto s = voucherSums(n, EditBillSKind::EBS_FO);
@@ -345,14 +359,21 @@ TEST_P(ServiceInvoiceDb, ACorrectionRewritesTheBalancedVoucherAndKeepsItsNumber)
 
     const int t = copyOf(n, EditBillSKind::EBS_FO);
     auto lines = CopyServiceLines(year(), t, EditBillSKind::EBS_FO);
-    UpdateServiceLine(year(), lines[0].rowId,
-                      {QStringLiteral("000001"), qty("3"), rials(100000), rials(0), QStringLiteral("نصب"), {}},
-                      true);
+    UpdateServiceLine(
+        year(), lines[0].rowId,
+        {QStringLiteral("000001"), qty("3"), rials(100000), rials(0), QStringLiteral("نصب"), {}},
+        true);
     SetCopyMarketer(year(), t, QStringLiteral("M1"), rials(2000), QStringLiteral("حق العمل"));
-    WriteCopyForSave(year(), t, {rials(5000), QStringLiteral("یادداشت"), {}, QStringLiteral("R-7"),
-                                 {}, QStringLiteral("bad")});
-    const int rv = CorrectServiceInvoice(year(), t, n, EditBillSKind::EBS_FO,
-                                         QString::number(before->voucherNumber), before->account, {});
+    WriteCopyForSave(year(), t,
+                     {rials(5000),
+                      QStringLiteral("یادداشت"),
+                      {},
+                      QStringLiteral("R-7"),
+                      {},
+                      QStringLiteral("bad")});
+    const int rv =
+        CorrectServiceInvoice(year(), t, n, EditBillSKind::EBS_FO,
+                              QString::number(before->voucherNumber), before->account, {});
     EXPECT_EQ(rv, before->voucherNumber);
     const auto after = LoadServiceInvoice(year(), n, EditBillSKind::EBS_FO);
     ASSERT_TRUE(after);
@@ -371,19 +392,20 @@ TEST_P(ServiceInvoiceDb, ACorrectionRewritesTheBalancedVoucherAndKeepsItsNumber)
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM HeadS")), 1);
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT Balance FROM HeadS")), 1);
     // The party's article carries the payable total.
-    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT BEDEH FROM Sanad WHERE Acc_Code = '11030001'"))
-                  .toCurrency(),
-              rials(331000));
+    EXPECT_EQ(
+        Query::scalar(year(), QStringLiteral("SELECT BEDEH FROM Sanad WHERE Acc_Code = '11030001'"))
+            .toCurrency(),
+        rials(331000));
     // The copy went with the save.
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM TmpH_FS")), 0);
 }
 
 TEST_P(ServiceInvoiceDb, EveryAnswerOfTheCorrectionAndTheCancellation)
 {
-    const int n = test::IssueServiceInvoice(year(), EditBillSKind::EBS_FO, QStringLiteral("11030001"),
-                                            {{"000001", "1", 100000}});
-    const int kh = test::IssueServiceInvoice(year(), EditBillSKind::EBS_KH, QStringLiteral("31010001"),
-                                             {{"000004", "1", 60000}});
+    const int n = test::IssueServiceInvoice(year(), EditBillSKind::EBS_FO,
+                                            QStringLiteral("11030001"), {{"000001", "1", 100000}});
+    const int kh = test::IssueServiceInvoice(year(), EditBillSKind::EBS_KH,
+                                             QStringLiteral("31010001"), {{"000004", "1", 60000}});
     const QString acc = QStringLiteral("11030001");
     struct Case
     {
@@ -406,9 +428,12 @@ TEST_P(ServiceInvoiceDb, EveryAnswerOfTheCorrectionAndTheCancellation)
         {
             db::Transaction tr(year());
             if (c.before)
-                Query(year(), QString::fromUtf8(c.before)).bind(QStringLiteral("T"), qlonglong(t)).exec();
-            const int rv = CorrectServiceInvoice(year(), t, c.number ? c.number : n,
-                                                 EditBillSKind::EBS_FO, QStringLiteral("1"), acc, {});
+                Query(year(), QString::fromUtf8(c.before))
+                    .bind(QStringLiteral("T"), qlonglong(t))
+                    .exec();
+            const int rv =
+                CorrectServiceInvoice(year(), t, c.number ? c.number : n, EditBillSKind::EBS_FO,
+                                      QStringLiteral("1"), acc, {});
             EXPECT_EQ(rv, c.expected) << c.what;
             EXPECT_FALSE(CorrectionAnswerOf(rv).success) << c.what;
             // Nothing of the invoice changed; the copy stays for another try.
@@ -436,8 +461,8 @@ TEST_P(ServiceInvoiceDb, EveryAnswerOfTheCorrectionAndTheCancellation)
 
 TEST_P(ServiceInvoiceDb, DirectUpdatesNeedTheEditRightAndAnOpenYear)
 {
-    const int n = test::IssueServiceInvoice(year(), EditBillSKind::EBS_KH, QStringLiteral("31010001"),
-                                            {{"000004", "1", 60000}});
+    const int n = test::IssueServiceInvoice(year(), EditBillSKind::EBS_KH,
+                                            QStringLiteral("31010001"), {{"000004", "1", 60000}});
     const auto inv = LoadServiceInvoice(year(), n, EditBillSKind::EBS_KH);
     app::TAccess none;
     app::TAccess saleOnly;
@@ -446,14 +471,17 @@ TEST_P(ServiceInvoiceDb, DirectUpdatesNeedTheEditRightAndAnOpenYear)
     purchase.F_KH_Services.insert(app::FA_Edit);
     EXPECT_EQ(UpdateIssuedNote(year(), none, true, n, EditBillSKind::EBS_KH, QStringLiteral("x")),
               ServiceTexts::NoRight);
-    EXPECT_EQ(UpdateIssuedNote(year(), saleOnly, true, n, EditBillSKind::EBS_KH, QStringLiteral("x")),
-              ServiceTexts::NoRight);
-    EXPECT_EQ(UpdateIssuedNote(year(), purchase, false, n, EditBillSKind::EBS_KH, QStringLiteral("x")),
-              ServiceTexts::YearClosed);
+    EXPECT_EQ(
+        UpdateIssuedNote(year(), saleOnly, true, n, EditBillSKind::EBS_KH, QStringLiteral("x")),
+        ServiceTexts::NoRight);
+    EXPECT_EQ(
+        UpdateIssuedNote(year(), purchase, false, n, EditBillSKind::EBS_KH, QStringLiteral("x")),
+        ServiceTexts::YearClosed);
     EXPECT_EQ(UpdateIssuedReference(year(), none, true, inv->linkId, EditBillSKind::EBS_KH,
                                     QStringLiteral("1"), QStringLiteral("1403/01/01"), {}),
               ServiceTexts::NoRight);
-    EXPECT_EQ(UpdateIssuedDate(year(), purchase, true, n, EditBillSKind::EBS_KH, QDateTime::currentDateTime()),
+    EXPECT_EQ(UpdateIssuedDate(year(), purchase, true, n, EditBillSKind::EBS_KH,
+                               QDateTime::currentDateTime()),
               ServiceTexts::NoRight); // the change-date right is its own
     EXPECT_TRUE(LoadServiceInvoice(year(), n, EditBillSKind::EBS_KH)->note.isEmpty());
     EXPECT_TRUE(UpdateIssuedReference(year(), purchase, true, inv->linkId, EditBillSKind::EBS_KH,
@@ -487,16 +515,28 @@ TEST_P(ServiceInvoiceDb, ServiceItemsGroupsAndTheirCodes)
     };
     EXPECT_EQ(codes(EditBillSKind::EBS_FO), (QStringList{"000001", "000002", "000003"}));
     EXPECT_EQ(codes(EditBillSKind::EBS_KH), (QStringList{"000001", "000002", "000004"}));
-    EXPECT_EQ(ServiceItemsFor(year(), EditBillSKind::EBS_FO, {}, QStringLiteral("%مشا%")).size(), 1);
+    EXPECT_EQ(ServiceItemsFor(year(), EditBillSKind::EBS_FO, {}, QStringLiteral("%مشا%")).size(),
+              1);
 
     EXPECT_EQ(NextServiceCode(year()), u"000005");
-    ServiceItemInput v{QStringLiteral("1"), QStringLiteral("000005"), QStringLiteral("U5"),
-                       QStringLiteral("نظافت"), {}, 71, 0, rials(9), rials(8), {}, rials(5), true};
+    ServiceItemInput v{QStringLiteral("1"),
+                       QStringLiteral("000005"),
+                       QStringLiteral("U5"),
+                       QStringLiteral("نظافت"),
+                       {},
+                       71,
+                       0,
+                       rials(9),
+                       rials(8),
+                       {},
+                       rials(5),
+                       true};
     EXPECT_EQ(CreateServiceItem(year(), v), 1);
     // Purchase services only: no sale price, offered in purchases only.
-    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT Ks_PrFo FROM KalaS WHERE KS_Code = '000005'"))
-                  .toCurrency(),
-              Currency());
+    EXPECT_EQ(
+        Query::scalar(year(), QStringLiteral("SELECT Ks_PrFo FROM KalaS WHERE KS_Code = '000005'"))
+            .toCurrency(),
+        Currency());
     EXPECT_TRUE(ServiceItemFor(year(), EditBillSKind::EBS_KH, QStringLiteral("000005")));
     EXPECT_FALSE(ServiceItemFor(year(), EditBillSKind::EBS_FO, QStringLiteral("000005")));
     struct Case
