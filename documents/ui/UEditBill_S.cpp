@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -219,6 +220,7 @@ TFEditBill_S::TFEditBill_S(QWidget* owner, db::Connection& c, EditBillSKind kind
     Tv_S->horizontalHeader()->setSectionsMovable(false);
     Tv_S->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     Tv_S->verticalHeader()->hide();
+    Tv_S->setMinimumHeight(120);
     Pages->addTab(Tv_S, QStringLiteral("Ctrl+1 = مشاهده"));
 
     auto* details = new QWidget(this);
@@ -275,13 +277,20 @@ TFEditBill_S::TFEditBill_S(QWidget* owner, db::Connection& c, EditBillSKind kind
     cxDesc = new QPlainTextEdit(details);
     cxDesc->setObjectName(QStringLiteral("cxDesc"));
     cxDesc->setTabChangesFocus(true);
+    cxDesc->setFixedHeight(3 * cxDesc->fontMetrics().lineSpacing() + 12);
     dl->addWidget(GrpTakhfif, 0, 0);
     dl->addWidget(GrpTax, 0, 1);
     dl->addWidget(GrpRef, 1, 0);
     dl->addWidget(GrpMarket, 1, 1);
     dl->addWidget(new QLabel(QStringLiteral("توضيحات :"), details), 2, 0);
     dl->addWidget(cxDesc, 3, 0, 1, 2);
-    Pages->addTab(details, QStringLiteral("Ctrl+2 = جزئيات"));
+    // The details scroll, so that the window fits the frame of a small screen.
+    auto* detailsScroll = new QScrollArea(this);
+    detailsScroll->setObjectName(QStringLiteral("DetailsScroll"));
+    detailsScroll->setWidgetResizable(true);
+    detailsScroll->setFrameShape(QFrame::NoFrame);
+    detailsScroll->setWidget(details);
+    Pages->addTab(detailsScroll, QStringLiteral("Ctrl+2 = جزئيات"));
     outer->addWidget(Pages, 1);
 
     // Lower panel.
