@@ -61,6 +61,7 @@
     X(CompanyYear, 6110)                                                                           \
     X(CompanyYear, 6120)                                                                           \
     X(CompanyYear, 6200)                                                                           \
+    X(CompanyYear, 7100)                                                                           \
     X(Branch, 100)                                                                                 \
     X(Branch, 2000)                                                                                \
     X(Branch, 2700)
@@ -136,11 +137,20 @@
     X(usp_DBConnectedUserCount)                                                                    \
     X(usp_Guy_ReView)                                                                              \
     X(Usp_KalaRate)                                                                                \
+    X(Create_View_FS)                                                                              \
+    X(N_TmpBillS_Record)                                                                           \
+    X(New_TmpH_FS)                                                                                 \
+    X(Sodore_F_S)                                                                                  \
+    X(Correction_F_S)                                                                              \
+    X(Del_F_S)                                                                                     \
+    X(Last_KalaS_Code)                                                                             \
+    X(New_KalaS)                                                                                   \
+    X(New_KalaS_Group)                                                                             \
     X(usp_SK_Arzesh)
 
 #define TAVRIK_DATABASE_SQLITE_FUNCTIONS(X) X(dates) X(goods) X(persons) X(cards_credit)
 
-#define TAVRIK_DATABASE_DEMO_STEPS(X) X(1900) X(2000) X(2500) X(5000) X(6000)
+#define TAVRIK_DATABASE_DEMO_STEPS(X) X(1900) X(2000) X(2500) X(5000) X(6000) X(7100)
 
 #define TAVRIK_DECLARE_STEP(area, number) void TAVRIK_SCHEMA_STEP_FN(area, number)();
 #define TAVRIK_DECLARE_PROCEDURE(name) void TAVRIK_PROCEDURE_FN(name)();

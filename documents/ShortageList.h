@@ -67,7 +67,7 @@ QString ShortageCaption(TLess_Type kind);
 
 // The list of kind `kind` for temporary invoice `tempId`, as a grid source (read-only columns
 // with their captions), or nothing for a kind this system does not build.
-std::optional<ui::GridSource> ShortageListSource(TLess_Type kind, qint64 tempId);
+std::optional<tavrik::ui::GridSource> ShortageListSource(TLess_Type kind, qint64 tempId);
 
 // The rows of the list, every column under its name, in the list's order. Throws DbError.
 QList<db::Row> ReadShortageList(db::Connection& c, TLess_Type kind, qint64 tempId);

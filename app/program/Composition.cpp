@@ -8,6 +8,7 @@
 #include "database/Registration.h"
 #include "devices/Registration.h"
 #include "devices/card/CardReaderSetup.h"
+#include "documents/ui/RegisterWindows.h"
 #include "exchange/UDM_Branch.h"
 #include "goods/ui/RegisterWindows.h"
 #include "persons/ui/RegisterWindows.h"
@@ -46,6 +47,7 @@ void ComposeTavrik()
     app::ui::registerWindows();
     goods::ui::registerWindows();
     persons::ui::registerWindows();
+    documents::ui::registerWindows();
     retail::ui::registerWindows();
 
     // The company-year module prints through the report support, which draws and so lives

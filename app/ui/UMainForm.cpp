@@ -216,6 +216,8 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
                              &TMainForm::NewKalaColorExecute);
     ModelColor = addAction("ModelColor", QStringLiteral("تخصيص رنگ به طرح کالا"), {},
                            &TMainForm::ModelColorExecute);
+    EditServiceBill = addAction("EditServiceBill", QStringLiteral("اصلاح فاکتور خدمات"), {},
+                                &TMainForm::EditServiceBillExecute);
     KalaModel = addAction("KalaModel", QStringLiteral("تعيين طرح هاي کالا"), {},
                           &TMainForm::KalaModelExecute);
     {
@@ -296,6 +298,7 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
     addTile(PtcForosh, "B_RepDailyWork", QStringLiteral("گزارش كاركرد روزانه"), Daily_Work);
     addTile(PtcForosh, "B_EditFactor", QStringLiteral("  مشاهده و حذف فاكتور ها  "), View_Factor);
     addTile(PtcForosh, "B_SodorBFo", QStringLiteral(" فاکتور برگشت از فروش"), SodorBFO);
+    addTile(PtcForosh, "B_EditFactorS", EditServiceBill->text(), EditServiceBill);
     PtcTaarif = addPanel("PtcTaarif");
     addTile(PtcTaarif, "B_NewUnitKala", NewUnitKala->text(), NewUnitKala);
     addTile(PtcTaarif, "B_NewGroupitem", NewGroupitem->text(), NewGroupitem);
@@ -1159,6 +1162,15 @@ void TMainForm::NewGuysExecute()
 {
     if (right(!UserAccess.F_Guys.isEmpty(), MainTexts::NoAccess))
         openSingle(QStringLiteral("TFGuys"), QStringLiteral("FGuys"), NewGuys->text(), TagGuys);
+}
+
+void TMainForm::EditServiceBillExecute()
+{
+    if (right(UserAccess.F_FO_Services.contains(FA_View) ||
+                  UserAccess.F_KH_Services.contains(FA_View),
+              MainTexts::NoAccess))
+        openSingle(QStringLiteral("TFEditBill_S"), QStringLiteral("FEditBill_S"),
+                   EditServiceBill->text(), TagEditBill_S);
 }
 
 void TMainForm::NewKalaExecute()

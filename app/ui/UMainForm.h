@@ -60,6 +60,7 @@ enum WindowTag
     TagRepBillList = 1512,
     TagResidVajh = 1513,
     TagPosBfo = 1514,
+    TagEditBill_S = 1515,
 };
 
 class TMainForm : public QMainWindow
@@ -100,6 +101,8 @@ public:
     // The goods masters' windows that only the main window opens here: models, colours and
     // their assignments, and the value lists of the five goods properties.
     QAction *NewKalaModel, *NewKalaColor, *ModelColor, *KalaModel;
+    // The service invoice editor, for a user whose rights grant it.
+    QAction* EditServiceBill = nullptr;
     QAction* KalaProperty[5] = {};
 
     // Controls.
@@ -132,6 +135,7 @@ public Q_SLOTS:
     void PricelistExecute();
     void KardexKalaExecute();
     void NewGuysExecute();
+    void EditServiceBillExecute();
     void NewKalaExecute();
     void NewUnitKalaExecute();
     void NewGroupitemExecute();

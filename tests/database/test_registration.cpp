@@ -81,6 +81,7 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 6110, "account and region functions"},
     {Area::CompanyYear, 6120, "person code number index"},
     {Area::CompanyYear, 6200, "SMS templates, queue and sent messages"},
+    {Area::CompanyYear, 7100, "service items and service invoices"},
     {Area::Branch, 100, "branch options"},
     {Area::Branch, 2000, "branch state and the centre's lists"},
     {Area::Branch, 2700, "edited objects for the branches"},
@@ -158,6 +159,15 @@ const char* const kProcedures[] = {
     "usp_Guy_ReView",
     "Usp_KalaRate",
     "usp_SK_Arzesh",
+    "Create_View_FS",
+    "N_TmpBillS_Record",
+    "New_TmpH_FS",
+    "Sodore_F_S",
+    "Correction_F_S",
+    "Del_F_S",
+    "Last_KalaS_Code",
+    "New_KalaS",
+    "New_KalaS_Group",
 };
 
 const std::pair<int, const char*> kDemoSteps[] = {
@@ -167,6 +177,7 @@ const std::pair<int, const char*> kDemoSteps[] = {
     {2900, "reports: the shipped templates"},
     {5000, "goods: units, groups, goods, stock and a discount rule"},
     {6000, "persons: accounts of the demo persons"},
+    {7100, "service invoices: headings, a group, services and line notes"},
 };
 
 void registerAll()

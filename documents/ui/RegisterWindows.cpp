@@ -1,0 +1,35 @@
+#include "documents/ui/RegisterWindows.h"
+
+#include "app/Access.h"
+#include "app/UDM1.h"
+#include "app/ui/UMainForm.h"
+#include "documents/ui/UEditBill_S.h"
+
+namespace tavrik::documents::ui {
+
+namespace {
+
+db::Connection& yearConnection()
+{
+    // A window opened before the company-year module works on a connection that is never open;
+    // it is kept for the process's life, so that no connection outlives Qt's own.
+    static db::Connection* const none = new db::Connection();
+    return app::FDM1 ? app::FDM1->MSConnection1 : *none;
+}
+
+} // namespace
+
+void registerWindows()
+{
+    // The main window's service invoice action opens the editor of the kind the user may view
+    // (a sale first); other openers set the kind before.
+    app::RegisterChildWindow(QStringLiteral("TFEditBill_S"), [](QWidget* owner) -> QWidget* {
+        EditBillSKind k = TakeNextServiceEditorKind();
+        if (k == EditBillSKind::EBS_FO && !app::UserAccess.F_FO_Services.contains(app::FA_View) &&
+            app::UserAccess.F_KH_Services.contains(app::FA_View))
+            k = EditBillSKind::EBS_KH;
+        return new TFEditBill_S(owner, yearConnection(), k);
+    });
+}
+
+} // namespace tavrik::documents::ui

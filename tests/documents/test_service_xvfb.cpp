@@ -1,0 +1,218 @@
+// The real program at 1024 x 768 on an X display, by keyboard alone, for a cashier whose group
+// holds the sale-service rights: a stored service invoice (made through the service layer, as
+// the wholesale side makes them) is opened from the sales panel's tile by its number, Insert
+// starts editing, F4 changes its line's quantity in the line dialog, Ctrl+P saves and prints it
+// in the preview, which prints to a PDF file read back with pdftotext; the rewritten voucher
+// balances. The editor reports its steps under tavrik.documents.service.
+#include "documents/ServiceInvoice.h"
+#include "platform/db/Connection.h"
+#include "platform/db/StoredProc.h"
+#include "tests/app/DemoOnX.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace tavrik;
+using namespace tavrik::test::x;
+
+namespace {
+
+QString visibleWindow(const QString& title, const QProcessEnvironment& env, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        const QString ids = run(tool("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--name"), title},
+                                env);
+        if (!ids.trimmed().isEmpty())
+            return ids.trimmed().split(u'\n').last();
+        QThread::msleep(150);
+    }
+    return {};
+}
+
+// A sale of the demo service to the demo customer, issued on the demo's year file.
+int IssueDemoServiceInvoice(const QString& yearFile, const QString& account)
+{
+    db::ConnectionSettings s;
+    s.engine = db::Engine::SQLite;
+    s.dataFolder = QFileInfo(yearFile).absolutePath();
+    s.database = QFileInfo(yearFile).completeBaseName();
+    db::Connection c(s);
+    c.open();
+    db::StoredProc t(c, QStringLiteral("New_TmpH_FS"));
+    t.param(QStringLiteral("FS_Kind")) = QStringLiteral("1");
+    t.param(QStringLiteral("Acc_Taraf_FS")) = account;
+    t.execProc();
+    const int id = t.returnValue();
+    if (id <= 0)
+        return 0;
+    documents::LineValues v{QStringLiteral("S01"),       *Quantity::parse(QStringLiteral("1")),
+                            Currency::fromRials(50000),  {},
+                            QStringLiteral("بسته بندی"), {}};
+    qint64 row = 0;
+    if (documents::AddServiceLine(c, id, v, true, row) != 1)
+        return 0;
+    db::StoredProc i(c, QStringLiteral("Sodore_F_S"));
+    i.param(QStringLiteral("FS_Id")) = qlonglong(id);
+    i.param(QStringLiteral("Nu_FS")).setOutput();
+    i.execProc();
+    return i.returnValue() > 0 ? i.param(QStringLiteral("Nu_FS")).asInteger() : 0;
+}
+
+} // namespace
+
+TEST(ServiceInvoiceOnX, AStoredServiceInvoiceCorrectedByKeyboardSavedAndPrinted)
+{
+    if (qEnvironmentVariable("TAVRIK_TEST_CUPS_PRINTER").isEmpty())
+        GTEST_SKIP() << "no CUPS test server (scripts/test starts one)";
+    TAVRIK_START_X_DISPLAY(x, QStringLiteral("1024x768x24"));
+    DemoFolder demo(x.display, QStringLiteral("tavrik.mainform.info=true;tavrik.focus.info=true;"
+                                              "tavrik.documents.*.info=true"));
+    ASSERT_FALSE(demo.yearFile.isEmpty()) << "no demo database";
+    const QString admin = QStringLiteral(TAVRIK_ADMIN_PATH);
+    const QString granted =
+        run(admin,
+            {QStringLiteral("grant-rights"), QStringLiteral("--data"), demo.dir.filePath("data"),
+             QStringLiteral("--group"), QStringLiteral("1"), QStringLiteral("--right"),
+             QStringLiteral("F_FO_Services"), QStringLiteral("--right"),
+             QStringLiteral("User_CanSeeTax_InFoS")},
+            demo.env, 60000);
+    ASSERT_TRUE(granted.contains(QStringLiteral("granted"))) << granted.toStdString();
+    const QString master = QDir(demo.dir.filePath("data")).filePath(QStringLiteral("QV_MDB.db"));
+    SqliteRows(master, QStringLiteral("UPDATE Co_Options SET P_PrinterOutPut = 's'"));
+    const QString account = SqliteValue(
+        demo.yearFile, QStringLiteral("SELECT Acc_Code FROM Guys_Acc ORDER BY RowId LIMIT 1"), {});
+    ASSERT_FALSE(account.isEmpty());
+    const int number = IssueDemoServiceInvoice(demo.yearFile, account);
+    ASSERT_EQ(number, 1);
+
+    QProcessEnvironment env = demo.env;
+    const QString home = demo.dir.filePath(QStringLiteral("home"));
+    QDir().mkpath(home);
+    env.insert(QStringLiteral("HOME"), home);
+
+    DemoProgram app(env, 150);
+    ASSERT_TRUE(app.failed.isEmpty()) << app.failed.toStdString();
+    ProgramOutput& out = app.out;
+    const XKeys& keys = app.keys;
+    Shots shots(demo.env);
+    const auto focusOn = [&](const QString& control, int timeoutMs = 20000) {
+        return out.waitForMatch(QStringLiteral("focus: %1\\n").arg(control), timeoutMs).hasMatch();
+    };
+    const auto answer = [&](const char* title, const char* key) {
+        const QString box = visibleWindow(QString::fromUtf8(title), demo.env, 20000);
+        if (box.isEmpty())
+            return false;
+        QThread::msleep(200);
+        keys.focus(box);
+        keys.key(key);
+        QThread::msleep(300);
+        keys.focus(app.mainWindow);
+        return true;
+    };
+    const auto tabTo = [&](const QString& control) {
+        for (int i = 0; i < 40; ++i) {
+            keys.key("Tab");
+            if (focusOn(control, 1200))
+                return true;
+        }
+        return false;
+    };
+
+    // The sales panel, then the service invoice tile; the number and Enter load it.
+    ASSERT_TRUE(tabTo(QStringLiteral("MainForm/B_Forosh"))) << out.all().toStdString();
+    keys.key("Return");
+    ASSERT_TRUE(tabTo(QStringLiteral("MainForm/B_EditFactorS"))) << out.all().toStdString();
+    keys.key("Return");
+    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/Edit1"))) << out.all().toStdString();
+    keys.type(QStringLiteral("1"));
+    keys.key("Return");
+    ASSERT_TRUE(
+        out.waitForMatch(QStringLiteral("loaded 1 kind 1 lines 1 payable 55000"), 20000).hasMatch())
+        << out.all().toStdString();
+    QThread::msleep(300);
+    EXPECT_TRUE(out.focus().endsWith(QStringLiteral("MainForm/Tv_S"))) << out.all().toStdString();
+    shots.take(QStringLiteral("loaded"));
+
+    // Insert: the working copy, with its message.
+    keys.key("Insert");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("editing 1 temp \\d+"), 20000).hasMatch())
+        << out.all().toStdString();
+    ASSERT_TRUE(answer("اطلاع", "Return")) << out.all().toStdString();
+    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/Tv_S"))) << out.all().toStdString();
+
+    // F4: the line dialog on its quantity; 3, Enter through price and discount.
+    keys.key("F4");
+    ASSERT_TRUE(focusOn(QStringLiteral("FSelectKalaS/Ks_Qty"))) << out.all().toStdString();
+    keys.key("ctrl+a");
+    keys.type(QStringLiteral("3"));
+    shots.take(QStringLiteral("line-dialog"));
+    keys.key("Return");
+    ASSERT_TRUE(focusOn(QStringLiteral("FSelectKalaS/Ks_Price"))) << out.all().toStdString();
+    keys.key("Return");
+    ASSERT_TRUE(focusOn(QStringLiteral("FSelectKalaS/Ks_Takhfif"))) << out.all().toStdString();
+    keys.key("Return");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("line changed \\d+ qty 3"), 20000).hasMatch())
+        << out.all().toStdString();
+    ASSERT_TRUE(answer("اطلاع", "Return")) << out.all().toStdString();
+    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/Tv_S"))) << out.all().toStdString();
+    shots.take(QStringLiteral("changed"));
+
+    // Ctrl+P: save and print. The saved message, then the preview.
+    keys.key("ctrl+p");
+    const auto saved = out.waitForMatch(QStringLiteral("saved 1 answer (\\d+)"), 20000);
+    ASSERT_TRUE(saved.hasMatch()) << out.all().toStdString();
+    EXPECT_GT(saved.captured(1).toInt(), 0);
+    ASSERT_TRUE(answer("اطلاع", "Return")) << out.all().toStdString();
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("print Factor_S 1 kind 1"), 20000).hasMatch())
+        << out.all().toStdString();
+    ASSERT_TRUE(focusOn(QStringLiteral("ReportPreview/"))) << out.all().toStdString();
+    QThread::msleep(500);
+    shots.take(QStringLiteral("preview"));
+    const qint64 pid = app.running.process.processId();
+    const QString preview = keys.newestWindow(pid);
+    keys.key("ctrl+p");
+    const QString dialog = newerWindow(keys, pid, preview);
+    ASSERT_FALSE(dialog.isEmpty()) << out.all().toStdString();
+    QThread::msleep(800);
+    keys.focus(dialog);
+    keys.key("End");
+    QThread::msleep(500);
+    keys.key("Return");
+    const QString pdf = QDir(home).filePath(QStringLiteral("Factor_S.pdf"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(pdf) && waited.elapsed() < 30000)
+        QThread::msleep(300);
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << QDir(home).entryList().join(u' ').toStdString();
+    QString text;
+    for (int i = 0; i < 50 && !text.contains(QStringLiteral("165,000")); ++i) {
+        QThread::msleep(200);
+        text = pdfText(pdf, env);
+    }
+    // 3 x 50,000 with 9 % tax and 1 % duty.
+    EXPECT_TRUE(text.contains(QStringLiteral("150,000"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("165,000"))) << text.toStdString();
+    keys.focus(preview);
+    keys.key("Escape");
+
+    // The invoice and its voucher as saved.
+    EXPECT_EQ(SqliteValue(demo.yearFile,
+                          QStringLiteral("SELECT De_FS_KQty FROM D_FS D JOIN H_FS H ON H.H_FS_Id "
+                                         "= D.De_FS_Id WHERE H.H_FS_Nu = 1 AND H.H_FS_Kind = '1'"),
+                          {})
+                  .toDouble(),
+              3.0);
+    const QStringList sums = SqliteRows(
+        demo.yearFile,
+        QStringLiteral("SELECT ROUND(SUM(S.BEDEH), 0) || ':' || ROUND(SUM(S.BESTAN), 0) FROM Sanad "
+                       "S JOIN H_FS H ON H.H_FS_S_A_Num = S.Num WHERE H.H_FS_Nu = 1"));
+    ASSERT_EQ(sums.size(), 1);
+    EXPECT_EQ(sums[0], QStringLiteral("165000.0:165000.0"));
+    EXPECT_EQ(app.running.process.state(), QProcess::Running);
+}
