@@ -302,15 +302,6 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
     addTile(PtcTaarif, "B_ModelColor", ModelColor->text(), ModelColor);
     addTile(PtcTaarif, "B_KalaModel", KalaModel->text(), KalaModel);
     {
-        // The goods window in continuous creation, for a user who may create goods.
-        QAction* entry = addAction("NewKalaEntry", QStringLiteral("ايجاد کالا"), {}, nullptr);
-        connect(entry, &QAction::triggered, this, [this] {
-            if (right(UserAccess.F_Kala.contains(K_Create), MainTexts::NoAccess))
-                openModal(QStringLiteral("TFKala_NE"), QStringLiteral("FKala_NE"));
-        });
-        addTile(PtcTaarif, "B_NewKalaEntry", entry->text(), entry);
-    }
-    {
         const QString* captions[] = {&KPropCaption1, &KPropCaption2, &KPropCaption3, &KPropCaption4,
                                      &KPropCaption5};
         for (int n = 0; n < 5; ++n) {
@@ -319,6 +310,15 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
             addTile(PtcTaarif, name.constData(), KalaProperty[n]->text(), KalaProperty[n])
                 ->setVisible(!captions[n]->trimmed().isEmpty());
         }
+    }
+    {
+        // The goods window in continuous creation, for a user who may create goods.
+        QAction* entry = addAction("NewKalaEntry", QStringLiteral("ايجاد کالا"), {}, nullptr);
+        connect(entry, &QAction::triggered, this, [this] {
+            if (right(UserAccess.F_Kala.contains(K_Create), MainTexts::NoAccess))
+                openModal(QStringLiteral("TFKala_NE"), QStringLiteral("FKala_NE"));
+        });
+        addTile(PtcTaarif, "B_NewKalaEntry", entry->text(), entry);
     }
     for (QFrame* p : {ptcReport, PtcEmkanat, PtcForosh, PtcTaarif})
         outer->addWidget(p);

@@ -30,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -41,6 +42,8 @@
 #include <QVBoxLayout>
 
 namespace tavrik::goods::ui {
+
+Q_LOGGING_CATEGORY(lcGoodsEntry, "tavrik.goods.entry", QtWarningMsg)
 
 namespace T = entry::EntryTexts;
 using db::Query;
@@ -104,12 +107,15 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     top->addLayout(grid, 3);
     int row = 0;
     auto label = [this, grid](const char* text, int r, int col = 0) {
-        grid->addWidget(new QLabel(QString::fromUtf8(text), this), r, col);
+        auto* l = new QLabel(QString::fromUtf8(text), this);
+        l->setWordWrap(true);
+        l->setMaximumWidth(130);
+        grid->addWidget(l, r, col);
     };
     auto combo = [this](const char* name) {
         auto* b = new QComboBox(this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setMinimumWidth(200);
+        b->setMinimumWidth(150);
         b->installEventFilter(this);
         return b;
     };
@@ -186,6 +192,8 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     Warehouses->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Warehouses->horizontalHeader()->setStretchLastSection(true);
     Warehouses->setMaximumHeight(120);
+    Warehouses->setMaximumWidth(300);
+    Warehouses->setTabKeyNavigation(false);
     Warehouses->installEventFilter(this);
     side->addWidget(Warehouses);
     Btn_NewAnbar = tavrik::ui::MakeButton(this, "Btn_NewAnbar", QStringLiteral("ايجاد انبار"), {},
@@ -420,7 +428,7 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     cxKalaCode->setValidator(
         new QRegularExpressionValidator(QRegularExpression(T::DefaultMask), this));
     Pages->setCurrentIndex(0);
-    resize(1000, 640);
+    resize(980, 620);
 }
 
 void TFKala_NE::FormInit()
@@ -478,13 +486,14 @@ void TFKala_NE::openUnits()
     LookupUnit1->clear();
     LookupUnit2->clear();
     if (m_conn.isOpen()) {
-        Query q(m_conn, QStringLiteral("SELECT U_Code1, Name, PointFlag FROM Unit1 ORDER BY Name"));
+        Query q(m_conn,
+                QStringLiteral("SELECT U_Code1, Name, PointFlag FROM Unit1 ORDER BY U_Code1"));
         q.exec();
         while (q.next()) {
             LookupUnit1->addItem(q.at(1).toString(), q.at(0).toString());
             LookupUnit1->setItemData(LookupUnit1->count() - 1, q.at(2).toBool(), Qt::UserRole + 1);
         }
-        Query q2(m_conn, QStringLiteral("SELECT U_Code2, Name FROM Unit2 ORDER BY Name"));
+        Query q2(m_conn, QStringLiteral("SELECT U_Code2, Name FROM Unit2 ORDER BY U_Code2"));
         q2.exec();
         while (q2.next())
             LookupUnit2->addItem(q2.at(1).toString(), q2.at(0).toString());
@@ -848,6 +857,7 @@ void TFKala_NE::ConfirmClick()
     const entry::EntryCheck check = entry::CheckKalaEntry(
         m_conn, e, s, [](const QString& q) { return ShowQuestionMessage(q, mtWarning) == mrYes; });
     if (!check.ok()) {
+        qCInfo(lcGoodsEntry).noquote() << "goods check" << check.check;
         if (check.setCtrMojodi)
             CtrlMojodi->setChecked(true);
         if (check.clearConsumer)
@@ -862,6 +872,10 @@ void TFKala_NE::ConfirmClick()
         return;
     }
     const entry::SaveAnswer a = entry::SaveNewKala(m_conn, e, objectName());
+    if (a.done)
+        qCInfo(lcGoodsEntry).noquote() << "goods created" << e.code << e.barcode;
+    else
+        qCInfo(lcGoodsEntry).noquote() << "goods refused" << a.code;
     if (!a.message.isEmpty())
         ShowInfoMessage(a.message);
     if (!a.done) {
