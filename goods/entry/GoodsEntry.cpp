@@ -489,30 +489,47 @@ bool IsNumericCode(const QString& s)
 
 QString NextTechnicalCode(db::Connection& c)
 {
-    // Longest codes first: a code of n characters is below 10^n, so once the codes are shorter
-    // than the integer digits of the greatest number found, none can pass it.
-    Query q(c, QStringLiteral("SELECT K_CodeFani FROM KalaId WHERE K_CodeFani IS NOT NULL "
-                              "ORDER BY LENGTH(K_CodeFani) DESC, K_CodeFani DESC"));
-    q.exec();
+    // Longest codes first, each length from its greatest text down. A code of n characters is
+    // below 10^n, so once the codes are shorter than the integer digits of the greatest number
+    // found none can pass it; and the first code of plain digits without a leading zero is the
+    // greatest of its length and at least 10^(n-1), so nothing after it passes it either.
+    constexpr int kPage = 200;
     std::optional<Currency> best;
     int bestDigits = 0;
-    while (q.next()) {
-        const QString code = q.at(0).toString();
-        if (best && code.size() < bestDigits)
-            break;
-        if (!IsNumericCode(code))
-            continue;
-        const std::optional<Currency> v = Currency::parse(code);
-        if (!v)
-            continue;
-        if (!best || *v > *best) {
-            best = v;
-            bestDigits = int(QString::number(std::abs(v->whole())).size());
+    bool finished = false;
+    for (int offset = 0; !finished; offset += kPage) {
+        Query q(c, QStringLiteral("SELECT K_CodeFani FROM KalaId WHERE K_CodeFani IS NOT NULL "
+                                  "ORDER BY LENGTH(K_CodeFani) DESC, K_CodeFani DESC LIMIT %1 "
+                                  "OFFSET %2")
+                       .arg(kPage)
+                       .arg(offset));
+        q.exec();
+        int rows = 0;
+        while (q.next()) {
+            ++rows;
+            const QString code = q.at(0).toString();
+            if (best && code.size() < bestDigits) {
+                finished = true;
+                break;
+            }
+            if (!IsNumericCode(code))
+                continue;
+            const std::optional<Currency> v = Currency::parse(code);
+            if (!v)
+                continue;
+            if (!best || *v > *best) {
+                best = v;
+                bestDigits = int(QString::number(std::abs(v->whole())).size());
+            }
+            if (digitsOnly(code) && (code.size() == 1 || code[0] != u'0')) {
+                finished = true;
+                break;
+            }
         }
+        if (rows < kPage)
+            finished = true;
     }
     Currency next = best ? *best + Currency::fromRials(1) : Currency::fromRials(10001);
-    if (next < Currency::fromRials(10001) && !best)
-        next = Currency::fromRials(10001);
     for (int guard = 0; guard < 1000; ++guard) {
         QString text = next.toString();
         text.remove(u',');

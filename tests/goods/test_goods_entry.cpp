@@ -158,6 +158,9 @@ TEST_P(GoodsEntry, TheTechnicalCodeIsTheGreatestNumberPlusOneAndNeverOneInUse)
     // A decimal code counts by its value.
     addGoods(QStringLiteral("E"), QStringLiteral("e"), {}, QStringLiteral("20000.5"));
     EXPECT_EQ(NextTechnicalCode(year()), QStringLiteral("20001.5"));
+    // Leading zeros: the longest code is not the greatest number by its length alone.
+    addGoods(QStringLiteral("F"), QStringLiteral("f"), {}, QStringLiteral("0099999"));
+    EXPECT_EQ(NextTechnicalCode(year()), QStringLiteral("100000"));
 
     struct Case
     {
