@@ -15,6 +15,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -249,6 +250,47 @@ TEST_P(GoodsWindow, TheMakerDialogChecksAndTheMakerIsChosenAfterwards)
     EXPECT_EQ(answers.texts(), (QStringList{T::MakerCodeLength, T::MakerCreated}));
     EXPECT_EQ(w->LookupSazandeh->currentData().toString(), QStringLiteral("12345678"));
     app::UserAccess = keep;
+}
+
+TEST_P(GoodsWindow, TheTaxIdentifierIsPickedByTypedWords)
+{
+    QTemporaryDir dir;
+    {
+        QFile empty(dir.filePath(QStringLiteral("TaxGoods.db")));
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    {
+        db::ConnectionSettings s;
+        s.dataFolder = dir.path();
+        s.database = QStringLiteral("TaxGoods");
+        db::Connection local(s);
+        local.open();
+        local.execute(QStringLiteral("CREATE TABLE TblExcelTax (id VARCHAR(20), \"Desc\" "
+                                     "VARCHAR(250), Tax NUMERIC, Taxable INTEGER)"));
+        local.execute(QStringLiteral("INSERT INTO TblExcelTax VALUES ('2710000', 'Milk low fat', "
+                                     "9, 1), ('2710001', 'Bread', 0, 0)"));
+    }
+    auto w = window();
+    w->TaxGoodsFile = dir.filePath(QStringLiteral("TaxGoods.db"));
+    test::ScriptedAnswerer answers;
+    QTimer::singleShot(0, [] {
+        QWidget* pick = QApplication::activeModalWidget();
+        ASSERT_TRUE(pick);
+        auto* filter = pick->findChild<QLineEdit*>(QStringLiteral("TaxFilter"));
+        auto* list = pick->findChild<QTableWidget*>(QStringLiteral("TaxList"));
+        ASSERT_TRUE(filter && list);
+        EXPECT_EQ(list->rowCount(), 2);
+        QTest::keyClicks(filter, QStringLiteral("fat milk"));
+        EXPECT_EQ(list->rowCount(), 1);
+        QTest::keyClick(filter, Qt::Key_Return);
+        QTest::keyClick(list, Qt::Key_Return);
+    });
+    w->Btn_TaxPick->click();
+    EXPECT_EQ(w->Cx_TaxCode->text(), QStringLiteral("2710000"));
+    EXPECT_EQ(w->Cx_TaxName->text(), QStringLiteral("Milk low fat"));
+    EXPECT_TRUE(w->Ch_KalaHasTax->isChecked());
+    EXPECT_EQ(w->Entry().taxRate, Currency::fromRials(9));
+    EXPECT_EQ(answers.texts(), QStringList{T::TaxAssigned});
 }
 
 TEST(GoodsWebDialog, TheDescriptionIsRequiredAndEscNeverAsks)

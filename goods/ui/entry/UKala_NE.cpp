@@ -83,6 +83,40 @@ bool isEnter(const QKeyEvent* k)
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
 }
 
+// The pick's keys: Enter in the filter goes to the list, Enter in the list chooses, Delete and
+// F5 clear the filter.
+class TaxPickKeys : public QObject
+{
+public:
+    TaxPickKeys(QLineEdit* filter, QTableWidget* list, QDialog* pick)
+        : QObject(pick), m_filter(filter), m_list(list), m_pick(pick)
+    {
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if (k == Qt::Key_F5 || (k == Qt::Key_Delete && o == m_filter)) {
+            m_filter->clear();
+            return true;
+        }
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            if (o == m_filter)
+                m_list->setFocus();
+            else
+                m_pick->accept();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* m_filter;
+    QTableWidget* m_list;
+    QDialog* m_pick;
+};
+
 QString comboCode(const QComboBox* b)
 {
     return b->currentIndex() < 0 ? QString() : b->currentData().toString();
@@ -351,6 +385,11 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     p6->addWidget(Cx_TaxCode, 0, 1);
     p6->addWidget(new QLabel(QStringLiteral("نام مالیاتی کالا :"), this), 1, 0);
     p6->addWidget(Cx_TaxName, 1, 1);
+    Btn_TaxPick =
+        tavrik::ui::MakeButton(this, "Btn_TaxPick", QStringLiteral("+"), {}, QStringLiteral("F2"));
+    p6->addWidget(Btn_TaxPick, 0, 2);
+    Btn_TaxPick->installEventFilter(this);
+    TaxGoodsFile = app::AppFolder + QStringLiteral("/TaxGoods.db");
 
     auto* buttons = new QHBoxLayout;
     Btn_Ok =
@@ -421,6 +460,7 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     connect(Btn_NewMaker, &QPushButton::clicked, this, &TFKala_NE::NewMakerClick);
     connect(Btn_NewUnit, &QPushButton::clicked, this, &TFKala_NE::NewUnitClick);
     connect(Btn_NewAnbar, &QPushButton::clicked, this, &TFKala_NE::NewAnbarClick);
+    connect(Btn_TaxPick, &QPushButton::clicked, this, &TFKala_NE::TaxPickClick);
     connect(Btn_SelectPic, &QPushButton::clicked, this, &TFKala_NE::SelectPictureClick);
     connect(Btn_DelPic, &QPushButton::clicked, this, &TFKala_NE::DeletePictureClick);
     for (QLineEdit* e : {cxKalaName, cxKalaDesc})
@@ -719,6 +759,95 @@ void TFKala_NE::NewAnbarClick()
     WarehouseList = WarehouseListInForce();
     openWarehouses(true);
     Warehouses->setFocus();
+}
+
+void TFKala_NE::TaxPickClick()
+{
+    if (!QFileInfo::exists(TaxGoodsFile))
+        return;
+    db::ConnectionSettings settings;
+    settings.engine = db::Engine::SQLite;
+    settings.dataFolder = QFileInfo(TaxGoodsFile).absolutePath();
+    settings.database = QFileInfo(TaxGoodsFile).completeBaseName();
+    db::Connection local(settings);
+    try {
+        local.open();
+    } catch (const db::DbError& err) {
+        app::LogFormError(objectName(), err);
+        ShowInfoMessage(err.message());
+        return;
+    }
+    QDialog pick(this);
+    pick.setObjectName(QStringLiteral("TaxPick"));
+    pick.setWindowTitle(QStringLiteral("شناسه مالیاتی کالا"));
+    pick.setLayoutDirection(Qt::RightToLeft);
+    auto* lay = new QVBoxLayout(&pick);
+    auto* filterRow = new QHBoxLayout;
+    auto* filter = tavrik::ui::MakeTextBox(&pick, "TaxFilter", 100);
+    auto* clear = tavrik::ui::MakeButton(&pick, "Btn_ClearFilter", QStringLiteral("حذف فيلتر = F5"),
+                                         {}, {}, tavrik::ui::ButtonKeys::NoFocus);
+    filterRow->addWidget(new QLabel(QStringLiteral("نام كالا :"), &pick));
+    filterRow->addWidget(filter, 1);
+    filterRow->addWidget(clear);
+    lay->addLayout(filterRow);
+    auto* list = new QTableWidget(0, 4, &pick);
+    list->setObjectName(QStringLiteral("TaxList"));
+    list->setHorizontalHeaderLabels({QStringLiteral("مالیات"), QStringLiteral("مالیات پذیر"),
+                                     QStringLiteral("نام مالیاتی"),
+                                     QStringLiteral("شناسه مالیاتی")});
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setTabKeyNavigation(false);
+    list->horizontalHeader()->setStretchLastSection(true);
+    lay->addWidget(list);
+    auto* full = new QLabel(&pick);
+    full->setWordWrap(true);
+    lay->addWidget(full);
+    auto* buttons = new QHBoxLayout;
+    auto* choose = tavrik::ui::MakeButton(&pick, "Btn_Choose", QStringLiteral("انتخاب"));
+    auto* back = tavrik::ui::MakeButton(&pick, "Btn_Back", QStringLiteral("بازگشت"));
+    buttons->addStretch();
+    buttons->addWidget(choose);
+    buttons->addWidget(back);
+    lay->addLayout(buttons);
+    QList<entry::TaxGoodsRow> rows;
+    const auto reload = [&] {
+        rows = entry::ReadTaxGoods(local, filter->text());
+        list->setRowCount(int(rows.size()));
+        for (int r = 0; r < rows.size(); ++r) {
+            const entry::TaxGoodsRow& t = rows[r];
+            const QString cells[] = {t.tax.toString(), t.taxable ? QStringLiteral("1") : QString(),
+                                     t.desc, t.id};
+            for (int col = 0; col < 4; ++col)
+                list->setItem(r, col, new QTableWidgetItem(cells[col]));
+        }
+        if (!rows.isEmpty())
+            list->setCurrentCell(0, 0);
+    };
+    connect(filter, &QLineEdit::textChanged, &pick, [&] { reload(); });
+    connect(clear, &QPushButton::clicked, &pick, [&] { filter->clear(); });
+    connect(list, &QTableWidget::currentCellChanged, &pick,
+            [&](int r) { full->setText(r >= 0 && r < rows.size() ? rows[r].desc : QString()); });
+    connect(list, &QTableWidget::cellDoubleClicked, &pick, [&] { pick.accept(); });
+    connect(choose, &QPushButton::clicked, &pick, &QDialog::accept);
+    connect(back, &QPushButton::clicked, &pick, &QDialog::reject);
+    auto* keys = new TaxPickKeys(filter, list, &pick);
+    filter->installEventFilter(keys);
+    list->installEventFilter(keys);
+    reload();
+    filter->setFocus();
+    if (pick.exec() != QDialog::Accepted || list->currentRow() < 0 ||
+        list->currentRow() >= rows.size())
+        return;
+    entry::KalaEntry e = Entry();
+    entry::ApplyTaxPick(rows[list->currentRow()], e);
+    Cx_TaxCode->setText(e.taxCode);
+    Cx_TaxName->setText(e.taxName);
+    Ch_KalaHasTax->setChecked(e.hasTax);
+    Ed_TaxRate->setText(e.taxRate.toString());
+    Ed_DutyRate->setText(e.dutyRate.toString());
+    Pages->setCurrentIndex(5);
+    ShowInfoMessage(T::TaxAssigned);
 }
 
 bool TFKala_NE::TakePicture(const QString& path)
@@ -1077,6 +1206,8 @@ bool TFKala_NE::eventFilter(QObject* o, QEvent* e)
                 Btn_Barcode->setFocus();
             else if (o == CxKalaCodeUser)
                 GenerateBarcode();
+            else if (o == Btn_TaxPick)
+                TaxPickClick();
             else
                 return QDialog::eventFilter(o, e);
             return true;

@@ -81,6 +81,7 @@ public:
     QPushButton *Btn_NewUnit = nullptr, *Btn_Barcode = nullptr, *Btn_Fani = nullptr;
     QPushButton *Btn_NameSuggest = nullptr, *Btn_PrintName = nullptr;
     QPushButton *Btn_SelectPic = nullptr, *Btn_DelPic = nullptr, *Btn_NewAnbar = nullptr;
+    QPushButton* Btn_TaxPick = nullptr;
 
     void ConfirmClick();
     void ProposeKalaCode();
@@ -90,6 +91,9 @@ public:
     void NewMakerClick();
     void NewUnitClick();
     void NewAnbarClick();
+    // The tax goods identifiers of the local file (`TaxGoodsFile`): a pick over the window.
+    void TaxPickClick();
+    QString TaxGoodsFile; // the SQLite file holding TblExcelTax
     void SelectPictureClick();
     void DeletePictureClick();
     // The picture of a chosen file, with the size and web-store limits.
