@@ -293,6 +293,34 @@ TEST_P(GoodsWindow, TheTaxIdentifierIsPickedByTypedWords)
     EXPECT_EQ(answers.texts(), QStringList{T::TaxAssigned});
 }
 
+TEST_P(GoodsWindow, AfterAWarehouseActionEveryWarehouseIsMarkedAgain)
+{
+    year().execute(QStringLiteral("INSERT INTO AnbarId (A_Code, A_Name) VALUES ('002', 'شعبه')"));
+    const app::TAccess keep = app::UserAccess;
+    app::UserAccess.F_Anbar = {};
+    auto w = window();
+    ASSERT_EQ(w->Warehouses->rowCount(), 2);
+    EXPECT_EQ(w->Warehouses->item(0, 0)->checkState(), Qt::Unchecked);
+    w->Warehouses->setCurrentCell(1, 1);
+    {
+        // A deletion refused for want of the right changes nothing.
+        test::ScriptedAnswerer answers;
+        w->DeleteAnbarClick();
+        EXPECT_EQ(answers.texts(), QStringList{goods::master::NoRightText});
+    }
+    EXPECT_EQ(w->Warehouses->item(1, 0)->checkState(), Qt::Unchecked);
+    app::UserAccess.F_Anbar = {app::TI_Delete};
+    {
+        test::ScriptedAnswerer answers;
+        answers.answerMessage(mrNo);
+        w->DeleteAnbarClick();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM AnbarId")), QStringLiteral("2"));
+    for (int r = 0; r < 2; ++r)
+        EXPECT_EQ(w->Warehouses->item(r, 0)->checkState(), Qt::Checked) << r;
+    app::UserAccess = keep;
+}
+
 TEST(GoodsWebDialog, TheDescriptionIsRequiredAndEscNeverAsks)
 {
     TFkalaWeb_NE d(nullptr);

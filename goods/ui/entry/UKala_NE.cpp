@@ -232,7 +232,15 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     side->addWidget(Warehouses);
     Btn_NewAnbar = tavrik::ui::MakeButton(this, "Btn_NewAnbar", QStringLiteral("ايجاد انبار"), {},
                                           {}, tavrik::ui::ButtonKeys::NoFocus);
-    side->addWidget(Btn_NewAnbar);
+    Btn_EditAnbar = tavrik::ui::MakeButton(this, "Btn_EditAnbar", QStringLiteral("اصلاح انبار"), {},
+                                           {}, tavrik::ui::ButtonKeys::NoFocus);
+    Btn_DelAnbar = tavrik::ui::MakeButton(this, "Btn_DelAnbar", QStringLiteral("حذف انبار"), {}, {},
+                                          tavrik::ui::ButtonKeys::NoFocus);
+    auto* anbarRow = new QHBoxLayout;
+    anbarRow->addWidget(Btn_DelAnbar);
+    anbarRow->addWidget(Btn_EditAnbar);
+    anbarRow->addWidget(Btn_NewAnbar);
+    side->addLayout(anbarRow);
     side->addWidget(new QLabel(QStringLiteral("تصوير کالا : (حداکثر 320*320 پیکسل)"), this));
     auto* picRow = new QHBoxLayout;
     Image1 = new QLabel(this);
@@ -461,6 +469,8 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     connect(Btn_NewUnit, &QPushButton::clicked, this, &TFKala_NE::NewUnitClick);
     connect(Btn_NewAnbar, &QPushButton::clicked, this, &TFKala_NE::NewAnbarClick);
     connect(Btn_TaxPick, &QPushButton::clicked, this, &TFKala_NE::TaxPickClick);
+    connect(Btn_EditAnbar, &QPushButton::clicked, this, &TFKala_NE::EditAnbarClick);
+    connect(Btn_DelAnbar, &QPushButton::clicked, this, &TFKala_NE::DeleteAnbarClick);
     connect(Btn_SelectPic, &QPushButton::clicked, this, &TFKala_NE::SelectPictureClick);
     connect(Btn_DelPic, &QPushButton::clicked, this, &TFKala_NE::DeletePictureClick);
     for (QLineEdit* e : {cxKalaName, cxKalaDesc})
@@ -755,6 +765,38 @@ void TFKala_NE::NewAnbarClick()
     {
         TFAnbarId w(this, m_conn);
         w.NewClick();
+    }
+    WarehouseList = WarehouseListInForce();
+    openWarehouses(true);
+    Warehouses->setFocus();
+}
+
+void TFKala_NE::EditAnbarClick()
+{
+    const int r = Warehouses->currentRow();
+    if (r < 0)
+        return;
+    {
+        TFAnbarId w(this, m_conn);
+        w.Reopen({}, Warehouses->item(r, 2)->text());
+        w.EditClick();
+    }
+    WarehouseList = WarehouseListInForce();
+    openWarehouses(true);
+    Warehouses->setFocus();
+}
+
+void TFKala_NE::DeleteAnbarClick()
+{
+    if (!app::UserAccess.F_Anbar.contains(app::TI_Delete)) {
+        ShowInfoMessage(master::NoRightText);
+        return;
+    }
+    const int r = Warehouses->currentRow();
+    if (r >= 0) {
+        TFAnbarId w(this, m_conn);
+        w.Reopen({}, Warehouses->item(r, 2)->text());
+        w.DeleteClick();
     }
     WarehouseList = WarehouseListInForce();
     openWarehouses(true);

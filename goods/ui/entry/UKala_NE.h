@@ -82,6 +82,7 @@ public:
     QPushButton *Btn_NameSuggest = nullptr, *Btn_PrintName = nullptr;
     QPushButton *Btn_SelectPic = nullptr, *Btn_DelPic = nullptr, *Btn_NewAnbar = nullptr;
     QPushButton* Btn_TaxPick = nullptr;
+    QPushButton *Btn_EditAnbar = nullptr, *Btn_DelAnbar = nullptr;
 
     void ConfirmClick();
     void ProposeKalaCode();
@@ -91,6 +92,9 @@ public:
     void NewMakerClick();
     void NewUnitClick();
     void NewAnbarClick();
+    // The warehouses window's edit and delete on the list's current row.
+    void EditAnbarClick();
+    void DeleteAnbarClick();
     // The tax goods identifiers of the local file (`TaxGoodsFile`): a pick over the window.
     void TaxPickClick();
     QString TaxGoodsFile; // the SQLite file holding TblExcelTax
