@@ -1,8 +1,8 @@
 // The goods window's save over a catalogue of 200,000 goods (2,000 in each of 100 sections,
-// each with a barcode, user code and technical code): the code proposal of a section
-// (Last_Kala_Code) with the duplicate checks of one save (the window's checks, three owner tests
-// through FnFindKala among them), the save itself (New_Kala into one warehouse), and the next
-// technical code and barcode proposals.
+// each with a barcode, user code and technical code; a thousand barcodes are the maker's): the code
+// proposal of a section (Last_Kala_Code) with the duplicate checks of one save (the window's
+// checks, three owner tests through FnFindKala among them), the save itself (New_Kala into one
+// warehouse), and the next technical code and barcode proposals.
 #include "goods/entry/GoodsEntry.h"
 #include "platform/db/Query.h"
 #include "tests/support/TestDatabase.h"
@@ -39,7 +39,8 @@ test::TestInstallation& installation(db::Engine e)
                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
                 "199999) INSERT INTO KalaId (K_Code, K_Name1, Barcode, K_CodeUser, K_CodeFani, "
                 "K_GI, U_Code1, K_PrKH, K_PrRe) SELECT '01-' || printf('%03d', i % 100) || '-' || "
-                "printf('%08d', i / 100 + 1), 'کالای ' || i, '62612345' || printf('%05d', i), "
+                "printf('%08d', i / 100 + 1), 'کالای ' || i, CASE WHEN i < 1000 THEN '62612345' || "
+                "printf('%04d', i + 1) || '0' ELSE '2' || printf('%012d', i) END, "
                 "'U' || i, CAST(10001 + i AS TEXT), '01' || printf('%03d', i % 100), 1, 1000, "
                 "1500 FROM n"));
         } else {
@@ -49,8 +50,9 @@ test::TestInstallation& installation(db::Engine e)
             y.execute(QStringLiteral(
                 "INSERT INTO KalaId (K_Code, K_Name1, Barcode, K_CodeUser, K_CodeFani, K_GI, "
                 "U_Code1, K_PrKH, K_PrRe) SELECT '01-' || lpad((i % 100)::text, 3, '0') || '-' "
-                "|| lpad((i / 100 + 1)::text, 8, '0'), 'کالای ' || i, '62612345' || "
-                "lpad(i::text, 5, '0'), 'U' || i, (10001 + i)::text, '01' || lpad((i % "
+                "|| lpad((i / 100 + 1)::text, 8, '0'), 'کالای ' || i, CASE WHEN i < "
+                "1000 THEN '62612345' || lpad((i + 1)::text, 4, '0') || '0' ELSE '2' || "
+                "lpad(i::text, 12, '0') END, 'U' || i, (10001 + i)::text, '01' || lpad((i % "
                 "100)::text, 3, '0'), 1, 1000, 1500 FROM generate_series(0, 199999) i"));
             y.execute(QStringLiteral("ANALYZE"));
         }
