@@ -54,6 +54,7 @@
     X(CompanyYear, 5101)                                                                           \
     X(CompanyYear, 5200)                                                                           \
     X(CompanyYear, 5300)                                                                           \
+    X(CompanyYear, 5400)                                                                           \
     X(CompanyYear, 6000)                                                                           \
     X(CompanyYear, 6010)                                                                           \
     X(CompanyYear, 6050)                                                                           \
@@ -70,6 +71,7 @@
     X(CalcPriceForGuy)                                                                             \
     X(AssignKalaToAnbar)                                                                           \
     X(CalcVisitPrice)                                                                              \
+    X(FnFindKala)                                                                                  \
     X(CanED_Factor)                                                                                \
     X(CheckConditionSale)                                                                          \
     X(Chk_CashierPass)                                                                             \
@@ -91,6 +93,7 @@
     X(Del_GI_Kala)                                                                                 \
     X(Del_Unit)                                                                                    \
     X(Edit_Kala_Group)                                                                             \
+    X(Edit_Kala)                                                                                   \
     X(Edit_Guys)                                                                                   \
     X(GCardNotCommitRec)                                                                           \
     X(GCard_CancelAction)                                                                          \
@@ -98,6 +101,7 @@
     X(GCard_NewAction)                                                                             \
     X(GetPosVajh)                                                                                  \
     X(LastPr_KhAtDate)                                                                             \
+    X(Last_Kala_Code)                                                                              \
     X(Last_Guy_Code)                                                                               \
     X(New_Color)                                                                                   \
     X(New_Acc_Code)                                                                                \
@@ -109,6 +113,7 @@
     X(New_Personnel)                                                                               \
     X(New_Kala_Group)                                                                              \
     X(New_Kala_Item)                                                                               \
+    X(New_Kala)                                                                                    \
     X(New_Model)                                                                                   \
     X(New_Tele)                                                                                    \
     X(New_TmpHFactor)                                                                              \

@@ -316,6 +316,15 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
                 ->setVisible(!captions[n]->trimmed().isEmpty());
         }
     }
+    {
+        // The goods window in continuous creation, for a user who may create goods.
+        QAction* entry = addAction("NewKalaEntry", QStringLiteral("ايجاد کالا"), {}, nullptr);
+        connect(entry, &QAction::triggered, this, [this] {
+            if (right(UserAccess.F_Kala.contains(K_Create), MainTexts::NoAccess))
+                openModal(QStringLiteral("TFKala_NE"), QStringLiteral("FKala_NE"));
+        });
+        addTile(PtcTaarif, "B_NewKalaEntry", entry->text(), entry);
+    }
     for (QFrame* p : {ptcReport, PtcEmkanat, PtcForosh, PtcTaarif})
         outer->addWidget(p);
     connect(reports, &QToolButton::clicked, this, [this] { togglePanel(ptcReport); });

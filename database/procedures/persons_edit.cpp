@@ -341,19 +341,47 @@ REGISTER_PROCEDURE(
         c.out(QStringLiteral("Message"), message);
     });
 
-// A goods maker, whose eight-character code prefixes the barcodes generated for its goods; a
-// code in use is the key violation of IX_Sazandeh.
-REGISTER_PROCEDURE(New_Sazandeh,
-                   {{"SZ_Name", In, Text}, {"SZ_B_Name", In, Text}, {"M_Code", In, Text}},
-                   [](ProcContext& c) {
-                       Query(c.connection(),
-                             QStringLiteral("INSERT INTO Sazandeh (M_Code, SZ_Name, "
-                                            "SZ_B_Name) VALUES (:M, :N, :B)"))
-                           .bind(QStringLiteral("M"), c.in("M_Code").toString().trimmed().left(8))
-                           .bind(QStringLiteral("N"), c.in("SZ_Name").toString().trimmed().left(50))
-                           .bind(QStringLiteral("B"), text(c, "SZ_B_Name", 80))
-                           .exec();
-                       c.setReturn(1);
-                   });
+// A goods maker, whose eight-character code prefixes the barcodes generated for its goods, with
+// its picture: -2 a code in use (IX_MCode), -1 a name in use (IX_Sazandeh), 1 created.
+REGISTER_PROCEDURE(
+    New_Sazandeh,
+    {{"SZ_Name", In, Text},
+     {"SZ_B_Name", In, Text},
+     {"M_Code", In, Text},
+     {"sz_Pic", In, Bytes},
+     {"sz_PicType", In, Text}},
+    [](ProcContext& c) {
+        Connection& db = c.connection();
+        const QString code = c.in("M_Code").toString().trimmed().left(8);
+        const QString name = c.in("SZ_Name").toString().trimmed().left(50);
+        if (count(db,
+                  QStringLiteral("SELECT COUNT(*) FROM Sazandeh WHERE "
+                                 "M_Code = :A"),
+                  code)) {
+            c.refuse(-2);
+            return;
+        }
+        if (count(db,
+                  QStringLiteral("SELECT COUNT(*) FROM Sazandeh WHERE "
+                                 "SZ_Name = :A"),
+                  name)) {
+            c.refuse(-1);
+            return;
+        }
+        const QByteArray pic = c.in("sz_Pic").toBytes();
+        const bool hasPic = !c.in("sz_Pic").isNull() && !pic.isEmpty();
+        Query(db, QStringLiteral("INSERT INTO Sazandeh (M_Code, SZ_Name, "
+                                 "SZ_B_Name, sz_Pic, sz_PicType) VALUES (:M, :N, "
+                                 ":B, :P, :T)"))
+            .bind(QStringLiteral("M"), code)
+            .bind(QStringLiteral("N"), name)
+            .bind(QStringLiteral("B"), text(c, "SZ_B_Name", 80))
+            .bind(QStringLiteral("P"), hasPic ? Value(pic) : Value::null(Value::Type::Bytes))
+            .bind(QStringLiteral("T"),
+                  hasPic ? Value(c.in("sz_PicType").toString().trimmed().toLower().left(3))
+                         : Value::null(Value::Type::Text))
+            .exec();
+        c.setReturn(1);
+    });
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "common/Dialogs.h"
 #include "goods/master/GoodsModels.h"
 #include "goods/ui/USearchKala.h"
+#include "goods/ui/entry/UKala_NE.h"
 #include "goods/ui/master/MasterDialogs.h"
 #include "goods/ui/master/UGroupItem.h"
 #include "goods/ui/master/UKalaProperty.h"
@@ -88,6 +89,15 @@ void registerMasterWindows()
 void registerWindows()
 {
     registerMasterWindows();
+    // The goods window as the main window opens it: continuous creation, each goods item saved
+    // by the window itself.
+    app::RegisterChildWindow(QStringLiteral("TFKala_NE"), [](QWidget* owner) -> QWidget* {
+        auto* w = new TFKala_NE(owner, yearConnection());
+        w->FormKind = Fkala_New;
+        w->CreateKalaContinuous = true;
+        w->FormInit();
+        return w;
+    });
     // Opened by class name the search lists the sale counter's goods in the warehouse its
     // owner names (the owner's property SelectedAnbarCode); a caller with a document row uses
     // PickGoods instead.

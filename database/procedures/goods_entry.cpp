@@ -1,0 +1,394 @@
+// Server procedures of the goods window: the next goods code of a section (Last_Kala_Code), the
+// owner of a barcode, user code or technical code (FnFindKala), and the creation and change of
+// one goods item (New_Kala, Edit_Kala).
+//
+// A goods code is GG-SSS-NNNNNNNN: the group's code, the last three characters of the section's
+// code and an eight-digit serial. The serial handed out is the greatest of the section plus one,
+// read under the same lock New_Kala writes under, so it is never a code in use.
+//
+// New_Kala and Edit_Kala answer a refusal for a name, code, barcode, user code or technical code
+// another goods item holds (-2 to -6) before they write; a unique index met anyway (two stations
+// at once) is the typed key violation of the service layer, which names the index on both
+// engines.
+#include "common/Clock.h"
+#include "platform/db/Catalog.h"
+#include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+
+using tavrik::Clock;
+using tavrik::Currency;
+using tavrik::Quantity;
+using tavrik::db::Connection;
+using tavrik::db::ProcContext;
+using tavrik::db::Query;
+using tavrik::db::Value;
+
+namespace {
+
+constexpr int kSerialDigits = 8;
+
+void lockGoodsCodes(Connection& c)
+{
+    if (!c.isSQLite())
+        Query(c, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(current_schema() || "
+                                "'.KalaId'))"))
+            .exec();
+}
+
+bool digitsOnly(QStringView s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar ch : s)
+        if (ch < u'0' || ch > u'9')
+            return false;
+    return true;
+}
+
+// The prefix "GG-SSS-" of a section's goods codes; empty when the code is no section.
+QString sectionPrefix(Connection& db, const QString& section)
+{
+    Query q(db, QStringLiteral("SELECT GI_PCode FROM GI_Kala WHERE GI_Code = :S AND GI_Lvl = 2"));
+    q.bind(QStringLiteral("S"), section);
+    if (!q.first())
+        return {};
+    const QString group = q.at(0).toString().trimmed();
+    if (group.size() != 2 || section.size() < 3)
+        return {};
+    return group + u'-' + section.right(3) + u'-';
+}
+
+// The next free serial after the greatest of the prefix, or "00000000" when none is left.
+QString nextSerial(Connection& db, const QString& prefix)
+{
+    // Codes of the prefix lie between the prefix and the prefix followed by the greatest
+    // serial; the key's index walks them from the top and the first one of eight digits decides.
+    Query q(db, QStringLiteral("SELECT K_Code FROM KalaId WHERE K_Code >= :P AND K_Code <= :Q "
+                               "ORDER BY K_Code DESC LIMIT 50"));
+    q.bind(QStringLiteral("P"), prefix);
+    q.bind(QStringLiteral("Q"), QString(prefix + QStringLiteral("99999999")));
+    q.exec();
+    qint64 highest = 0;
+    while (q.next()) {
+        const QString code = q.at(0).toString();
+        const QStringView serial = QStringView(code).mid(prefix.size());
+        if (serial.size() == kSerialDigits && digitsOnly(serial)) {
+            highest = serial.toLongLong();
+            break;
+        }
+    }
+    if (highest >= 99999999)
+        return QStringLiteral("00000000");
+    return QStringLiteral("%1").arg(highest + 1, kSerialDigits, 10, QLatin1Char('0'));
+}
+
+QString owner(Connection& db, const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    Query q(db, QStringLiteral("SELECT K_Code FROM KalaId WHERE Barcode = :T UNION ALL "
+                               "SELECT K_Code FROM KalaId WHERE K_CodeFani = :T UNION ALL "
+                               "SELECT K_Code FROM KalaId WHERE K_CodeUser = :T LIMIT 1"));
+    q.bind(QStringLiteral("T"), text);
+    return q.first() ? q.at(0).toString() : QString();
+}
+
+Value textOrNull(ProcContext& c, const char* name, int max)
+{
+    const QString s = c.in(name).toString().trimmed();
+    if (c.in(name).isNull() || s.isEmpty())
+        return Value::null(Value::Type::Text);
+    return Value(s.left(max));
+}
+
+Value intOrNull(ProcContext& c, const char* name)
+{
+    if (c.in(name).isNull() || c.in(name).toString().trimmed().isEmpty())
+        return Value::null(Value::Type::Integer);
+    return Value(c.in(name).toInt64());
+}
+
+Value moneyOf(ProcContext& c, const char* name)
+{
+    return c.in(name).isNull() ? Value(Currency()) : Value(c.in(name).toCurrency());
+}
+
+Value qtyOf(ProcContext& c, const char* name)
+{
+    return c.in(name).isNull() ? Value(Quantity()) : Value(c.in(name).toQuantity());
+}
+
+bool taken(Connection& db, const char* column, const Value& v, const QString& self)
+{
+    if (v.isNull())
+        return false;
+    Query q(db, QStringLiteral("SELECT 1 FROM KalaId WHERE %1 = :V AND K_Code <> :S")
+                    .arg(QLatin1String(column)));
+    q.bind(QStringLiteral("V"), v);
+    q.bind(QStringLiteral("S"), self);
+    return q.first();
+}
+
+// The refusal for a value another goods item holds, 0 when all are free.
+int duplicates(Connection& db, const QString& self, const Value& name, const Value& barcode,
+               const Value& user, const Value& fani)
+{
+    if (taken(db, "K_Name1", name, self))
+        return -2;
+    if (taken(db, "Barcode", barcode, self))
+        return -4;
+    if (taken(db, "K_CodeUser", user, self))
+        return -5;
+    if (taken(db, "K_CodeFani", fani, self))
+        return -6;
+    return 0;
+}
+
+// The values New_Kala and Edit_Kala write, in the order of kColumns.
+const char* const kColumns[] = {"K_GI",
+                                "M_Code",
+                                "K_Name1",
+                                "U_Code1",
+                                "U_Code2",
+                                "K_NuInBox",
+                                "R_Unit1_2",
+                                "K_Desc",
+                                "K_Name2",
+                                "Barcode",
+                                "K_CodeUser",
+                                "K_CodeFani",
+                                "K_Weight",
+                                "K_Note",
+                                "Karmozd_Per",
+                                "K_PrKH",
+                                "K_PrFo",
+                                "K_PrRe",
+                                "P_Fo2",
+                                "P_Fo3",
+                                "P_Fo4",
+                                "P_Fo5",
+                                "HasTax",
+                                "TaxRate",
+                                "DutyRate",
+                                "Point_Flag",
+                                "CtrMojodi",
+                                "Exp_Flag",
+                                "Model_Flag",
+                                "Serial_Flag",
+                                "Active",
+                                "K_ProviderKind",
+                                "K_ProviderCode",
+                                "K_Type",
+                                "K_PropID1",
+                                "K_PropID2",
+                                "K_PropID3",
+                                "K_PropID4",
+                                "K_PropID5",
+                                "K_Thickness",
+                                "K_HasDimension",
+                                "K_SalePeriod",
+                                "K_WebView",
+                                "K_Class",
+                                "K_TaxCode",
+                                "K_TaxName",
+                                "K_Pic",
+                                "K_PicType",
+                                "VisibilityOnFactorSearch",
+                                "Price2Percent"};
+
+std::vector<Value> rowValues(ProcContext& c)
+{
+    const QByteArray pic = c.in("K_Pic").toBytes();
+    const bool hasPic = !c.in("K_Pic").isNull() && !pic.isEmpty();
+    const QString picType = c.in("K_PicType").toString().trimmed().toLower().left(3);
+    const QString kind = c.in("K_ProviderKind").toString().trimmed().toUpper().left(1);
+    return {
+        textOrNull(c, "K_GI", 20),
+        textOrNull(c, "M_Code", 8),
+        Value(c.in("K_Name1").toString().trimmed().left(250)),
+        intOrNull(c, "U_Code1"),
+        intOrNull(c, "U_Code2"),
+        qtyOf(c, "K_NuInBox"),
+        qtyOf(c, "R_Unit1_2"),
+        textOrNull(c, "K_Desc", 1000),
+        textOrNull(c, "K_Name2", 250),
+        textOrNull(c, "Barcode", 30),
+        textOrNull(c, "K_CodeUser", 30),
+        textOrNull(c, "K_CodeFani", 30),
+        qtyOf(c, "K_Weight"),
+        textOrNull(c, "K_Note", 500),
+        moneyOf(c, "Karmozd_Per"),
+        moneyOf(c, "K_PriceKh"),
+        moneyOf(c, "K_PriceFo"),
+        moneyOf(c, "K_PriceOmdeh"),
+        moneyOf(c, "P_Fo2"),
+        moneyOf(c, "P_Fo3"),
+        moneyOf(c, "P_Fo4"),
+        moneyOf(c, "P_Fo5"),
+        Value(c.in("HasTax").toBool()),
+        moneyOf(c, "TaxRate"),
+        moneyOf(c, "DutyRate"),
+        Value(c.in("Point_Flag").toBool()),
+        Value(c.in("CtrMojodi").toBool()),
+        Value(c.in("Exp_Flag").toBool()),
+        Value(c.in("Model_Flag").toBool()),
+        Value(c.in("Serial_flag").toBool()),
+        Value(c.in("K_Active").isNull() ? true : c.in("K_Active").toBool()),
+        kind.isEmpty() ? Value::null(Value::Type::Text) : Value(kind),
+        intOrNull(c, "K_ProviderCode"),
+        textOrNull(c, "K_Type", 2),
+        intOrNull(c, "K_PropID1"),
+        intOrNull(c, "K_PropID2"),
+        intOrNull(c, "K_PropID3"),
+        intOrNull(c, "K_PropID4"),
+        intOrNull(c, "K_PropID5"),
+        c.in("K_Thickness").isNull() ? Value::null(Value::Type::Quantity)
+                                     : Value(c.in("K_Thickness").toQuantity()),
+        Value(c.in("K_HasDimension").toBool()),
+        Value(c.in("K_SalePeriod").isNull() ? 0 : c.in("K_SalePeriod").toInt()),
+        Value(c.in("K_WebView").toBool()),
+        Value(c.in("K_Class").toString().trimmed().toUpper() == u"S" ? QStringLiteral("S")
+                                                                     : QStringLiteral("P")),
+        textOrNull(c, "K_TaxCode", 30),
+        textOrNull(c, "K_TaxName", 250),
+        hasPic ? Value(pic) : Value::null(Value::Type::Bytes),
+        hasPic && !picType.isEmpty() ? Value(picType) : Value::null(Value::Type::Text),
+        Value(c.in("VisibilityOnFactorSearch").isNull()
+                  ? true
+                  : c.in("VisibilityOnFactorSearch").toBool()),
+        moneyOf(c, "Price2Percent"),
+    };
+}
+
+#define TAVRIK_KALA_PARAMS                                                                         \
+    {"K_GI", In, Text}, {"K_Code", In, Text}, {"M_Code", In, Text}, {"K_Name1", In, Text},         \
+        {"U_Code1", In, Int}, {"U_Code2", In, Int}, {"K_NuInBox", In, Qty},                        \
+        {"R_Unit1_2", In, Qty}, {"K_Desc", In, Text}, {"K_Name2", In, Text},                       \
+        {"Barcode", In, Text}, {"K_CodeUser", In, Text}, {"K_CodeFani", In, Text},                 \
+        {"K_Weight", In, Qty}, {"K_Note", In, Text}, {"Karmozd_Per", In, Money},                   \
+        {"K_PriceKh", In, Money}, {"K_PriceFo", In, Money}, {"K_PriceOmdeh", In, Money},           \
+        {"P_Fo2", In, Money}, {"P_Fo3", In, Money}, {"P_Fo4", In, Money}, {"P_Fo5", In, Money},    \
+        {"HasTax", In, Bool}, {"TaxRate", In, Money}, {"DutyRate", In, Money},                     \
+        {"Point_Flag", In, Bool}, {"CtrMojodi", In, Bool}, {"Exp_Flag", In, Bool},                 \
+        {"Model_Flag", In, Bool}, {"Serial_flag", In, Bool}, {"K_Active", In, Bool},               \
+        {"K_ProviderKind", In, Text}, {"K_ProviderCode", In, Int}, {"K_Type", In, Text},           \
+        {"K_PropID1", In, Int}, {"K_PropID2", In, Int}, {"K_PropID3", In, Int},                    \
+        {"K_PropID4", In, Int}, {"K_PropID5", In, Int}, {"K_Thickness", In, Qty},                  \
+        {"K_HasDimension", In, Bool}, {"K_SalePeriod", In, Int}, {"K_WebView", In, Bool},          \
+        {"K_Class", In, Text}, {"K_TaxCode", In, Text}, {"K_TaxName", In, Text},                   \
+        {"K_Pic", In, Bytes}, {"K_PicType", In, Text}, {"VisibilityOnFactorSearch", In, Bool},     \
+    {                                                                                              \
+        "Price2Percent", In, Money                                                                 \
+    }
+
+int refusalOf(Connection& db, const QString& self, const std::vector<Value>& v)
+{
+    // K_Name1, Barcode, K_CodeUser, K_CodeFani by their place in kColumns.
+    return duplicates(db, self, v[2], v[9], v[10], v[11]);
+}
+
+} // namespace
+
+// RETURN_VALUE the next serial of the section's goods codes (eight digits), "00000000" when the
+// section has none left or is no section.
+REGISTER_PROCEDURE(Last_Kala_Code, {{"GI_Code", In, Text}, {"NextSerial", Out, Text}},
+                   [](ProcContext& c) {
+                       Connection& db = c.connection();
+                       const QString prefix =
+                           sectionPrefix(db, c.in("GI_Code").toString().trimmed().left(5));
+                       const QString serial =
+                           prefix.isEmpty() ? QStringLiteral("00000000") : nextSerial(db, prefix);
+                       c.out(QStringLiteral("NextSerial"), serial);
+                       c.setReturn(serial == u"00000000" ? 0 : serial.toInt());
+                   });
+
+// Code: the goods item that holds the text as its barcode, technical code or user code; NULL
+// when none does.
+REGISTER_PROCEDURE(FnFindKala, {{"Text", In, Text}, {"Code", Out, Text}}, [](ProcContext& c) {
+    const QString code = owner(c.connection(), c.in("Text").toString().trimmed().left(30));
+    c.out(QStringLiteral("Code"), code.isEmpty() ? Value::null(Value::Type::Text) : Value(code));
+    c.setReturn(code.isEmpty() ? 0 : 1);
+});
+
+// 1 created in every warehouse of AnbarList (codes joined by ","); -1 no code, name or
+// warehouse; -2 to -6 a name, code, barcode, user code or technical code in use.
+REGISTER_PROCEDURE(New_Kala, {TAVRIK_KALA_PARAMS, {"AnbarList", In, Text}}, [](ProcContext& c) {
+    Connection& db = c.connection();
+    lockGoodsCodes(db);
+    const QString code = c.in("K_Code").toString().trimmed().left(15);
+    const std::vector<Value> v = rowValues(c);
+    QStringList warehouses;
+    for (const QString& part : c.in("AnbarList").toString().split(u',', Qt::SkipEmptyParts))
+        if (!part.trimmed().isEmpty() && !warehouses.contains(part.trimmed()))
+            warehouses << part.trimmed().left(5);
+    if (code.isEmpty() || v[2].variant().toString().isEmpty() || warehouses.isEmpty()) {
+        c.refuse(-1);
+        return;
+    }
+    if (Query(db, QStringLiteral("SELECT 1 FROM KalaId WHERE K_Code = :C"))
+            .bind(QStringLiteral("C"), code)
+            .first()) {
+        c.refuse(-3);
+        return;
+    }
+    if (const int refusal = refusalOf(db, code, v)) {
+        c.refuse(refusal);
+        return;
+    }
+    QString cols = QStringLiteral("K_Code, K_CreateDate");
+    QString vals = QStringLiteral(":K_Code, :K_CreateDate");
+    for (const char* col : kColumns) {
+        cols += QStringLiteral(", ") + QLatin1String(col);
+        vals += QStringLiteral(", :") + QLatin1String(col);
+    }
+    Query ins(db, QStringLiteral("INSERT INTO KalaId (%1) VALUES (%2)").arg(cols, vals));
+    ins.bind(QStringLiteral("K_Code"), code);
+    ins.bind(QStringLiteral("K_CreateDate"), Clock::now());
+    for (size_t i = 0; i < v.size(); ++i)
+        ins.bind(QLatin1String(kColumns[i]), v[i]);
+    ins.exec();
+    for (const QString& a : warehouses) {
+        if (!Query(db, QStringLiteral("SELECT 1 FROM AnbarId WHERE A_Code = :A"))
+                 .bind(QStringLiteral("A"), a)
+                 .first()) {
+            c.refuse(-1);
+            return;
+        }
+        Query(db, QStringLiteral("INSERT INTO Inventory (A_Code, K_Code) VALUES (:A, :C)"))
+            .bind(QStringLiteral("A"), a)
+            .bind(QStringLiteral("C"), code)
+            .exec();
+    }
+    c.setReturn(1);
+});
+
+// 1 changed; -1 no such goods item or an empty name; -2, -4 to -6 as New_Kala. The code and the
+// warehouses stay.
+REGISTER_PROCEDURE(Edit_Kala, {TAVRIK_KALA_PARAMS}, [](ProcContext& c) {
+    Connection& db = c.connection();
+    const QString code = c.in("K_Code").toString().trimmed().left(15);
+    const std::vector<Value> v = rowValues(c);
+    if (v[2].variant().toString().isEmpty() ||
+        !Query(db, QStringLiteral("SELECT 1 FROM KalaId WHERE K_Code = :C"))
+             .bind(QStringLiteral("C"), code)
+             .first()) {
+        c.refuse(-1);
+        return;
+    }
+    if (const int refusal = refusalOf(db, code, v)) {
+        c.refuse(refusal);
+        return;
+    }
+    QString sets;
+    for (const char* col : kColumns) {
+        if (!sets.isEmpty())
+            sets += QStringLiteral(", ");
+        sets += QLatin1String(col) + QStringLiteral(" = :") + QLatin1String(col);
+    }
+    Query up(db, QStringLiteral("UPDATE KalaId SET %1 WHERE K_Code = :K_Code").arg(sets));
+    up.bind(QStringLiteral("K_Code"), code);
+    for (size_t i = 0; i < v.size(); ++i)
+        up.bind(QLatin1String(kColumns[i]), v[i]);
+    up.exec();
+    c.setReturn(1);
+});

@@ -1,0 +1,28 @@
+// The company-year database: what the goods window writes beyond the goods tables: the goods
+// picture with its type, the maker's picture, the makers' unique names and codes, and the index
+// the next technical code reads by (the length first, so the greatest number is found at the
+// top of the index without reading every code).
+#include "database/Schema.h"
+#include "platform/db/ConstraintMap.h"
+
+namespace {
+
+// A maker's code and its name are each unique: IX_MCode the code, IX_Sazandeh the name.
+const char* const kSteps = R"SQL(
+ALTER TABLE KalaId ADD COLUMN K_Pic @BLOB;
+ALTER TABLE KalaId ADD COLUMN K_PicType VARCHAR(4);
+ALTER TABLE Sazandeh ADD COLUMN sz_Pic @BLOB;
+ALTER TABLE Sazandeh ADD COLUMN sz_PicType VARCHAR(4);
+DROP INDEX IX_Sazandeh;
+CREATE UNIQUE INDEX IX_MCode ON Sazandeh (M_Code);
+CREATE UNIQUE INDEX IX_Sazandeh ON Sazandeh (SZ_Name);
+CREATE INDEX IX_KalaId_FaniLen ON KalaId ((LENGTH(K_CodeFani)), K_CodeFani);
+)SQL";
+
+} // namespace
+
+REGISTER_SCHEMA_CODE(5400, CompanyYear, "goods pictures, makers' unique names and codes",
+                     [](tavrik::db::Connection& c) {
+                         c.execute(tavrik::database::ddl(QString::fromUtf8(kSteps), c.engine()));
+                         tavrik::db::ConstraintMap::declareFromDdl(QString::fromUtf8(kSteps));
+                     });

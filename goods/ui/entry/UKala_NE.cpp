@@ -1,0 +1,1310 @@
+#include "goods/ui/entry/UKala_NE.h"
+
+#include "app/Access.h"
+#include "app/AppGlobals.h"
+#include "app/LoginValues.h"
+#include "app/Options.h"
+#include "common/Dialogs.h"
+#include "common/ui/WidgetFactory.h"
+#include "goods/master/GoodsGroups.h"
+#include "goods/ui/entry/UKalaDialogs.h"
+#include "goods/ui/master/MasterDialogs.h"
+#include "goods/ui/warehouses/UAnbarId.h"
+#include "goods/warehouses/Warehouses.h"
+#include "platform/db/Catalog.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+#include "platform/station/ErrorLog.h"
+#include "platform/station/StationValues.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tavrik::goods::ui {
+
+Q_LOGGING_CATEGORY(lcGoodsEntry, "tavrik.goods.entry", QtWarningMsg)
+
+namespace T = entry::EntryTexts;
+using db::Query;
+using entry::EntryField;
+
+namespace {
+
+// Codes take digits, Latin letters and ! $ % & ( ) * @ ^ _ only.
+QValidator* codeValidator(QObject* parent)
+{
+    return new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9A-Za-z!$%&()*@^_]{0,30}")), parent);
+}
+
+QLineEdit* latinBox(QWidget* parent, const char* name, int max)
+{
+    auto* e = tavrik::ui::MakeTextBox(parent, name, max);
+    e->setLayoutDirection(Qt::LeftToRight);
+    // The input method is asked for Latin text (the system's first layout).
+    e->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
+    return e;
+}
+
+Currency moneyOf(const tavrik::ui::NumberEdit* e)
+{
+    return e->currency().value_or(Currency());
+}
+
+Quantity qtyOf(const tavrik::ui::NumberEdit* e)
+{
+    const std::optional<Currency> c = e->currency();
+    return c ? Quantity::fromDouble(c->toDouble(), Rounding::HalfAwayFromZero) : Quantity();
+}
+
+bool isEnter(const QKeyEvent* k)
+{
+    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
+
+// The pick's keys: Enter in the filter goes to the list, Enter in the list chooses, Delete and
+// F5 clear the filter.
+class TaxPickKeys : public QObject
+{
+public:
+    TaxPickKeys(QLineEdit* filter, QTableWidget* list, QDialog* pick)
+        : QObject(pick), m_filter(filter), m_list(list), m_pick(pick)
+    {
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if (k == Qt::Key_F5 || (k == Qt::Key_Delete && o == m_filter)) {
+            m_filter->clear();
+            return true;
+        }
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            if (o == m_filter)
+                m_list->setFocus();
+            else
+                m_pick->accept();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* m_filter;
+    QTableWidget* m_list;
+    QDialog* m_pick;
+};
+
+QString comboCode(const QComboBox* b)
+{
+    return b->currentIndex() < 0 ? QString() : b->currentData().toString();
+}
+
+} // namespace
+
+TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn(c)
+{
+    setObjectName(QStringLiteral("FKala_NE"));
+    setWindowTitle(T::Caption);
+    setLayoutDirection(Qt::RightToLeft);
+    BusinessKind = app::Installation.BusinessKind;
+    WithPack = app::Opt.P_WithR2;
+    TaxSystem = app::TaxSystemActive;
+    WarehouseList = WarehouseListInForce();
+
+    auto* lay = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    lay->addLayout(top);
+    auto* grid = new QGridLayout;
+    top->addLayout(grid, 3);
+    int row = 0;
+    auto label = [this, grid](const char* text, int r, int col = 0) {
+        auto* l = new QLabel(QString::fromUtf8(text), this);
+        l->setWordWrap(true);
+        l->setMaximumWidth(130);
+        grid->addWidget(l, r, col);
+    };
+    auto combo = [this](const char* name) {
+        auto* b = new QComboBox(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setMinimumWidth(150);
+        b->installEventFilter(this);
+        return b;
+    };
+    LookupGroup = combo("LookupGroup");
+    LookupItem = combo("LookupItem");
+    label("گروه کالا :", row);
+    grid->addWidget(LookupGroup, row, 1);
+    label("بخش کالا :", row, 2);
+    grid->addWidget(LookupItem, row++, 3);
+    cxKalaCode = latinBox(this, "cxKalaCode", 15);
+    LookupSazandeh = combo("LookupSazandeh");
+    Btn_NewMaker = tavrik::ui::MakeButton(this, "Btn_NewMaker", QStringLiteral("ايجاد سازنده جديد"),
+                                          {}, {}, tavrik::ui::ButtonKeys::NoFocus);
+    label("کد کالا :", row);
+    grid->addWidget(cxKalaCode, row, 1);
+    label("سازنده :", row, 2);
+    auto* makerRow = new QHBoxLayout;
+    makerRow->addWidget(LookupSazandeh, 1);
+    makerRow->addWidget(Btn_NewMaker);
+    grid->addLayout(makerRow, row++, 3);
+    cxKalaName = tavrik::ui::MakeTextBox(this, "cxKalaName", 50);
+    Btn_NameSuggest =
+        tavrik::ui::MakeButton(this, "Btn_NameSuggest", QStringLiteral("پيشنهاد نام کالا"), {}, {},
+                               tavrik::ui::ButtonKeys::NoFocus);
+    label("نام کالا :", row);
+    grid->addWidget(cxKalaName, row, 1, 1, 2);
+    grid->addWidget(Btn_NameSuggest, row++, 3);
+    LookupUnit1 = combo("LookupUnit1");
+    LookupUnit2 = combo("LookupUnit2");
+    Btn_NewUnit = tavrik::ui::MakeButton(this, "Btn_NewUnit", QStringLiteral("ايجاد واحد جديد"), {},
+                                         {}, tavrik::ui::ButtonKeys::NoFocus);
+    label("واحـد اصلي کالا :", row);
+    auto* unitRow = new QHBoxLayout;
+    unitRow->addWidget(LookupUnit1, 1);
+    unitRow->addWidget(Btn_NewUnit);
+    grid->addLayout(unitRow, row, 1);
+    label("نوع بسته بندي :", row, 2);
+    grid->addWidget(LookupUnit2, row++, 3);
+    cxCurrencyEdit1 = tavrik::ui::MakeMoneyBox(this, "cxCurrencyEdit1", true);
+    label("تعداد كالاي موجود در هر بسته بندي :", row);
+    grid->addWidget(cxCurrencyEdit1, row, 1);
+    cxKalaDesc = tavrik::ui::MakeTextBox(this, "cxKalaDesc", 200);
+    Btn_PrintName = tavrik::ui::MakeButton(this, "Btn_PrintName", QStringLiteral("تغيير شرح کالا"),
+                                           {}, {}, tavrik::ui::ButtonKeys::NoFocus);
+    label("نام چاپي : ", row, 2);
+    auto* printRow = new QHBoxLayout;
+    printRow->addWidget(cxKalaDesc, 1);
+    printRow->addWidget(Btn_PrintName);
+    grid->addLayout(printRow, row++, 3);
+    cxBarCode = latinBox(this, "cxBarCode", 30);
+    cxBarCode->setValidator(codeValidator(this));
+    Btn_Barcode =
+        tavrik::ui::MakeButton(this, "Btn_Barcode", QStringLiteral("توليد بارکد  F2     "), {}, {},
+                               tavrik::ui::ButtonKeys::EnterPresses);
+    label("بارکد کالا :", row);
+    auto* barRow = new QHBoxLayout;
+    barRow->addWidget(cxBarCode, 1);
+    barRow->addWidget(Btn_Barcode);
+    grid->addLayout(barRow, row, 1);
+    CxKalaCodeUser = latinBox(this, "CxKalaCodeUser", 30);
+    CxKalaCodeUser->setValidator(codeValidator(this));
+    label("کد کاربر :", row, 2);
+    grid->addWidget(CxKalaCodeUser, row++, 3);
+
+    // The warehouses and the picture beside the boxes.
+    auto* side = new QVBoxLayout;
+    top->addLayout(side, 2);
+    Warehouses = new QTableWidget(0, 3, this);
+    Warehouses->setObjectName(QStringLiteral("Warehouses"));
+    Warehouses->setHorizontalHeaderLabels(
+        {QStringLiteral("انتخاب"), QStringLiteral("نام انبار"), QStringLiteral("کد انبار")});
+    Warehouses->verticalHeader()->hide();
+    Warehouses->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Warehouses->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Warehouses->horizontalHeader()->setStretchLastSection(true);
+    Warehouses->setMaximumHeight(120);
+    Warehouses->setMaximumWidth(300);
+    Warehouses->setTabKeyNavigation(false);
+    Warehouses->installEventFilter(this);
+    side->addWidget(Warehouses);
+    Btn_NewAnbar = tavrik::ui::MakeButton(this, "Btn_NewAnbar", QStringLiteral("ايجاد انبار"), {},
+                                          {}, tavrik::ui::ButtonKeys::NoFocus);
+    Btn_EditAnbar = tavrik::ui::MakeButton(this, "Btn_EditAnbar", QStringLiteral("اصلاح انبار"), {},
+                                           {}, tavrik::ui::ButtonKeys::NoFocus);
+    Btn_DelAnbar = tavrik::ui::MakeButton(this, "Btn_DelAnbar", QStringLiteral("حذف انبار"), {}, {},
+                                          tavrik::ui::ButtonKeys::NoFocus);
+    auto* anbarRow = new QHBoxLayout;
+    anbarRow->addWidget(Btn_DelAnbar);
+    anbarRow->addWidget(Btn_EditAnbar);
+    anbarRow->addWidget(Btn_NewAnbar);
+    side->addLayout(anbarRow);
+    side->addWidget(new QLabel(QStringLiteral("تصوير کالا : (حداکثر 320*320 پیکسل)"), this));
+    auto* picRow = new QHBoxLayout;
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setFixedSize(96, 72);
+    Image1->setFrameShape(QFrame::Box);
+    Btn_SelectPic = tavrik::ui::MakeButton(this, "Btn_SelectPic", QStringLiteral("انتخاب تصوير"),
+                                           {}, {}, tavrik::ui::ButtonKeys::NoFocus);
+    Btn_DelPic = tavrik::ui::MakeButton(this, "Btn_DelPic", QStringLiteral("حذف تصوير"), {}, {},
+                                        tavrik::ui::ButtonKeys::NoFocus);
+    picRow->addWidget(Image1);
+    picRow->addWidget(Btn_SelectPic);
+    picRow->addWidget(Btn_DelPic);
+    side->addLayout(picRow);
+
+    // The pages.
+    Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    lay->addWidget(Pages);
+    auto page = [this](const QString& caption) {
+        auto* w = new QWidget(Pages);
+        auto* g = new QGridLayout(w);
+        Pages->addTab(w, caption);
+        return g;
+    };
+    auto money = [this](const char* name, bool negative = true) {
+        auto* e = tavrik::ui::MakeMoneyBox(this, name, negative);
+        e->installEventFilter(this);
+        return e;
+    };
+    QGridLayout* p1 = page(QStringLiteral("1 -فی کالا"));
+    K_PriceKh = money("K_PriceKh");
+    K_PriceFo = money("K_PriceFo");
+    K_PriceRetail = money("K_PriceRetail");
+    K_PriceFo2 = money("K_PriceFo2");
+    const char* priceCaptions[] = {
+        "قيمت خــــــــريد کالا:", "قيمت فـروش عمده :", "قيمت فــروش تكي :", "قيمت مصرف کننده :"};
+    tavrik::ui::NumberEdit* prices[] = {K_PriceKh, K_PriceFo, K_PriceRetail, K_PriceFo2};
+    for (int i = 0; i < 4; ++i) {
+        p1->addWidget(new QLabel(QString::fromUtf8(priceCaptions[i]), this), i, 0);
+        p1->addWidget(prices[i], i, 1);
+    }
+    Ch_KalaHasTax = new QCheckBox(QStringLiteral("تعريف درصد ماليات و عوارض"), this);
+    Ch_KalaHasTax->setObjectName(QStringLiteral("Ch_KalaHasTax"));
+    Ed_TaxRate = money("Ed_TaxRate", false);
+    Ed_DutyRate = money("Ed_DutyRate", false);
+    p1->addWidget(Ch_KalaHasTax, 0, 2, 1, 2);
+    p1->addWidget(new QLabel(QStringLiteral("درصد ماليات  :"), this), 1, 2);
+    p1->addWidget(Ed_TaxRate, 1, 3);
+    p1->addWidget(new QLabel(QStringLiteral("درصد عوارض :"), this), 2, 2);
+    p1->addWidget(Ed_DutyRate, 2, 3);
+
+    QGridLayout* p2 = page(QStringLiteral("2 -مشخصات "));
+    auto flag = [this](const char* name, const char* caption) {
+        auto* b = new QCheckBox(QString::fromUtf8(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    PointFlag = flag("PointFlagGroup", " آيا واحد کالا اعشار پذير است ؟");
+    CtrlMojodi = flag("CtrlMojodiGroup", "آيا اين کالا کنترل موجودي دارد؟");
+    ExpFlag = flag("ExpGroup", "اين کالا سري ساخت دارد؟");
+    ModelFlag = flag("ModelGroup", "اين کالا طرحهاي متفاوت دارد؟");
+    SerialFlag = flag("SerialGroup", "اين کالا شماره سريال و گارانتي دارد؟");
+    Ch_WebView = flag("Ch_WebView", "فعال در فروش اينترنتي");
+    int r2 = 0;
+    for (QCheckBox* b : {PointFlag, CtrlMojodi, ExpFlag, ModelFlag, SerialFlag, Ch_WebView})
+        p2->addWidget(b, r2++, 0);
+    auto* active = new QGroupBox(QStringLiteral("وضعيت فعال بودن کالا "), this);
+    auto* activeLay = new QHBoxLayout(active);
+    RbDormant = new QRadioButton(QStringLiteral("راکد"), active);
+    RbActive = new QRadioButton(QStringLiteral("فعال"), active);
+    RbActive->setChecked(true);
+    activeLay->addWidget(RbDormant);
+    activeLay->addWidget(RbActive);
+    p2->addWidget(active, 0, 1, 2, 1);
+    auto* kinds = new QGroupBox(QStringLiteral("نوع کالا"), this);
+    auto* kindLay = new QHBoxLayout(kinds);
+    const char* kindNames[] = {"کالا", "محصول", "مواد مصرفی", "خدماتی"};
+    for (int i = 0; i < 4; ++i) {
+        R_Kind[i] = new QRadioButton(QString::fromUtf8(kindNames[i]), kinds);
+        kindLay->addWidget(R_Kind[i]);
+    }
+    R_Kind[0]->setChecked(true);
+    R_Kind[3]->setEnabled(false);
+    p2->addWidget(kinds, 2, 1, 2, 1);
+
+    QGridLayout* p3 = page(QStringLiteral("3 -منبع تامین"));
+    auto* source = new QGroupBox(QStringLiteral("منبع تامین کالا"), this);
+    auto* sourceLay = new QHBoxLayout(source);
+    RbInternal = new QRadioButton(QStringLiteral("داخلی"), source);
+    RbExternal = new QRadioButton(QStringLiteral("خارجی(مشارکتی/امانی)"), source);
+    RbInternal->setChecked(true);
+    sourceLay->addWidget(RbInternal);
+    sourceLay->addWidget(RbExternal);
+    p3->addWidget(source, 0, 0, 1, 2);
+    LookUp_BExh = combo("LookUp_BExh");
+    LookUp_BExh->setEnabled(false);
+    p3->addWidget(new QLabel(QStringLiteral("انتخاب تامین کننده :"), this), 1, 0);
+    p3->addWidget(LookUp_BExh, 1, 1);
+
+    QGridLayout* p4 = page(QStringLiteral("اطلاعات- 4  "));
+    CxKalaName2 = latinBox(this, "CxKalaName2", 100);
+    CxKalaCodeFani = latinBox(this, "CxKalaCodeFani", 30);
+    CxKalaCodeFani->setValidator(codeValidator(this));
+    Btn_Fani = tavrik::ui::MakeButton(this, "Btn_Fani", QStringLiteral("تولید کد فنی"), {}, {},
+                                      tavrik::ui::ButtonKeys::NoFocus);
+    Cx_Note = new QPlainTextEdit(this);
+    Cx_Note->setObjectName(QStringLiteral("Cx_Note"));
+    Cx_Note->setMaximumHeight(50);
+    Cx_Note->installEventFilter(this);
+    Cx_KWeight = money("Cx_KWeight");
+    Cx_SalePeriod = tavrik::ui::MakeNumberBox(this, "Cx_SalePeriod");
+    Cx_SalePeriod->installEventFilter(this);
+    CxThickness = money("CxThickness");
+    CxHasDimension = flag("CxHasDimension", "اين کالا بعد پذير است؟");
+    p4->addWidget(new QLabel(QStringLiteral("نام لاتين  :"), this), 0, 0);
+    p4->addWidget(CxKalaName2, 0, 1);
+    p4->addWidget(new QLabel(QStringLiteral("کد فني :"), this), 1, 0);
+    auto* faniRow = new QHBoxLayout;
+    faniRow->addWidget(CxKalaCodeFani, 1);
+    faniRow->addWidget(Btn_Fani);
+    p4->addLayout(faniRow, 1, 1);
+    p4->addWidget(new QLabel(QStringLiteral("توضیحات :"), this), 2, 0);
+    p4->addWidget(Cx_Note, 2, 1);
+    p4->addWidget(new QLabel(QStringLiteral("وزن کالا :"), this), 0, 2);
+    p4->addWidget(Cx_KWeight, 0, 3);
+    p4->addWidget(
+        new QLabel(QStringLiteral("مدت فروش به همکار (تعداد به روز):  (عدد يک = فروش نقدي)"), this),
+        1, 2);
+    p4->addWidget(Cx_SalePeriod, 1, 3);
+    p4->addWidget(new QLabel(QStringLiteral("ضخامت :"), this), 2, 2);
+    p4->addWidget(CxThickness, 2, 3);
+    p4->addWidget(CxHasDimension, 3, 2, 1, 2);
+
+    QGridLayout* p5 = page(QStringLiteral("ساير مبالغ فروش- 5"));
+    K_PriceFo3 = money("K_PriceFo3");
+    K_PriceFo4 = money("K_PriceFo4");
+    K_PriceFo5 = money("K_PriceFo5");
+    const char* furtherCaptions[] = {"قيمت فروش سوم :", "قيمت فروش چهارم:", "قيمت فروش پنجم :"};
+    tavrik::ui::NumberEdit* further[] = {K_PriceFo3, K_PriceFo4, K_PriceFo5};
+    for (int i = 0; i < 3; ++i) {
+        p5->addWidget(new QLabel(QString::fromUtf8(furtherCaptions[i]), this), i, 0);
+        p5->addWidget(further[i], i, 1);
+    }
+
+    QGridLayout* p6 = page(QStringLiteral("6-اطلاعات سامانه مودیان"));
+    Cx_TaxCode = tavrik::ui::MakeShownBox(this, "Cx_TaxCode");
+    Cx_TaxName = tavrik::ui::MakeShownBox(this, "Cx_TaxName", false);
+    p6->addWidget(new QLabel(QStringLiteral("شناسه مالیاتی کالا :"), this), 0, 0);
+    p6->addWidget(Cx_TaxCode, 0, 1);
+    p6->addWidget(new QLabel(QStringLiteral("نام مالیاتی کالا :"), this), 1, 0);
+    p6->addWidget(Cx_TaxName, 1, 1);
+    Btn_TaxPick =
+        tavrik::ui::MakeButton(this, "Btn_TaxPick", QStringLiteral("+"), {}, QStringLiteral("F2"));
+    p6->addWidget(Btn_TaxPick, 0, 2);
+    Btn_TaxPick->installEventFilter(this);
+    TaxGoodsFile = app::AppFolder + QStringLiteral("/TaxGoods.db");
+
+    auto* buttons = new QHBoxLayout;
+    Btn_Ok =
+        tavrik::ui::MakeButton(this, "Btn_Ok", QStringLiteral("تاييد"), QStringLiteral("Ctrl+S"),
+                               {}, tavrik::ui::ButtonKeys::EnterPresses);
+    Btn_Cancel =
+        tavrik::ui::MakeButton(this, "Btn_Cancel", QStringLiteral("انصراف"), QStringLiteral("Esc"));
+    buttons->addStretch();
+    buttons->addWidget(Btn_Ok);
+    buttons->addWidget(Btn_Cancel);
+    lay->addLayout(buttons);
+
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{cxKalaCode, cxKalaName, cxCurrencyEdit1, cxKalaDesc,
+                                         cxBarCode, CxKalaCodeUser, CxKalaName2, CxKalaCodeFani})
+        w->installEventFilter(this);
+
+    // Set-up.
+    Ed_TaxRate->setEnabled(false);
+    Ed_DutyRate->setEnabled(false);
+    connect(Ch_KalaHasTax, &QCheckBox::toggled, this, [this](bool on) {
+        Ed_TaxRate->setEnabled(on);
+        Ed_DutyRate->setEnabled(on);
+        if (on && isVisible())
+            Ed_TaxRate->setFocus();
+    });
+    connect(ModelFlag, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            CtrlMojodi->setChecked(true);
+        CtrlMojodi->setEnabled(!on);
+    });
+    connect(PointFlag, &QCheckBox::toggled, this, [this](bool on) {
+        if (on && CxKalaCodeFani->text().isEmpty() && !cxKalaName->text().isEmpty())
+            CxKalaCodeFani->setText(CreateLastCodeFani());
+    });
+    connect(LookupUnit1, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0)
+            PointFlag->setChecked(LookupUnit1->itemData(i, Qt::UserRole + 1).toBool());
+    });
+    connect(RbExternal, &QRadioButton::toggled, this, [this](bool external) {
+        LookUp_BExh->setEnabled(external);
+        if (!external)
+            LookUp_BExh->setCurrentIndex(-1);
+        for (int i = 0; i < 3; ++i)
+            R_Kind[i]->setEnabled(!external);
+        if (external)
+            R_Kind[0]->setChecked(true);
+        Ch_KalaHasTax->setChecked(false);
+        Ch_KalaHasTax->setEnabled(!external && !TaxSystem);
+        Ed_TaxRate->setText(QStringLiteral("0"));
+        Ed_DutyRate->setText(QStringLiteral("0"));
+    });
+    connect(LookupGroup, &QComboBox::currentIndexChanged, this, [this] {
+        openSections();
+        cxKalaCode->clear();
+    });
+    connect(LookupItem, &QComboBox::activated, this, [this] { ProposeKalaCode(); });
+    connect(cxKalaCode, &QLineEdit::selectionChanged, this, [] {});
+    connect(Btn_Ok, &QPushButton::clicked, this, &TFKala_NE::ConfirmClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(Btn_Barcode, &QPushButton::clicked, this, &TFKala_NE::GenerateBarcode);
+    connect(Btn_Fani, &QPushButton::clicked, this, [this] {
+        if (CxKalaCodeFani->text().isEmpty())
+            CxKalaCodeFani->setText(CreateLastCodeFani());
+    });
+    connect(Btn_NameSuggest, &QPushButton::clicked, this, &TFKala_NE::SuggestName);
+    connect(Btn_PrintName, &QPushButton::clicked, this, &TFKala_NE::ComposePrintName);
+    connect(Btn_NewMaker, &QPushButton::clicked, this, &TFKala_NE::NewMakerClick);
+    connect(Btn_NewUnit, &QPushButton::clicked, this, &TFKala_NE::NewUnitClick);
+    connect(Btn_NewAnbar, &QPushButton::clicked, this, &TFKala_NE::NewAnbarClick);
+    connect(Btn_TaxPick, &QPushButton::clicked, this, &TFKala_NE::TaxPickClick);
+    connect(Btn_EditAnbar, &QPushButton::clicked, this, &TFKala_NE::EditAnbarClick);
+    connect(Btn_DelAnbar, &QPushButton::clicked, this, &TFKala_NE::DeleteAnbarClick);
+    connect(Btn_SelectPic, &QPushButton::clicked, this, &TFKala_NE::SelectPictureClick);
+    connect(Btn_DelPic, &QPushButton::clicked, this, &TFKala_NE::DeletePictureClick);
+    for (QLineEdit* e : {cxKalaName, cxKalaDesc})
+        e->setLayoutDirection(Qt::RightToLeft);
+    cxKalaCode->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(T::DefaultMask), this));
+    Pages->setCurrentIndex(0);
+    resize(980, 620);
+}
+
+void TFKala_NE::FormInit()
+{
+    LookupGroup->blockSignals(true);
+    LookupGroup->clear();
+    if (m_conn.isOpen())
+        for (const master::GroupRow& g : master::ReadGroups(m_conn)) {
+            bool numeric = false;
+            const int n = g.code.toInt(&numeric);
+            // Goods are never created in groups 95 and above.
+            if (FormKind != FKala_Edit && numeric && n >= 95)
+                continue;
+            LookupGroup->addItem(g.name, g.code);
+        }
+    LookupGroup->setCurrentIndex(-1);
+    LookupGroup->blockSignals(false);
+    openSections();
+    openUnits();
+    openMakers();
+    openWarehouses(false);
+    // Page 5 by business kind; the supply source from kind 2; page 6 with the tax system.
+    Pages->setTabVisible(4, BusinessKind > 1 || (BusinessKind == 1 && EditionLevel > 1));
+    Pages->setTabVisible(2, BusinessKind >= 2);
+    Pages->setTabVisible(5, TaxSystem);
+    Ch_KalaHasTax->setEnabled(!TaxSystem);
+    LookupUnit2->setEnabled(WithPack);
+    cxCurrencyEdit1->setEnabled(WithPack);
+    if (m_conn.isOpen() && db::tableExists(m_conn, QStringLiteral("BoExhibitors")) &&
+        db::tableExists(m_conn, QStringLiteral("BoAgree"))) {
+        Query q(m_conn, QStringLiteral("SELECT E.ExhCode, E.ExhName FROM BoExhibitors E WHERE "
+                                       "EXISTS (SELECT 1 FROM BoAgree A WHERE A.ExhID = "
+                                       "E.ExhRID) ORDER BY E.ExhName"));
+        q.exec();
+        while (q.next())
+            LookUp_BExh->addItem(q.at(1).toString(), q.at(0).toString());
+    }
+    LookUp_BExh->setCurrentIndex(-1);
+}
+
+void TFKala_NE::openSections()
+{
+    LookupItem->clear();
+    const QString group = comboCode(LookupGroup);
+    if (!group.isEmpty() && m_conn.isOpen())
+        for (const master::GroupRow& s : master::ReadSections(m_conn, group))
+            LookupItem->addItem(s.name, s.code);
+    LookupItem->setCurrentIndex(-1);
+}
+
+void TFKala_NE::openUnits()
+{
+    const QString keep1 = comboCode(LookupUnit1), keep2 = comboCode(LookupUnit2);
+    LookupUnit1->blockSignals(true);
+    LookupUnit1->clear();
+    LookupUnit2->clear();
+    if (m_conn.isOpen()) {
+        Query q(m_conn,
+                QStringLiteral("SELECT U_Code1, Name, PointFlag FROM Unit1 ORDER BY U_Code1"));
+        q.exec();
+        while (q.next()) {
+            LookupUnit1->addItem(q.at(1).toString(), q.at(0).toString());
+            LookupUnit1->setItemData(LookupUnit1->count() - 1, q.at(2).toBool(), Qt::UserRole + 1);
+        }
+        Query q2(m_conn, QStringLiteral("SELECT U_Code2, Name FROM Unit2 ORDER BY U_Code2"));
+        q2.exec();
+        while (q2.next())
+            LookupUnit2->addItem(q2.at(1).toString(), q2.at(0).toString());
+    }
+    LookupUnit1->setCurrentIndex(LookupUnit1->count() == 1 ? 0 : LookupUnit1->findData(keep1));
+    LookupUnit2->setCurrentIndex(LookupUnit2->findData(keep2));
+    LookupUnit1->blockSignals(false);
+}
+
+void TFKala_NE::openMakers()
+{
+    const QString keep = comboCode(LookupSazandeh);
+    LookupSazandeh->clear();
+    if (m_conn.isOpen()) {
+        Query q(m_conn, QStringLiteral("SELECT M_Code, SZ_Name FROM Sazandeh ORDER BY SZ_Name"));
+        q.exec();
+        while (q.next())
+            LookupSazandeh->addItem(q.at(1).toString(), q.at(0).toString());
+    }
+    LookupSazandeh->setCurrentIndex(LookupSazandeh->count() == 1 ? 0
+                                                                 : LookupSazandeh->findData(keep));
+}
+
+void TFKala_NE::openWarehouses(bool markAll)
+{
+    Warehouses->setRowCount(0);
+    if (!m_conn.isOpen())
+        return;
+    const WarehouseVisibility visible = WarehouseVisibility::parse(WarehouseList);
+    Query q(m_conn, QStringLiteral("SELECT A_Code, A_Name FROM AnbarId WHERE A_Code < '900' ORDER "
+                                   "BY A_Code"));
+    q.exec();
+    while (q.next()) {
+        const QString code = q.at(0).toString();
+        if (!visible.allows(code))
+            continue;
+        const int r = Warehouses->rowCount();
+        Warehouses->insertRow(r);
+        auto* mark = new QTableWidgetItem;
+        mark->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        mark->setCheckState(markAll ? Qt::Checked : Qt::Unchecked);
+        Warehouses->setItem(r, 0, mark);
+        Warehouses->setItem(r, 1, new QTableWidgetItem(q.at(1).toString()));
+        Warehouses->setItem(r, 2, new QTableWidgetItem(code));
+    }
+    if (Warehouses->rowCount() == 1)
+        Warehouses->item(0, 0)->setCheckState(Qt::Checked);
+}
+
+entry::KalaEntry TFKala_NE::Entry() const
+{
+    entry::KalaEntry e;
+    e.group = comboCode(LookupGroup);
+    e.section = comboCode(LookupItem);
+    e.code = cxKalaCode->text().trimmed();
+    e.codeMasked = e.code.isEmpty() ? QStringLiteral("  -   -        ") : cxKalaCode->text();
+    e.maker = comboCode(LookupSazandeh);
+    e.name = cxKalaName->text().trimmed();
+    e.unit1 = comboCode(LookupUnit1).toLongLong();
+    e.unit2 = LookupUnit2->isEnabled() ? comboCode(LookupUnit2).toLongLong() : 0;
+    e.perPack = qtyOf(cxCurrencyEdit1);
+    e.printName = cxKalaDesc->text();
+    e.latinName = CxKalaName2->text();
+    e.barcode = cxBarCode->text().trimmed();
+    e.userCode = CxKalaCodeUser->text().trimmed();
+    e.techCode = CxKalaCodeFani->text().trimmed();
+    e.weight = qtyOf(Cx_KWeight);
+    e.note = Cx_Note->toPlainText();
+    e.priceKh = moneyOf(K_PriceKh);
+    e.priceFo = moneyOf(K_PriceFo);
+    e.priceRetail = moneyOf(K_PriceRetail);
+    e.priceFo2 = moneyOf(K_PriceFo2);
+    e.priceFo3 = moneyOf(K_PriceFo3);
+    e.priceFo4 = moneyOf(K_PriceFo4);
+    e.priceFo5 = moneyOf(K_PriceFo5);
+    e.hasTax = Ch_KalaHasTax->isChecked();
+    e.taxRate = moneyOf(Ed_TaxRate);
+    e.dutyRate = moneyOf(Ed_DutyRate);
+    e.pointFlag = PointFlag->isChecked();
+    e.ctrMojodi = CtrlMojodi->isChecked();
+    e.expFlag = ExpFlag->isChecked();
+    e.modelFlag = ModelFlag->isChecked();
+    e.serialFlag = SerialFlag->isChecked();
+    e.active = RbActive->isChecked();
+    e.external = RbExternal->isChecked();
+    e.supplier = comboCode(LookUp_BExh);
+    for (int i = 0; i < 3; ++i)
+        if (R_Kind[i]->isChecked())
+            e.goodsType = i;
+    e.thickness = qtyOf(CxThickness);
+    e.hasDimension = CxHasDimension->isChecked();
+    e.salePeriod = int(Cx_SalePeriod->integer().value_or(0));
+    e.webView = Ch_WebView->isChecked();
+    e.taxCode = Cx_TaxCode->text();
+    e.taxName = Cx_TaxName->text();
+    e.picture = m_picture;
+    e.warehouseCount = Warehouses->rowCount();
+    for (int r = 0; r < Warehouses->rowCount(); ++r)
+        if (Warehouses->item(r, 0)->checkState() == Qt::Checked)
+            e.warehouses << Warehouses->item(r, 2)->text();
+    return e;
+}
+
+void TFKala_NE::setMask(const QString& mask)
+{
+    cxKalaCode->setValidator(new QRegularExpressionValidator(QRegularExpression(mask), this));
+}
+
+void TFKala_NE::ProposeKalaCode()
+{
+    const std::optional<entry::CodeProposal> p =
+        entry::ProposeKalaCode(m_conn, comboCode(LookupGroup), comboCode(LookupItem));
+    if (!p)
+        return;
+    if (p->exhausted) {
+        ShowInfoMessage(T::SectionFull);
+        ClearEntry();
+        return;
+    }
+    setMask(p->mask);
+    cxKalaCode->setText(p->code);
+}
+
+QString TFKala_NE::CreateLastCodeFani()
+{
+    return entry::NextTechnicalCode(m_conn);
+}
+
+void TFKala_NE::GenerateBarcode()
+{
+    if (comboCode(LookupSazandeh).isEmpty()) {
+        if (LookupSazandeh->isEnabled()) {
+            ShowInfoMessage(T::PickMakerFirst);
+            LookupSazandeh->setFocus();
+            LookupSazandeh->showPopup();
+        } else {
+            ShowInfoMessage(T::HasMovements);
+            cxBarCode->setFocus();
+        }
+        return;
+    }
+    QString error;
+    const QString code = entry::NextBarcode(m_conn, comboCode(LookupSazandeh), &error);
+    if (code.isEmpty()) {
+        ShowInfoMessage(error);
+        return;
+    }
+    cxBarCode->setText(code.left(13));
+    CxKalaCodeUser->setText(code.left(13));
+}
+
+void TFKala_NE::SuggestName()
+{
+    const entry::NameSuggestion n = entry::NextNameSuggestion(
+        m_nameState, LookupGroup->currentText(), LookupItem->currentText());
+    cxKalaName->setText(n.name);
+    cxKalaName->setCursorPosition(n.caret);
+    cxKalaName->setFocus();
+}
+
+void TFKala_NE::ComposePrintName()
+{
+    cxKalaDesc->setText(entry::ComposePrintName(m_printState, cxKalaDesc->text(),
+                                                cxKalaName->text(), LookupGroup->currentText(),
+                                                LookupItem->currentText()));
+}
+
+void TFKala_NE::NewMakerClick()
+{
+    if (!app::UserAccess.F_Sazandeh.contains(app::TI_Create)) {
+        ShowInfoMessage(master::NoRightText);
+        return;
+    }
+    TFSazandeh_NE d(this);
+    if (d.exec() != mrOk) {
+        openMakers();
+        return;
+    }
+    const master::MasterResult r =
+        entry::CreateMaker(m_conn, app::UserAccess, d.EdName->text(), d.EdBName->text(),
+                           d.EdMCode->text(), d.picture(), objectName());
+    ShowMessages(r);
+    openMakers();
+    if (r.done()) {
+        LookupSazandeh->setCurrentIndex(LookupSazandeh->findData(r.newCode));
+        LookupSazandeh->setFocus();
+    }
+}
+
+void TFKala_NE::NewUnitClick()
+{
+    const entry::Edition edition = entry::CurrentEdition();
+    if (edition == entry::Edition::Sundal ||
+        (edition == entry::Edition::Lumaris && !app::UserAccess.F_Unit.contains(app::TI_Create))) {
+        ShowInfoMessage(master::NoRightText);
+        return;
+    }
+    QString name;
+    if (!InputTextBox({}, T::UnitCaption, QStringLiteral("نام واحد :"), QString(), name) ||
+        name.trimmed().isEmpty())
+        return;
+    const master::MasterResult r =
+        entry::CreateUnitFromGoods(m_conn, app::UserAccess, edition, name, objectName());
+    ShowMessages(r);
+    openUnits();
+    if (r.done()) {
+        LookupUnit1->setCurrentIndex(LookupUnit1->findData(r.newCode));
+        LookupUnit1->setFocus();
+    }
+}
+
+void TFKala_NE::NewAnbarClick()
+{
+    if (!app::UserAccess.F_Anbar.contains(app::TI_Create)) {
+        ShowInfoMessage(master::NoRightText);
+        return;
+    }
+    // The warehouses window's own creation, owned by this window.
+    {
+        TFAnbarId w(this, m_conn);
+        w.NewClick();
+    }
+    WarehouseList = WarehouseListInForce();
+    openWarehouses(true);
+    Warehouses->setFocus();
+}
+
+void TFKala_NE::EditAnbarClick()
+{
+    const int r = Warehouses->currentRow();
+    if (r < 0)
+        return;
+    {
+        TFAnbarId w(this, m_conn);
+        w.Reopen({}, Warehouses->item(r, 2)->text());
+        w.EditClick();
+    }
+    WarehouseList = WarehouseListInForce();
+    openWarehouses(true);
+    Warehouses->setFocus();
+}
+
+void TFKala_NE::DeleteAnbarClick()
+{
+    if (!app::UserAccess.F_Anbar.contains(app::TI_Delete)) {
+        ShowInfoMessage(master::NoRightText);
+        return;
+    }
+    const int r = Warehouses->currentRow();
+    if (r >= 0) {
+        TFAnbarId w(this, m_conn);
+        w.Reopen({}, Warehouses->item(r, 2)->text());
+        w.DeleteClick();
+    }
+    WarehouseList = WarehouseListInForce();
+    openWarehouses(true);
+    Warehouses->setFocus();
+}
+
+void TFKala_NE::TaxPickClick()
+{
+    if (!QFileInfo::exists(TaxGoodsFile))
+        return;
+    db::ConnectionSettings settings;
+    settings.engine = db::Engine::SQLite;
+    settings.dataFolder = QFileInfo(TaxGoodsFile).absolutePath();
+    settings.database = QFileInfo(TaxGoodsFile).completeBaseName();
+    db::Connection local(settings);
+    try {
+        local.open();
+    } catch (const db::DbError& err) {
+        app::LogFormError(objectName(), err);
+        ShowInfoMessage(err.message());
+        return;
+    }
+    QDialog pick(this);
+    pick.setObjectName(QStringLiteral("TaxPick"));
+    pick.setWindowTitle(QStringLiteral("شناسه مالیاتی کالا"));
+    pick.setLayoutDirection(Qt::RightToLeft);
+    auto* lay = new QVBoxLayout(&pick);
+    auto* filterRow = new QHBoxLayout;
+    auto* filter = tavrik::ui::MakeTextBox(&pick, "TaxFilter", 100);
+    auto* clear = tavrik::ui::MakeButton(&pick, "Btn_ClearFilter", QStringLiteral("حذف فيلتر = F5"),
+                                         {}, {}, tavrik::ui::ButtonKeys::NoFocus);
+    filterRow->addWidget(new QLabel(QStringLiteral("نام كالا :"), &pick));
+    filterRow->addWidget(filter, 1);
+    filterRow->addWidget(clear);
+    lay->addLayout(filterRow);
+    auto* list = new QTableWidget(0, 4, &pick);
+    list->setObjectName(QStringLiteral("TaxList"));
+    list->setHorizontalHeaderLabels({QStringLiteral("مالیات"), QStringLiteral("مالیات پذیر"),
+                                     QStringLiteral("نام مالیاتی"),
+                                     QStringLiteral("شناسه مالیاتی")});
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setTabKeyNavigation(false);
+    list->horizontalHeader()->setStretchLastSection(true);
+    lay->addWidget(list);
+    auto* full = new QLabel(&pick);
+    full->setWordWrap(true);
+    lay->addWidget(full);
+    auto* buttons = new QHBoxLayout;
+    auto* choose = tavrik::ui::MakeButton(&pick, "Btn_Choose", QStringLiteral("انتخاب"));
+    auto* back = tavrik::ui::MakeButton(&pick, "Btn_Back", QStringLiteral("بازگشت"));
+    buttons->addStretch();
+    buttons->addWidget(choose);
+    buttons->addWidget(back);
+    lay->addLayout(buttons);
+    QList<entry::TaxGoodsRow> rows;
+    const auto reload = [&] {
+        rows = entry::ReadTaxGoods(local, filter->text());
+        list->setRowCount(int(rows.size()));
+        for (int r = 0; r < rows.size(); ++r) {
+            const entry::TaxGoodsRow& t = rows[r];
+            const QString cells[] = {t.tax.toString(), t.taxable ? QStringLiteral("1") : QString(),
+                                     t.desc, t.id};
+            for (int col = 0; col < 4; ++col)
+                list->setItem(r, col, new QTableWidgetItem(cells[col]));
+        }
+        if (!rows.isEmpty())
+            list->setCurrentCell(0, 0);
+    };
+    connect(filter, &QLineEdit::textChanged, &pick, [&] { reload(); });
+    connect(clear, &QPushButton::clicked, &pick, [&] { filter->clear(); });
+    connect(list, &QTableWidget::currentCellChanged, &pick,
+            [&](int r) { full->setText(r >= 0 && r < rows.size() ? rows[r].desc : QString()); });
+    connect(list, &QTableWidget::cellDoubleClicked, &pick, [&] { pick.accept(); });
+    connect(choose, &QPushButton::clicked, &pick, &QDialog::accept);
+    connect(back, &QPushButton::clicked, &pick, &QDialog::reject);
+    auto* keys = new TaxPickKeys(filter, list, &pick);
+    filter->installEventFilter(keys);
+    list->installEventFilter(keys);
+    reload();
+    filter->setFocus();
+    if (pick.exec() != QDialog::Accepted || list->currentRow() < 0 ||
+        list->currentRow() >= rows.size())
+        return;
+    entry::KalaEntry e = Entry();
+    entry::ApplyTaxPick(rows[list->currentRow()], e);
+    Cx_TaxCode->setText(e.taxCode);
+    Cx_TaxName->setText(e.taxName);
+    Ch_KalaHasTax->setChecked(e.hasTax);
+    Ed_TaxRate->setText(e.taxRate.toString());
+    Ed_DutyRate->setText(e.dutyRate.toString());
+    Pages->setCurrentIndex(5);
+    ShowInfoMessage(T::TaxAssigned);
+}
+
+bool TFKala_NE::TakePicture(const QString& path)
+{
+    const qint64 size = QFileInfo::exists(path) ? QFileInfo(path).size() : -1;
+    if (size > master::kMaxPictureFileBytes) {
+        ShowInfoMessage(master::PictureTexts::TooLarge);
+        DeletePictureClick();
+        return false;
+    }
+    master::GoodsPicture p;
+    if (master::ReadPictureFile(path, p) != master::PictureFile::Ok) {
+        ShowInfoMessage(master::PictureTexts::CannotSave);
+        DeletePictureClick();
+        return false;
+    }
+    QImageReader reader(path);
+    const QSize s = reader.size();
+    if (s.height() > entry::WebPictureLimit(app::Opt.ws_KalaHeight) ||
+        s.width() > entry::WebPictureLimit(app::Opt.ws_KalaWidth)) {
+        ShowInfoMessage(T::PictureSize);
+        DeletePictureClick();
+        return false;
+    }
+    m_picture = p;
+    QPixmap px;
+    if (px.loadFromData(p.bytes))
+        Image1->setPixmap(px.scaled(Image1->size(), Qt::KeepAspectRatio));
+    return true;
+}
+
+void TFKala_NE::SelectPictureClick()
+{
+    const QString path = PickPictureFile(this);
+    if (!path.isEmpty())
+        TakePicture(path);
+}
+
+void TFKala_NE::DeletePictureClick()
+{
+    m_picture = {};
+    Image1->clear();
+}
+
+void TFKala_NE::focusField(EntryField f)
+{
+    QWidget* w = nullptr;
+    switch (f) {
+    case EntryField::Group:
+        w = LookupGroup;
+        break;
+    case EntryField::Section:
+        w = LookupItem;
+        break;
+    case EntryField::Code:
+        w = cxKalaCode;
+        break;
+    case EntryField::Maker:
+        w = LookupSazandeh;
+        break;
+    case EntryField::Name:
+        w = cxKalaName;
+        break;
+    case EntryField::Unit1:
+        w = LookupUnit1;
+        break;
+    case EntryField::Unit2:
+        w = LookupUnit2;
+        break;
+    case EntryField::PerPack:
+        w = cxCurrencyEdit1;
+        break;
+    case EntryField::CtrMojodi:
+        w = CtrlMojodi;
+        break;
+    case EntryField::Warehouses:
+        w = Warehouses;
+        break;
+    case EntryField::PriceKh:
+        w = K_PriceKh;
+        break;
+    case EntryField::PriceFo:
+        w = K_PriceFo;
+        break;
+    case EntryField::PriceRetail:
+        w = K_PriceRetail;
+        break;
+    case EntryField::PriceFo2:
+        w = K_PriceFo2;
+        break;
+    case EntryField::PriceFo3:
+        w = K_PriceFo3;
+        break;
+    case EntryField::PriceFo4:
+        w = K_PriceFo4;
+        break;
+    case EntryField::PriceFo5:
+        w = K_PriceFo5;
+        break;
+    case EntryField::Barcode:
+        w = cxBarCode;
+        break;
+    case EntryField::UserCode:
+        w = CxKalaCodeUser;
+        break;
+    case EntryField::TechCode:
+        w = CxKalaCodeFani;
+        break;
+    case EntryField::TaxRate:
+        w = Ed_TaxRate;
+        break;
+    case EntryField::Supplier:
+        w = LookUp_BExh;
+        break;
+    case EntryField::Share:
+    case EntryField::None:
+        break;
+    }
+    if (!w)
+        return;
+    for (int i = 0; i < Pages->count(); ++i)
+        if (Pages->widget(i)->isAncestorOf(w))
+            Pages->setCurrentIndex(i);
+    w->setFocus();
+    if (auto* b = qobject_cast<QComboBox*>(w); b && isVisible())
+        b->showPopup();
+}
+
+void TFKala_NE::ConfirmClick()
+{
+    const entry::KalaEntry e = Entry();
+    entry::EntrySettings s;
+    s.babActive = app::Opt.BAB_IsActive;
+    s.babKCodeLen = app::Opt.BAB_KCodeLen;
+    s.nextYearExists = app::ActiveYearFlags.testFlag(app::Create_Next_Year);
+    const entry::EntryCheck check = entry::CheckKalaEntry(
+        m_conn, e, s, [](const QString& q) { return ShowQuestionMessage(q, mtWarning) == mrYes; });
+    if (!check.ok()) {
+        qCInfo(lcGoodsEntry).noquote() << "goods check" << check.check;
+        if (check.setCtrMojodi)
+            CtrlMojodi->setChecked(true);
+        if (check.clearConsumer)
+            K_PriceFo2->setText(QStringLiteral("0"));
+        if (!check.message.isEmpty())
+            ShowInfoMessage(check.message);
+        focusField(check.field);
+        return;
+    }
+    if (!CreateKalaContinuous) {
+        done(mrOk);
+        return;
+    }
+    const entry::SaveAnswer a = entry::SaveNewKala(m_conn, e, objectName());
+    if (a.done)
+        qCInfo(lcGoodsEntry).noquote() << "goods created" << e.code << e.barcode;
+    else
+        qCInfo(lcGoodsEntry).noquote() << "goods refused" << a.code;
+    if (!a.message.isEmpty())
+        ShowInfoMessage(a.message);
+    if (!a.done) {
+        focusField(a.focus);
+        return;
+    }
+    if (!app::ActiveUserCode.isEmpty()) {
+        db::StoredProc sp(m_conn, QStringLiteral("N_UserActivity;1"));
+        sp.param(QStringLiteral("UserID")) = app::ActiveUserCode.toInt();
+        sp.param(QStringLiteral("Ac_Kind")) = 1;
+        sp.param(QStringLiteral("Ac_Desc")) = T::ActivityText;
+        sp.param(QStringLiteral("Ref_Nu")) = e.code;
+        try {
+            sp.execProc();
+        } catch (const db::DbError& err) {
+            app::LogFormError(objectName(), err);
+        }
+    }
+    if (BusinessKind > 1 && app::Opt.VisUserIsActive) {
+        const entry::KalaGrant g = entry::GrantFor(app::Opt.VKalaDef, app::ActiveUserCode, [] {
+            return ShowQuestionMessage(T::AskOthers, mtConfirmation) == mrYes;
+        });
+        if (g != entry::KalaGrant::Nobody)
+            entry::AddKalaToUserLists(
+                m_conn, e.code, g == entry::KalaGrant::Everyone ? QString() : app::ActiveUserCode);
+    }
+    PrepareNext();
+}
+
+void TFKala_NE::PrepareNext()
+{
+    cxKalaCode->clear();
+    setMask(T::DefaultMask);
+    for (QLineEdit* b : {cxBarCode, CxKalaCodeUser, cxKalaDesc, CxKalaCodeFani})
+        b->clear();
+    Cx_Note->clear();
+    cxCurrencyEdit1->clear();
+    for (tavrik::ui::NumberEdit* p : {K_PriceKh, K_PriceFo, K_PriceRetail})
+        p->setText(QStringLiteral("0"));
+    m_printState = 0;
+    Pages->setCurrentIndex(0);
+    cxKalaName->setFocus();
+    cxKalaName->selectAll();
+    ProposeKalaCode();
+}
+
+void TFKala_NE::ClearEntry()
+{
+    cxKalaCode->clear();
+    setMask(T::DefaultMask);
+    for (QLineEdit* b : {cxBarCode, cxKalaName, cxKalaDesc})
+        b->clear();
+    LookupUnit1->setCurrentIndex(-1);
+    LookupUnit2->setCurrentIndex(-1);
+    LookupItem->setCurrentIndex(-1);
+    LookupGroup->setCurrentIndex(-1);
+    cxCurrencyEdit1->clear();
+    PointFlag->setChecked(true);
+    for (QCheckBox* b : {CtrlMojodi, ExpFlag, SerialFlag, ModelFlag})
+        b->setChecked(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{LookupItem, cxKalaCode, cxBarCode})
+        w->setEnabled(true);
+    LookupGroup->setFocus();
+}
+
+bool TFKala_NE::hasEntry() const
+{
+    for (const QLineEdit* b :
+         {cxKalaName, cxBarCode, CxKalaCodeUser, CxKalaCodeFani, cxKalaDesc, CxKalaName2})
+        if (!b->text().trimmed().isEmpty())
+            return true;
+    for (const tavrik::ui::NumberEdit* p : {K_PriceKh, K_PriceFo, K_PriceRetail, K_PriceFo2})
+        if (!moneyOf(p).isZero())
+            return true;
+    return false;
+}
+
+void TFKala_NE::reject()
+{
+    // Esc asks only when something was typed; the cancel button never asks.
+    if (MayDropEntry(hasEntry()))
+        done(mrAbort);
+}
+
+void TFKala_NE::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_activated)
+        return;
+    m_activated = true;
+    QTimer::singleShot(0, this, [this] {
+        if (LookupGroup->isEnabled() && comboCode(LookupGroup).isEmpty()) {
+            LookupGroup->setFocus();
+            if (LookupGroup->count() > 0)
+                LookupGroup->setCurrentIndex(-1);
+            return;
+        }
+        if (cxKalaCode->text().isEmpty())
+            ProposeKalaCode();
+        cxKalaName->setFocus();
+    });
+}
+
+void TFKala_NE::moveOn(QWidget* from)
+{
+    auto go = [this](QWidget* w, int page = -1) {
+        if (page >= 0)
+            Pages->setCurrentIndex(page);
+        w->setFocus();
+        if (auto* le = qobject_cast<QLineEdit*>(w))
+            le->selectAll();
+    };
+    if (from == LookupGroup) {
+        LookupItem->setFocus();
+        if (LookupItem->count() > 0)
+            LookupItem->setCurrentIndex(0);
+    } else if (from == LookupItem) {
+        ProposeKalaCode();
+        go(LookupSazandeh->count() > 0 ? static_cast<QWidget*>(LookupSazandeh) : cxKalaName);
+    } else if (from == cxKalaCode) {
+        go(LookupSazandeh->isVisible() ? static_cast<QWidget*>(LookupSazandeh) : cxKalaName);
+    } else if (from == LookupSazandeh) {
+        go(cxKalaName->text().isEmpty() ? cxKalaName : CxKalaCodeUser);
+    } else if (from == cxKalaName) {
+        if (!cxKalaName->text().trimmed().isEmpty())
+            go(LookupUnit1);
+    } else if (from == LookupUnit1) {
+        go(LookupUnit2->isEnabled() ? static_cast<QWidget*>(LookupUnit2) : CxKalaCodeUser);
+    } else if (from == LookupUnit2) {
+        go(cxCurrencyEdit1);
+    } else if (from == cxCurrencyEdit1 || from == cxBarCode || from == cxKalaDesc) {
+        go(CxKalaCodeUser);
+    } else if (from == CxKalaCodeUser) {
+        go(K_PriceKh, 0);
+    } else if (from == CxKalaName2) {
+        go(cxBarCode);
+    } else if (from == CxKalaCodeFani) {
+        go(Cx_Note);
+    } else if (from == Cx_Note) {
+        go(Cx_KWeight->isVisible() ? static_cast<QWidget*>(Cx_KWeight) : Btn_Ok);
+    } else if (from == K_PriceKh) {
+        go(K_PriceFo);
+    } else if (from == K_PriceFo) {
+        go(K_PriceRetail);
+    } else if (from == K_PriceRetail) {
+        go(K_PriceFo2);
+    } else if (from == K_PriceFo2 || from == Ed_DutyRate || from == K_PriceFo5) {
+        go(Btn_Ok);
+    } else if (from == Ed_TaxRate) {
+        go(Ed_DutyRate);
+    } else if (from == K_PriceFo3) {
+        go(K_PriceFo4);
+    } else if (from == K_PriceFo4) {
+        go(K_PriceFo5);
+    } else if (from == Cx_SalePeriod) {
+        ConfirmClick();
+    } else if (from == CxThickness) {
+        go(CxHasDimension);
+    } else if (from == Cx_KWeight) {
+        // Leaving the weight checks it and runs the confirm action.
+        if (qtyOf(Cx_KWeight) < Quantity()) {
+            ShowInfoMessage(T::NegWeight);
+            return;
+        }
+        ConfirmClick();
+    } else if (from == Warehouses) {
+        go(Btn_Ok);
+    }
+}
+
+bool TFKala_NE::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        auto* w = qobject_cast<QWidget*>(o);
+        const bool ctrl = k->modifiers() & Qt::ControlModifier;
+        if (isEnter(k) && !ctrl && w) {
+            if (o == Cx_Note && (k->modifiers() & Qt::ShiftModifier))
+                return false; // a line break in the note
+            moveOn(w);
+            return true;
+        }
+        if (k->key() == Qt::Key_Down && (o == K_PriceKh || o == K_PriceFo || o == K_PriceRetail)) {
+            moveOn(w);
+            return true;
+        }
+        if (k->key() == Qt::Key_Up && o == cxKalaName && LookupSazandeh->isEnabled()) {
+            LookupSazandeh->setFocus();
+            return true;
+        }
+        if (k->key() == Qt::Key_F2) {
+            if (o == LookupSazandeh)
+                NewMakerClick();
+            else if (o == LookupUnit1)
+                NewUnitClick();
+            else if (o == cxKalaName && EditionLevel != 0)
+                SuggestName();
+            else if (o == cxBarCode)
+                Btn_Barcode->setFocus();
+            else if (o == CxKalaCodeUser)
+                GenerateBarcode();
+            else if (o == Btn_TaxPick)
+                TaxPickClick();
+            else
+                return QDialog::eventFilter(o, e);
+            return true;
+        }
+        if (k->key() == Qt::Key_Space && o == Warehouses) {
+            const int r = Warehouses->currentRow();
+            if (r >= 0) {
+                QTableWidgetItem* mark = Warehouses->item(r, 0);
+                mark->setCheckState(mark->checkState() == Qt::Checked ? Qt::Unchecked
+                                                                      : Qt::Checked);
+            }
+            return true;
+        }
+    }
+    if (e->type() == QEvent::FocusIn && o == cxKalaCode && cxKalaCode->text().size() == 15)
+        QTimer::singleShot(0, cxKalaCode, [this] { cxKalaCode->setSelection(7, 8); });
+    return QDialog::eventFilter(o, e);
+}
+
+void TFKala_NE::keyPressEvent(QKeyEvent* e)
+{
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    if (ctrl && e->key() == Qt::Key_S) {
+        ConfirmClick();
+        return;
+    }
+    if (ctrl) {
+        switch (e->key()) {
+        case Qt::Key_1:
+            Pages->setCurrentIndex(0);
+            K_PriceKh->setFocus();
+            return;
+        case Qt::Key_2:
+            Pages->setCurrentIndex(1);
+            PointFlag->setFocus();
+            return;
+        case Qt::Key_3:
+            if (Pages->isTabVisible(2))
+                Pages->setCurrentIndex(2);
+            return;
+        case Qt::Key_4:
+            Pages->setCurrentIndex(3);
+            CxKalaName2->setFocus();
+            return;
+        case Qt::Key_5:
+            if (Pages->isTabVisible(4)) {
+                Pages->setCurrentIndex(4);
+                K_PriceFo3->setFocus();
+            }
+            return;
+        default:
+            break;
+        }
+    }
+    QDialog::keyPressEvent(e);
+}
+
+} // namespace tavrik::goods::ui
