@@ -110,6 +110,9 @@ TFGuys::TFGuys(QWidget* owner, db::Connection& c) : QWidget(owner), m_conn(c)
     // The persons list asks for no export right of its own.
     BtnExport = app::ui::MakeListExportButton(this, Grid2, kExportName, false);
     exportAt->addWidget(BtnExport);
+    // Made after the list, it keeps its place in the top bar's Tab order.
+    QWidget::setTabOrder(EdSearchCode, BtnExport);
+    QWidget::setTabOrder(BtnExport, BtnPrintList);
 
     // Changes only while the year accepts them, the next year is not made and this is no branch.
     m_changesAllowed = app::ActiveYearEditable &&
