@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -330,6 +331,39 @@ TEST_P(WarehouseWindows, TheLimitModesListTheirRowsAndSetAMinimum)
     EXPECT_EQ(
         value("SELECT kala_Min FROM Inventory WHERE A_Code = '001' AND K_Code = 'A'").toDouble(),
         2.5);
+}
+
+// The limits list's columns: a layout saved from the list comes back when the window shows
+// again, and a change of mode keeps the columns as they are.
+TEST_P(WarehouseWindows, TheLimitsListKeepsItsSavedColumns)
+{
+    QTemporaryDir layouts;
+    app::RepositoryFolder = layouts.path();
+    int k = 0;
+    {
+        TFKalaMinMax w(nullptr, year());
+        w.show();
+        while (k < w.cxGrid1->gridModel()->columnCount() && w.cxGrid1->isColumnHidden(k))
+            ++k; // the first column shown
+        ASSERT_LT(k, w.cxGrid1->gridModel()->columnCount());
+        w.cxGrid1->setColumnHidden(k, true);
+        QTest::keyClick(&w, Qt::Key_F7);
+        EXPECT_TRUE(w.cxGrid1->isColumnHidden(k)) << "a new mode keeps the columns";
+        ASSERT_TRUE(w.cxGrid1->saveLayout());
+    }
+    {
+        TFKalaMinMax w(nullptr, year());
+        w.show();
+        EXPECT_TRUE(w.cxGrid1->isColumnHidden(k));
+    }
+    QTemporaryDir other;
+    app::RepositoryFolder = other.path();
+    {
+        TFKalaMinMax w(nullptr, year());
+        w.show();
+        EXPECT_FALSE(w.cxGrid1->isColumnHidden(k)) << "another folder holds no layout";
+    }
+    app::RepositoryFolder.clear();
 }
 
 TEST_P(WarehouseWindows, TheShippedStatementPrintsTheRowsOfTheList)

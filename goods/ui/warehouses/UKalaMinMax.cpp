@@ -77,6 +77,8 @@ TFKalaMinMax::TFKalaMinMax(QWidget* owner, db::Connection& c) : QDialog(owner), 
     BtnBack = MakeButton(this, "BtnBack", QStringLiteral("بازگشت "), QStringLiteral(" Esc"));
     cxGrid1 = new GridView(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    m_layouts = std::make_unique<tavrik::ui::GridLayoutStore>(app::RepositoryFolder);
+    cxGrid1->setLayoutStorage(m_layouts.get(), objectName() + QStringLiteral("cxGrid1"));
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     auto* top = new QHBoxLayout;
@@ -200,7 +202,15 @@ void TFKalaMinMax::Requery()
         app::ReportUnhandledException(e);
         return;
     }
+    // A new list keeps the columns as the user has them; the first takes the saved layout.
+    const bool first = !m_model;
+    const tavrik::ui::GridLayout columns =
+        first ? tavrik::ui::GridLayout() : cxGrid1->currentLayout();
     cxGrid1->setGridModel(model);
+    if (first)
+        cxGrid1->restoreLayout();
+    else
+        cxGrid1->applyLayout(columns);
     delete m_model;
     m_model = model;
     if (m_model->rowCount() > 0)

@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 
 #include <QDialog>
+#include <memory>
 
 class QComboBox;
 class QKeyEvent;
@@ -16,6 +17,7 @@ class QPushButton;
 class QRadioButton;
 
 namespace tavrik::ui {
+class GridLayoutStore;
 class GridView;
 class PagedTableModel;
 } // namespace tavrik::ui
@@ -68,6 +70,8 @@ private:
     bool previewKey(QKeyEvent* e);
     db::Connection& m_conn;
     tavrik::ui::PagedTableModel* m_model = nullptr;
+    // The list's column layout, saved from its header menu and restored when it first shows.
+    std::unique_ptr<tavrik::ui::GridLayoutStore> m_layouts;
     bool m_shown = false;
 };
 
