@@ -6,9 +6,11 @@
 #include "tests/app/XDisplay.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -198,6 +200,25 @@ inline QString newerWindow(const XKeys& keys, qint64 pid, const QString& than,
         const QString w = keys.newestWindow(pid);
         if (w.toULongLong() > than.toULongLong())
             return w;
+        QThread::msleep(200);
+    }
+    return {};
+}
+
+// The receipt PDF of invoice `rNu` in the test queue's output folder, which other tests and
+// earlier runs share: a file that was not there before, or one written since `since` (cups-pdf
+// names a file by its job's title and number, and another server's job may have had both);
+// empty after the wait.
+inline QString NewReceiptPdf(const QString& pdfDir, const QString& rNu, const QStringList& before,
+                             const QDateTime& since, int timeoutMs = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        for (const QFileInfo& f :
+             QDir(pdfDir).entryInfoList({QStringLiteral("*Retail_%1*.pdf").arg(rNu)}, QDir::Files))
+            if (!before.contains(f.fileName()) || f.lastModified() >= since)
+                return f.absoluteFilePath();
         QThread::msleep(200);
     }
     return {};

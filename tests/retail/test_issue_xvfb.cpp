@@ -37,6 +37,7 @@ TEST(IssueOnX, ACashierScansThreeGoodsIssuesAndGetsTheReceipt)
     ASSERT_EQ(barcodes.size(), 3);
     const QStringList pdfsBefore =
         QDir(pdfDir).entryList({QStringLiteral("*Retail_*.pdf")}, QDir::Files);
+    const QDateTime printedSince = QDateTime::currentDateTime().addSecs(-1);
 
     DemoProgram app(env);
     ASSERT_TRUE(app.failed.isEmpty()) << app.failed.toStdString();
@@ -107,16 +108,7 @@ TEST(IssueOnX, ACashierScansThreeGoodsIssuesAndGetsTheReceipt)
         SqliteRows(yearFile, QStringLiteral("SELECT COUNT(*) FROM TmpHFactor WHERE Id = ?"), {id}),
         QStringList{QStringLiteral("0")});
     // The receipt's PDF appears on the queue's output.
-    QString pdf;
-    QElapsedTimer t;
-    t.start();
-    while (pdf.isEmpty() && t.elapsed() < 60000) {
-        for (const QString& f :
-             QDir(pdfDir).entryList({QStringLiteral("*Retail_%1*.pdf").arg(rNu)}, QDir::Files))
-            if (!pdfsBefore.contains(f))
-                pdf = QDir(pdfDir).filePath(f);
-        QThread::msleep(200);
-    }
+    const QString pdf = NewReceiptPdf(pdfDir, rNu, pdfsBefore, printedSince);
     EXPECT_FALSE(pdf.isEmpty()) << "no receipt in " << pdfDir.toStdString() << "\n"
                                 << out.all().toStdString();
     if (!pdf.isEmpty())

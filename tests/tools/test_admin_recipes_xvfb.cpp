@@ -111,21 +111,14 @@ QStringList receipts(const QString& pdfDir)
 
 // A new receipt of invoice `rNu` on the test queue's output (which other tests share), removed
 // once found.
-bool receiptPrinted(const QString& pdfDir, const QString& rNu, const QStringList& before)
+bool receiptPrinted(const QString& pdfDir, const QString& rNu, const QStringList& before,
+                    const QDateTime& since)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 60000) {
-        for (const QString& f :
-             QDir(pdfDir).entryList({QStringLiteral("*Retail_%1*.pdf").arg(rNu)}, QDir::Files)) {
-            if (before.contains(f))
-                continue;
-            QFile::remove(QDir(pdfDir).filePath(f));
-            return true;
-        }
-        QThread::msleep(200);
-    }
-    return false;
+    const QString pdf = NewReceiptPdf(pdfDir, rNu, before, since);
+    if (pdf.isEmpty())
+        return false;
+    QFile::remove(pdf);
+    return true;
 }
 
 // A customer display on a pseudo-terminal: the program writes to `device`, the test reads.
@@ -219,6 +212,7 @@ TEST(AdminRecipesOnX, TheReadmesNewCashierLogsInAndIssuesAnInvoiceWithItsReceipt
     DropOwnPrices(yearFile, goods.first());
 
     const QStringList before = receipts(pdfDir);
+    const QDateTime since = QDateTime::currentDateTime().addSecs(-1);
     RunningProgram running(env);
     ASSERT_TRUE(running.process.waitForStarted(10000));
     ProgramOutput out(running.process);
@@ -256,7 +250,8 @@ TEST(AdminRecipesOnX, TheReadmesNewCashierLogsInAndIssuesAnInvoiceWithItsReceipt
                                         "WHERE R_Nu = ?"),
                          {rNu}),
               QStringList{QStringLiteral("07@02")});
-    EXPECT_TRUE(receiptPrinted(pdfDir, rNu, before)) << "no receipt in " << pdfDir.toStdString();
+    EXPECT_TRUE(receiptPrinted(pdfDir, rNu, before, since))
+        << "no receipt in " << pdfDir.toStdString();
 }
 
 TEST(AdminRecipesOnX, AFreshDemoTakesAScaleLabelAndATermChequeAndPrintsTheReceipt)
@@ -277,6 +272,7 @@ TEST(AdminRecipesOnX, AFreshDemoTakesAScaleLabelAndATermChequeAndPrintsTheReceip
     ASSERT_EQ(r.exit, 0) << r.err.toStdString();
 
     const QStringList before = receipts(pdfDir);
+    const QDateTime since = QDateTime::currentDateTime().addSecs(-1);
     DemoProgram app(demo.env, 150);
     ASSERT_TRUE(app.failed.isEmpty()) << app.failed.toStdString();
     ProgramOutput& out = app.out;
@@ -350,5 +346,6 @@ TEST(AdminRecipesOnX, AFreshDemoTakesAScaleLabelAndATermChequeAndPrintsTheReceip
                                         "Pos_Vajh WHERE PV_kind = 1 AND R_Id = ?"),
                          {rNu}),
               QStringList{QStringLiteral("1106:%1").arg(cheque)});
-    EXPECT_TRUE(receiptPrinted(pdfDir, rNu, before)) << "no receipt in " << pdfDir.toStdString();
+    EXPECT_TRUE(receiptPrinted(pdfDir, rNu, before, since))
+        << "no receipt in " << pdfDir.toStdString();
 }
