@@ -177,12 +177,47 @@ BulkDeleteAnswer DeleteWithoutUse(db::Connection& c, const QStringList& codes, b
 
 namespace {
 
-// The branches take a changed goods item at their next synchronisation (nothing without
-// branches).
-void notify(db::Connection& c, const QString& code)
+// The notices of changed goods to the branches. On PostgreSQL they are written in the
+// change's transaction; SQLite keeps the branch tables in a file of their own, which one
+// transaction does not write atomically with the year's, so there they follow the change's
+// commit in a transaction of the branch file.
+class BranchNotices
 {
-    app::NotifyBranchesKalaEdited(c, code);
-}
+public:
+    explicit BranchNotices(db::Connection& c) : m_conn(c) {}
+    void add(const QString& code) { m_codes << code; }
+    void addAll() { m_all = true; }
+    // Inside the change's transaction.
+    void writeWithChange()
+    {
+        if (!m_conn.isSQLite())
+            write();
+    }
+    // After its commit.
+    void writeAfterCommit()
+    {
+        if (!m_conn.isSQLite())
+            return;
+        db::Transaction t(m_conn, db::Connection::Lock::Write, QStringLiteral("branch"));
+        write();
+        t.commit();
+    }
+
+private:
+    void write()
+    {
+        if (m_all)
+            Query(m_conn, QStringLiteral("INSERT INTO branch.CntEdObject (BrCode, EdtKind, "
+                                         "ObjKind, ObjCode) SELECT b.BrCode, 'Edt', 'Kala', "
+                                         "K.K_Code FROM branch.Branch b CROSS JOIN KalaId K"))
+                .exec();
+        for (const QString& code : m_codes)
+            app::NotifyBranchesKalaEdited(m_conn, code);
+    }
+    db::Connection& m_conn;
+    QStringList m_codes;
+    bool m_all = false;
+};
 
 } // namespace
 
@@ -190,40 +225,47 @@ int SetGoodsActive(db::Connection& c, const std::optional<QStringList>& codes,
                    const std::optional<QStringList>& visibility, bool active)
 {
     const QStringList list = codes ? *codes : VisibleGoodsCodes(c, visibility);
-    db::Transaction t(c);
+    BranchNotices notices(c);
     int changed = 0;
-    if (!codes && !visibility) {
-        // Every goods item: one statement, and one notice per goods item and branch.
-        Query up(c, QStringLiteral("UPDATE KalaId SET Active = :A"));
-        up.bind(QStringLiteral("A"), active ? 1 : 0).exec();
-        changed = int(up.rowsAffected());
-        Query(c, QStringLiteral("INSERT INTO branch.CntEdObject (BrCode, EdtKind, ObjKind, "
-                                "ObjCode) SELECT b.BrCode, 'Edt', 'Kala', K.K_Code FROM "
-                                "branch.Branch b CROSS JOIN KalaId K"))
-            .exec();
-    } else {
-        Query up(c, QStringLiteral("UPDATE KalaId SET Active = :A WHERE K_Code = :K"));
-        for (const QString& code : list) {
-            up.bind(QStringLiteral("A"), active ? 1 : 0).bind(QStringLiteral("K"), code).exec();
-            changed += int(up.rowsAffected());
-            notify(c, code);
+    {
+        db::Transaction t(c);
+        if (!codes && !visibility) {
+            // Every goods item: one statement, and one notice per goods item and branch.
+            Query up(c, QStringLiteral("UPDATE KalaId SET Active = :A"));
+            up.bind(QStringLiteral("A"), active ? 1 : 0).exec();
+            changed = int(up.rowsAffected());
+            notices.addAll();
+        } else {
+            Query up(c, QStringLiteral("UPDATE KalaId SET Active = :A WHERE K_Code = :K"));
+            for (const QString& code : list) {
+                up.bind(QStringLiteral("A"), active ? 1 : 0).bind(QStringLiteral("K"), code).exec();
+                changed += int(up.rowsAffected());
+                notices.add(code);
+            }
         }
+        notices.writeWithChange();
+        t.commit();
     }
-    t.commit();
+    notices.writeAfterCommit();
     return changed;
 }
 
 int ChangeGoodsSection(db::Connection& c, const QStringList& codes, const QString& section)
 {
-    db::Transaction t(c);
+    BranchNotices notices(c);
     int changed = 0;
-    Query up(c, QStringLiteral("UPDATE KalaId SET K_GI = :G WHERE K_Code = :K"));
-    for (const QString& code : codes) {
-        up.bind(QStringLiteral("G"), section.left(20)).bind(QStringLiteral("K"), code).exec();
-        changed += int(up.rowsAffected());
-        notify(c, code);
+    {
+        db::Transaction t(c);
+        Query up(c, QStringLiteral("UPDATE KalaId SET K_GI = :G WHERE K_Code = :K"));
+        for (const QString& code : codes) {
+            up.bind(QStringLiteral("G"), section.left(20)).bind(QStringLiteral("K"), code).exec();
+            changed += int(up.rowsAffected());
+            notices.add(code);
+        }
+        notices.writeWithChange();
+        t.commit();
     }
-    t.commit();
+    notices.writeAfterCommit();
     for (const QString& code : codes)
         LogGoodsActivity(2, T::ActGroup, code);
     return changed;

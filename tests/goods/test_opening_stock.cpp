@@ -39,6 +39,9 @@ protected:
             y().execute(QStringLiteral("UPDATE AutoCode SET Acc_Mojodi_begin_year = '1105'"));
         y().execute(QStringLiteral("DELETE FROM AutoHesab"));
         y().execute(QStringLiteral("INSERT INTO AutoHesab (AccCode_Sarmayeh) VALUES ('5101')"));
+        // The year's options name no opening voucher yet: the first issue makes it.
+        y().execute(QStringLiteral("DELETE FROM Options"));
+        y().execute(QStringLiteral("INSERT INTO Options (rowID) VALUES (1)"));
     }
     db::Connection& y() { return year(); }
     int count(const QString& sql) { return db::Query::scalar(y(), sql).toInt(); }
@@ -204,7 +207,8 @@ TEST_P(OpeningStock, TrackedGoodsAndARegisteredVoucherAreRefused)
     made.Save(QStringLiteral("002"), Quantity::fromWhole(1), Currency::fromRials(1000), kForm);
     y().execute(QStringLiteral("UPDATE HeadS SET Fiexd = 1"));
     EXPECT_TRUE(OpeningVoucherFixed(y()));
-    r = e.Save(QStringLiteral("001"), Quantity::fromWhole(5), Currency::fromRials(1000), kForm);
+    OpeningStockEntry late(y(), goods());
+    r = late.Save(QStringLiteral("001"), Quantity::fromWhole(5), Currency::fromRials(1000), kForm);
     EXPECT_EQ(r.code, -6);
     EXPECT_EQ(r.outcome, OpeningStockEntry::Outcome::Stay);
 }
