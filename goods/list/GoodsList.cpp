@@ -130,7 +130,7 @@ tavrik::ui::GridSource GoodsListSource(db::Engine engine,
         businessKind == 0 ? SqlFragment("K.K_CodeUser") : SqlFragment("K.Barcode");
     s.columns = {
         col("K_NuInBox", "تعداد در کارتن", "K.K_NuInBox", ColumnKind::Quantity, false),
-        col("All_Inventory", "آخرين موجودي", "K.All_Inventory", ColumnKind::Quantity, true),
+        col("All_Inventory", "آخرين موجودي", "K.All_Inventory", ColumnKind::Quantity, true, 100),
         col("Point_Flag", "اعشاري؟", "K.Point_Flag", ColumnKind::Boolean, false, 50),
         col("Serial_flag", "سريال؟", "K.Serial_Flag", ColumnKind::Boolean, false, 50),
         col("K_Active", "فعال؟", "K.Active", ColumnKind::Boolean, true, 45),

@@ -105,7 +105,7 @@ int WarehouseCount(db::Connection& c, const QString& visibility)
 {
     std::vector<std::pair<QString, Value>> params;
     const QString cond = visibilityCondition(visibility, QStringLiteral("A_Code"), params);
-    Query q(c, QStringLiteral("SELECT COUNT(*) FROM AnbarId WHERE ") + cond);
+    Query q(c, QStringLiteral("SELECT COUNT(*) FROM AnbarId WHERE A_Code < '900' AND ") + cond);
     for (const auto& [n, v] : params)
         q.bind(n, v);
     q.first();

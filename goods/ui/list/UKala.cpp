@@ -183,17 +183,23 @@ TFKala::TFKala(QWidget* owner, db::Connection& c) : QWidget(owner), m_conn(c)
     auto* groups = new QGroupBox(this);
     groups->setObjectName(QStringLiteral("PnlGroups"));
     auto* gl = new QHBoxLayout(groups);
-    gl->addWidget(new QLabel(QStringLiteral("&گروه کالا :"), groups));
+    auto* groupLabel = new QLabel(QStringLiteral("&گروه کالا :"), groups);
+    gl->addWidget(groupLabel);
     CxGroup = new QComboBox(groups);
     CxGroup->setObjectName(QStringLiteral("CxGroup"));
+    CxGroup->setMinimumWidth(220);
+    groupLabel->setBuddy(CxGroup);
     gl->addWidget(CxGroup, 1);
     BtnClearGroup = MakeButton(groups, "BtnClearGroup", QStringLiteral("×"), {},
                                QStringLiteral(" حذف فيلتر گروه کالا = Delete"),
                                tavrik::ui::ButtonKeys::NoFocus);
     gl->addWidget(BtnClearGroup);
-    gl->addWidget(new QLabel(QStringLiteral("&بخش کالا :"), groups));
+    auto* itemLabel = new QLabel(QStringLiteral("&بخش کالا :"), groups);
+    gl->addWidget(itemLabel);
     CxItem = new QComboBox(groups);
     CxItem->setObjectName(QStringLiteral("CxItem"));
+    CxItem->setMinimumWidth(220);
+    itemLabel->setBuddy(CxItem);
     CxItem->setEnabled(false);
     gl->addWidget(CxItem, 1);
     BtnClearItem =
@@ -201,8 +207,8 @@ TFKala::TFKala(QWidget* owner, db::Connection& c) : QWidget(owner), m_conn(c)
                    QStringLiteral("حذف فيلتر بخش کالا = Delete"), tavrik::ui::ButtonKeys::NoFocus);
     gl->addWidget(BtnClearItem);
     v->addLayout(top);
+    v->addWidget(groups);
     auto* second = new QHBoxLayout();
-    second->addWidget(groups, 1);
     LblMarked = new QLabel(QStringLiteral("(0)"), this);
     LblMarked->setObjectName(QStringLiteral("LblMarked"));
     BtnPrint =
@@ -211,16 +217,22 @@ TFKala::TFKala(QWidget* owner, db::Connection& c) : QWidget(owner), m_conn(c)
                            QStringLiteral("فراخواني ليست کالاها از فايل اکسل"));
     BtnSubCodes = MakeButton(this, "BtnSubCodes", QStringLiteral("کدهاي فرعي"), {},
                              QStringLiteral("ليست کدهاي فرعي"));
+    BtnRowLabel =
+        MakeButton(this, "BtnRowLabel", QStringLiteral("چاپ اتيکت"), QStringLiteral("Ctrl+E"));
+    BtnBarcodeLabel =
+        MakeButton(this, "BtnBarcodeLabel", QStringLiteral("چاپ باركد"), QStringLiteral("Ctrl+L"));
     ChSelectAll = new QCheckBox(QStringLiteral("انتخاب همه"), this);
     ChSelectAll->setObjectName(QStringLiteral("ChSelectAll"));
     ChSelectAll->setEnabled(false);
     auto* exportAt = new QHBoxLayout();
     for (QWidget* w : {static_cast<QWidget*>(ChSelectAll), static_cast<QWidget*>(BtnSubCodes),
-                       static_cast<QWidget*>(BtnImport)})
+                       static_cast<QWidget*>(BtnImport), static_cast<QWidget*>(BtnRowLabel),
+                       static_cast<QWidget*>(BtnBarcodeLabel)})
         second->addWidget(w);
     second->addLayout(exportAt);
     second->addWidget(BtnPrint);
     second->addWidget(LblMarked);
+    second->addStretch();
     v->addLayout(second);
 
     Grid1 = new tavrik::ui::GridView(this);
@@ -298,6 +310,8 @@ TFKala::TFKala(QWidget* owner, db::Connection& c) : QWidget(owner), m_conn(c)
     connect(BtnBack, &QPushButton::clicked, this, &QWidget::close);
     connect(BtnPrint, &QPushButton::clicked, this, &TFKala::PrintList);
     connect(BtnSubCodes, &QPushButton::clicked, this, &TFKala::SubCodeList);
+    connect(BtnRowLabel, &QPushButton::clicked, this, &TFKala::PrintRowLabel);
+    connect(BtnBarcodeLabel, &QPushButton::clicked, this, &TFKala::PrintBarcodeLabel);
     connect(BtnImport, &QPushButton::clicked, this, [this] {
         if (right(UserAccess.Kala_ImportFromExcel))
             OpenRegistered(QStringLiteral("TFImportExcel"), [](QWidget* w) {
@@ -1090,6 +1104,7 @@ void TFKala::PrintBarcodeLabel()
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->KalaRow = {g->code, g->barcode, g->userCode, g->techCode, g->name};
     dlg->setWindowTitle(QStringLiteral("چاپ باركد"));
+    dlg->OpenModelBarcode();
     dlg->setActivePage(app::TFShareForm::Tb_ChapBarcode);
     if (auto* name = dlg->findChild<QLabel*>(QStringLiteral("Lb_KalaName")))
         name->setText(g->name);
@@ -1306,12 +1321,12 @@ bool TFKala::handleKey(QKeyEvent* k)
         SubCodes();
         return true;
     }
-    // The label buttons of the current row.
-    if (key == Qt::Key_F9 && mods == Qt::NoModifier) {
+    // The two label buttons of the current row.
+    if (key == Qt::Key_L && mods == Qt::ControlModifier) {
         PrintBarcodeLabel();
         return true;
     }
-    if (key == Qt::Key_F9 && mods == Qt::ShiftModifier) {
+    if (key == Qt::Key_E && mods == Qt::ControlModifier) {
         PrintRowLabel();
         return true;
     }

@@ -44,6 +44,7 @@ public:
     QLabel* LblMarked = nullptr;
     QPushButton *BtnPrint = nullptr, *BtnExport = nullptr, *BtnImport = nullptr;
     QPushButton* BtnSubCodes = nullptr;
+    QPushButton *BtnRowLabel = nullptr, *BtnBarcodeLabel = nullptr; // the row's two labels
     QCheckBox* ChSelectAll = nullptr;
     QRadioButton *RbAll = nullptr, *RbExternal = nullptr, *RbInternal = nullptr;
     QComboBox *CxBoExh = nullptr, *CxGroup = nullptr, *CxItem = nullptr;
