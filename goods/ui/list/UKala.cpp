@@ -30,6 +30,7 @@
 #include "platform/report/ReportModel.h"
 #include "platform/station/ErrorLog.h"
 #include "platform/station/StationValues.h"
+#include "platform/ui/GridLayout.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
 
@@ -269,6 +270,9 @@ TFKala::TFKala(QWidget* owner, db::Connection& c) : QWidget(owner), m_conn(c)
     m_model->setSort(m_model->source().columnIndex(list::GoodsCols::Code), Qt::AscendingOrder);
     Grid1->setGridModel(m_model);
     Grid1->setColumnHidden(0, true);
+    // The column layout is kept under the repository folder, the mark column's too.
+    m_layouts = std::make_unique<tavrik::ui::GridLayoutStore>(app::RepositoryFolder);
+    Grid1->setLayoutStorage(m_layouts.get(), objectName() + QStringLiteral("cxGrid1"));
     Grid1->setExportAllowed(app::HasExportRight());
     BtnExport = app::ui::MakeListExportButton(this, Grid1, L::ExportName, true);
     exportAt->addWidget(BtnExport);
@@ -1257,6 +1261,8 @@ void TFKala::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (!m_shown) {
         m_shown = true;
+        Grid1->restoreLayout();
+        Grid1->setColumnHidden(0, !m_markMode);
         EdName->setFocus();
     }
 }

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -24,6 +25,7 @@ class QPushButton;
 class QRadioButton;
 
 namespace tavrik::ui {
+class GridLayoutStore;
 class GridView;
 class PagedTableModel;
 } // namespace tavrik::ui
@@ -117,6 +119,7 @@ private:
 
     db::Connection& m_conn;
     TKalaListModel* m_model = nullptr;
+    std::unique_ptr<tavrik::ui::GridLayoutStore> m_layouts;
     std::optional<QStringList> m_visibility;
     list::GoodsListFilter m_filter;
     list::GoodsListLocks m_locks;
