@@ -13,6 +13,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
+#include <QSet>
+
 using tavrik::Clock;
 using tavrik::Currency;
 using tavrik::Quantity;
@@ -31,12 +33,46 @@ bool hasRow(Connection& db, const QString& sql, const QString& code)
     return q.first();
 }
 
-// Whether the table exists and holds a row of the goods item in `column`; tables of areas not
-// installed hold nothing.
-bool uses(Connection& db, const char* table, const QString& code, const char* column = "K_Code")
+// The tables (lower case "table.column") that hold goods codes in a column Del_Kala reads;
+// tables of areas not installed hold nothing. One catalogue read per call on PostgreSQL.
+QSet<QString> goodsColumns(Connection& db)
 {
-    if (!tavrik::db::tableExists(db, QLatin1String(table)) ||
-        !tavrik::db::columnExists(db, QLatin1String(table), QLatin1String(column)))
+    static const char* const kColumns[][2] = {
+        {"Kardex", "K_Code"},           {"D_FO", "K_Code"},
+        {"D_Retail", "K_Code"},         {"D_BFO", "K_Code"},
+        {"D_Fo_Liqui", "K_Code"},       {"D_Havaleh", "K_Code"},
+        {"D_Resid", "K_Code"},          {"TmpDFactor", "K_Code"},
+        {"Tmp_Exp", "K_Code"},          {"Tmp_Model", "K_Code"},
+        {"Tmp_Color", "K_Code"},        {"Tmp_Serial", "K_Code"},
+        {"KalaSector", "Master_KCode"}, {"KalaSector", "K_Code"},
+        {"BoKala", "K_Code"},           {"Color_Model_Inventory", "K_Code"},
+        {"Model_Inventory", "K_Code"},  {"Inventory", "K_Code"},
+        {"KalaOCode", "K_Code"},        {"Kala_WebProp", "K_Code"},
+        {"KalaPrices", "K_Code"},       {"RetailDiscount_D", "K_Code"},
+        {"Pr_History", "K_Code"}};
+    QSet<QString> out;
+    if (db.isSQLite()) {
+        for (const auto& tc : kColumns)
+            if (tavrik::db::tableExists(db, QLatin1String(tc[0])) &&
+                tavrik::db::columnExists(db, QLatin1String(tc[0]), QLatin1String(tc[1])))
+                out.insert((QLatin1String(tc[0]) + u'.' + QLatin1String(tc[1])).toLower());
+        return out;
+    }
+    Query q(db, QStringLiteral("SELECT c.relname, a.attname FROM pg_class c JOIN pg_namespace n ON "
+                               "n.oid = c.relnamespace JOIN pg_attribute a ON a.attrelid = c.oid "
+                               "WHERE n.nspname = current_schema() AND c.relkind = 'r' AND "
+                               "a.attnum > 0 AND NOT a.attisdropped AND a.attname IN ('k_code', "
+                               "'master_kcode')"));
+    q.exec();
+    while (q.next())
+        out.insert(q.at(0).toString().toLower() + u'.' + q.at(1).toString().toLower());
+    return out;
+}
+
+bool uses(Connection& db, const QSet<QString>& columns, const char* table, const QString& code,
+          const char* column = "K_Code")
+{
+    if (!columns.contains((QLatin1String(table) + u'.' + QLatin1String(column)).toLower()))
         return false;
     return hasRow(db,
                   QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :K LIMIT 1")
@@ -45,7 +81,7 @@ bool uses(Connection& db, const char* table, const QString& code, const char* co
 }
 
 // The first reason the goods item cannot go, 0 when none.
-int refusalToDelete(Connection& db, const QString& code)
+int refusalToDelete(Connection& db, const QSet<QString>& cols, const QString& code)
 {
     const Quantity total =
         Query::scalar(db,
@@ -64,39 +100,38 @@ int refusalToDelete(Connection& db, const QString& code)
                code))
         return -3;
     // Movements and stored lines of invoices.
-    if (uses(db, "Kardex", code) || uses(db, "D_FO", code) || uses(db, "D_Retail", code) ||
-        uses(db, "D_BFO", code) || uses(db, "D_Fo_Liqui", code))
+    if (uses(db, cols, "Kardex", code) || uses(db, cols, "D_FO", code) ||
+        uses(db, cols, "D_Retail", code) || uses(db, cols, "D_BFO", code) ||
+        uses(db, cols, "D_Fo_Liqui", code))
         return -6;
-    if (uses(db, "D_Havaleh", code))
+    if (uses(db, cols, "D_Havaleh", code))
         return -7;
-    if (uses(db, "D_Resid", code))
+    if (uses(db, cols, "D_Resid", code))
         return -8;
-    if (uses(db, "TmpDFactor", code))
+    if (uses(db, cols, "TmpDFactor", code))
         return -9;
-    if (uses(db, "Tmp_Exp", code))
+    if (uses(db, cols, "Tmp_Exp", code))
         return -11;
-    if (uses(db, "Tmp_Model", code))
+    if (uses(db, cols, "Tmp_Model", code))
         return -12;
-    if (uses(db, "Tmp_Color", code))
+    if (uses(db, cols, "Tmp_Color", code))
         return -13;
-    if (uses(db, "Tmp_Serial", code))
+    if (uses(db, cols, "Tmp_Serial", code))
         return -14;
-    if (uses(db, "KalaSector", code, "Master_KCode"))
+    if (uses(db, cols, "KalaSector", code, "Master_KCode"))
         return -15;
-    if (uses(db, "KalaSector", code, "K_Code"))
+    if (uses(db, cols, "KalaSector", code, "K_Code"))
         return -16;
-    if (uses(db, "BoKala", code))
+    if (uses(db, cols, "BoKala", code))
         return -20;
     return 0;
 }
 
-void removeGoods(Connection& db, const QString& code)
+void removeGoods(Connection& db, const QSet<QString>& cols, const QString& code)
 {
     for (const char* table : {"Color_Model_Inventory", "Model_Inventory", "Inventory", "KalaOCode",
                               "Kala_WebProp", "KalaPrices", "RetailDiscount_D", "Pr_History"}) {
-        if (!tavrik::db::tableExists(db, QLatin1String(table)))
-            continue;
-        if (!tavrik::db::columnExists(db, QLatin1String(table), QStringLiteral("K_Code")))
+        if (!cols.contains((QLatin1String(table) + QStringLiteral(".k_code")).toLower()))
             continue;
         Query(db, QStringLiteral("DELETE FROM %1 WHERE K_Code = :K").arg(QLatin1String(table)))
             .bind(QStringLiteral("K"), code)
@@ -210,11 +245,12 @@ REGISTER_PROCEDURE(Del_Kala, {{"K_Code", In, Text}}, [](ProcContext& c) {
         c.refuse(-5);
         return;
     }
-    if (const int r = refusalToDelete(db, code)) {
+    const QSet<QString> cols = goodsColumns(db);
+    if (const int r = refusalToDelete(db, cols, code)) {
         c.refuse(r);
         return;
     }
-    removeGoods(db, code);
+    removeGoods(db, cols, code);
     c.setReturn(1);
 });
 

@@ -148,6 +148,10 @@ BulkDeleteAnswer DeleteWithoutUse(db::Connection& c, const QStringList& codes, b
     BulkDeleteAnswer r;
     StoredProc sp(c, QStringLiteral("Del_Kala;1"));
     const int total = int(codes.size());
+    // One commit for the run: each Del_Kala is a savepoint of it, so a refusal undoes only its
+    // own goods item, and a database error keeps the deletions before it.
+    db::Transaction t(c);
+    QStringList deleted;
     for (int i = 0; i < total; ++i) {
         if (progress && !progress(i, total))
             break;
@@ -156,17 +160,23 @@ BulkDeleteAnswer DeleteWithoutUse(db::Connection& c, const QStringList& codes, b
             sp.execProc();
         } catch (const db::DbError& e) {
             app::LogFormError(formName, e);
+            t.commit();
+            for (const QString& code : deleted)
+                LogGoodsActivity(3, allGoods ? T::ActDeleteIdleAll : T::ActDeleteIdleMarked, code);
             r.stopped = true;
             r.message = T::DeleteError;
             return r;
         }
         if (sp.returnValue() == 1) {
             ++r.deleted;
-            LogGoodsActivity(3, allGoods ? T::ActDeleteIdleAll : T::ActDeleteIdleMarked, codes[i]);
+            deleted << codes[i];
         } else {
             ++r.kept;
         }
     }
+    t.commit();
+    for (const QString& code : deleted)
+        LogGoodsActivity(3, allGoods ? T::ActDeleteIdleAll : T::ActDeleteIdleMarked, code);
     if (progress)
         progress(total, total);
     r.message = r.kept == 0 ? ListTexts::Success
