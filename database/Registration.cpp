@@ -55,6 +55,7 @@
     X(CompanyYear, 5200)                                                                           \
     X(CompanyYear, 5300)                                                                           \
     X(CompanyYear, 5400)                                                                           \
+    X(CompanyYear, 5700)                                                                           \
     X(CompanyYear, 6000)                                                                           \
     X(CompanyYear, 6010)                                                                           \
     X(CompanyYear, 6050)                                                                           \
@@ -72,6 +73,11 @@
     X(AssignKalaToAnbar)                                                                           \
     X(CalcVisitPrice)                                                                              \
     X(FnFindKala)                                                                                  \
+    X(Del_Kala)                                                                                    \
+    X(Add_KalaOCode)                                                                               \
+    X(UpdateKalaProperty)                                                                          \
+    X(Sodore_BY_Mojodi)                                                                            \
+    X(Del_BY_M)                                                                                    \
     X(CanED_Factor)                                                                                \
     X(CheckConditionSale)                                                                          \
     X(Chk_CashierPass)                                                                             \

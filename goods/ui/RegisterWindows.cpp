@@ -6,6 +6,7 @@
 #include "goods/master/GoodsModels.h"
 #include "goods/ui/USearchKala.h"
 #include "goods/ui/entry/UKala_NE.h"
+#include "goods/ui/list/UKala.h"
 #include "goods/ui/master/MasterDialogs.h"
 #include "goods/ui/master/UGroupItem.h"
 #include "goods/ui/master/UKalaProperty.h"
@@ -112,6 +113,10 @@ void registerWindows()
         return w;
     });
 
+    // The goods list, the hub of the goods back office (the main window's goods action).
+    app::RegisterChildWindow(QStringLiteral("TFKala"), [](QWidget* owner) -> QWidget* {
+        return new TFKala(owner, yearConnection());
+    });
     // The back office's warehouse windows; the main window's actions check their rights.
     app::RegisterChildWindow(QStringLiteral("TFAnbarId"), [](QWidget* owner) -> QWidget* {
         return new TFAnbarId(owner, yearConnection());
