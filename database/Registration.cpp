@@ -63,6 +63,7 @@
     X(CompanyYear, 6120)                                                                           \
     X(CompanyYear, 6200)                                                                           \
     X(CompanyYear, 7100)                                                                           \
+    X(CompanyYear, 7200)                                                                           \
     X(Branch, 100)                                                                                 \
     X(Branch, 2000)                                                                                \
     X(Branch, 2700)
@@ -151,7 +152,14 @@
     X(Last_KalaS_Code)                                                                             \
     X(New_KalaS)                                                                                   \
     X(New_KalaS_Group)                                                                             \
-    X(usp_SK_Arzesh)
+    X(usp_SK_Arzesh)                                                                               \
+    X(N_Tmp_FactorModel)                                                                           \
+    X(N_Tmp_FactorColor)                                                                           \
+    X(N_Tmp_FactorExp)                                                                             \
+    X(N_Tmp_FactorSerial)                                                                          \
+    X(Set_TmpColorRowId_ToModel)                                                                   \
+    X(Del_Non_Selected_Color)                                                                      \
+    X(Del_Non_Selected_Serial)
 
 #define TAVRIK_DATABASE_SQLITE_FUNCTIONS(X) X(dates) X(goods) X(persons) X(cards_credit)
 

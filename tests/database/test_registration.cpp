@@ -83,6 +83,7 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 6120, "person code number index"},
     {Area::CompanyYear, 6200, "SMS templates, queue and sent messages"},
     {Area::CompanyYear, 7100, "service items and service invoices"},
+    {Area::CompanyYear, 7200, "line tracking: models, colours, batches and serials"},
     {Area::Branch, 100, "branch options"},
     {Area::Branch, 2000, "branch state and the centre's lists"},
     {Area::Branch, 2700, "edited objects for the branches"},
@@ -173,6 +174,13 @@ const char* const kProcedures[] = {
     "Last_KalaS_Code",
     "New_KalaS",
     "New_KalaS_Group",
+    "N_Tmp_FactorModel",
+    "N_Tmp_FactorColor",
+    "N_Tmp_FactorExp",
+    "N_Tmp_FactorSerial",
+    "Set_TmpColorRowId_ToModel",
+    "Del_Non_Selected_Color",
+    "Del_Non_Selected_Serial",
 };
 
 const std::pair<int, const char*> kDemoSteps[] = {
