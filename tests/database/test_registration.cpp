@@ -191,6 +191,7 @@ const std::pair<int, const char*> kDemoSteps[] = {
     {5000, "goods: units, groups, goods, stock and a discount rule"},
     {6000, "persons: accounts of the demo persons"},
     {7100, "service invoices: headings, a group, services and line notes"},
+    {7200, "line tracking: a goods sold by batch and one by serial number"},
 };
 
 void registerAll()
