@@ -48,8 +48,8 @@ test::TestInstallation& installation(db::Engine e)
     h.close();
     db::Query l(c, QStringLiteral("INSERT INTO TmpDFactor (Id, A_Code, K_Code, K_Qty1, Price) "
                                   "VALUES (:H, '001', '0030', :Q, 310000) RETURNING RowID"));
-    l.bind(QStringLiteral("H"), qlonglong(g_header[i])).bind(QStringLiteral("Q"),
-                                                             Quantity::fromWhole(kLine));
+    l.bind(QStringLiteral("H"), qlonglong(g_header[i]))
+        .bind(QStringLiteral("Q"), Quantity::fromWhole(kLine));
     l.first();
     g_row[i] = l.at(0).toInt64();
     l.close();
@@ -117,8 +117,7 @@ int main(int argc, char** argv)
         engines.push_back(db::Engine::PostgreSQL);
     for (db::Engine e : engines) {
         const std::string n = e == db::Engine::SQLite ? "SQLite" : "PostgreSQL";
-        benchmark::RegisterBenchmark(("PickSerialsFirstScreenOf10000/" + n).c_str(), FirstScreen,
-                                     e)
+        benchmark::RegisterBenchmark(("PickSerialsFirstScreenOf10000/" + n).c_str(), FirstScreen, e)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("IssueLineOf500Serials/" + n).c_str(), Issue500, e)
             ->Unit(benchmark::kMillisecond)

@@ -41,7 +41,7 @@ int runAdd(db::StoredProc& sp, bool serial)
     try {
         sp.execProc();
     } catch (const db::DbError& e) {
-        app::LogFormError(kSource, e);
+        app::LogFormError(kSource, e.message());
         ShowInfoMessage(TrackingTexts::InsertError + u'\r' + e.nativeCode() + u'\r' + e.message());
         return 0;
     }
@@ -77,7 +77,7 @@ TrackingPage ExpPageFor(SF_kind k)
 TrackingPage SerialPageFor(SF_kind k)
 {
     return k == SF_kind::SF_KH || k == SF_kind::SF_PishFactor_KH ? TrackingPage::New
-                                                                  : TrackingPage::Pick;
+                                                                 : TrackingPage::Pick;
 }
 
 Quantity QuantityOfDouble(double v)
@@ -152,11 +152,13 @@ QString CanChangeSerialRow(db::Connection& c, const TrackingContext& ctx, const 
                {{QStringLiteral("S"), SerialNu}}))
         return sq("از این سریال در جدول حواله ها استفاده شده است. امکان اصلاح یا حذف وجود ندارد");
     if (e.BillKind == 2 &&
-        exists(c, QStringLiteral("SELECT 1 FROM S_Havaleh WHERE SerialNu = :S AND A_Code = :A "
-                                 "LIMIT 1"),
+        exists(c,
+               QStringLiteral("SELECT 1 FROM S_Havaleh WHERE SerialNu = :S AND A_Code = :A "
+                              "LIMIT 1"),
                {{QStringLiteral("S"), SerialNu}, {QStringLiteral("A"), A_Code}}) &&
-        exists(c, QStringLiteral("SELECT 1 FROM S_Inventory WHERE SerialNu = :S AND A_Code = :A "
-                                 "AND Mojodi = 0 LIMIT 1"),
+        exists(c,
+               QStringLiteral("SELECT 1 FROM S_Inventory WHERE SerialNu = :S AND A_Code = :A "
+                              "AND Mojodi = 0 LIMIT 1"),
                {{QStringLiteral("S"), SerialNu}, {QStringLiteral("A"), A_Code}}))
         return sq("از این سریال در جدول حواله ها استفاده شده است. امکان اصلاح یا خذف وجود ندارد");
     return {};
@@ -530,7 +532,8 @@ StepResult TrackingStore::ValidateSerialEntry(const QString& serial, const QStri
     if (e && !IsValidSolarDateText(eWar.trimmed()))
         return fail("تاريخ پايان گارانتي را صحيح وارد نمائيد", EntryFocus::EWar);
     if (b && e && bWar.trimmed() > eWar.trimmed())
-        return fail("تاريخ شروع گارانتي  بايد از تاريخ پايان گارانتي كوچكتر باشد", EntryFocus::BWar);
+        return fail("تاريخ شروع گارانتي  بايد از تاريخ پايان گارانتي كوچكتر باشد",
+                    EntryFocus::BWar);
     return StepResult{true, false, EntryFocus::None};
 }
 
@@ -558,10 +561,11 @@ bool TrackingStore::CheckSerialAgainstStock(const QString& serial)
         return false;
     }
     // Sold: no stock of it in any warehouse.
-    if (Query::scalar(m_c,
-                      QStringLiteral("SELECT COALESCE(SUM(Mojodi), 0) FROM S_Inventory WHERE "
-                                     "SerialNu = :S AND K_Code = :K"),
-                      {{QStringLiteral("S"), Value(s)}, {QStringLiteral("K"), Value(m_line.K_Code)}})
+    if (Query::scalar(
+            m_c,
+            QStringLiteral("SELECT COALESCE(SUM(Mojodi), 0) FROM S_Inventory WHERE "
+                           "SerialNu = :S AND K_Code = :K"),
+            {{QStringLiteral("S"), Value(s)}, {QStringLiteral("K"), Value(m_line.K_Code)}})
             .toQuantity() != Quantity()) {
         ShowInfoMessage(sq("اين شماره سريال داراي موجودي مي باشد"));
         return false;
@@ -606,12 +610,13 @@ StepResult TrackingStore::CreateSerial(const QString& serial, const QString& bWa
         ShowInfoMessage(TrackingTexts::SerialOnLine);
         return StepResult{false, true, EntryFocus::Serial};
     }
-    const bool ok = InsertSerialRow(SerialRow{0, serial.trimmed(), bWar.trimmed(), eWar.trimmed()}) == 1;
+    const bool ok =
+        InsertSerialRow(SerialRow{0, serial.trimmed(), bWar.trimmed(), eWar.trimmed()}) == 1;
     return StepResult{ok, ok, EntryFocus::Serial};
 }
 
-StepResult TrackingStore::UpdateSerialRow(qint64 autoId, const QString& serial,
-                                          const QString& bWar, const QString& eWar)
+StepResult TrackingStore::UpdateSerialRow(qint64 autoId, const QString& serial, const QString& bWar,
+                                          const QString& eWar)
 {
     StepResult v = ValidateSerialEntry(serial, bWar, eWar);
     if (!v.stored)
@@ -924,13 +929,13 @@ std::optional<QChar> NextRunningLetter(db::Connection& c, const QString& prefix)
 {
     // The greatest running letter stored, not the last row read: the letters never go back.
     const int n = int(prefix.size());
-    const db::Field f = Query::scalar(
-        c,
-        QStringLiteral("SELECT MAX(SUBSTR(SerialNu, :P, 1)) FROM S_Inventory WHERE "
-                       "SUBSTR(SerialNu, 1, :N) = :Prefix AND LENGTH(SerialNu) > :N"),
-        {{QStringLiteral("P"), Value(n + 1)},
-         {QStringLiteral("N"), Value(n)},
-         {QStringLiteral("Prefix"), Value(prefix)}});
+    const db::Field f =
+        Query::scalar(c,
+                      QStringLiteral("SELECT MAX(SUBSTR(SerialNu, :P, 1)) FROM S_Inventory WHERE "
+                                     "SUBSTR(SerialNu, 1, :N) = :Prefix AND LENGTH(SerialNu) > :N"),
+                      {{QStringLiteral("P"), Value(n + 1)},
+                       {QStringLiteral("N"), Value(n)},
+                       {QStringLiteral("Prefix"), Value(prefix)}});
     const QString greatest = f.toString();
     if (greatest.isEmpty())
         return QChar(u'A');

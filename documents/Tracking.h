@@ -50,10 +50,7 @@ struct TrackingContext
     EditedBillState EditedBill;
 
     // Goods leave the warehouse: quantities are limited by the stock shown.
-    bool leavesStock() const
-    {
-        return S_F_K == SF_kind::SF_FO || S_F_K == SF_kind::SF_BKH;
-    }
+    bool leavesStock() const { return S_F_K == SF_kind::SF_FO || S_F_K == SF_kind::SF_BKH; }
 };
 
 // The line a dialog works on.
@@ -269,20 +266,22 @@ inline const QString InsertError = QStringLiteral("خطا در درج مقدار
 inline const QString ExpTooMuch = QStringLiteral("تعداد وارد شده بيشتر از تعداد درخواستي مي باشد");
 inline const QString Created = QStringLiteral("ايجاد به درستي انجام شد");
 inline const QString Updated = QStringLiteral("اصلاح به درستي انجام شد");
-inline const QString BatchQuestion = QStringLiteral(
-    "اين شماره توليد قبلاً براي کالاي شما انتخاب شده است\r"
-    "اگر مايل به اضافه شدن مقدار جديــد به مقدار قبلي هستيد    کليد بله\r"
-    "اگر مايل به جـايــــــگزيني مقدار جديد با مقدار قبلي هستيد   کليد خير\r"
-    "و در صورتيکه خواهان اصلاح مجدد تاريخ انتخاب شده هستيد کليد انصراف\r"
-    "را فشار دهــــــــــــــــيد");
-inline const QString SerialOnLine = QStringLiteral("اين شماره سريال قبلاً براي کالاي شما انتخاب شده است");
+inline const QString BatchQuestion =
+    QStringLiteral("اين شماره توليد قبلاً براي کالاي شما انتخاب شده است\r"
+                   "اگر مايل به اضافه شدن مقدار جديــد به مقدار قبلي هستيد    کليد بله\r"
+                   "اگر مايل به جـايــــــگزيني مقدار جديد با مقدار قبلي هستيد   کليد خير\r"
+                   "و در صورتيکه خواهان اصلاح مجدد تاريخ انتخاب شده هستيد کليد انصراف\r"
+                   "را فشار دهــــــــــــــــيد");
+inline const QString SerialOnLine =
+    QStringLiteral("اين شماره سريال قبلاً براي کالاي شما انتخاب شده است");
 inline const QString OverRequestAdd = QStringLiteral(
     "با اضافه کردن ، تعداد مورد ثبت بيشتر از تعداد درخواست خواهد شد و اين کار امکان پذير نيست");
 inline const QString OverRequestReplace = QStringLiteral(
     "با جايگزين شدن ،تعداد مورد ثبت بيشتر از تعداد درخواست خواهد شد و اين کار امکان پذير نيست");
 inline const QString OverStockAdd = QStringLiteral(
     "با اضافه کردن ، مقدار مورد درخواست بيشتر از موجودي کالا خواهد شد و اين کار امکان پذير نيست");
-inline const QString SerialUnknown = QStringLiteral("شماره سريال وارد شده در سيستم موجود نمي باشد.");
+inline const QString SerialUnknown =
+    QStringLiteral("شماره سريال وارد شده در سيستم موجود نمي باشد.");
 inline const QString NoSerialsInStock =
     QStringLiteral("از کالاي مورد نظر هيچ شماره سريالي موجود نمي باشد");
 inline const QString NoBatchesInStock =
@@ -293,12 +292,12 @@ inline const QString SerialDeleteQuestion =
     QStringLiteral("آيا مطمئن به حذف اين سريال از فاکتور هستيد؟");
 inline const QString ExpLeaveQuestion = QStringLiteral(
     "تعداد تاريخ انقضاهاي انتخاب شده با تعداد کالا برابر نيستند.آيا مايل به خروج هستيد؟");
-inline const QString SerialLeaveQuestion = QStringLiteral(
-    "تعداد سريال هاي انتخاب شده با تعداد کالا برابر نيستند.آيا مايل به خروج هستيد؟");
-inline const QString ModelLeaveQuestion = QStringLiteral(
-    "تعداد طرح هاي انتخاب شده با تعداد کالا برابر نيستند.آيا مايل به خروج هستيد؟");
-inline const QString ColorLeaveQuestion = QStringLiteral(
-    "تعداد رنگهاي انتخاب شده با تعداد طرح کالا برابر نيست. آيا مايل به خروج هستيد؟");
+inline const QString SerialLeaveQuestion =
+    QStringLiteral("تعداد سريال هاي انتخاب شده با تعداد کالا برابر نيستند.آيا مايل به خروج هستيد؟");
+inline const QString ModelLeaveQuestion =
+    QStringLiteral("تعداد طرح هاي انتخاب شده با تعداد کالا برابر نيستند.آيا مايل به خروج هستيد؟");
+inline const QString ColorLeaveQuestion =
+    QStringLiteral("تعداد رنگهاي انتخاب شده با تعداد طرح کالا برابر نيست. آيا مايل به خروج هستيد؟");
 inline const QString AlreadyOnLine =
     QStringLiteral("اين کالا قبلاََ فاکتور شده بود. بهتره مقادير قبلي را تغيير بدين");
 inline const QString NoModels = QStringLiteral("هيچ طرحي براي کالا تعريف نشده است");

@@ -10,15 +10,17 @@
 #include <quazip.h>
 #include <quazipfile.h>
 
+#include <algorithm>
+
 namespace tavrik::documents {
 
 namespace {
 
-constexpr qint64 kMaxFile = 64LL * 1024 * 1024;   // the workbook file
-constexpr qint64 kMaxPart = 512LL * 1024 * 1024;  // one part unpacked
-constexpr qint64 kMaxStrings = 2'000'000;         // shared strings
+constexpr qint64 kMaxFile = 64LL * 1024 * 1024;  // the workbook file
+constexpr qint64 kMaxPart = 512LL * 1024 * 1024; // one part unpacked
+constexpr qint64 kMaxStrings = 2'000'000;        // shared strings
 constexpr qint64 kMaxStringChars = 64LL * 1024 * 1024;
-constexpr int kMaxRow = 1'048'576;                // the sheet's last row
+constexpr int kMaxRow = 1'048'576; // the sheet's last row
 
 struct Reader
 {
@@ -28,8 +30,7 @@ struct Reader
     explicit Reader(const QString& path) : zip(path) {}
 
     // Streams part `name` into `handle`; false with `error` set when it cannot be read.
-    template <class F>
-    bool part(const QString& name, F handle, bool required = true)
+    template <class F> bool part(const QString& name, F handle, bool required = true)
     {
         if (!zip.setCurrentFile(name)) {
             if (required)
@@ -157,7 +158,9 @@ std::optional<QStringList> ReadXlsxFirstColumnBottomUp(const QString& path, int 
                 if (!x.isStartElement())
                     continue;
                 if (x.name() == u"row") {
-                    row = x.attributes().value(QStringLiteral("r")).toInt();
+                    // A row without its number follows the one before.
+                    const QStringView r = x.attributes().value(QStringLiteral("r"));
+                    row = r.isEmpty() ? row + 1 : r.toInt();
                     if (row <= 0 || row > kMaxRow) {
                         r.error = QStringLiteral("a row number out of range");
                         return false;

@@ -404,17 +404,16 @@ bool InvoiceIssue::refusal(int rv)
             closeWindow();
         return false;
     }
-    const char* list = rv == -4    ? "LK_OnForosh"
-                       : rv == -15 ? "LE_OnForosh"
-                       : rv == -8  ? "LC_OnForosh"
-                       : rv == -6  ? "LM_OnForosh"
+    const char* list = rv == -4                    ? "LK_OnForosh"
+                       : rv == -15                 ? "LE_OnForosh"
+                       : rv == -8                  ? "LC_OnForosh"
+                       : rv == -6                  ? "LM_OnForosh"
                        : rv == Answer::SerialShort ? "LS_OnForosh"
                                                    : nullptr;
     if (list && ShowQuestionMessage(IssueTexts::AskShortage) == mrYes && showShortageList)
         showShortageList(QString::fromLatin1(list), LastSErverTmpFactorID);
-    const bool toLines =
-        rv == -17 || rv == -15 || rv == -14 || rv == -12 || rv == -8 || rv == -7 || rv == -6 ||
-        rv == Answer::SerialShort || rv == Answer::SerialCountMismatch;
+    const bool toLines = rv == -17 || rv == -15 || rv == -14 || rv == -12 || rv == -8 || rv == -7 ||
+                         rv == -6 || rv == Answer::SerialShort || rv == Answer::SerialCountMismatch;
     if (rv != -4 && rv != -2 && focusAfterRefusal)
         focusAfterRefusal(toLines);
     return false;

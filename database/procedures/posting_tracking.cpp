@@ -21,13 +21,13 @@ struct SideTables
 SideTables tablesOf(TrackingSide side)
 {
     if (side == TrackingSide::Issue)
-        return {QStringLiteral("M_Havaleh"),    QStringLiteral("C_Havaleh"),
-                QStringLiteral("Exp_Havaleh"),  QStringLiteral("S_Havaleh"),
-                QStringLiteral("ID_Havaleh"),   QStringLiteral("Havaleh_RowID"),
+        return {QStringLiteral("M_Havaleh"),     QStringLiteral("C_Havaleh"),
+                QStringLiteral("Exp_Havaleh"),   QStringLiteral("S_Havaleh"),
+                QStringLiteral("ID_Havaleh"),    QStringLiteral("Havaleh_RowID"),
                 QStringLiteral("MHavaleh_RowID")};
-    return {QStringLiteral("M_Resid"),   QStringLiteral("C_Resid"),
-            QStringLiteral("Exp_Resid"), QStringLiteral("S_Resid"),
-            QStringLiteral("ID_Resid"),  QStringLiteral("Resid_RowID"),
+    return {QStringLiteral("M_Resid"),     QStringLiteral("C_Resid"),
+            QStringLiteral("Exp_Resid"),   QStringLiteral("S_Resid"),
+            QStringLiteral("ID_Resid"),    QStringLiteral("Resid_RowID"),
             QStringLiteral("MResid_RowID")};
 }
 
@@ -185,12 +185,12 @@ TrackingRefusal CheckTracking(db::Connection& c, qint64 F, const QList<TrackedLi
         if (short_("SELECT 1 FROM Tmp_Exp T WHERE T.TmpHeader_id = :H AND T.TmpDetail_RowId = :R "
                    "GROUP BY COALESCE(T.BatchNo, T.Val) HAVING SUM(T.Qty) > COALESCE((SELECT "
                    "SUM(E.Mojodi) FROM Exp_Inventory E WHERE E.A_Code = :A AND E.K_Code = :K AND "
-                   "E.BatchNo = COALESCE(MAX(T.BatchNo), MAX(T.Val))), 0)"))
+                   "E.BatchNo = COALESCE(T.BatchNo, T.Val)), 0)"))
             return TrackingRefusal::ExpiryShort;
         if (short_("SELECT 1 FROM Tmp_Model T WHERE T.TmpHeader_id = :H AND T.TmpDetail_RowId = "
                    ":R GROUP BY COALESCE(T.M_Code, T.Val) HAVING SUM(T.Qty) > COALESCE((SELECT "
                    "SUM(M.Mojodi) FROM Model_Inventory M WHERE M.A_Code = :A AND M.K_Code = :K "
-                   "AND M.M_Code = COALESCE(MAX(T.M_Code), MAX(T.Val))), 0)"))
+                   "AND M.M_Code = COALESCE(T.M_Code, T.Val)), 0)"))
             return TrackingRefusal::ModelShort;
         if (short_("SELECT 1 FROM Tmp_Color C JOIN Tmp_Model T ON T.AutoId = C.Model_RowId WHERE "
                    "T.TmpHeader_id = :H AND T.TmpDetail_RowId = :R GROUP BY C.M_Code, C.C_Code "
@@ -222,8 +222,9 @@ void PostTracking(db::Connection& c, qint64 F, const QList<TrackedLine>& lines, 
                 QString serial, bWar, eWar;
             };
             QList<S> rows;
-            Query q(c, QStringLiteral("SELECT SerialNu, Val, BWar, EWar FROM Tmp_Serial WHERE "
-                                      "TmpHeader_id = :H AND TmpDetail_RowId = :R ORDER BY AutoId"));
+            Query q(c,
+                    QStringLiteral("SELECT SerialNu, Val, BWar, EWar FROM Tmp_Serial WHERE "
+                                   "TmpHeader_id = :H AND TmpDetail_RowId = :R ORDER BY AutoId"));
             q.bind(QStringLiteral("H"), qlonglong(F))
                 .bind(QStringLiteral("R"), qlonglong(l.workRowId))
                 .exec();
@@ -318,10 +319,9 @@ void PostTracking(db::Connection& c, qint64 F, const QList<TrackedLine>& lines, 
                 ins.first();
                 const qint64 modelRow = ins.at(0).toInt64();
                 ins.close();
-                const auto binds = QList<std::pair<QString, Value>>{
-                    {QStringLiteral("A"), l.A_Code},
-                    {QStringLiteral("K"), l.K_Code},
-                    {QStringLiteral("M"), m.code}};
+                const auto binds = QList<std::pair<QString, Value>>{{QStringLiteral("A"), l.A_Code},
+                                                                    {QStringLiteral("K"), l.K_Code},
+                                                                    {QStringLiteral("M"), m.code}};
                 moveStock(c,
                           QStringLiteral("UPDATE Model_Inventory SET Mojodi = Mojodi + :D WHERE "
                                          "A_Code = :A AND K_Code = :K AND M_Code = :M"),
@@ -389,33 +389,34 @@ void UnpostTracking(db::Connection& c, const QList<qint64>& docIds, TrackingSide
         }
         for (const char* sql :
              {"UPDATE Exp_Inventory SET Mojodi = Mojodi + COALESCE((SELECT SUM(X.Qty) "
-                        "FROM &TE X WHERE X.&ID = :D AND X.A_Code = Exp_Inventory.A_Code AND "
-                        "X.K_Code = Exp_Inventory.K_Code AND X.BatchNo = Exp_Inventory.BatchNo), "
-                        "0) * :S WHERE EXISTS (SELECT 1 FROM &TE X WHERE X.&ID = :D AND X.A_Code "
-                        "= Exp_Inventory.A_Code AND X.K_Code = Exp_Inventory.K_Code AND X.BatchNo "
-                        "= Exp_Inventory.BatchNo)",
+              "FROM &TE X WHERE X.&ID = :D AND X.A_Code = Exp_Inventory.A_Code AND "
+              "X.K_Code = Exp_Inventory.K_Code AND X.BatchNo = Exp_Inventory.BatchNo), "
+              "0) * :S WHERE EXISTS (SELECT 1 FROM &TE X WHERE X.&ID = :D AND X.A_Code "
+              "= Exp_Inventory.A_Code AND X.K_Code = Exp_Inventory.K_Code AND X.BatchNo "
+              "= Exp_Inventory.BatchNo)",
               "UPDATE Model_Inventory SET Mojodi = Mojodi + COALESCE((SELECT SUM(X.Qty) "
-                        "FROM &TM X WHERE X.&ID = :D AND X.A_Code = Model_Inventory.A_Code AND "
-                        "X.K_Code = Model_Inventory.K_Code AND X.M_Code = Model_Inventory.M_Code), "
-                        "0) * :S WHERE EXISTS (SELECT 1 FROM &TM X WHERE X.&ID = :D AND X.A_Code "
-                        "= Model_Inventory.A_Code AND X.K_Code = Model_Inventory.K_Code AND "
-                        "X.M_Code = Model_Inventory.M_Code)",
+              "FROM &TM X WHERE X.&ID = :D AND X.A_Code = Model_Inventory.A_Code AND "
+              "X.K_Code = Model_Inventory.K_Code AND X.M_Code = Model_Inventory.M_Code), "
+              "0) * :S WHERE EXISTS (SELECT 1 FROM &TM X WHERE X.&ID = :D AND X.A_Code "
+              "= Model_Inventory.A_Code AND X.K_Code = Model_Inventory.K_Code AND "
+              "X.M_Code = Model_Inventory.M_Code)",
               "UPDATE Color_Model_Inventory SET Mojodi = Mojodi + COALESCE((SELECT "
-                        "SUM(X.Qty) FROM &TC X WHERE X.&ID = :D AND X.A_Code = "
-                        "Color_Model_Inventory.A_Code AND X.K_Code = Color_Model_Inventory.K_Code "
-                        "AND X.M_Code = Color_Model_Inventory.M_Code AND X.C_Code = "
-                        "Color_Model_Inventory.C_Code), 0) * :S WHERE EXISTS (SELECT 1 FROM &TC X "
-                        "WHERE X.&ID = :D AND X.A_Code = Color_Model_Inventory.A_Code AND "
-                        "X.K_Code = Color_Model_Inventory.K_Code AND X.M_Code = "
-                        "Color_Model_Inventory.M_Code AND X.C_Code = Color_Model_Inventory.C_Code)"}) {
+              "SUM(X.Qty) FROM &TC X WHERE X.&ID = :D AND X.A_Code = "
+              "Color_Model_Inventory.A_Code AND X.K_Code = Color_Model_Inventory.K_Code "
+              "AND X.M_Code = Color_Model_Inventory.M_Code AND X.C_Code = "
+              "Color_Model_Inventory.C_Code), 0) * :S WHERE EXISTS (SELECT 1 FROM &TC X "
+              "WHERE X.&ID = :D AND X.A_Code = Color_Model_Inventory.A_Code AND "
+              "X.K_Code = Color_Model_Inventory.K_Code AND X.M_Code = "
+              "Color_Model_Inventory.M_Code AND X.C_Code = Color_Model_Inventory.C_Code)"}) {
             Query q(c, QString::fromLatin1(sql));
             named(q, t)
                 .bind(QStringLiteral("D"), qlonglong(doc))
                 .bind(QStringLiteral("S"), sign)
                 .exec();
         }
-        for (const char* sql : {"DELETE FROM &TS WHERE &ID = :D", "DELETE FROM &TE WHERE &ID = :D",
-                                "DELETE FROM &TC WHERE &ID = :D", "DELETE FROM &TM WHERE &ID = :D"}) {
+        for (const char* sql :
+             {"DELETE FROM &TS WHERE &ID = :D", "DELETE FROM &TE WHERE &ID = :D",
+              "DELETE FROM &TC WHERE &ID = :D", "DELETE FROM &TM WHERE &ID = :D"}) {
             Query q(c, QString::fromLatin1(sql));
             named(q, t).bind(QStringLiteral("D"), qlonglong(doc)).exec();
         }

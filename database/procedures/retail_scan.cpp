@@ -17,7 +17,7 @@ using tavrik::db::Query;
             Query q(c.connection(),                                                                \
                     QStringLiteral("DELETE FROM " table " WHERE TmpHeader_id = :H "                \
                                    "AND COALESCE(TmpDetail_RowId, 0) = :R AND "                    \
-                                   "A_Code = :A AND K_Code = :K"));                            \
+                                   "A_Code = :A AND K_Code = :K"));                                \
             q.bind(QStringLiteral("H"), qlonglong(c.in(QStringLiteral("TmpHeader_id")).toInt64())) \
                 .bind(QStringLiteral("R"),                                                         \
                       qlonglong(c.in(QStringLiteral("TmpDetail_RowId")).toInt64()))                \

@@ -203,23 +203,20 @@ REGISTER_PROCEDURE(Set_TmpColorRowId_ToModel,
                        c.setReturn(int(q.rowsAffected()));
                    });
 
-REGISTER_PROCEDURE(Del_Non_Selected_Color,
-                   {{"TmpHeader_id", In, Int64},
-                    {"A_Code", In, Text},
-                    {"K_Code", In, Text},
-                    {"M_Code", In, Text}},
-                   [](ProcContext& c) {
-                       Query q(c.connection(),
-                               QStringLiteral("DELETE FROM Tmp_Color WHERE TmpHeader_Id = :H AND "
-                                              "A_Code = :A AND K_Code = :K AND M_Code = :M AND "
-                                              "Model_RowId = 0"));
-                       q.bind(QStringLiteral("H"), qlonglong(c.in("TmpHeader_id").toInt64()))
-                           .bind(QStringLiteral("A"), text(c, "A_Code"))
-                           .bind(QStringLiteral("K"), text(c, "K_Code"))
-                           .bind(QStringLiteral("M"), text(c, "M_Code"))
-                           .exec();
-                       c.setReturn(int(q.rowsAffected()));
-                   });
+REGISTER_PROCEDURE(
+    Del_Non_Selected_Color,
+    {{"TmpHeader_id", In, Int64}, {"A_Code", In, Text}, {"K_Code", In, Text}, {"M_Code", In, Text}},
+    [](ProcContext& c) {
+        Query q(c.connection(), QStringLiteral("DELETE FROM Tmp_Color WHERE TmpHeader_Id = :H AND "
+                                               "A_Code = :A AND K_Code = :K AND M_Code = :M AND "
+                                               "Model_RowId = 0"));
+        q.bind(QStringLiteral("H"), qlonglong(c.in("TmpHeader_id").toInt64()))
+            .bind(QStringLiteral("A"), text(c, "A_Code"))
+            .bind(QStringLiteral("K"), text(c, "K_Code"))
+            .bind(QStringLiteral("M"), text(c, "M_Code"))
+            .exec();
+        c.setReturn(int(q.rowsAffected()));
+    });
 
 // The serials of a line that was not kept: every serial row of the line goes (a serial row
 // has no quantity of its own to leave behind).

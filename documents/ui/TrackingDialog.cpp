@@ -16,8 +16,7 @@ Quantity TypedQuantity(const QString& text)
     return ParseQuantityText(text.trimmed()).value_or(Quantity());
 }
 
-TrackingDialog::TrackingDialog(QWidget* owner, db::Connection& year)
-    : QDialog(owner), m_year(year)
+TrackingDialog::TrackingDialog(QWidget* owner, db::Connection& year) : QDialog(owner), m_year(year)
 {
     setLayoutDirection(Qt::RightToLeft);
 }
@@ -131,7 +130,7 @@ bool TrackingDialog::eventFilter(QObject* o, QEvent* e)
 }
 
 QTableWidget* TrackingDialog::makeRowsGrid(const QStringList& headers, const QString& editSection,
-                                          const QString& deleteSection)
+                                           const QString& deleteSection)
 {
     auto* t = new QTableWidget(0, headers.size(), this);
     t->setHorizontalHeaderLabels(headers);

@@ -93,8 +93,8 @@ QWidget* TFFactorExp::newPage()
     CxQuantity->setObjectName(QStringLiteral("CxQuantity"));
     cxNote = new QLineEdit(p);
     cxNote->setObjectName(QStringLiteral("cxNote"));
-    for (QWidget* w : std::initializer_list<QWidget*>{CxBatchNo, cxManuShDate, CxExpShDate,
-                                                      CxQuantity, cxNote})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{CxBatchNo, cxManuShDate, CxExpShDate, CxQuantity, cxNote})
         w->installEventFilter(this);
     f->addRow(QStringLiteral("شماره تـــــــوليد كالا :"), CxBatchNo);
     f->addRow(QStringLiteral("تاريخ توليـد شمسي :"), cxManuShDate);
@@ -173,7 +173,6 @@ void TFFactorExp::activate()
 {
     if (property("Page").isValid())
         page = property("Page").toString() == u"TbNewExp" ? TrackingPage::New : TrackingPage::Pick;
-    setWindowTitle(windowTitle());
     PageControl->setCurrentIndex(page == TrackingPage::New ? 0 : 1);
     EdRequestLabel->setText(quantityText(EdRequest));
     if (page == TrackingPage::New) {
@@ -196,7 +195,8 @@ void TFFactorExp::fillStock()
     for (int i = 0; i < m_stockData.size(); ++i) {
         const ExpRow& r = m_stockData.at(i);
         TvStock->setItem(i, 0, cell(r.BatchNo));
-        TvStock->setItem(i, 1, cell(r.Manu_Shdate.isEmpty() ? gregorian(r.Manu_Date) : r.Manu_Shdate));
+        TvStock->setItem(i, 1,
+                         cell(r.Manu_Shdate.isEmpty() ? gregorian(r.Manu_Date) : r.Manu_Shdate));
         TvStock->setItem(i, 2, cell(r.Exp_ShDate.isEmpty() ? gregorian(r.Exp_Date) : r.Exp_ShDate));
         TvStock->setItem(i, 3, cell(r.Mojodi.toString()));
     }
@@ -239,8 +239,8 @@ void afterChange(TFFactorExp* d, Quantity total, Quantity request)
 
 BatchMerge TFFactorExp::askMerge()
 {
-    const int a = ShowQuestionMessage(TrackingTexts::BatchQuestion, mtConfirmation,
-                                      mbYes | mbNo | mbCancel);
+    const int a =
+        ShowQuestionMessage(TrackingTexts::BatchQuestion, mtConfirmation, mbYes | mbNo | mbCancel);
     return a == mrYes ? BatchMerge::Add : a == mrNo ? BatchMerge::Replace : BatchMerge::Cancel;
 }
 
@@ -404,8 +404,8 @@ bool TFFactorExp::eventFilter(QObject* o, QEvent* e)
             return true;
         }
         if ((o == cxManuShDate || o == CxExpShDate) && enter) {
-            const QString t = tavrik::ui::MaskedDateEdit::westernDate(
-                static_cast<QLineEdit*>(o)->text());
+            const QString t =
+                tavrik::ui::MaskedDateEdit::westernDate(static_cast<QLineEdit*>(o)->text());
             if (!IsValidSolarDateText(t)) {
                 ShowInfoMessage(TrackingTexts::BadSolarDate);
                 return true;

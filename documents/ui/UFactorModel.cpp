@@ -41,8 +41,7 @@ QTableWidgetItem* cell(const QString& t)
 }
 
 // The first row whose `text(row)` starts with `typed`.
-template <class L, class F>
-int findPrefix(const L& rows, const QString& typed, F text)
+template <class L, class F> int findPrefix(const L& rows, const QString& typed, F text)
 {
     for (int i = 0; i < rows.size(); ++i)
         if (text(rows.at(i)).startsWith(typed.trimmed(), Qt::CaseInsensitive))
@@ -209,11 +208,13 @@ void TFFactorColor::editRow()
         ShowInfoMessage(refused);
         return;
     }
-    for (const auto& c : m_existing) {
+    const Quantity open = EdRequest - refresh() + row.Qty;
+    const QList<TrackingStore::ColorRow> existing = m_existing;
+    for (const auto& c : existing) {
         if (c.C_Code != row.C_Code)
             continue;
         Quantity q;
-        if (askQuantity(c, row.Qty, EdRequest - refresh() + row.Qty, q))
+        if (askQuantity(c, row.Qty, open, q))
             store().SaveColorQuantity(Selected_MCode, ModelRowID, c.C_Code, q);
         refresh();
         return;
@@ -269,7 +270,8 @@ TFSelectModel::TFSelectModel(QWidget* owner, TrackingDialog& models,
     f->addRow(QStringLiteral("موجودي طرح : "), Label12);
     f->addRow(QStringLiteral("تعداد قابل انتخاب :"), Label6);
     f->addRow(QStringLiteral("تعداد يا مقدار :"), CxQuantity);
-    ColourSection = new QPushButton(QStringLiteral("F10 = ورود رنگهاي مختلف اين طرح از کالا"), this);
+    ColourSection =
+        new QPushButton(QStringLiteral("F10 = ورود رنگهاي مختلف اين طرح از کالا"), this);
     ColourSection->setObjectName(QStringLiteral("ColourSection"));
     ColourSection->setEnabled(model.Has_Color);
     ColourSection->setAutoDefault(false);
@@ -432,10 +434,10 @@ TFFactorModel::TFFactorModel(QWidget* owner, db::Connection& year) : TrackingDia
     search->addWidget(cxTextEdit2);
     v->addLayout(search);
     v->addWidget(new QLabel(QStringLiteral("طرحهاي موجود"), this));
-    TvExisting = list(this, "TvExisting",
-                      {QStringLiteral("کد طرح"), QStringLiteral("نام طرح"),
-                       QStringLiteral("شرح طرح"), QStringLiteral("موجودي"),
-                       QStringLiteral("رنگ بندي")});
+    TvExisting =
+        list(this, "TvExisting",
+             {QStringLiteral("کد طرح"), QStringLiteral("نام طرح"), QStringLiteral("شرح طرح"),
+              QStringLiteral("موجودي"), QStringLiteral("رنگ بندي")});
     v->addWidget(TvExisting, 1);
     v->addWidget(new QLabel(QStringLiteral("طرحهاي انتخاب شده"), this));
     // The line's models, each with its colours under it.
@@ -448,8 +450,8 @@ TFFactorModel::TFFactorModel(QWidget* owner, db::Connection& year) : TrackingDia
     v->addWidget(rows, 1);
     TvSelected = new QTreeWidget(this);
     TvSelected->setObjectName(QStringLiteral("TvSelected"));
-    TvSelected->setHeaderLabels({QStringLiteral("کد طرح"), QStringLiteral("رنگ کالا"),
-                                 QStringLiteral("تعداد")});
+    TvSelected->setHeaderLabels(
+        {QStringLiteral("کد طرح"), QStringLiteral("رنگ کالا"), QStringLiteral("تعداد")});
     TvSelected->setMaximumHeight(110);
     TvSelected->setFocusPolicy(Qt::NoFocus);
     v->addWidget(TvSelected);
@@ -532,7 +534,8 @@ void TFFactorModel::openQuantity(const TrackingStore::ModelRow& model,
     }
     if (d.exec() == QDialog::Accepted) {
         store().SaveModelQuantity(model.M_Code, d.quantity());
-        qCInfo(lcFactorModel).noquote() << "model stored" << model.M_Code << d.quantity().toString();
+        qCInfo(lcFactorModel).noquote()
+            << "model stored" << model.M_Code << d.quantity().toString();
     }
 }
 
@@ -566,7 +569,8 @@ void TFFactorModel::editRow()
         ShowInfoMessage(refused);
         return;
     }
-    for (const auto& m : m_existing)
+    const QList<TrackingStore::ModelRow> existing = m_existing;
+    for (const auto& m : existing)
         if (m.M_Code == row.M_Code) {
             openQuantity(m, &row);
             refresh();

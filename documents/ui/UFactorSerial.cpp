@@ -4,8 +4,8 @@
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
 #include "platform/ui/widgets/MaskedDateEdit.h"
+#include "platform/win/ui/FileDialogs.h"
 
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcFactorSerial, "tavrik.documents.tracking.serial")
 
@@ -69,8 +70,8 @@ TFFactorSerial::TFFactorSerial(QWidget* owner, db::Connection& year) : TrackingD
     connect(m_ok, &QPushButton::clicked, this, &TFFactorSerial::OkPath);
     v->addWidget(m_ok, 0, Qt::AlignLeft);
     chooseWorkbook = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), QString(),
-                                            QStringLiteral("Excel (*.xlsx)"));
+        return win::ui::GetOpenFileName(this, QString(), QString(),
+                                        QStringLiteral("Excel (*.xlsx)"));
     };
     resize(820, 620);
 }
@@ -145,7 +146,8 @@ QWidget* TFFactorSerial::pickPage()
     v->addWidget(new QLabel(QStringLiteral("سريال هاي موجود از كالا"), p));
     TvStock = new QTableWidget(0, 3, p);
     TvStock->setObjectName(QStringLiteral("TvStock"));
-    TvStock->setHorizontalHeaderLabels({QStringLiteral("سريال كالا"), QStringLiteral("شروع گارانتي"),
+    TvStock->setHorizontalHeaderLabels({QStringLiteral("سريال كالا"),
+                                        QStringLiteral("شروع گارانتي"),
                                         QStringLiteral("پايان گارانتي")});
     TvStock->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TvStock->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -167,8 +169,8 @@ QWidget* TFFactorSerial::pickPage()
 void TFFactorSerial::activate()
 {
     if (property("Page").isValid())
-        page = property("Page").toString() == u"TbNewSerial" ? TrackingPage::New
-                                                             : TrackingPage::Pick;
+        page =
+            property("Page").toString() == u"TbNewSerial" ? TrackingPage::New : TrackingPage::Pick;
     if (property("CreateFromProductionForm").isValid())
         CreateFromProductionForm = property("CreateFromProductionForm").toBool();
     PageControl->setCurrentIndex(page == TrackingPage::New ? 0 : 1);
@@ -182,10 +184,9 @@ void TFFactorSerial::activate()
     qCInfo(lcFactorSerial).noquote() << "shown" << (page == TrackingPage::New ? "new" : "pick")
                                      << Selected_KCode << EdRequest.toString();
     const Quantity n = refresh();
-    if (TrackingComplete(n, EdRequest) &&
-        !(CreateFromProductionForm && page == TrackingPage::New))
-        QMetaObject::invokeMethod(this, [this] { done(QDialog::Accepted); },
-                                  Qt::QueuedConnection);
+    if (TrackingComplete(n, EdRequest) && !(CreateFromProductionForm && page == TrackingPage::New))
+        QMetaObject::invokeMethod(
+            this, [this] { done(QDialog::Accepted); }, Qt::QueuedConnection);
 }
 
 void TFFactorSerial::fillPick(bool more)
@@ -193,12 +194,8 @@ void TFFactorSerial::fillPick(bool more)
     const QString after = more && !m_pickData.isEmpty() ? m_pickData.last().SerialNu : QString();
     const QList<SerialRow> rows = store().PickSerials(cxTextEdit2->text(), kPickPage, after);
     if (!more) {
-        const QString current = TvStock->currentRow() >= 0 && TvStock->currentRow() < m_pickData.size()
-                                    ? m_pickData.at(TvStock->currentRow()).SerialNu
-                                    : QString();
         m_pickData = rows;
         TvStock->setRowCount(0);
-        Q_UNUSED(current);
     } else {
         m_pickData += rows;
     }
@@ -240,8 +237,7 @@ void TFFactorSerial::afterChange()
     if (page == TrackingPage::Pick)
         fillPick(false);
     const Quantity n = refresh();
-    if (TrackingComplete(n, EdRequest) &&
-        !(CreateFromProductionForm && page == TrackingPage::New))
+    if (TrackingComplete(n, EdRequest) && !(CreateFromProductionForm && page == TrackingPage::New))
         done(QDialog::Accepted);
 }
 

@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <iterator>
 
 Q_LOGGING_CATEGORY(lcKalaDetail, "tavrik.documents.tracking.detail")
 
@@ -26,12 +27,11 @@ using db::Query;
 
 namespace {
 
-const char* const kKindNames[] = {"SKD_TmpModel",         "SKD_TmpExp",
-                                  "SKD_TmpSerial",        "SKD_PerExp_Havaleh",
-                                  "SKD_PerModel_Havaleh", "SKD_PerSerial_Havaleh",
-                                  "SKD_PerExp_Resid",     "SKD_PerModel_Resid",
-                                  "SKD_PerSerial_Resid",  "SKD_By_Model_Resid",
-                                  "SKD_By_Exp_Resid",     "SKD_By_Serial_Resid"};
+const char* const kKindNames[] = {
+    "SKD_TmpModel",       "SKD_TmpExp",           "SKD_TmpSerial",
+    "SKD_PerExp_Havaleh", "SKD_PerModel_Havaleh", "SKD_PerSerial_Havaleh",
+    "SKD_PerExp_Resid",   "SKD_PerModel_Resid",   "SKD_PerSerial_Resid",
+    "SKD_By_Model_Resid", "SKD_By_Exp_Resid",     "SKD_By_Serial_Resid"};
 
 QTableWidget* table(QWidget* parent, const char* name, const QStringList& headers)
 {
@@ -197,17 +197,18 @@ void TFSeletedKala_Detail::ShowKalaDetail(qint64 KalaRowId, qint64 HeaderId)
     const QStringList serialFields = {QStringLiteral("SerialNu"), QStringLiteral("BWar"),
                                       QStringLiteral("EWar")};
     const auto perModel = [&](const char* kind, const char* id, const char* row, const char* mrow) {
-        loadModels(QStringLiteral("SELECT T.RowID AS AutoID, T.%3 AS KalaRowId, T.A_Code, T.K_Code, "
-                                  "T.M_Code, T.Qty, M.M_Name, M.M_Desc FROM M_%1 T LEFT JOIN Model "
-                                  "M ON M.M_Code = T.M_Code WHERE T.%2 = :H AND T.%3 = :R ORDER BY "
-                                  "T.RowID")
-                       .arg(QLatin1String(kind), QLatin1String(id), QLatin1String(row)),
-                   QStringLiteral("SELECT T.RowID AS C_ColorRowId, T.%3 AS C_ModelRowId, T.A_Code, "
-                                  "T.K_Code, T.M_Code, T.C_Code, T.Qty, C.C_Name, C.C_Desc FROM C_%1 "
-                                  "T LEFT JOIN Color C ON C.C_Code = T.C_Code WHERE T.%2 = :H ORDER "
-                                  "BY T.%3")
-                       .arg(QLatin1String(kind), QLatin1String(id), QLatin1String(mrow)),
-                   HeaderId, KalaRowId, QString());
+        loadModels(
+            QStringLiteral("SELECT T.RowID AS AutoID, T.%3 AS KalaRowId, T.A_Code, T.K_Code, "
+                           "T.M_Code, T.Qty, M.M_Name, M.M_Desc FROM M_%1 T LEFT JOIN Model "
+                           "M ON M.M_Code = T.M_Code WHERE T.%2 = :H AND T.%3 = :R ORDER BY "
+                           "T.RowID")
+                .arg(QLatin1String(kind), QLatin1String(id), QLatin1String(row)),
+            QStringLiteral("SELECT T.RowID AS C_ColorRowId, T.%3 AS C_ModelRowId, T.A_Code, "
+                           "T.K_Code, T.M_Code, T.C_Code, T.Qty, C.C_Name, C.C_Desc FROM C_%1 "
+                           "T LEFT JOIN Color C ON C.C_Code = T.C_Code WHERE T.%2 = :H ORDER "
+                           "BY T.%3")
+                .arg(QLatin1String(kind), QLatin1String(id), QLatin1String(mrow)),
+            HeaderId, KalaRowId, QString());
     };
     switch (SKD_FormKind) {
     case SKD_TmpModel:
@@ -216,18 +217,19 @@ void TFSeletedKala_Detail::ShowKalaDetail(qint64 KalaRowId, qint64 HeaderId)
         TitleLabel->setText(QStringLiteral("نمايش طرح و رنگ مربوط به کالا"));
         Pages->setCurrentIndex(0);
         if (SKD_FormKind == SKD_TmpModel)
-            loadModels(QStringLiteral("SELECT T.AutoId AS AutoID, T.TmpDetail_RowId AS KalaRowId, "
-                                      "T.A_Code, T.K_Code, COALESCE(T.M_Code, T.Val) AS M_Code, "
-                                      "T.Qty, M.M_Name, M.M_Desc FROM Tmp_Model T LEFT JOIN Model "
-                                      "M ON M.M_Code = COALESCE(T.M_Code, T.Val) WHERE "
-                                      "T.TmpHeader_id = :H AND T.TmpDetail_RowId = :R ORDER BY "
-                                      "T.AutoId"),
-                       QStringLiteral("SELECT T.RowId AS C_ColorRowId, T.Model_RowId AS "
-                                      "C_ModelRowId, T.A_Code, T.K_Code, T.M_Code, T.C_Code, T.Qty, "
-                                      "C.C_Name, C.C_Desc FROM Tmp_Color T LEFT JOIN Color C ON "
-                                      "C.C_Code = T.C_Code WHERE T.TmpHeader_Id = :H ORDER BY "
-                                      "T.Model_RowId"),
-                       HeaderId, KalaRowId, QString());
+            loadModels(
+                QStringLiteral("SELECT T.AutoId AS AutoID, T.TmpDetail_RowId AS KalaRowId, "
+                               "T.A_Code, T.K_Code, COALESCE(T.M_Code, T.Val) AS M_Code, "
+                               "T.Qty, M.M_Name, M.M_Desc FROM Tmp_Model T LEFT JOIN Model "
+                               "M ON M.M_Code = COALESCE(T.M_Code, T.Val) WHERE "
+                               "T.TmpHeader_id = :H AND T.TmpDetail_RowId = :R ORDER BY "
+                               "T.AutoId"),
+                QStringLiteral("SELECT T.RowId AS C_ColorRowId, T.Model_RowId AS "
+                               "C_ModelRowId, T.A_Code, T.K_Code, T.M_Code, T.C_Code, T.Qty, "
+                               "C.C_Name, C.C_Desc FROM Tmp_Color T LEFT JOIN Color C ON "
+                               "C.C_Code = T.C_Code WHERE T.TmpHeader_Id = :H ORDER BY "
+                               "T.Model_RowId"),
+                HeaderId, KalaRowId, QString());
         else if (SKD_FormKind == SKD_PerModel_Havaleh)
             perModel("Havaleh", "ID_Havaleh", "Havaleh_RowID", "MHavaleh_RowID");
         else
@@ -275,11 +277,11 @@ void TFSeletedKala_Detail::ShowKalaDetail(qint64 KalaRowId, qint64 HeaderId)
     default:
         break;
     }
-    qCInfo(lcKalaDetail).noquote() << "shown kind" << SKD_FormKind << "header" << HeaderId << "row"
-                                   << KalaRowId << "rows"
-                                   << (Pages->currentIndex() == 0   ? TvModel->topLevelItemCount()
-                                       : Pages->currentIndex() == 1 ? TvExp->rowCount()
-                                                                    : TvSerial->rowCount());
+    qCInfo(lcKalaDetail).noquote()
+        << "shown kind" << SKD_FormKind << "header" << HeaderId << "row" << KalaRowId << "rows"
+        << (Pages->currentIndex() == 0   ? TvModel->topLevelItemCount()
+            : Pages->currentIndex() == 1 ? TvExp->rowCount()
+                                         : TvSerial->rowCount());
 }
 
 void TFSeletedKala_Detail::ShowKalaDetail_BYM(const QString& KalaCode, qint64 KalaRowId)
@@ -293,16 +295,17 @@ void TFSeletedKala_Detail::ShowKalaDetail_BYM(const QString& KalaCode, qint64 Ka
         TitleLabel->setText(QStringLiteral("نمايش طرح و رنگ مربوط به کالا"));
         Pages->setCurrentIndex(0);
         if (known)
-            loadModels(QStringLiteral("SELECT T.RowID AS AutoID, T.M_Code, T.Qty, M.M_Name, M.M_Desc "
-                                      "FROM M_Resid T JOIN H_Ghabz G ON G.Id_Ghabz = T.ID_Resid "
-                                      "LEFT JOIN Model M ON M.M_Code = T.M_Code WHERE G.NuGhabz = "
-                                      "-1 AND T.K_Code = :K AND T.Resid_RowID = :R AND :H = :H"),
-                       QStringLiteral("SELECT T.RowID AS C_ColorRowId, T.MResid_RowID AS "
-                                      "C_ModelRowId, T.C_Code, T.Qty, C.C_Name, C.C_Desc FROM "
-                                      "C_Resid T JOIN H_Ghabz G ON G.Id_Ghabz = T.ID_Resid LEFT "
-                                      "JOIN Color C ON C.C_Code = T.C_Code WHERE G.NuGhabz = -1 AND "
-                                      "T.K_Code = :K AND :H = :H ORDER BY T.MResid_RowID"),
-                       0, KalaRowId, KalaCode);
+            loadModels(
+                QStringLiteral("SELECT T.RowID AS AutoID, T.M_Code, T.Qty, M.M_Name, M.M_Desc "
+                               "FROM M_Resid T JOIN H_Ghabz G ON G.Id_Ghabz = T.ID_Resid "
+                               "LEFT JOIN Model M ON M.M_Code = T.M_Code WHERE G.NuGhabz = "
+                               "-1 AND T.K_Code = :K AND T.Resid_RowID = :R AND :H = :H"),
+                QStringLiteral("SELECT T.RowID AS C_ColorRowId, T.MResid_RowID AS "
+                               "C_ModelRowId, T.C_Code, T.Qty, C.C_Name, C.C_Desc FROM "
+                               "C_Resid T JOIN H_Ghabz G ON G.Id_Ghabz = T.ID_Resid LEFT "
+                               "JOIN Color C ON C.C_Code = T.C_Code WHERE G.NuGhabz = -1 AND "
+                               "T.K_Code = :K AND :H = :H ORDER BY T.MResid_RowID"),
+                0, KalaRowId, KalaCode);
         break;
     case SKD_By_Exp_Resid:
         TitleLabel->setText(QStringLiteral("نمايش تاريخ انقصاي مربوط به کالا"));
@@ -342,9 +345,9 @@ void TFSeletedKala_Detail::ShowKalaPropertise(const QString& KalaCode)
                                  app::KPropCaption4, app::KPropCaption5};
     const int kind = app::Installation.BusinessKind;
     const int shown = (kind == 2 || kind == 6 || kind == 7 || kind == 12) ? 5
-                      : kind == 3                                          ? 2
-                      : (kind == 4 || kind == 5)                           ? 1
-                                                                           : 0;
+                      : kind == 3                                         ? 2
+                      : (kind == 4 || kind == 5)                          ? 1
+                                                                          : 0;
     for (int i = 0; i < 5; ++i) {
         LProp[i]->setText(captions[i]);
         LProp[i]->setVisible(i < shown);

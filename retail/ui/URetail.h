@@ -14,8 +14,8 @@
 #include <QVariant>
 #include <QWidget>
 #include <initializer_list>
-#include <utility>
 #include <memory>
+#include <utility>
 
 class QComboBox;
 class QLabel;

@@ -26,8 +26,7 @@ TEST(TrackingOnX, ACashierSellsABatchAndTheIssuedLineShowsIt)
         SqliteValue(yearFile, QStringLiteral("SELECT Barcode FROM KalaId WHERE K_Code = '7201'"));
     ASSERT_FALSE(barcode.isEmpty()) << "the demo has no batch goods";
     const QString before = SqliteValue(
-        yearFile,
-        QStringLiteral("SELECT Mojodi FROM Exp_Inventory WHERE BatchNo = 'VC-1403-01'"));
+        yearFile, QStringLiteral("SELECT Mojodi FROM Exp_Inventory WHERE BatchNo = 'VC-1403-01'"));
 
     DemoProgram app(env, 150);
     ASSERT_TRUE(app.failed.isEmpty()) << app.failed.toStdString();
@@ -122,14 +121,13 @@ TEST(TrackingOnX, ACashierSellsABatchAndTheIssuedLineShowsIt)
         << out.all().toStdString();
     keys.type(rNu);
     keys.key("Return");
-    ASSERT_TRUE(
-        out.waitForMatch(QStringLiteral("shown %1 payable (\\S+) lines 1").arg(rNu), 20000)
-            .hasMatch())
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("shown %1 payable (\\S+) lines 1").arg(rNu), 20000)
+                    .hasMatch())
         << out.all().toStdString();
     QThread::msleep(300);
     keys.key("shift+F7");
-    const auto viewer =
-        out.waitForMatch(QStringLiteral("shown kind 3 header (\\d+) row (\\d+) rows (\\d+)"), 20000);
+    const auto viewer = out.waitForMatch(
+        QStringLiteral("shown kind 3 header (\\d+) row (\\d+) rows (\\d+)"), 20000);
     ASSERT_TRUE(viewer.hasMatch()) << out.all().toStdString();
     EXPECT_EQ(viewer.captured(3), QStringLiteral("1"));
     const QString window = waitForWindow(QStringLiteral("جزييات کالا"), env, 10000);

@@ -52,10 +52,7 @@ protected:
         return c;
     }
     void exec(db::Connection& c, const char* sql) { c.execute(QString::fromUtf8(sql)); }
-    int count(const QString& sql)
-    {
-        return db::Query::scalar(year(), sql).toInt();
-    }
+    int count(const QString& sql) { return db::Query::scalar(year(), sql).toInt(); }
     static Quantity qty(const char* t) { return *Quantity::parse(QString::fromLatin1(t)); }
 
     qint64 header = 0;

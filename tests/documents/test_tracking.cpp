@@ -5,6 +5,7 @@
 
 #include "platform/db/DbError.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 #include <quazip.h>
 #include <quazipfile.h>
@@ -134,10 +135,10 @@ TEST_P(Tracking, GuardsFollowTheDocumentKindAndTheEditedInvoiceOnly)
         EXPECT_EQ(!CanChangeColorRow(year(), QStringLiteral("C1")).isEmpty(), c.colour) << c.what;
         EXPECT_EQ(!CanChangeExpRow(year(), ctx, QStringLiteral("VC-1403-01")).isEmpty(), c.batch)
             << c.what;
-        EXPECT_EQ(!CanChangeSerialRow(year(), ctx, QStringLiteral("TEL-0001"),
-                                      QStringLiteral("001"))
-                       .isEmpty(),
-                  c.serial)
+        EXPECT_EQ(
+            !CanChangeSerialRow(year(), ctx, QStringLiteral("TEL-0001"), QStringLiteral("001"))
+                 .isEmpty(),
+            c.serial)
             << c.what;
         EXPECT_TRUE(CanChangeModelRow(year(), ctx, QStringLiteral("M9")).isEmpty()) << c.what;
     }
@@ -150,10 +151,10 @@ TEST_P(Tracking, GuardsFollowTheDocumentKindAndTheEditedInvoiceOnly)
                      .isEmpty());
 
     // Stock limits apply where goods leave the warehouse.
-    for (auto [k, leaves] : {std::pair{SF_kind::SF_FO, true}, std::pair{SF_kind::SF_BKH, true},
-                             std::pair{SF_kind::SF_KH, false}, std::pair{SF_kind::SF_BFO, false},
-                             std::pair{SF_kind::SF_PishFactor_Fo, false},
-                             std::pair{SF_kind::SF_PishFactor_KH, false}})
+    for (auto [k, leaves] :
+         {std::pair{SF_kind::SF_FO, true}, std::pair{SF_kind::SF_BKH, true},
+          std::pair{SF_kind::SF_KH, false}, std::pair{SF_kind::SF_BFO, false},
+          std::pair{SF_kind::SF_PishFactor_Fo, false}, std::pair{SF_kind::SF_PishFactor_KH, false}})
         EXPECT_EQ(kind(k).leavesStock(), leaves);
     EXPECT_EQ(ExpPageFor(SF_kind::SF_BFO), TrackingPage::New);
     EXPECT_EQ(SerialPageFor(SF_kind::SF_BFO), TrackingPage::Pick);
@@ -188,8 +189,10 @@ TEST_P(Tracking, NewBatchesAreCheckedAndABatchIsNeverTwiceOnALine)
         {entry("N1", "1403/01/01", "1404/01/01", "0"), "مقدار خريداري شده بايد از صفر بزرگتر باشد"},
         {entry("N1", "1403/13/01", "1404/01/01", "1"), "تاريخ توليد راصحيح وارد نمائيد"},
         {entry("N1", "1403/01/01", "    /  /  ", "1"), "تاريخ انقضا را وارد نمائيد"},
-        {entry("N1", "1403/05/05", "1403/05/05", "1"), "تاريخ توليد بايد از تاريخ انقضا كوچكتر باشد"},
-        {entry("N1", "1404/01/01", "1403/01/01", "1"), "تاريخ توليد بايد از تاريخ انقضا كوچكتر باشد"},
+        {entry("N1", "1403/05/05", "1403/05/05", "1"),
+         "تاريخ توليد بايد از تاريخ انقضا كوچكتر باشد"},
+        {entry("N1", "1404/01/01", "1403/01/01", "1"),
+         "تاريخ توليد بايد از تاريخ انقضا كوچكتر باشد"},
         // A batch number the goods holds in stock with other dates, in any warehouse.
         {entry("VC-1403-01", "1403/01/01", "1404/01/01", "1"),
          "براي اين كالا  قبلا اين شماره توليد وارد شده . تاريخ توليد يا تاريخ انقضا را اشتباه وارد "
@@ -211,8 +214,9 @@ TEST_P(Tracking, NewBatchesAreCheckedAndABatchIsNeverTwiceOnALine)
 
     // The same batch again: Yes adds, No replaces, Cancel keeps; one row of it throughout.
     const BatchEntry again = entry("N1", "1403/01/01", "1404/01/01", "2");
-    for (auto [answer, total] : {std::pair{BatchMerge::Add, "5.5"}, std::pair{BatchMerge::Replace, "4"},
-                                 std::pair{BatchMerge::Cancel, "4"}}) {
+    for (auto [answer, total] :
+         {std::pair{BatchMerge::Add, "5.5"}, std::pair{BatchMerge::Replace, "4"},
+          std::pair{BatchMerge::Cancel, "4"}}) {
         s.AddNewBatch(again, [a = answer] { return a; });
         EXPECT_EQ(s.ExpTotal(), qty(total));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Tmp_Exp WHERE BatchNo = 'N1'")), 1);
@@ -237,17 +241,17 @@ TEST_P(Tracking, PickedBatchesKeepToTheRequestAndTheStockOfAControlledSale)
         const QList<ExpRow> stock = s.StockBatches();
         ASSERT_EQ(stock.size(), 2);
         const ExpRow first = stock.at(0); // 25 in stock
-        EXPECT_TRUE(s.AddStockBatch(first, qty("20"), QString(), [] { return BatchMerge::Add; })
-                        .stored);
+        EXPECT_TRUE(
+            s.AddStockBatch(first, qty("20"), QString(), [] { return BatchMerge::Add; }).stored);
         // Adding 10 more to the batch passes its stock of 25.
         const StepResult r =
             s.AddStockBatch(first, qty("10"), QString(), [] { return BatchMerge::Add; });
         EXPECT_EQ(r.stored, overStockAllowed);
         // More than the request is refused in every kind.
         answers.clear();
-        EXPECT_FALSE(
-            s.AddStockBatch(stock.at(1), qty("11"), QString(), [] { return BatchMerge::Add; })
-                .stored);
+        EXPECT_FALSE(s.AddStockBatch(stock.at(1), qty("11"), QString(), [] {
+                          return BatchMerge::Add;
+                      }).stored);
         EXPECT_EQ(answers.texts().value(0), TrackingTexts::OverRequestAdd);
     }
 }
@@ -266,7 +270,8 @@ TEST_P(Tracking, SerialsAreCheckedByTheDocumentKind)
         const char* message; // empty: taken
     };
     const Case cases[] = {
-        {SF_kind::SF_KH, "TEL-0001", "اين شماره سريال قبلا در سيستم وارد شده است و تکراري مي باشد."},
+        {SF_kind::SF_KH, "TEL-0001",
+         "اين شماره سريال قبلا در سيستم وارد شده است و تکراري مي باشد."},
         {SF_kind::SF_KH, "OTHER-1", "اين شماره سريال قبلا در سيستم وارد شده است و تکراري مي باشد."},
         {SF_kind::SF_KH, "NEW-1", ""},
         {SF_kind::SF_BFO, "NOPE", "شماره سريال وارد شده در سيستم موجود نمي باشد."},
@@ -278,8 +283,9 @@ TEST_P(Tracking, SerialsAreCheckedByTheDocumentKind)
         header = newHeader();
         answers.clear();
         TrackingStore s(year(), kind(c.kind), line("7202", "2"));
-        const StepResult r = s.CreateSerial(QString::fromLatin1(c.serial),
-                                            QStringLiteral("1403/01/01"), QStringLiteral("1403/01/01"));
+        const StepResult r =
+            s.CreateSerial(QString::fromLatin1(c.serial), QStringLiteral("1403/01/01"),
+                           QStringLiteral("1403/01/01"));
         EXPECT_EQ(r.stored, !*c.message) << c.serial;
         if (*c.message)
             EXPECT_EQ(answers.texts().value(0), QString::fromUtf8(c.message)) << c.serial;
@@ -346,8 +352,8 @@ TEST_P(Tracking, ModelsReplaceTheirQuantityAndColoursFollowTheirModelRow)
     // Exact to the thousandth: 0.1 three times is 0.3.
     EXPECT_TRUE(TrackingComplete(qty("0.1") + qty("0.1") + qty("0.1"), qty("0.3")));
     EXPECT_TRUE(TrackingComplete(QuantityOfDouble(0.1 + 0.2), qty("0.3")));
-    EXPECT_FALSE(TrackingComplete(QuantityOfDouble(0.3004), qty("0.3")) &&
-                 QuantityOfDouble(0.3006) == qty("0.3"));
+    EXPECT_TRUE(TrackingComplete(QuantityOfDouble(0.3004), qty("0.3")));
+    EXPECT_FALSE(TrackingComplete(QuantityOfDouble(0.3006), qty("0.3")));
 }
 
 TEST(TrackingSerials, GeneratedSerialsKeepOneLengthForEveryYearAndNeverRepeat)
@@ -355,8 +361,9 @@ TEST(TrackingSerials, GeneratedSerialsKeepOneLengthForEveryYearAndNeverRepeat)
     // The example: goods 03-003-00000001 on 10 May 2021 begins 1CA38B1CE0JA.
     EXPECT_EQ(GeneratedSerialPrefix(QStringLiteral("03-003-00000001"), QDate(2021, 5, 10)),
               QStringLiteral("1CA38B1CE0J"));
-    EXPECT_EQ(GeneratedSerials(QStringLiteral("1CA38B1CE0JA"), 2),
-              (QStringList{QStringLiteral("1CA38B1CE0JA0001"), QStringLiteral("1CA38B1CE0JA0002")}));
+    EXPECT_EQ(
+        GeneratedSerials(QStringLiteral("1CA38B1CE0JA"), 2),
+        (QStringList{QStringLiteral("1CA38B1CE0JA0001"), QStringLiteral("1CA38B1CE0JA0002")}));
     QSet<QString> seen;
     int length = -1;
     for (int year = 2022; year <= 2030; ++year)
@@ -431,9 +438,9 @@ TEST(TrackingImport, TheFirstColumnIsReadFromTheLastRowUpToTheRequest)
     QTemporaryDir dir;
     const QString path = writeWorkbook(
         dir.path(), {QStringLiteral("R1"), QString(), QStringLiteral("R3"), QStringLiteral("R4")});
-    EXPECT_EQ(ReadXlsxFirstColumnBottomUp(path, 10),
-              (QStringList{QStringLiteral("R4"), QStringLiteral("R3"), QString(),
-                           QStringLiteral("R1")}));
+    EXPECT_EQ(
+        ReadXlsxFirstColumnBottomUp(path, 10),
+        (QStringList{QStringLiteral("R4"), QStringLiteral("R3"), QString(), QStringLiteral("R1")}));
     EXPECT_EQ(ReadXlsxFirstColumnBottomUp(path, 2),
               (QStringList{QStringLiteral("R4"), QStringLiteral("R3")}));
     // Not a workbook: an error, never a list.

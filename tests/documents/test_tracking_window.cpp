@@ -59,9 +59,9 @@ TEST_P(TrackingWindow, CompleteOrEmptyLinesCloseAtOnceWithOk)
         header = newHeader();
         if (qty(request) > Quantity()) {
             TrackingStore s(year(), kind(SF_kind::SF_FO), line("7201", request));
-            ASSERT_TRUE(s.AddStockBatch(s.StockBatches().at(0), qty(request), QString(),
-                                        [] { return BatchMerge::Add; })
-                            .stored);
+            ASSERT_TRUE(s.AddStockBatch(s.StockBatches().at(0), qty(request), QString(), [] {
+                             return BatchMerge::Add;
+                         }).stored);
             TrackingStore t(year(), kind(SF_kind::SF_FO), line("7202", request));
             for (const SerialRow& r : t.PickSerials(QString(), 2))
                 ASSERT_TRUE(t.AddStockSerial(r, QString()).stored);
@@ -142,8 +142,9 @@ TEST_P(TrackingWindow, TheSerialsDialogImportsAndGeneratesThroughTheSameChecks)
     QTemporaryDir dir;
     // Read from the bottom, three rows for a request of 3: NEW-3, a known serial, an empty
     // cell; row 1 is never read.
-    const QString path = workbook(dir.path(), {QStringLiteral("NEW-1"), QString(),
-                                               QStringLiteral("TEL-0001"), QStringLiteral("NEW-3")});
+    const QString path =
+        workbook(dir.path(), {QStringLiteral("NEW-1"), QString(), QStringLiteral("TEL-0001"),
+                              QStringLiteral("NEW-3")});
     TFFactorSerial d(nullptr, year());
     contract(d, "7202", "3", SF_kind::SF_KH);
     d.page = TrackingPage::New;
@@ -152,10 +153,10 @@ TEST_P(TrackingWindow, TheSerialsDialogImportsAndGeneratesThroughTheSameChecks)
     QApplication::processEvents();
     QTest::keyClick(d.CxSerialNu, Qt::Key_F5);
     EXPECT_EQ(d.EdSelectedR->text(), u"1");
-    EXPECT_EQ(answers.texts(),
-              (QStringList{QStringLiteral(
-                               "اين شماره سريال قبلا در سيستم وارد شده است و تکراري مي باشد."),
-                           QStringLiteral("شماره سريال را وارد نمائيد")}));
+    EXPECT_EQ(
+        answers.texts(),
+        (QStringList{QStringLiteral("اين شماره سريال قبلا در سيستم وارد شده است و تکراري مي باشد."),
+                     QStringLiteral("شماره سريال را وارد نمائيد")}));
     // F2 generates the two still missing; the dialog closes with OK when complete.
     answers.clear();
     QTest::keyClick(d.CxSerialNu, Qt::Key_F2);
@@ -178,8 +179,8 @@ TEST_P(TrackingWindow, CancellingANewModelRemovesItsColours)
     exec(year(), "INSERT INTO Model (M_Code, M_Name, Has_Color) VALUES ('M1', 'طرح یک', 1)");
     TFFactorModel models(nullptr, year());
     contract(models, "0001", "4", SF_kind::SF_KH);
-    ASSERT_TRUE(models.store().SaveColorQuantity(QStringLiteral("M1"), 0, QStringLiteral("C1"),
-                                                 qty("2")));
+    ASSERT_TRUE(
+        models.store().SaveColorQuantity(QStringLiteral("M1"), 0, QStringLiteral("C1"), qty("2")));
     TrackingStore::ModelRow m;
     m.M_Code = QStringLiteral("M1");
     m.Has_Color = true;

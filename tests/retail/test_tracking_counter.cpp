@@ -232,16 +232,17 @@ TEST_P(CounterTracking, APickedBatchLeavesItsStockWithTheIssue)
     TrackingStore s = trackingOf(id, "7201", "3", SF_kind::SF_FO);
     const QList<documents::ExpRow> stock = s.StockBatches();
     ASSERT_EQ(stock.size(), 2);
-    ASSERT_TRUE(
-        s.AddStockBatch(stock.at(0), qty("3"), QString(), [] { return documents::BatchMerge::Add; })
-            .stored);
+    ASSERT_TRUE(s.AddStockBatch(stock.at(0), qty("3"), QString(), [] {
+                     return documents::BatchMerge::Add;
+                 }).stored);
     const auto [rNu, refusal] = issue(id);
     ASSERT_GT(rNu, 0) << refusal.toStdString();
     EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT Mojodi FROM Exp_Inventory WHERE "
                                                    "BatchNo = 'VC-1403-01'"))
                   .toQuantity(),
               qty("22"));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Exp_Havaleh WHERE BatchNo = 'VC-1403-01' AND Qty = 3"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Exp_Havaleh WHERE BatchNo = 'VC-1403-01' AND Qty = 3"),
+              1);
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(CounterTracking);
