@@ -489,7 +489,8 @@ QList<SerialRow> TrackingStore::PickSerials(const QString& filter, int limit,
         // Sold out: serials of the goods whose stock adds up to 0 everywhere.
         sql = QStringLiteral(
             "SELECT 0, S.SerialNu, MAX(S.BWar), MAX(S.EWar) FROM S_Inventory S WHERE S.K_Code = "
-            ":K AND UPPER(S.SerialNu) LIKE :P ESCAPE '\\' AND S.SerialNu > :After AND NOT EXISTS "
+            ":K AND UPPER(S.SerialNu) LIKE :P ESCAPE '\\' AND (:First = 1 OR S.SerialNu > :After) "
+            "AND NOT EXISTS "
             "(SELECT 1 FROM Tmp_Serial T WHERE T.TmpHeader_id = :H AND T.K_Code = :K AND "
             "COALESCE(T.SerialNu, T.Val) = S.SerialNu) GROUP BY S.K_Code, S.SerialNu HAVING "
             "SUM(S.Mojodi) = 0 ORDER BY S.SerialNu LIMIT :L");
@@ -497,7 +498,7 @@ QList<SerialRow> TrackingStore::PickSerials(const QString& filter, int limit,
         sql = QStringLiteral(
             "SELECT S.RowId, S.SerialNu, S.BWar, S.EWar FROM S_Inventory S WHERE S.A_Code = :A "
             "AND S.K_Code = :K AND S.Mojodi > 0 AND UPPER(S.SerialNu) LIKE :P ESCAPE '\\' AND "
-            "S.SerialNu > :After AND NOT EXISTS (SELECT 1 FROM Tmp_Serial T WHERE "
+            "(:First = 1 OR S.SerialNu > :After) AND NOT EXISTS (SELECT 1 FROM Tmp_Serial T WHERE "
             "T.TmpHeader_id = :H AND T.A_Code = :A AND T.K_Code = :K AND COALESCE(T.SerialNu, "
             "T.Val) = S.SerialNu) ORDER BY S.SerialNu LIMIT :L");
     }
@@ -505,7 +506,8 @@ QList<SerialRow> TrackingStore::PickSerials(const QString& filter, int limit,
     q.bind(QStringLiteral("K"), m_line.K_Code)
         .bind(QStringLiteral("H"), qlonglong(m_line.TmpFactorId))
         .bind(QStringLiteral("P"), pattern)
-        .bind(QStringLiteral("After"), afterSerial)
+        .bind(QStringLiteral("First"), afterSerial.isEmpty() ? 1 : 0)
+        .bind(QStringLiteral("After"), afterSerial.isEmpty() ? QStringLiteral("-") : afterSerial)
         .bind(QStringLiteral("L"), limit);
     if (m_ctx.S_F_K != SF_kind::SF_BFO)
         q.bind(QStringLiteral("A"), m_line.A_Code);

@@ -159,8 +159,8 @@ std::optional<QStringList> ReadXlsxFirstColumnBottomUp(const QString& path, int 
                     continue;
                 if (x.name() == u"row") {
                     // A row without its number follows the one before.
-                    const QStringView r = x.attributes().value(QStringLiteral("r"));
-                    row = r.isEmpty() ? row + 1 : r.toInt();
+                    const QStringView number = x.attributes().value(QStringLiteral("r"));
+                    row = number.isEmpty() ? row + 1 : number.toInt();
                     if (row <= 0 || row > kMaxRow) {
                         r.error = QStringLiteral("a row number out of range");
                         return false;

@@ -25,7 +25,7 @@ void trackedGoods(db::Connection& y, const QString& code, const QString& name, b
                             "'01', '01', 'P', 'GO', 0, :D, :E, :S)"))
         .bind(QStringLiteral("C"), code)
         .bind(QStringLiteral("N"), name)
-        .bind(QStringLiteral("F"), QStringLiteral("T-") + code)
+        .bind(QStringLiteral("F"), QString(QStringLiteral("T-") + code))
         .bind(QStringLiteral("B"), Ean13(QStringLiteral("62600000") + code))
         .bind(QStringLiteral("Kh"), Currency::fromRials(sale.whole() * 8 / 10))
         .bind(QStringLiteral("Fo"), sale)

@@ -158,13 +158,13 @@ QWidget* TFFactorExp::pickPage()
     connect(cxTextEdit2, &QLineEdit::textEdited, this, [this](const QString& t) {
         for (int i = 0; i < m_stockData.size(); ++i)
             if (m_stockData.at(i).BatchNo == t.trimmed())
-                TvStock->selectRow(i);
+                TvStock->setCurrentCell(i, 0);
     });
     connect(cxDateEdit2, &QLineEdit::textEdited, this, [this] {
         const QString t = tavrik::ui::MaskedDateEdit::westernDate(cxDateEdit2->text());
         for (int i = 0; i < m_stockData.size(); ++i)
             if (m_stockData.at(i).Exp_ShDate == t)
-                TvStock->selectRow(i);
+                TvStock->setCurrentCell(i, 0);
     });
     return p;
 }
@@ -201,7 +201,7 @@ void TFFactorExp::fillStock()
         TvStock->setItem(i, 3, cell(r.Mojodi.toString()));
     }
     if (!m_stockData.isEmpty() && TvStock->currentRow() < 0)
-        TvStock->selectRow(0);
+        TvStock->setCurrentCell(0, 0);
 }
 
 Quantity TFFactorExp::refresh()
@@ -435,7 +435,7 @@ bool TFFactorExp::eventFilter(QObject* o, QEvent* e)
             (enter || key == Qt::Key_Left || (o == cxTextEdit2 && key == Qt::Key_Down))) {
             TvStock->setFocus();
             if (TvStock->currentRow() < 0 && TvStock->rowCount() > 0)
-                TvStock->selectRow(0);
+                TvStock->setCurrentCell(0, 0);
             return true;
         }
         if (o == cxDateEdit2 && key == Qt::Key_Down) {

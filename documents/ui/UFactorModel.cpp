@@ -104,13 +104,13 @@ TFFactorColor::TFFactorColor(QWidget* owner, db::Connection& year) : TrackingDia
         const int i =
             findPrefix(m_existing, t, [](const TrackingStore::ColorRow& c) { return c.C_Name; });
         if (i >= 0)
-            TvExisting->selectRow(i);
+            TvExisting->setCurrentCell(i, 0);
     });
     connect(cxTextEdit2, &QLineEdit::textEdited, this, [this](const QString& t) {
         const int i =
             findPrefix(m_existing, t, [](const TrackingStore::ColorRow& c) { return c.C_Code; });
         if (i >= 0)
-            TvExisting->selectRow(i);
+            TvExisting->setCurrentCell(i, 0);
     });
     resize(760, 560);
 }
@@ -134,7 +134,7 @@ Quantity TFFactorColor::refresh()
         TvExisting->setItem(i, 3, cell(c.Mojodi.toString()));
     }
     if (TvExisting->currentRow() < 0 && !m_existing.isEmpty())
-        TvExisting->selectRow(0);
+        TvExisting->setCurrentCell(0, 0);
     m_rowsData = store().ColorRows(Selected_MCode, ModelRowID);
     m_rows->setRowCount(int(m_rowsData.size()));
     Quantity total;
@@ -467,13 +467,13 @@ TFFactorModel::TFFactorModel(QWidget* owner, db::Connection& year) : TrackingDia
         const int i =
             findPrefix(m_existing, t, [](const TrackingStore::ModelRow& m) { return m.M_Name; });
         if (i >= 0)
-            TvExisting->selectRow(i);
+            TvExisting->setCurrentCell(i, 0);
     });
     connect(cxTextEdit2, &QLineEdit::textEdited, this, [this](const QString& t) {
         const int i =
             findPrefix(m_existing, t, [](const TrackingStore::ModelRow& m) { return m.M_Code; });
         if (i >= 0)
-            TvExisting->selectRow(i);
+            TvExisting->setCurrentCell(i, 0);
     });
     resize(800, 640);
 }
@@ -498,7 +498,7 @@ Quantity TFFactorModel::refresh()
         TvExisting->setItem(i, 4, cell(m.Has_Color ? QStringLiteral("✓") : QString()));
     }
     if (TvExisting->currentRow() < 0 && !m_existing.isEmpty())
-        TvExisting->selectRow(0);
+        TvExisting->setCurrentCell(0, 0);
     m_rowsData = store().ModelRows();
     m_rows->setRowCount(int(m_rowsData.size()));
     TvSelected->clear();

@@ -209,7 +209,7 @@ void TFFactorSerial::fillPick(bool more)
         TvStock->setItem(i, 2, cell(r.EWar));
     }
     if (!m_pickData.isEmpty() && TvStock->currentRow() < 0)
-        TvStock->selectRow(0);
+        TvStock->setCurrentCell(0, 0);
 }
 
 Quantity TFFactorSerial::refresh()
@@ -318,7 +318,7 @@ void TFFactorSerial::DirectPick()
     if (const auto s = store().DirectPickSerial(t)) {
         for (int i = 0; i < m_pickData.size(); ++i)
             if (m_pickData.at(i).SerialNu == s->SerialNu)
-                TvStock->selectRow(i);
+                TvStock->setCurrentCell(i, 0);
         const StepResult r = store().AddStockSerial(*s, cxTextEdit2->text());
         if (r.stored) {
             qCInfo(lcFactorSerial).noquote() << "serial picked" << s->SerialNu;

@@ -389,7 +389,7 @@ TEST_P(Tracking, TheRunningLetterFollowsTheGreatestStored)
     for (const char* l : {"C", "A", "B"})
         Query(year(), QStringLiteral("INSERT INTO S_Inventory (A_Code, K_Code, SerialNu, Mojodi) "
                                      "VALUES ('001', '0001', :S, 1)"))
-            .bind(QStringLiteral("S"), prefix + QLatin1String(l) + QStringLiteral("0001"))
+            .bind(QStringLiteral("S"), QString(prefix + QLatin1String(l) + QStringLiteral("0001")))
             .exec();
     EXPECT_EQ(NextRunningLetter(year(), prefix), QChar(u'D'));
 }

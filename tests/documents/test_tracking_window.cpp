@@ -9,6 +9,7 @@
 #include "tests/documents/TrackingFixture.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -98,13 +99,13 @@ TEST_P(TrackingWindow, TheBatchesDialogAsksBeforeLeavingIncompleteAndPicksByKeyb
         ASSERT_TRUE(q);
         auto* box = q->findChild<QLineEdit*>(QStringLiteral("cxCurrencyEdit1"));
         ASSERT_TRUE(box);
-        QTest::keyClicks(box, QStringLiteral("۳"));
+        box->setText(QStringLiteral("۳")); // Persian digits are read as typed
         QTest::keyClick(box, Qt::Key_Return);
         auto* note = q->findChild<QLineEdit*>(QStringLiteral("cxTextEdit3"));
         QTest::keyClick(note, Qt::Key_Return);
     });
     d.TvStock->setFocus();
-    d.TvStock->selectRow(0);
+    d.TvStock->setCurrentCell(0, 0);
     QTest::keyClick(d.TvStock, Qt::Key_Return);
     EXPECT_EQ(d.result(), QDialog::Accepted) << "complete: closed with OK";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Tmp_Exp WHERE BatchNo = 'VC-1403-01' AND "
