@@ -5,9 +5,12 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
+#include <algorithm>
 
 namespace tavrik::documents::ui {
 
@@ -82,6 +85,17 @@ void TrackingDialog::showEvent(QShowEvent* e)
         return;
     m_activated = true;
     readContract();
+    // Centred on the window that opened it, inside the screen.
+    if (QWidget* owner = parentWidget()) {
+        QRect r = frameGeometry();
+        r.moveCenter(owner->window()->frameGeometry().center());
+        if (const QScreen* screen = owner->screen())
+            r.moveTop(std::max(r.top(), screen->availableGeometry().top()));
+        move(r.topLeft());
+    }
+    if (QLabel* names = findChild<QLabel*>(QStringLiteral("LNames")))
+        names->setText(QStringLiteral("نام انبار : ") + LAnbarName +
+                       QStringLiteral("    نام کالا : ") + LKalaName);
     activate();
 }
 
@@ -138,6 +152,7 @@ QTableWidget* TrackingDialog::makeRowsGrid(const QStringList& headers, const QSt
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->verticalHeader()->hide();
+    t->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     t->horizontalHeader()->setStretchLastSection(true);
     t->installEventFilter(this);
     t->setToolTip(editSection + QStringLiteral("   ") + deleteSection);

@@ -47,6 +47,9 @@ TFFactorExp::TFFactorExp(QWidget* owner, db::Connection& year) : TrackingDialog(
     PageControl->addWidget(newPage());
     PageControl->addWidget(pickPage());
     auto* v = new QVBoxLayout(this);
+    auto* names = new QLabel(this);
+    names->setObjectName(QStringLiteral("LNames"));
+    v->addWidget(names);
     auto* top = new QHBoxLayout;
     EdRequestLabel = new QLabel(this);
     EdRequestLabel->setObjectName(QStringLiteral("EdRequest"));
@@ -73,7 +76,7 @@ TFFactorExp::TFFactorExp(QWidget* owner, db::Connection& year) : TrackingDialog(
     m_ok->setAutoDefault(false);
     connect(m_ok, &QPushButton::clicked, this, &TFFactorExp::OkPath);
     v->addWidget(m_ok, 0, Qt::AlignLeft);
-    resize(820, 600);
+    resize(820, 560);
 }
 
 QWidget* TFFactorExp::newPage()

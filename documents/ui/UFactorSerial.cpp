@@ -43,6 +43,9 @@ TFFactorSerial::TFFactorSerial(QWidget* owner, db::Connection& year) : TrackingD
     PageControl->addWidget(newPage());
     PageControl->addWidget(pickPage());
     auto* v = new QVBoxLayout(this);
+    auto* names = new QLabel(this);
+    names->setObjectName(QStringLiteral("LNames"));
+    v->addWidget(names);
     auto* top = new QHBoxLayout;
     EdRequestLabel = new QLabel(this);
     EdRequestLabel->setObjectName(QStringLiteral("EdRequest"));
@@ -73,7 +76,7 @@ TFFactorSerial::TFFactorSerial(QWidget* owner, db::Connection& year) : TrackingD
         return win::ui::GetOpenFileName(this, QString(), QString(),
                                         QStringLiteral("Excel (*.xlsx)"));
     };
-    resize(820, 620);
+    resize(820, 560);
 }
 
 QWidget* TFFactorSerial::newPage()

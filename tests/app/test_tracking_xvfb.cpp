@@ -18,7 +18,7 @@ TEST(TrackingOnX, ACashierSellsABatchAndTheIssuedLineShowsIt)
                                          "tavrik.retail.selectkala.info=true;"
                                          "tavrik.payment.info=true;tavrik.retail.review.info=true;"
                                          "tavrik.retail.review.lines.info=true;"
-                                         "tavrik.documents.tracking.*.info=true"));
+                                         "tavrik.documents.tracking.*.info=true;tavrik.focus.info=true"));
     const QProcessEnvironment& env = demo.env;
     const QString& yearFile = demo.yearFile;
     ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
@@ -84,7 +84,8 @@ TEST(TrackingOnX, ACashierSellsABatchAndTheIssuedLineShowsIt)
     keys.key("F5");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("payment confirmed"), 20000).hasMatch())
         << out.all().toStdString();
-    QThread::msleep(1000);
+    QThread::msleep(1500);
+    Screenshot(env, QStringLiteral("tracking-issue-message"));
     keys.focusNewest(program.processId()); // the issue's message
     keys.key("Return");
     const auto issued = out.waitForMatch(QStringLiteral("issued (\\d+) daily"), 30000);
