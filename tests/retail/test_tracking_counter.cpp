@@ -245,6 +245,33 @@ TEST_P(CounterTracking, APickedBatchLeavesItsStockWithTheIssue)
               1);
 }
 
+// The sale window's local invoice: the dialogs keep the rows on the server under the invoice's
+// id, and the copy made at issue takes them to its lines.
+TEST_P(CounterTracking, ALocalInvoicesBatchGoesWithItsCopyToTheIssue)
+{
+    const qint64 id = invoice(*localStore, {{"7201", "2", "850000"}});
+    documents::TrackingLine l;
+    l.TmpFactorId = id;
+    l.A_Code = QStringLiteral("001");
+    l.K_Code = QStringLiteral("7201");
+    l.EdRequest = qty("2");
+    TrackingStore s(year(), documents::TrackingContext{}, l);
+    ASSERT_TRUE(s.AddStockBatch(s.StockBatches().at(1), qty("2"), QString(), [] {
+                     return documents::BatchMerge::Add;
+                 }).stored);
+    auto is = issuer(*localStore, id);
+    is->station.shiftId = shift;
+    test::ScriptedAnswerer answers;
+    ASSERT_TRUE(is->AutoIssue(false)) << answers.texts().join(u'|').toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Exp_Havaleh WHERE BatchNo = 'VC-1403-02' AND Qty = 2"),
+              1);
+    EXPECT_EQ(Query::scalar(year(), QStringLiteral("SELECT Mojodi FROM Exp_Inventory WHERE "
+                                                   "BatchNo = 'VC-1403-02'"))
+                  .toQuantity(),
+              qty("13"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Tmp_Exp"), 0);
+}
+
 TAVRIK_INSTANTIATE_DB_TEST(CounterTracking);
 
 } // namespace
