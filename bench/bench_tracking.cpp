@@ -64,6 +64,9 @@ test::TestInstallation& installation(db::Engine e)
             .bind(QStringLiteral("S"), QStringLiteral("SN-%1").arg(n * 7, 6, 10, QLatin1Char('0')))
             .exec();
     t.commit();
+    // A shop's server keeps its statistics (autovacuum); the freshly filled tables get theirs.
+    if (c.isPostgreSQL())
+        c.execute(QStringLiteral("ANALYZE"));
     return *p;
 }
 

@@ -77,22 +77,6 @@ void moveStock(db::Connection& c, const QString& update, const QString& insert,
     i.bind(QStringLiteral("D"), delta).exec();
 }
 
-void moveSerial(db::Connection& c, const QString& A, const QString& K, const QString& serial,
-                const QString& bWar, const QString& eWar, int delta)
-{
-    moveStock(c,
-              QStringLiteral("UPDATE S_Inventory SET Mojodi = Mojodi + :D WHERE A_Code = :A AND "
-                             "K_Code = :K AND SerialNu = :S"),
-              QStringLiteral("INSERT INTO S_Inventory (A_Code, K_Code, SerialNu, BWar, EWar, "
-                             "Mojodi) VALUES (:A, :K, :S, :B, :E, :D)"),
-              {{QStringLiteral("A"), A},
-               {QStringLiteral("K"), K},
-               {QStringLiteral("S"), serial},
-               {QStringLiteral("B"), db::textOrNull(bWar)},
-               {QStringLiteral("E"), db::textOrNull(eWar)}},
-              Quantity::fromWhole(delta));
-}
-
 } // namespace
 
 QList<TrackedLine> PairTrackedLines(db::Connection& c, qint64 F, const QString& docTable,
@@ -151,25 +135,28 @@ TrackingRefusal CheckTracking(db::Connection& c, qint64 F, const QList<TrackedLi
             if (seen.contains(key))
                 return TrackingRefusal::SerialShort;
             seen.insert(key);
-            if (out) {
-                const Quantity stock =
-                    Query::scalar(c,
-                                  QStringLiteral("SELECT COALESCE(SUM(Mojodi), 0) FROM "
-                                                 "S_Inventory WHERE A_Code = :A AND K_Code = :K "
-                                                 "AND SerialNu = :S"),
-                                  {{QStringLiteral("A"), Value(l.A_Code)},
-                                   {QStringLiteral("K"), Value(l.K_Code)},
-                                   {QStringLiteral("S"), Value(serial)}})
-                        .toQuantity();
-                if (stock < Quantity::fromWhole(1))
-                    return TrackingRefusal::SerialShort;
-            } else {
-                Query r(c, QStringLiteral("SELECT COUNT(*), COALESCE(SUM(Mojodi), 0) FROM "
-                                          "S_Inventory WHERE K_Code = :K AND SerialNu = :S"));
-                r.bind(QStringLiteral("K"), l.K_Code).bind(QStringLiteral("S"), serial);
-                if (!r.first() || r.at(0).toInt() == 0 || !r.at(1).toQuantity().isZero())
-                    return TrackingRefusal::SerialNotSold;
-            }
+        }
+        if (!serials.isEmpty()) {
+            // One statement for the line's serials: a serial leaving is in stock in the
+            // line's warehouse; one coming back is a serial of the goods that is sold out.
+            Query q(c, out ? QStringLiteral(
+                                 "SELECT COUNT(*) FROM Tmp_Serial T WHERE T.TmpHeader_id = :H AND "
+                                 "T.TmpDetail_RowId = :R AND COALESCE((SELECT SUM(S.Mojodi) FROM "
+                                 "S_Inventory S WHERE S.SerialNu = COALESCE(T.SerialNu, T.Val) AND "
+                                 "S.A_Code = :A AND S.K_Code = :K), 0) < 1")
+                           : QStringLiteral(
+                                 "SELECT COUNT(*) FROM Tmp_Serial T WHERE T.TmpHeader_id = :H AND "
+                                 "T.TmpDetail_RowId = :R AND ((SELECT COUNT(*) FROM S_Inventory S "
+                                 "WHERE S.SerialNu = COALESCE(T.SerialNu, T.Val) AND S.K_Code = "
+                                 ":K) = 0 OR COALESCE((SELECT SUM(S.Mojodi) FROM S_Inventory S "
+                                 "WHERE S.SerialNu = COALESCE(T.SerialNu, T.Val) AND S.K_Code = "
+                                 ":K), 0) <> 0)"));
+            q.bind(QStringLiteral("H"), qlonglong(F))
+                .bind(QStringLiteral("R"), qlonglong(l.workRowId))
+                .bind(QStringLiteral("A"), l.A_Code)
+                .bind(QStringLiteral("K"), l.K_Code);
+            if (q.first() && q.at(0).toInt() > 0)
+                return out ? TrackingRefusal::SerialShort : TrackingRefusal::SerialNotSold;
         }
         if (!out || !stockControlled(c, l.A_Code, l.K_Code))
             continue;
@@ -215,33 +202,31 @@ void PostTracking(db::Connection& c, qint64 F, const QList<TrackedLine>& lines, 
                 .bind(QStringLiteral("A"), l.A_Code)
                 .bind(QStringLiteral("K"), l.K_Code);
         };
-        // Serials.
+        // Serials, all of the line's in a few statements.
         {
-            struct S
-            {
-                QString serial, bWar, eWar;
-            };
-            QList<S> rows;
-            Query q(c,
-                    QStringLiteral("SELECT SerialNu, Val, BWar, EWar FROM Tmp_Serial WHERE "
-                                   "TmpHeader_id = :H AND TmpDetail_RowId = :R ORDER BY AutoId"));
-            q.bind(QStringLiteral("H"), qlonglong(F))
-                .bind(QStringLiteral("R"), qlonglong(l.workRowId))
-                .exec();
-            while (q.next())
-                rows << S{serialOf(q.at(0), q.at(1)), q.at(2).toString(), q.at(3).toString()};
-            q.close();
             Query ins(c, QStringLiteral("INSERT INTO &TS (&ID, &ROW, A_Code, K_Code, SerialNu, "
-                                        "BWar, EWar) VALUES (:Doc, :DocRow, :A, :K, :S, :B, :E)"));
+                                        "BWar, EWar) SELECT :Doc, :DocRow, :A, :K, "
+                                        "COALESCE(SerialNu, Val), BWar, EWar FROM Tmp_Serial "
+                                        "WHERE TmpHeader_id = :H AND TmpDetail_RowId = :R ORDER "
+                                        "BY AutoId"));
             named(ins, t);
-            for (const S& s : rows) {
-                bindLine(ins)
-                    .bind(QStringLiteral("S"), s.serial)
-                    .bind(QStringLiteral("B"), db::textOrNull(s.bWar))
-                    .bind(QStringLiteral("E"), db::textOrNull(s.eWar))
-                    .exec();
-                moveSerial(c, l.A_Code, l.K_Code, s.serial, s.bWar, s.eWar, sign);
+            bindLine(ins).exec();
+            if (sign > 0) {
+                // A serial coming into a warehouse that never held it gets its stock row.
+                Query add(c, QStringLiteral(
+                                 "INSERT INTO S_Inventory (A_Code, K_Code, SerialNu, BWar, EWar, "
+                                 "Mojodi) SELECT :A, :K, COALESCE(T.SerialNu, T.Val), T.BWar, "
+                                 "T.EWar, 0 FROM Tmp_Serial T WHERE T.TmpHeader_id = :H AND "
+                                 "T.TmpDetail_RowId = :R AND NOT EXISTS (SELECT 1 FROM S_Inventory "
+                                 "S WHERE S.SerialNu = COALESCE(T.SerialNu, T.Val) AND S.A_Code = "
+                                 ":A AND S.K_Code = :K)"));
+                bindLine(add).exec();
             }
+            Query mv(c, QStringLiteral("UPDATE S_Inventory SET Mojodi = Mojodi + :S WHERE A_Code "
+                                       "= :A AND K_Code = :K AND SerialNu IN (SELECT "
+                                       "COALESCE(SerialNu, Val) FROM Tmp_Serial WHERE "
+                                       "TmpHeader_id = :H AND TmpDetail_RowId = :R)"));
+            bindLine(mv).bind(QStringLiteral("S"), sign).exec();
         }
         // Batches.
         {
@@ -376,16 +361,13 @@ void UnpostTracking(db::Connection& c, const QList<qint64>& docIds, TrackingSide
     const int sign = side == TrackingSide::Issue ? 1 : -1;
     for (const qint64 doc : docIds) {
         {
-            Query q(c, QStringLiteral("SELECT A_Code, K_Code, SerialNu, BWar, EWar FROM &TS "
-                                      "WHERE &ID = :D"));
-            named(q, t).bind(QStringLiteral("D"), qlonglong(doc)).exec();
-            QList<QStringList> rows;
-            while (q.next())
-                rows << QStringList{q.at(0).toString(), q.at(1).toString(), q.at(2).toString(),
-                                    q.at(3).toString(), q.at(4).toString()};
-            q.close();
-            for (const QStringList& r : rows)
-                moveSerial(c, r[0], r[1], r[2], r[3], r[4], sign);
+            Query q(c, QStringLiteral("UPDATE S_Inventory SET Mojodi = Mojodi + :S WHERE SerialNu "
+                                      "IN (SELECT SerialNu FROM &TS WHERE &ID = :D) AND EXISTS "
+                                      "(SELECT 1 FROM &TS X WHERE X.&ID = :D AND X.SerialNu = "
+                                      "S_Inventory.SerialNu AND X.A_Code = S_Inventory.A_Code AND "
+                                      "X.K_Code = S_Inventory.K_Code)"));
+            named(q, t).bind(QStringLiteral("D"), qlonglong(doc)).bind(QStringLiteral("S"), sign);
+            q.exec();
         }
         for (const char* sql :
              {"UPDATE Exp_Inventory SET Mojodi = Mojodi + COALESCE((SELECT SUM(X.Qty) "

@@ -86,7 +86,7 @@ CREATE INDEX IX_Tmp_Color_Header ON Tmp_Color (TmpHeader_Id, Model_RowId);
                                  "ID_Havaleh, MHavaleh_RowID, A_Code, K_Code, "
                                  "M_Code, C_Code, Qty FROM C_Havaleh"));
         c.execute(QStringLiteral("CREATE INDEX IX_S_Inventory_Serial ON "
-                                 "S_Inventory (SerialNu)"));
+                                 "S_Inventory (SerialNu, A_Code, K_Code)"));
         c.execute(QStringLiteral("CREATE INDEX IX_Exp_Inventory_Batch ON "
                                  "Exp_Inventory (K_Code, BatchNo)"));
         c.execute(QStringLiteral("CREATE INDEX IX_Tmp_Serial_Serial ON "
