@@ -13,12 +13,12 @@ using namespace tavrik::test::x;
 TEST(TrackingOnX, ACashierSellsABatchAndTheIssuedLineShowsIt)
 {
     TAVRIK_START_X_DISPLAY(x);
-    const DemoFolder demo(x.display,
-                          QStringLiteral("tavrik.mainform.info=true;tavrik.retail.info=true;"
-                                         "tavrik.retail.selectkala.info=true;"
-                                         "tavrik.payment.info=true;tavrik.retail.review.info=true;"
-                                         "tavrik.retail.review.lines.info=true;"
-                                         "tavrik.documents.tracking.*.info=true;tavrik.focus.info=true"));
+    const DemoFolder demo(
+        x.display, QStringLiteral("tavrik.mainform.info=true;tavrik.retail.info=true;"
+                                  "tavrik.retail.selectkala.info=true;"
+                                  "tavrik.payment.info=true;tavrik.retail.review.info=true;"
+                                  "tavrik.retail.review.lines.info=true;"
+                                  "tavrik.documents.tracking.*.info=true;tavrik.focus.info=true"));
     const QProcessEnvironment& env = demo.env;
     const QString& yearFile = demo.yearFile;
     ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
