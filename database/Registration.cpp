@@ -64,6 +64,7 @@
     X(CompanyYear, 6120)                                                                           \
     X(CompanyYear, 6200)                                                                           \
     X(CompanyYear, 7100)                                                                           \
+    X(CompanyYear, 7200)                                                                           \
     X(Branch, 100)                                                                                 \
     X(Branch, 2000)                                                                                \
     X(Branch, 2700)
@@ -157,11 +158,18 @@
     X(Last_KalaS_Code)                                                                             \
     X(New_KalaS)                                                                                   \
     X(New_KalaS_Group)                                                                             \
-    X(usp_SK_Arzesh)
+    X(usp_SK_Arzesh)                                                                               \
+    X(N_Tmp_FactorModel)                                                                           \
+    X(N_Tmp_FactorColor)                                                                           \
+    X(N_Tmp_FactorExp)                                                                             \
+    X(N_Tmp_FactorSerial)                                                                          \
+    X(Set_TmpColorRowId_ToModel)                                                                   \
+    X(Del_Non_Selected_Color)                                                                      \
+    X(Del_Non_Selected_Serial)
 
 #define TAVRIK_DATABASE_SQLITE_FUNCTIONS(X) X(dates) X(goods) X(persons) X(cards_credit)
 
-#define TAVRIK_DATABASE_DEMO_STEPS(X) X(1900) X(2000) X(2500) X(5000) X(6000) X(7100)
+#define TAVRIK_DATABASE_DEMO_STEPS(X) X(1900) X(2000) X(2500) X(5000) X(6000) X(7100) X(7200)
 
 #define TAVRIK_DECLARE_STEP(area, number) void TAVRIK_SCHEMA_STEP_FN(area, number)();
 #define TAVRIK_DECLARE_PROCEDURE(name) void TAVRIK_PROCEDURE_FN(name)();

@@ -84,6 +84,7 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 6120, "person code number index"},
     {Area::CompanyYear, 6200, "SMS templates, queue and sent messages"},
     {Area::CompanyYear, 7100, "service items and service invoices"},
+    {Area::CompanyYear, 7200, "line tracking: models, colours, batches and serials"},
     {Area::Branch, 100, "branch options"},
     {Area::Branch, 2000, "branch state and the centre's lists"},
     {Area::Branch, 2700, "edited objects for the branches"},
@@ -179,6 +180,13 @@ const char* const kProcedures[] = {
     "Last_KalaS_Code",
     "New_KalaS",
     "New_KalaS_Group",
+    "N_Tmp_FactorModel",
+    "N_Tmp_FactorColor",
+    "N_Tmp_FactorExp",
+    "N_Tmp_FactorSerial",
+    "Set_TmpColorRowId_ToModel",
+    "Del_Non_Selected_Color",
+    "Del_Non_Selected_Serial",
 };
 
 const std::pair<int, const char*> kDemoSteps[] = {
@@ -189,6 +197,7 @@ const std::pair<int, const char*> kDemoSteps[] = {
     {5000, "goods: units, groups, goods, stock and a discount rule"},
     {6000, "persons: accounts of the demo persons"},
     {7100, "service invoices: headings, a group, services and line notes"},
+    {7200, "line tracking: a goods sold by batch and one by serial number"},
 };
 
 void registerAll()
