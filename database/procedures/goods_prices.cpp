@@ -152,21 +152,13 @@ REGISTER_PROCEDURE(
             std::vector<Currency> prices;
         };
         std::vector<Row> rows;
-        int found = 0;
         while (read.next()) {
-            ++found;
             Row r{read.at(0).toString(), {}};
-            bool any = false;
-            for (int i = 0; i < columns.size(); ++i) {
-                const Currency old = read.at(i + 1).toCurrency();
-                const Currency now = changed(old, ch);
-                any = any || now != old;
-                r.prices.push_back(now);
-            }
-            if (any)
-                rows.push_back(std::move(r));
+            for (int i = 0; i < columns.size(); ++i)
+                r.prices.push_back(read.at(i + 1).toCurrency());
+            rows.push_back(std::move(r));
         }
-        if (found == 0) {
+        if (rows.empty()) {
             c.refuse(-10);
             return;
         }
@@ -178,8 +170,13 @@ REGISTER_PROCEDURE(
                    QStringLiteral(" = V.c%1").arg(i);
             cols += QStringLiteral(", c%1").arg(i);
         }
+        // Each batch is computed as it is written: a price that cannot take the change throws
+        // after earlier batches were written, and the call's transaction undoes them all.
         for (size_t from = 0; from < rows.size(); from += kBatch) {
             const size_t to = std::min(rows.size(), from + kBatch);
+            for (size_t n = from; n < to; ++n)
+                for (Currency& v : rows[n].prices)
+                    v = changed(v, ch);
             QString values;
             for (size_t n = from; n < to; ++n) {
                 values += n == from ? QStringLiteral("(") : QStringLiteral(", (");
@@ -199,5 +196,5 @@ REGISTER_PROCEDURE(
             }
             w.exec();
         }
-        c.setReturn(found);
+        c.setReturn(int(rows.size()));
     });
