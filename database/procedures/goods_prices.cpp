@@ -54,9 +54,9 @@ Currency changed(Currency old, const Change& ch)
     __int128 step = ch.roundNum == 0 ? 100 : 1000000;
     for (int i = 0; i < ch.roundNum; ++i)
         step *= 10;
-    const __int128 r = tavrik::divideRounded(v, step, ch.down ? Rounding::Downward
-                                                             : Rounding::Upward) *
-                       (step / 100);
+    const __int128 r =
+        tavrik::divideRounded(v, step, ch.down ? Rounding::Downward : Rounding::Upward) *
+        (step / 100);
     return r < 0 ? Currency() : Currency::fromScaled(r);
 }
 
@@ -83,8 +83,8 @@ REGISTER_PROCEDURE(
      {"UserCode", In, Text}},
     [](ProcContext& c) {
         const QString kind = c.in("FilterKid").toString().trimmed().toUpper();
-        const QString value = c.in("FilterValue").isNull() ? QString()
-                                                           : c.in("FilterValue").toString();
+        const QString value =
+            c.in("FilterValue").isNull() ? QString() : c.in("FilterValue").toString();
         QStringList columns;
         for (const QString& tag : c.in("PriceKind").toString().split(u',', Qt::SkipEmptyParts)) {
             if (tag.trimmed().isEmpty())
@@ -105,8 +105,8 @@ REGISTER_PROCEDURE(
         ch.amount = c.in("RValue_Price").isNull() ? Currency() : c.in("RValue_Price").toCurrency();
         ch.roundNum = c.in("RoundNum").isNull() ? 0 : c.in("RoundNum").toInt();
         ch.down = rk == u"DN";
-        const bool known = kind == u"AL" || kind == u"KG" || kind == u"KI" || kind == u"KN" ||
-                           kind == u"KC";
+        const bool known =
+            kind == u"AL" || kind == u"KG" || kind == u"KI" || kind == u"KN" || kind == u"KC";
         if (!known || (op != u"+" && op != u"-") || (rk != u"UP" && rk != u"DN") ||
             ch.roundNum < 0 || ch.roundNum > 4 || ch.percent < 0 || ch.amount < Currency()) {
             c.refuse(-1);
@@ -182,7 +182,8 @@ REGISTER_PROCEDURE(
                 values += n == from ? QStringLiteral("(") : QStringLiteral(", (");
                 values += QStringLiteral(":k%1").arg(n - from);
                 for (int i = 0; i < columns.size(); ++i)
-                    values += QStringLiteral(", CAST(:p%1_%2 AS NUMERIC(19,4))").arg(n - from).arg(i);
+                    values +=
+                        QStringLiteral(", CAST(:p%1_%2 AS NUMERIC(19,4))").arg(n - from).arg(i);
                 values += u')';
             }
             Query w(c.connection(),
@@ -192,7 +193,8 @@ REGISTER_PROCEDURE(
             for (size_t n = from; n < to; ++n) {
                 w.bind(QStringLiteral("k%1").arg(n - from), rows[n].code);
                 for (int i = 0; i < columns.size(); ++i)
-                    w.bind(QStringLiteral("p%1_%2").arg(n - from).arg(i), rows[n].prices[size_t(i)]);
+                    w.bind(QStringLiteral("p%1_%2").arg(n - from).arg(i),
+                           rows[n].prices[size_t(i)]);
             }
             w.exec();
         }

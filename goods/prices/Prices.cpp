@@ -77,7 +77,8 @@ PriceCheck ValidatePrices(SevenPrices& p, const AskFn& ask)
         return fail(p, 3, M::FoBelowKH, SlotFo, true);
     if (v[SlotRe] < kZero)
         return fail(p, 4, M::NegRe, SlotRe, true);
-    if (v[SlotRe] > kZero && v[SlotFo] > kZero && v[SlotFo] > v[SlotRe] && !(ask && ask(M::FoAboveRe)))
+    if (v[SlotRe] > kZero && v[SlotFo] > kZero && v[SlotFo] > v[SlotRe] &&
+        !(ask && ask(M::FoAboveRe)))
         return {5, QString(), SlotRe, false};
     if (v[SlotF2] < kZero)
         return fail(p, 6, M::NegF2, SlotF2, true);
@@ -92,8 +93,7 @@ PriceCheck ValidatePrices(SevenPrices& p, const AskFn& ask)
     return {};
 }
 
-PriceCheck CheckReplacement(SevenPrices& p, const std::array<bool, SlotCount>& t,
-                            const AskFn& ask)
+PriceCheck CheckReplacement(SevenPrices& p, const std::array<bool, SlotCount>& t, const AskFn& ask)
 {
     const auto& v = p;
     bool any = false;
@@ -130,8 +130,8 @@ PriceCheck CheckReplacement(SevenPrices& p, const std::array<bool, SlotCount>& t
         return r;
     if (t[SlotF2] && t[SlotRe] && v[SlotF2] > kZero && v[SlotRe] > kZero && v[SlotF2] < v[SlotRe])
         return fail(p, 12, M::F2BelowRe, SlotF2, true);
-    if (zeroOrNeg(SlotF3, 13, M::NoF3, M::NegF3, r) || zeroOrNeg(SlotF4, 15, M::NoF4, M::NegF4, r) ||
-        zeroOrNeg(SlotF5, 17, M::NoF5, M::NegF5, r))
+    if (zeroOrNeg(SlotF3, 13, M::NoF3, M::NegF3, r) ||
+        zeroOrNeg(SlotF4, 15, M::NoF4, M::NegF4, r) || zeroOrNeg(SlotF5, 17, M::NoF5, M::NegF5, r))
         return r;
     return {};
 }
@@ -427,7 +427,8 @@ SqlFragment priceListFrom(const PriceListRequest& r)
 
 SqlFragment saleExpr(PriceMode m)
 {
-    return m == PriceMode::Last ? SqlFragment("LastPr_FO(K.K_Code, NULL)") : SqlFragment("K.K_PrFo");
+    return m == PriceMode::Last ? SqlFragment("LastPr_FO(K.K_Code, NULL)")
+                                : SqlFragment("K.K_PrFo");
 }
 SqlFragment purchaseExpr(PriceMode m)
 {

@@ -197,7 +197,7 @@ PriceListStatement PriceListPrintStatement(db::Engine engine, const PriceListReq
 struct PricePair
 {
     qint64 rowId = 0;
-    Currency single; // K_PriceFO
+    Currency single;   // K_PriceFO
     Currency consumer; // K_PriceMasraf
 };
 QList<PricePair> ReadPricePairs(db::Connection& c, const QString& goodsCode);
@@ -216,7 +216,8 @@ inline const QString GroupCaption = QStringLiteral("تغيير قيمت کالا
 inline const QString ListCaption = QStringLiteral("ليست قيمت كالاهاي تمامي انبارها");
 inline const QString PairsCaption = QStringLiteral("تعیین قیمت های کالا");
 inline const QString ChangeDone = QStringLiteral("تغيير قيمت با موفقيت انجام شد.");
-inline const QString NoAccess = QStringLiteral("کاربر محترم ، شما به اين قسمت از برنامه دسترسي نداريد");
+inline const QString NoAccess =
+    QStringLiteral("کاربر محترم ، شما به اين قسمت از برنامه دسترسي نداريد");
 inline const QString ProcError = QStringLiteral("خطا در اجرا پروسه");
 inline const QString NoData = QStringLiteral("هیج دادهای برای تغییر وجود ندارد");
 inline const QString BadParams =
@@ -224,9 +225,9 @@ inline const QString BadParams =
 inline const QString AskAll = QStringLiteral(
     "توجه نمایید که قیمت های وارد شده از سمت شما بر روی تمامی کالاهای انتخابی اعمال می شود.آیا "
     "مطمئن به انجام این کار می باشید؟");
-inline const QString AskMarked =
-    QStringLiteral("با انجام این عمل همه کالا های انتخاب شده تغییر قیمت خواهند داشت\r\n و امکان "
-                   "محاسبه قیمت قبلی توسط سیستم وجود ندارد\r\nآیا مطمئن به انجام این کار می باشید؟");
+inline const QString AskMarked = QStringLiteral(
+    "با انجام این عمل همه کالا های انتخاب شده تغییر قیمت خواهند داشت\r\n و امکان "
+    "محاسبه قیمت قبلی توسط سیستم وجود ندارد\r\nآیا مطمئن به انجام این کار می باشید؟");
 inline const QString AskGroup =
     QStringLiteral("با انجام این عمل همه کالا های مربوط به این گروه تغییر قیمت خواهند داشت\r\n و "
                    "امکان محاسبه قیمت قبلی توسط سیستم وجود ندارد\r\nآیا مطمئن به انجام این کار می "

@@ -6,6 +6,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/PagedTableModel.h"
 #include "tests/goods/GoodsFixture.h"
 #include "tests/support/TestDatabase.h"
@@ -42,13 +43,13 @@ TEST(PercentOverPurchase, RoundsToTheChosenDigitsWithHalvesToEven)
         int percent, nuRound;
         const char* want; // nullptr: unchanged
     } cases[] = {
-        {"1000", 15, 0, "1150"},    {"1000", 15, 2, "1200"}, // 11.5 hundreds -> 12
-        {"1000", 15, 1, "1150"},    {"950", 30, 1, "1240"},  // 123.5 tens -> 124
-        {"980", 25, 1, "1220"},                              // 122.5 tens -> 122
-        {"1000", 5, 2, "1000"},                              // 10.5 hundreds -> 10
-        {"1001", 15, 0, "1151"},                             // 1151.15 -> whole rials
-        {"1003", 50, 0, "1504"},                             // 1504.5 -> 1504
-        {"0", 15, 0, nullptr},      {"1000", 0, 2, nullptr},  {"-5", 10, 0, nullptr},
+        {"1000", 15, 0, "1150"}, {"1000", 15, 2, "1200"}, // 11.5 hundreds -> 12
+        {"1000", 15, 1, "1150"}, {"950", 30, 1, "1240"},  // 123.5 tens -> 124
+        {"980", 25, 1, "1220"},                           // 122.5 tens -> 122
+        {"1000", 5, 2, "1000"},                           // 10.5 hundreds -> 10
+        {"1001", 15, 0, "1151"},                          // 1151.15 -> whole rials
+        {"1003", 50, 0, "1504"},                          // 1504.5 -> 1504
+        {"0", 15, 0, nullptr},   {"1000", 0, 2, nullptr}, {"-5", 10, 0, nullptr},
     };
     for (const Case& c : cases) {
         const auto got = PercentOverPurchase(money(c.purchase), c.percent, c.nuRound);
@@ -95,8 +96,9 @@ TEST(ValidatePrices, TheTenRulesInTheirOrder)
         EXPECT_EQ(r.rule, c.rule) << "case " << n;
         EXPECT_EQ(r.slot, c.slot) << "case " << n;
         EXPECT_EQ(r.cleared, c.cleared) << "case " << n;
-        if (c.cleared)
+        if (c.cleared) {
             EXPECT_EQ(c.p[size_t(c.slot)], Currency()) << "case " << n;
+        }
         ++n;
     }
 }
@@ -118,15 +120,16 @@ TEST(Replacement, OnlyTickedPricesAreCheckedAndWritten)
         {prices({"0", "0", "0", "0", "0", "0", "0"}), T{false, false, true}, 7},
         {prices({"0", "0", "11000", "10000", "0", "0", "0"}), T{false, false, true, true}, 12},
         {prices({"0", "0", "11000", "10000", "0", "0", "0"}), T{false, false, false, true}, 0},
-        {prices({"0", "0", "0", "0", "0", "0", "-4"}), T{false, false, false, false, false, false, true}, 18},
+        {prices({"0", "0", "0", "0", "0", "0", "-4"}),
+         T{false, false, false, false, false, false, true}, 18},
     };
     int n = 0;
     for (Case c : cases)
         EXPECT_EQ(CheckReplacement(c.p, c.ticked, [](const QString&) { return true; }).rule, c.rule)
             << "case " << n++;
     // Only the retail price ticked: every other price passes "no change".
-    const SevenPrices v = ReplacementValues(prices({"1", "2", "5000", "4", "5", "6", "7"}),
-                                            T{false, false, true});
+    const SevenPrices v =
+        ReplacementValues(prices({"1", "2", "5000", "4", "5", "6", "7"}), T{false, false, true});
     for (int i = 0; i < SlotCount; ++i)
         EXPECT_EQ(v[size_t(i)], i == SlotRe ? money("5000") : kKeepPrice) << i;
 }
@@ -254,7 +257,7 @@ TEST_P(Prices, GroupChangeFiltersByKindAndRoundsAsAsked)
         {"KG", "01", "  Re", false, 10, "0", 2, false, 5, "ABCDF", "2800"}, // 2750 up to 2800
         {"KI", "0101", "  Re", false, 10, "0", 2, true, 4, "ABCD", "2700"}, // down to 2700
         {"KI", "0102", "  Re", false, 10, "0", 0, false, 1, "F", "2750"},
-        {"KN", "ماست", "  Re", true, 0, "333", 1, false, 1, "E", "2170"},    // 2167 up to 2170
+        {"KN", "ماست", "  Re", true, 0, "333", 1, false, 1, "E", "2170"}, // 2167 up to 2170
         {"KN", "ماست", "  Re", true, 0, "333", 1, true, 1, "E", "2160"},
         {"KC", "E", "  Re", false, 0, "1", 4, false, 1, "E", "10000"},
         {"KC", "E", "  Re", true, 0, "5000", 0, false, 1, "E", "0"}, // never below 0
@@ -301,12 +304,9 @@ TEST_P(Prices, GroupChangeRefusals)
         GroupPriceRequest r;
         int answer;
     } cases[] = {
-        {request("KG", "09", "  Re"), -10},
-        {request("KG", nullptr, "  Re"), -2},
-        {request("KN", "   ", "  Re"), -2},
-        {request("AL", nullptr, ""), -2},
-        {request("ZZ", "01", "  Re"), -1},
-        {request("AL", nullptr, "  Xx"), -1},
+        {request("KG", "09", "  Re"), -10}, {request("KG", nullptr, "  Re"), -2},
+        {request("KN", "   ", "  Re"), -2}, {request("AL", nullptr, ""), -2},
+        {request("ZZ", "01", "  Re"), -1},  {request("AL", nullptr, "  Xx"), -1},
     };
     cases[0].r.percent = 5;
     for (Case& c : cases) {
@@ -331,9 +331,9 @@ TEST_P(Prices, MarkedGoodsAreChangedByTheirKeyAndEveryOutcomeIsCounted)
     GroupPriceRequest r = request("KC", nullptr, "  Re");
     r.percent = 100;
     QStringList refusals;
-    const PriceRunSummary s =
-        ChangeMarkedGoods(year(), {QStringLiteral("A"), QStringLiteral("gone"), QStringLiteral("C")},
-                          r, [&](const QString& m) { refusals << m; });
+    const PriceRunSummary s = ChangeMarkedGoods(
+        year(), {QStringLiteral("A"), QStringLiteral("gone"), QStringLiteral("C")}, r,
+        [&](const QString& m) { refusals << m; });
     EXPECT_EQ(s.changed, 1);
     EXPECT_EQ(s.refused, 1);
     EXPECT_EQ(s.failed, 1); // C's new price is beyond the column: an error, not a success
@@ -454,12 +454,12 @@ TEST_P(Prices, LastPricesFromTheMovements)
     const int k = g.columnIndex(QStringLiteral("K_Code"));
     for (int i = 0; i < m.rowCount(); ++i)
         if (m.rawValue(i, k).toString() == u"A") {
-            EXPECT_EQ(Currency::fromVariant(
-                          m.rawValue(i, g.columnIndex(QStringLiteral("L_P_Forosh")))),
-                      money("2700"));
-            EXPECT_EQ(Currency::fromVariant(
-                          m.rawValue(i, g.columnIndex(QStringLiteral("L_P_Kharid")))),
-                      money("1200"));
+            EXPECT_EQ(
+                Currency::fromVariant(m.rawValue(i, g.columnIndex(QStringLiteral("L_P_Forosh")))),
+                money("2700"));
+            EXPECT_EQ(
+                Currency::fromVariant(m.rawValue(i, g.columnIndex(QStringLiteral("L_P_Kharid")))),
+                money("1200"));
         }
 }
 
@@ -481,11 +481,16 @@ TEST_P(Prices, PriceListFiltersOnScreenAndInPrint)
         QStringList screen, print;
     } cases[] = {
         {"all active goods", [](PriceListRequest&) {}, active, active},
-        {"pictures", [](PriceListRequest& r) { r.pictures = true; },
-         {QStringLiteral("C"), QStringLiteral("F")}, {QStringLiteral("C"), QStringLiteral("F")}},
-        {"stock not zero keeps negative", [](PriceListRequest& r) { r.filter.nonZeroStock = true; },
-         {QStringLiteral("A"), QStringLiteral("E")}, {QStringLiteral("A"), QStringLiteral("E")}},
-        {"group", [](PriceListRequest& r) { r.filter.group = QStringLiteral("01"); },
+        {"pictures",
+         [](PriceListRequest& r) { r.pictures = true; },
+         {QStringLiteral("C"), QStringLiteral("F")},
+         {QStringLiteral("C"), QStringLiteral("F")}},
+        {"stock not zero keeps negative",
+         [](PriceListRequest& r) { r.filter.nonZeroStock = true; },
+         {QStringLiteral("A"), QStringLiteral("E")},
+         {QStringLiteral("A"), QStringLiteral("E")}},
+        {"group",
+         [](PriceListRequest& r) { r.filter.group = QStringLiteral("01"); },
          {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("F")},
          {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("F")}},
         {"group and its section",
@@ -493,28 +498,43 @@ TEST_P(Prices, PriceListFiltersOnScreenAndInPrint)
              r.filter.group = QStringLiteral("01");
              r.filter.section = QStringLiteral("0102");
          },
-         {QStringLiteral("F")}, {QStringLiteral("F")}},
+         {QStringLiteral("F")},
+         {QStringLiteral("F")}},
         {"group and another group's section",
          [](PriceListRequest& r) {
              r.filter.group = QStringLiteral("01");
              r.filter.section = QStringLiteral("0201");
          },
-         {}, {}},
-        {"maker", [](PriceListRequest& r) { r.filter.maker = QStringLiteral("02"); },
-         {QStringLiteral("E")}, {QStringLiteral("E")}},
+         {},
+         {}},
+        {"maker",
+         [](PriceListRequest& r) { r.filter.maker = QStringLiteral("02"); },
+         {QStringLiteral("E")},
+         {QStringLiteral("E")}},
         {"two words in any order on screen, as typed in print",
          [](PriceListRequest& r) { r.filter.nameWords = QStringLiteral("چرب شیر"); },
-         {QStringLiteral("A")}, {}},
-        {"the name as typed", [](PriceListRequest& r) { r.filter.nameWords = QStringLiteral("شیر پاستوریزه"); },
-         {QStringLiteral("A")}, {QStringLiteral("A")}},
+         {QStringLiteral("A")},
+         {}},
+        {"the name as typed",
+         [](PriceListRequest& r) { r.filter.nameWords = QStringLiteral("شیر پاستوریزه"); },
+         {QStringLiteral("A")},
+         {QStringLiteral("A")}},
         {"a typed wildcard is a letter",
-         [](PriceListRequest& r) { r.filter.nameWords = QStringLiteral("%"); }, {}, {}},
+         [](PriceListRequest& r) { r.filter.nameWords = QStringLiteral("%"); },
+         {},
+         {}},
         {"a quote is a letter",
-         [](PriceListRequest& r) { r.filter.nameWords = QStringLiteral("x' OR '1'='1"); }, {}, {}},
-        {"code contains", [](PriceListRequest& r) { r.filter.codeText = QStringLiteral("12"); },
-         {QStringLiteral("A"), QStringLiteral("E")}, {QStringLiteral("A"), QStringLiteral("E")}},
-        {"property on screen only", [](PriceListRequest& r) { r.filter.props[0] = QStringLiteral("1"); },
-         {QStringLiteral("A")}, active},
+         [](PriceListRequest& r) { r.filter.nameWords = QStringLiteral("x' OR '1'='1"); },
+         {},
+         {}},
+        {"code contains",
+         [](PriceListRequest& r) { r.filter.codeText = QStringLiteral("12"); },
+         {QStringLiteral("A"), QStringLiteral("E")},
+         {QStringLiteral("A"), QStringLiteral("E")}},
+        {"property on screen only",
+         [](PriceListRequest& r) { r.filter.props[0] = QStringLiteral("1"); },
+         {QStringLiteral("A")},
+         active},
     };
     for (const Case& c : cases) {
         PriceListRequest r;
@@ -539,10 +559,8 @@ TEST_P(Prices, PricePairs)
         const char *single, *consumer;
         QString refusal;
     } cases[] = {
-        {"1000", "0", PriceTexts::NoConsumer},
-        {"1000", "900", PriceTexts::ConsumerBelowSingle},
-        {"1000", "1000", QString()},
-        {"0", "1200", QString()},
+        {"1000", "0", PriceTexts::NoConsumer}, {"1000", "900", PriceTexts::ConsumerBelowSingle},
+        {"1000", "1000", QString()},           {"0", "1200", QString()},
         {"1000", "1000", QString()}, // the same pair twice: two rows
     };
     for (const Case& c : cases) {

@@ -5,16 +5,16 @@
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
+#include "common/ui/NumberEdit.h"
+#include "goods/ui/prices/PriceWidgets.h"
 #include "goods/ui/prices/UChangePrice.h"
 #include "goods/ui/prices/UEditPrice.h"
 #include "goods/ui/prices/UGroupPriceChange.h"
-#include "goods/ui/prices/PriceWidgets.h"
 #include "goods/ui/prices/UPriceList.h"
 #include "platform/db/Query.h"
 #include "platform/station/StationValues.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
-#include "common/ui/NumberEdit.h"
 #include "tests/goods/GoodsFixture.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestDatabase.h"
@@ -156,8 +156,7 @@ TEST_P(PriceWindows, GroupPanelQuestionsAndAnswers)
     p->Open();
     p->RbGroup->click();
     p->Lookups->CbGroup->setCurrentIndex(p->Lookups->CbGroup->findData(QStringLiteral("01")));
-    p->Lookups->CbSection->setCurrentIndex(
-        p->Lookups->CbSection->findData(QStringLiteral("0102")));
+    p->Lookups->CbSection->setCurrentIndex(p->Lookups->CbSection->findData(QStringLiteral("0102")));
     p->lstPriceKind->item(2)->setCheckState(Qt::Checked);
     const GroupPriceRequest r = p->Request();
     EXPECT_EQ(r.filterKid, QStringLiteral("KI"));

@@ -56,8 +56,8 @@ TEST(PricesOnX, AGroupRaisedByTenPercentIsListedPrintedAndSoldAtItsNewPrice)
     // A plain goods item without a discount rule, its group and the group's place in the list.
     QString barcode, code, group;
     for (const QString& b : PlainDemoBarcodes(yearFile, 30, 1000, 0)) {
-        const QString k =
-            SqliteValue(yearFile, QStringLiteral("SELECT K_Code FROM KalaId WHERE Barcode = ?"), {b});
+        const QString k = SqliteValue(
+            yearFile, QStringLiteral("SELECT K_Code FROM KalaId WHERE Barcode = ?"), {b});
         if (SqliteValue(yearFile,
                         QStringLiteral("SELECT COUNT(*) FROM RetailDiscount_D WHERE K_Code = ?"),
                         {k}) == u"0") {
@@ -68,19 +68,22 @@ TEST(PricesOnX, AGroupRaisedByTenPercentIsListedPrintedAndSoldAtItsNewPrice)
     }
     ASSERT_FALSE(code.isEmpty()) << "no plain demo goods";
     DropOwnPrices(yearFile, barcode);
-    group = SqliteValue(yearFile, QStringLiteral("SELECT substr(K_GI, 1, 2) FROM KalaId WHERE "
-                                                 "K_Code = ?"),
+    group = SqliteValue(yearFile,
+                        QStringLiteral("SELECT substr(K_GI, 1, 2) FROM KalaId WHERE "
+                                       "K_Code = ?"),
                         {code});
     const int groupIndex =
-        SqliteValue(yearFile,
-                    QStringLiteral("SELECT COUNT(*) FROM GI_Kala WHERE GI_Lvl = 1 AND GI_Code <= ?"),
-                    {group})
+        SqliteValue(
+            yearFile,
+            QStringLiteral("SELECT COUNT(*) FROM GI_Kala WHERE GI_Lvl = 1 AND GI_Code <= ?"),
+            {group})
             .toInt();
     ASSERT_GT(groupIndex, 0);
     // What every goods of the group must cost afterwards: old x 1.1 up to whole hundreds.
     const QStringList before = SqliteRows(
-        yearFile, QStringLiteral("SELECT K_Code, CAST(K_PrRe * 10000 AS INTEGER) FROM KalaId WHERE "
-                                 "substr(K_GI, 1, 2) = ? ORDER BY K_Code"),
+        yearFile,
+        QStringLiteral("SELECT K_Code, CAST(K_PrRe * 10000 AS INTEGER) FROM KalaId WHERE "
+                       "substr(K_GI, 1, 2) = ? ORDER BY K_Code"),
         {group});
     ASSERT_FALSE(before.isEmpty());
     QStringList want;
@@ -164,11 +167,11 @@ TEST(PricesOnX, AGroupRaisedByTenPercentIsListedPrintedAndSoldAtItsNewPrice)
     ASSERT_TRUE(tabTo(QStringLiteral("FGroupPriceChange/BtnOk"))) << out.all().toStdString();
     keys.key("Return");
     ASSERT_TRUE(answer("تاييد", "Return")) << out.all().toStdString();
-    ASSERT_TRUE(out.waitForMatch(QStringLiteral("filter KG %1 kind   Re answer %2")
-                                     .arg(group)
-                                     .arg(before.size()),
-                                 20000)
-                    .hasMatch())
+    ASSERT_TRUE(
+        out.waitForMatch(
+               QStringLiteral("filter KG %1 kind   Re answer %2").arg(group).arg(before.size()),
+               20000)
+            .hasMatch())
         << out.all().toStdString();
     shots.take(QStringLiteral("group-done"));
     ASSERT_TRUE(answer("اطلاع", "Return")) << out.all().toStdString();
@@ -182,7 +185,8 @@ TEST(PricesOnX, AGroupRaisedByTenPercentIsListedPrintedAndSoldAtItsNewPrice)
     ASSERT_TRUE(focusOn(QStringLiteral("MainForm/B_GroupKalaPrice"))) << out.all().toStdString();
     keys.key("F11");
     ASSERT_TRUE(focusOn(QStringLiteral("MainForm/EdName"))) << out.all().toStdString();
-    ASSERT_TRUE(out.waitForMatch(QStringLiteral("mode 0 pictures false rows \\d+"), 20000).hasMatch())
+    ASSERT_TRUE(
+        out.waitForMatch(QStringLiteral("mode 0 pictures false rows \\d+"), 20000).hasMatch())
         << out.all().toStdString();
     QThread::msleep(500);
     shots.take(QStringLiteral("price-list"));
@@ -208,9 +212,8 @@ TEST(PricesOnX, AGroupRaisedByTenPercentIsListedPrintedAndSoldAtItsNewPrice)
     while (!QFileInfo::exists(pdf) && waited.elapsed() < 30000)
         QThread::msleep(300);
     ASSERT_TRUE(QFileInfo::exists(pdf)) << QDir(home).entryList().join(u' ').toStdString();
-    const QString userCode =
-        SqliteValue(yearFile, QStringLiteral("SELECT K_CodeUser FROM KalaId WHERE K_Code = ?"),
-                    {code});
+    const QString userCode = SqliteValue(
+        yearFile, QStringLiteral("SELECT K_CodeUser FROM KalaId WHERE K_Code = ?"), {code});
     QString text;
     for (int i = 0; i < 50 && !text.contains(userCode); ++i) {
         QThread::msleep(200);
@@ -235,9 +238,8 @@ TEST(PricesOnX, AGroupRaisedByTenPercentIsListedPrintedAndSoldAtItsNewPrice)
     QThread::msleep(300);
     keys.type(barcode);
     keys.key("Return");
-    const auto sold =
-        out.waitForMatch(QStringLiteral("invoice (\\d+) items 1 qty \\S+ payable \\S+ footer (\\S+)"),
-                         20000);
+    const auto sold = out.waitForMatch(
+        QStringLiteral("invoice (\\d+) items 1 qty \\S+ payable \\S+ footer (\\S+)"), 20000);
     ASSERT_TRUE(sold.hasMatch()) << out.all().toStdString();
     QThread::msleep(500);
     shots.take(QStringLiteral("sold"));

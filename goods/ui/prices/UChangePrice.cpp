@@ -40,8 +40,8 @@ QListWidget* MakePriceKindList(QWidget* parent)
 {
     auto* l = new QListWidget(parent);
     l->setObjectName(QStringLiteral("lstPriceKind"));
-    const char* const lines[] = {"//قیمتهای اصلی",    "قیمت خرید کالا",   "قیمت فروش عمده",
-                                 "قیمت فروش خرده",    "//سایر قیمتهای فروش", "قیمت فروش سوم",
+    const char* const lines[] = {"//قیمتهای اصلی",  "قیمت خرید کالا",      "قیمت فروش عمده",
+                                 "قیمت فروش خرده",  "//سایر قیمتهای فروش", "قیمت فروش سوم",
                                  "قیمت فروش چهارم", "قیمت فروش پنجم"};
     for (const char* t : lines) {
         const QString s = QString::fromUtf8(t);
@@ -102,16 +102,17 @@ TFChangePrice::TFChangePrice(QWidget* owner, db::Connection& c) : QDialog(owner)
     auto* replace = new QWidget;
     replace->setObjectName(QStringLiteral("TabReplace"));
     {
-        static const char* const ticks[] = {"Ch_KH", "Ch_FO", "Ch_RE", "Ch_Fo2",
+        static const char* const ticks[] = {"Ch_KH",  "Ch_FO",  "Ch_RE", "Ch_Fo2",
                                             "Ch_FO3", "Ch_FO4", "Ch_FO5"};
         static const char* const edits[] = {"cx_prKH",  "Cx_prFo",  "Cx_prRe", "Cx_PrFo2",
                                             "Cx_PrFo3", "Cx_PrFo4", "Cx_PrFo5"};
-        const QString captions[] = {
-            QStringLiteral("اصلاح قيمت خـــريد "),  QStringLiteral("اصلاح قيمت فروش عمده "),
-            QStringLiteral("اصلاح قيمت خرده فروشی "),
-            QStringLiteral("اصلاح قيمت مصرف کننده(فروش دوم) "),
-            QStringLiteral("اصلاح قيمت فروش سوم"), QStringLiteral("اصلاح قيمت فروش چهارم"),
-            QStringLiteral("اصلاح قيمت فروش پنجم")};
+        const QString captions[] = {QStringLiteral("اصلاح قيمت خـــريد "),
+                                    QStringLiteral("اصلاح قيمت فروش عمده "),
+                                    QStringLiteral("اصلاح قيمت خرده فروشی "),
+                                    QStringLiteral("اصلاح قيمت مصرف کننده(فروش دوم) "),
+                                    QStringLiteral("اصلاح قيمت فروش سوم"),
+                                    QStringLiteral("اصلاح قيمت فروش چهارم"),
+                                    QStringLiteral("اصلاح قيمت فروش پنجم")};
         auto* g = new QGridLayout(replace);
         for (int i = 0; i < SlotCount; ++i) {
             Ticks[size_t(i)] = new QCheckBox(captions[i], replace);
@@ -131,7 +132,8 @@ TFChangePrice::TFChangePrice(QWidget* owner, db::Connection& c) : QDialog(owner)
     {
         auto* h = new QHBoxLayout(change);
         auto* left = new QVBoxLayout;
-        left->addWidget(new QLabel(QStringLiteral("گروره هدف تغییر قیمت را انتخاب نمایید :"), change));
+        left->addWidget(
+            new QLabel(QStringLiteral("گروره هدف تغییر قیمت را انتخاب نمایید :"), change));
         lstPriceKind = MakePriceKindList(change);
         left->addWidget(lstPriceKind);
         h->addLayout(left);
@@ -279,9 +281,8 @@ int TFChangePrice::RowCount() const
 
 void TFChangePrice::ApplyFilter()
 {
-    auto* model =
-        new MarkedGoodsModel(m_conn, WithMarkColumn(ActiveGoodsSource(m_conn.engine(), filter())),
-                             m_marks, this);
+    auto* model = new MarkedGoodsModel(
+        m_conn, WithMarkColumn(ActiveGoodsSource(m_conn.engine(), filter())), m_marks, this);
     try {
         model->goFirst();
     } catch (const db::DbError& e) {
@@ -326,9 +327,9 @@ void TFChangePrice::MarkAll(bool on)
     }
     ChAll->setChecked(on);
     if (m_model)
-        Q_EMIT m_model->dataChanged(m_model->index(0, 0),
-                                    m_model->index(m_model->rowCount() - 1,
-                                                   m_model->columnCount() - 1));
+        Q_EMIT m_model->dataChanged(
+            m_model->index(0, 0),
+            m_model->index(m_model->rowCount() - 1, m_model->columnCount() - 1));
 }
 
 QStringList TFChangePrice::MarkedCodes() const
@@ -408,8 +409,8 @@ void TFChangePrice::RunClick()
         app::ReportUnhandledException(e);
         return;
     }
-    qCInfo(lcChangePrice).noquote() << (replaceTab ? "replace" : "change") << "changed"
-                                    << s.changed << "refused" << s.refused << "failed" << s.failed;
+    qCInfo(lcChangePrice).noquote() << (replaceTab ? "replace" : "change") << "changed" << s.changed
+                                    << "refused" << s.refused << "failed" << s.failed;
     if (m_model)
         m_model->refresh();
     ShowInfoMessage(PriceRunMessage(s));

@@ -51,10 +51,10 @@ TFEditPrice::TFEditPrice(QWidget* owner, int businessKind, int editionLevel) : Q
 
     static const char* const editNames[] = {"cx_prKH",  "Cx_prFo",  "Cx_prRe", "Cx_PrFo2",
                                             "Cx_PrFo3", "Cx_PrFo4", "Cx_PrFo5"};
-    static const char* const spinNames[] = {"", "Sp_Fo", "Sp_RE", "Sp_Fo2", "Sp_Fo3", "Sp_Fo4",
-                                            "Sp_Fo5"};
-    static const char* const buttonNames[] = {"", "SB_Fo", "SB_RE", "SB_Fo2", "SB_Fo3", "SB_Fo4",
-                                              "SB_Fo5"};
+    static const char* const spinNames[] = {"",       "Sp_Fo",  "Sp_RE", "Sp_Fo2",
+                                            "Sp_Fo3", "Sp_Fo4", "Sp_Fo5"};
+    static const char* const buttonNames[] = {"",       "SB_Fo",  "SB_RE", "SB_Fo2",
+                                              "SB_Fo3", "SB_Fo4", "SB_Fo5"};
     const QString labels[] = {QString(),
                               QStringLiteral("اصلاح قيمت فـروش عمده :"),
                               QStringLiteral("اصلاح قيمت خرده فروشي:"),
@@ -184,8 +184,8 @@ void TFEditPrice::RecomputeAll()
 void TFEditPrice::OkClick()
 {
     SevenPrices p = Shown();
-    const PriceCheck r = ValidatePrices(
-        p, [](const QString& q) { return ShowQuestionMessage(q) == mrYes; });
+    const PriceCheck r =
+        ValidatePrices(p, [](const QString& q) { return ShowQuestionMessage(q) == mrYes; });
     if (r.ok()) {
         accept();
         return;

@@ -29,8 +29,7 @@ Q_LOGGING_CATEGORY(lcGroupPrice, "tavrik.goods.groupprice", QtWarningMsg)
 
 namespace tavrik::goods::ui {
 
-TGroupPriceChange::TGroupPriceChange(QWidget* parent, db::Connection& c)
-    : QFrame(parent), m_conn(c)
+TGroupPriceChange::TGroupPriceChange(QWidget* parent, db::Connection& c) : QFrame(parent), m_conn(c)
 {
     setObjectName(QStringLiteral("PnlGroupPrice"));
     setFrameShape(QFrame::StyledPanel);
@@ -89,11 +88,10 @@ TGroupPriceChange::TGroupPriceChange(QWidget* parent, db::Connection& c)
     mid->addWidget(value);
     auto* rounds = new QGroupBox(QStringLiteral(" رند شدن ارقام "), this);
     auto* rl = new QVBoxLayout(rounds);
-    const QString rt[] = {QStringLiteral("ارقام اصلاً رند نشوند"),
-                          QStringLiteral("ارقام کمتر از 10 رند شوند"),
-                          QStringLiteral("ارقام کمتر از 100 رند شوند"),
-                          QStringLiteral("ارقام کمتر از 1000 رند شوند"),
-                          QStringLiteral("ارقام کمتر از 10000 رند شوند")};
+    const QString rt[] = {
+        QStringLiteral("ارقام اصلاً رند نشوند"), QStringLiteral("ارقام کمتر از 10 رند شوند"),
+        QStringLiteral("ارقام کمتر از 100 رند شوند"), QStringLiteral("ارقام کمتر از 1000 رند شوند"),
+        QStringLiteral("ارقام کمتر از 10000 رند شوند")};
     auto* rg = new QButtonGroup(rounds);
     for (int i = 0; i < 5; ++i) {
         Rounds[size_t(i)] = new QRadioButton(rt[i], rounds);
@@ -248,8 +246,7 @@ void TGroupPriceChange::ConfirmClick()
             mrYes)
             return;
     }
-    if (!RbPercent->isChecked() && !EdAmount->text().trimmed().isEmpty() &&
-        !EdAmount->currency()) {
+    if (!RbPercent->isChecked() && !EdAmount->text().trimmed().isEmpty() && !EdAmount->currency()) {
         ShowInfoMessage(PriceTexts::BadAmount);
         EdAmount->setFocus();
         return;
@@ -269,9 +266,9 @@ void TGroupPriceChange::ConfirmClick()
         return;
     const GroupPriceRequest r = Request();
     const GroupPriceResult g = RunUpdateKPriceByGroup(m_conn, r);
-    qCInfo(lcGroupPrice).noquote() << "filter" << r.filterKid << r.filterValue.value_or(QString())
-                                   << "kind" << r.priceKind << "answer" << g.returnValue
-                                   << (g.failed ? g.error : QString());
+    qCInfo(lcGroupPrice).noquote()
+        << "filter" << r.filterKid << r.filterValue.value_or(QString()) << "kind" << r.priceKind
+        << "answer" << g.returnValue << (g.failed ? g.error : QString());
     if (g.failed) {
         // Logged by the call; the user is told too, never left with a silent close.
         ShowInfoMessage(app::RuleTexts::DatabaseError + QStringLiteral("\r\n") + g.error);

@@ -75,8 +75,8 @@ TFKalaPrices::TFKalaPrices(QWidget* owner, db::Connection& c) : QDialog(owner), 
     LName->setStyleSheet(QStringLiteral("color: #0040a0; font-weight: bold;"));
     GridPrices = new QTableWidget(0, 3, prices);
     GridPrices->setObjectName(QStringLiteral("GridPrices"));
-    GridPrices->setHorizontalHeaderLabels(
-        {QStringLiteral("حذف"), QStringLiteral("قیمت مصرف کننده"), QStringLiteral("قیمت فروش تکی")});
+    GridPrices->setHorizontalHeaderLabels({QStringLiteral("حذف"), QStringLiteral("قیمت مصرف کننده"),
+                                           QStringLiteral("قیمت فروش تکی")});
     GridPrices->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     GridPrices->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     Cx_FOPrice = tavrik::ui::MakeMoneyBox(prices, "Cx_FOPrice");

@@ -94,8 +94,8 @@ public:
         const QPixmap* pic = m_pics.of(m->rawValue(i.row(), m_codeColumn).toString());
         if (!pic || pic->isNull())
             return;
-        const QPixmap s = pic->scaled(o.rect.size() - QSize(4, 4), Qt::KeepAspectRatio,
-                                      Qt::SmoothTransformation);
+        const QPixmap s =
+            pic->scaled(o.rect.size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         p->drawPixmap(o.rect.center() - QPoint(s.width() / 2, s.height() / 2), s);
     }
 
@@ -142,9 +142,8 @@ public:
             const QPixmap* pic = m_pics.of(text("K_Code"));
             const QRect picRect(r.left(), r.top(), 120, r.height());
             if (pic && !pic->isNull())
-                p->drawPixmap(picRect.topLeft(),
-                              pic->scaled(picRect.size(), Qt::KeepAspectRatio,
-                                          Qt::SmoothTransformation));
+                p->drawPixmap(picRect.topLeft(), pic->scaled(picRect.size(), Qt::KeepAspectRatio,
+                                                             Qt::SmoothTransformation));
             r.setLeft(r.left() + 126);
         }
         const int h = r.height() / 9;
@@ -180,9 +179,8 @@ TFPriceList::TFPriceList(QWidget* owner, db::Connection& c) : QWidget(owner), m_
     const int bk = app::Installation.BusinessKind;
     m_othersOffered = OtherPricesOffered(bk, EditionLevel);
 
-    auto radios = [&](const QString& title, const char* name, QRadioButton*& a,
-                      const QString& ta, const char* na, QRadioButton*& b, const QString& tb,
-                      const char* nb) {
+    auto radios = [&](const QString& title, const char* name, QRadioButton*& a, const QString& ta,
+                      const char* na, QRadioButton*& b, const QString& tb, const char* nb) {
         auto* g = new QGroupBox(title, this);
         g->setObjectName(QString::fromLatin1(name));
         a = new QRadioButton(ta, g);
@@ -194,15 +192,15 @@ TFPriceList::TFPriceList(QWidget* owner, db::Connection& c) : QWidget(owner), m_
         l->addWidget(b);
         return g;
     };
-    QGroupBox* mode = radios(QStringLiteral("نمايش قيمت"), "RgPriceMode", RbLast,
-                             QStringLiteral("آخرين قيمت ها"), "RbLast", RbList,
-                             QStringLiteral("طبق ليست"), "RbList");
-    QGroupBox* stock = radios(QStringLiteral("موجودی"), "RgStock", RbAllStock,
-                              QStringLiteral(" همه کالاها"), "RbAllStock", RbNonZero,
-                              QStringLiteral("مخالف صفر"), "RbNonZero");
-    QGroupBox* shape = radios(QStringLiteral(" نمایش کالاها "), "RgShape", RbTable,
-                              QStringLiteral("بصورت جدول"), "RbTable", RbCards,
-                              QStringLiteral("بصورت کارت"), "RbCards");
+    QGroupBox* mode =
+        radios(QStringLiteral("نمايش قيمت"), "RgPriceMode", RbLast, QStringLiteral("آخرين قيمت ها"),
+               "RbLast", RbList, QStringLiteral("طبق ليست"), "RbList");
+    QGroupBox* stock =
+        radios(QStringLiteral("موجودی"), "RgStock", RbAllStock, QStringLiteral(" همه کالاها"),
+               "RbAllStock", RbNonZero, QStringLiteral("مخالف صفر"), "RbNonZero");
+    QGroupBox* shape =
+        radios(QStringLiteral(" نمایش کالاها "), "RgShape", RbTable, QStringLiteral("بصورت جدول"),
+               "RbTable", RbCards, QStringLiteral("بصورت کارت"), "RbCards");
     RbAllStock->setChecked(true);
     RbTable->setChecked(true);
     ChPictures = new QCheckBox(QStringLiteral("نمایش تصویر کالا"), this);
@@ -215,8 +213,8 @@ TFPriceList::TFPriceList(QWidget* owner, db::Connection& c) : QWidget(owner), m_
     {
         auto* pl = new QHBoxLayout(PanelProps);
         pl->setContentsMargins(0, 0, 0, 0);
-        const QString* captions[] = {&app::KPropCaption1, &app::KPropCaption2,
-                                     &app::KPropCaption3, &app::KPropCaption4};
+        const QString* captions[] = {&app::KPropCaption1, &app::KPropCaption2, &app::KPropCaption3,
+                                     &app::KPropCaption4};
         for (int i = 0; i < 4; ++i) {
             Props[size_t(i)] = new QComboBox(PanelProps);
             Props[size_t(i)]->setObjectName(QStringLiteral("CbProp%1").arg(i + 1));
@@ -243,8 +241,8 @@ TFPriceList::TFPriceList(QWidget* owner, db::Connection& c) : QWidget(owner), m_
     BtnFilter = MakeButton(this, "BtnFilter", QStringLiteral("فيلتر گذاري = F6"));
     BtnCompute = MakeButton(this, "BtnCompute", QStringLiteral("محاسبه مقادیر  F5"));
     BtnClear = MakeButton(this, "BtnClear", QStringLiteral("حذف فيلتر = Delete"));
-    BtnEditPrice = MakeButton(this, "BtnEditPrice", QStringLiteral(" F4 = اصلاح قيمت کالا"), {},
-                              {}, tavrik::ui::ButtonKeys::NoFocus);
+    BtnEditPrice = MakeButton(this, "BtnEditPrice", QStringLiteral(" F4 = اصلاح قيمت کالا"), {}, {},
+                              tavrik::ui::ButtonKeys::NoFocus);
     BtnPrint = MakeButton(this, "BtnPrint", QStringLiteral("چاپ گزارش   Ctrl+P"));
     BtnClose = MakeButton(this, "BtnClose", QStringLiteral("بازگشت"), QStringLiteral("Esc"));
     cxGrid1 = new GridView(this);
@@ -258,8 +256,7 @@ TFPriceList::TFPriceList(QWidget* owner, db::Connection& c) : QWidget(owner), m_
     Cards->setResizeMode(QListView::Adjust);
     Cards->setMovement(QListView::Static);
     Cards->setUniformItemSizes(true);
-    Cards->setItemDelegate(
-        new CardDelegate(Cards, m_pictures->pics, m_pictures->on));
+    Cards->setItemDelegate(new CardDelegate(Cards, m_pictures->pics, m_pictures->on));
     Layouts = new QStackedWidget(this);
     Layouts->addWidget(cxGrid1);
     Layouts->addWidget(Cards);
@@ -302,9 +299,9 @@ TFPriceList::TFPriceList(QWidget* owner, db::Connection& c) : QWidget(owner), m_
     bottom->addWidget(BtnClose);
     lay->addLayout(bottom);
     if (EditionLevel == 0)
-        for (QWidget* w : std::initializer_list<QWidget*>{groupLabel, sectionLabel, makerLabel,
-                                                         Lookups->CbGroup, Lookups->CbSection,
-                                                         Lookups->CbMaker})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{groupLabel, sectionLabel, makerLabel, Lookups->CbGroup,
+                                             Lookups->CbSection, Lookups->CbMaker})
             w->hide();
 
     connect(RbLast, &QRadioButton::clicked, this, &TFPriceList::BuildPriceListQuery);
@@ -523,11 +520,11 @@ void TFPriceList::PrintClick()
         return;
     try {
         const PriceListRequest r = Request();
-        FillPriceListReport(app::FDM1->frxReport1(), m_conn.engine(), r,
-                            Lookups->maker().isEmpty() ? QString() : Lookups->CbMaker->currentText(),
-                            Lookups->section().isEmpty() ? QString()
-                                                         : Lookups->CbSection->currentText(),
-                            Lookups->group().isEmpty() ? QString() : Lookups->CbGroup->currentText());
+        FillPriceListReport(
+            app::FDM1->frxReport1(), m_conn.engine(), r,
+            Lookups->maker().isEmpty() ? QString() : Lookups->CbMaker->currentText(),
+            Lookups->section().isEmpty() ? QString() : Lookups->CbSection->currentText(),
+            Lookups->group().isEmpty() ? QString() : Lookups->CbGroup->currentText());
         qCInfo(lcPriceList).noquote() << "print" << file;
         app::FDM1->ShowMyReport(app::Opt.Co_HeaderV, false);
     } catch (const std::exception& e) {
