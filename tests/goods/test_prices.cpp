@@ -208,7 +208,7 @@ protected:
         GroupPriceRequest r;
         r.filterKid = QString::fromLatin1(kind);
         if (value)
-            r.filterValue = QString::fromLatin1(value);
+            r.filterValue = QString::fromUtf8(value);
         r.priceKind = QString::fromLatin1(priceKind);
         return r;
     }

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -36,6 +37,17 @@ using namespace tavrik::goods::ui;
 using db::Query;
 
 namespace {
+
+// Types Persian text as key events carrying it (QTest's key clicks are for Latin keys).
+void typeText(QWidget* w, const QString& text)
+{
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
+}
 
 class PriceWindows : public test::DbTest
 {
@@ -67,9 +79,11 @@ TEST_P(PriceWindows, SevenPriceDialogByKeyboard)
     TFEditPrice d(nullptr, 0, 1);
     d.SetGoods(QStringLiteral("شیر"),
                {Currency::fromWhole(1000), Currency::fromWhole(2000), Currency::fromWhole(2500),
-                Currency::fromWhole(2400), Currency::fromWhole(7), Currency::fromWhole(8),
+                Currency::fromWhole(2600), Currency::fromWhole(7), Currency::fromWhole(8),
                 Currency::fromWhole(9)});
     d.show();
+    d.activateWindow();
+    (void)QTest::qWaitForWindowActive(&d);
     EXPECT_FALSE(d.PanelOthers->isVisible());
     EXPECT_TRUE(d.Percents[SlotFo]->hasFocus()); // the purchase price is not editable
     d.cxCheckBox1->click();
@@ -84,7 +98,7 @@ TEST_P(PriceWindows, SevenPriceDialogByKeyboard)
     QTest::keyClick(d.Edits[SlotRe], Qt::Key_Return);
     EXPECT_TRUE(d.BtnOk->hasFocus());
     test::ScriptedAnswerer answers;
-    QTest::keyClick(&d, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(d.BtnOk, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(d.result(), QDialog::Accepted);
     const SevenPrices p = d.NewPrices();
     EXPECT_EQ(p[SlotKH], kKeepPrice); // unticked: the opener keeps the purchase price
@@ -117,7 +131,7 @@ TEST_P(PriceWindows, PriceListEditBarOnlyWithListPrices)
     w.ChPictures->setChecked(false);
     EXPECT_EQ(w.RowCount(), 5);
     // The name box filters by every word; Delete clears.
-    QTest::keyClicks(w.EdName, QStringLiteral("چرب شیر"));
+    typeText(w.EdName, QStringLiteral("چرب شیر"));
     EXPECT_EQ(w.RowCount(), 1);
     QTest::keyClick(w.EdName, Qt::Key_Delete);
     EXPECT_EQ(w.RowCount(), 5);

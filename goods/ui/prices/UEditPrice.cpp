@@ -130,6 +130,7 @@ TFEditPrice::TFEditPrice(QWidget* owner, int businessKind, int editionLevel) : Q
     connect(BtnOk, &QPushButton::clicked, this, &TFEditPrice::OkClick);
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     PreviewKeys(this);
+    installEventFilter(this); // Ctrl+S and F5 with the focus nowhere in particular
 }
 
 void TFEditPrice::updateNuRound()

@@ -134,7 +134,7 @@ TGroupPriceChange::TGroupPriceChange(QWidget* parent, db::Connection& c) : QFram
     connect(RbPercent, &QRadioButton::clicked, this, valueKind);
     connect(RbAmount, &QRadioButton::clicked, this, valueKind);
     connect(Lookups, &GoodsLookups::groupChosen, this, [this](bool chosen) {
-        if (chosen) {
+        if (chosen && Lookups->CbSection->isVisible()) {
             Lookups->CbSection->setFocus();
             Lookups->CbSection->showPopup();
         }
@@ -159,7 +159,8 @@ void TGroupPriceChange::criterionChanged()
     EdName->setEnabled(byName);
     if (byGroup) {
         Lookups->CbGroup->setFocus();
-        Lookups->CbGroup->showPopup();
+        if (Lookups->CbGroup->isVisible())
+            Lookups->CbGroup->showPopup();
     } else if (byName) {
         EdName->setFocus();
     }
