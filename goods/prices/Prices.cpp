@@ -446,7 +446,7 @@ GridSource PriceListSource(db::Engine engine, const PriceListRequest& r)
     g.key = goodsKey(engine);
     const bool last = r.mode == PriceMode::Last;
     auto money = [](const char* n, const QString& t, SqlFragment e, int w, bool vis = true) {
-        return col(n, t, e, ColumnKind::Money, w, vis);
+        return col(n, t, e, ColumnKind::Money, w + 20, vis);
     };
     g.columns = {
         col("K_UserCode", QStringLiteral("كد کاربر"), kUserCode, ColumnKind::Text, 110),

@@ -68,6 +68,11 @@ TEST(PricesOnX, AGroupRaisedByTenPercentIsListedPrintedAndSoldAtItsNewPrice)
     }
     ASSERT_FALSE(code.isEmpty()) << "no plain demo goods";
     DropOwnPrices(yearFile, barcode);
+    // Without tax, so that the counter's line total is the price itself.
+    SqliteRows(yearFile,
+               QStringLiteral("UPDATE KalaId SET HasTax = 0, TaxRate = 0, DutyRate = 0 WHERE "
+                              "K_Code = ?"),
+               {code});
     group = SqliteValue(yearFile,
                         QStringLiteral("SELECT substr(K_GI, 1, 2) FROM KalaId WHERE "
                                        "K_Code = ?"),
@@ -184,10 +189,10 @@ TEST(PricesOnX, AGroupRaisedByTenPercentIsListedPrintedAndSoldAtItsNewPrice)
     // The price list (F11): the list prices, then printed through its template.
     ASSERT_TRUE(focusOn(QStringLiteral("MainForm/B_GroupKalaPrice"))) << out.all().toStdString();
     keys.key("F11");
-    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/EdName"))) << out.all().toStdString();
     ASSERT_TRUE(
         out.waitForMatch(QStringLiteral("mode 0 pictures false rows \\d+"), 20000).hasMatch())
         << out.all().toStdString();
+    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/EdName"))) << out.all().toStdString();
     QThread::msleep(500);
     shots.take(QStringLiteral("price-list"));
     keys.key("ctrl+p");

@@ -357,6 +357,10 @@ TFGroupPriceChange::TFGroupPriceChange(QWidget* owner, db::Connection& c) : QDia
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(Panel);
     connect(Panel, &TGroupPriceChange::closed, this, &QDialog::accept);
+    // Its size before it shows, so that the opener centres it.
+    Panel->show();
+    adjustSize();
+    Panel->hide();
 }
 
 void TFGroupPriceChange::showEvent(QShowEvent* e)
