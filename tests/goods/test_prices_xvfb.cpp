@@ -13,26 +13,6 @@
 
 using namespace tavrik::test::x;
 
-namespace {
-
-QString visibleWindow(const QString& title, const QProcessEnvironment& env, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        const QString ids = run(tool("xdotool"),
-                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                 QStringLiteral("--name"), title},
-                                env);
-        if (!ids.trimmed().isEmpty())
-            return ids.trimmed().split(u'\n').last();
-        QThread::msleep(150);
-    }
-    return {};
-}
-
-} // namespace
-
 TEST(PricesOnX, AGroupRaisedByTenPercentIsListedPrintedAndSoldAtItsNewPrice)
 {
     if (qEnvironmentVariable("TAVRIK_TEST_CUPS_PRINTER").isEmpty())
@@ -111,67 +91,54 @@ TEST(PricesOnX, AGroupRaisedByTenPercentIsListedPrintedAndSoldAtItsNewPrice)
     ProgramOutput& out = app.out;
     const XKeys& keys = app.keys;
     Shots shots(demo.env);
-    const auto focusOn = [&](const QString& control, int timeoutMs = 20000) {
-        return out.waitForMatch(QStringLiteral("focus: %1\\n").arg(control), timeoutMs).hasMatch();
-    };
-    const auto answer = [&](const char* title, const char* key) {
-        const QString box = visibleWindow(QString::fromUtf8(title), demo.env, 20000);
-        if (box.isEmpty())
-            return false;
-        QThread::msleep(200);
-        keys.focus(box);
-        keys.key(key);
-        QThread::msleep(300);
-        return true;
-    };
-    const auto tabTo = [&](const QString& control) {
-        for (int i = 0; i < 40; ++i) {
-            keys.key("Tab");
-            if (focusOn(control, 1200))
-                return true;
-        }
-        return false;
-    };
-
     // The goods masters' panel, its group price change tile.
-    ASSERT_TRUE(tabTo(QStringLiteral("MainForm/B_Taarif"))) << out.all().toStdString();
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("MainForm/B_Taarif"))) << out.all().toStdString();
     keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/B_NewUnitKala"))) << out.all().toStdString();
-    ASSERT_TRUE(tabTo(QStringLiteral("MainForm/B_GroupKalaPrice"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/B_NewUnitKala"))) << out.all().toStdString();
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("MainForm/B_GroupKalaPrice")))
+        << out.all().toStdString();
     keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("FGroupPriceChange/RbAll"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FGroupPriceChange/RbAll"))) << out.all().toStdString();
     shots.take(QStringLiteral("group-panel"));
     // By group: the arrow picks the criterion and drops the group list down.
     keys.key("Down");
-    ASSERT_TRUE(focusOn(QStringLiteral("FGroupPriceChange/CbGroup"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FGroupPriceChange/CbGroup")))
+        << out.all().toStdString();
     QThread::msleep(400);
     for (int i = 0; i < groupIndex; ++i)
         keys.key("Down");
     keys.key("Return");
     // The section list drops down; none is taken.
-    ASSERT_TRUE(focusOn(QStringLiteral("FGroupPriceChange/CbSection"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FGroupPriceChange/CbSection")))
+        << out.all().toStdString();
     QThread::msleep(400);
     keys.key("Escape");
     QThread::msleep(300);
     keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("FGroupPriceChange/RbPercent"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FGroupPriceChange/RbPercent")))
+        << out.all().toStdString();
     keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("FGroupPriceChange/SpPercent"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FGroupPriceChange/SpPercent")))
+        << out.all().toStdString();
     keys.key("ctrl+a");
     keys.type(QStringLiteral("10"));
-    ASSERT_TRUE(tabTo(QStringLiteral("FGroupPriceChange/Round0"))) << out.all().toStdString();
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("FGroupPriceChange/Round0")))
+        << out.all().toStdString();
     keys.key("Down");
     keys.key("Down");
-    ASSERT_TRUE(focusOn(QStringLiteral("FGroupPriceChange/Round2"))) << out.all().toStdString();
-    ASSERT_TRUE(tabTo(QStringLiteral("FGroupPriceChange/lstPriceKind"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FGroupPriceChange/Round2")))
+        << out.all().toStdString();
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("FGroupPriceChange/lstPriceKind")))
+        << out.all().toStdString();
     keys.key("Home");
     for (int i = 0; i < 3; ++i)
         keys.key("Down");
     keys.key("space");
     shots.take(QStringLiteral("group-filled"));
-    ASSERT_TRUE(tabTo(QStringLiteral("FGroupPriceChange/BtnOk"))) << out.all().toStdString();
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("FGroupPriceChange/BtnOk")))
+        << out.all().toStdString();
     keys.key("Return");
-    ASSERT_TRUE(answer("تاييد", "Return")) << out.all().toStdString();
+    ASSERT_TRUE(AnswerBox(keys, "تاييد", "Return")) << out.all().toStdString();
     ASSERT_TRUE(
         out.waitForMatch(
                QStringLiteral("filter KG %1 kind   Re answer %2").arg(group).arg(before.size()),
@@ -179,7 +146,7 @@ TEST(PricesOnX, AGroupRaisedByTenPercentIsListedPrintedAndSoldAtItsNewPrice)
             .hasMatch())
         << out.all().toStdString();
     shots.take(QStringLiteral("group-done"));
-    ASSERT_TRUE(answer("اطلاع", "Return")) << out.all().toStdString();
+    ASSERT_TRUE(AnswerBox(keys, "اطلاع", "Return")) << out.all().toStdString();
     EXPECT_EQ(SqliteRows(yearFile,
                          QStringLiteral("SELECT K_Code, CAST(K_PrRe AS INTEGER) FROM KalaId WHERE "
                                         "substr(K_GI, 1, 2) = ? ORDER BY K_Code"),
@@ -187,18 +154,19 @@ TEST(PricesOnX, AGroupRaisedByTenPercentIsListedPrintedAndSoldAtItsNewPrice)
               want);
 
     // The price list (F11): the list prices, then printed through its template.
-    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/B_GroupKalaPrice"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/B_GroupKalaPrice")))
+        << out.all().toStdString();
     keys.key("F11");
     ASSERT_TRUE(
         out.waitForMatch(QStringLiteral("mode 0 pictures false rows \\d+"), 20000).hasMatch())
         << out.all().toStdString();
-    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/EdName"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/EdName"))) << out.all().toStdString();
     QThread::msleep(500);
     shots.take(QStringLiteral("price-list"));
     keys.key("ctrl+p");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("print Rep_Pricelist"), 20000).hasMatch())
         << out.all().toStdString();
-    ASSERT_TRUE(focusOn(QStringLiteral("ReportPreview/"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("ReportPreview/"))) << out.all().toStdString();
     QThread::msleep(500);
     shots.take(QStringLiteral("price-list-preview"));
     const qint64 pid = app.running.process.processId();
@@ -232,7 +200,8 @@ TEST(PricesOnX, AGroupRaisedByTenPercentIsListedPrintedAndSoldAtItsNewPrice)
     EXPECT_TRUE(text.contains(QStringLiteral("تمامي سازندگان"))) << text.toStdString();
     keys.focus(preview);
     keys.key("Escape");
-    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/.*"))) << out.all().toStdString();
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("focus: MainForm/"), 20000).hasMatch())
+        << out.all().toStdString();
     keys.key("Escape");
     QThread::msleep(500);
 
