@@ -153,9 +153,41 @@ TEST(PricesOnX, AGroupRaisedByTenPercentIsListedPrintedAndSoldAtItsNewPrice)
                          {group}),
               want);
 
-    // The price list (F11): the list prices, then printed through its template.
     ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/B_GroupKalaPrice")))
         << out.all().toStdString();
+
+    // The marked-goods change opens on its name box and closes with Esc; the price pairs take
+    // one pair for the first goods of their list by Enter.
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("MainForm/B_KalaPrices")))
+        << out.all().toStdString();
+    keys.key("Return");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FKalaPrices/Cx_FOPrice"))) << out.all().toStdString();
+    keys.type(QStringLiteral("500000"));
+    keys.key("Return");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FKalaPrices/Cx_MPrice"))) << out.all().toStdString();
+    keys.type(QStringLiteral("600000"));
+    keys.key("Return");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FKalaPrices/Cx_FOPrice"))) << out.all().toStdString();
+    QThread::msleep(400);
+    shots.take(QStringLiteral("price-pairs"));
+    EXPECT_EQ(
+        SqliteValue(yearFile, QStringLiteral("SELECT COUNT(*) FROM KalaPrices WHERE "
+                                             "K_PriceFo = 500000 AND K_PriceMasraf = 600000")),
+        QStringLiteral("1"));
+    keys.key("Escape");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/B_KalaPrices"))) << out.all().toStdString();
+    ASSERT_TRUE(PressUntil(keys, out, "shift+Tab", QStringLiteral("MainForm/B_ChangeKalaPrice")))
+        << out.all().toStdString();
+    keys.key("Return");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FChangePrice/ED_Filter"))) << out.all().toStdString();
+    QThread::msleep(400);
+    shots.take(QStringLiteral("marked-change"));
+    keys.key("Escape");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/B_ChangeKalaPrice")))
+        << out.all().toStdString();
+
+    // The price list (F11): the list prices, one goods' prices in the dialog (F4, closed with
+    // Esc), then printed through its template.
     keys.key("F11");
     ASSERT_TRUE(
         out.waitForMatch(QStringLiteral("mode 0 pictures false rows \\d+"), 20000).hasMatch())
@@ -163,6 +195,14 @@ TEST(PricesOnX, AGroupRaisedByTenPercentIsListedPrintedAndSoldAtItsNewPrice)
     ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/EdName"))) << out.all().toStdString();
     QThread::msleep(500);
     shots.take(QStringLiteral("price-list"));
+    keys.key("Return");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/cxGrid1"))) << out.all().toStdString();
+    keys.key("F4");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FEditPrice/Sp_Fo"))) << out.all().toStdString();
+    QThread::msleep(400);
+    shots.take(QStringLiteral("seven-prices"));
+    keys.key("Escape");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/cxGrid1"))) << out.all().toStdString();
     keys.key("ctrl+p");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("print Rep_Pricelist"), 20000).hasMatch())
         << out.all().toStdString();
