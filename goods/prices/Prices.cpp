@@ -384,8 +384,8 @@ GridSource ActiveGoodsSource(db::Engine engine, const GoodsFilter& f)
     g.columns = {
         col("K_UserCode", QStringLiteral("كد کاربر"), kUserCode, ColumnKind::Text, 110),
         col("K_Name1", QStringLiteral("نام کالا"), kName, ColumnKind::Text, 260),
-        col("L_P_Forosh", QStringLiteral("قيمت فروش عمده"), "K.K_PrFo", ColumnKind::Money, 110),
-        col("K_PrRe", QStringLiteral("قيمت فروش خرده"), "K.K_PrRe", ColumnKind::Money, 110),
+        col("L_P_Forosh", QStringLiteral("قيمت فروش عمده"), "K.K_PrFo", ColumnKind::Money, 125),
+        col("K_PrRe", QStringLiteral("قيمت فروش خرده"), "K.K_PrRe", ColumnKind::Money, 125),
         col("Name", QStringLiteral("واحد"), "U.Name", ColumnKind::Text, 70),
         col("L_P_Kharid", QStringLiteral("قيمت خريد"), "K.K_PrKH", ColumnKind::Money, 100, false),
         col("P_Fo2", QStringLiteral("قيمت مصرف کننده"), "K.P_Fo2", ColumnKind::Money, 100, false),

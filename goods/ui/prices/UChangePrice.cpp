@@ -220,7 +220,7 @@ TFChangePrice::TFChangePrice(QWidget* owner, db::Connection& c) : QDialog(owner)
     bottom->addStretch(1);
     bottom->addWidget(BtnBack);
     lay->addLayout(bottom);
-    resize(980, 700);
+    resize(980, 640);
 
     connect(ED_Filter, &QLineEdit::textEdited, this, [this] {
         m_codeFilter = false;
