@@ -6,6 +6,9 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 #include <vector>
 
@@ -61,7 +64,7 @@ Currency changed(Currency old, const Change& ch)
 }
 
 // Rows written per statement.
-constexpr int kBatch = 400;
+constexpr size_t kBatch = 5000;
 
 } // namespace
 
@@ -162,40 +165,45 @@ REGISTER_PROCEDURE(
             c.refuse(-10);
             return;
         }
-        // The new prices, a batch of rows per statement, every value bound.
-        QString set;
-        QString cols = QStringLiteral("kc");
+        // The new prices, a batch of rows per statement as one bound JSON text (codes and exact
+        // decimal texts, escaped by the JSON writer), which the engine reads as rows.
+        const bool sqlite = c.connection().isSQLite();
+        QString set, picks;
         for (int i = 0; i < columns.size(); ++i) {
             set += (i ? QStringLiteral(", ") : QString()) + columns[i] +
                    QStringLiteral(" = V.c%1").arg(i);
-            cols += QStringLiteral(", c%1").arg(i);
+            picks += (sqlite ? QStringLiteral(", CAST(json_extract(value, '$.c%1') AS "
+                                              "NUMERIC(19,4)) AS c%1")
+                             : QStringLiteral(", CAST(e->>'c%1' AS NUMERIC(19,4)) AS c%1"))
+                         .arg(i);
         }
+        const QString sql =
+            sqlite ? QStringLiteral("WITH V AS (SELECT json_extract(value, '$.k') AS kc%1 FROM "
+                                    "json_each(:Rows)) UPDATE KalaId SET %2 FROM V WHERE "
+                                    "KalaId.K_Code = V.kc")
+                         .arg(picks, set)
+                   : QStringLiteral("WITH V AS (SELECT e->>'k' AS kc%1 FROM "
+                                    "jsonb_array_elements(CAST(:Rows AS jsonb)) AS e) UPDATE "
+                                    "KalaId SET %2 FROM V WHERE KalaId.K_Code = V.kc")
+                         .arg(picks, set);
+        QStringList keys;
+        for (int i = 0; i < columns.size(); ++i)
+            keys << QStringLiteral("c%1").arg(i);
         // Each batch is computed as it is written: a price that cannot take the change throws
         // after earlier batches were written, and the call's transaction undoes them all.
         for (size_t from = 0; from < rows.size(); from += kBatch) {
             const size_t to = std::min(rows.size(), from + kBatch);
-            for (size_t n = from; n < to; ++n)
-                for (Currency& v : rows[n].prices)
-                    v = changed(v, ch);
-            QString values;
+            QJsonArray batch;
             for (size_t n = from; n < to; ++n) {
-                values += n == from ? QStringLiteral("(") : QStringLiteral(", (");
-                values += QStringLiteral(":k%1").arg(n - from);
+                QJsonObject o;
+                o.insert(QStringLiteral("k"), rows[n].code);
                 for (int i = 0; i < columns.size(); ++i)
-                    values +=
-                        QStringLiteral(", CAST(:p%1_%2 AS NUMERIC(19,4))").arg(n - from).arg(i);
-                values += u')';
+                    o.insert(keys[i], changed(rows[n].prices[size_t(i)], ch).toString());
+                batch.append(o);
             }
-            Query w(c.connection(),
-                    QStringLiteral("WITH V(%1) AS (VALUES %2) UPDATE KalaId SET %3 FROM V WHERE "
-                                   "KalaId.K_Code = V.kc")
-                        .arg(cols, values, set));
-            for (size_t n = from; n < to; ++n) {
-                w.bind(QStringLiteral("k%1").arg(n - from), rows[n].code);
-                for (int i = 0; i < columns.size(); ++i)
-                    w.bind(QStringLiteral("p%1_%2").arg(n - from).arg(i),
-                           rows[n].prices[size_t(i)]);
-            }
+            Query w(c.connection(), sql);
+            w.bind(QStringLiteral("Rows"),
+                   QString::fromUtf8(QJsonDocument(batch).toJson(QJsonDocument::Compact)));
             w.exec();
         }
         c.setReturn(int(rows.size()));
