@@ -55,6 +55,7 @@
     X(CompanyYear, 5200)                                                                           \
     X(CompanyYear, 5300)                                                                           \
     X(CompanyYear, 5400)                                                                           \
+    X(CompanyYear, 5600)                                                                           \
     X(CompanyYear, 5700)                                                                           \
     X(CompanyYear, 6000)                                                                           \
     X(CompanyYear, 6010)                                                                           \
@@ -145,6 +146,7 @@
     X(Sodore_Bfo_Store)                                                                            \
     X(Sodore_F_Store)                                                                              \
     X(UpdateKPriceByOne)                                                                           \
+    X(UpdateKPriceByGroup)                                                                         \
     X(uspLockUpKala)                                                                               \
     X(usp_DBConnectedUserCount)                                                                    \
     X(usp_Guy_ReView)                                                                              \
@@ -167,7 +169,7 @@
     X(Del_Non_Selected_Color)                                                                      \
     X(Del_Non_Selected_Serial)
 
-#define TAVRIK_DATABASE_SQLITE_FUNCTIONS(X) X(dates) X(goods) X(persons) X(cards_credit)
+#define TAVRIK_DATABASE_SQLITE_FUNCTIONS(X) X(dates) X(goods) X(prices) X(persons) X(cards_credit)
 
 #define TAVRIK_DATABASE_DEMO_STEPS(X) X(1900) X(2000) X(2500) X(5000) X(6000) X(7100) X(7200)
 

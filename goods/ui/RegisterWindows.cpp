@@ -13,6 +13,10 @@
 #include "goods/ui/master/UKala_Model.h"
 #include "goods/ui/master/UModel_NE.h"
 #include "goods/ui/master/Uunit.h"
+#include "goods/ui/prices/UChangePrice.h"
+#include "goods/ui/prices/UGroupPriceChange.h"
+#include "goods/ui/prices/UKalaPrices.h"
+#include "goods/ui/prices/UPriceList.h"
 #include "goods/ui/warehouses/UAnbarId.h"
 #include "goods/ui/warehouses/UKalaMinMax.h"
 #include "goods/ui/warehouses/UKala_Anbar.h"
@@ -87,9 +91,27 @@ void registerMasterWindows()
 
 } // namespace
 
+// The price windows; the goods list opens them by these names too.
+static void registerPriceWindows()
+{
+    app::RegisterChildWindow(QStringLiteral("TFChangePrice"), [](QWidget* owner) -> QWidget* {
+        return new TFChangePrice(owner, yearConnection());
+    });
+    app::RegisterChildWindow(QStringLiteral("TFGroupPriceChange"), [](QWidget* owner) -> QWidget* {
+        return new TFGroupPriceChange(owner, yearConnection());
+    });
+    app::RegisterChildWindow(QStringLiteral("TFPriceList"), [](QWidget* owner) -> QWidget* {
+        return new TFPriceList(owner, yearConnection());
+    });
+    app::RegisterChildWindow(QStringLiteral("TFKalaPrices"), [](QWidget* owner) -> QWidget* {
+        return new TFKalaPrices(owner, yearConnection());
+    });
+}
+
 void registerWindows()
 {
     registerMasterWindows();
+    registerPriceWindows();
     // The goods window as the main window opens it: continuous creation, each goods item saved
     // by the window itself.
     app::RegisterChildWindow(QStringLiteral("TFKala_NE"), [](QWidget* owner) -> QWidget* {
