@@ -262,12 +262,29 @@ TFKala::TFKala(QWidget* owner, db::Connection& c) : QWidget(owner), m_conn(c)
     } catch (const db::DbError&) {
         m_visibility = std::nullopt;
     }
-    const bool suppliers = db::tableExists(m_conn, QStringLiteral("BoExhibitors"));
+    // A database that cannot be read leaves the window open and empty, with the error said once.
+    bool readFailed = false;
+    const auto readError = [&](const db::DbError& e) {
+        app::LogFormError(objectName(), e);
+        if (!readFailed)
+            ShowInfoMessage(e.message());
+        readFailed = true;
+    };
+    bool suppliers = false;
+    try {
+        suppliers = db::tableExists(m_conn, QStringLiteral("BoExhibitors"));
+    } catch (const db::DbError& e) {
+        readError(e);
+    }
     const int kind = app::Installation.BusinessKind;
     m_model = new TKalaListModel(
         m_conn, list::GoodsListSource(m_conn.engine(), m_visibility, suppliers, kind), this);
     m_model->marksChanged = [this] { updateMarkedCount(); };
-    m_model->setSort(m_model->source().columnIndex(list::GoodsCols::Code), Qt::AscendingOrder);
+    try {
+        m_model->setSort(m_model->source().columnIndex(list::GoodsCols::Code), Qt::AscendingOrder);
+    } catch (const db::DbError& e) {
+        readError(e);
+    }
     Grid1->setGridModel(m_model);
     Grid1->setColumnHidden(0, true);
     // The column layout is kept under the repository folder, the mark column's too.
@@ -276,21 +293,25 @@ TFKala::TFKala(QWidget* owner, db::Connection& c) : QWidget(owner), m_conn(c)
     Grid1->setExportAllowed(app::HasExportRight());
     BtnExport = app::ui::MakeListExportButton(this, Grid1, L::ExportName, true);
     exportAt->addWidget(BtnExport);
-    if (kind != 0) {
-        for (const master::GroupRow& g : master::ReadGroups(m_conn))
-            CxGroup->addItem(g.name + QStringLiteral("  ") + g.code, g.code);
-    } else {
-        groups->hide();
+    try {
+        if (kind != 0) {
+            for (const master::GroupRow& g : master::ReadGroups(m_conn))
+                CxGroup->addItem(g.name + QStringLiteral("  ") + g.code, g.code);
+        } else {
+            groups->hide();
+        }
+        if (suppliers) {
+            db::Query q(m_conn, QStringLiteral("SELECT ExhCode, ExhName FROM BoExhibitors "
+                                               "ORDER BY ExhName"));
+            q.exec();
+            while (q.next())
+                CxBoExh->addItem(q.at(1).toString() + QStringLiteral("  ") + q.at(0).toString(),
+                                 qlonglong(q.at(0).toInt64()));
+        }
+    } catch (const db::DbError& e) {
+        readError(e);
     }
     CxGroup->setCurrentIndex(-1);
-    if (suppliers) {
-        db::Query q(m_conn, QStringLiteral("SELECT ExhCode, ExhName FROM BoExhibitors ORDER BY "
-                                           "ExhName"));
-        q.exec();
-        while (q.next())
-            CxBoExh->addItem(q.at(1).toString() + QStringLiteral("  ") + q.at(0).toString(),
-                             qlonglong(q.at(0).toInt64()));
-    }
     CxBoExh->setCurrentIndex(-1);
 
     buildOperationsMenu();
