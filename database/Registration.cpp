@@ -62,6 +62,7 @@
     X(CompanyYear, 6110)                                                                           \
     X(CompanyYear, 6120)                                                                           \
     X(CompanyYear, 6200)                                                                           \
+    X(CompanyYear, 6300)                                                                           \
     X(CompanyYear, 7100)                                                                           \
     X(Branch, 100)                                                                                 \
     X(Branch, 2000)                                                                                \
@@ -151,7 +152,9 @@
     X(Last_KalaS_Code)                                                                             \
     X(New_KalaS)                                                                                   \
     X(New_KalaS_Group)                                                                             \
-    X(usp_SK_Arzesh)
+    X(usp_SK_Arzesh)                                                                               \
+    X(CalcGuyMandeForBillGuy)                                                                      \
+    X(new_FutureCommiment)
 
 #define TAVRIK_DATABASE_SQLITE_FUNCTIONS(X) X(dates) X(goods) X(persons) X(cards_credit)
 

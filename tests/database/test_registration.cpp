@@ -82,6 +82,7 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 6110, "account and region functions"},
     {Area::CompanyYear, 6120, "person code number index"},
     {Area::CompanyYear, 6200, "SMS templates, queue and sent messages"},
+    {Area::CompanyYear, 6300, "statement marks, commitments and returned cheques"},
     {Area::CompanyYear, 7100, "service items and service invoices"},
     {Area::Branch, 100, "branch options"},
     {Area::Branch, 2000, "branch state and the centre's lists"},
@@ -173,6 +174,8 @@ const char* const kProcedures[] = {
     "Last_KalaS_Code",
     "New_KalaS",
     "New_KalaS_Group",
+    "CalcGuyMandeForBillGuy",
+    "new_FutureCommiment",
 };
 
 const std::pair<int, const char*> kDemoSteps[] = {
