@@ -19,8 +19,8 @@ QString Commitment::State() const
     return DoState == u"D" ? CommitmentTexts::DoneText : CommitmentTexts::NotDone;
 }
 
-QList<Commitment> LoadCommitments(db::Connection& year, const QString& guyCode,
-                                  const QString& az, const QString& ta)
+QList<Commitment> LoadCommitments(db::Connection& year, const QString& guyCode, const QString& az,
+                                  const QString& ta)
 {
     // The registration dates are solar texts of one width, so their order is the text's.
     Query q(year, QStringLiteral(

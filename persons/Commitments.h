@@ -38,8 +38,8 @@ struct CommitmentFields
 };
 
 // The party's commitments registered from `az` to `ta` (solar texts, both included).
-QList<Commitment> LoadCommitments(db::Connection& year, const QString& guyCode,
-                                  const QString& az, const QString& ta);
+QList<Commitment> LoadCommitments(db::Connection& year, const QString& guyCode, const QString& az,
+                                  const QString& ta);
 
 // The commitment kinds (Defined_Value kind 15): id and text, in their order.
 QList<std::pair<qint64, QString>> CommitmentKinds(db::Connection& year);
@@ -49,9 +49,9 @@ bool MayEditCommitments(); // the persons edit right
 enum class CommitmentAnswer
 {
     Done,
-    NoRight,   // the no-right message was shown
-    Refused,   // the procedure refused the values
-    IsDone,    // a done commitment is not deleted
+    NoRight, // the no-right message was shown
+    Refused, // the procedure refused the values
+    IsDone,  // a done commitment is not deleted
     Missing,
 };
 

@@ -75,8 +75,8 @@ database::BillArgs BillArgsOf(const StatementOptions& o)
     a.SearchText = o.searchText.trimmed();
     // The amount box's 0 passes the function's default, and so does an empty box (which the
     // function reads as 0): neither filters by amount.
-    if (const auto amount = ParseCurrencyText(o.searchAmountText.trimmed()); amount &&
-                                                                            !amount->isZero())
+    if (const auto amount = ParseCurrencyText(o.searchAmountText.trimmed());
+        amount && !amount->isZero())
         a.SearchPrice = *amount;
     a.FieldKind = o.fieldKind;
     a.BillwithAghsat = o.withInstalments;
@@ -100,10 +100,9 @@ Statement BuildStatement(db::Connection& year, const StatementOptions& o,
 {
     const database::BillArgs a = BillArgsOf(o);
     Statement s;
-    s.openBedeh = database::GuysBedeh(year, a.GCode, a.RepKind, a.AzDate, false,
-                                      a.BillwithAghsat);
-    s.openBestan = database::GuysBestan(year, a.GCode, a.RepKind, a.AzDate, false,
-                                        a.BillwithAghsat);
+    s.openBedeh = database::GuysBedeh(year, a.GCode, a.RepKind, a.AzDate, false, a.BillwithAghsat);
+    s.openBestan =
+        database::GuysBestan(year, a.GCode, a.RepKind, a.AzDate, false, a.BillwithAghsat);
     s.openSide = OpeningSideLabel(s.openBedeh, s.openBestan);
     const QList<database::BillRow> rows = database::rep_bill_Guy(year, a);
     s.rows.reserve(rows.size());
@@ -208,8 +207,8 @@ QString FillBillSmsTemplate(const QString& tpl, const QString& name, const QStri
     return sms::ExpandSmsTemplate(tpl, v);
 }
 
-QList<AveragingItem> AveragingItems(const QVector<StatementRow>& rows,
-                                    const QList<int>& selected, int side)
+QList<AveragingItem> AveragingItems(const QVector<StatementRow>& rows, const QList<int>& selected,
+                                    int side)
 {
     QList<AveragingItem> items;
     for (int i : selected) {

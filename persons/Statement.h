@@ -29,12 +29,12 @@ QString VerifyKindArgument(TViewVerifyKind k); // "2", "1", "0"
 struct StatementOptions
 {
     QString guyCode;
-    QString azText, taText; // solar date texts of the range
-    int sKind = 0;          // RadioGroup1
-    QString searchText;     // edit3, as typed
-    QString searchAmountText; // sedit1, as typed (any digits); empty or 0: no amount filter
-    int fieldKind = 0;        // SelectedFieldKind
-    int repKind = 0;          // Rz_RepKind: 0 "Acc", 1 "All"
+    QString azText, taText;       // solar date texts of the range
+    int sKind = 0;                // RadioGroup1
+    QString searchText;           // edit3, as typed
+    QString searchAmountText;     // sedit1, as typed (any digits); empty or 0: no amount filter
+    int fieldKind = 0;            // SelectedFieldKind
+    int repKind = 0;              // Rz_RepKind: 0 "Acc", 1 "All"
     bool withInstalments = false; // Ch_Ghest
     TViewVerifyKind verify = Vvk_NOP;
 };
@@ -106,8 +106,7 @@ QString SmsMovementLine(int i, const StatementRow& row);
 QString SmsMovementLines(const QVector<StatementRow>& rows, int current);
 QString FillBillSmsTemplate(const QString& tpl, const QString& name, const QString& dateText,
                             const QString& lines, const QString& balanceText,
-                            const QString& diagnosis, const QString& coName,
-                            const QString& coTel);
+                            const QString& diagnosis, const QString& coName, const QString& coTel);
 
 // ---- due-date averaging ----------------------------------------------------------------------
 
@@ -118,8 +117,8 @@ struct AveragingItem
 };
 // The selected rows' debits (side 0) or credits (side 1), in the order of the selection,
 // leaving out amounts of 0.
-QList<AveragingItem> AveragingItems(const QVector<StatementRow>& rows,
-                                    const QList<int>& selected, int side);
+QList<AveragingItem> AveragingItems(const QVector<StatementRow>& rows, const QList<int>& selected,
+                                    int side);
 
 namespace StatementTexts {
 inline const QString Caption = QStringLiteral("نمايش صورتحساب  اشخاص تجاري");
@@ -129,7 +128,8 @@ inline const QString BadStart = QStringLiteral("تاريخ شروع را درس�
 inline const QString BadEnd = QStringLiteral("تاريخ نهايي را درست وارد کنيد");
 inline const QString NoParty = QStringLiteral("شخص مورد نظر را انتخاب کنيد");
 inline const QString NoStart = QStringLiteral("تاريخ شروع گزارش راوارد کنيد");
-inline const QString NoYearDb = QStringLiteral("امکان اتصال به داده هاي مربوط به سال قبل وجود ندارد");
+inline const QString NoYearDb =
+    QStringLiteral("امکان اتصال به داده هاي مربوط به سال قبل وجود ندارد");
 inline const QString NoPersons =
     QStringLiteral("هنوز هيچ شخص يا شرکتي براي مشاهده صورتحسابش ساخته نشده است");
 inline const QString NoCard = QStringLiteral("کارت پيدا نشد");
@@ -143,8 +143,7 @@ inline const QString NoTemplateFile = QStringLiteral("فايل گزارش در �
 inline const QString ChooseParty = QStringLiteral("لطفا \"طرف حساب  را انتخاب نماييد");
 inline const QString Reminder = QStringLiteral("يادآوري :");
 inline const QString ExportName = QStringLiteral("صورت حساب ");
-inline const QString NotBuilt = QStringLiteral(
-    "پنجره اين سند هنوز در برنامه ساخته نشده است");
+inline const QString NotBuilt = QStringLiteral("پنجره اين سند هنوز در برنامه ساخته نشده است");
 inline const QString EditorBusy = QStringLiteral(
     "پنجره ويرايش اين نوع سند با تغييرات ذخيره نشده باز است؛ ابتدا آن را ذخيره يا رها کنيد");
 inline const QString NoFaxCommand = QStringLiteral("فرمان ارسال فکس تعيين نشده است");

@@ -38,8 +38,8 @@ QString escaped(QString t)
 
 QList<PartyRow> StatementParties(db::Connection& year, const PartyFilter& f)
 {
-    QString where = QStringLiteral(
-        "g.G_Active = 1 AND (:Vi = 'ALL' OR (',' || :Vi || ',') LIKE ('%,' || g.Guy_Code || ',%'))");
+    QString where = QStringLiteral("g.G_Active = 1 AND (:Vi = 'ALL' OR (',' || :Vi || ',') LIKE "
+                                   "('%,' || g.Guy_Code || ',%'))");
     QList<std::pair<QString, db::Value>> binds{{QStringLiteral("Vi"), db::Value(f.visibility)}};
     switch (f.kind) {
     case 0:
@@ -73,11 +73,13 @@ QList<PartyRow> StatementParties(db::Connection& year, const PartyFilter& f)
     }
     if (!f.code.trimmed().isEmpty()) {
         where += QStringLiteral(" AND LOWER(g.Guy_Code) LIKE LOWER(:Code) ESCAPE '!'");
-        binds.append({QStringLiteral("Code"), db::Value(QString(u'%' + escaped(f.code.trimmed()) + u'%'))});
+        binds.append(
+            {QStringLiteral("Code"), db::Value(QString(u'%' + escaped(f.code.trimmed()) + u'%'))});
     }
     if (!f.mobile.trimmed().isEmpty()) {
         where += QStringLiteral(" AND g.Mobile LIKE :Mob ESCAPE '!'");
-        binds.append({QStringLiteral("Mob"), db::Value(QString(u'%' + escaped(f.mobile.trimmed()) + u'%'))});
+        binds.append(
+            {QStringLiteral("Mob"), db::Value(QString(u'%' + escaped(f.mobile.trimmed()) + u'%'))});
     }
     // The clauses above are the program's own text; the typed values are bound.
     Query q(year, QStringLiteral("SELECT g.Guy_Code, g.G_Name, g.Addr, g.Tel, g.Note, g.Mobile, "

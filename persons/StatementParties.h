@@ -16,12 +16,12 @@ namespace tavrik::persons {
 struct PartyFilter
 {
     QString visibility = QStringLiteral("ALL"); // ViGuys expanded: "ALL" or a list of codes
-    int kind = 2;        // RzRadioGroup1: 0 buyers, 1 sellers, 2 all, 3 colleagues
-    int buyer = 0;       // Rz_Buyer (buyers only): 0 all, 1 wholesale 'M', 2 retail 'S'
-    qint64 groupId = 0;  // CxGroup, 0 none
-    QString words;       // cxTextEdit1: every word (space, '+', '-') in the name
-    QString code;        // cxTextEdit2: a part of the code
-    QString mobile;      // CxMobile: a part of the mobile number
+    int kind = 2;       // RzRadioGroup1: 0 buyers, 1 sellers, 2 all, 3 colleagues
+    int buyer = 0;      // Rz_Buyer (buyers only): 0 all, 1 wholesale 'M', 2 retail 'S'
+    qint64 groupId = 0; // CxGroup, 0 none
+    QString words;      // cxTextEdit1: every word (space, '+', '-') in the name
+    QString code;       // cxTextEdit2: a part of the code
+    QString mobile;     // CxMobile: a part of the mobile number
     int limit = 500;
 };
 

@@ -13,8 +13,7 @@ using db::Query;
 using db::SqlFragment;
 using db::Value;
 
-QStringList GuyStatementAccounts(db::Connection& c, const QString& guyCode,
-                                 const QString& repKind)
+QStringList GuyStatementAccounts(db::Connection& c, const QString& guyCode, const QString& repKind)
 {
     QStringList all;
     {
@@ -82,8 +81,8 @@ DebitCredit sums(db::Connection& c, const QStringList& accounts, const QDateTime
                               "Sanad s JOIN HeadS h ON h.A_Num = s.Num WHERE s.Acc_Code IN "
                               "(&Accs) &From &To"));
     q.macro(QStringLiteral("Accs"), SqlFragment::quotedList(accounts));
-    q.macro(QStringLiteral("From"), from.isValid() ? SqlFragment("AND h.User_Date >= :F")
-                                                   : SqlFragment(""));
+    q.macro(QStringLiteral("From"),
+            from.isValid() ? SqlFragment("AND h.User_Date >= :F") : SqlFragment(""));
     q.macro(QStringLiteral("To"),
             to.isValid() ? SqlFragment("AND h.User_Date < :T") : SqlFragment(""));
     if (from.isValid())
@@ -112,36 +111,28 @@ QList<BillRow> rep_bill_Guy(db::Connection& c, const BillArgs& a)
                    "s.Acc_Code IN (&Accs) &From &To &SKind &Search &Price &Field &Verify "
                    "ORDER BY h.User_Date, h.M_Num, s.ID"));
     q.macro(QStringLiteral("Accs"), SqlFragment::quotedList(accounts));
-    q.macro(QStringLiteral("From"), a.AzDate.isValid() ? SqlFragment("AND h.User_Date >= :F")
-                                                       : SqlFragment(""));
+    q.macro(QStringLiteral("From"),
+            a.AzDate.isValid() ? SqlFragment("AND h.User_Date >= :F") : SqlFragment(""));
     q.macro(QStringLiteral("To"),
             a.TaDate.isValid() ? SqlFragment("AND h.User_Date < :T") : SqlFragment(""));
     q.macro(QStringLiteral("SKind"), a.SKind == 1   ? SqlFragment("AND h.Balance = 1")
                                      : a.SKind == 2 ? SqlFragment("AND COALESCE(h.Fiexd, 0) = 1")
                                                     : SqlFragment(""));
     const QString search = a.SearchText.trimmed();
-    q.macro(QStringLiteral("Search"), search.isEmpty()
-                                          ? SqlFragment("")
-                                          : SqlFragment("AND s.NOTE LIKE :S ESCAPE '!'"));
+    q.macro(QStringLiteral("Search"),
+            search.isEmpty() ? SqlFragment("") : SqlFragment("AND s.NOTE LIKE :S ESCAPE '!'"));
     const bool byPrice = a.SearchPrice && !a.SearchPrice->isZero();
-    q.macro(QStringLiteral("Price"), byPrice ? SqlFragment("AND (s.BEDEH = :P OR s.BESTAN = :P)")
-                                             : SqlFragment(""));
+    q.macro(QStringLiteral("Price"),
+            byPrice ? SqlFragment("AND (s.BEDEH = :P OR s.BESTAN = :P)") : SqlFragment(""));
     q.macro(QStringLiteral("Field"),
-            a.FieldKind == 0 ? SqlFragment("")
-            : a.FieldKind == 1
-                ? SqlFragment("AND COALESCE(l.NuKH, 0) <> 0")
-            : a.FieldKind == 2
-                ? SqlFragment("AND COALESCE(l.NuFO, 0) <> 0")
-            : a.FieldKind == 3
-                ? SqlFragment("AND COALESCE(l.NuBKH, 0) <> 0")
-            : a.FieldKind == 4
-                ? SqlFragment("AND COALESCE(l.NuBFO, 0) <> 0")
-            : a.FieldKind == 5
-                ? SqlFragment("AND COALESCE(l.NuKH_S, 0) <> 0")
-            : a.FieldKind == 6
-                ? SqlFragment("AND COALESCE(l.NuFO_S, 0) <> 0")
-            : a.FieldKind == 7
-                ? SqlFragment("AND COALESCE(l.NuRetail, 0) <> 0")
+            a.FieldKind == 0   ? SqlFragment("")
+            : a.FieldKind == 1 ? SqlFragment("AND COALESCE(l.NuKH, 0) <> 0")
+            : a.FieldKind == 2 ? SqlFragment("AND COALESCE(l.NuFO, 0) <> 0")
+            : a.FieldKind == 3 ? SqlFragment("AND COALESCE(l.NuBKH, 0) <> 0")
+            : a.FieldKind == 4 ? SqlFragment("AND COALESCE(l.NuBFO, 0) <> 0")
+            : a.FieldKind == 5 ? SqlFragment("AND COALESCE(l.NuKH_S, 0) <> 0")
+            : a.FieldKind == 6 ? SqlFragment("AND COALESCE(l.NuFO_S, 0) <> 0")
+            : a.FieldKind == 7 ? SqlFragment("AND COALESCE(l.NuRetail, 0) <> 0")
             : a.FieldKind == 8 ? SqlFragment("AND COALESCE(l.NuMoney, 0) <> 0")
                                : SqlFragment(""));
     const bool byVerify = a.VerifyKind == u"1" || a.VerifyKind == u"0";
@@ -223,7 +214,8 @@ QList<ReturnedCheque> Rep_ReturnCheqe(db::Connection& c, const QString& G_Code, 
     q.macro(QStringLiteral("Accs"), SqlFragment::quotedList(accounts));
     q.macro(QStringLiteral("From"),
             AzDate.isValid() ? SqlFragment("AND Ch_Date >= :F") : SqlFragment(""));
-    q.macro(QStringLiteral("To"), TaDate.isValid() ? SqlFragment("AND Ch_Date < :T") : SqlFragment(""));
+    q.macro(QStringLiteral("To"),
+            TaDate.isValid() ? SqlFragment("AND Ch_Date < :T") : SqlFragment(""));
     q.bind(QStringLiteral("St"), kChequeReturned);
     if (AzDate.isValid())
         q.bind(QStringLiteral("F"), dayStart(AzDate));
@@ -245,8 +237,7 @@ QList<ReturnedCheque> Rep_ReturnCheqe(db::Connection& c, const QString& G_Code, 
     return rows;
 }
 
-QList<ListHesabRow> usp_List_Hesab(db::Connection& c, int List_Kind, const QString& RepKind,
-                                   bool)
+QList<ListHesabRow> usp_List_Hesab(db::Connection& c, int List_Kind, const QString& RepKind, bool)
 {
     // The accounts of each person as a statement of that kind reads them: every account, or
     // those under the debtors' and creditors' headings when either is set.
@@ -261,8 +252,8 @@ QList<ListHesabRow> usp_List_Hesab(db::Connection& c, int List_Kind, const QStri
                     headings << t;
             }
     }
-    const bool all = RepKind.compare(QStringLiteral("All"), Qt::CaseInsensitive) == 0 ||
-                     headings.isEmpty();
+    const bool all =
+        RepKind.compare(QStringLiteral("All"), Qt::CaseInsensitive) == 0 || headings.isEmpty();
     Query q(c, QStringLiteral(
                    "WITH b AS (SELECT a.G_Code, SUM(s.BEDEH) - SUM(s.BESTAN) AS M FROM Guys_Acc a "
                    "JOIN Sanad s ON s.Acc_Code = a.Acc_Code &Under GROUP BY a.G_Code) SELECT "
@@ -284,7 +275,8 @@ QList<ListHesabRow> usp_List_Hesab(db::Connection& c, int List_Kind, const QStri
         if (headings.size() == 2)
             q.bind(QStringLiteral("H2"), prefix(headings.value(1)));
     }
-    q.macro(QStringLiteral("Kind"), List_Kind == 0 ? SqlFragment("b.M > 0") : SqlFragment("b.M <> 0"));
+    q.macro(QStringLiteral("Kind"),
+            List_Kind == 0 ? SqlFragment("b.M > 0") : SqlFragment("b.M <> 0"));
     q.exec();
     QList<ListHesabRow> rows;
     while (q.next()) {
@@ -330,56 +322,51 @@ REGISTER_PROCEDURE(CalcGuyMandeForBillGuy,
 // amount exact. -1 for a registration or run date that is not a solar date, an empty name or a
 // kind other than 'TU' and 'TO'; -2 for a negative amount. The new row's id otherwise. PreID is
 // carried for the callers that copy a commitment; 0 here.
-REGISTER_PROCEDURE(new_FutureCommiment,
-                   {{"FC_RagDate", In, Text},
-                    {"FC_GCode", In, Text},
-                    {"FC_GName", In, Text},
-                    {"CommimentKind", In, Text},
-                    {"CommimentType_DefValue", In, Int64},
-                    {"CommimentDesc", In, Text},
-                    {"CommimentDate", In, Text},
-                    {"CommimentPrice", In, Money},
-                    {"PreID", In, Int64}},
-                   [](ProcContext& c) {
-                       using tavrik::db::Query;
-                       using tavrik::db::Value;
-                       const QString reg = c.in("FC_RagDate").toString().trimmed();
-                       const QString run = c.in("CommimentDate").toString().trimmed();
-                       const QString name = c.in("FC_GName").toString().trimmed();
-                       const QString kind = c.in("CommimentKind").toString().trimmed();
-                       if (!tavrik::IsValidSolarDateText(reg) ||
-                           !tavrik::IsValidSolarDateText(run) || name.isEmpty() ||
-                           (kind != u"TU" && kind != u"TO"))
-                           return c.refuse(-1);
-                       const tavrik::Currency price = c.in("CommimentPrice").toCurrency();
-                       if (price < tavrik::Currency())
-                           return c.refuse(-2);
-                       const tavrik::db::Field code = c.in("FC_GCode");
-                       const tavrik::db::Field defValue = c.in("CommimentType_DefValue");
-                       const tavrik::db::Field desc = c.in("CommimentDesc");
-                       Query q(c.connection(),
-                               QStringLiteral(
-                                   "INSERT INTO FutureCommiment (FC_RagDate, FC_GCode, FC_GName, "
-                                   "CommimentKind, CommimentType_DefValue, CommimentDesc, "
-                                   "CommimentDate, CommimentPrice, DoState, PreID) VALUES (:R, "
-                                   ":G, :N, :K, :T, :D, :C, :P, 'N', :Pre) RETURNING FC_RowID"));
-                       q.bind(QStringLiteral("R"), reg)
-                           .bind(QStringLiteral("G"), code.isNull()
-                                                          ? Value::null(Value::Type::Text)
-                                                          : Value(code.toString()))
-                           .bind(QStringLiteral("N"), name.left(150))
-                           .bind(QStringLiteral("K"), kind)
-                           .bind(QStringLiteral("T"), defValue.isNull()
-                                                          ? Value::null(Value::Type::Integer)
-                                                          : Value(qlonglong(defValue.toInt64())))
-                           .bind(QStringLiteral("D"), desc.isNull()
-                                                          ? Value::null(Value::Type::Text)
-                                                          : Value(desc.toString()))
-                           .bind(QStringLiteral("C"), run)
-                           .bind(QStringLiteral("P"), price)
-                           .bind(QStringLiteral("Pre"), qlonglong(c.in("PreID").isNull()
-                                                                      ? 0
-                                                                      : c.in("PreID").toInt64()));
-                       q.first();
-                       c.setReturn(q.at(0).toInt());
-                   });
+REGISTER_PROCEDURE(
+    new_FutureCommiment,
+    {{"FC_RagDate", In, Text},
+     {"FC_GCode", In, Text},
+     {"FC_GName", In, Text},
+     {"CommimentKind", In, Text},
+     {"CommimentType_DefValue", In, Int64},
+     {"CommimentDesc", In, Text},
+     {"CommimentDate", In, Text},
+     {"CommimentPrice", In, Money},
+     {"PreID", In, Int64}},
+    [](ProcContext& c) {
+        using tavrik::db::Query;
+        using tavrik::db::Value;
+        const QString reg = c.in("FC_RagDate").toString().trimmed();
+        const QString run = c.in("CommimentDate").toString().trimmed();
+        const QString name = c.in("FC_GName").toString().trimmed();
+        const QString kind = c.in("CommimentKind").toString().trimmed();
+        if (!tavrik::IsValidSolarDateText(reg) || !tavrik::IsValidSolarDateText(run) ||
+            name.isEmpty() || (kind != u"TU" && kind != u"TO"))
+            return c.refuse(-1);
+        const tavrik::Currency price = c.in("CommimentPrice").toCurrency();
+        if (price < tavrik::Currency())
+            return c.refuse(-2);
+        const tavrik::db::Field code = c.in("FC_GCode");
+        const tavrik::db::Field defValue = c.in("CommimentType_DefValue");
+        const tavrik::db::Field desc = c.in("CommimentDesc");
+        Query q(c.connection(),
+                QStringLiteral("INSERT INTO FutureCommiment (FC_RagDate, FC_GCode, FC_GName, "
+                               "CommimentKind, CommimentType_DefValue, CommimentDesc, "
+                               "CommimentDate, CommimentPrice, DoState, PreID) VALUES (:R, "
+                               ":G, :N, :K, :T, :D, :C, :P, 'N', :Pre) RETURNING FC_RowID"));
+        q.bind(QStringLiteral("R"), reg)
+            .bind(QStringLiteral("G"),
+                  code.isNull() ? Value::null(Value::Type::Text) : Value(code.toString()))
+            .bind(QStringLiteral("N"), name.left(150))
+            .bind(QStringLiteral("K"), kind)
+            .bind(QStringLiteral("T"), defValue.isNull() ? Value::null(Value::Type::Integer)
+                                                         : Value(qlonglong(defValue.toInt64())))
+            .bind(QStringLiteral("D"),
+                  desc.isNull() ? Value::null(Value::Type::Text) : Value(desc.toString()))
+            .bind(QStringLiteral("C"), run)
+            .bind(QStringLiteral("P"), price)
+            .bind(QStringLiteral("Pre"),
+                  qlonglong(c.in("PreID").isNull() ? 0 : c.in("PreID").toInt64()));
+        q.first();
+        c.setReturn(q.at(0).toInt());
+    });

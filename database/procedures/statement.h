@@ -21,18 +21,17 @@ namespace tavrik::database {
 // Which accounts of a person a statement reads: "Acc" (any case) those under the debtors' and
 // creditors' headings of AutoCode (every account of the person while neither heading is
 // set), "All" every account of the person.
-QStringList GuyStatementAccounts(db::Connection& c, const QString& guyCode,
-                                 const QString& repKind);
+QStringList GuyStatementAccounts(db::Connection& c, const QString& guyCode, const QString& repKind);
 
 struct BillArgs
 {
     QString GCode;
-    QDate AzDate, TaDate;  // inclusive by day; an invalid date is no limit on that side
-    int SKind = 0;         // 0 every voucher, 1 balanced vouchers only, 2 registered only
-    QString SearchText;    // words the article's description contains; empty: none
+    QDate AzDate, TaDate; // inclusive by day; an invalid date is no limit on that side
+    int SKind = 0;        // 0 every voucher, 1 balanced vouchers only, 2 registered only
+    QString SearchText;   // words the article's description contains; empty: none
     std::optional<Currency> SearchPrice; // the debit or the credit; none or 0: no filter
-    int FieldKind = 0;     // 0 all; 1 purchase, 2 sale, 3 purchase return, 4 sales return,
-                           // 5 service purchase, 6 service sale, 7 counter, 8 money documents
+    int FieldKind = 0;           // 0 all; 1 purchase, 2 sale, 3 purchase return, 4 sales return,
+                                 // 5 service purchase, 6 service sale, 7 counter, 8 money documents
     bool BillwithAghsat = false; // instalments: no instalment book exists, nothing changes
     QString VerifyKind = QStringLiteral("2"); // "2" all, "1" reconciled, "0" not reconciled
     QString RepKind = QStringLiteral("Acc");

@@ -8,16 +8,31 @@
 namespace tavrik::persons::ui {
 
 namespace {
-const char* const kNames[] = {
-    "View1Check", "View1RefShDate", "View1RefNote", "View1RefNu", "View1Mandeh",
-    "View1Tashkis", "View1Bestan", "View1Bedeh", "View1Note", "S_DATE",
-    "View1M_Num", "View1NuBFO", "View1NuBKH", "View1NuFO", "View1NuKH",
-    "View1NuRetail", "View1NuMoney", "View1CsC", "View1NuKhS", "View1NuFoS"};
-const char* const kCaptions[] = {
-    "چك", "تاريخ فاكتور مرجع", "شرح فاكتور مرجع", "شماره فاكتور مرجع", "مانده حساب",
-    "تشخيص", "بستانکار", "بدهکار", "شرح سند", "تاريخ سند",
-    "شماره سند", "ب فروش", "ب خريد", "فروش", "خريد",
-    "خرده فروشي", "وجه", "ت.چک", "خ.خدمات", "ف.خدمات"};
+const char* const kNames[] = {"View1Check",   "View1RefShDate", "View1RefNote", "View1RefNu",
+                              "View1Mandeh",  "View1Tashkis",   "View1Bestan",  "View1Bedeh",
+                              "View1Note",    "S_DATE",         "View1M_Num",   "View1NuBFO",
+                              "View1NuBKH",   "View1NuFO",      "View1NuKH",    "View1NuRetail",
+                              "View1NuMoney", "View1CsC",       "View1NuKhS",   "View1NuFoS"};
+const char* const kCaptions[] = {"چك",
+                                 "تاريخ فاكتور مرجع",
+                                 "شرح فاكتور مرجع",
+                                 "شماره فاكتور مرجع",
+                                 "مانده حساب",
+                                 "تشخيص",
+                                 "بستانکار",
+                                 "بدهکار",
+                                 "شرح سند",
+                                 "تاريخ سند",
+                                 "شماره سند",
+                                 "ب فروش",
+                                 "ب خريد",
+                                 "فروش",
+                                 "خريد",
+                                 "خرده فروشي",
+                                 "وجه",
+                                 "ت.چک",
+                                 "خ.خدمات",
+                                 "ف.خدمات"};
 static_assert(std::size(kNames) == StatementModel::ColumnCount);
 static_assert(std::size(kCaptions) == StatementModel::ColumnCount);
 

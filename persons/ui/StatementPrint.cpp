@@ -50,13 +50,11 @@ report::ProvidedRows openingRows(const Statement& s)
 report::ProvidedRows movementRows(const Statement& s)
 {
     report::ProvidedRows rows;
-    rows.columns = {QStringLiteral("RID"),      QStringLiteral("ShDate"),
-                    QStringLiteral("M_Num"),    QStringLiteral("Note"),
-                    QStringLiteral("Bedeh"),    QStringLiteral("Bestan"),
-                    QStringLiteral("Mandeh"),   QStringLiteral("Tashkis"),
-                    QStringLiteral("NuFO"),     QStringLiteral("NuBFO"),
-                    QStringLiteral("NuRetail"), QStringLiteral("NuMoney"),
-                    QStringLiteral("RefNu"),    QStringLiteral("RefNote")};
+    rows.columns = {QStringLiteral("RID"),    QStringLiteral("ShDate"),   QStringLiteral("M_Num"),
+                    QStringLiteral("Note"),   QStringLiteral("Bedeh"),    QStringLiteral("Bestan"),
+                    QStringLiteral("Mandeh"), QStringLiteral("Tashkis"),  QStringLiteral("NuFO"),
+                    QStringLiteral("NuBFO"),  QStringLiteral("NuRetail"), QStringLiteral("NuMoney"),
+                    QStringLiteral("RefNu"),  QStringLiteral("RefNote")};
     rows.rows.reserve(s.rows.size());
     for (const StatementRow& r : s.rows)
         rows.rows.append(QVariantList{qlonglong(r.RID), r.ShDate, r.M_Num, r.Note,
@@ -72,8 +70,8 @@ QString FaxCommand()
 {
     if (g_faxCommand)
         return *g_faxCommand;
-    return app::FDM0 ? app::FDM0->settingsFile().value(QStringLiteral("Fax"),
-                                                       QStringLiteral("Command"))
+    return app::FDM0 ? app::FDM0->settingsFile()
+                           .value(QStringLiteral("Fax"), QStringLiteral("Command"))
                            .trimmed()
                      : QString();
 }
@@ -105,8 +103,7 @@ bool PrepareStatementReport(app::TReportSupport& reports, const StatementPrintIn
         // Values, never text of the template: the search text is printed as it was typed.
         r.setVariable(QStringLiteral("SText"), o.searchText);
         const auto amount = ParseCurrencyText(o.searchAmountText.trimmed());
-        r.setVariable(QStringLiteral("SPrice"),
-                      QVariant::fromValue(amount ? *amount : Currency()));
+        r.setVariable(QStringLiteral("SPrice"), QVariant::fromValue(amount ? *amount : Currency()));
         r.setVariable(QStringLiteral("SKind"), QString::number(o.sKind));
         r.setVariable(QStringLiteral("FieldKind"), o.fieldKind);
     }
@@ -141,7 +138,9 @@ bool PrepareStatementReport(app::TReportSupport& reports, const StatementPrintIn
             r.setDataRows(karkard, movementRows(*in.statement));
     }
     qCInfo(lcPrint).noquote() << "statement of" << o.guyCode << file
-                              << (kind == PrintKind::Fax ? "fax" : detail ? "detail" : "plain");
+                              << (kind == PrintKind::Fax ? "fax"
+                                  : detail               ? "detail"
+                                                         : "plain");
     return true;
 }
 
@@ -170,8 +169,7 @@ bool PrintStatement(const StatementPrintInput& in, PrintKind kind)
                         QString::fromUtf8(e.what()));
         return false;
     }
-    const QString tif =
-        QDir(reports->settings.tmpFolder).filePath(name + QStringLiteral(".tif"));
+    const QString tif = QDir(reports->settings.tmpFolder).filePath(name + QStringLiteral(".tif"));
     const QString command = FaxCommand();
     qint64 pid = 0;
     if (!QFileInfo::exists(tif) || !QProcess::startDetached(command, {tif}, {}, &pid)) {

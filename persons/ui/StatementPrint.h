@@ -19,7 +19,7 @@ namespace tavrik::persons::ui {
 
 struct StatementPrintInput
 {
-    StatementOptions options;  // of the last build (its labels' range)
+    StatementOptions options; // of the last build (its labels' range)
     QString guyName;
     const Statement* statement = nullptr;
     bool sundal = false;

@@ -25,8 +25,7 @@ using tavrik::ui::MakeMoneyBox;
 using tavrik::ui::MakeShownBox;
 using tavrik::ui::MakeTextBox;
 
-TFFutureCommiment_NE::TFFutureCommiment_NE(QWidget* owner, db::Connection& year)
-    : QDialog(owner)
+TFFutureCommiment_NE::TFFutureCommiment_NE(QWidget* owner, db::Connection& year) : QDialog(owner)
 {
     setObjectName(QStringLiteral("FFutureCommiment_NE"));
     setWindowTitle(CommitmentTexts::EditorCaption);
@@ -165,12 +164,14 @@ bool TFFutureCommiment_NE::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::FocusIn && (watched == CX_Date || watched == Cx_RunDate)) {
         auto* d = static_cast<QLineEdit*>(watched);
         const bool run = watched == Cx_RunDate;
-        QTimer::singleShot(0, d, [d, run] { run ? d->setSelection(2, 10) : d->setSelection(5, 8); });
+        QTimer::singleShot(0, d,
+                           [d, run] { run ? d->setSelection(2, 10) : d->setSelection(5, 8); });
     }
     if (e->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, e);
     auto* k = static_cast<QKeyEvent*>(e);
-    if ((k->modifiers() & Qt::ControlModifier) && (k->key() == Qt::Key_S || k->key() == Qt::Key_P)) {
+    if ((k->modifiers() & Qt::ControlModifier) &&
+        (k->key() == Qt::Key_S || k->key() == Qt::Key_P)) {
         dxButton2Click();
         return true;
     }

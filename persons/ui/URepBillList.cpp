@@ -16,9 +16,11 @@
 #include "platform/report/TableExport.h"
 #include "platform/station/ErrorLog.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -28,8 +30,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
-#include <QAbstractTableModel>
-#include <QColor>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -80,7 +80,7 @@ public:
     }
     QVariant headerData(int s, Qt::Orientation o, int role) const override
     {
-        static const char* const titles[] = {"شرح", "تلفن", "تلفن همراه ", "آدرس",
+        static const char* const titles[] = {"شرح",        "تلفن",    "تلفن همراه ", "آدرس",
                                              "مانده حساب", "نام شخص", "کد شخص"};
         if (o == Qt::Horizontal && role == Qt::DisplayRole && s >= 0 &&
             s < TFRepBillList::ColumnCount)
@@ -148,7 +148,8 @@ TFRepBillList::TFRepBillList(QWidget* owner, db::Connection& year) : QWidget(own
     Ch_Ghest = new QCheckBox(QStringLiteral("اعمال اقساط در صورتحساب"), this);
     Ch_Ghest->setObjectName(QStringLiteral("Ch_Ghest"));
     bar->addWidget(Ch_Ghest);
-    dxButton1 = MakeButton(this, "dxButton1", QStringLiteral("محاسبه مقادیر"), QStringLiteral(" F5"));
+    dxButton1 =
+        MakeButton(this, "dxButton1", QStringLiteral("محاسبه مقادیر"), QStringLiteral(" F5"));
     connect(dxButton1, &QPushButton::clicked, this, [this] { dxButton1Click(); });
     bar->addWidget(dxButton1);
     B_JAP_MOGHAESE = new QToolButton(this);
@@ -156,8 +157,8 @@ TFRepBillList::TFRepBillList(QWidget* owner, db::Connection& year) : QWidget(own
     B_JAP_MOGHAESE->setText(QStringLiteral("چاپ گزارش  Ctrl+P"));
     B_JAP_MOGHAESE->setPopupMode(QToolButton::MenuButtonPopup);
     ExportMenu = new QMenu(B_JAP_MOGHAESE);
-    const char* texts[] = {"Excel استخراج به فايل", "Html استخراج به فايل",
-                           "Text استخراج به فايل", "Xml استخراج به فايل"};
+    const char* texts[] = {"Excel استخراج به فايل", "Html استخراج به فايل", "Text استخراج به فايل",
+                           "Xml استخراج به فايل"};
     for (int i = 0; i < 4; ++i)
         ExportMenu->addAction(QString::fromUtf8(texts[i]), this, [this, i] { ExportGrid(i); });
     ExportMenu->addAction(QStringLiteral("نمايش نموداري گزارش"), this, [this] { Chart(); })
@@ -301,7 +302,8 @@ bool TFRepBillList::showReport(const QString& name, bool chooseVariant)
     r->frxReport1.setParamValue(ds, QStringLiteral("repkind"),
                                 Rz_RepKind->checkedId() == 1 ? QStringLiteral("ALL")
                                                              : QStringLiteral("Acc"));
-    r->frxReport1.setParamValue(ds, QStringLiteral("billwithaghsat"), Ch_Ghest->isChecked() ? 1 : 0);
+    r->frxReport1.setParamValue(ds, QStringLiteral("billwithaghsat"),
+                                Ch_Ghest->isChecked() ? 1 : 0);
     const report::DataSetDef* d = r->frxReport1.dataSet(ds);
     if (!d || d->sql.trimmed().isEmpty())
         r->frxReport1.setDataRows(ds, listRows(m_rows));
@@ -327,13 +329,13 @@ void TFRepBillList::ExportGrid(int tag)
 {
     static const char* const filters[] = {"Exel files (*.xls)|*.XLS", "HTML files (*.htm)|*.HTM",
                                           "Text files (*.txt)|*.TXT", "Xml files (*.xml)|*.XML"};
-    static const report::TableFormat formats[] = {report::TableFormat::Xlsx,
-                                                  report::TableFormat::Html,
-                                                  report::TableFormat::Text,
-                                                  report::TableFormat::Xml};
+    static const report::TableFormat formats[] = {
+        report::TableFormat::Xlsx, report::TableFormat::Html, report::TableFormat::Text,
+        report::TableFormat::Xml};
     if (tag < 0 || tag > 3)
         return;
-    const QString file = AskSaveFileName(BillListTexts::ExportName, QString::fromLatin1(filters[tag]));
+    const QString file =
+        AskSaveFileName(BillListTexts::ExportName, QString::fromLatin1(filters[tag]));
     if (file.isEmpty())
         return;
     try {

@@ -3,13 +3,10 @@
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
+#include "app/SharedChecks.h"
 #include "app/UDM0.h"
 #include "app/UDM1.h"
-#include "app/SharedChecks.h"
 #include "app/UDM2.h"
-#include "persons/GuyList.h"
-#include "platform/station/ErrorLog.h"
-#include "platform/station/StationValues.h"
 #include "app/ui/UMainForm.h"
 #include "common/Dialogs.h"
 #include "common/NumberText.h"
@@ -18,6 +15,7 @@
 #include "common/ui/NumberEdit.h"
 #include "common/ui/Teardown.h"
 #include "common/ui/WidgetFactory.h"
+#include "persons/GuyList.h"
 #include "persons/GuyRecord.h"
 #include "persons/sms/SmsMessaging.h"
 #include "persons/ui/StatementModel.h"
@@ -25,6 +23,8 @@
 #include "persons/ui/UFutureCommiment_NE.h"
 #include "platform/db/DbError.h"
 #include "platform/report/TableExport.h"
+#include "platform/station/ErrorLog.h"
+#include "platform/station/StationValues.h"
 #include "platform/ui/widgets/MaskedDateEdit.h"
 
 #include <QApplication>
@@ -143,8 +143,8 @@ TFRepSoratHesabGugs::TFRepSoratHesabGugs(QWidget* owner, db::Connection& year,
     View1->verticalHeader()->hide();
     View1->horizontalHeader()->setSectionsMovable(false);
     View1->setColumnHidden(StatementModel::ColCheck, true);
-    for (int c : {StatementModel::ColRefShDate, StatementModel::ColRefNote,
-                  StatementModel::ColRefNu})
+    for (int c :
+         {StatementModel::ColRefShDate, StatementModel::ColRefNote, StatementModel::ColRefNu})
         View1->setColumnHidden(c, true);
     View1->setColumnWidth(StatementModel::ColNote, 260);
     View1->setColumnWidth(StatementModel::ColMandeh, 110);
@@ -205,8 +205,8 @@ TFRepSoratHesabGugs::TFRepSoratHesabGugs(QWidget* owner, db::Connection& year,
                             ? app::YearBeginDate.date()
                             : today.addDays(-app::Opt.RepFinance_DayAgo);
     AzEdit->setText(DateTimeToSolarText(start.isValid() ? start : today));
-    TaEdit->setText(DateTimeToSolarText(app::YearEndDate.isValid() ? app::YearEndDate.date()
-                                                                    : today));
+    TaEdit->setText(
+        DateTimeToSolarText(app::YearEndDate.isValid() ? app::YearEndDate.date() : today));
     const bool fax = app::Installation.BusinessKind >= 1;
     N2->setVisible(fax);
     if (app::UserAccess.F_VerifyHesab) {
@@ -277,11 +277,11 @@ void TFRepSoratHesabGugs::buildHeader(QWidget* host)
     N3 = ExportMenu->addAction(QStringLiteral("چاپ گزارش با جزئيات"), this, [this] { N3Click(); });
     N3->setObjectName(QStringLiteral("N3"));
     const char* names[] = {"ExportToExel", "ExoprtToHtml", "ExportToText", "ExportToXML"};
-    const char* texts[] = {"Excel استخراج به فايل", "Html استخراج به فايل",
-                           "Text استخراج به فايل", "Xml استخراج به فايل"};
+    const char* texts[] = {"Excel استخراج به فايل", "Html استخراج به فايل", "Text استخراج به فايل",
+                           "Xml استخراج به فايل"};
     for (int i = 0; i < 4; ++i) {
-        ExportItems[i] = ExportMenu->addAction(QString::fromUtf8(texts[i]), this,
-                                               [this, i] { ExportGrid(i); });
+        ExportItems[i] =
+            ExportMenu->addAction(QString::fromUtf8(texts[i]), this, [this, i] { ExportGrid(i); });
         ExportItems[i]->setObjectName(QString::fromLatin1(names[i]));
     }
     N2 = ExportMenu->addAction(QStringLiteral("ارسال فکس گزارش"), this,
@@ -367,11 +367,11 @@ QWidget* TFRepSoratHesabGugs::buildTabs()
     cv->addLayout(cb);
     ViewT = new QTableWidget(0, 9, com);
     ViewT->setObjectName(QStringLiteral("ViewT"));
-    ViewT->setHorizontalHeaderLabels(
-        {QStringLiteral("شرح زمان اجرا"), QStringLiteral("تاريخ انجام تعهد"),
-         QStringLiteral("وضعيت"), QStringLiteral("ماهيت تعهد"), QStringLiteral("نوع تعهد"),
-         QStringLiteral("تاريخ اجرا"), QStringLiteral("مبلغ"), QStringLiteral("شرح"),
-         QStringLiteral("نام طرف حساب")});
+    ViewT->setHorizontalHeaderLabels({QStringLiteral("شرح زمان اجرا"),
+                                      QStringLiteral("تاريخ انجام تعهد"), QStringLiteral("وضعيت"),
+                                      QStringLiteral("ماهيت تعهد"), QStringLiteral("نوع تعهد"),
+                                      QStringLiteral("تاريخ اجرا"), QStringLiteral("مبلغ"),
+                                      QStringLiteral("شرح"), QStringLiteral("نام طرف حساب")});
     ViewT->setColumnHidden(0, true);
     ViewT->setColumnHidden(8, true);
     ViewT->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -383,9 +383,9 @@ QWidget* TFRepSoratHesabGugs::buildTabs()
     // Returned cheques.
     ViewChReturn = new QTableWidget(0, 6);
     ViewChReturn->setObjectName(QStringLiteral("ViewChReturn"));
-    ViewChReturn->setHorizontalHeaderLabels(
-        {QStringLiteral("پشت نمره"), QStringLiteral("مبلغ چک"), QStringLiteral("تاريخ چک"),
-         QStringLiteral("شماره چک"), QStringLiteral("ش وجه"), QStringLiteral("شرح")});
+    ViewChReturn->setHorizontalHeaderLabels({QStringLiteral("پشت نمره"), QStringLiteral("مبلغ چک"),
+                                             QStringLiteral("تاريخ چک"), QStringLiteral("شماره چک"),
+                                             QStringLiteral("ش وجه"), QStringLiteral("شرح")});
     ViewChReturn->setColumnHidden(5, true);
     ViewChReturn->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ViewChReturn->verticalHeader()->hide();
@@ -419,10 +419,10 @@ QWidget* TFRepSoratHesabGugs::buildTabs()
     auto* pg = new QGridLayout(PConfilit);
     RadioGroup3 = new QButtonGroup(PConfilit);
     pg->addWidget(radio(RadioGroup3, PConfilit, QStringLiteral("تمام آيتم ها"), 0), 0, 0);
-    pg->addWidget(radio(RadioGroup3, PConfilit, QStringLiteral("آيتم هاي مغايرت گيري نشده"), 1),
-                  1, 0);
-    pg->addWidget(radio(RadioGroup3, PConfilit, QStringLiteral("آيتم هاي مغايرت گيري شده"), 2),
-                  2, 0);
+    pg->addWidget(radio(RadioGroup3, PConfilit, QStringLiteral("آيتم هاي مغايرت گيري نشده"), 1), 1,
+                  0);
+    pg->addWidget(radio(RadioGroup3, PConfilit, QStringLiteral("آيتم هاي مغايرت گيري شده"), 2), 2,
+                  0);
     RadioGroup3->button(0)->setChecked(true);
     connect(RadioGroup3, &QButtonGroup::idClicked, this, [this](int id) {
         ViewVerifyKind = id == 1 ? Vvk_NotVerified : id == 2 ? Vvk_Verified : Vvk_NOP;
@@ -435,9 +435,8 @@ QWidget* TFRepSoratHesabGugs::buildTabs()
     connect(CheckBox1, &QCheckBox::toggled, this,
             [this](bool on) { m_model->setCheckItemColor(on); });
     pg->addWidget(CheckBox1, 3, 0);
-    RadioGroup2Done =
-        MakeButton(PConfilit, "RadioGroup2Done",
-                   QStringLiteral("انتخاب تمام آيتمها به عنوان بدون مغايرت"));
+    RadioGroup2Done = MakeButton(PConfilit, "RadioGroup2Done",
+                                 QStringLiteral("انتخاب تمام آيتمها به عنوان بدون مغايرت"));
     RadioGroup2Not = MakeButton(PConfilit, "RadioGroup2Not",
                                 QStringLiteral("انتخاب تمام آيتمها به عنوان مغايـــــــــــر"));
     connect(RadioGroup2Done, &QPushButton::clicked, this, [this] { SaveVerifyStatus(true, true); });
@@ -597,8 +596,7 @@ void TFRepSoratHesabGugs::buildOptionsPanel()
     f->addRow(QStringLiteral("نــوع فعاليت :"), Cx_FieldKind);
     CX_Years = new QComboBox(PSearchOption);
     CX_Years->setObjectName(QStringLiteral("CX_Years"));
-    connect(CX_Years, &QComboBox::currentIndexChanged, this,
-            [this](int i) { CX_YearsChanged(i); });
+    connect(CX_Years, &QComboBox::currentIndexChanged, this, [this](int i) { CX_YearsChanged(i); });
     f->addRow(QStringLiteral("دوره مـــالي :"), CX_Years);
     Rz_RepKind = new QButtonGroup(PSearchOption);
     auto* rk = new QFrame(PSearchOption);
@@ -672,8 +670,8 @@ bool TFRepSoratHesabGugs::ConnectToYearDatabase(const FiscalYear& y)
         return false;
     try {
         auto c = std::make_unique<db::Connection>();
-        c->setSettings(app::FDM0->connectionSettings(y.dbName.trimmed(),
-                                                     database::Area::CompanyYear));
+        c->setSettings(
+            app::FDM0->connectionSettings(y.dbName.trimmed(), database::Area::CompanyYear));
         c->open();
         m_earlierYear = std::move(c);
         m_active = m_earlierYear.get();
@@ -938,12 +936,13 @@ void TFRepSoratHesabGugs::CreateStatement()
 {
     m_lastOptions = currentOptions();
     try {
-        m_statement = BuildStatement(ActiveYearsConnection(), m_lastOptions,
-                                     [](const std::exception& e) { app::LogFormError(kSource, e); });
+        m_statement =
+            BuildStatement(ActiveYearsConnection(), m_lastOptions,
+                           [](const std::exception& e) { app::LogFormError(kSource, e); });
     } catch (const std::exception& e) {
         app::LogFormError(kSource, e);
-        ShowInfoMessage(QStringLiteral("خطا در هنگام انجام عمليات در بانک اطلاعاتي") +
-                        QChar(13) + QString::fromUtf8(e.what()));
+        ShowInfoMessage(QStringLiteral("خطا در هنگام انجام عمليات در بانک اطلاعاتي") + QChar(13) +
+                        QString::fromUtf8(e.what()));
         return;
     }
     m_marksChanged = false;
@@ -953,8 +952,8 @@ void TFRepSoratHesabGugs::CreateStatement()
     LoadCommitments();
     LoadReturnedCheques();
     if (!m_statement.rows.isEmpty()) {
-        const QModelIndex last = m_model->index(int(m_statement.rows.size()) - 1,
-                                                StatementModel::ColNote);
+        const QModelIndex last =
+            m_model->index(int(m_statement.rows.size()) - 1, StatementModel::ColNote);
         View1->setCurrentIndex(last);
         View1->scrollTo(last);
     }
@@ -1182,8 +1181,8 @@ void TFRepSoratHesabGugs::ViewCell()
         if (CheckReceiptAccounts(c) &&
             !refused(payment ? UserAccess.F_ResidVajh_P.contains(FA_View)
                              : UserAccess.F_ResidVajh_D.contains(FA_View)))
-            openDocument(QStringLiteral("TFEditResidVajh"), QStringLiteral("FEditResidVajh"),
-                         money, [payment](QWidget*) {
+            openDocument(QStringLiteral("TFEditResidVajh"), QStringLiteral("FEditResidVajh"), money,
+                         [payment](QWidget*) {
                              if (FDM1)
                                  FDM1->Selected_Edit_ResidVajh = payment ? E_R_PV : E_R_DV;
                          });
@@ -1226,10 +1225,9 @@ void TFRepSoratHesabGugs::ExportGrid(int tag)
 {
     static const char* const filters[] = {"Exel files (*.xls)|*.XLS", "HTML files (*.htm)|*.HTM",
                                           "Text files (*.txt)|*.TXT", "Xml files (*.xml)|*.XML"};
-    static const report::TableFormat formats[] = {report::TableFormat::Xlsx,
-                                                  report::TableFormat::Html,
-                                                  report::TableFormat::Text,
-                                                  report::TableFormat::Xml};
+    static const report::TableFormat formats[] = {
+        report::TableFormat::Xlsx, report::TableFormat::Html, report::TableFormat::Text,
+        report::TableFormat::Xml};
     if (tag < 0 || tag > 3)
         return;
     const QString file = AskSaveFileName(StatementTexts::ExportName + Label4->text(),
@@ -1281,17 +1279,17 @@ void TFRepSoratHesabGugs::N4Click()
         ShowInfoMessage(StatementTexts::NothingToSms);
         return;
     }
-    const int current = View1->currentIndex().isValid() ? View1->currentIndex().row()
-                                                        : int(rows.size()) - 1;
+    const int current =
+        View1->currentIndex().isValid() ? View1->currentIndex().row() : int(rows.size()) - 1;
     const QString lines = SmsMovementLines(rows, current);
     const QString mobile = sms::NormaliseMobile(GMobile);
     if (!sms::IsValidMobileNumber(mobile))
         return;
     const QString text = FillBillSmsTemplate(
         tpl, GPrintName.trimmed().isEmpty() ? Label4->text() : GPrintName,
-        DateTimeToSolarText(QDate::currentDate()), lines,
-        sms::SmsAmount(m_statement.totMandeh()), QString(),
-        app::FDM0 ? app::FDM0->Co_Name : QString(), app::FDM0 ? app::FDM0->Co_Tel : QString());
+        DateTimeToSolarText(QDate::currentDate()), lines, sms::SmsAmount(m_statement.totMandeh()),
+        QString(), app::FDM0 ? app::FDM0->Co_Name : QString(),
+        app::FDM0 ? app::FDM0->Co_Tel : QString());
     if (sms::ProcessSmsSender()->SendSingleSmS(mobile, text))
         ShowInfoMessage(StatementTexts::SmsSent);
 }
@@ -1334,8 +1332,8 @@ void TFRepSoratHesabGugs::SaveVerifyStatus(bool ForceDone, bool ForceKind)
         persons::SaveVerifyStatus(ActiveYearsConnection(), m_model->rows(), ForceDone, ForceKind);
     } catch (const db::DbError& e) {
         app::LogFormError(kSource, e);
-        ShowInfoMessage(QStringLiteral("خطا در هنگام انجام عمليات در بانک اطلاعاتي") +
-                        QChar(13) + e.message());
+        ShowInfoMessage(QStringLiteral("خطا در هنگام انجام عمليات در بانک اطلاعاتي") + QChar(13) +
+                        e.message());
         return;
     }
     m_marksChanged = false;
@@ -1371,8 +1369,7 @@ void TFRepSoratHesabGugs::CalcRasOfSelectedRows(int side)
     const QString date = total.whole() > 0
                              ? DateTimeToSolarText(QDate::fromJulianDay(weighted / total.whole()))
                              : QString();
-    ShowInfoMessage(StatementTexts::AveragingStandIn.arg(items.size())
-                        .arg(PriceText(total), date));
+    ShowInfoMessage(StatementTexts::AveragingStandIn.arg(items.size()).arg(PriceText(total), date));
 }
 
 void TFRepSoratHesabGugs::ShowGuySummary()
@@ -1404,8 +1401,8 @@ void TFRepSoratHesabGugs::LoadCommitments()
     if (!activeYear())
         return;
     try {
-        m_commitments = persons::LoadCommitments(m_year, Label2->text().trimmed(), AzLb->text(),
-                                                 TaLb->text());
+        m_commitments =
+            persons::LoadCommitments(m_year, Label2->text().trimmed(), AzLb->text(), TaLb->text());
     } catch (const db::DbError& e) {
         app::LogFormError(kSource, e);
         return;
@@ -1413,9 +1410,15 @@ void TFRepSoratHesabGugs::LoadCommitments()
     ViewT->setRowCount(int(m_commitments.size()));
     for (int i = 0; i < m_commitments.size(); ++i) {
         const Commitment& c = m_commitments[i];
-        const QString texts[] = {c.DoDesc,        c.DoDate,  c.State(),
-                                 c.CKind(),       c.Note,    c.CommimentDate,
-                                 PriceText(c.CommimentPrice), c.CommimentDesc, c.FC_GName};
+        const QString texts[] = {c.DoDesc,
+                                 c.DoDate,
+                                 c.State(),
+                                 c.CKind(),
+                                 c.Note,
+                                 c.CommimentDate,
+                                 PriceText(c.CommimentPrice),
+                                 c.CommimentDesc,
+                                 c.FC_GName};
         for (int k = 0; k < 9; ++k)
             setCell(ViewT, i, k, texts[k]);
     }
@@ -1602,9 +1605,10 @@ bool TFRepSoratHesabGugs::eventFilter(QObject* watched, QEvent* e)
         if (k->key() == Qt::Key_Space && View1->currentIndex().isValid() &&
             !View1->isColumnHidden(StatementModel::ColCheck)) {
             const QModelIndex i = View1->currentIndex().siblingAtColumn(StatementModel::ColCheck);
-            m_model->setData(i, m_model->data(i, Qt::CheckStateRole).toInt() == Qt::Checked
-                                    ? Qt::Unchecked
-                                    : Qt::Checked,
+            m_model->setData(i,
+                             m_model->data(i, Qt::CheckStateRole).toInt() == Qt::Checked
+                                 ? Qt::Unchecked
+                                 : Qt::Checked,
                              Qt::CheckStateRole);
             return true;
         }

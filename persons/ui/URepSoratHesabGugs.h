@@ -59,7 +59,7 @@ public:
 
     // The statement.
     QTableView* View1 = nullptr;
-    QLineEdit* FilterRow = nullptr; // contains-filter on description, date and reference
+    QLineEdit* FilterRow = nullptr;   // contains-filter on description, date and reference
     QPushButton* dxButton1 = nullptr; // recompute F5
     QToolButton* B_JAP_K = nullptr;   // print, with ExportMenu
     QMenu* ExportMenu = nullptr;
@@ -75,8 +75,8 @@ public:
     QTableWidget* ViewChReturn = nullptr; // returned cheques
     QCheckBox* cxCheckBox1 = nullptr;     // reconciliation on
     QWidget* PConfilit = nullptr;
-    QButtonGroup* RadioGroup3 = nullptr; // rows to show
-    QCheckBox* CheckBox1 = nullptr;      // colour unmarked rows
+    QButtonGroup* RadioGroup3 = nullptr;                               // rows to show
+    QCheckBox* CheckBox1 = nullptr;                                    // colour unmarked rows
     QPushButton *RadioGroup2Done = nullptr, *RadioGroup2Not = nullptr; // mark all
     QPushButton *Button3 = nullptr, *Button2 = nullptr;
     QLineEdit *GurantName = nullptr, *GurantTel = nullptr, *GurantMobile = nullptr,

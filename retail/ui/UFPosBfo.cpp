@@ -799,9 +799,9 @@ void TFPosBfo::OpenPartyStatement()
         ShowInfoMessage(app::MainTexts::NoAccess);
         return;
     }
-    QWidget* w = app::CreateChildWindow(QStringLiteral("TFRepSoratHesabGugs"),
-                                        app::MainForm ? static_cast<QWidget*>(app::MainForm) : this,
-                                        false);
+    QWidget* w =
+        app::CreateChildWindow(QStringLiteral("TFRepSoratHesabGugs"),
+                               app::MainForm ? static_cast<QWidget*>(app::MainForm) : this, false);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowFlag(Qt::Window);
     if (app::MainForm)
@@ -809,8 +809,7 @@ void TFPosBfo::OpenPartyStatement()
     w->show();
     bool opened = false;
     if (!GuyCodeTarafHesab.trimmed().isEmpty())
-        QMetaObject::invokeMethod(w, "OpenForGuy", Qt::DirectConnection,
-                                  Q_RETURN_ARG(bool, opened),
+        QMetaObject::invokeMethod(w, "OpenForGuy", Qt::DirectConnection, Q_RETURN_ARG(bool, opened),
                                   Q_ARG(QString, GuyCodeTarafHesab.trimmed()));
     if (!opened)
         QMetaObject::invokeMethod(w, "SelectGuys", Qt::DirectConnection);

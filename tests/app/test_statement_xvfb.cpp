@@ -7,6 +7,7 @@
 #include "app/TmpDb.h"
 #include "common/SolarCalendar.h"
 #include "database/Installer.h"
+#include "database/procedures/retail_return.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "retail/IssueInvoice.h"
@@ -45,7 +46,8 @@ std::pair<int, int> SellTwiceAndReturnOnce(const QString& yearFile, const QStrin
     retail::PrepareLocalStore(local);
     auto store = retail::MakeServerStore(year);
     const QString cash =
-        db::Query::scalar(year, QStringLiteral("SELECT Ch_Code FROM Cash ORDER BY Ch_Code")).toString();
+        db::Query::scalar(year, QStringLiteral("SELECT Ch_Code FROM Cash ORDER BY Ch_Code"))
+            .toString();
     const QString warehouse =
         db::Query::scalar(year, QStringLiteral("SELECT Defult_A_Code FROM Cash ORDER BY Ch_Code"))
             .toString();
@@ -54,13 +56,13 @@ std::pair<int, int> SellTwiceAndReturnOnce(const QString& yearFile, const QStrin
     const QString box = db::Query::scalar(year, QStringLiteral("SELECT MAX(D_Sandogh) FROM "
                                                                "Options_Store"))
                             .toString();
-    const QString goods = db::Query::scalar(year, QStringLiteral(
-                                                      "SELECT MIN(K.K_Code) FROM KalaId K JOIN "
-                                                      "Inventory I ON I.K_Code = K.K_Code WHERE "
-                                                      "K.Active = 1 AND K.Point_Flag = 0 AND "
-                                                      "K.Serial_Flag = 0 AND K.Exp_Flag = 0 AND "
-                                                      "K.Model_Flag = 0 AND I.Mojodi > 5"))
-                              .toString();
+    const QString goods =
+        db::Query::scalar(year, QStringLiteral("SELECT MIN(K.K_Code) FROM KalaId K JOIN "
+                                               "Inventory I ON I.K_Code = K.K_Code WHERE "
+                                               "K.Active = 1 AND K.Point_Flag = 0 AND "
+                                               "K.Serial_Flag = 0 AND K.Exp_Flag = 0 AND "
+                                               "K.Model_Flag = 0 AND I.Mojodi > 5"))
+            .toString();
     const auto sale = [&](const char* price) {
         const qint64 id = store->create(cash, QStringLiteral("01"));
         retail::LineValues v;
@@ -88,8 +90,8 @@ std::pair<int, int> SellTwiceAndReturnOnce(const QString& yearFile, const QStrin
     const int first = sale("450000");
     const int second = sale("120000");
     tavrik::test::ScriptedAnswerer answers;
-    const retail::CopyResult copy =
-        retail::CopyIssuedInvoice(year, first, cash, QStringLiteral("01"), QStringLiteral("FPosBfo"));
+    const retail::CopyResult copy = retail::CopyIssuedInvoice(
+        year, first, cash, QStringLiteral("01"), QStringLiteral("FPosBfo"));
     EXPECT_EQ(copy.answer, database::CopyAnswer::Copied);
     db::StoredProc sp(year, QStringLiteral("Sodore_Bfo_Store;1"));
     sp.param(QStringLiteral("SC_Code")) = QStringLiteral("2");

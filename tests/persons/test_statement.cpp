@@ -69,7 +69,8 @@ protected:
         link.close();
         const bool credit = amount < 0;
         const Currency a = rials(credit ? -amount : amount);
-        const QDate date = SolarTextToDateTime(QStringLiteral("1403/01/%1").arg(day, 2, 10, QLatin1Char('0')));
+        const QDate date =
+            SolarTextToDateTime(QStringLiteral("1403/01/%1").arg(day, 2, 10, QLatin1Char('0')));
         database::PostAutomaticVoucher(
             year(), QDateTime(date, QTime(10, 0)), QString::fromUtf8(note),
             {{QString::fromLatin1(acc), credit, a, QString::fromUtf8(note)},
@@ -100,7 +101,11 @@ TEST_P(StatementDb, OpeningAndRunningBalanceWithTheirSides)
         qint64 openMandeh;
         std::vector<std::pair<qint64, const char*>> rows; // Mandeh, Tashkis
     } cases[] = {
-        {"a debtor opening", {1000}, {500, -2000, 500}, "بد", 1000,
+        {"a debtor opening",
+         {1000},
+         {500, -2000, 500},
+         "بد",
+         1000,
          {{1500, "بد"}, {500, "بس"}, {0, "-"}}},
         {"a creditor opening", {-300}, {300, 100}, "بس", 300, {{0, "-"}, {100, "بد"}}},
         {"equal sides", {700, -700}, {-50}, "", 0, {{50, "بس"}}},
@@ -207,10 +212,10 @@ TEST_P(StatementDb, AccountChoiceAndActivityKind)
 
 TEST_P(StatementDb, FiscalYearsNewestFirst)
 {
-    master().execute(QStringLiteral(
-        "INSERT INTO Years (Co_Id, Year_Id, Year_Name, Year_DbNAme, Year_BeginDate, "
-        "Year_LastDate) VALUES (1, 77, '1402', 'Test_1402', '2023-03-21 00:00:00', "
-        "'2024-03-19 00:00:00')"));
+    master().execute(
+        QStringLiteral("INSERT INTO Years (Co_Id, Year_Id, Year_Name, Year_DbNAme, Year_BeginDate, "
+                       "Year_LastDate) VALUES (1, 77, '1402', 'Test_1402', '2023-03-21 00:00:00', "
+                       "'2024-03-19 00:00:00')"));
     const QList<FiscalYear> years = LoadFiscalYears(year(), 1);
     ASSERT_EQ(years.size(), 2);
     EXPECT_EQ(years[1].id, 77);
@@ -263,8 +268,8 @@ TEST_P(StatementDb, CommitmentsOfTheRange)
     f.desc.clear();
     ASSERT_EQ(AddCommitment(year(), f), CommitmentAnswer::Done);
     // On the end date listed, a day later not.
-    QList<Commitment> list = LoadCommitments(year(), QStringLiteral("1"), QStringLiteral("1403/01/10"),
-                                             QStringLiteral("1403/01/31"));
+    QList<Commitment> list = LoadCommitments(
+        year(), QStringLiteral("1"), QStringLiteral("1403/01/10"), QStringLiteral("1403/01/31"));
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list[0].CommimentDesc, QStringLiteral("چک O'Brien"));
     EXPECT_EQ(list[0].State(), CommitmentTexts::NotDone);

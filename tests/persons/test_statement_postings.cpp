@@ -3,6 +3,7 @@
 // Unfiltered, the last row's balance is the totals' balance, and every row points at its
 // document.
 #include "common/SolarCalendar.h"
+#include "database/procedures/retail_return.h"
 #include "persons/Statement.h"
 #include "platform/db/StoredProc.h"
 #include "retail/SalesReturn.h"

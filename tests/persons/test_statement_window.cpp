@@ -7,6 +7,7 @@
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/UDM0.h"
+#include "app/UDM1.h"
 #include "common/SolarCalendar.h"
 #include "database/procedures/voucher_post.h"
 #include "persons/ui/StatementModel.h"
@@ -64,7 +65,8 @@ protected:
     {
         database::PostAutomaticVoucher(
             c, QDateTime(d, QTime(9, 0)), QStringLiteral("فروش"),
-            {{QStringLiteral("11030001"), false, Currency::fromRials(amount), QStringLiteral("فروش")},
+            {{QStringLiteral("11030001"), false, Currency::fromRials(amount),
+              QStringLiteral("فروش")},
              {QStringLiteral("6101"), true, Currency::fromRials(amount), QStringLiteral("فروش")}},
             0);
     }
