@@ -24,13 +24,13 @@ QList<Commitment> LoadCommitments(db::Connection& year, const QString& guyCode, 
 {
     // The registration dates are solar texts of one width, so their order is the text's.
     Query q(year, QStringLiteral(
-                      "SELECT f.FC_RowID, f.FC_RagDate, f.FC_GCode, f.FC_GName, g.G_Name, "
+                      "SELECT f.RowId, f.FC_RagDate, f.FC_GCode, f.FC_GName, g.G_Name, "
                       "f.CommimentKind, f.CommimentType_DefValue, d.Note, f.CommimentDesc, "
                       "f.CommimentDate, f.CommimentPrice, f.DoState, f.DoDate, f.DoDesc FROM "
                       "FutureCommiment f JOIN Guys g ON g.Guy_Code = f.FC_GCode LEFT JOIN "
                       "Defined_Value d ON d.ID = f.CommimentType_DefValue WHERE f.FC_GCode = :G "
                       "AND f.FC_RagDate >= :A AND f.FC_RagDate <= :T ORDER BY f.FC_RagDate, "
-                      "f.FC_RowID"));
+                      "f.RowId"));
     q.bind(QStringLiteral("G"), guyCode)
         .bind(QStringLiteral("A"), az.trimmed())
         .bind(QStringLiteral("T"), ta.trimmed())
@@ -75,6 +75,12 @@ bool MayEditCommitments()
 }
 
 namespace {
+// An empty text that binds as a text, not as NULL (a null QString binds NULL).
+QString emptyText(const QString& s)
+{
+    return s.isEmpty() ? QStringLiteral("") : s;
+}
+
 bool refusedForRight()
 {
     if (MayEditCommitments())
@@ -111,14 +117,14 @@ CommitmentAnswer EditCommitment(db::Connection& year, qint64 rowId, const Commit
     Query u(year, QStringLiteral("UPDATE FutureCommiment SET FC_RagDate = :R, FC_GCode = :G, "
                                  "FC_GName = :N, CommimentKind = :K, CommimentType_DefValue = :T, "
                                  "CommimentDesc = :D, CommimentDate = :C, CommimentPrice = :P "
-                                 "WHERE FC_RowID = :I"));
+                                 "WHERE RowId = :I"));
     u.bind(QStringLiteral("R"), f.FC_RagDate.trimmed())
-        .bind(QStringLiteral("G"), f.FC_GCode.trimmed())
+        .bind(QStringLiteral("G"), emptyText(f.FC_GCode.trimmed()))
         .bind(QStringLiteral("N"), f.FC_GName.trimmed().left(150))
         .bind(QStringLiteral("K"), f.personToUs ? QStringLiteral("TU") : QStringLiteral("TO"))
         .bind(QStringLiteral("T"),
               f.kindId ? Value(qlonglong(*f.kindId)) : Value::null(Value::Type::Integer))
-        .bind(QStringLiteral("D"), f.desc)
+        .bind(QStringLiteral("D"), emptyText(f.desc))
         .bind(QStringLiteral("C"), f.runDate.trimmed())
         .bind(QStringLiteral("P"), f.price)
         .bind(QStringLiteral("I"), qlonglong(rowId))
@@ -130,14 +136,14 @@ CommitmentAnswer DeleteCommitment(db::Connection& year, qint64 rowId)
 {
     if (refusedForRight())
         return CommitmentAnswer::NoRight;
-    Query d(year, QStringLiteral("DELETE FROM FutureCommiment WHERE FC_RowID = :I AND DoState = "
-                                 "'N'"));
+    Query d(year, QStringLiteral("DELETE FROM FutureCommiment WHERE RowId = :I AND "
+                                 "COALESCE(DoState, 'N') = 'N'"));
     d.bind(QStringLiteral("I"), qlonglong(rowId)).exec();
     if (d.rowsAffected() > 0)
         return CommitmentAnswer::Done;
     const bool exists = Query::scalar(year,
                                       QStringLiteral("SELECT COUNT(*) FROM FutureCommiment WHERE "
-                                                     "FC_RowID = :I"),
+                                                     "RowId = :I"),
                                       {{QStringLiteral("I"), Value(qlonglong(rowId))}})
                             .toInt() > 0;
     return exists ? CommitmentAnswer::IsDone : CommitmentAnswer::Missing;

@@ -140,7 +140,7 @@ QList<FiscalYear> LoadFiscalYears(db::Connection& master, int coId)
 {
     QList<FiscalYear> years;
     Query q(master, QStringLiteral("SELECT Year_Id, Year_Name, Year_BeginDate, Year_LastDate, "
-                                   "Year_DbNAme FROM qv_mdb.Years WHERE Co_Id = :C ORDER BY "
+                                   "Year_DbNAme FROM Years WHERE Co_Id = :C ORDER BY "
                                    "Year_BeginDate DESC, Year_Id DESC"));
     q.bind(QStringLiteral("C"), coId).exec();
     while (q.next()) {

@@ -353,7 +353,7 @@ REGISTER_PROCEDURE(
                 QStringLiteral("INSERT INTO FutureCommiment (FC_RagDate, FC_GCode, FC_GName, "
                                "CommimentKind, CommimentType_DefValue, CommimentDesc, "
                                "CommimentDate, CommimentPrice, DoState, PreID) VALUES (:R, "
-                               ":G, :N, :K, :T, :D, :C, :P, 'N', :Pre) RETURNING FC_RowID"));
+                               ":G, :N, :K, :T, :D, :C, :P, 'N', :Pre) RETURNING RowId"));
         q.bind(QStringLiteral("R"), reg)
             .bind(QStringLiteral("G"),
                   code.isNull() ? Value::null(Value::Type::Text) : Value(code.toString()))

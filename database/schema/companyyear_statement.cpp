@@ -21,22 +21,26 @@ REGISTER_SCHEMA_CODE(
                              {"Nu_Vajh", "INTEGER"}});
         c.execute(QStringLiteral(
             "CREATE INDEX IF NOT EXISTS IX_Cheqe_AccCode ON Cheqe (Ch_AccCode, Ch_Status)"));
-        createTableIfMissing(c, "FutureCommiment", R"SQL(
-CREATE TABLE FutureCommiment (
-    FC_RowID @ID,
-    FC_RagDate VARCHAR(10) NOT NULL,
-    FC_GCode VARCHAR(20),
-    FC_GName VARCHAR(150) NOT NULL,
-    CommimentKind VARCHAR(2) NOT NULL,
-    CommimentType_DefValue BIGINT,
-    CommimentDesc VARCHAR(1000),
-    CommimentDate VARCHAR(10) NOT NULL,
-    CommimentPrice @MONEY NOT NULL DEFAULT 0,
-    DoState VARCHAR(1) NOT NULL DEFAULT 'N',
-    DoDate VARCHAR(10),
-    DoDesc VARCHAR(500),
-    PreID BIGINT NOT NULL DEFAULT 0
+        // The start-up made the table with the columns its reminder reads; its RowId is the
+        // commitment's key (FC_RowID of the windows).
+        createTableIfMissing(c, "FutUreCommiment", R"SQL(
+CREATE TABLE FutUreCommiment (
+    RowId @ID,
+    DoState VARCHAR(1),
+    CommimentDate VARCHAR(10)
 );
-CREATE INDEX IX_FutureCommiment_Guy ON FutureCommiment (FC_GCode, FC_RagDate);
 )SQL");
+        addColumnsIfMissing(c, QStringLiteral("FutUreCommiment"),
+                            {{"FC_RagDate", "VARCHAR(10)"},
+                             {"FC_GCode", "VARCHAR(20)"},
+                             {"FC_GName", "VARCHAR(150)"},
+                             {"CommimentKind", "VARCHAR(2)"},
+                             {"CommimentType_DefValue", "BIGINT"},
+                             {"CommimentDesc", "VARCHAR(1000)"},
+                             {"CommimentPrice", "@MONEY NOT NULL DEFAULT 0"},
+                             {"DoDate", "VARCHAR(10)"},
+                             {"DoDesc", "VARCHAR(500)"},
+                             {"PreID", "BIGINT NOT NULL DEFAULT 0"}});
+        c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_FutureCommiment_Guy ON "
+                                 "FutUreCommiment (FC_GCode, FC_RagDate)"));
     });

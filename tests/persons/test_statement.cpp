@@ -290,7 +290,7 @@ TEST_P(StatementDb, CommitmentsOfTheRange)
     year().execute(QStringLiteral("UPDATE FutureCommiment SET DoState = 'D' WHERE FC_RagDate = "
                                   "'1403/01/31'"));
     EXPECT_EQ(DeleteCommitment(year(), list[0].FC_RowID), CommitmentAnswer::IsDone);
-    const qint64 other = Query::scalar(year(), QStringLiteral("SELECT FC_RowID FROM "
+    const qint64 other = Query::scalar(year(), QStringLiteral("SELECT RowId FROM "
                                                               "FutureCommiment WHERE DoState = "
                                                               "'N'"))
                              .toInt64();
