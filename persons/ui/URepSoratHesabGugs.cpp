@@ -151,9 +151,9 @@ TFRepSoratHesabGugs::TFRepSoratHesabGugs(QWidget* owner, db::Connection& year,
     View1->setColumnWidth(StatementModel::ColBedeh, 110);
     View1->setColumnWidth(StatementModel::ColBestan, 110);
     View1->setColumnWidth(StatementModel::ColDate, 80);
-    View1->setColumnWidth(StatementModel::ColTashkis, 45);
+    View1->setColumnWidth(StatementModel::ColTashkis, 58);
     for (int c = StatementModel::ColMNum; c < StatementModel::ColumnCount; ++c)
-        View1->setColumnWidth(c, 62);
+        View1->setColumnWidth(c, 70);
     View1->installEventFilter(this);
     connect(View1, &QTableView::doubleClicked, this, [this] { ViewCell(); });
     connect(View1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -240,11 +240,11 @@ void TFRepSoratHesabGugs::buildHeader(QWidget* host)
         return l;
     };
     Label2 = label("Label2", 60);
-    Label4 = label("Label4", 220);
+    Label4 = label("Label4", 160);
     Label4->setAutoFillBackground(true);
     Label16 = label("Label16", 90);
     cxLabel1 = label("cxLabel1", 90);
-    Label20 = label("Label20", 300);
+    Label20 = label("Label20", 120);
     AzLb = label("AzLb", 80);
     TaLb = label("TaLb", 80);
     for (QLabel* l : {Label2, Label4, Label16, cxLabel1, Label20, AzLb, TaLb})
@@ -303,6 +303,9 @@ void TFRepSoratHesabGugs::buildHeader(QWidget* host)
                                               "بدهکار  |   F2 = انتخاب شخص"),
                                host);
     keysBar->setObjectName(QStringLiteral("cxHeader1"));
+    keysBar->setWordWrap(true);
+    keysBar->setMinimumHeight(keysBar->fontMetrics().height() * 2 + 4);
+    keysBar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(dxButton1);
     bar->addWidget(B_JAP_K);
     bar->addWidget(keysBar, 1);
@@ -1533,8 +1536,11 @@ void TFRepSoratHesabGugs::setWorkEnabled(bool on)
 
 void TFRepSoratHesabGugs::centrePanels()
 {
+    // Each panel keeps its own size, within the window.
     for (QFrame* p : {PGuys, PSearchOption}) {
-        p->resize(std::min(p->width(), width() - 8), std::min(p->height(), height() - 8));
+        const QSize want = p == PGuys ? QSize(760, 470) : QSize(520, 420);
+        p->resize(std::min(want.width(), std::max(240, width() - 8)),
+                  std::min(want.height(), std::max(200, height() - 8)));
         p->move(std::max(0, (width() - p->width()) / 2), std::max(0, (height() - p->height()) / 2));
     }
 }

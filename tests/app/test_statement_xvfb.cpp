@@ -37,6 +37,7 @@ std::pair<int, int> SellTwiceAndReturnOnce(const QString& yearFile, const QStrin
     year.setSettings(database::Installer(base).settingsFor(QFileInfo(yearFile).completeBaseName(),
                                                            database::Area::CompanyYear));
     year.open();
+    QDir().mkpath(scratch);
     app::CreateTmpDb(scratch);
     db::Connection local;
     local.setSettings(app::TmpDbSettings(scratch));
@@ -215,9 +216,10 @@ TEST(StatementOnX, ACustomersStatementAfterTwoCreditSalesAndAReturn)
     keys.key("Up");
     keys.key("Up");
     keys.key("KP_Add");
-    ASSERT_TRUE(out.waitFor(QStringLiteral("opened TFRetail_NE %1").arg(first), 20000))
+    // The invoice window loads the number it is given, then the statement says it opened it.
+    ASSERT_TRUE(out.waitFor(QStringLiteral("shown %1 payable").arg(first), 20000))
         << out.all().toStdString();
-    ASSERT_TRUE(out.waitFor(QStringLiteral("shown %1").arg(first), 20000))
+    ASSERT_TRUE(out.waitFor(QStringLiteral("opened TFRetail_NE %1").arg(first), 20000))
         << out.all().toStdString();
     QThread::msleep(800);
     Screenshot(env, QStringLiteral("statement-invoice"));
