@@ -6,6 +6,7 @@
 #include "common/Dialogs.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/db/Transaction.h"
 #include "platform/station/ErrorLog.h"
 
 #include <QLoggingCategory>
@@ -310,24 +311,29 @@ SaveResult CreateGuy(db::Connection& c, const GuyFields& f, const SaveSettings& 
     }
     StoredProc sp(c, QStringLiteral("New_Guy;1"));
     FillNewGuy(sp, f);
+    // The person, its account and the activity row in one commit; the answer is shown after it,
+    // never while the write lock is held.
     try {
+        db::Transaction t(c);
         sp.execProc();
+        r.rv = sp.returnValue();
+        if (r.rv == 1) {
+            r.code = sp.param(QStringLiteral("G_Code")).asString();
+            LogGuyActivity(c, s, 1, r.code);
+        }
+        t.commit();
     } catch (const DbError& e) {
         app::LogFormError(kForm, e);
         ShowInfoMessage(NewGuyErrorMessage(e));
+        r = SaveResult{};
         r.dbError = true;
         return r;
     }
-    r.rv = sp.returnValue();
-    if (r.rv == 1) {
-        r.code = sp.param(QStringLiteral("G_Code")).asString();
+    if (r.rv == 1)
         qCInfo(lcPersons).noquote() << "person created" << r.code;
-    }
     const QString message = NewGuyMessage(r.rv);
     if (!message.isEmpty())
         ShowInfoMessage(message);
-    if (r.rv == 1)
-        LogGuyActivity(c, s, 1, r.code);
     return r;
 }
 
@@ -342,7 +348,12 @@ SaveResult ChangeGuy(db::Connection& c, const GuyFields& f, const SaveSettings& 
     StoredProc sp(c, QStringLiteral("Edit_Guys;1"));
     FillEditGuys(sp, f);
     try {
+        db::Transaction t(c);
         sp.execProc();
+        r.rv = sp.returnValue();
+        if (r.rv >= 0)
+            LogGuyActivity(c, s, 2, f.code.trimmed());
+        t.commit();
     } catch (const DbError& e) {
         // A duplicate name is the unique key's violation; anything else is the database's.
         app::LogFormError(kForm, e);
@@ -350,17 +361,16 @@ SaveResult ChangeGuy(db::Connection& c, const GuyFields& f, const SaveSettings& 
             ShowInfoMessage(NewGuyErrorMessage(e));
         else
             showDbError(e);
+        r = SaveResult{};
         r.dbError = true;
         return r;
     }
-    r.rv = sp.returnValue();
     if (r.rv >= 0)
         qCInfo(lcPersons).noquote() << "person changed" << f.code.trimmed();
     ShowInfoMessage(EditGuysMessage(r.rv));
     if (r.rv >= 0) {
         r.rv = 1;
         r.code = f.code.trimmed();
-        LogGuyActivity(c, s, 2, r.code);
     }
     return r;
 }
@@ -376,21 +386,25 @@ SaveResult DeleteGuy(db::Connection& c, const QString& code, const SaveSettings&
     StoredProc sp(c, QStringLiteral("Del_Guy;1"));
     sp.param(QStringLiteral("G_Code")) = code;
     try {
+        db::Transaction t(c);
         sp.execProc();
+        r.rv = sp.returnValue();
+        if (r.rv == 1)
+            LogGuyActivity(c, s, 3, code);
+        t.commit();
     } catch (const DbError& e) {
         app::LogFormError(kForm, e);
         ShowInfoMessage(GuyTexts::DeleteDbError);
+        r = SaveResult{};
         r.dbError = true;
         return r;
     }
-    r.rv = sp.returnValue();
     const QString message = DelGuyMessage(r.rv);
     if (!message.isEmpty())
         ShowInfoMessage(message);
     if (r.rv == 1) {
         r.code = code;
         qCInfo(lcPersons).noquote() << "person deleted" << code;
-        LogGuyActivity(c, s, 3, code);
     }
     return r;
 }

@@ -821,24 +821,39 @@ void TFEditBill_S::ChangeDate()
     ShowInfoMessage(ServiceTexts::DateChanged);
 }
 
-void TFEditBill_S::StartEdit()
+// Whether the issued invoice may be changed with `right`: the year is editable and the user
+// holds the right on this kind of invoice; when not, the message says which.
+bool TFEditBill_S::mayChangeIssued(app::TypeAmaliat right)
 {
-    if (!dxButton3->isEnabled())
-        return;
     if (!app::ActiveYearEditable) {
         ShowInfoMessage(ServiceTexts::YearClosed);
-        return;
+        return false;
     }
-    if (!ServiceRights(app::UserAccess, m_kind).contains(app::FA_Edit)) {
+    if (!ServiceRights(app::UserAccess, m_kind).contains(right)) {
         ShowInfoMessage(ServiceTexts::NoRight);
-        return;
+        return false;
     }
+    return true;
+}
+
+// Whether the invoice's voucher is fixed, said to the user when it is; throws what the read
+// throws.
+bool TFEditBill_S::voucherFixedShown()
+{
+    if (!ServiceVoucherFixed(m_c, number(), m_kind))
+        return false;
+    ShowInfoMessage(ServiceTexts::VoucherFixed);
+    return true;
+}
+
+void TFEditBill_S::StartEdit()
+{
+    if (!dxButton3->isEnabled() || !mayChangeIssued(app::FA_Edit))
+        return;
     int rv = 0;
     try {
-        if (ServiceVoucherFixed(m_c, number(), m_kind)) {
-            ShowInfoMessage(ServiceTexts::VoucherFixed);
+        if (voucherFixedShown())
             return;
-        }
         rv = CreateServiceCopy(m_c, number(), m_kind);
     } catch (const std::exception& e) {
         showDbError(e);
@@ -1301,24 +1316,14 @@ void TFEditBill_S::SaveEditedServiceBill(bool print)
 
 void TFEditBill_S::CancelInvoice()
 {
-    if (!BtnCancel->isEnabled())
+    if (!BtnCancel->isEnabled() || !mayChangeIssued(app::FA_Del))
         return;
-    if (!app::ActiveYearEditable) {
-        ShowInfoMessage(ServiceTexts::YearClosed);
-        return;
-    }
-    if (!ServiceRights(app::UserAccess, m_kind).contains(app::FA_Del)) {
-        ShowInfoMessage(ServiceTexts::NoRight);
-        return;
-    }
     if (ShowQuestionMessage(ServiceTexts::CancelAsk) != 6)
         return;
     int rv = 0;
     try {
-        if (ServiceVoucherFixed(m_c, number(), m_kind)) {
-            ShowInfoMessage(ServiceTexts::VoucherFixed);
+        if (voucherFixedShown())
             return;
-        }
         rv = DeleteServiceInvoice(m_c, number(), m_kind);
     } catch (const std::exception& e) {
         showDbError(e);

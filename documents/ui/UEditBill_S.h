@@ -145,6 +145,8 @@ private:
     void setEditingControls(bool on);
     qint64 currentRowId() const;
     bool showDbError(const std::exception& e);
+    bool mayChangeIssued(app::TypeAmaliat right);
+    bool voucherFixedShown();
     void recordActivity(int kind);
     int number() const;
     Currency payableShown() const;

@@ -231,6 +231,68 @@ inline QString pdfText(const QString& pdf, const QProcessEnvironment& env)
         .normalized(QString::NormalizationForm_KC);
 }
 
+// Whether the focus goes to `control` ("window/control", as tavrik.focus writes it) within the
+// time.
+inline bool FocusOn(ProgramOutput& out, const QString& control, int timeoutMs = 20000)
+{
+    return out
+        .waitForMatch(QStringLiteral("focus: %1\\n").arg(QRegularExpression::escape(control)),
+                      timeoutMs)
+        .hasMatch();
+}
+
+// Presses `key` until the focus goes to `control`, at most `presses` times.
+inline bool PressUntil(const XKeys& keys, ProgramOutput& out, const char* key,
+                       const QString& control, int presses = 40)
+{
+    for (int i = 0; i < presses; ++i) {
+        keys.key(key);
+        if (FocusOn(out, control, 1200))
+            return true;
+    }
+    return false;
+}
+
+inline bool TabTo(const XKeys& keys, ProgramOutput& out, const QString& control, int presses = 40)
+{
+    return PressUntil(keys, out, "Tab", control, presses);
+}
+
+// A visible window whose title holds the text; empty when none shows within the time.
+inline QString VisibleWindow(const QString& title, const QProcessEnvironment& env,
+                             int timeoutMs = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        const QString ids = run(tool("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--name"), title},
+                                env);
+        if (!ids.trimmed().isEmpty())
+            return ids.trimmed().split(u'\n').last();
+        QThread::msleep(150);
+    }
+    return {};
+}
+
+// A message box titled `title`: given the keyboard and answered with `key`, then the keyboard
+// goes back to the window `back` when one is named. False when no such box shows.
+inline bool AnswerBox(const XKeys& keys, const char* title, const char* key,
+                      const QString& back = {})
+{
+    const QString box = VisibleWindow(QString::fromUtf8(title), keys.env);
+    if (box.isEmpty())
+        return false;
+    QThread::msleep(200);
+    keys.focus(box);
+    keys.key(key);
+    QThread::msleep(300);
+    if (!back.isEmpty())
+        keys.focus(back);
+    return true;
+}
+
 // What the program is doing when an awaited window did not come: whether it still runs, the
 // names of its windows (a message box in place of the login, say), the end of its error log and
 // a picture of the screen, with what it wrote.
@@ -255,6 +317,11 @@ inline QString ProgramStateReport(const XKeys& keys, ProgramOutput& out)
             r += QStringLiteral("  %1 \"%2\"\n")
                      .arg(w, run(tool("xdotool"), {QStringLiteral("getwindowname"), w}, keys.env));
     }
+    QString display;
+    if (DisplayAnswers(keys.env.value(QStringLiteral("DISPLAY")), &display))
+        r += QStringLiteral("the display answers\n");
+    else
+        r += display + u'\n';
     const QString log =
         keys.env.value(QStringLiteral("XDG_STATE_HOME")) + QStringLiteral("/tavrik/tavrik.log");
     QFile f(log);

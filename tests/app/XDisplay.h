@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -47,33 +48,99 @@ inline QString waitForWindow(const QString& name, const QProcessEnvironment& env
     return {};
 }
 
+// Whether a client can connect to the X display `display` now; when not, `why` says whether
+// its socket is there.
+inline bool DisplayAnswers(const QString& display, QString* why = nullptr)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(tool("xdotool"), {QStringLiteral("getdisplaygeometry")});
+    const bool finished = p.waitForFinished(20000);
+    if (!finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    if (finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return true;
+    if (why) {
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X") + display.mid(1);
+        *why = QStringLiteral("the display %1 does not answer (%2; its socket %3 %4)")
+                   .arg(display,
+                        finished ? QString::fromUtf8(p.readAllStandardError()).trimmed()
+                                 : QStringLiteral("no answer in 20 s"),
+                        socket,
+                        QFileInfo::exists(socket) ? QStringLiteral("is there")
+                                                  : QStringLiteral("is gone"));
+    }
+    return false;
+}
+
 class XDisplay
 {
 public:
     // Xvfb picks a free display itself and writes its number to standard output, so tests
-    // starting servers at the same moment never share one.
+    // starting servers at the same moment never share one. A server whose display takes no
+    // connection is stopped and another started, up to three times; `failure` says why the
+    // last one was given up.
     // `screen`: width x height x depth of the screen.
     bool start(const QString& screen = QStringLiteral("1366x768x24"))
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (startOnce(screen) && DisplayAnswers(display, &failure))
+                return true;
+            stop();
+            display.clear();
+        }
+        return false;
+    }
+    // Whether the server still runs and its display takes connections; when not, `why` says
+    // what was seen and what the server wrote.
+    bool alive(QString* why = nullptr)
+    {
+        if (server.state() != QProcess::Running) {
+            if (why)
+                *why = QStringLiteral("Xvfb of %1 has ended (exit code %2): %3")
+                           .arg(display)
+                           .arg(server.exitCode())
+                           .arg(QString::fromUtf8(server.readAllStandardError()).trimmed());
+            return false;
+        }
+        return DisplayAnswers(display, why);
+    }
+    ~XDisplay() { stop(); }
+    QString display;
+    QString failure;
+    QProcess server;
+
+private:
+    bool startOnce(const QString& screen)
     {
         server.start(tool("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                     QStringLiteral("-screen"), QStringLiteral("0"), screen,
                                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!server.waitForStarted(5000))
+        if (!server.waitForStarted(5000)) {
+            failure = QStringLiteral("Xvfb did not start: ") + server.errorString();
             return false;
+        }
         QByteArray number;
-        for (int i = 0; i < 100 && !number.contains('\n') && server.state() == QProcess::Running;
+        for (int i = 0; i < 300 && !number.contains('\n') && server.state() == QProcess::Running;
              ++i) {
             server.waitForReadyRead(100);
             number += server.readAllStandardOutput();
         }
         bool ok = false;
         const int n = number.trimmed().toInt(&ok);
-        if (!ok || server.state() != QProcess::Running)
+        if (!ok || !number.contains('\n') || server.state() != QProcess::Running) {
+            failure = QStringLiteral("Xvfb gave no display number: ") +
+                      QString::fromUtf8(server.readAllStandardError()).trimmed();
             return false;
+        }
         display = QStringLiteral(":%1").arg(n);
         return true;
     }
-    ~XDisplay()
+    void stop()
     {
         if (server.state() != QProcess::NotRunning) {
             server.terminate();
@@ -82,8 +149,6 @@ public:
             server.waitForFinished();
         }
     }
-    QString display;
-    QProcess server;
 };
 
 // Declares `var`, an Xvfb display of its own, started (with the screen given, e.g. "1024x768x24",
@@ -97,7 +162,7 @@ public:
                         "skipped";                                                                 \
     }                                                                                              \
     tavrik::test::x::XDisplay var;                                                                 \
-    ASSERT_TRUE(var.start(__VA_ARGS__)) << "Xvfb did not start"
+    ASSERT_TRUE(var.start(__VA_ARGS__)) << var.failure.toStdString()
 
 // A picture of the whole display of `env` as `name`.png in the folder TAVRIK_TEST_SHOTS names,
 // for a person to look at; nothing when it names none.

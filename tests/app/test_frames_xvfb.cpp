@@ -32,20 +32,18 @@ TEST(FramesOnX, ClosedWindowsGiveTheKeyboardBackToTheMainWindowWithoutAWindowMan
     ProgramOutput out(running.process);
     const XKeys keys{demo.env, 150};
     Shots shots(demo.env);
-    const auto focusOn = [&](const QString& control, int timeoutMs = 20000) {
-        return out.waitForMatch(QStringLiteral("focus: %1\\n").arg(control), timeoutMs).hasMatch();
-    };
 
     // The login window takes the keyboard as it opens; so does the main window after it.
     ASSERT_FALSE(waitForWindow(QStringLiteral("ورود اطلاعات کاربر"), demo.env, 180000).isEmpty())
         << out.all().toStdString();
-    ASSERT_TRUE(focusOn(QStringLiteral("FLogin/E_Name_Karbar"), 60000)) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FLogin/E_Name_Karbar"), 60000))
+        << out.all().toStdString();
     for (int i = 0; i < 2; ++i) {
         keys.type(QStringLiteral("demo"));
         keys.key("Return");
     }
     ASSERT_TRUE(out.waitFor(QStringLiteral("status bar:"), 30000)) << out.all().toStdString();
-    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/B_SodorFo"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/B_SodorFo"))) << out.all().toStdString();
     QThread::msleep(500);
     shots.take(QStringLiteral("after-login"));
 
@@ -53,7 +51,7 @@ TEST(FramesOnX, ClosedWindowsGiveTheKeyboardBackToTheMainWindowWithoutAWindowMan
     keys.key("ctrl+f");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("invoice (\\d+) items 0"), 30000).hasMatch())
         << out.all().toStdString();
-    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/Ed_SearchKala"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/Ed_SearchKala"))) << out.all().toStdString();
     keys.type(barcode);
     keys.key("Return");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("invoice (\\d+) items 1"), 20000).hasMatch())
@@ -64,13 +62,13 @@ TEST(FramesOnX, ClosedWindowsGiveTheKeyboardBackToTheMainWindowWithoutAWindowMan
     // Ctrl+Esc: the question whether to leave the invoice, Yes by Enter; the window and its
     // frame go, and the keyboard is on the first tile again.
     keys.key("ctrl+Escape");
-    ASSERT_TRUE(focusOn(QStringLiteral("TMsgDlgForm/Btn0"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("TMsgDlgForm/Btn0"))) << out.all().toStdString();
     QThread::msleep(300);
     shots.take(QStringLiteral("close-question"));
     keys.key("Return");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("invoice (\\d+) deleted"), 20000).hasMatch())
         << out.all().toStdString();
-    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/B_SodorFo"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/B_SodorFo"))) << out.all().toStdString();
     QThread::msleep(500);
     shots.take(QStringLiteral("sale-closed"));
 
@@ -78,17 +76,17 @@ TEST(FramesOnX, ClosedWindowsGiveTheKeyboardBackToTheMainWindowWithoutAWindowMan
     bool onTile = false;
     for (int i = 0; i < 12 && !onTile; ++i) {
         keys.key("Tab");
-        onTile = focusOn(QStringLiteral("MainForm/B_DelFacor"), 1500);
+        onTile = FocusOn(out, QStringLiteral("MainForm/B_DelFacor"), 1500);
     }
     ASSERT_TRUE(onTile) << out.all().toStdString();
     keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/Edit1"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/Edit1"))) << out.all().toStdString();
     QThread::msleep(300);
     shots.take(QStringLiteral("review"));
     keys.key("Escape");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("closed \\d+"), 20000).hasMatch())
         << out.all().toStdString();
-    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/B_SodorFo"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/B_SodorFo"))) << out.all().toStdString();
     QThread::msleep(500);
     shots.take(QStringLiteral("review-closed"));
 
@@ -97,9 +95,9 @@ TEST(FramesOnX, ClosedWindowsGiveTheKeyboardBackToTheMainWindowWithoutAWindowMan
     keys.key("ctrl+f");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("invoice (\\d+) items 0"), 30000).hasMatch())
         << out.all().toStdString();
-    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/Ed_SearchKala"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/Ed_SearchKala"))) << out.all().toStdString();
     keys.key("ctrl+Escape");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("invoice (\\d+) deleted"), 20000).hasMatch())
         << out.all().toStdString();
-    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/B_SodorFo"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/B_SodorFo"))) << out.all().toStdString();
 }

@@ -19,22 +19,6 @@ using namespace tavrik::test::x;
 
 namespace {
 
-QString visibleWindow(const QString& title, const QProcessEnvironment& env, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        const QString ids = run(tool("xdotool"),
-                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                 QStringLiteral("--name"), title},
-                                env);
-        if (!ids.trimmed().isEmpty())
-            return ids.trimmed().split(u'\n').last();
-        QThread::msleep(150);
-    }
-    return {};
-}
-
 // A sale of the demo service to the demo customer, issued on the demo's year file.
 int IssueDemoServiceInvoice(const QString& yearFile, const QString& account)
 {
@@ -101,35 +85,14 @@ TEST(ServiceInvoiceOnX, AStoredServiceInvoiceCorrectedByKeyboardSavedAndPrinted)
     ProgramOutput& out = app.out;
     const XKeys& keys = app.keys;
     Shots shots(demo.env);
-    const auto focusOn = [&](const QString& control, int timeoutMs = 20000) {
-        return out.waitForMatch(QStringLiteral("focus: %1\\n").arg(control), timeoutMs).hasMatch();
-    };
-    const auto answer = [&](const char* title, const char* key) {
-        const QString box = visibleWindow(QString::fromUtf8(title), demo.env, 20000);
-        if (box.isEmpty())
-            return false;
-        QThread::msleep(200);
-        keys.focus(box);
-        keys.key(key);
-        QThread::msleep(300);
-        keys.focus(app.mainWindow);
-        return true;
-    };
-    const auto tabTo = [&](const QString& control) {
-        for (int i = 0; i < 40; ++i) {
-            keys.key("Tab");
-            if (focusOn(control, 1200))
-                return true;
-        }
-        return false;
-    };
 
     // The sales panel, then the service invoice tile; the number and Enter load it.
-    ASSERT_TRUE(tabTo(QStringLiteral("MainForm/B_Forosh"))) << out.all().toStdString();
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("MainForm/B_Forosh"))) << out.all().toStdString();
     keys.key("Return");
-    ASSERT_TRUE(tabTo(QStringLiteral("MainForm/B_EditFactorS"))) << out.all().toStdString();
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("MainForm/B_EditFactorS")))
+        << out.all().toStdString();
     keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/Edit1"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/Edit1"))) << out.all().toStdString();
     keys.type(QStringLiteral("1"));
     keys.key("Return");
     ASSERT_TRUE(
@@ -143,24 +106,24 @@ TEST(ServiceInvoiceOnX, AStoredServiceInvoiceCorrectedByKeyboardSavedAndPrinted)
     keys.key("Insert");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("editing 1 temp \\d+"), 20000).hasMatch())
         << out.all().toStdString();
-    ASSERT_TRUE(answer("اطلاع", "Return")) << out.all().toStdString();
-    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/Tv_S"))) << out.all().toStdString();
+    ASSERT_TRUE(AnswerBox(keys, "اطلاع", "Return", app.mainWindow)) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/Tv_S"))) << out.all().toStdString();
 
     // F4: the line dialog on its quantity; 3, Enter through price and discount.
     keys.key("F4");
-    ASSERT_TRUE(focusOn(QStringLiteral("FSelectKalaS/Ks_Qty"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FSelectKalaS/Ks_Qty"))) << out.all().toStdString();
     keys.key("ctrl+a");
     keys.type(QStringLiteral("3"));
     shots.take(QStringLiteral("line-dialog"));
     keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("FSelectKalaS/Ks_Price"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FSelectKalaS/Ks_Price"))) << out.all().toStdString();
     keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("FSelectKalaS/Ks_Takhfif"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FSelectKalaS/Ks_Takhfif"))) << out.all().toStdString();
     keys.key("Return");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("line changed \\d+ qty 3"), 20000).hasMatch())
         << out.all().toStdString();
-    ASSERT_TRUE(answer("اطلاع", "Return")) << out.all().toStdString();
-    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/Tv_S"))) << out.all().toStdString();
+    ASSERT_TRUE(AnswerBox(keys, "اطلاع", "Return", app.mainWindow)) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/Tv_S"))) << out.all().toStdString();
     shots.take(QStringLiteral("changed"));
 
     // Ctrl+P: save and print. The saved message, then the preview.
@@ -168,10 +131,10 @@ TEST(ServiceInvoiceOnX, AStoredServiceInvoiceCorrectedByKeyboardSavedAndPrinted)
     const auto saved = out.waitForMatch(QStringLiteral("saved 1 answer (\\d+)"), 20000);
     ASSERT_TRUE(saved.hasMatch()) << out.all().toStdString();
     EXPECT_GT(saved.captured(1).toInt(), 0);
-    ASSERT_TRUE(answer("اطلاع", "Return")) << out.all().toStdString();
+    ASSERT_TRUE(AnswerBox(keys, "اطلاع", "Return", app.mainWindow)) << out.all().toStdString();
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("print Factor_S 1 kind 1"), 20000).hasMatch())
         << out.all().toStdString();
-    ASSERT_TRUE(focusOn(QStringLiteral("ReportPreview/"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("ReportPreview/"))) << out.all().toStdString();
     QThread::msleep(500);
     shots.take(QStringLiteral("preview"));
     const qint64 pid = app.running.process.processId();

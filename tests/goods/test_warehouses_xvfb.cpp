@@ -17,27 +17,6 @@
 
 using namespace tavrik::test::x;
 
-namespace {
-
-// A visible window whose title holds the text; empty when none shows within the time.
-QString visibleWindow(const QString& title, const QProcessEnvironment& env, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        const QString ids = run(tool("xdotool"),
-                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                 QStringLiteral("--name"), title},
-                                env);
-        if (!ids.trimmed().isEmpty())
-            return ids.trimmed().split(u'\n').last();
-        QThread::msleep(150);
-    }
-    return {};
-}
-
-} // namespace
-
 TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboard)
 {
     // The statement prints through the print dialog, which needs a queue (scripts/test starts
@@ -75,74 +54,54 @@ TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboar
     ProgramOutput& out = app.out;
     const XKeys& keys = app.keys;
     Shots shots(demo.env);
-    const auto focusOn = [&](const QString& control, int timeoutMs = 20000) {
-        return out.waitForMatch(QStringLiteral("focus: %1\\n").arg(control), timeoutMs).hasMatch();
-    };
-    // A message box: it is given the keyboard and answered with a key.
-    const auto answer = [&](const char* title, const char* key) {
-        const QString box = visibleWindow(QString::fromUtf8(title), demo.env, 20000);
-        if (box.isEmpty())
-            return false;
-        QThread::msleep(200);
-        keys.focus(box);
-        keys.key(key);
-        QThread::msleep(300);
-        return true;
-    };
-    const auto tabTo = [&](const QString& control) {
-        for (int i = 0; i < 25; ++i) {
-            keys.key("Tab");
-            if (focusOn(control, 1200))
-                return true;
-        }
-        return false;
-    };
 
     // The extra tiles, then the warehouses tile.
-    ASSERT_TRUE(tabTo(QStringLiteral("MainForm/B_Options"))) << out.all().toStdString();
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("MainForm/B_Options"))) << out.all().toStdString();
     keys.key("Return");
-    ASSERT_TRUE(tabTo(QStringLiteral("MainForm/B_Anbar"))) << out.all().toStdString();
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("MainForm/B_Anbar"))) << out.all().toStdString();
     keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("FAnbarId/cxGrid1"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FAnbarId/cxGrid1"))) << out.all().toStdString();
     shots.take(QStringLiteral("warehouses"));
 
     // F2: the name, Ctrl+S; no keeper, and none of the goods for now.
     keys.key("F2");
-    ASSERT_TRUE(focusOn(QStringLiteral("FAnbarId_NE/Edit1"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FAnbarId_NE/Edit1"))) << out.all().toStdString();
     keys.type(QStringLiteral("Anbar Test"));
     shots.take(QStringLiteral("new-warehouse"));
     keys.key("ctrl+s");
-    ASSERT_TRUE(answer("اخطار", "Escape")) << out.all().toStdString();
-    ASSERT_TRUE(answer("تاييد", "Escape")) << out.all().toStdString();
+    ASSERT_TRUE(AnswerBox(keys, "اخطار", "Escape")) << out.all().toStdString();
+    ASSERT_TRUE(AnswerBox(keys, "تاييد", "Escape")) << out.all().toStdString();
     const auto created = out.waitForMatch(QStringLiteral("created (\\d+) answer 1"), 20000);
     ASSERT_TRUE(created.hasMatch()) << out.all().toStdString();
     const QString code = created.captured(1);
-    ASSERT_TRUE(focusOn(QStringLiteral("FAnbarId/cxGrid1"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FAnbarId/cxGrid1"))) << out.all().toStdString();
 
     // Ctrl+F2: a section (F2) and a shelf in it (Ctrl+F2), each confirmed by Enter.
     keys.key("ctrl+F2");
-    ASSERT_TRUE(focusOn(QStringLiteral("F_AnbarPart/cxTreeList1"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("F_AnbarPart/cxTreeList1"))) << out.all().toStdString();
     keys.key("F2");
-    ASSERT_TRUE(focusOn(QStringLiteral("F_AnbarPart_NE/EdSection"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("F_AnbarPart_NE/EdSection")))
+        << out.all().toStdString();
     keys.type(QStringLiteral("Rahro 1"));
     keys.key("Return");
-    ASSERT_TRUE(answer("اطلاع", "Return")) << out.all().toStdString();
+    ASSERT_TRUE(AnswerBox(keys, "اطلاع", "Return")) << out.all().toStdString();
     keys.key("ctrl+F2");
-    ASSERT_TRUE(focusOn(QStringLiteral("F_AnbarPart_NE/CbSection"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("F_AnbarPart_NE/CbSection")))
+        << out.all().toStdString();
     keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("F_AnbarPart_NE/EdPart"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("F_AnbarPart_NE/EdPart"))) << out.all().toStdString();
     keys.type(QStringLiteral("Ghafase A"));
     shots.take(QStringLiteral("new-shelf"));
     keys.key("Return");
-    ASSERT_TRUE(answer("اطلاع", "Return")) << out.all().toStdString();
-    ASSERT_TRUE(focusOn(QStringLiteral("F_AnbarPart/cxTreeList1"))) << out.all().toStdString();
+    ASSERT_TRUE(AnswerBox(keys, "اطلاع", "Return")) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("F_AnbarPart/cxTreeList1"))) << out.all().toStdString();
     shots.take(QStringLiteral("sections"));
     keys.key("Escape");
-    ASSERT_TRUE(focusOn(QStringLiteral("FAnbarId/cxGrid1"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FAnbarId/cxGrid1"))) << out.all().toStdString();
 
     // The export button's third item writes the list as text into the file typed in the save
     // dialog (the cashier's group holds the export right).
-    ASSERT_TRUE(tabTo(QStringLiteral("FAnbarId/BtnExport"))) << out.all().toStdString();
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("FAnbarId/BtnExport"))) << out.all().toStdString();
     keys.key("space");
     QThread::msleep(500);
     for (int i = 0; i < 3; ++i)
@@ -157,14 +116,14 @@ TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboar
     keys.type(exported);
     shots.take(QStringLiteral("export-file"));
     keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("FAnbarId/BtnExport"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FAnbarId/BtnExport"))) << out.all().toStdString();
     QFile listFile(exported + QStringLiteral(".txt"));
     ASSERT_TRUE(listFile.open(QIODevice::ReadOnly)) << listFile.fileName().toStdString();
     const QString written = QString::fromUtf8(listFile.readAll());
     EXPECT_TRUE(written.contains(QStringLiteral("نام انبار;"))) << written.toStdString();
     EXPECT_TRUE(written.contains(QStringLiteral("Anbar Test;"))) << written.toStdString();
     keys.key("Escape");
-    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/B_Anbar"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/B_Anbar"))) << out.all().toStdString();
     EXPECT_EQ(SqliteRows(demo.yearFile,
                          QStringLiteral("SELECT P.AP_Name || '>' || S.AP_Name FROM AnbarPart S "
                                         "JOIN AnbarPart P ON P.AP_ID = S.AP_Under WHERE "
@@ -174,7 +133,8 @@ TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboar
 
     // The links: the first goods in name order, Enter to the warehouses it is not in, keypad +;
     // then the next goods the same way.
-    ASSERT_TRUE(tabTo(QStringLiteral("MainForm/B_KalaAnbar"))) << out.all().toStdString();
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("MainForm/B_KalaAnbar")))
+        << out.all().toStdString();
     keys.key("Return");
     // The goods the list is on, as the window reports it: code and name.
     QList<QStringList> goods;
@@ -190,19 +150,21 @@ TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboar
         return true;
     };
     ASSERT_TRUE(goodsOn(QStringLiteral("goods (\\S+) unlinked"))) << out.all().toStdString();
-    ASSERT_TRUE(focusOn(QStringLiteral("FKala_Anbar/EdKName"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FKala_Anbar/EdKName"))) << out.all().toStdString();
     keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("FKala_Anbar/GrdKala"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FKala_Anbar/GrdKala"))) << out.all().toStdString();
     for (int n = 0; n < 2; ++n) {
         if (n == 1) {
             keys.key("shift+Tab");
-            ASSERT_TRUE(focusOn(QStringLiteral("FKala_Anbar/GrdKala"))) << out.all().toStdString();
+            ASSERT_TRUE(FocusOn(out, QStringLiteral("FKala_Anbar/GrdKala")))
+                << out.all().toStdString();
             keys.key("Down");
             ASSERT_TRUE(goodsOn(QStringLiteral("goods ((?!%1 )\\S+) unlinked").arg(goods[0][0])))
                 << out.all().toStdString();
         }
         keys.key("Return");
-        ASSERT_TRUE(focusOn(QStringLiteral("FKala_Anbar/GrdUnlinked"))) << out.all().toStdString();
+        ASSERT_TRUE(FocusOn(out, QStringLiteral("FKala_Anbar/GrdUnlinked")))
+            << out.all().toStdString();
         // The new warehouse is the last the goods item is not in.
         keys.key("ctrl+End");
         keys.key("KP_Add");
@@ -212,23 +174,24 @@ TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboar
                    10000)
                 .hasMatch())
             << out.all().toStdString();
-        ASSERT_TRUE(answer("اطلاع", "Return")) << out.all().toStdString();
+        ASSERT_TRUE(AnswerBox(keys, "اطلاع", "Return")) << out.all().toStdString();
     }
     shots.take(QStringLiteral("links"));
     keys.key("Escape");
-    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/B_KalaAnbar"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/B_KalaAnbar"))) << out.all().toStdString();
 
     // The limits: the new warehouse in the box, F3 sets the first goods' minimum to 5, F7 lists
     // those below it and Ctrl+P prints them.
-    ASSERT_TRUE(tabTo(QStringLiteral("MainForm/B_KalaMinMax"))) << out.all().toStdString();
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("MainForm/B_KalaMinMax")))
+        << out.all().toStdString();
     keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("FKalaMinMax/CbAnbar"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FKalaMinMax/CbAnbar"))) << out.all().toStdString();
     keys.key("End");
     ASSERT_TRUE(
         out.waitForMatch(QStringLiteral("mode 0 warehouse %1 rows 2").arg(code), 10000).hasMatch())
         << out.all().toStdString();
     keys.key("F3");
-    const QString box = visibleWindow(QStringLiteral("تعيين حداقل مقدار کالا"), demo.env, 10000);
+    const QString box = VisibleWindow(QStringLiteral("تعيين حداقل مقدار کالا"), demo.env, 10000);
     ASSERT_FALSE(box.isEmpty()) << out.all().toStdString();
     keys.focus(box);
     keys.key("ctrl+a");
@@ -238,7 +201,7 @@ TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboar
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("minimum %1 %2 5").arg(code, goods[0][0]), 10000)
                     .hasMatch())
         << out.all().toStdString();
-    ASSERT_TRUE(answer("اطلاع", "Return")) << out.all().toStdString();
+    ASSERT_TRUE(AnswerBox(keys, "اطلاع", "Return")) << out.all().toStdString();
     keys.key("F7");
     ASSERT_TRUE(
         out.waitForMatch(QStringLiteral("mode 1 warehouse %1 rows 1").arg(code), 10000).hasMatch())
@@ -250,7 +213,7 @@ TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboar
 
     // The statement in the preview (the demo's print option); Ctrl+P and the print dialog's
     // last printer, the PDF file named after the report in the home, print it; Esc closes it.
-    ASSERT_TRUE(focusOn(QStringLiteral("ReportPreview/"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("ReportPreview/"))) << out.all().toStdString();
     QThread::msleep(500);
     shots.take(QStringLiteral("statement"));
     const qint64 pid = app.running.process.processId();
@@ -285,9 +248,9 @@ TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboar
     EXPECT_TRUE(text.contains(QStringLiteral("حداقل"))) << text.toStdString();
     keys.focus(preview);
     keys.key("Escape");
-    ASSERT_TRUE(focusOn(QStringLiteral("FKalaMinMax/CbAnbar"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FKalaMinMax/CbAnbar"))) << out.all().toStdString();
     keys.key("Escape");
-    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/B_KalaMinMax"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/B_KalaMinMax"))) << out.all().toStdString();
 
     EXPECT_EQ(SqliteRows(demo.yearFile,
                          QStringLiteral("SELECT K_Code || ':' || kala_Min FROM Inventory WHERE "

@@ -282,29 +282,18 @@ TEST(PersonsOnX, APersonnelMemberTypedInTheWarehouseEditorsPersonnelEditor)
     ASSERT_TRUE(app.failed.isEmpty()) << app.failed.toStdString();
     ProgramOutput& out = app.out;
     const XKeys& keys = app.keys;
-    const auto focusOn = [&](const QString& control, int timeoutMs = 20000) {
-        return out.waitForMatch(QStringLiteral("focus: %1\\n").arg(control), timeoutMs).hasMatch();
-    };
-    const auto pressUntil = [&](const char* key, const QString& control) {
-        for (int i = 0; i < 25; ++i) {
-            keys.key(key);
-            if (focusOn(control, 1200))
-                return true;
-        }
-        return false;
-    };
-    const auto tabTo = [&](const QString& control) { return pressUntil("Tab", control); };
 
-    ASSERT_TRUE(tabTo(QStringLiteral("MainForm/B_Options"))) << out.all().toStdString();
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("MainForm/B_Options"))) << out.all().toStdString();
     keys.key("Return");
-    ASSERT_TRUE(tabTo(QStringLiteral("MainForm/B_Anbar"))) << out.all().toStdString();
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("MainForm/B_Anbar"))) << out.all().toStdString();
     keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("FAnbarId/cxGrid1"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FAnbarId/cxGrid1"))) << out.all().toStdString();
     keys.key("F2");
-    ASSERT_TRUE(focusOn(QStringLiteral("FAnbarId_NE/Edit1"))) << out.all().toStdString();
-    ASSERT_TRUE(tabTo(QStringLiteral("FAnbarId_NE/BtnNewPersonnel"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FAnbarId_NE/Edit1"))) << out.all().toStdString();
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("FAnbarId_NE/BtnNewPersonnel")))
+        << out.all().toStdString();
     keys.key("space");
-    ASSERT_TRUE(focusOn(QStringLiteral("FPersonnel_NE/txtname"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FPersonnel_NE/txtname"))) << out.all().toStdString();
     const QString editor = waitForWindow(QStringLiteral("ايجاد پرسنل"), demo.env, 10000);
     ASSERT_FALSE(editor.isEmpty()) << out.all().toStdString();
     keys.focus(editor);
@@ -313,7 +302,7 @@ TEST(PersonsOnX, APersonnelMemberTypedInTheWarehouseEditorsPersonnelEditor)
     // National code, father's name, nationality and children stay empty.
     for (int i = 0; i < 5; ++i)
         keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("FPersonnel_NE/txtBDate"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FPersonnel_NE/txtBDate"))) << out.all().toStdString();
     keys.type(QStringLiteral("1370/02/03"));
     keys.key("Return");
     keys.type(QStringLiteral("09121112233"));
@@ -326,10 +315,10 @@ TEST(PersonsOnX, APersonnelMemberTypedInTheWarehouseEditorsPersonnelEditor)
     keys.key("Return");
     QThread::msleep(300);
     keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("FPersonnel_NE/txtinsuNO"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FPersonnel_NE/txtinsuNO"))) << out.all().toStdString();
     // On through the boxes (the salary only where the business kind shows it) to the end of
     // work.
-    ASSERT_TRUE(pressUntil("Return", QStringLiteral("FPersonnel_NE/txtFwDate")))
+    ASSERT_TRUE(PressUntil(keys, out, "Return", QStringLiteral("FPersonnel_NE/txtFwDate")))
         << out.all().toStdString();
     keys.type(QStringLiteral("1410/01/01"));
     QThread::msleep(300);

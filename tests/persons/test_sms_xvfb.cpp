@@ -137,17 +137,6 @@ TEST(SmsOnX, ASaleQueuesItsTextAndTheSmsWindowRecordsTheGatewaysId)
     const XKeys& keys = app.keys;
     const qint64 pid = program.processId();
     Shots shots(demo.env);
-    const auto focusOn = [&](const QString& control, int timeoutMs = 20000) {
-        return out.waitForMatch(QStringLiteral("focus: %1\\n").arg(control), timeoutMs).hasMatch();
-    };
-    const auto tabTo = [&](const QString& control) {
-        for (int i = 0; i < 30; ++i) {
-            keys.key("Tab");
-            if (focusOn(control, 1200))
-                return true;
-        }
-        return false;
-    };
 
     // The sale: F1 takes the person, the goods is scanned, F7 issues without a receipt and F5
     // confirms the payment in cash.
@@ -203,14 +192,14 @@ TEST(SmsOnX, ASaleQueuesItsTextAndTheSmsWindowRecordsTheGatewaysId)
     keys.key("ctrl+Escape");
     QThread::msleep(1000);
     keys.focus(app.mainWindow);
-    ASSERT_TRUE(tabTo(QStringLiteral("MainForm/B_Options"))) << out.all().toStdString();
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("MainForm/B_Options"))) << out.all().toStdString();
     keys.key("Return");
-    ASSERT_TRUE(tabTo(QStringLiteral("MainForm/B_SendSms"))) << out.all().toStdString();
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("MainForm/B_SendSms"))) << out.all().toStdString();
     keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("FSendSms/Ed_Mobile"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FSendSms/Ed_Mobile"))) << out.all().toStdString();
     keys.type(QStringLiteral("09121234567"));
     keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("FSendSms/Memo_Text"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FSendSms/Memo_Text"))) << out.all().toStdString();
     keys.type(QStringLiteral("Your balance is 0"));
     shots.take(QStringLiteral("sms-window"));
     keys.key("F2");
@@ -231,6 +220,6 @@ TEST(SmsOnX, ASaleQueuesItsTextAndTheSmsWindowRecordsTheGatewaysId)
     // The password reaches no log.
     EXPECT_FALSE(out.all().contains(QStringLiteral("demo-secret")));
     keys.key("Escape");
-    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/B_SendSms"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/B_SendSms"))) << out.all().toStdString();
     EXPECT_EQ(program.state(), QProcess::Running);
 }
