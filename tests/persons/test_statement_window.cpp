@@ -8,6 +8,7 @@
 #include "app/AppGlobals.h"
 #include "app/UDM0.h"
 #include "app/UDM1.h"
+#include "app/ui/UMainForm.h"
 #include "common/SolarCalendar.h"
 #include "database/procedures/voucher_post.h"
 #include "persons/ui/StatementModel.h"
@@ -18,13 +19,16 @@
 #include "platform/ui/widgets/MaskedDateEdit.h"
 #include "tests/app/StartupFixture.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 using namespace tavrik;
 using namespace tavrik::persons;
@@ -222,6 +226,77 @@ TEST_P(StatementWindow, TheDebtorsListComputesAtOpening)
     answers.acceptText(QStringLiteral("تماس بگيريد 'فوري'"));
     list.EditNote(0);
     EXPECT_EQ(list.rows()[0].NOTE.value_or(QString()), QStringLiteral("تماس بگيريد 'فوري'"));
+}
+
+// The keypad plus on a counter row opens the invoice window by its class with the row's number;
+// a second opening replaces it, unless it holds a working copy: then it stays, in front, with a
+// message. A document whose window this program lacks says so.
+TEST_P(StatementWindow, TheDrillDownKeepsAnEditorWithUnsavedWork)
+{
+    ASSERT_EQ(startModules(), 4) << qPrintable(answers.texts().join(u'|'));
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        app::RegisterChildWindow(QStringLiteral("TFRetail_NE"), [](QWidget* owner) -> QWidget* {
+            auto* w = new QWidget(owner);
+            w->setObjectName(QStringLiteral("FRetail_NE"));
+            auto* v = new QVBoxLayout(w);
+            auto* e = new QLineEdit(w);
+            e->setObjectName(QStringLiteral("Edit1"));
+            auto* l = new QLabel(w);
+            l->setObjectName(QStringLiteral("L_TmpId"));
+            v->addWidget(e);
+            v->addWidget(l);
+            return w;
+        });
+    }
+    db::Connection& c = app::FDM1->MSConnection1;
+    Query link(c, QStringLiteral("INSERT INTO LinkNumber (NuRetail) VALUES (7) RETURNING LinkId"));
+    link.first();
+    const qint64 linkId = link.at(0).toInt64();
+    link.close();
+    database::PostAutomaticVoucher(
+        c, QDateTime(QDate::currentDate(), QTime(9, 0)), QStringLiteral("فروش"),
+        {{QStringLiteral("11030001"), false, Currency::fromRials(900), QStringLiteral("فروش")},
+         {QStringLiteral("6101"), true, Currency::fromRials(900), QStringLiteral("فروش")}},
+        linkId);
+    auto w = window();
+    ASSERT_TRUE(w->OpenForGuy(QStringLiteral("1")));
+    ASSERT_EQ(w->model()->rowCount(), 1);
+    const auto openEditors = [] {
+        QList<QWidget*> found;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->objectName() == u"FRetail_NE" && t->isVisible())
+                found << t;
+        return found;
+    };
+    w->View1->setCurrentIndex(w->model()->index(0, StatementModel::ColNuRetail));
+    w->ViewCell();
+    QList<QWidget*> editors = openEditors();
+    ASSERT_EQ(editors.size(), 1);
+    EXPECT_EQ(editors[0]->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(),
+              QStringLiteral("7"));
+    // Replaced: the first one goes.
+    QPointer<QWidget> first = editors[0];
+    w->ViewCell();
+    QCoreApplication::processEvents();
+    editors = openEditors();
+    ASSERT_EQ(editors.size(), 1);
+    EXPECT_NE(editors[0], first.data());
+    // A working copy in the open editor: it stays, and the statement says why.
+    editors[0]->findChild<QLabel*>(QStringLiteral("L_TmpId"))->setText(QStringLiteral("55"));
+    answers.clear();
+    w->ViewCell();
+    EXPECT_EQ(answers.texts().value(0), StatementTexts::EditorBusy);
+    EXPECT_EQ(openEditors(), editors);
+    for (QWidget* e : editors)
+        delete e;
+    // The voucher's number: no voucher window in this program.
+    app::UserAccess.FSanad = app::FullAccess;
+    w->View1->setCurrentIndex(w->model()->index(0, StatementModel::ColMNum));
+    answers.clear();
+    w->ViewCell();
+    EXPECT_EQ(answers.texts().value(0), StatementTexts::NotBuilt);
 }
 
 } // namespace
