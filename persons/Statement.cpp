@@ -104,15 +104,14 @@ Statement BuildStatement(db::Connection& year, const StatementOptions& o,
     s.openBestan =
         database::GuysBestan(year, a.GCode, a.RepKind, a.AzDate, false, a.BillwithAghsat);
     s.openSide = OpeningSideLabel(s.openBedeh, s.openBestan);
-    const QList<database::BillRow> rows = database::rep_bill_Guy(year, a);
+    QList<database::BillRow> rows = database::rep_bill_Guy(year, a);
     s.rows.reserve(rows.size());
     qint64 rid = 0;
-    for (const database::BillRow& r : rows) {
-        StatementRow row;
-        static_cast<database::BillRow&>(row) = r;
+    for (database::BillRow& r : rows) {
+        StatementRow& row = s.rows.emplace_back();
+        static_cast<database::BillRow&>(row) = std::move(r);
         row.RID = ++rid;
-        row.ShDate = DateTimeToSolarText(r.S_Date);
-        s.rows.push_back(std::move(row));
+        row.ShDate = DateTimeToSolarText(row.S_Date);
     }
     ApplyRunningBalance(s.openBedeh, s.openBestan, s.rows);
     try {

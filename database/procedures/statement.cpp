@@ -65,6 +65,22 @@ QString likeContains(const QString& text)
     return u'%' + t + u'%';
 }
 
+// The day of a timestamp as either engine hands it: SQLite's text "yyyy-MM-dd HH:mm:ss.zzz"
+// is read without a time-zone conversion (which looks the zone file up for every row).
+QDate dayOf(const db::Field& f)
+{
+    const QVariant& v = f.variant();
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString();
+        if (t.size() >= 10 && t[4] == u'-' && t[7] == u'-') {
+            const QDate d(t.left(4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
+            if (d.isValid())
+                return d;
+        }
+    }
+    return f.toDateTime().date();
+}
+
 int intOf(const db::Field& f)
 {
     return f.isNull() ? 0 : f.toInt();
@@ -151,11 +167,11 @@ QList<BillRow> rep_bill_Guy(db::Connection& c, const BillArgs& a)
     q.exec();
     qint64 n = 0;
     while (q.next()) {
-        BillRow r;
+        BillRow& r = rows.emplace_back();
         r.rowid = ++n;
         r.SRecID = q.at(0).toInt64();
         r.M_Num = intOf(q.at(1));
-        r.S_Date = q.at(2).toDateTime().date();
+        r.S_Date = dayOf(q.at(2));
         r.Type = q.at(3).toInt() != 0;
         r.Bedeh = q.at(4).toCurrency();
         r.Bestan = q.at(5).toCurrency();
@@ -173,7 +189,6 @@ QList<BillRow> rep_bill_Guy(db::Connection& c, const BillArgs& a)
         r.RefNu = q.at(17).toString();
         r.RefNote = q.at(18).toString();
         r.RefShDate = q.at(19).toString();
-        rows << r;
     }
     return rows;
 }

@@ -950,6 +950,7 @@ void TFRepSoratHesabGugs::CreateStatement()
     }
     m_marksChanged = false;
     m_model->setRows(m_statement.rows);
+    m_rowsHidden = false; // a reset shows every row again
     applyFilterRow();
     showTotals();
     LoadCommitments();
@@ -1047,11 +1048,18 @@ void TFRepSoratHesabGugs::SumSelectedRows()
 void TFRepSoratHesabGugs::applyFilterRow()
 {
     const QString t = FilterRow->text().trimmed();
+    // Hiding rows one by one costs the view a relayout each: without a filter and with no row
+    // hidden before, nothing is touched.
+    if (t.isEmpty() && !m_rowsHidden)
+        return;
     const auto& rows = m_model->rows();
+    View1->setUpdatesEnabled(false);
     for (int i = 0; i < rows.size(); ++i)
         View1->setRowHidden(i, !t.isEmpty() && !rows[i].Note.contains(t, Qt::CaseInsensitive) &&
                                    !rows[i].ShDate.contains(t) &&
                                    !rows[i].RefNote.contains(t, Qt::CaseInsensitive));
+    View1->setUpdatesEnabled(true);
+    m_rowsHidden = !t.isEmpty();
 }
 
 // ---- drill-down --------------------------------------------------------------------------

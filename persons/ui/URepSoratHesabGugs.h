@@ -195,6 +195,7 @@ private:
     QList<PartyRow> m_parties;
     QList<Commitment> m_commitments;
     bool m_marksChanged = false;
+    bool m_rowsHidden = false;
     QWidget* m_work = nullptr; // header, tabs and grid
     QPointer<QWidget> m_openEditor;
 };
