@@ -55,6 +55,8 @@
     X(CompanyYear, 5200)                                                                           \
     X(CompanyYear, 5300)                                                                           \
     X(CompanyYear, 5400)                                                                           \
+    X(CompanyYear, 5600)                                                                           \
+    X(CompanyYear, 5700)                                                                           \
     X(CompanyYear, 6000)                                                                           \
     X(CompanyYear, 6010)                                                                           \
     X(CompanyYear, 6050)                                                                           \
@@ -64,6 +66,7 @@
     X(CompanyYear, 6200)                                                                           \
     X(CompanyYear, 6300)                                                                           \
     X(CompanyYear, 7100)                                                                           \
+    X(CompanyYear, 7200)                                                                           \
     X(Branch, 100)                                                                                 \
     X(Branch, 2000)                                                                                \
     X(Branch, 2700)
@@ -73,6 +76,11 @@
     X(AssignKalaToAnbar)                                                                           \
     X(CalcVisitPrice)                                                                              \
     X(FnFindKala)                                                                                  \
+    X(Del_Kala)                                                                                    \
+    X(Add_KalaOCode)                                                                               \
+    X(UpdateKalaProperty)                                                                          \
+    X(Sodore_BY_Mojodi)                                                                            \
+    X(Del_BY_M)                                                                                    \
     X(CanED_Factor)                                                                                \
     X(CheckConditionSale)                                                                          \
     X(Chk_CashierPass)                                                                             \
@@ -139,6 +147,7 @@
     X(Sodore_Bfo_Store)                                                                            \
     X(Sodore_F_Store)                                                                              \
     X(UpdateKPriceByOne)                                                                           \
+    X(UpdateKPriceByGroup)                                                                         \
     X(uspLockUpKala)                                                                               \
     X(usp_DBConnectedUserCount)                                                                    \
     X(usp_Guy_ReView)                                                                              \
@@ -154,11 +163,18 @@
     X(New_KalaS_Group)                                                                             \
     X(usp_SK_Arzesh)                                                                               \
     X(CalcGuyMandeForBillGuy)                                                                      \
-    X(new_FutureCommiment)
+    X(new_FutureCommiment)                                                                         \
+    X(N_Tmp_FactorModel)                                                                           \
+    X(N_Tmp_FactorColor)                                                                           \
+    X(N_Tmp_FactorExp)                                                                             \
+    X(N_Tmp_FactorSerial)                                                                          \
+    X(Set_TmpColorRowId_ToModel)                                                                   \
+    X(Del_Non_Selected_Color)                                                                      \
+    X(Del_Non_Selected_Serial)
 
-#define TAVRIK_DATABASE_SQLITE_FUNCTIONS(X) X(dates) X(goods) X(persons) X(cards_credit)
+#define TAVRIK_DATABASE_SQLITE_FUNCTIONS(X) X(dates) X(goods) X(prices) X(persons) X(cards_credit)
 
-#define TAVRIK_DATABASE_DEMO_STEPS(X) X(1900) X(2000) X(2500) X(5000) X(6000) X(7100)
+#define TAVRIK_DATABASE_DEMO_STEPS(X) X(1900) X(2000) X(2500) X(5000) X(6000) X(7100) X(7200)
 
 #define TAVRIK_DECLARE_STEP(area, number) void TAVRIK_SCHEMA_STEP_FN(area, number)();
 #define TAVRIK_DECLARE_PROCEDURE(name) void TAVRIK_PROCEDURE_FN(name)();

@@ -64,6 +64,10 @@ QString IssueRefusalText(int rv)
         return QStringLiteral("هيچ ركوردي در جدول دريافت وجه وجود ندارد");
     case -22:
         return QStringLiteral("شماره موقت جدول دريافت وجه اشتباه است");
+    case database::IssueAnswer::SerialCountMismatch:
+        return QStringLiteral("تعداد کالاي انتخاب شده با تعداد سريال هاي انتخاب شده همخواني ندارد");
+    case database::IssueAnswer::SerialShort:
+        return QStringLiteral("برخي از سريال هايي که جهت فروش انتخاب شده اند موجودي ندارند");
     case -17:
         return QStringLiteral("حساب تخفيف کلي فاکتور تعريف نشده است");
     case -15:
@@ -400,15 +404,16 @@ bool InvoiceIssue::refusal(int rv)
             closeWindow();
         return false;
     }
-    const char* list = rv == -4    ? "LK_OnForosh"
-                       : rv == -15 ? "LE_OnForosh"
-                       : rv == -8  ? "LC_OnForosh"
-                       : rv == -6  ? "LM_OnForosh"
-                                   : nullptr;
+    const char* list = rv == -4                    ? "LK_OnForosh"
+                       : rv == -15                 ? "LE_OnForosh"
+                       : rv == -8                  ? "LC_OnForosh"
+                       : rv == -6                  ? "LM_OnForosh"
+                       : rv == Answer::SerialShort ? "LS_OnForosh"
+                                                   : nullptr;
     if (list && ShowQuestionMessage(IssueTexts::AskShortage) == mrYes && showShortageList)
         showShortageList(QString::fromLatin1(list), LastSErverTmpFactorID);
-    const bool toLines =
-        rv == -17 || rv == -15 || rv == -14 || rv == -12 || rv == -8 || rv == -7 || rv == -6;
+    const bool toLines = rv == -17 || rv == -15 || rv == -14 || rv == -12 || rv == -8 || rv == -7 ||
+                         rv == -6 || rv == Answer::SerialShort || rv == Answer::SerialCountMismatch;
     if (rv != -4 && rv != -2 && focusAfterRefusal)
         focusAfterRefusal(toLines);
     return false;

@@ -139,6 +139,52 @@ void copyLines(db::Connection& server, qint64 serverId, const QList<CopyLine>& l
     }
 }
 
+// The tracking rows the dialogs wrote on the server for the local lines (under the header's
+// id, at row 0 for new lines or at a line's local row id) go with the copied lines: each to the
+// server line of its warehouse and goods, the first one when the copy kept several.
+void attachTracking(db::Connection& server, qint64 T, qint64 serverId)
+{
+    const char* const tables[] = {"Tmp_Model", "Tmp_Exp", "Tmp_Serial"};
+    if (serverId != T) {
+        for (const char* t : tables)
+            Query(server, QStringLiteral("UPDATE %1 SET TmpHeader_id = :S WHERE TmpHeader_id = :T")
+                              .arg(QLatin1String(t)))
+                .bind(QStringLiteral("S"), qlonglong(serverId))
+                .bind(QStringLiteral("T"), qlonglong(T))
+                .exec();
+        Query(server, QStringLiteral("UPDATE Tmp_Color SET TmpHeader_Id = :S WHERE TmpHeader_Id = "
+                                     ":T"))
+            .bind(QStringLiteral("S"), qlonglong(serverId))
+            .bind(QStringLiteral("T"), qlonglong(T))
+            .exec();
+    }
+    struct Line
+    {
+        qint64 row;
+        QString A, K;
+    };
+    QList<Line> lines;
+    {
+        Query q(server, QStringLiteral("SELECT RowID, A_Code, K_Code FROM TmpDFactor WHERE Id = :S "
+                                       "ORDER BY RowID"));
+        q.bind(QStringLiteral("S"), qlonglong(serverId)).exec();
+        while (q.next())
+            lines << Line{q.at(0).toInt64(), q.at(1).toString(), q.at(2).toString()};
+    }
+    for (const Line& l : lines)
+        for (const char* t : tables)
+            Query(server, QStringLiteral("UPDATE %1 SET TmpDetail_RowId = :R WHERE TmpHeader_id = "
+                                         ":S AND A_Code = :A AND K_Code = :K AND "
+                                         "COALESCE(TmpDetail_RowId, 0) NOT IN (SELECT RowID FROM "
+                                         "TmpDFactor WHERE Id = :S)")
+                              .arg(QLatin1String(t)))
+                .bind(QStringLiteral("R"), qlonglong(l.row))
+                .bind(QStringLiteral("S"), qlonglong(serverId))
+                .bind(QStringLiteral("A"), l.A)
+                .bind(QStringLiteral("K"), l.K)
+                .exec();
+}
+
 // The additions and deductions, with the points columns when the scratch database has them.
 void copyItems(db::Connection& local, db::Connection& server, qint64 T, qint64 serverId)
 {
@@ -352,6 +398,7 @@ bool CopyLocalInvoiceToServer(InvoiceIssue& issue, db::Connection& local)
         InOneTransaction(server, [&] {
             serverId = serverCopyHeader(issue, server, T);
             copyLines(server, serverId, lines);
+            attachTracking(server, T, serverId);
             database::IssueStopPoint("copy-lines");
             copyItems(local, server, T, serverId);
             const QDateTime date = copyHeaderFields(issue, local, server, T, serverId);

@@ -325,6 +325,35 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
         });
         addTile(PtcTaarif, "B_NewKalaEntry", entry->text(), entry);
     }
+    {
+        // The price windows, until the goods list opens them: for a user whose goods rights
+        // grant a price change (K_ChangePrice, K_EditPrice) or a group change (K_GroupEdit).
+        struct PriceWindow
+        {
+            const char *action, *tile, *className, *name;
+            QString caption;
+            TypeKalaForm right;
+        };
+        const PriceWindow windows[] = {
+            {"ChangeKalaPrice", "B_ChangeKalaPrice", "TFChangePrice", "FChangePrice",
+             QStringLiteral("تغییر قیمت کالاهای انتخابی"), K_ChangePrice},
+            {"GroupKalaPrice", "B_GroupKalaPrice", "TFGroupPriceChange", "FGroupPriceChange",
+             QStringLiteral("تغيير قيمت کالا بصورت گروهي"), K_GroupEdit},
+            {"KalaPrices", "B_KalaPrices", "TFKalaPrices", "FKalaPrices",
+             QStringLiteral("تعریف قیمت کالاهای خرده فروشی ( چند قیمتی )"), K_EditPrice},
+        };
+        for (const PriceWindow& pw : windows) {
+            QAction* a = addAction(pw.action, pw.caption, {}, nullptr);
+            const QString cls = QString::fromLatin1(pw.className);
+            const QString name = QString::fromLatin1(pw.name);
+            const TypeKalaForm r = pw.right;
+            connect(a, &QAction::triggered, this, [this, cls, name, r] {
+                if (right(UserAccess.F_Kala.contains(r), MainTexts::NoAccess))
+                    openModal(cls, name);
+            });
+            addTile(PtcTaarif, pw.tile, a->text(), a);
+        }
+    }
     for (QFrame* p : {ptcReport, PtcEmkanat, PtcForosh, PtcTaarif})
         outer->addWidget(p);
     connect(reports, &QToolButton::clicked, this, [this] { togglePanel(ptcReport); });

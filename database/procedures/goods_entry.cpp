@@ -287,6 +287,77 @@ int refusalOf(Connection& db, const QString& self, const std::vector<Value>& v)
     return duplicates(db, self, v[2], v[9], v[10], v[11]);
 }
 
+// Whether the text is a sub-code of a goods item other than `self`.
+bool subCodeOfAnother(Connection& db, const Value& v, const QString& self)
+{
+    if (v.isNull() || !tavrik::db::tableExists(db, QStringLiteral("KalaOCode")))
+        return false;
+    Query q(db, QStringLiteral("SELECT 1 FROM KalaOCode WHERE K_OCode = :V AND K_Code <> :S"));
+    q.bind(QStringLiteral("V"), v);
+    q.bind(QStringLiteral("S"), self);
+    return q.first();
+}
+
+// Edit_Kala's own numbering: -2 name, -3 barcode, -4 user code, -5 technical code another
+// goods item holds; -13 to -15 the same three another goods item holds as a sub-code.
+int editRefusalOf(Connection& db, const QString& self, const std::vector<Value>& v)
+{
+    switch (refusalOf(db, self, v)) {
+    case 0:
+        break;
+    case -2:
+        return -2;
+    case -4:
+        return -3;
+    case -5:
+        return -4;
+    case -6:
+        return -5;
+    default:
+        return -123;
+    }
+    if (subCodeOfAnother(db, v[9], self))
+        return -13;
+    if (subCodeOfAnother(db, v[10], self))
+        return -14;
+    if (subCodeOfAnother(db, v[11], self))
+        return -15;
+    return 0;
+}
+
+// The supplier agreement row of an externally supplied goods item: the rows of that agreement,
+// supplier and goods item are replaced by one with the share. False when the supplier is not
+// known.
+bool replaceAgreementRow(Connection& db, const QString& code, qint64 exhCode, qint64 agreement,
+                         const QString& kind, const Currency& share)
+{
+    if (!tavrik::db::tableExists(db, QStringLiteral("BoKala")) ||
+        !tavrik::db::tableExists(db, QStringLiteral("BoExhibitors")))
+        return false;
+    Query ex(db, QStringLiteral("SELECT ExhRID FROM BoExhibitors WHERE ExhCode = :E"));
+    ex.bind(QStringLiteral("E"), Value(qlonglong(exhCode)));
+    if (!ex.first())
+        return false;
+    const qint64 exhId = ex.at(0).toInt64();
+    ex.close();
+    Query(db, QStringLiteral("DELETE FROM BoKala WHERE BoAg_Id = :B AND ExhId = :E AND K_Code = "
+                             ":K"))
+        .bind(QStringLiteral("B"), Value(qlonglong(agreement)))
+        .bind(QStringLiteral("E"), Value(qlonglong(exhId)))
+        .bind(QStringLiteral("K"), code)
+        .exec();
+    const bool given = !kind.trimmed().isEmpty();
+    Query(db, QStringLiteral("INSERT INTO BoKala (ExhId, BoAg_Id, K_Code, K_ShareKind, K_Share) "
+                             "VALUES (:E, :B, :K, :SK, :S)"))
+        .bind(QStringLiteral("E"), Value(qlonglong(exhId)))
+        .bind(QStringLiteral("B"), Value(qlonglong(agreement)))
+        .bind(QStringLiteral("K"), code)
+        .bind(QStringLiteral("SK"), given ? kind.trimmed().left(1).toUpper() : QStringLiteral("F"))
+        .bind(QStringLiteral("S"), given ? share : Currency())
+        .exec();
+    return true;
+}
+
 } // namespace
 
 // RETURN_VALUE the next serial of the section's goods codes (eight digits), "00000000" when the
@@ -335,6 +406,10 @@ REGISTER_PROCEDURE(New_Kala, {TAVRIK_KALA_PARAMS, {"AnbarList", In, Text}}, [](P
         c.refuse(refusal);
         return;
     }
+    if (subCodeOfAnother(db, Value(code), code)) {
+        c.refuse(-7);
+        return;
+    }
     QString cols = QStringLiteral("K_Code, K_CreateDate");
     QString vals = QStringLiteral(":K_Code, :K_CreateDate");
     for (const char* col : kColumns) {
@@ -362,33 +437,54 @@ REGISTER_PROCEDURE(New_Kala, {TAVRIK_KALA_PARAMS, {"AnbarList", In, Text}}, [](P
     c.setReturn(1);
 });
 
-// 1 changed; -1 no such goods item or an empty name; -2, -4 to -6 as New_Kala. The code and the
-// warehouses stay.
-REGISTER_PROCEDURE(Edit_Kala, {TAVRIK_KALA_PARAMS}, [](ProcContext& c) {
-    Connection& db = c.connection();
-    const QString code = c.in("K_Code").toString().trimmed().left(15);
-    const std::vector<Value> v = rowValues(c);
-    if (v[2].variant().toString().isEmpty() ||
-        !Query(db, QStringLiteral("SELECT 1 FROM KalaId WHERE K_Code = :C"))
-             .bind(QStringLiteral("C"), code)
-             .first()) {
-        c.refuse(-1);
-        return;
-    }
-    if (const int refusal = refusalOf(db, code, v)) {
-        c.refuse(refusal);
-        return;
-    }
-    QString sets;
-    for (const char* col : kColumns) {
-        if (!sets.isEmpty())
-            sets += QStringLiteral(", ");
-        sets += QLatin1String(col) + QStringLiteral(" = :") + QLatin1String(col);
-    }
-    Query up(db, QStringLiteral("UPDATE KalaId SET %1 WHERE K_Code = :K_Code").arg(sets));
-    up.bind(QStringLiteral("K_Code"), code);
-    for (size_t i = 0; i < v.size(); ++i)
-        up.bind(QLatin1String(kColumns[i]), v[i]);
-    up.exec();
-    c.setReturn(1);
-});
+// 1 changed; -1 no such goods item or an empty name; -2 a name, -3 a barcode, -4 a user code,
+// -5 a technical code another goods item holds, -13 to -15 the barcode, user code or technical
+// code another goods item holds as a sub-code; -123 an agreement of a supplier not known. The
+// code and the warehouses stay. An externally supplied goods item given a supplier
+// (ExhCode) and an agreement (BoAg_Id) gets its agreement row (share kind and value) in the
+// same transaction, so a refused change leaves the agreements as they were.
+REGISTER_PROCEDURE(
+    Edit_Kala,
+    {TAVRIK_KALA_PARAMS,
+     {"UserCode", In, Text},
+     {"ExhCode", In, Int64},
+     {"BoAg_Id", In, Int64},
+     {"K_ShareKind", In, Text},
+     {"K_Share", In, Money}},
+    [](ProcContext& c) {
+        Connection& db = c.connection();
+        const QString code = c.in("K_Code").toString().trimmed().left(15);
+        const std::vector<Value> v = rowValues(c);
+        if (v[2].variant().toString().isEmpty() ||
+            !Query(db, QStringLiteral("SELECT 1 FROM KalaId WHERE K_Code = :C"))
+                 .bind(QStringLiteral("C"), code)
+                 .first()) {
+            c.refuse(-1);
+            return;
+        }
+        if (const int refusal = editRefusalOf(db, code, v)) {
+            c.refuse(refusal);
+            return;
+        }
+        QString sets;
+        for (const char* col : kColumns) {
+            if (!sets.isEmpty())
+                sets += QStringLiteral(", ");
+            sets += QLatin1String(col) + QStringLiteral(" = :") + QLatin1String(col);
+        }
+        Query up(db, QStringLiteral("UPDATE KalaId SET %1 WHERE K_Code = :K_Code").arg(sets));
+        up.bind(QStringLiteral("K_Code"), code);
+        for (size_t i = 0; i < v.size(); ++i)
+            up.bind(QLatin1String(kColumns[i]), v[i]);
+        up.exec();
+        const bool external = c.in("K_ProviderKind").toString().trimmed().toUpper() == u"E";
+        if (external && !c.in("ExhCode").isNull() && !c.in("BoAg_Id").isNull() &&
+            !replaceAgreementRow(db, code, c.in("ExhCode").toInt64(), c.in("BoAg_Id").toInt64(),
+                                 c.in("K_ShareKind").toString(),
+                                 c.in("K_Share").isNull() ? Currency()
+                                                          : c.in("K_Share").toCurrency())) {
+            c.refuse(-123);
+            return;
+        }
+        c.setReturn(1);
+    });

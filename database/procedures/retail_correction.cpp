@@ -13,6 +13,7 @@
 #include "database/procedures/retail_correction.h"
 
 #include "common/Clock.h"
+#include "database/procedures/posting_tracking.h"
 #include "database/procedures/retail_issue.h"
 #include "database/procedures/retail_post.h"
 #include "database/procedures/retail_stock.h"
@@ -219,6 +220,18 @@ IssuedInvoiceRef invoiceRef(tavrik::db::Connection& db, const IssuedRetail& r)
                             r.guyCode.isEmpty() || r.guyCode == defaultGuy};
 }
 
+// The warehouse documents (H_Havaleh.Hv_Id) of issued counter invoice `rNu`.
+QList<qint64> issueDocuments(tavrik::db::Connection& db, int rNu)
+{
+    QList<qint64> ids;
+    Query q(db, QStringLiteral("SELECT Hv_Id FROM H_Havaleh WHERE Hv_Kind = 'RE' AND Doc_Nu = :R "
+                               "ORDER BY Hv_Id"));
+    q.bind(QStringLiteral("R"), rNu).exec();
+    while (q.next())
+        ids << q.at(0).toInt64();
+    return ids;
+}
+
 // Takes the issued invoice back: its stock returns to the warehouses, its warehouse document,
 // payments, lines, additions and deductions go, its card deductions are given back to the
 // cards and its points are taken back; the header goes last. The voucher and the link are
@@ -228,6 +241,8 @@ void takeBack(tavrik::db::Connection& db, const IssuedRetail& r)
     // The points go back first, while the additions and deductions that say what was used are
     // still there.
     ReverseRetailPoints(db, invoiceRef(db, r));
+    tavrik::database::UnpostTracking(db, issueDocuments(db, r.R_Nu),
+                                     tavrik::database::TrackingSide::Issue);
     UnpostRetailStock(db, r.R_Nu);
     const Value rNu(r.R_Nu);
     for (const char* sql :
@@ -316,6 +331,16 @@ int correctionAnswer(RetailRefusal r)
         return CorrectionAnswer::ModelCountMismatch;
     case R::ExpiryCountMismatch:
         return CorrectionAnswer::ExpiryCountMismatch;
+    case R::SerialCountMismatch:
+        return CorrectionAnswer::SerialCountMismatch;
+    case R::SerialShort:
+        return CorrectionAnswer::SerialShort;
+    case R::ExpiryShort:
+        return CorrectionAnswer::ExpiryShort;
+    case R::ModelShort:
+        return CorrectionAnswer::ModelShort;
+    case R::ColourShort:
+        return CorrectionAnswer::ColourShort;
     case R::NoSaleHeading:
         return CorrectionAnswer::NoSaleHeading;
     case R::NoDiscountHeading:
@@ -467,6 +492,28 @@ REGISTER_PROCEDURE(
             .bind(QStringLiteral("Id"), qlonglong(id))
             .bind(QStringLiteral("R"), rNu)
             .exec();
+        // The lines keep the serials, batches, models and colours they were issued with.
+        {
+            const QList<qint64> docRows = [&] {
+                QList<qint64> rows;
+                Query q(db, QStringLiteral("SELECT RowId FROM D_Retail WHERE R_Nu = :R ORDER BY "
+                                           "RowId"));
+                q.bind(QStringLiteral("R"), rNu).exec();
+                while (q.next())
+                    rows << q.at(0).toInt64();
+                return rows;
+            }();
+            QHash<qint64, qint64> docRowToWork;
+            Query q(db, QStringLiteral("SELECT RowID FROM TmpDFactor WHERE Id = :Id ORDER BY "
+                                       "RowID"));
+            q.bind(QStringLiteral("Id"), qlonglong(id)).exec();
+            for (int i = 0; q.next() && i < docRows.size(); ++i)
+                docRowToWork.insert(docRows.at(i), q.at(0).toInt64());
+            q.close();
+            tavrik::database::CopyTrackingToWorking(db, issueDocuments(db, rNu),
+                                                    tavrik::database::TrackingSide::Issue, id,
+                                                    docRowToWork);
+        }
         Query(db, QStringLiteral("INSERT INTO TmpFOU (H_Id, OU_ID, OU_Price, OU_SanadDesc, "
                                  "OU_DefKind, OU_DefValue, OU_Kind, NPointID, SUsedPoint) SELECT "
                                  ":Id, OU_ID, OU_Price, OU_SanadDesc, OU_DefKind, OU_DefValue, "

@@ -74,8 +74,9 @@ inline constexpr int WrongPaymentHeader = -23;
 inline constexpr int WrongAccounts = -24;
 inline constexpr int NoParty = -25;
 inline constexpr int SaleConditionExceeded = -26;
-// Answers of documents this database does not keep yet (serials, the shortages of colours,
-// models and expiry dates, goods supplied from outside under contract); never answered now.
+// The tracking of the lines: the shortages of models, colours, expiry dates and serials, and
+// serials not as many as a line's quantity. Goods supplied from outside under contract are
+// not kept yet: -40 is never answered now.
 inline constexpr int ModelShort = -13;
 inline constexpr int ColourShort = -14;
 inline constexpr int ExpiryShort = -17;

@@ -84,6 +84,16 @@ int issueAnswer(tavrik::database::RetailRefusal r)
         return Answer::ModelCountMismatch;
     case R::ExpiryCountMismatch:
         return Answer::ExpiryCountMismatch;
+    case R::SerialCountMismatch:
+        return Answer::SerialCountMismatch;
+    case R::SerialShort:
+        return Answer::SerialShort;
+    case R::ExpiryShort:
+        return Answer::ExpiryShort;
+    case R::ModelShort:
+        return Answer::ModelShort;
+    case R::ColourShort:
+        return Answer::ColourShort;
     case R::NoDefaultCustomer:
         return Answer::NoDefaultCustomer;
     case R::NoSaleHeading:

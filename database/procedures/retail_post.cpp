@@ -9,6 +9,7 @@
 #include "common/Clock.h"
 #include "common/SolarCalendar.h"
 #include "database/procedures/posting_invoice.h"
+#include "database/procedures/posting_tracking.h"
 #include "database/procedures/retail_issue.h"
 #include "database/procedures/retail_stock.h"
 #include "database/procedures/stop_points.h"
@@ -517,6 +518,55 @@ void commitCardDeductions(db::Connection& db, qint64 V, qint64 linkId)
             .exec();
 }
 
+// The serials, batches, models and colours of the lines leave stock with them.
+R checkTracking(db::Connection& db, qint64 F, const QList<WorkingLine>& lines,
+                const QString& defaultWarehouse)
+{
+    QList<TrackedLine> tracked;
+    for (const WorkingLine& l : lines) {
+        if (!l.stocked)
+            continue;
+        TrackedLine t;
+        t.workRowId = l.rowId;
+        t.A_Code = l.A_Code.isEmpty() ? defaultWarehouse : l.A_Code;
+        t.K_Code = l.K_Code;
+        t.qty = l.K_Qty1;
+        tracked << t;
+    }
+    switch (CheckTracking(db, F, tracked, TrackingSide::Issue)) {
+    case TrackingRefusal::None:
+        return R::None;
+    case TrackingRefusal::SerialCount:
+        return R::SerialCountMismatch;
+    case TrackingRefusal::SerialShort:
+    case TrackingRefusal::SerialNotSold:
+        return R::SerialShort;
+    case TrackingRefusal::ExpiryShort:
+        return R::ExpiryShort;
+    case TrackingRefusal::ModelShort:
+        return R::ModelShort;
+    case TrackingRefusal::ColourShort:
+        return R::ColourShort;
+    }
+    return R::SerialShort;
+}
+
+// The lines' tracking rows go to the invoice's warehouse document of their warehouse.
+void postTracking(db::Connection& db, qint64 F, const InvoiceNumbers& numbers)
+{
+    const QList<TrackedLine> lines = PairTrackedLines(
+        db, F, QStringLiteral("D_Retail"), QStringLiteral("R_Nu"), numbers.rNu,
+        [&db, &numbers](const QString& A) {
+            return Query::scalar(db,
+                                 QStringLiteral("SELECT Hv_Id FROM H_Havaleh WHERE Hv_Kind = 'RE' "
+                                                "AND Hv_Nu = :N AND A_Code = :A"),
+                                 {{QStringLiteral("N"), Value(numbers.hvNu)},
+                                  {QStringLiteral("A"), Value(A)}})
+                .toInt64();
+        });
+    PostTracking(db, F, lines, TrackingSide::Issue);
+}
+
 // The working rows are consumed with the invoice.
 void consumeWorkingRows(db::Connection& db, qint64 V, qint64 F)
 {
@@ -568,6 +618,8 @@ RetailPostResult PostRetailInvoice(db::Connection& db, const RetailPostInput& in
         lines, setup.defaultWarehouse, LineMovement{QStringLiteral("RE"), false, pay.partyAcc, 0});
     if (!StockShortages(db, moves).isEmpty())
         return refuse(R::StockShort);
+    if (const R r = checkTracking(db, in.F, lines, setup.defaultWarehouse); r != R::None)
+        return refuse(r);
 
     // The writes.
     const QDateTime now = Clock::now();
@@ -583,6 +635,7 @@ RetailPostResult PostRetailInvoice(db::Connection& db, const RetailPostInput& in
                       RetailHeader{h, setup, pay, numbers, voucher, !moves.isEmpty()});
     writeRetailLines(db, numbers.rNu, in.F, lines, setup.defaultWarehouse);
     PostRetailStock(db, numbers.hvNu, numbers.rNu, h.factorDate, moves);
+    postTracking(db, in.F, numbers);
     writeRetailPayments(db, numbers.rNu, pay.rows, now);
     AwardRetailPoints(db,
                       IssuedInvoiceRef{numbers.rNu, keep ? keep->R_Id : numbers.rNu,

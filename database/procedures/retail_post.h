@@ -76,6 +76,12 @@ enum class RetailRefusal
     BadItemAccount,
     BadCommissionAccount,
     StockShort,
+    // The tracking rows of the lines (serials, batches, models and colours).
+    SerialCountMismatch,
+    SerialShort,
+    ExpiryShort,
+    ModelShort,
+    ColourShort,
 };
 
 struct RetailPostInput

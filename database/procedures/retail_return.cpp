@@ -12,6 +12,7 @@
 #include "common/SolarCalendar.h"
 #include "database/procedures/posting_invoice.h"
 #include "database/procedures/posting_stock.h"
+#include "database/procedures/posting_tracking.h"
 #include "database/procedures/retail_post.h"
 #include "database/procedures/retail_stock.h"
 #include "database/procedures/voucher_post.h"
@@ -411,6 +412,29 @@ void storeSalesReturn(ProcContext& c)
             return;
         }
     }
+    {
+        QList<TrackedLine> tracked;
+        for (const Line& l : lines) {
+            if (!l.stocked)
+                continue;
+            TrackedLine t;
+            t.workRowId = l.rowId;
+            t.A_Code = l.A_Code.isEmpty() ? defaultWarehouse : l.A_Code;
+            t.K_Code = l.K_Code;
+            t.qty = l.K_Qty1;
+            tracked << t;
+        }
+        switch (CheckTracking(db, r.F, tracked, TrackingSide::Receipt)) {
+        case TrackingRefusal::None:
+            break;
+        case TrackingRefusal::SerialCount:
+            c.refuse(Answer::SerialCountMismatch);
+            return;
+        default:
+            c.refuse(Answer::SerialNotSold);
+            return;
+        }
+    }
 
     const qint64 linkId = NewLinkNumber(db, LinkOf::SalesReturn, r.nuBfo);
     const ReturnVoucher voucher = postReturnVoucher(db, r.nuBfo, h, accounts, *items, linkId);
@@ -428,6 +452,11 @@ void storeSalesReturn(ProcContext& c)
                        ":A, :K, :Kind, :Q1, :Q2, :P, :SP, :T, :Tax, :Duty, :Pr, :Desc)"),
         r.nuBfo, lines, defaultWarehouse, true);
     PostStockMovements(db, h.date, moves);
+    // The serials, batches, models and colours come back with the goods.
+    PostTracking(db, r.F,
+                 PairTrackedLines(db, r.F, QStringLiteral("D_BFO"), QStringLiteral("NuBFO"),
+                                  r.nuBfo, [&headerId](const QString&) { return *headerId; }),
+                 TrackingSide::Receipt);
     if (accounts.paysOut)
         writeRefund(db, r, *headerId, h.total, accounts.cashBox, now);
 

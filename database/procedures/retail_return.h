@@ -24,6 +24,10 @@ inline constexpr int NoDiscountHeading = -17;
 // A return copied from an issued invoice would give back more of a goods item than the
 // invoice sold, counting the returns already issued against it.
 inline constexpr int MoreThanSold = -20;
+// A line's serials: a serial this goods did not sell (or one still in stock), or serials not
+// as many as the line's quantity.
+inline constexpr int SerialNotSold = -21;
+inline constexpr int SerialCountMismatch = -22;
 } // namespace ReturnAnswer
 
 } // namespace tavrik::database

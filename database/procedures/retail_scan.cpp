@@ -1,5 +1,5 @@
-// Server procedures of the goods-line dialog: the tracking rows of a line that the cashier
-// left unselected go when a new line's dialog is left without OK.
+// Server procedures of the goods-line dialog: the tracking rows of a new line go when its
+// dialog is left without OK, so that they never attach to a later line of the goods.
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
@@ -17,7 +17,7 @@ using tavrik::db::Query;
             Query q(c.connection(),                                                                \
                     QStringLiteral("DELETE FROM " table " WHERE TmpHeader_id = :H "                \
                                    "AND COALESCE(TmpDetail_RowId, 0) = :R AND "                    \
-                                   "A_Code = :A AND K_Code = :K AND Qty <= 0"));                   \
+                                   "A_Code = :A AND K_Code = :K"));                                \
             q.bind(QStringLiteral("H"), qlonglong(c.in(QStringLiteral("TmpHeader_id")).toInt64())) \
                 .bind(QStringLiteral("R"),                                                         \
                       qlonglong(c.in(QStringLiteral("TmpDetail_RowId")).toInt64()))                \

@@ -4,6 +4,10 @@
 #include "app/UDM1.h"
 #include "app/ui/UMainForm.h"
 #include "documents/ui/UEditBill_S.h"
+#include "documents/ui/UFactorExp.h"
+#include "documents/ui/UFactorModel.h"
+#include "documents/ui/UFactorSerial.h"
+#include "documents/ui/USeletedKala_Detail.h"
 
 namespace tavrik::documents::ui {
 
@@ -30,6 +34,21 @@ void registerWindows()
             k = EditBillSKind::EBS_KH;
         return new TFEditBill_S(owner, yearConnection(), k);
     });
+    // The tracking dialogs of a document line and the line's detail viewer: the caller sets the
+    // calling contract's properties (the line, the request and the document's TrackingContext).
+    app::RegisterChildWindow(QStringLiteral("TFFactorExp"), [](QWidget* owner) -> QWidget* {
+        return new TFFactorExp(owner, yearConnection());
+    });
+    app::RegisterChildWindow(QStringLiteral("TFFactorSerial"), [](QWidget* owner) -> QWidget* {
+        return new TFFactorSerial(owner, yearConnection());
+    });
+    app::RegisterChildWindow(QStringLiteral("TFFactorModel"), [](QWidget* owner) -> QWidget* {
+        return new TFFactorModel(owner, yearConnection());
+    });
+    app::RegisterChildWindow(QStringLiteral("TFSeletedKala_Detail"),
+                             [](QWidget* owner) -> QWidget* {
+                                 return new TFSeletedKala_Detail(owner, yearConnection());
+                             });
 }
 
 } // namespace tavrik::documents::ui

@@ -117,8 +117,65 @@ void fillParams(StoredProc& sp, const KalaEntry& e, bool withWarehouses)
                                         : Value(master::PictureTypeOf(e.picture.bytes));
     p("VisibilityOnFactorSearch") = true;
     p("Price2Percent") = Value(Currency());
-    if (withWarehouses)
+    if (withWarehouses) {
         p("AnbarList") = e.warehouses.join(u',');
+        return;
+    }
+    p("UserCode") = textOrNull(app::ActiveUserCode);
+    // The agreement row is written by Edit_Kala itself, after the change, in its transaction.
+    const bool agreement = e.external && supplierOk && e.agreementId > 0;
+    p("ExhCode") = agreement ? Value(supplier) : Value::null(Value::Type::Integer);
+    p("BoAg_Id") = agreement ? Value(e.agreementId) : Value::null(Value::Type::Integer);
+    p("K_ShareKind") = agreement ? textOrNull(e.valueKind) : Value::null(Value::Type::Text);
+    p("K_Share") = Value(agreement ? e.share : Currency());
+}
+
+SaveAnswer editAnswerOf(int code)
+{
+    SaveAnswer a;
+    a.code = code;
+    a.done = code >= 0;
+    switch (code) {
+    case -1:
+        a.message = T::EditNoGoods;
+        break;
+    case -2:
+        a.message = T::EditDupName;
+        a.focus = EntryField::Name;
+        break;
+    case -3:
+        a.message = T::EditDupBarcode;
+        a.focus = EntryField::Barcode;
+        break;
+    case -4:
+        a.message = T::EditDupUser;
+        a.focus = EntryField::UserCode;
+        break;
+    case -5:
+        a.message = T::EditDupFani;
+        a.focus = EntryField::TechCode;
+        break;
+    case -13:
+        a.message = T::EditSubBarcode;
+        a.focus = EntryField::Barcode;
+        break;
+    case -14:
+        a.message = T::EditSubUser;
+        a.focus = EntryField::UserCode;
+        break;
+    case -15:
+        a.message = T::EditSubFani;
+        a.focus = EntryField::TechCode;
+        break;
+    case -123:
+        a.message = T::EditFailed;
+        break;
+    default:
+        if (code < 0)
+            a.message = T::EditUnhandled + QString::number(code);
+        break;
+    }
+    return a;
 }
 
 SaveAnswer answerOf(int code)
@@ -175,12 +232,18 @@ SaveAnswer save(db::Connection& c, const KalaEntry& e, const QString& formName, 
     } catch (const db::DbError& err) {
         app::LogFormError(formName, err);
         SaveAnswer a;
+        if (!isNew) {
+            a.message = EditKalaKeyMessage(err);
+            a.message =
+                (a.message.isEmpty() ? T::EditDbError : a.message) + u'\r' + err.nativeCode();
+            return a;
+        }
         a.message = KalaKeyMessage(err);
         if (a.message.isEmpty())
             a.message = master::InsertErrorText + u'\r' + err.nativeCode() + u'\r' + err.message();
         return a;
     }
-    return answerOf(sp.returnValue());
+    return isNew ? answerOf(sp.returnValue()) : editAnswerOf(sp.returnValue());
 }
 
 bool digitsOnly(QStringView s)
@@ -343,6 +406,21 @@ QString FindKalaOwner(db::Connection& c, const QString& text)
     return sp.param(QStringLiteral("Code")).value().isNull()
                ? QString()
                : sp.param(QStringLiteral("Code")).value().variant().toString();
+}
+
+QString EditKalaKeyMessage(const db::DbError& e)
+{
+    if (e.isDuplicate(QStringLiteral("IX_KalaId")))
+        return T::EditKeyName;
+    if (e.isDuplicate(QStringLiteral("IX_KalaId_1")))
+        return T::EditKeyBarcode;
+    if (e.isDuplicate(QStringLiteral("PK_KalaId")))
+        return T::EditKeyCode;
+    if (e.isDuplicate(QStringLiteral("IX_KalaId_CodeFani")))
+        return T::EditKeyFani;
+    if (e.isDuplicate(QStringLiteral("IX_KalaId_CodeUser")))
+        return T::EditKeyUser;
+    return {};
 }
 
 QString KalaKeyMessage(const db::DbError& e)

@@ -155,6 +155,28 @@ inline const QString DupUnitName = QStringLiteral("نام واحد نمي توا
 inline const QString TaxAssigned = QStringLiteral("انتساب شناسه کالا بدرستی انجام شد .");
 // The web description.
 inline const QString WebCaption = QStringLiteral("مشخصات کالا در وب سايت");
+// The change of a goods item (Edit_Kala's own numbering and key names).
+inline const QString EditNoGoods = QStringLiteral("کد کالای انتخاب شده، وجود ندارد");
+inline const QString EditDupName = QStringLiteral("نام کالا نمی توان تکراری باشد.");
+inline const QString EditDupBarcode = QStringLiteral("بارکد کالا نمی تواند تکراری باشد");
+inline const QString EditDupUser = QStringLiteral("کد کاربر کالا نمی تواند تکراری باشد");
+inline const QString EditDupFani = QStringLiteral("کد فنی کالا نمی تواند تکراری باشد");
+inline const QString EditSubBarcode =
+    QStringLiteral("بارکد وارد شده، به عنوان کد فرعی کالایی دیگر استفاده شده است");
+inline const QString EditSubUser =
+    QStringLiteral("کد کاربر وارد شده، به عنوان کد فرعی کالایی دیگر استفاده شده است");
+inline const QString EditSubFani =
+    QStringLiteral("کد فنی وارد شده، به عنوان کد فرعی کالایی دیگر استفاده شده است");
+inline const QString EditFailed = QStringLiteral("در ثبت کالا خطایی رخ داده است");
+inline const QString EditUnhandled =
+    QStringLiteral("وقوع خطای مدیریت نشده در انجام عملیات Return_value : ");
+inline const QString EditKeyName = QStringLiteral(
+    "نام کالا نمي توان تکراري باشد.لطفا\" بار ديگر با نام جديد اعمال خود را تکرار کنيد");
+inline const QString EditKeyBarcode = QStringLiteral("يک بارکد را نمي توان براي دو کالا بکار برد");
+inline const QString EditKeyCode = QStringLiteral("کد کالا تکراري است");
+inline const QString EditKeyFani = QStringLiteral("کد فني کالا تکراري است");
+inline const QString EditKeyUser = QStringLiteral("کد کاربري کالا تکراري است");
+inline const QString EditDbError = QStringLiteral("خطا در تغيير دادها در بانک اطلاعاتي");
 inline const QString NoWebDesc = QStringLiteral("شرح کالا را وارد نمائيد.");
 } // namespace EntryTexts
 
@@ -225,6 +247,7 @@ struct KalaEntry
     QString agreementKind;  // BoAgKind of the chosen agreement, empty when none chosen
     QString valueKind = QStringLiteral("P"); // 'P' share of sales, 'F' fixed amount
     Currency share;
+    qint64 agreementId = 0; // BoAg_Id of the chosen agreement, 0 when none
 };
 
 struct EntrySettings
@@ -264,6 +287,8 @@ struct SaveAnswer
 
 // The message of a key violation of the goods table; empty for any other error.
 QString KalaKeyMessage(const db::DbError& e);
+// The same for a change (Edit_Kala's texts).
+QString EditKalaKeyMessage(const db::DbError& e);
 // New_Kala from the entry; a database error is logged with `formName` and answered with its
 // message, and nothing remains of the call.
 SaveAnswer SaveNewKala(db::Connection& c, const KalaEntry& e, const QString& formName);

@@ -138,6 +138,31 @@ MasterResult ChangeUnit(db::Connection& c, const app::TAccess& access, qint64 co
     return r;
 }
 
+MasterResult SetUnitTaxId(db::Connection& c, const app::TAccess& access, qint64 code,
+                          const QString& taxId, const QString& formName)
+{
+    if (!access.F_Unit.contains(app::TI_Edit))
+        return MasterResult::noRight();
+    MasterResult r;
+    try {
+        db::Transaction t(c);
+        const QString tax = taxId.trimmed();
+        Query u(c, QStringLiteral("UPDATE Unit1 SET Tax_UnitID = :T WHERE U_Code1 = :C"));
+        u.bind(QStringLiteral("T"),
+               tax.isEmpty() ? Value::null(Value::Type::Text) : Value(tax.left(100)))
+            .bind(QStringLiteral("C"), code)
+            .exec();
+        if (u.rowsAffected() == 0) {
+            r.kind = MasterResult::Kind::NotFound;
+            return r;
+        }
+        t.commit();
+    } catch (const db::DbError& e) {
+        return failure(e, formName, ChangeErrorText);
+    }
+    return r;
+}
+
 MasterResult DeleteUnit(db::Connection& c, const app::TAccess& access, qint64 code,
                         const QString& formName)
 {

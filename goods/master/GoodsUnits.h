@@ -58,5 +58,9 @@ MasterResult ChangeUnit(db::Connection& c, const app::TAccess& access, qint64 co
                         const QString& formName);
 MasterResult DeleteUnit(db::Connection& c, const app::TAccess& access, qint64 code,
                         const QString& formName);
+// The unit's tax id alone, as typed into the units list (trimmed, at most 100 characters, NULL
+// when empty); the same right as a change. No message on success: the list shows the value.
+MasterResult SetUnitTaxId(db::Connection& c, const app::TAccess& access, qint64 code,
+                          const QString& taxId, const QString& formName);
 
 } // namespace tavrik::goods::master

@@ -6,12 +6,17 @@
 #include "goods/master/GoodsModels.h"
 #include "goods/ui/USearchKala.h"
 #include "goods/ui/entry/UKala_NE.h"
+#include "goods/ui/list/UKala.h"
 #include "goods/ui/master/MasterDialogs.h"
 #include "goods/ui/master/UGroupItem.h"
 #include "goods/ui/master/UKalaProperty.h"
 #include "goods/ui/master/UKala_Model.h"
 #include "goods/ui/master/UModel_NE.h"
 #include "goods/ui/master/Uunit.h"
+#include "goods/ui/prices/UChangePrice.h"
+#include "goods/ui/prices/UGroupPriceChange.h"
+#include "goods/ui/prices/UKalaPrices.h"
+#include "goods/ui/prices/UPriceList.h"
 #include "goods/ui/warehouses/UAnbarId.h"
 #include "goods/ui/warehouses/UKalaMinMax.h"
 #include "goods/ui/warehouses/UKala_Anbar.h"
@@ -86,9 +91,27 @@ void registerMasterWindows()
 
 } // namespace
 
+// The price windows; the goods list opens them by these names too.
+static void registerPriceWindows()
+{
+    app::RegisterChildWindow(QStringLiteral("TFChangePrice"), [](QWidget* owner) -> QWidget* {
+        return new TFChangePrice(owner, yearConnection());
+    });
+    app::RegisterChildWindow(QStringLiteral("TFGroupPriceChange"), [](QWidget* owner) -> QWidget* {
+        return new TFGroupPriceChange(owner, yearConnection());
+    });
+    app::RegisterChildWindow(QStringLiteral("TFPriceList"), [](QWidget* owner) -> QWidget* {
+        return new TFPriceList(owner, yearConnection());
+    });
+    app::RegisterChildWindow(QStringLiteral("TFKalaPrices"), [](QWidget* owner) -> QWidget* {
+        return new TFKalaPrices(owner, yearConnection());
+    });
+}
+
 void registerWindows()
 {
     registerMasterWindows();
+    registerPriceWindows();
     // The goods window as the main window opens it: continuous creation, each goods item saved
     // by the window itself.
     app::RegisterChildWindow(QStringLiteral("TFKala_NE"), [](QWidget* owner) -> QWidget* {
@@ -112,6 +135,10 @@ void registerWindows()
         return w;
     });
 
+    // The goods list, the hub of the goods back office (the main window's goods action).
+    app::RegisterChildWindow(QStringLiteral("TFKala"), [](QWidget* owner) -> QWidget* {
+        return new TFKala(owner, yearConnection());
+    });
     // The back office's warehouse windows; the main window's actions check their rights.
     app::RegisterChildWindow(QStringLiteral("TFAnbarId"), [](QWidget* owner) -> QWidget* {
         return new TFAnbarId(owner, yearConnection());

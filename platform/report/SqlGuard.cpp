@@ -137,6 +137,8 @@ const QSet<QString>& allowedFunctions()
         QStringLiteral("gdate"),
         QStringLiteral("whichkalacode"),
         QStringLiteral("whichkalaname"),
+        QStringLiteral("lastpr_fo"),
+        QStringLiteral("lastpr_kh"),
         // casts and types with a modifier
         QStringLiteral("cast"),
         QStringLiteral("numeric"),

@@ -383,6 +383,7 @@ QVariant PagedTableModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
+    case Qt::EditRole:
         return displayText(index.row(), index.column());
     case Qt::TextAlignmentRole:
         if (c.kind == ColumnKind::Text)
@@ -395,6 +396,43 @@ QVariant PagedTableModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+void PagedTableModel::setCellWriter(int column, CellWriter write)
+{
+    if (column < 0 || column >= m_query.columnCount())
+        return;
+    if (write)
+        m_writers[column] = std::move(write);
+    else
+        m_writers.erase(column);
+}
+
+Qt::ItemFlags PagedTableModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && m_writers.count(index.column()) > 0)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool PagedTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.row() >= int(m_rows.size()))
+        return false;
+    const auto w = m_writers.find(index.column());
+    if (w == m_writers.end())
+        return false;
+    const QString text = value.toString().trimmed();
+    if (text == displayText(index.row(), index.column()).trimmed())
+        return true;
+    Row& row = m_rows[size_t(index.row())];
+    const std::optional<QVariant> stored = w->second(row.key, text);
+    if (!stored)
+        return false;
+    row.values[index.column()] = *stored;
+    Q_EMIT dataChanged(index, index);
+    return true;
 }
 
 QVariant PagedTableModel::headerData(int section, Qt::Orientation o, int role) const

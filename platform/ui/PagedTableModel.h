@@ -14,6 +14,7 @@
 #include <QAbstractTableModel>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace tavrik::ui {
@@ -83,7 +84,17 @@ public:
     void forEachRow(const std::function<bool(const QList<QVariant>&)>& row,
                     int rowsPerRead = 1000) const;
 
+    // Makes `column` typed into in the grid: a typed text (trimmed) is given to `write` with its
+    // row's key, which answers the value now stored (an invalid QVariant for NULL), shown in
+    // the held row; when it answers nothing the cell keeps its value and the writer has said
+    // why.
+    using CellWriter = std::function<std::optional<QVariant>(qint64 key, const QString& text)>;
+    void setCellWriter(int column, CellWriter write);
+    bool isWritable(int column) const { return m_writers.count(column) > 0; }
+
     // QAbstractTableModel
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -113,6 +124,7 @@ private:
 
     db::Connection& m_conn;
     GridQuery m_query;
+    std::map<int, CellWriter> m_writers;
     std::deque<Row> m_rows;
     // Up to this many rows found by a search index, the search reads them through it.
     static constexpr qint64 kIndexedSearchRows = 2000;

@@ -8,6 +8,7 @@
 #include "common/Dialogs.h"
 #include "common/NumberText.h"
 #include "common/ui/NumberEdit.h"
+#include "documents/Tracking.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -329,7 +330,9 @@ bool TFR_SelectKala::HasActiveRetailDiscount()
 
 Quantity TFR_SelectKala::selectedSum(const char* table, bool count)
 {
-    db::Connection& c = count && m_local && m_local->isOpen() ? *m_local : m_server;
+    // The tracking dialogs keep their rows on the server, where the working lines they belong
+    // to live.
+    db::Connection& c = m_server;
     Query q(c, QStringLiteral("SELECT &What FROM &T WHERE TmpHeader_id = :H AND "
                               "COALESCE(TmpDetail_RowId, 0) = :R AND A_Code = :A AND K_Code = :K"));
     q.macro(QStringLiteral("What"),
@@ -384,6 +387,18 @@ void TFR_SelectKala::openTracking(int kind)
     w->setProperty("EdRequest", q.toString());
     if (kind == TrackExp)
         w->setProperty("CxQuantityDecimals", S_KPointFlag ? 3 : 0);
+    // The document this line belongs to: a sale (or its correction), or a sales return. The
+    // counter always picks batches and serials from stock; a return takes its serials from
+    // those sold and enters its batches anew.
+    documents::TrackingContext ctx;
+    ctx.S_F_K = MainFormKind == MBFactor ? documents::SF_kind::SF_BFO : documents::SF_kind::SF_FO;
+    w->setProperty("TrackingContext", QVariant::fromValue(ctx));
+    if (kind == TrackExp)
+        w->setProperty("Page", documents::ExpPageFor(ctx.S_F_K) == documents::TrackingPage::New
+                                   ? QStringLiteral("TbNewExp")
+                                   : QStringLiteral("TbSelectExp"));
+    if (kind == TrackSerial)
+        w->setProperty("Page", QStringLiteral("TbSelectSerial"));
     bool* flag = kind == TrackModel ? &Is_Correct_Selected_Model
                  : kind == TrackExp ? &Is_Correct_Selected_Exp
                                     : &Is_Correct_Selected_Serial;
@@ -543,6 +558,25 @@ void TFR_SelectKala::RefreshSelectedKala(const QString& K_Code)
     focusField(LineField::Quantity);
 }
 
+// A new line's serials go with it when its dialog is left without OK; a stored line's serials
+// are counted by the line's closing rule like its other tracking.
+bool TFR_SelectKala::serialRule()
+{
+    if (!SKala_Have_Serial || RecordId != 0)
+        return true;
+    try {
+        db::StoredProc sp(m_server, QStringLiteral("Del_Non_Selected_Serial;1"));
+        sp.param(QStringLiteral("TmpHeader_id")) = qlonglong(TmpFactorId);
+        sp.param(QStringLiteral("TmpDetail_RowId")) = qlonglong(0);
+        sp.param(QStringLiteral("A_Code")) = S_ACode;
+        sp.param(QStringLiteral("K_Code")) = S_KCode;
+        sp.execProc();
+    } catch (const db::DbError& e) {
+        app::LogFormError(objectName(), e.message());
+    }
+    return true;
+}
+
 bool TFR_SelectKala::closeAllowed()
 {
     const auto rule = [&](bool tracked, const char* proc, const char* table, const QString& changed,
@@ -579,7 +613,8 @@ bool TFR_SelectKala::closeAllowed()
     return rule(SKala_Have_Model, "Del_Non_Selected_Model;1", "Tmp_Model",
                 SelectKalaTexts::ModelChanged, SelectKalaTexts::ModelLocked) &&
            rule(SKala_Have_Exp, "Del_Non_Selected_Exp;1", "Tmp_Exp", SelectKalaTexts::ExpChanged,
-                SelectKalaTexts::ExpLocked);
+                SelectKalaTexts::ExpLocked) &&
+           serialRule();
 }
 
 void TFR_SelectKala::done(int r)

@@ -89,6 +89,7 @@ private:
     void recomputeTotal();
     void choosePacking(PackingKind p);
     void trackingChain();
+    bool serialRule();
     void openTracking(int kind);
     bool closeAllowed();
     void focusField(LineField f);

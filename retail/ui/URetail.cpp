@@ -759,8 +759,19 @@ void TFRetail::cxHeader1SectionClick(int section)
             break;
         const auto line = m_store->line(TmpFaktorID, rowId);
         const char* flag = section == 2 ? "Model_Flag" : section == 1 ? "Exp_Flag" : "Serial_Flag";
-        if (line && goodsFlag(line->K_Code, flag))
-            openByClass(QStringLiteral("TFSeletedKala_Detail"));
+        if (line && goodsFlag(line->K_Code, flag)) {
+            // The working invoice's rows of the line: models, expiry rows or serials.
+            const char* kind = section == 2   ? "SKD_TmpModel"
+                               : section == 1 ? "SKD_TmpExp"
+                                              : "SKD_TmpSerial";
+            openByClass(QStringLiteral("TFSeletedKala_Detail"),
+                        {{"SKD_FormKind", QString::fromLatin1(kind)},
+                         {"TmpFactorId", TmpFaktorID},
+                         {"TmpDetailRowID", rowId},
+                         {"KalaName", line->K_Name1},
+                         {"AnbarName", Cb_Anbar->currentText()},
+                         {"Quantity", line->K_Qty1.toString()}});
+        }
         break;
     }
     default:
@@ -791,12 +802,15 @@ void TFRetail::EditCurrentLine(qint64 rowId)
     Ed_SearchKala->setFocus();
 }
 
-void TFRetail::openByClass(const QString& className)
+void TFRetail::openByClass(const QString& className,
+                           std::initializer_list<std::pair<const char*, QVariant>> properties)
 {
     m_opened << className;
     qCInfo(lcRetail).noquote() << "open" << className;
     QWidget* w = app::CreateChildWindow(className, this, true);
     w->setAttribute(Qt::WA_DeleteOnClose);
+    for (const auto& [name, value] : properties)
+        w->setProperty(name, value);
     if (auto* d = qobject_cast<QDialog*>(w))
         d->open();
     else

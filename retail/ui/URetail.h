@@ -11,8 +11,11 @@
 #include "retail/SaleChecks.h"
 #include "retail/WorkingInvoice.h"
 
+#include <QVariant>
 #include <QWidget>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 class QComboBox;
 class QLabel;
@@ -100,7 +103,8 @@ protected:
 
 private:
     bool FormKeyDown(QKeyEvent* e);
-    void openByClass(const QString& className);
+    void openByClass(const QString& className,
+                     std::initializer_list<std::pair<const char*, QVariant>> properties = {});
     // F4: the goods-line dialog on the line, its OK written with the totals.
     void EditCurrentLine(qint64 rowId);
     // The payment window of the working invoice (the issue keys).

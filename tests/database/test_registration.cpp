@@ -75,6 +75,8 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 5200, "warehouses, sections and shelves, keepers"},
     {Area::CompanyYear, 5300, "goods groups, units, models, colours and property values"},
     {Area::CompanyYear, 5400, "goods pictures, makers' unique names and codes"},
+    {Area::CompanyYear, 5600, "last sale and purchase price functions"},
+    {Area::CompanyYear, 5700, "goods sub-codes, agreements, opening stock and web data"},
     {Area::CompanyYear, 6000, "persons, their accounts, groups and phone-book links"},
     {Area::CompanyYear, 6010, "person account function"},
     {Area::CompanyYear, 6050, "customer cards and loyalty points"},
@@ -84,6 +86,7 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 6200, "SMS templates, queue and sent messages"},
     {Area::CompanyYear, 6300, "statement marks, commitments and returned cheques"},
     {Area::CompanyYear, 7100, "service items and service invoices"},
+    {Area::CompanyYear, 7200, "line tracking: models, colours, batches and serials"},
     {Area::Branch, 100, "branch options"},
     {Area::Branch, 2000, "branch state and the centre's lists"},
     {Area::Branch, 2700, "edited objects for the branches"},
@@ -137,6 +140,11 @@ const char* const kProcedures[] = {
     "Edit_Kala",
     "Last_Kala_Code",
     "FnFindKala",
+    "Del_Kala",
+    "Add_KalaOCode",
+    "UpdateKalaProperty",
+    "Sodore_BY_Mojodi",
+    "Del_BY_M",
     "New_Model",
     "New_Tele",
     "New_TmpHFactor",
@@ -160,6 +168,7 @@ const char* const kProcedures[] = {
     "Sodore_Bfo_Store",
     "Sodore_F_Store",
     "UpdateKPriceByOne",
+    "UpdateKPriceByGroup",
     "uspLockUpKala",
     "usp_DBConnectedUserCount",
     "usp_Guy_ReView",
@@ -176,6 +185,13 @@ const char* const kProcedures[] = {
     "New_KalaS_Group",
     "CalcGuyMandeForBillGuy",
     "new_FutureCommiment",
+    "N_Tmp_FactorModel",
+    "N_Tmp_FactorColor",
+    "N_Tmp_FactorExp",
+    "N_Tmp_FactorSerial",
+    "Set_TmpColorRowId_ToModel",
+    "Del_Non_Selected_Color",
+    "Del_Non_Selected_Serial",
 };
 
 const std::pair<int, const char*> kDemoSteps[] = {
@@ -186,6 +202,7 @@ const std::pair<int, const char*> kDemoSteps[] = {
     {5000, "goods: units, groups, goods, stock and a discount rule"},
     {6000, "persons: accounts of the demo persons"},
     {7100, "service invoices: headings, a group, services and line notes"},
+    {7200, "line tracking: a goods sold by batch and one by serial number"},
 };
 
 void registerAll()

@@ -423,8 +423,8 @@ TEST_P(GoodsEntry, NewKalaWritesTheEntryAndRefusesWhatAnotherHolds)
     addGoods(QStringLiteral("Z"), QStringLiteral("z"), QStringLiteral("ZB"));
     e.barcode = QStringLiteral("ZB");
     a = SaveEditedKala(year(), e, kForm);
-    EXPECT_EQ(a.code, -4);
-    EXPECT_EQ(a.message, T::DupBarcode);
+    EXPECT_EQ(a.code, -3);
+    EXPECT_EQ(a.message, T::EditDupBarcode);
 }
 
 TEST_P(GoodsEntry, AKeyViolationIsNamedAlikeOnBothEngines)

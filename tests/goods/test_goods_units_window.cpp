@@ -3,7 +3,9 @@
 // off and their keys do nothing; the export items need the export right.
 #include "app/Access.h"
 #include "common/Dialogs.h"
+#include "goods/master/MasterResult.h"
 #include "goods/ui/master/Uunit.h"
+#include "platform/db/Query.h"
 #include "platform/station/StationValues.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
@@ -11,6 +13,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -92,6 +95,66 @@ TEST_P(UnitsWindow, OnABranchOnlySearchingRemains)
         QTest::keyClick(w.cxGrid1, k);
     EXPECT_TRUE(answers.shown().isEmpty());
     EXPECT_TRUE(w.isVisible());
+    app::UserAccess = {};
+}
+
+// The tax id column is typed into: a key opens its editor, Enter writes the row (trimmed, at most
+// 100 characters, NULL when emptied) also on a branch; without the edit right the old value
+// stays and the no-right message is shown once the editor has closed.
+TEST_P(UnitsWindow, TheTaxIdIsTypedIntoTheListWithTheEditRight)
+{
+    app::Installation.IsBranch = true;
+    year().execute(QStringLiteral("UPDATE Unit1 SET Tax_UnitID = 'OLD' WHERE U_Code1 = 1"));
+    const auto stored = [&] {
+        return db::Query::scalar(year(),
+                                 QStringLiteral("SELECT Tax_UnitID FROM Unit1 WHERE U_Code1 = 1"));
+    };
+    struct Case
+    {
+        bool right;
+        QString typed;
+        QVariant kept; // null: NULL stored
+        bool refused;
+    } cases[] = {
+        {true, QStringLiteral("  TX-9 "), QStringLiteral("TX-9"), false},
+        {true, QString(110, u'7'), QString(100, u'7'), false},
+        {true, QString(), QVariant(), false},
+        {false, QStringLiteral("TX-1"), QStringLiteral("OLD"), true},
+    };
+    for (const Case& c : cases) {
+        year().execute(QStringLiteral("UPDATE Unit1 SET Tax_UnitID = 'OLD' WHERE U_Code1 = 1"));
+        app::UserAccess.F_Unit = c.right ? decltype(app::UserAccess.F_Unit){app::TI_Edit}
+                                         : decltype(app::UserAccess.F_Unit){};
+        test::ScriptedAnswerer answers;
+        TFunit w(nullptr, year());
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.cxGrid1->setFocus();
+        w.cxGrid1->setCurrentIndex(w.model()->index(0, 0));
+        // A typed key opens the cell's editor with that key in it; only the tax column has one.
+        QTest::keyClick(w.cxGrid1, Qt::Key_X);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << c.typed.toStdString();
+        EXPECT_EQ(editor->text(), QStringLiteral("x"));
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, c.typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(20);
+        const db::Field now = stored();
+        if (c.kept.isNull())
+            EXPECT_TRUE(now.isNull()) << now.toString().toStdString();
+        else
+            EXPECT_EQ(now.toString(), c.kept.toString()) << c.typed.toStdString();
+        EXPECT_EQ(answers.texts(),
+                  c.refused ? QStringList{goods::master::NoRightText} : QStringList{})
+            << c.typed.toStdString();
+        EXPECT_EQ(w.model()->displayText(0, 0), c.kept.toString());
+        // The other columns take no typing.
+        w.cxGrid1->setCurrentIndex(w.model()->index(0, 2));
+        QTest::keyClick(w.cxGrid1, Qt::Key_X);
+        EXPECT_EQ(QApplication::focusWidget(), w.cxGrid1);
+    }
     app::UserAccess = {};
 }
 

@@ -921,6 +921,14 @@ bool TFKala_NE::TakePicture(const QString& path)
     return true;
 }
 
+void TFKala_NE::SetPicture(const master::GoodsPicture& p)
+{
+    m_picture = p;
+    QPixmap pix;
+    if (!p.isNull() && pix.loadFromData(p.bytes))
+        Image1->setPixmap(pix.scaled(Image1->size(), Qt::KeepAspectRatio));
+}
+
 void TFKala_NE::SelectPictureClick()
 {
     const QString path = PickPictureFile(this);

@@ -98,6 +98,8 @@ public:
     // The tax goods identifiers of the local file (`TaxGoodsFile`): a pick over the window.
     void TaxPickClick();
     QString TaxGoodsFile; // the SQLite file holding TblExcelTax
+    // The stored picture of a goods item being changed.
+    void SetPicture(const master::GoodsPicture& p);
     void SelectPictureClick();
     void DeletePictureClick();
     // The picture of a chosen file, with the size and web-store limits.

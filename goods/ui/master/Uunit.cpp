@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tavrik::goods::ui {
@@ -27,6 +28,7 @@ using tavrik::ui::GridColumn;
 
 namespace {
 
+constexpr int kTaxColumn = 0;
 constexpr int kNameColumn = 2;
 
 tavrik::ui::GridSource unitSource()
@@ -90,6 +92,21 @@ TFunit::TFunit(QWidget* AOwner, db::Connection& connection) : QDialog(AOwner), m
 
     m_model = new tavrik::ui::PagedTableModel(m_conn, unitSource(), this);
     cxGrid1->setGridModel(m_model);
+    // The tax id is typed straight into the list (also on a branch installation) and written
+    // when its editor closes; a refusal keeps the old value and says why once the editor is
+    // gone.
+    m_model->setCellWriter(kTaxColumn, [this](qint64 key, const QString& text) {
+        const auto r = master::SetUnitTaxId(m_conn, app::UserAccess, key, text, objectName());
+        qCInfo(lcGoodsMaster).noquote() << "unit tax id" << key << int(r.kind);
+        if (r.done()) {
+            const auto unit = master::ReadUnit(m_conn, key);
+            return std::optional<QVariant>(unit && !unit->taxId.isEmpty() ? QVariant(unit->taxId)
+                                                                          : QVariant());
+        }
+        if (r.kind != master::MasterResult::Kind::NotFound)
+            QTimer::singleShot(0, this, [r] { ShowMessages(r); });
+        return std::optional<QVariant>();
+    });
     app::ApplyDefaultGridStyle(this);
 
     connect(Btn_New, &QPushButton::clicked, this, &TFunit::NewClick);

@@ -60,7 +60,8 @@ GridView::GridView(QWidget* parent) : QTableView(parent)
     setLayoutDirection(Qt::RightToLeft);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Only the columns the model lets be written open an editor: typing or a double click.
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed);
     setTabKeyNavigation(false);
     setAlternatingRowColors(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);

@@ -1,0 +1,201 @@
+// The goods list over a catalogue of 200,000 goods (2,000 in each of 100 sections, two groups):
+// the window's first screen (the window made, the user's goods read, the list's first page),
+// a keystroke of the name search and of a group filter, the memory of the open window above
+// the empty program, and the deletion of 1,000 marked goods without use (Del_Kala each).
+#include "goods/list/GoodsList.h"
+#include "goods/list/GoodsOperations.h"
+#include "goods/ui/list/UKala.h"
+#include "platform/db/Query.h"
+#include "platform/ui/PagedTableModel.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <benchmark/benchmark.h>
+
+using namespace tavrik;
+
+namespace {
+
+constexpr int kGoods = 200'000;
+
+std::unique_ptr<test::TestInstallation> g_installations[2];
+
+test::TestInstallation& installation(db::Engine e)
+{
+    auto& p = g_installations[e == db::Engine::SQLite ? 0 : 1];
+    if (!p) {
+        p = std::make_unique<test::TestInstallation>(e);
+        db::Connection& y = p->year();
+        y.execute(QStringLiteral("INSERT INTO AnbarId (A_Code, A_Name) VALUES ('001', 'مرکزی')"));
+        y.execute(QStringLiteral("INSERT INTO Unit1 (U_Code1, Name) VALUES (1, 'عدد')"));
+        y.execute(QStringLiteral("INSERT INTO GI_Kala (GI_Code, GI_Name, GI_Lvl) VALUES ('01', "
+                                 "'گروه یک', 1), ('02', 'گروه دو', 1)"));
+        if (e == db::Engine::SQLite) {
+            y.execute(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99) "
+                "INSERT INTO GI_Kala (GI_Code, GI_Name, GI_PCode, GI_Lvl) SELECT CASE WHEN i < 50 "
+                "THEN '01' ELSE '02' END || printf('%03d', i), 'بخش ' || i, CASE WHEN i < 50 THEN "
+                "'01' ELSE '02' END, 2 FROM n"));
+            y.execute(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                "199999) INSERT INTO KalaId (K_Code, K_Name1, Barcode, K_CodeUser, K_CodeFani, "
+                "K_GI, U_Code1, K_PrKH, K_PrRe, Active) SELECT CASE WHEN i % 100 < 50 THEN '01' "
+                "ELSE '02' END || '-' || printf('%03d', i % 100) || '-' || printf('%08d', i / 100 "
+                "+ 1), 'کالای شماره ' || i, '2' || printf('%012d', i), 'U' || i, CAST(10001 + i "
+                "AS TEXT), CASE WHEN i % 100 < 50 THEN '01' ELSE '02' END || printf('%03d', i % "
+                "100), 1, 1000, 1500, 1 FROM n"));
+        } else {
+            y.execute(QStringLiteral(
+                "INSERT INTO GI_Kala (GI_Code, GI_Name, GI_PCode, GI_Lvl) SELECT CASE WHEN i < 50 "
+                "THEN '01' ELSE '02' END || lpad(i::text, 3, '0'), 'بخش ' || i, CASE WHEN i < 50 "
+                "THEN '01' ELSE '02' END, 2 FROM generate_series(0, 99) i"));
+            y.execute(QStringLiteral(
+                "INSERT INTO KalaId (K_Code, K_Name1, Barcode, K_CodeUser, K_CodeFani, K_GI, "
+                "U_Code1, K_PrKH, K_PrRe, Active) SELECT CASE WHEN i % 100 < 50 THEN '01' ELSE "
+                "'02' END || '-' || lpad((i % 100)::text, 3, '0') || '-' || lpad((i / 100 + "
+                "1)::text, 8, '0'), 'کالای شماره ' || i, '2' || lpad(i::text, 12, '0'), 'U' || i, "
+                "(10001 + i)::text, CASE WHEN i % 100 < 50 THEN '01' ELSE '02' END || lpad((i % "
+                "100)::text, 3, '0'), 1, 1000, 1500, 1 FROM generate_series(0, 199999) i"));
+            y.execute(QStringLiteral("ANALYZE"));
+        }
+    }
+    return *p;
+}
+
+double residentMB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// The window made and its first screen read.
+void FirstScreen(benchmark::State& state, db::Engine e)
+{
+    db::Connection& c = installation(e).year();
+    for (auto _ : state) {
+        goods::ui::TFKala w(nullptr, c);
+        benchmark::DoNotOptimize(w.model()->rowCount());
+    }
+}
+
+// A keystroke of the name search, alternating between two words.
+void NameKeystroke(benchmark::State& state, db::Engine e, const char* a, const char* b)
+{
+    db::Connection& c = installation(e).year();
+    goods::ui::TFKala w(nullptr, c);
+    bool flip = false;
+    for (auto _ : state) {
+        w.ApplyName(QString::fromUtf8((flip = !flip) ? a : b));
+        benchmark::DoNotOptimize(w.model()->rowCount());
+    }
+}
+
+// A keystroke of the code box (contains, in three codes).
+void CodeKeystroke(benchmark::State& state, db::Engine e, const char* a, const char* b)
+{
+    db::Connection& c = installation(e).year();
+    goods::ui::TFKala w(nullptr, c);
+    bool flip = false;
+    for (auto _ : state) {
+        w.ApplyCode(QString::fromUtf8((flip = !flip) ? a : b));
+        benchmark::DoNotOptimize(w.model()->rowCount());
+    }
+}
+
+// The group filter switched between the two groups (the list read again on the server).
+void GroupFilter(benchmark::State& state, db::Engine e)
+{
+    db::Connection& c = installation(e).year();
+    goods::list::GoodsListFilter f;
+    ui::PagedTableModel m(c, goods::list::GoodsListSource(e, std::nullopt, true, 8));
+    m.setSort(m.source().columnIndex(goods::list::GoodsCols::Code), Qt::AscendingOrder);
+    bool flip = false;
+    for (auto _ : state) {
+        f.group = (flip = !flip) ? QStringLiteral("02") : QStringLiteral("01");
+        const goods::list::GoodsListCondition cond = goods::list::BuildGoodsListCondition(f);
+        m.setCondition(cond.sql, cond.params);
+        benchmark::DoNotOptimize(m.rowCount());
+    }
+}
+
+// The memory of the open window above the program before it, after a search and paging.
+void WindowMemory(benchmark::State& state, db::Engine e)
+{
+    db::Connection& c = installation(e).year();
+    for (auto _ : state) {
+        const double before = residentMB();
+        auto w = std::make_unique<goods::ui::TFKala>(nullptr, c);
+        w->ApplyName(QStringLiteral("شماره"));
+        for (int p = 0; p < 50; ++p)
+            w->model()->fetchForward();
+        w->model()->goLast();
+        state.counters["window_MB"] = residentMB() - before;
+        state.counters["process_MB"] = residentMB();
+    }
+}
+
+// 1,000 marked goods deleted without use, one Del_Kala each (made again between runs).
+void DeleteMarked(benchmark::State& state, db::Engine e)
+{
+    db::Connection& c = installation(e).year();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QStringList codes;
+        for (int i = 0; i < 1000; ++i)
+            codes << QStringLiteral("09-999-%1").arg(i, 8, 10, QLatin1Char('0'));
+        {
+            db::Query ins(c, QStringLiteral("INSERT INTO KalaId (K_Code, K_Name1, U_Code1) "
+                                            "VALUES (:C, :N, 1)"));
+            for (const QString& code : codes)
+                ins.bind(QStringLiteral("C"), code)
+                    .bind(QStringLiteral("N"), QString(QStringLiteral("حذفی ") + code))
+                    .exec();
+        }
+        state.ResumeTiming();
+        const auto r = goods::list::DeleteWithoutUse(c, codes, false, QStringLiteral("bench"));
+        if (r.deleted != 1000)
+            state.SkipWithError("not every goods item went");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<db::Engine> engines = {db::Engine::SQLite};
+    if (test::postgresAvailable())
+        engines.push_back(db::Engine::PostgreSQL);
+    for (db::Engine e : engines) {
+        const std::string n = e == db::Engine::SQLite ? "SQLite" : "PostgreSQL";
+        auto reg = [&](const std::string& name, auto fn, auto... args) {
+            benchmark::RegisterBenchmark((name + "/" + n).c_str(), fn, e, args...)
+                ->Unit(benchmark::kMillisecond);
+        };
+        reg("FirstScreen", FirstScreen);
+        reg("NameKeystrokeCommon", NameKeystroke, "کالای", "شماره");
+        reg("NameKeystrokeRare", NameKeystroke, "شماره 19999", "شماره 12345");
+        reg("CodeKeystrokeRare", CodeKeystroke, "U19999", "U12345");
+        reg("GroupFilter", GroupFilter);
+        benchmark::RegisterBenchmark(("WindowMemory/" + n).c_str(), WindowMemory, e)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+        benchmark::RegisterBenchmark(("DeleteMarked1000/" + n).c_str(), DeleteMarked, e)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_installations[0].reset();
+    g_installations[1].reset();
+    return 0;
+}

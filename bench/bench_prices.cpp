@@ -1,0 +1,95 @@
+// The prices over a catalogue of 200,000 generated goods: the retail price of every goods item
+// raised by 10 % rounded up to hundreds in one call (UpdateKPriceByGroup, one transaction), and
+// the first screen of the price list (window made and shown, list read to its first page) with
+// the list prices and with the last prices of the movements.
+#include "app/AppGlobals.h"
+#include "app/Options.h"
+#include "database/demo/GoodsDemo.h"
+#include "goods/prices/Prices.h"
+#include "goods/ui/prices/UPriceList.h"
+#include "platform/db/Query.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QApplication>
+#include <QRadioButton>
+#include <benchmark/benchmark.h>
+
+using namespace tavrik;
+using namespace tavrik::goods;
+using namespace tavrik::goods::ui;
+
+namespace {
+
+constexpr int kGoods = 200'000;
+
+std::unique_ptr<test::TestInstallation> g_installations[2];
+
+test::TestInstallation& installation(db::Engine e)
+{
+    auto& p = g_installations[e == db::Engine::SQLite ? 0 : 1];
+    if (!p) {
+        p = std::make_unique<test::TestInstallation>(e);
+        database::AddGeneratedGoods(p->year(), kGoods, QStringLiteral("001"));
+        if (e == db::Engine::PostgreSQL)
+            p->year().execute(QStringLiteral("ANALYZE"));
+    }
+    return *p;
+}
+
+void GroupChangeOfAllGoods(benchmark::State& state, db::Engine e)
+{
+    db::Connection& c = installation(e).year();
+    GroupPriceRequest r;
+    r.filterKid = QStringLiteral("AL");
+    r.priceKind = QStringLiteral("  Re");
+    r.percent = 10;
+    r.roundNum = 2;
+    for (auto _ : state) {
+        const GroupPriceResult g = RunUpdateKPriceByGroup(c, r);
+        if (g.failed || g.returnValue < kGoods)
+            state.SkipWithError(g.failed ? qPrintable(g.error) : "not every goods item changed");
+    }
+}
+
+void PriceListFirstScreen(benchmark::State& state, db::Engine e, PriceMode mode)
+{
+    db::Connection& c = installation(e).year();
+    app::Opt.Fo_DefPriceList = mode == PriceMode::Last ? QStringLiteral("LA") : QString();
+    for (auto _ : state) {
+        TFPriceList w(nullptr, c);
+        w.resize(1000, 700);
+        w.show();
+        if (w.RowCount() == 0)
+            state.SkipWithError("the list is empty");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<db::Engine> engines = {db::Engine::SQLite};
+    if (test::postgresAvailable())
+        engines.push_back(db::Engine::PostgreSQL);
+    for (db::Engine e : engines) {
+        const std::string n = e == db::Engine::SQLite ? "SQLite" : "PostgreSQL";
+        benchmark::RegisterBenchmark(("GroupChangeOfAllGoods/" + n).c_str(), GroupChangeOfAllGoods,
+                                     e)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark(("PriceListFirstScreen_list/" + n).c_str(),
+                                     PriceListFirstScreen, e, PriceMode::List)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("PriceListFirstScreen_last/" + n).c_str(),
+                                     PriceListFirstScreen, e, PriceMode::Last)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_installations[0].reset();
+    g_installations[1].reset();
+    return 0;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// What the price windows share: the text of a price box, the group, section and maker lookups
+// (the section enabled only while a group is chosen), and a goods list with a mark per row.
+
+#include "common/Money.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/PagedTableModel.h"
+
+#include <QSet>
+#include <QWidget>
+
+class QComboBox;
+
+namespace tavrik::goods::ui {
+
+// Whole amounts with thousands separators, others exactly as they are.
+QString PriceBoxText(Currency v);
+
+class GoodsLookups : public QObject
+{
+    Q_OBJECT
+public:
+    GoodsLookups(QWidget* parent, db::Connection& c);
+    QComboBox* CbGroup = nullptr;
+    QComboBox* CbSection = nullptr;
+    QComboBox* CbMaker = nullptr;
+    QString group() const;
+    QString section() const;
+    QString maker() const;
+    void clear();
+    // Reads the groups and makers again.
+    void reload();
+
+Q_SIGNALS:
+    void groupChosen(bool chosen);
+
+private:
+    void loadSections();
+    db::Connection& m_conn;
+};
+
+// A goods list whose first column is a mark (a check box per row), kept by goods code across
+// pages and filters.
+class MarkedGoodsModel : public tavrik::ui::PagedTableModel
+{
+    Q_OBJECT
+public:
+    MarkedGoodsModel(db::Connection& c, tavrik::ui::GridSource source, QSet<QString>& marks,
+                     QObject* parent = nullptr);
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QString codeAt(int row) const;
+    void toggle(int row);
+
+private:
+    QSet<QString>& m_marks;
+    int m_codeColumn = -1;
+};
+
+// The source with a mark column in front ("انتخاب").
+tavrik::ui::GridSource WithMarkColumn(tavrik::ui::GridSource g);
+
+} // namespace tavrik::goods::ui

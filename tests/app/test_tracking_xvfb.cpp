@@ -1,0 +1,143 @@
+// The real program on a real X display, as a cashier: the demo goods sold by batch is scanned,
+// the goods-line dialog opens the batches dialog on its pick page, the cashier picks the
+// nearer batch and types its quantity by keyboard alone, the line is added and issued; in the
+// review window of the issued invoice Shift+F7 opens the line's detail viewer, which shows the
+// batch from the invoice's warehouse document. The dialogs report their steps under
+// tavrik.documents.tracking.
+#include "tests/app/DemoOnX.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavrik::test::x;
+
+TEST(TrackingOnX, ACashierSellsABatchAndTheIssuedLineShowsIt)
+{
+    TAVRIK_START_X_DISPLAY(x);
+    const DemoFolder demo(
+        x.display, QStringLiteral("tavrik.mainform.info=true;tavrik.retail.info=true;"
+                                  "tavrik.retail.selectkala.info=true;"
+                                  "tavrik.payment.info=true;tavrik.retail.review.info=true;"
+                                  "tavrik.retail.review.lines.info=true;"
+                                  "tavrik.documents.tracking.*.info=true;tavrik.focus.info=true"));
+    const QProcessEnvironment& env = demo.env;
+    const QString& yearFile = demo.yearFile;
+    ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
+    const QString barcode =
+        SqliteValue(yearFile, QStringLiteral("SELECT Barcode FROM KalaId WHERE K_Code = '7201'"));
+    ASSERT_FALSE(barcode.isEmpty()) << "the demo has no batch goods";
+    const QString before = SqliteValue(
+        yearFile, QStringLiteral("SELECT Mojodi FROM Exp_Inventory WHERE BatchNo = 'VC-1403-01'"));
+
+    DemoProgram app(env, 150);
+    ASSERT_TRUE(app.failed.isEmpty()) << app.failed.toStdString();
+    QProcess& program = app.running.process;
+    ProgramOutput& out = app.out;
+    const XKeys& keys = app.keys;
+    const QString& mainWindow = app.mainWindow;
+
+    keys.key("ctrl+f");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("invoice (\\d+) items 0"), 30000).hasMatch())
+        << out.all().toStdString();
+    QThread::msleep(300);
+    keys.type(barcode);
+    keys.key("Return");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("shown code 7201"), 20000).hasMatch())
+        << out.all().toStdString();
+    // Enter through the goods-line dialog's boxes until the batches dialog opens.
+    bool batches = false;
+    for (int i = 0; i < 5 && !batches; ++i) {
+        keys.key("Return");
+        batches = out.waitForMatch(QStringLiteral("shown pick 7201 "), 3000).hasMatch();
+    }
+    ASSERT_TRUE(batches) << out.all().toStdString();
+    QThread::msleep(500);
+    Screenshot(env, QStringLiteral("tracking-batches"));
+    // From the expiry search box to the stock list, its first row (the nearer expiry) picked.
+    keys.key("Return");
+    QThread::msleep(300);
+    keys.key("Return");
+    QThread::msleep(800);
+    Screenshot(env, QStringLiteral("tracking-batch-quantity"));
+    keys.focusNewest(program.processId());
+    keys.type(QStringLiteral("1"));
+    keys.key("Return");
+    QThread::msleep(200);
+    keys.key("Return");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("batch picked VC-1403-01"), 20000).hasMatch())
+        << out.all().toStdString();
+    // Complete: the batches dialog closed itself; the goods-line dialog takes the line.
+    QThread::msleep(500);
+    bool added = false;
+    for (int i = 0; i < 4 && !added; ++i) {
+        keys.key("Return");
+        added = out.waitForMatch(QStringLiteral("invoice (\\d+) items 1"), 3000).hasMatch();
+    }
+    ASSERT_TRUE(added) << out.all().toStdString();
+
+    keys.key("F7");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("payable (\\d+) paid (\\d+) cheques (\\d+) "
+                                                "remainder 0"),
+                                 20000)
+                    .hasMatch())
+        << out.all().toStdString();
+    QThread::msleep(500);
+    keys.key("F5");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("payment confirmed"), 20000).hasMatch())
+        << out.all().toStdString();
+    QThread::msleep(1500);
+    Screenshot(env, QStringLiteral("tracking-issue-message"));
+    keys.focusNewest(program.processId()); // the issue's message
+    keys.key("Return");
+    const auto issued = out.waitForMatch(QStringLiteral("issued (\\d+) daily"), 30000);
+    ASSERT_TRUE(issued.hasMatch()) << out.all().toStdString();
+    const QString rNu = issued.captured(1);
+    // The batch left its stock with the issue and the warehouse document keeps it.
+    EXPECT_EQ(SqliteValue(yearFile, QStringLiteral("SELECT Mojodi FROM Exp_Inventory WHERE "
+                                                   "BatchNo = 'VC-1403-01'"))
+                  .toDouble(),
+              before.toDouble() - 1);
+    EXPECT_EQ(SqliteValue(yearFile,
+                          QStringLiteral("SELECT COUNT(*) FROM Exp_Havaleh E JOIN H_Havaleh H ON "
+                                         "H.Hv_Id = E.ID_Havaleh WHERE H.Doc_Nu = ? AND "
+                                         "E.BatchNo = 'VC-1403-01'"),
+                          {rNu}),
+              QStringLiteral("1"));
+    QThread::msleep(500);
+    keys.key("ctrl+Escape");
+    QThread::msleep(800);
+
+    // The review window from the main window's tile, the invoice by its number.
+    keys.focus(mainWindow);
+    bool onTile = false;
+    for (int i = 0; i < 80 && !onTile; ++i) {
+        onTile = out.focus().endsWith(QStringLiteral("/B_DelFacor"));
+        if (!onTile) {
+            keys.key("Tab");
+            QThread::msleep(100);
+        }
+    }
+    ASSERT_TRUE(onTile) << out.all().toStdString();
+    keys.key("Return");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("focus: \\S*/Edit1"), 20000).hasMatch())
+        << out.all().toStdString();
+    keys.type(rNu);
+    keys.key("Return");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("shown %1 payable (\\S+) lines 1").arg(rNu), 20000)
+                    .hasMatch())
+        << out.all().toStdString();
+    QThread::msleep(300);
+    keys.key("shift+F7");
+    const auto viewer = out.waitForMatch(
+        QStringLiteral("shown kind 3 header (\\d+) row (\\d+) rows (\\d+)"), 20000);
+    ASSERT_TRUE(viewer.hasMatch()) << out.all().toStdString();
+    EXPECT_EQ(viewer.captured(3), QStringLiteral("1"));
+    const QString window = waitForWindow(QStringLiteral("جزييات کالا"), env, 10000);
+    ASSERT_FALSE(window.isEmpty()) << out.all().toStdString();
+    QThread::msleep(500);
+    Screenshot(env, QStringLiteral("tracking-detail"));
+    keys.focus(window);
+    keys.key("Escape");
+    QThread::msleep(500);
+    EXPECT_TRUE(waitForWindow(QStringLiteral("جزييات کالا"), env, 500).isEmpty());
+    EXPECT_EQ(program.state(), QProcess::Running);
+}

@@ -1,0 +1,177 @@
+// The goods list windows offscreen on both engines, as their user drives them: the locks of a
+// created next year and of a year that takes no changes on the list's buttons and operations
+// menu, the code box falling back on a sub-code with its message, mark mode and the marked
+// goods' activation, the opening stock entry refusing its checks in order and issuing, and the
+// opening stock list of a later year with its header bar disabled.
+#include "app/Access.h"
+#include "app/AppGlobals.h"
+#include "app/Options.h"
+#include "common/Dialogs.h"
+#include "common/ui/NumberEdit.h"
+#include "goods/list/GoodsOperations.h"
+#include "goods/list/OpeningStock.h"
+#include "goods/ui/list/UBYearKala.h"
+#include "goods/ui/list/UBYearKala_NE.h"
+#include "goods/ui/list/UKala.h"
+#include "platform/db/Query.h"
+#include "platform/station/StationValues.h"
+#include "platform/ui/PagedTableModel.h"
+#include "tests/support/ScriptedAnswerer.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace tavrik;
+using namespace tavrik::goods;
+using namespace tavrik::goods::ui;
+namespace T = list::StockTexts;
+
+namespace {
+
+class GoodsListWindows : public test::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        app::UserAccess = app::TAccess();
+        for (auto r : {app::K_Create, app::K_Edit, app::K_Delete, app::K_Bym, app::K_DeActive})
+            app::UserAccess.F_Kala.insert(r);
+        app::ActiveYearEditable = true;
+        app::ActiveYearFlags = {};
+        app::Installation.IsBranch = false;
+        app::Installation.BusinessKind = 8;
+        app::ActiveUserCode.clear();
+        exec("INSERT INTO AnbarId (A_Code, A_Name) VALUES ('001', 'مرکزی')");
+        exec("INSERT INTO Unit1 (U_Code1, Name) VALUES (1, 'عدد')");
+        exec("INSERT INTO GI_Kala (GI_Code, GI_Name, GI_PCode, GI_Lvl) VALUES ('01', 'لبنیات', "
+             "NULL, 1), ('01001', 'شیر', '01', 2)");
+        exec("INSERT INTO KalaId (K_Code, K_Name1, K_GI, U_Code1, K_PrKH, K_NuInBox, Active, "
+             "K_CodeUser) VALUES ('01-001-00000001', 'شیر کم چرب', '01001', 1, 1000, 12, 1, "
+             "'U1'), ('01-001-00000002', 'شیر پرچرب', '01001', 1, 900, 0, 1, 'U2')");
+        exec("INSERT INTO Inventory (A_Code, K_Code) VALUES ('001', '01-001-00000001'), ('001', "
+             "'01-001-00000002')");
+        exec("INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, Has_Child) VALUES "
+             "('1105', 'موجودی', 3, 0), ('5101', 'سرمایه', 3, 0)");
+        exec("DELETE FROM AutoHesab");
+        exec("INSERT INTO AutoHesab (AccCode_Sarmayeh) VALUES ('5101')");
+        if (value("SELECT COUNT(*) FROM AutoCode") == u"0")
+            exec("INSERT INTO AutoCode (Acc_Mojodi_begin_year) VALUES ('1105')");
+        else
+            exec("UPDATE AutoCode SET Acc_Mojodi_begin_year = '1105'");
+        exec("DELETE FROM Options");
+        exec("INSERT INTO Options (rowID) VALUES (1)");
+    }
+    void exec(const char* sql) { year().execute(QString::fromUtf8(sql)); }
+    QString value(const char* sql)
+    {
+        return db::Query::scalar(year(), QString::fromUtf8(sql)).toString();
+    }
+};
+
+} // namespace
+
+TEST_P(GoodsListWindows, ACreatedNextYearAndAClosedYearLockWhatTheyLock)
+{
+    app::ActiveYearFlags = app::Create_Next_Year;
+    {
+        TFKala w(nullptr, year());
+        EXPECT_FALSE(w.BtnNew->isEnabled());
+        EXPECT_FALSE(w.BtnEdit->isEnabled());
+        EXPECT_FALSE(w.BtnDelete->isEnabled());
+        EXPECT_FALSE(w.BtnOperations->isEnabled());
+        EXPECT_TRUE(w.BtnPrint->isEnabled());
+        EXPECT_TRUE(w.EdName->isEnabled());
+    }
+    app::ActiveYearFlags = {};
+    app::ActiveYearEditable = false;
+    TFKala w(nullptr, year());
+    EXPECT_FALSE(w.BtnNew->isEnabled());
+    EXPECT_TRUE(w.BtnOperations->isEnabled());
+    EXPECT_FALSE(w.ActOpening->isEnabled());
+    EXPECT_TRUE(w.ScalesMenu->menuAction()->isEnabled());
+}
+
+TEST_P(GoodsListWindows, TheCodeBoxFallsBackOnASubCodeAndNamesItsGoods)
+{
+    list::AddSubCode(year(), QStringLiteral("01-001-00000002"), QStringLiteral("SC-5"),
+                     QStringLiteral("t"));
+    test::ScriptedAnswerer answers;
+    TFKala w(nullptr, year());
+    EXPECT_EQ(w.model()->rowCount(), 2);
+    w.EdCode->setText(QStringLiteral("SC-5"));
+    w.ApplyCode(w.EdCode->text());
+    ASSERT_EQ(w.model()->rowCount(), 1);
+    EXPECT_EQ(w.CurrentCode(), QStringLiteral("01-001-00000002"));
+    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("این کد بعنوان کد فرعی کالای شیر پرچرب "
+                                                          "تعریف شده است.")});
+    w.ApplyCode(QStringLiteral("U1"));
+    EXPECT_EQ(w.CurrentCode(), QStringLiteral("01-001-00000001"));
+}
+
+TEST_P(GoodsListWindows, MarkedGoodsAreDeactivatedAndMarkModeEnds)
+{
+    test::ScriptedAnswerer answers;
+    TFKala w(nullptr, year());
+    EXPECT_FALSE(w.ActDeactivateMarked->isEnabled());
+    w.ToggleMarkMode();
+    EXPECT_TRUE(w.MarkMode());
+    EXPECT_FALSE(w.BtnDelete->isEnabled());
+    EXPECT_TRUE(w.ActDeactivateMarked->isEnabled());
+    w.SetMarked(QStringLiteral("01-001-00000002"), true);
+    EXPECT_EQ(w.MarkedCount(), 1);
+    answers.answerMessage(mrYes);
+    w.SetActive(false, false);
+    EXPECT_FALSE(w.MarkMode());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM KalaId WHERE Active = 0"), QStringLiteral("1"));
+    EXPECT_EQ(value("SELECT K_Code FROM KalaId WHERE Active = 0"),
+              QStringLiteral("01-001-00000002"));
+}
+
+TEST_P(GoodsListWindows, TheEntryRefusesItsChecksInOrderAndIssuesOnce)
+{
+    const auto goods = list::ReadOpeningGoods(year(), QStringLiteral("01-001-00000001"));
+    ASSERT_TRUE(goods);
+    test::ScriptedAnswerer answers;
+    TFBYearKala_NE ne(nullptr, year(), *goods, QStringLiteral("ALL"));
+    ne.show();
+    EXPECT_EQ(ne.CbAnbar->currentIndex(), 0) << "the one warehouse is chosen";
+    EXPECT_EQ(ne.CxArzesh->text(), QStringLiteral("1000"));
+    for (const char* qty : {"0", "-5"}) {
+        ne.CxMojodi->setText(QString::fromLatin1(qty));
+        ne.SaveClick();
+    }
+    ne.CxMojodi->setText(QStringLiteral("30"));
+    ne.CxArzesh->setText(QStringLiteral("0"));
+    ne.SaveClick();
+    EXPECT_EQ(answers.texts(), (QStringList{T::NoQty, T::NegativeQty, T::NoValue}));
+    ne.CxArzesh->setText(QStringLiteral("1000"));
+    answers.answerMessage(mrYes);
+    ne.SaveClick();
+    EXPECT_EQ(ne.result(), mrOk);
+    EXPECT_EQ(value("SELECT CAST(Mojodi AS INTEGER) FROM Inventory WHERE K_Code = "
+                    "'01-001-00000001'"),
+              QStringLiteral("30"));
+}
+
+TEST_P(GoodsListWindows, ALaterYearDisablesTheOpeningStockListsHeaderBar)
+{
+    TFBYearKala w(nullptr, year(), QStringLiteral("01-001-00000001"), QStringLiteral("شیر"));
+    w.ThisYearIsFirst = false;
+    w.ApplyYear();
+    w.show();
+    EXPECT_FALSE(w.HeaderBar->isEnabled());
+    // F2 opens nothing; Esc closes.
+    QTest::keyClick(w.Grid, Qt::Key_F2);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QTest::keyClick(w.Grid, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TAVRIK_INSTANTIATE_DB_TEST(GoodsListWindows);
