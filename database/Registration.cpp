@@ -64,6 +64,7 @@
     X(CompanyYear, 6110)                                                                           \
     X(CompanyYear, 6120)                                                                           \
     X(CompanyYear, 6200)                                                                           \
+    X(CompanyYear, 6300)                                                                           \
     X(CompanyYear, 7100)                                                                           \
     X(CompanyYear, 7200)                                                                           \
     X(Branch, 100)                                                                                 \
@@ -161,6 +162,8 @@
     X(New_KalaS)                                                                                   \
     X(New_KalaS_Group)                                                                             \
     X(usp_SK_Arzesh)                                                                               \
+    X(CalcGuyMandeForBillGuy)                                                                      \
+    X(new_FutureCommiment)                                                                         \
     X(N_Tmp_FactorModel)                                                                           \
     X(N_Tmp_FactorColor)                                                                           \
     X(N_Tmp_FactorExp)                                                                             \

@@ -6,6 +6,8 @@
 #include "persons/ui/UGuyTafzil.h"
 #include "persons/ui/UGuys.h"
 #include "persons/ui/UPersonnel_NE.h"
+#include "persons/ui/URepBillList.h"
+#include "persons/ui/URepSoratHesabGugs.h"
 #include "persons/ui/USendSms.h"
 
 namespace tavrik::persons::ui {
@@ -41,6 +43,14 @@ void registerWindows()
     // The main window's SMS action.
     app::RegisterChildWindow(QStringLiteral("TFSendSms"), [](QWidget* owner) -> QWidget* {
         return new TFSendSms(owner, sms::ProcessSmsSender());
+    });
+    // The statement of account (the main window's action, the debtors list, the sales return's
+    // F9) and the debtors list.
+    app::RegisterChildWindow(QStringLiteral("TFRepSoratHesabGugs"), [](QWidget* owner) -> QWidget* {
+        return new TFRepSoratHesabGugs(owner, yearConnection());
+    });
+    app::RegisterChildWindow(QStringLiteral("TFRepBillList"), [](QWidget* owner) -> QWidget* {
+        return new TFRepBillList(owner, yearConnection());
     });
 }
 

@@ -5,6 +5,7 @@
 #include "app/LoginValues.h"
 #include "app/UDM1.h"
 #include "app/report/ReportSupport.h"
+#include "app/ui/UMainForm.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/MoneyText.h"
@@ -722,7 +723,7 @@ void TFPosBfo::keyPressEvent(QKeyEvent* e)
         }
         break;
     case Qt::Key_F9:
-        // The party's statement has no window in this program.
+        OpenPartyStatement();
         return;
     default:
         break;
@@ -790,6 +791,28 @@ bool TFPosBfo::eventFilter(QObject* watched, QEvent* e)
         return QWidget::eventFilter(watched, e);
     next->setFocus();
     return true;
+}
+
+void TFPosBfo::OpenPartyStatement()
+{
+    if (!app::UserAccess.FR_Bill_G) {
+        ShowInfoMessage(app::MainTexts::NoAccess);
+        return;
+    }
+    QWidget* w =
+        app::CreateChildWindow(QStringLiteral("TFRepSoratHesabGugs"),
+                               app::MainForm ? static_cast<QWidget*>(app::MainForm) : this, false);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowFlag(Qt::Window);
+    if (app::MainForm)
+        app::MainForm->ManageTheDisplayOfForms(w);
+    w->show();
+    bool opened = false;
+    if (!GuyCodeTarafHesab.trimmed().isEmpty())
+        QMetaObject::invokeMethod(w, "OpenForGuy", Qt::DirectConnection, Q_RETURN_ARG(bool, opened),
+                                  Q_ARG(QString, GuyCodeTarafHesab.trimmed()));
+    if (!opened)
+        QMetaObject::invokeMethod(w, "SelectGuys", Qt::DirectConnection);
 }
 
 } // namespace tavrik::retail::ui

@@ -103,6 +103,8 @@ private:
     void build();
     void clearHeader();
     void showBalance(const QString& guyCode);
+    // F9: the statement of the return's party, in a window of its own.
+    void OpenPartyStatement();
     void setGuyEditable(bool editable);
     void chooseWarehouse(const QString& code);
     void warehouseChanged(int index);
