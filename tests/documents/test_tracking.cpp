@@ -287,8 +287,9 @@ TEST_P(Tracking, SerialsAreCheckedByTheDocumentKind)
             s.CreateSerial(QString::fromLatin1(c.serial), QStringLiteral("1403/01/01"),
                            QStringLiteral("1403/01/01"));
         EXPECT_EQ(r.stored, !*c.message) << c.serial;
-        if (*c.message)
+        if (*c.message) {
             EXPECT_EQ(answers.texts().value(0), QString::fromUtf8(c.message)) << c.serial;
+        }
     }
     // Warranty dates: "0000/00/00" is none; the begin may not follow the end.
     TrackingStore w(year(), kind(SF_kind::SF_KH), line("7202", "3"));

@@ -17,6 +17,20 @@ using namespace tavrik::goods::list;
 
 namespace {
 
+// A filter from its leading fields, the rest left at their defaults.
+GoodsListFilter Filter(QString group = {}, QString section = {}, int supply = 0,
+                       qint64 supplier = 0, QString codeText = {}, QString subCodeOf = {})
+{
+    GoodsListFilter f;
+    f.group = std::move(group);
+    f.section = std::move(section);
+    f.supply = supply;
+    f.supplier = supplier;
+    f.codeText = std::move(codeText);
+    f.subCodeOf = std::move(subCodeOf);
+    return f;
+}
+
 const QString kForm = QStringLiteral("FKala");
 
 class GoodsList : public test::DbTest
@@ -101,36 +115,36 @@ TEST_P(GoodsList, TheServerFiltersNarrowTheListByBoundValues)
         GoodsListFilter filter;
         QStringList expected;
     } cases[] = {
-        {"everything", {}, {A1, A2, B1, C1}},
-        {"a group", {QStringLiteral("01")}, {A1, A2, B1}},
-        {"a section", {QStringLiteral("01"), QStringLiteral("01002")}, {B1}},
-        {"internal supply", {{}, {}, 2}, {A1, A2}},
-        {"external supply, any supplier", {{}, {}, 1}, {B1, C1}},
-        {"external supply of one supplier", {{}, {}, 1, 8}, {C1}},
-        {"a code text in a user code", {{}, {}, 0, 0, QStringLiteral("u2")}, {A2}},
+        {"everything", Filter(), {A1, A2, B1, C1}},
+        {"a group", Filter(QStringLiteral("01")), {A1, A2, B1}},
+        {"a section", Filter(QStringLiteral("01"), QStringLiteral("01002")), {B1}},
+        {"internal supply", Filter({}, {}, 2), {A1, A2}},
+        {"external supply, any supplier", Filter({}, {}, 1), {B1, C1}},
+        {"external supply of one supplier", Filter({}, {}, 1, 8), {C1}},
+        {"a code text in a user code", Filter({}, {}, 0, 0, QStringLiteral("u2")), {A2}},
         {"a code text in barcodes, Persian digits",
-         {{}, {}, 0, 0, QStringLiteral("۶۲۶۰۰")},
+         Filter({}, {}, 0, 0, QStringLiteral("۶۲۶۰۰")),
          {A1, A2, B1, C1}},
-        {"a quote is a value, not SQL", {{}, {}, 0, 0, QStringLiteral("' OR 1=1 --")}, {}},
-        {"a wildcard is a character", {{}, {}, 0, 0, QStringLiteral("%")}, {}},
+        {"a quote is a value, not SQL", Filter({}, {}, 0, 0, QStringLiteral("' OR 1=1 --")), {}},
+        {"a wildcard is a character", Filter({}, {}, 0, 0, QStringLiteral("%")), {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(listed(c.filter), c.expected) << c.what;
     // The user's goods list applies under every filter.
-    EXPECT_EQ(listed({QStringLiteral("01")}, QStringList{A2, C1}), QStringList{A2});
-    EXPECT_TRUE(listed({}, QStringList{}).isEmpty());
+    EXPECT_EQ(listed(Filter(QStringLiteral("01")), QStringList{A2, C1}), QStringList{A2});
+    EXPECT_TRUE(listed(Filter(), QStringList{}).isEmpty());
 }
 
 TEST_P(GoodsList, ASubCodeFindsItsGoodsAndNarrowsTheListToIt)
 {
     EXPECT_TRUE(AddSubCode(y(), A2, QStringLiteral("X-77"), kForm).added);
     // No code of the list holds the text: the sub-code names its goods item.
-    EXPECT_TRUE(listed({{}, {}, 0, 0, QStringLiteral("X-77")}).isEmpty());
+    EXPECT_TRUE(listed(Filter({}, {}, 0, 0, QStringLiteral("X-77"))).isEmpty());
     const auto owner = FindSubCodeOwner(y(), QStringLiteral(" X-77 "));
     ASSERT_TRUE(owner);
     EXPECT_EQ(owner->code, A2);
     EXPECT_EQ(owner->name, QStringLiteral("شیر پرچرب"));
-    EXPECT_EQ(listed({{}, {}, 0, 0, QStringLiteral("X-77"), owner->code}), QStringList{A2});
+    EXPECT_EQ(listed(Filter({}, {}, 0, 0, QStringLiteral("X-77"), owner->code)), QStringList{A2});
     // Outside the group filter the list is empty.
     EXPECT_TRUE(listed({QStringLiteral("02"), {}, 0, 0, {}, owner->code}).isEmpty());
     EXPECT_FALSE(FindSubCodeOwner(y(), QStringLiteral("X-78")));
