@@ -274,7 +274,8 @@ TEST(GoodsListOnX, AGoodsItemMadeInTheListGetsOpeningStockALabelAndIsSold)
     keys.key("F5");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("payment confirmed"), 20000).hasMatch())
         << out.all().toStdString();
-    answer("Return"); // the message
+    // The message, answered once it shows.
+    ASSERT_TRUE(AnswerBox(keys, "\\[  اطلاع ", "Return")) << out.all().toStdString();
     ASSERT_TRUE(out.waitForMatch(
                        QStringLiteral("issued (\\d+) daily (\\d+) total (\\S+) last (\\d+)"), 30000)
                     .hasMatch())

@@ -140,7 +140,14 @@ TEST_P(UnitsWindow, TheTaxIdIsTypedIntoTheListWithTheEditRight)
         QTest::keyClick(editor, Qt::Key_Backspace);
         QTest::keyClicks(editor, c.typed);
         QTest::keyClick(editor, Qt::Key_Return);
-        QTest::qWait(20);
+        // The editor commits on a later turn of the event loop, a refusal's message after it.
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                return c.refused ? !answers.texts().isEmpty()
+                                 : w.model()->displayText(0, 0) == c.kept.toString();
+            },
+            5000);
+        EXPECT_TRUE(settled) << c.typed.toStdString();
         const db::Field now = stored();
         if (c.kept.isNull())
             EXPECT_TRUE(now.isNull()) << now.toString().toStdString();

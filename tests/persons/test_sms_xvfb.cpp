@@ -168,9 +168,8 @@ TEST(SmsOnX, ASaleQueuesItsTextAndTheSmsWindowRecordsTheGatewaysId)
     QThread::msleep(500);
     keys.key("F5");
     ASSERT_TRUE(out.waitFor(QStringLiteral("payment confirmed"), 20000)) << out.all().toStdString();
-    QThread::msleep(1000);
-    keys.focusNewest(pid); // the message
-    keys.key("Return");
+    // The message, answered once it shows.
+    ASSERT_TRUE(AnswerBox(keys, "\\[  اطلاع ", "Return")) << out.all().toStdString();
     // The text is queued before the window reports the stored invoice.
     ASSERT_TRUE(out.waitFor(QStringLiteral("queued an automatic message of kind 2"), 20000))
         << out.all().toStdString();
