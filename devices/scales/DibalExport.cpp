@@ -235,8 +235,6 @@ DibalTransfer TransferToDibal(db::Connection& year, QSqlDatabase& scale, DibalGo
 
     DibalTransfer r;
     r.candidates = int(goods.size());
-    if (goods.isEmpty())
-        return r;
     if (!scale.transaction())
         fail(QStringLiteral("The scale database cannot start a transaction"), scale.lastError());
     try {
@@ -260,6 +258,7 @@ DibalTransfer TransferToDibal(db::Connection& year, QSqlDatabase& scale, DibalGo
             run(d, QStringLiteral("Deleting from Items"));
             r.removed += d.numRowsAffected() > 0 ? d.numRowsAffected() : 0;
         }
+        // With nothing to send only the clean-up is kept.
         for (const Goods& g : goods) {
             QSqlQuery u(scale);
             u.prepare(QStringLiteral("UPDATE Items SET Price = ? WHERE Code = ?"));

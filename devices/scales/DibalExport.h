@@ -82,9 +82,10 @@ struct DibalTransfer
     int removed = 0; // rows of Items whose code no goods holds any more
 };
 
-// Removes the orphans of Items, then updates or appends a row per goods, all in one
-// transaction of the scale database: a failure leaves Items as it was. A technical code that
-// is not a number stops the transfer before anything is written. Throws tavrik::Error.
+// Removes the orphans of Items (also when no goods is to be sent), then updates or appends a
+// row per goods, all in one transaction of the scale database: a failure leaves Items as it
+// was. A technical code that is not a number stops the transfer before anything is written.
+// Throws tavrik::Error.
 DibalTransfer TransferToDibal(db::Connection& year, QSqlDatabase& scale, DibalGoods which,
                               const QString& priceColumn);
 // Empties Sales, SalesCopy, SalesView, Items_Back and Items, in this order, in one
