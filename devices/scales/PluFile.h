@@ -20,8 +20,8 @@ QString PluLine(const PluSlot& slot);
 // anything else it cannot hold is '?': the loader never meets a byte it does not know.
 QByteArray ToScaleCodePage(const QString& text);
 
-// The whole file for a scale's address (the mask text) and its pluSlots, in the order given;
-// pluSlots without ItemCode are left out. Throws tavrik::Error when the address is not valid.
+// The whole file for a scale's address (the mask text) and its slots, in the order given;
+// slots without ItemCode are left out. Throws tavrik::Error when the address is not valid.
 QByteArray PluFileBytes(const QString& Scale_IP, const QList<PluSlot>& pluSlots);
 
 } // namespace tavrik::devices
@@ -44,7 +44,7 @@ enum class PluWrite
 };
 QString PluWriteText(PluWrite r);
 
-// Writes "plu.txt" of the scale's pluSlots into the Tmp folder and copies it into the scale
+// Writes "plu.txt" of the scale's slots into the Tmp folder and copies it into the scale
 // folder, each folder made when missing. The file is built whole before anything is written,
 // and each copy is whole or absent. Throws tavrik::Error (an address that is not valid, a
 // write or copy that fails).

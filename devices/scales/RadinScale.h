@@ -1,7 +1,7 @@
 #pragma once
 
 // TQV_RADIN: the calls the Radin scale vendor's COM server offers (a message to a scale, one
-// or all memory pluSlots, formatting, versions). The server is a Windows component with no form
+// or all memory slots, formatting, versions). The server is a Windows component with no form
 // on this system: create() gives the stand-in, whose every call answers kRadinUnreachable, so
 // the windows say that the scale cannot be reached from here. Each call answers 0 or the code
 // of its failure.

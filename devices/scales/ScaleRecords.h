@@ -10,7 +10,7 @@
 
 namespace tavrik::devices {
 
-// The memory pluSlots New_Scale gives every new scale (Plu_Num 1 to kScaleSlots).
+// The memory slots New_Scale gives every new scale (Plu_Num 1 to kScaleSlots).
 inline constexpr int kScaleSlots = 100;
 
 struct ScaleRecord

@@ -1,5 +1,5 @@
-// The Radin scales of the store and the goods held in their memory pluSlots; the two procedures
-// that create and delete a scale with its pluSlots; the demo's scale.
+// The Radin scales of the store and the goods held in their memory slots; the two procedures
+// that create and delete a scale with its slots; the demo's scale.
 
 #include "database/Demo.h"
 #include "database/Schema.h"
@@ -14,7 +14,7 @@ using tavrik::db::Connection;
 using tavrik::db::ProcContext;
 using tavrik::db::Query;
 
-REGISTER_SCHEMA_CODE(4110, CompanyYear, "label scales and their memory pluSlots",
+REGISTER_SCHEMA_CODE(4110, CompanyYear, "label scales and their memory slots",
                      [](Connection& c) {
                          if (!tavrik::db::tableExists(c, QStringLiteral("Scale"))) {
                              c.execute(ddl(QStringLiteral(R"SQL(
@@ -41,7 +41,7 @@ CREATE TABLE Scale_PluList (
                          }
                      });
 
-// Scale_Name, Scale_IP, S_Location, Scale_Port. RETURN_VALUE: 1 created with its empty pluSlots,
+// Scale_Name, Scale_IP, S_Location, Scale_Port. RETURN_VALUE: 1 created with its empty slots,
 // -2 the name is taken, -1 the values cannot make a scale (an empty name, a port out of range).
 REGISTER_PROCEDURE(New_Scale,
                    {{"Scale_Name", In, Text},
@@ -87,7 +87,7 @@ REGISTER_PROCEDURE(New_Scale,
                        c.setReturn(1);
                    });
 
-// S_ID. RETURN_VALUE: 1 the scale and its pluSlots are gone, -1 there is no such scale.
+// S_ID. RETURN_VALUE: 1 the scale and its slots are gone, -1 there is no such scale.
 REGISTER_PROCEDURE(Del_Scale, {{"S_ID", In, Int64}}, [](ProcContext& c) {
     Connection& db = c.connection();
     const qint64 id = c.in("S_ID").toInt64();
@@ -103,7 +103,7 @@ REGISTER_PROCEDURE(Del_Scale, {{"S_ID", In, Int64}}, [](ProcContext& c) {
     c.setReturn(1);
 });
 
-REGISTER_DEMO_STEP(4110, "scales: a Radin scale with its empty memory pluSlots",
+REGISTER_DEMO_STEP(4110, "scales: a Radin scale with its empty memory slots",
                    [](tavrik::database::DemoContext& d) {
                        tavrik::db::StoredProc sp(d.year, QStringLiteral("New_Scale;1"));
                        sp.param(QStringLiteral("Scale_Name")) =

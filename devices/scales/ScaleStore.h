@@ -1,6 +1,6 @@
 #pragma once
 
-// The scales' data on the company-year connection: the scales, their memory pluSlots with the
+// The scales' data on the company-year connection: the scales, their memory slots with the
 // goods each holds, the goods a slot can take, and the technical codes that make weighed and
 // counted goods known to the scales.
 
@@ -20,7 +20,7 @@ QString ScalePriceColumn(const QString& PosFactorPrice);
 QString GetPosFactorPriceField(db::Connection& c);
 
 QList<ScaleRecord> ReadScales(db::Connection& c);
-// The pluSlots of a scale by Plu_Num, each with the goods whose barcode, else whose technical
+// The slots of a scale by Plu_Num, each with the goods whose barcode, else whose technical
 // code, is its ItemCode; `priceColumn` is one of ScalePriceColumn's answers.
 QList<PluSlot> ReadPluSlots(db::Connection& c, qint64 Scale_ID, const QString& priceColumn);
 // Active goods with a technical code or a barcode and a retail price above 0, by name.

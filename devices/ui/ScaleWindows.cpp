@@ -62,7 +62,7 @@ bool WritePluAndTell(const QString& windowName, const ScaleRecord* scale,
 {
     try {
         const PluWrite r = WritePluFile(CurrentPluFolders(), scale, pluSlots);
-        qCInfo(lcScales).noquote() << "plu file" << (scale ? scale->Scale_ID : 0) << "pluSlots"
+        qCInfo(lcScales).noquote() << "plu file" << (scale ? scale->Scale_ID : 0) << "slots"
                                    << pluSlots.size() << "answer" << int(r);
         ShowInfoMessage(PluWriteText(r));
         return r == PluWrite::Written;

@@ -167,7 +167,7 @@ void TFScale_PluList::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     qCInfo(lcScales).noquote() << "assignment opened scale" << chosenScale().value_or(0)
-                               << "pluSlots" << (m_slots ? m_slots->rowCount() : 0);
+                               << "slots" << (m_slots ? m_slots->rowCount() : 0);
     GridPlu->setFocus();
 }
 
