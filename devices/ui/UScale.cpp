@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tavrik::devices::ui {
@@ -124,6 +125,7 @@ TFSCale::TFSCale(QWidget* AOwner, db::Connection& connection)
     }
     m_scales = new tavrik::ui::PagedTableModel(m_conn, scaleSource(), this);
     GridScale->setGridModel(m_scales);
+    m_scales->setSort(0, Qt::AscendingOrder);
     app::ApplyDefaultGridStyle(this);
 
     connect(Btn_NewScale, &QPushButton::clicked, this, &TFSCale::NewScaleClick);
@@ -170,7 +172,14 @@ void TFSCale::showEvent(QShowEvent* e)
         GridScale->setCurrentIndex(m_scales->index(0, kScaleNameColumn));
     scaleChanged();
     qCInfo(lcScales).noquote() << "scales opened rows" << m_scales->rowCount();
+    // A window of its own: it takes the keyboard from the goods list that opened it.
+    raise();
+    activateWindow();
     GridScale->setFocus();
+    QTimer::singleShot(0, this, [this] {
+        activateWindow();
+        GridScale->setFocus();
+    });
 }
 
 std::optional<ScaleRecord> TFSCale::currentScale() const

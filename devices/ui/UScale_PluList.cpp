@@ -33,13 +33,14 @@ namespace {
 constexpr int kGoodsNameColumn = 0;
 constexpr int kGoodsUserCodeColumn = 2;
 
-tavrik::ui::GridSource goodsSource()
+tavrik::ui::GridSource goodsSource(db::Engine engine)
 {
     tavrik::ui::GridSource s;
     s.from = db::SqlFragment("KalaId K");
     s.where = db::SqlFragment("K.Active = 1 AND K.K_PrRe > 0 AND (COALESCE(TRIM(K.K_CodeFani), "
                               "'') <> '' OR COALESCE(TRIM(K.Barcode), '') <> '')");
-    s.key = db::SqlFragment("K.K_RowId");
+    s.key = engine == db::Engine::PostgreSQL ? db::SqlFragment("K.K_RowId")
+                                             : db::SqlFragment("K.rowid");
     GridColumn name = GridColumn::of(
         "K_Name1", QStringLiteral("نام کالا"),
         db::SqlFragment("CASE WhichKalaName() WHEN 'FN' THEN KalaFullName(K.K_Code) ELSE "
@@ -139,7 +140,7 @@ TFScale_PluList::TFScale_PluList(QWidget* AOwner, db::Connection& connection,
     } else {
         CxScale->setCurrentIndex(-1);
     }
-    m_goods = new tavrik::ui::PagedTableModel(m_conn, goodsSource(), this);
+    m_goods = new tavrik::ui::PagedTableModel(m_conn, goodsSource(m_conn.engine()), this);
     GridKala->setGridModel(m_goods);
     app::ApplyDefaultGridStyle(this);
     scaleChosen();
@@ -228,11 +229,11 @@ void TFScale_PluList::CreateClick()
     Ed_Name->blockSignals(false);
     Ed_Code->blockSignals(false);
     filterGoods();
+    qCInfo(lcScales).noquote() << "goods panel for slot" << *GridPlu->currentKey();
     PnlKala->show();
     PnlKala->raise();
     Btn_PanelCancel->setDefault(true);
     Ed_Name->setFocus();
-    qCInfo(lcScales).noquote() << "goods panel for slot" << *GridPlu->currentKey();
 }
 
 void TFScale_PluList::ClosePanel()
@@ -264,8 +265,11 @@ void TFScale_PluList::SelectClick()
         return;
     }
     try {
-        db::Query q(m_conn, QStringLiteral("SELECT K_Code, Barcode, K_CodeFani FROM KalaId WHERE "
-                                           "K_RowId = :R"));
+        db::Query q(m_conn, m_conn.isPostgreSQL()
+                                ? QStringLiteral("SELECT K_Code, Barcode, K_CodeFani FROM KalaId "
+                                                 "WHERE K_RowId = :R")
+                                : QStringLiteral("SELECT K_Code, Barcode, K_CodeFani FROM KalaId "
+                                                 "WHERE rowid = :R"));
         q.bind(QStringLiteral("R"), *goods);
         if (q.first()) {
             ScaleGoods g;
