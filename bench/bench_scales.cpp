@@ -70,8 +70,8 @@ void BuildFromMemory(benchmark::State& state)
 void ReadAndWrite(benchmark::State& state, db::Engine e)
 {
     db::Connection& y = installation(e).year();
-    const qint64 scaleId = db::Query::scalar(y, QStringLiteral("SELECT MIN(Scale_ID) FROM Scale"))
-                               .toInt64();
+    const qint64 scaleId =
+        db::Query::scalar(y, QStringLiteral("SELECT MIN(Scale_ID) FROM Scale")).toInt64();
     QTemporaryDir dir;
     const PluFolders folders{dir.filePath(QStringLiteral("tmp")),
                              dir.filePath(QStringLiteral("c/VurivData"))};
@@ -80,7 +80,8 @@ void ReadAndWrite(benchmark::State& state, db::Engine e)
     scale.Scale_IP = QStringLiteral("192.168.001.010");
     for (auto _ : state) {
         const QList<PluSlot> slotList = ReadPluSlots(y, scaleId, QStringLiteral("K_PrRe"));
-        if (slotList.size() != kSlots || WritePluFile(folders, &scale, slotList) != PluWrite::Written)
+        if (slotList.size() != kSlots ||
+            WritePluFile(folders, &scale, slotList) != PluWrite::Written)
             state.SkipWithError("the file was not written whole");
     }
 }

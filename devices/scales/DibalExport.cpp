@@ -169,7 +169,8 @@ bool DibalDatabase::open(QString* why)
         return false;
     }
     m_db.setDatabaseName(m_connect);
-    m_db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=10;SQL_ATTR_CONNECTION_TIMEOUT=30"));
+    m_db.setConnectOptions(
+        QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=10;SQL_ATTR_CONNECTION_TIMEOUT=30"));
     if (m_db.open())
         return true;
     if (why)
@@ -182,7 +183,7 @@ DibalTransfer TransferToDibal(db::Connection& year, QSqlDatabase& scale, DibalGo
 {
     static const QStringList columns{QStringLiteral("K_PrKH"), QStringLiteral("K_PrFo"),
                                      QStringLiteral("K_PrRe"), QStringLiteral("P_Fo2"),
-                                     QStringLiteral("P_Fo3"), QStringLiteral("P_Fo4"),
+                                     QStringLiteral("P_Fo3"),  QStringLiteral("P_Fo4"),
                                      QStringLiteral("P_Fo5")};
     const QString price = columns.contains(priceColumn) ? priceColumn : QStringLiteral("K_PrRe");
 
@@ -226,10 +227,11 @@ DibalTransfer TransferToDibal(db::Connection& year, QSqlDatabase& scale, DibalGo
             bool ok = false;
             const qint64 code = fani.toLongLong(&ok);
             if (!ok || code <= 0 || code > 2147483647)
-                throw tavrik::Error(QStringLiteral("The technical code '%1' is not a number")
-                                        .arg(fani));
-            goods << Goods{code, barcode, q[u"K_Name1"].toString(),
-                           q[u"KPrice"].toCurrency().rounded(0, Rounding::HalfAwayFromZero).whole()};
+                throw tavrik::Error(
+                    QStringLiteral("The technical code '%1' is not a number").arg(fani));
+            goods << Goods{
+                code, barcode, q[u"K_Name1"].toString(),
+                q[u"KPrice"].toCurrency().rounded(0, Rounding::HalfAwayFromZero).whole()};
         }
     }
 

@@ -17,11 +17,9 @@ class TQV_RADIN
 {
 public:
     virtual ~TQV_RADIN() = default;
-    virtual int Send_Message(const QString& ip, int port, const QString& message,
-                             int& result) = 0;
+    virtual int Send_Message(const QString& ip, int port, const QString& message, int& result) = 0;
     virtual int Send_SinglePLU(const QString& ip, int port, const QString& plu, int& result) = 0;
-    virtual int Send_AllPlu(const QString& a, const QString& b, const QString& c,
-                            int& result) = 0;
+    virtual int Send_AllPlu(const QString& a, const QString& b, const QString& c, int& result) = 0;
     virtual int _FormatPlu(const QString& a, const QString& b, int& result) = 0;
     virtual int _GetDllVer(QString& version) = 0;
     virtual int _GetSoftVer(const QString& a, const QString& b, QString& version) = 0;

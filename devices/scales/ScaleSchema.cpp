@@ -14,10 +14,9 @@ using tavrik::db::Connection;
 using tavrik::db::ProcContext;
 using tavrik::db::Query;
 
-REGISTER_SCHEMA_CODE(4110, CompanyYear, "label scales and their memory slots",
-                     [](Connection& c) {
-                         if (!tavrik::db::tableExists(c, QStringLiteral("Scale"))) {
-                             c.execute(ddl(QStringLiteral(R"SQL(
+REGISTER_SCHEMA_CODE(4110, CompanyYear, "label scales and their memory slots", [](Connection& c) {
+    if (!tavrik::db::tableExists(c, QStringLiteral("Scale"))) {
+        c.execute(ddl(QStringLiteral(R"SQL(
 CREATE TABLE Scale (
     Scale_ID @ID,
     Scale_Name VARCHAR(128) NOT NULL,
@@ -27,19 +26,19 @@ CREATE TABLE Scale (
     Row_ID VARCHAR(36),
     CONSTRAINT UQ_Scale_Name UNIQUE (Scale_Name)
 ))SQL"),
-                                           c.engine()));
-                         }
-                         if (!tavrik::db::tableExists(c, QStringLiteral("Scale_PluList"))) {
-                             c.execute(ddl(QStringLiteral(R"SQL(
+                      c.engine()));
+    }
+    if (!tavrik::db::tableExists(c, QStringLiteral("Scale_PluList"))) {
+        c.execute(ddl(QStringLiteral(R"SQL(
 CREATE TABLE Scale_PluList (
     Scale_ID BIGINT NOT NULL REFERENCES Scale (Scale_ID) ON DELETE CASCADE,
     Plu_Num INTEGER NOT NULL,
     ItemCode VARCHAR(50),
     CONSTRAINT PK_Scale_PluList PRIMARY KEY (Scale_ID, Plu_Num)
 ))SQL"),
-                                           c.engine()));
-                         }
-                     });
+                      c.engine()));
+    }
+});
 
 // Scale_Name, Scale_IP, S_Location, Scale_Port. RETURN_VALUE: 1 created with its empty slots,
 // -2 the name is taken, -1 the values cannot make a scale (an empty name, a port out of range).
@@ -106,8 +105,7 @@ REGISTER_PROCEDURE(Del_Scale, {{"S_ID", In, Int64}}, [](ProcContext& c) {
 REGISTER_DEMO_STEP(4110, "scales: a Radin scale with its empty memory slots",
                    [](tavrik::database::DemoContext& d) {
                        tavrik::db::StoredProc sp(d.year, QStringLiteral("New_Scale;1"));
-                       sp.param(QStringLiteral("Scale_Name")) =
-                           QStringLiteral("ترازوی پیشخوان");
+                       sp.param(QStringLiteral("Scale_Name")) = QStringLiteral("ترازوی پیشخوان");
                        sp.param(QStringLiteral("Scale_IP")) = QStringLiteral("192.168.001.050");
                        sp.param(QStringLiteral("S_Location")) = QStringLiteral("لبنیات");
                        sp.param(QStringLiteral("Scale_Port")) = 5001;

@@ -60,7 +60,7 @@ QList<PluSlot> ReadPluSlots(db::Connection& c, qint64 Scale_ID, const QString& p
     // The price column is one of ScalePriceColumn's fixed names, never typed text.
     static const QStringList columns{QStringLiteral("K_PrKH"), QStringLiteral("K_PrFo"),
                                      QStringLiteral("K_PrRe"), QStringLiteral("P_Fo2"),
-                                     QStringLiteral("P_Fo3"), QStringLiteral("P_Fo4"),
+                                     QStringLiteral("P_Fo3"),  QStringLiteral("P_Fo4"),
                                      QStringLiteral("P_Fo5")};
     const QString price = columns.contains(priceColumn) ? priceColumn : QStringLiteral("K_PrRe");
     // A slot names goods by barcode or by technical code; a barcode match wins.
@@ -123,9 +123,8 @@ void SetSlotItem(db::Connection& c, qint64 Scale_ID, int Plu_Num, const QString&
         q.bind(QStringLiteral("I"), itemCode.trimmed());
     q.bind(QStringLiteral("S"), Scale_ID).bind(QStringLiteral("N"), Plu_Num).exec();
     if (q.rowsAffected() != 1)
-        throw tavrik::Error(QStringLiteral("The scale %1 has no memory slot %2")
-                                .arg(Scale_ID)
-                                .arg(Plu_Num));
+        throw tavrik::Error(
+            QStringLiteral("The scale %1 has no memory slot %2").arg(Scale_ID).arg(Plu_Num));
 }
 
 int NewScale(db::Connection& c, const ScaleRecord& r)

@@ -50,9 +50,9 @@ ScaleCheck CheckScaleInput(const QString& name, const QString& portText, const Q
 // transaction. Answers how many goods got a code.
 struct CodeTarget
 {
-    bool weighed;    // Point_Flag 1; else counted goods (Point_Flag 0, K_Type 'PR')
-    int digits;      // 6 for the Dibal scales, 5 for the Radin ones
-    qint64 first;    // 100001 or 10001
+    bool weighed; // Point_Flag 1; else counted goods (Point_Flag 0, K_Type 'PR')
+    int digits;   // 6 for the Dibal scales, 5 for the Radin ones
+    qint64 first; // 100001 or 10001
 };
 int GiveTechnicalCodes(db::Connection& c, const CodeTarget& t);
 // Dibal: weighed goods, then counted goods, six digits from 100001.

@@ -17,8 +17,8 @@ using tavrik::ui::GridColumn;
 PluFolders CurrentPluFolders()
 {
     PluFolders f;
-    f.tmpFolder = app::TmpFolder.isEmpty() ? QDir::temp().filePath(QStringLiteral("tavrik"))
-                                           : app::TmpFolder;
+    f.tmpFolder =
+        app::TmpFolder.isEmpty() ? QDir::temp().filePath(QStringLiteral("tavrik")) : app::TmpFolder;
     try {
         f.scaleFolder = app::RadinPluFolder(app::OpenSettingsFile());
     } catch (const std::exception& e) {

@@ -34,8 +34,8 @@ TFExportToDataTarazo::TFExportToDataTarazo(QWidget* AOwner, db::Connection& conn
     LstKind->setMaximumHeight(60);
     gl->addWidget(LstKind);
     lay->addWidget(group);
-    Btn_Generate = tavrik::ui::MakeButton(this, "Btn_Generate",
-                                          QStringLiteral("توليد بارکد کالاهاي وزني"));
+    Btn_Generate =
+        tavrik::ui::MakeButton(this, "Btn_Generate", QStringLiteral("توليد بارکد کالاهاي وزني"));
     Btn_Generate->setEnabled(false);
     Btn_Transfer = tavrik::ui::MakeButton(
         this, "Btn_Transfer", QStringLiteral("انتقال اسامي کالاها به نرم افزار OnlineSales"));
@@ -47,12 +47,11 @@ TFExportToDataTarazo::TFExportToDataTarazo(QWidget* AOwner, db::Connection& conn
     TransferMenu = new QMenu(this);
     TransferMenu->addAction(QStringLiteral("انتقال اسامي کالاهاي وزنی به نرم افزار OnlineSales"),
                             this, &TFExportToDataTarazo::TransferWeighed);
-    TransferMenu->addAction(
-        QStringLiteral("انتقال اسامي کالاهاي تعدادي به نرم افزار OnlineSales"), this,
-        &TFExportToDataTarazo::TransferCounted);
-    QAction* del = TransferMenu->addAction(
-        QStringLiteral(" Online Sales حذف تمام اطلاعات از پايگاه داده "), this,
-        &TFExportToDataTarazo::DeleteScaleData);
+    TransferMenu->addAction(QStringLiteral("انتقال اسامي کالاهاي تعدادي به نرم افزار OnlineSales"),
+                            this, &TFExportToDataTarazo::TransferCounted);
+    QAction* del =
+        TransferMenu->addAction(QStringLiteral(" Online Sales حذف تمام اطلاعات از پايگاه داده "),
+                                this, &TFExportToDataTarazo::DeleteScaleData);
     del->setShortcut(QKeySequence(Qt::Key_F2));
     auto* menuButton = new QHBoxLayout;
     auto* drop = tavrik::ui::MakeButton(this, "Btn_TransferMenu", QStringLiteral("▾"));
@@ -154,9 +153,8 @@ void TFExportToDataTarazo::transfer(bool weighed)
     });
     if (!ok)
         return;
-    qCInfo(lcScales).noquote() << "dibal transfer" << (weighed ? "weighed" : "counted")
-                               << "updated" << r.updated << "appended" << r.appended
-                               << "removed" << r.removed;
+    qCInfo(lcScales).noquote() << "dibal transfer" << (weighed ? "weighed" : "counted") << "updated"
+                               << r.updated << "appended" << r.appended << "removed" << r.removed;
     if (r.candidates == 0)
         ShowInfoMessage(QStringLiteral("هيچ کالايي براي انتقال وجود ندارد."));
     else

@@ -56,8 +56,7 @@ tavrik::ui::GridSource scaleSource()
 
 } // namespace
 
-TFSCale::TFSCale(QWidget* AOwner, db::Connection& connection)
-    : QWidget(AOwner), m_conn(connection)
+TFSCale::TFSCale(QWidget* AOwner, db::Connection& connection) : QWidget(AOwner), m_conn(connection)
 {
     setObjectName(QStringLiteral("FSCale"));
     setWindowTitle(QStringLiteral("مديريت حافظه ترازوي رادين"));
@@ -82,10 +81,9 @@ TFSCale::TFSCale(QWidget* AOwner, db::Connection& connection)
     GridScale->setObjectName(QStringLiteral("GridScale"));
     lay->addWidget(GridScale, 2);
     auto* scaleButtons = new QHBoxLayout;
-    Btn_SendMessage =
-        tavrik::ui::MakeButton(this, "Btn_SendMessage", QStringLiteral("ارسال پيام"));
-    Btn_SendAll = tavrik::ui::MakeButton(this, "Btn_SendAll", QStringLiteral("ارسال به ترازو"),
-                                         {}, QStringLiteral("ارسال کل کالاها"));
+    Btn_SendMessage = tavrik::ui::MakeButton(this, "Btn_SendMessage", QStringLiteral("ارسال پيام"));
+    Btn_SendAll = tavrik::ui::MakeButton(this, "Btn_SendAll", QStringLiteral("ارسال به ترازو"), {},
+                                         QStringLiteral("ارسال کل کالاها"));
     scaleButtons->addWidget(Btn_SendMessage);
     scaleButtons->addWidget(Btn_SendAll);
     scaleButtons->addStretch(1);
@@ -108,8 +106,8 @@ TFSCale::TFSCale(QWidget* AOwner, db::Connection& connection)
     Btn_Print = tavrik::ui::MakeButton(this, "Btn_Print", QStringLiteral("چاپ"), {},
                                        QStringLiteral("چاپ لیست ترازو"));
     Btn_Print->setEnabled(false); // no list is printed from here
-    BtnExport = app::ui::MakeListExportButton(this, GridPlu,
-                                              QStringLiteral("لیست کالاهای  تعریف شده برای ترازوی "));
+    BtnExport = app::ui::MakeListExportButton(
+        this, GridPlu, QStringLiteral("لیست کالاهای  تعریف شده برای ترازوی "));
     Btn_Codes = tavrik::ui::MakeButton(this, "Btn_Codes", QStringLiteral("کد فنی"), {},
                                        QStringLiteral("تولید کد فنی برای کالاهای اعشار پذیر"));
     Btn_Back = tavrik::ui::MakeButton(this, "Btn_Back", QStringLiteral("Esc  بازگشت"));
@@ -200,8 +198,8 @@ void TFSCale::scaleChanged()
         return;
     m_slotScale = key;
     auto* old = m_slots;
-    m_slots = new tavrik::ui::PagedTableModel(m_conn, PluSlotSource(key.value_or(-1), m_priceColumn),
-                                              this);
+    m_slots = new tavrik::ui::PagedTableModel(m_conn,
+                                              PluSlotSource(key.value_or(-1), m_priceColumn), this);
     m_slots->setSort(0, Qt::AscendingOrder);
     GridPlu->setGridModel(m_slots);
     delete old;
@@ -334,8 +332,8 @@ void TFSCale::SendMessageClick()
         return;
     QString text;
     if (!InputTextBox({}, QStringLiteral("ارسال پيام براي ترازو"),
-                      QStringLiteral("لطفاً پيام خود را وارد نماييد"),
-                      QStringLiteral("نمونه پيام"), text))
+                      QStringLiteral("لطفاً پيام خود را وارد نماييد"), QStringLiteral("نمونه پيام"),
+                      text))
         return;
     std::unique_ptr<TQV_RADIN> radin = TQV_RADIN::create();
     int result = 0;
@@ -359,8 +357,7 @@ void TFSCale::CreateScaleKalaCodes()
     try {
         const int n = devices::CreateScaleKalaCodes(m_conn);
         qCInfo(lcScales).noquote() << "scale codes" << n;
-        ShowInfoMessage(
-            QStringLiteral("تمامی کالاهای بدون بارکد وزنی به درستی بروزرسانی شدند"));
+        ShowInfoMessage(QStringLiteral("تمامی کالاهای بدون بارکد وزنی به درستی بروزرسانی شدند"));
         m_slotScale.reset();
         scaleChanged();
     } catch (const std::exception& e) {
@@ -382,8 +379,8 @@ bool TFSCale::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         auto* box = qobject_cast<QLineEdit*>(watched);
-        if (box && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter ||
-                    k->key() == Qt::Key_Down)) {
+        if (box &&
+            (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Down)) {
             (box == Ed_SearchScale ? GridScale : GridPlu)->setFocus();
             return true;
         }

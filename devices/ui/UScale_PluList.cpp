@@ -81,10 +81,10 @@ TFScale_PluList::TFScale_PluList(QWidget* AOwner, db::Connection& connection,
     GridPlu->setObjectName(QStringLiteral("GridPlu"));
     lay->addWidget(GridPlu, 1);
     auto* slotButtons = new QHBoxLayout;
-    Btn_Create = tavrik::ui::MakeButton(this, "Btn_Create", QStringLiteral("ايجاد"),
-                                        QStringLiteral("+"));
-    Btn_Remove = tavrik::ui::MakeButton(this, "Btn_Remove", QStringLiteral("حذف"),
-                                        QStringLiteral("-"));
+    Btn_Create =
+        tavrik::ui::MakeButton(this, "Btn_Create", QStringLiteral("ايجاد"), QStringLiteral("+"));
+    Btn_Remove =
+        tavrik::ui::MakeButton(this, "Btn_Remove", QStringLiteral("حذف"), QStringLiteral("-"));
     Btn_SendSlot = tavrik::ui::MakeButton(this, "Btn_SendSlot", QStringLiteral("ارسال"));
     Btn_OffLine = tavrik::ui::MakeButton(this, "Btn_OffLine", QStringLiteral("ارسال OffLine"));
     Btn_Back = tavrik::ui::MakeButton(this, "Btn_Back", QStringLiteral("بازگشت    Esc"));
@@ -116,8 +116,7 @@ TFScale_PluList::TFScale_PluList(QWidget* AOwner, db::Connection& connection,
     Chk_OffLine->setObjectName(QStringLiteral("Chk_OffLine"));
     Chk_OffLine->setChecked(true);
     Btn_Select = tavrik::ui::MakeButton(PnlKala, "Btn_Select", QStringLiteral("انتخاب"));
-    Btn_PanelCancel =
-        tavrik::ui::MakeButton(PnlKala, "Btn_PanelCancel", QStringLiteral("انصرلف"));
+    Btn_PanelCancel = tavrik::ui::MakeButton(PnlKala, "Btn_PanelCancel", QStringLiteral("انصرلف"));
     pb->addWidget(Chk_OffLine);
     pb->addStretch(1);
     pb->addWidget(Btn_Select);
@@ -167,8 +166,8 @@ TFScale_PluList::~TFScale_PluList() = default;
 void TFScale_PluList::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    qCInfo(lcScales).noquote() << "assignment opened scale" << chosenScale().value_or(0)
-                               << "slots" << (m_slots ? m_slots->rowCount() : 0);
+    qCInfo(lcScales).noquote() << "assignment opened scale" << chosenScale().value_or(0) << "slots"
+                               << (m_slots ? m_slots->rowCount() : 0);
     GridPlu->setFocus();
 }
 
@@ -254,8 +253,8 @@ void TFScale_PluList::SelectClick()
     const std::optional<qint64> scale = chosenScale();
     const std::optional<qint64> slot = GridPlu->currentKey();
     if (m_goods->rowCount() == 0) {
-        ShowInfoMessage(QStringLiteral(
-            "هيچ کالايي تعريف نشده است. لطفا ابتدا براي سيستم کالا ايجاد نمائيد"));
+        ShowInfoMessage(
+            QStringLiteral("هيچ کالايي تعريف نشده است. لطفا ابتدا براي سيستم کالا ايجاد نمائيد"));
         ClosePanel();
         return;
     }
@@ -292,7 +291,8 @@ bool TFScale_PluList::SendSinglePluToScale(int Plu_Num)
 {
     std::unique_ptr<TQV_RADIN> radin = TQV_RADIN::create();
     int result = 0;
-    const int status = radin->Send_SinglePLU(ScaleIP, m_scalePort, QString::number(Plu_Num), result);
+    const int status =
+        radin->Send_SinglePLU(ScaleIP, m_scalePort, QString::number(Plu_Num), result);
     if (status == 0 && result == 0)
         return true;
     app::LogFormError(objectName(), RadinUnreachableText(status));

@@ -30,8 +30,7 @@ class TFScale_PluList : public QDialog
 {
     Q_OBJECT
 public:
-    TFScale_PluList(QWidget* AOwner, db::Connection& connection,
-                    std::optional<qint64> Scale_ID);
+    TFScale_PluList(QWidget* AOwner, db::Connection& connection, std::optional<qint64> Scale_ID);
     ~TFScale_PluList() override;
 
     QComboBox* CxScale = nullptr;

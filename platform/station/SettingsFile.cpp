@@ -32,7 +32,8 @@ QString SettingsFilePath()
 
 QString RadinPluFolder(const IniFile& ini)
 {
-    const QString folder = ini.value(QStringLiteral("Radin"), QStringLiteral("PluFolder")).trimmed();
+    const QString folder =
+        ini.value(QStringLiteral("Radin"), QStringLiteral("PluFolder")).trimmed();
     return folder.isEmpty() ? win::MapWindowsPath(QStringLiteral("C:\\VurivData"))
                             : win::MapWindowsPath(folder);
 }

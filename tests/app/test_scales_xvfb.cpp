@@ -32,11 +32,11 @@ TEST(ScalesOnX, ThreeWeighedGoodsGoIntoSlotsAndIntoThePluFile)
     const QString scale = SqliteValue(yearFile, QStringLiteral("SELECT MIN(Scale_ID) FROM Scale"));
     ASSERT_FALSE(scale.isEmpty()) << "no demo scale";
     const QString data = QFileInfo(yearFile).absolutePath();
-    const QString granted = run(QStringLiteral(TAVRIK_ADMIN_PATH),
-                                {QStringLiteral("grant-rights"), QStringLiteral("--group"),
-                                 QStringLiteral("1"), QStringLiteral("--right"),
-                                 QStringLiteral("F_Kala"), QStringLiteral("--data"), data},
-                                demo.env, 60000);
+    const QString granted =
+        run(QStringLiteral(TAVRIK_ADMIN_PATH),
+            {QStringLiteral("grant-rights"), QStringLiteral("--group"), QStringLiteral("1"),
+             QStringLiteral("--right"), QStringLiteral("F_Kala"), QStringLiteral("--data"), data},
+            demo.env, 60000);
     ASSERT_TRUE(granted.contains(QStringLiteral("granted"))) << granted.toStdString();
     QProcessEnvironment env = demo.env;
     const QString drives = demo.dir.filePath(QStringLiteral("drives"));
@@ -72,8 +72,7 @@ TEST(ScalesOnX, ThreeWeighedGoodsGoIntoSlotsAndIntoThePluFile)
     keys.key("space");
     ASSERT_TRUE(menuTo(QStringLiteral("ارتباط با ترازو"))) << out.all().toStdString();
     keys.key("Return");
-    ASSERT_TRUE(menuTo(QStringLiteral("تعريف و تنظيم ترازوهاي رادين")))
-        << out.all().toStdString();
+    ASSERT_TRUE(menuTo(QStringLiteral("تعريف و تنظيم ترازوهاي رادين"))) << out.all().toStdString();
     shots.take(QStringLiteral("menu"));
     keys.key("Return");
     ASSERT_TRUE(seen(QStringLiteral("scales opened rows 1"))) << out.all().toStdString();
@@ -156,7 +155,8 @@ TEST(ScalesOnX, ThreeWeighedGoodsGoIntoSlotsAndIntoThePluFile)
         const QByteArray line = lines[3 + i];
         EXPECT_TRUE(line.startsWith(QStringLiteral("%1,%2,").arg(i + 1).arg(weighed[i]).toLatin1()))
             << line.toStdString();
-        EXPECT_TRUE(line.endsWith(QStringLiteral(",0,%1,0,%2,0,0,TRUE,W\r").arg(price, tax).toLatin1()))
+        EXPECT_TRUE(
+            line.endsWith(QStringLiteral(",0,%1,0,%2,0,0,TRUE,W\r").arg(price, tax).toLatin1()))
             << line.toStdString();
         // The name in the single-byte code page, read back as the loader reads it.
         ASSERT_TRUE(decode.isValid());

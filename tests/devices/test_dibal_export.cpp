@@ -151,15 +151,15 @@ TEST_P(DibalTest, WeighedGoodsGetCodesAndReachItems)
 {
     AddScaleGoods(year(), {"W1", "100001", "2100001", true, "GO", 45000});
     AddScaleGoods(year(), {"W2", nullptr, nullptr, true, "GO", 12000});
-    AddScaleGoods(year(), {"W3", nullptr, nullptr, true, "GO", 0});     // no price: not sent
+    AddScaleGoods(year(), {"W3", nullptr, nullptr, true, "GO", 0});          // no price: not sent
     AddScaleGoods(year(), {"C1", "12", "6260000000011", false, "PR", 5000}); // counted
     ASSERT_EQ(CreateDibalKalaCodes(year()), 3);
     EXPECT_EQ(test::FaniOf(year(), "W2"), QStringLiteral("100002")); // after the existing one
 
     // An empty table: the first row gets Id 2. An orphan whose code no goods holds goes.
     exec(scale(), QStringLiteral("INSERT INTO Items_Back (Id) VALUES (1)"));
-    const DibalTransfer first = TransferToDibal(year(), scale(), DibalGoods::Weighed,
-                                                QStringLiteral("K_PrRe"));
+    const DibalTransfer first =
+        TransferToDibal(year(), scale(), DibalGoods::Weighed, QStringLiteral("K_PrRe"));
     EXPECT_EQ(first.candidates, 2);
     EXPECT_EQ(first.appended, 2);
     EXPECT_EQ(rows(scale(), "SELECT Id, Code, Barcode, Name1, Price, Type FROM Items ORDER BY Id"),
@@ -172,12 +172,12 @@ TEST_P(DibalTest, WeighedGoodsGetCodesAndReachItems)
     db::Query(year(), QStringLiteral("UPDATE KalaId SET K_PrRe = 47000.4, K_Name1 = 'x' WHERE "
                                      "K_Code = 'W1'"))
         .exec();
-    const DibalTransfer second = TransferToDibal(year(), scale(), DibalGoods::Weighed,
-                                                 QStringLiteral("K_PrRe"));
+    const DibalTransfer second =
+        TransferToDibal(year(), scale(), DibalGoods::Weighed, QStringLiteral("K_PrRe"));
     EXPECT_EQ(second.updated, 2);
     EXPECT_EQ(second.removed, 1);
-    const DibalTransfer counted = TransferToDibal(year(), scale(), DibalGoods::Counted,
-                                                  QStringLiteral("K_PrKH"));
+    const DibalTransfer counted =
+        TransferToDibal(year(), scale(), DibalGoods::Counted, QStringLiteral("K_PrKH"));
     EXPECT_EQ(counted.appended, 1);
     EXPECT_EQ(rows(scale(), "SELECT Id, Code, Name1, Price, Type FROM Items ORDER BY Id"),
               (QStringList{QStringLiteral("2|100001|کالای W1|47000|1"),
@@ -244,7 +244,8 @@ TEST(DibalSettings, TheConnectionTextOfEachKind)
     QString why;
     EXPECT_FALSE(none.open(&why));
     EXPECT_FALSE(why.isEmpty());
-    EXPECT_EQ(DibalConnectionFailedText(), QStringLiteral("خطا در برقراري ارتباط با داده هاي ترازو"));
+    EXPECT_EQ(DibalConnectionFailedText(),
+              QStringLiteral("خطا در برقراري ارتباط با داده هاي ترازو"));
 }
 
 // Defaults; the password only from the owner's own file, never from the shared settings file;

@@ -81,9 +81,9 @@ TEST(PluFile, NoScaleNoFolderAndABadAddressWriteNothing)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     scale.Scale_IP = QStringLiteral("192.168.001.010");
-    EXPECT_EQ(WritePluFile({folders.tmpFolder, dir.filePath(QStringLiteral("file/under"))}, &scale,
-                           {}),
-              PluWrite::NoFolder);
+    EXPECT_EQ(
+        WritePluFile({folders.tmpFolder, dir.filePath(QStringLiteral("file/under"))}, &scale, {}),
+        PluWrite::NoFolder);
 
     scale.Scale_IP = QStringLiteral("192.168.001.300");
     EXPECT_THROW(WritePluFile(folders, &scale, {}), tavrik::Error);

@@ -52,10 +52,9 @@ TEST_P(ScaleStoreTest, NewAndDeleteScaleAnswerAsTheWindowExpects)
         int answer;
     };
     const Case cases[] = {
-        {QStringLiteral("ترازو ۱"), 5001, -2},  // the name is taken
+        {QStringLiteral("ترازو ۱"), 5001, -2},   // the name is taken
         {QStringLiteral(" ترازو ۱ "), 5001, -2}, // also with blanks around it
-        {QStringLiteral("  "), 5001, -1},
-        {QStringLiteral("ترازو ۲"), 70000, -1},
+        {QStringLiteral("  "), 5001, -1},        {QStringLiteral("ترازو ۲"), 70000, -1},
         {QStringLiteral("ترازو ۲"), 5002, 1},
     };
     for (const Case& c : cases) {
@@ -140,9 +139,9 @@ TEST_P(ScaleStoreTest, ThePriceColumnOfTheStoreOption)
 TEST_P(ScaleStoreTest, TechnicalCodesSkipCodesInUse)
 {
     year().execute(QStringLiteral("INSERT INTO branch.Branch (BrCode, BrName) VALUES ('1', 'B')"));
-    AddScaleGoods(year(), {"K1", "100001"});                 // holds the first Dibal code
-    AddScaleGoods(year(), {"K2", nullptr});                  // weighed, no code
-    AddScaleGoods(year(), {"K3", "10001"});                  // a Radin code
+    AddScaleGoods(year(), {"K1", "100001"});                       // holds the first Dibal code
+    AddScaleGoods(year(), {"K2", nullptr});                        // weighed, no code
+    AddScaleGoods(year(), {"K3", "10001"});                        // a Radin code
     AddScaleGoods(year(), {"K4", "100003", nullptr, false, "PR"}); // counted, holds 100003
     AddScaleGoods(year(), {"K5", "", nullptr, false, "PR"});       // counted, empty code
     AddScaleGoods(year(), {"K6", nullptr, nullptr, false, "GO"});  // neither weighed nor 'PR'
@@ -176,14 +175,10 @@ TEST(ScaleInput, TheDialogChecksInOrder)
         const char* control; // "" when accepted
     };
     const Case cases[] = {
-        {"", "", "000.000.000.000", "Cx_Name"},
-        {"S", "", "000.000.000.000", "Cx_port"},
-        {"S", "5001", "000.000.000.000", "Cx_IP"},
-        {"S", "5001", "...", "Cx_IP"},
-        {"S", "5001", "192.168.001.256", "Cx_IP"},
-        {"S", "5001", "192.168..010", "Cx_IP"},
-        {"S", "۵۰۰۱", "192.168.001.010", ""},
-        {"S", "99999", "192.168.001.010", "Cx_port"},
+        {"", "", "000.000.000.000", "Cx_Name"},    {"S", "", "000.000.000.000", "Cx_port"},
+        {"S", "5001", "000.000.000.000", "Cx_IP"}, {"S", "5001", "...", "Cx_IP"},
+        {"S", "5001", "192.168.001.256", "Cx_IP"}, {"S", "5001", "192.168..010", "Cx_IP"},
+        {"S", "۵۰۰۱", "192.168.001.010", ""},      {"S", "99999", "192.168.001.010", "Cx_port"},
         {"S", "5001", "010.001.000.255", ""},
     };
     for (const Case& c : cases) {
