@@ -13,6 +13,7 @@
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -53,6 +54,26 @@ tavrik::ui::GridSource scaleSource()
     s.columns = {id, name, ip, place};
     return s;
 }
+
+// The window again in front with the keyboard once a dialog or message of its own has closed:
+// their owner is the active window, which may have been the main window by then.
+class BackToFront
+{
+public:
+    BackToFront(QWidget* w, QWidget* focus) : m_w(w), m_focus(focus) {}
+    ~BackToFront()
+    {
+        m_w->raise();
+        m_w->activateWindow();
+        m_focus->setFocus();
+    }
+    BackToFront(const BackToFront&) = delete;
+    BackToFront& operator=(const BackToFront&) = delete;
+
+private:
+    QWidget* m_w;
+    QWidget* m_focus;
+};
 
 } // namespace
 
@@ -180,6 +201,17 @@ void TFSCale::showEvent(QShowEvent* e)
     });
 }
 
+void TFSCale::closeEvent(QCloseEvent* e)
+{
+    QWidget::closeEvent(e);
+    qCInfo(lcScales).noquote() << "scales closed";
+    // The keyboard goes back to the window this one was opened over.
+    if (e->isAccepted() && parentWidget()) {
+        parentWidget()->raise();
+        parentWidget()->activateWindow();
+    }
+}
+
 std::optional<ScaleRecord> TFSCale::currentScale() const
 {
     const std::optional<qint64> key = GridScale->currentKey();
@@ -231,6 +263,7 @@ void TFSCale::refreshScales(std::optional<qint64> keep)
 
 void TFSCale::NewScaleClick()
 {
+    const BackToFront front(this, GridScale);
     TFScale_NE d(this);
     if (d.exec() != mrOk)
         return;
@@ -252,6 +285,7 @@ void TFSCale::NewScaleClick()
 
 void TFSCale::EditScaleClick()
 {
+    const BackToFront front(this, GridScale);
     const std::optional<ScaleRecord> current = currentScale();
     if (!current)
         return;
@@ -273,6 +307,7 @@ void TFSCale::EditScaleClick()
 
 void TFSCale::DeleteScaleClick()
 {
+    const BackToFront front(this, GridScale);
     const std::optional<qint64> key = GridScale->currentKey();
     if (!key)
         return;
@@ -294,6 +329,7 @@ void TFSCale::DeleteScaleClick()
 
 void TFSCale::WritePluFile()
 {
+    const BackToFront front(this, GridScale);
     const std::optional<ScaleRecord> scale = currentScale();
     QList<PluSlot> pluSlots;
     try {
@@ -309,6 +345,7 @@ void TFSCale::WritePluFile()
 
 void TFSCale::WriteCurrentPluFile()
 {
+    const BackToFront front(this, GridPlu);
     const std::optional<ScaleRecord> scale = currentScale();
     QList<PluSlot> pluSlots;
     try {
@@ -327,6 +364,7 @@ void TFSCale::WriteCurrentPluFile()
 
 void TFSCale::SendMessageClick()
 {
+    const BackToFront front(this, GridScale);
     const std::optional<ScaleRecord> scale = currentScale();
     if (!scale)
         return;
@@ -351,6 +389,7 @@ void TFSCale::SendMessageClick()
 
 void TFSCale::CreateScaleKalaCodes()
 {
+    const BackToFront front(this, GridScale);
     if (ShowQuestionMessage(QStringLiteral("آیا مطمئن هستید که برای تمامی کالاهای اعشاری بارکد "
                                            "وزنی جهت ارتباط با ترازو ایجاد شود؟")) != mrYes)
         return;
@@ -368,6 +407,7 @@ void TFSCale::CreateScaleKalaCodes()
 
 void TFSCale::AssignClick()
 {
+    const BackToFront front(this, GridScale);
     TFScale_PluList w(this, m_conn, GridScale->currentKey());
     w.exec();
     m_slotScale.reset();

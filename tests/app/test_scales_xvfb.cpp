@@ -3,8 +3,10 @@
 // assignment of goods to the demo scale's memory slots; three weighed demo goods go into the
 // first three slots through the goods panel ("+", the code box, Enter), and "ارسال OffLine"
 // writes plu.txt into the scales' folder: the demo scale's address, one line per goods in the
-// scales' code page. The windows report their steps under tavrik.devices.scales; the
-// screenshots are kept when the test fails (and with TAVRIK_KEEP_SHOTS=1).
+// scales' code page. A second scale is made through the scale dialog, and the Dibal export,
+// opened from the same menu, gives the weighed goods six-digit codes. The windows report their
+// steps under tavrik.devices.scales; the screenshots are kept when the test fails (and with
+// TAVRIK_KEEP_SHOTS=1).
 #include "tests/app/DemoOnX.h"
 
 #include <QDir>
@@ -77,6 +79,9 @@ TEST(ScalesOnX, ThreeWeighedGoodsGoIntoSlotsAndIntoThePluFile)
     keys.key("Return");
     ASSERT_TRUE(seen(QStringLiteral("scales opened rows 1"))) << out.all().toStdString();
     ASSERT_TRUE(FocusOn(out, QStringLiteral("FSCale/GridScale"))) << out.all().toStdString();
+    const QString scalesWindow =
+        VisibleWindow(QStringLiteral("مديريت حافظه ترازوي رادين"), demo.env);
+    ASSERT_FALSE(scalesWindow.isEmpty());
     QThread::msleep(500);
     shots.take(QStringLiteral("scales"));
 
@@ -166,6 +171,67 @@ TEST(ScalesOnX, ThreeWeighedGoodsGoIntoSlotsAndIntoThePluFile)
 
     keys.key("Escape"); // the assignment window
     ASSERT_TRUE(FocusOn(out, QStringLiteral("FSCale/GridScale"), 20000)) << out.all().toStdString();
+
+    // F2 in the scale grid: a second scale through the dialog, Enter from box to box.
+    keys.key("F2");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FScale_NE/Cx_Name"))) << out.all().toStdString();
+    keys.type(QStringLiteral("Bar"));
+    keys.key("Return");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FScale_NE/Cx_IP"))) << out.all().toStdString();
+    keys.key("Home");
+    keys.type(QStringLiteral("192168001011"));
+    keys.key("Return");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FScale_NE/Cx_port"))) << out.all().toStdString();
+    keys.type(QStringLiteral("5002"));
+    keys.key("Return");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FScale_NE/Cx_Location"))) << out.all().toStdString();
+    keys.type(QStringLiteral("2"));
+    keys.key("Return");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FScale_NE/Btn_Ok"))) << out.all().toStdString();
+    QThread::msleep(400);
+    shots.take(QStringLiteral("new-scale"));
+    keys.key("Return");
+    ASSERT_TRUE(seen(QStringLiteral("new scale answer 1"))) << out.all().toStdString();
+    // The box belongs to the window that was active once the dialog closed; the keyboard goes
+    // back to the scales.
+    ASSERT_TRUE(AnswerBox(keys, "\\[  اطلاع ", "Return", scalesWindow)) << out.all().toStdString();
+    EXPECT_EQ(SqliteRows(yearFile, QStringLiteral("SELECT Scale_IP, Scale_Port, COUNT(p.Plu_Num) "
+                                                  "FROM Scale s JOIN Scale_PluList p ON "
+                                                  "p.Scale_ID = s.Scale_ID WHERE Scale_Name = "
+                                                  "'Bar' GROUP BY Scale_IP, Scale_Port")),
+              QStringList{QStringLiteral("192.168.001.011:5002:100")});
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FSCale/GridScale"), 20000)) << out.all().toStdString();
     keys.key("Escape"); // the scales
+    ASSERT_TRUE(seen(QStringLiteral("scales closed"))) << out.all().toStdString();
+
+    // The Dibal export from the same menu: the scale kind, then the codes of weighed goods.
+    // The goods list has the keyboard again, on the button whose menu opened the scales.
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/BtnOperations"))) << out.all().toStdString();
+    QThread::msleep(800);
+    shots.take(QStringLiteral("back"));
+    keys.key("space");
+    ASSERT_TRUE(menuTo(QStringLiteral("ارتباط با ترازو"))) << out.all().toStdString();
+    keys.key("Return");
+    ASSERT_TRUE(seen(QStringLiteral("menu item ارسال ليست کالاهاي وزني براي دیبال")))
+        << out.all().toStdString();
+    keys.key("Return");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FExportToDataTarazo/LstKind")))
+        << out.all().toStdString();
+    keys.key("Down");
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("FExportToDataTarazo/Btn_Generate")))
+        << out.all().toStdString();
+    QThread::msleep(300);
+    shots.take(QStringLiteral("dibal"));
+    keys.key("space");
+    ASSERT_TRUE(seen(QStringLiteral("dibal codes 3"))) << out.all().toStdString();
+    ASSERT_TRUE(AnswerBox(keys, "\\[  اطلاع ", "Return")) << out.all().toStdString();
+    EXPECT_EQ(SqliteRows(yearFile, QStringLiteral("SELECT K_CodeFani FROM KalaId WHERE "
+                                                  "Point_Flag = 1 AND Active = 1 ORDER BY "
+                                                  "K_Code")),
+              (QStringList{QStringLiteral("100001"), QStringLiteral("100002"),
+                           QStringLiteral("100003")}));
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FExportToDataTarazo/Btn_Generate")))
+        << out.all().toStdString();
+    keys.key("Escape");
     EXPECT_EQ(app.running.process.state(), QProcess::Running);
 }
