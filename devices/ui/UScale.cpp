@@ -144,7 +144,11 @@ TFSCale::TFSCale(QWidget* AOwner, db::Connection& connection) : QWidget(AOwner),
     }
     m_scales = new tavrik::ui::PagedTableModel(m_conn, scaleSource(), this);
     GridScale->setGridModel(m_scales);
-    m_scales->setSort(0, Qt::AscendingOrder);
+    try {
+        m_scales->setSort(0, Qt::AscendingOrder);
+    } catch (const std::exception& e) {
+        app::LogFormError(objectName(), e);
+    }
     app::ApplyDefaultGridStyle(this);
 
     connect(Btn_NewScale, &QPushButton::clicked, this, &TFSCale::NewScaleClick);
@@ -232,10 +236,14 @@ void TFSCale::scaleChanged()
     auto* old = m_slots;
     m_slots = new tavrik::ui::PagedTableModel(m_conn,
                                               PluSlotSource(key.value_or(-1), m_priceColumn), this);
-    m_slots->setSort(0, Qt::AscendingOrder);
     GridPlu->setGridModel(m_slots);
     delete old;
-    applySlotSearch();
+    try {
+        m_slots->setSort(0, Qt::AscendingOrder);
+        applySlotSearch();
+    } catch (const std::exception& e) {
+        app::LogFormError(objectName(), e);
+    }
 }
 
 void TFSCale::applySlotSearch()

@@ -195,9 +195,13 @@ void TFScale_PluList::scaleChosen()
     auto* old = m_slots;
     m_slots = new tavrik::ui::PagedTableModel(m_conn, PluSlotSource(id.value_or(-1), m_priceColumn),
                                               this);
-    m_slots->setSort(0, Qt::AscendingOrder);
     GridPlu->setGridModel(m_slots);
     delete old;
+    try {
+        m_slots->setSort(0, Qt::AscendingOrder);
+    } catch (const std::exception& e) {
+        app::LogFormError(objectName(), e);
+    }
     if (m_slots->rowCount() > 0)
         GridPlu->setCurrentIndex(m_slots->index(0, 0));
 }
