@@ -62,6 +62,24 @@ QList<ConversionMaster> ConversionMasters(db::Connection& c)
     return out;
 }
 
+QString ConversionMasterOf(db::Connection& c, const QString& K_Code)
+{
+    const QString code = K_Code.trimmed();
+    if (code.isEmpty())
+        return {};
+    if (!Query::scalar(c,
+                       QStringLiteral("SELECT 1 FROM KalaSector WHERE MasterCode = :K AND "
+                                      "changekind = 'SE' LIMIT 1"),
+                       {{QStringLiteral("K"), Value(code)}})
+             .isNull())
+        return code;
+    return Query::scalar(c,
+                         QStringLiteral("SELECT MasterCode FROM KalaSector WHERE SectorCode = :K "
+                                        "AND changekind = 'SE' ORDER BY RowId LIMIT 1"),
+                         {{QStringLiteral("K"), Value(code)}})
+        .toString();
+}
+
 Quantity NumOfSector(db::Connection& c, const QString& masterCode)
 {
     return Query::scalar(c,

@@ -67,6 +67,9 @@ struct ConversionMaster
 };
 // The masters of sector goods, by name.
 QList<ConversionMaster> ConversionMasters(db::Connection& c);
+// The master a conversion of the goods starts with: the goods itself when it has sector goods,
+// else the master of its first link as a sector goods, else none.
+QString ConversionMasterOf(db::Connection& c, const QString& K_Code);
 // The largest rate of the master's links; 0 when it has none.
 Quantity NumOfSector(db::Connection& c, const QString& masterCode);
 // The master with rate 1 and its sector goods of a rate above 0, by rate.
