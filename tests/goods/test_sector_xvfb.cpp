@@ -58,9 +58,7 @@ TEST(SectorOnX, AMasterGetsTwoSectorGoodsAndIsConvertedIntoThemBetweenWarehouses
     const auto seen = [&](const QString& pattern, int timeoutMs = 20000) {
         return out.waitForMatch(pattern, timeoutMs);
     };
-    const auto focusOn = [&](const QString& control) {
-        return FocusOn(out, control);
-    };
+    const auto focusOn = [&](const QString& control) { return FocusOn(out, control); };
     const auto info = [&] { return AnswerBox(keys, "\\[  اطلاع ", "Return"); };
 
     // The goods list, filtered to the master.
@@ -142,11 +140,9 @@ TEST(SectorOnX, AMasterGetsTwoSectorGoodsAndIsConvertedIntoThemBetweenWarehouses
         keys.key("Return");
         if (!focusOn(QStringLiteral("FConverOption/L_Anbar")))
             return false;
-        QThread::msleep(500);
+        QThread::msleep(300);
         for (const char* p = warehouseDowns; *p; ++p)
             keys.key("Down");
-        keys.key("Return"); // the list dropped down
-        QThread::msleep(300);
         keys.key("Return");
         if (!focusOn(QStringLiteral("FConverOption/Cx_NumOfSector")))
             return false;
@@ -157,18 +153,20 @@ TEST(SectorOnX, AMasterGetsTwoSectorGoodsAndIsConvertedIntoThemBetweenWarehouses
         return true;
     };
     ASSERT_TRUE(line("d", "15", "20")) << out.all().toStdString();
-    ASSERT_TRUE(seen(QStringLiteral("line %1 001 15 fine 150 in warehouse true").arg(pack)).hasMatch())
+    ASSERT_TRUE(
+        seen(QStringLiteral("line %1 001 15 fine 150 in warehouse true").arg(pack)).hasMatch())
         << out.all().toStdString();
     ASSERT_TRUE(focusOn(QStringLiteral("FConvertUnit/TreeSector"))) << out.all().toStdString();
     keys.key("Down");
     ASSERT_TRUE(line("dd", "50", "2")) << out.all().toStdString();
-    ASSERT_TRUE(seen(QStringLiteral("line %1 002 50 fine 50 in warehouse false").arg(piece))
-                    .hasMatch())
+    ASSERT_TRUE(
+        seen(QStringLiteral("line %1 002 50 fine 50 in warehouse false").arg(piece)).hasMatch())
         << out.all().toStdString();
     QThread::msleep(400);
     shots.take(QStringLiteral("conversion"));
     keys.key("ctrl+s");
-    ASSERT_TRUE(seen(QStringLiteral("conversion %1 answer (\\d+) done true").arg(number)).hasMatch())
+    ASSERT_TRUE(
+        seen(QStringLiteral("conversion %1 answer (\\d+) done true").arg(number)).hasMatch())
         << out.all().toStdString();
     ASSERT_TRUE(info()) << out.all().toStdString();
     shots.take(QStringLiteral("converted"));

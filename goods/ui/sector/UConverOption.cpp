@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tavrik::goods::ui {
@@ -85,9 +84,9 @@ void TFConverOption::showEvent(QShowEvent* e)
     L_Anbar->clear();
     for (const SourceWarehouse& w : DestinationWarehouses(m_conn, UsedWarehouses))
         L_Anbar->addItem(w.A_Name, w.A_Code);
+    // None chosen: Down takes the first, Alt+Down drops the list down.
     L_Anbar->setCurrentIndex(-1);
     L_Anbar->setFocus();
-    QTimer::singleShot(0, L_Anbar, [this] { L_Anbar->showPopup(); });
 }
 
 void TFConverOption::OkClick()

@@ -223,9 +223,9 @@ void TFConvertUnit::ChooseMaster(const QString& code)
         const QSignalBlocker block(Cx_Unit);
         Cx_Unit->clear();
         for (const ConversionGoods& g : m_units)
-            Cx_Unit->addItem(QStringLiteral("%1 (%2) %3").arg(g.K_Name1, g.UnitName,
-                                                              g.rate.toString()),
-                             g.K_Code);
+            Cx_Unit->addItem(
+                QStringLiteral("%1 (%2) %3").arg(g.K_Name1, g.UnitName, g.rate.toString()),
+                g.K_Code);
         Cx_Unit->setCurrentIndex(-1);
     }
     for (QWidget* w : std::initializer_list<QWidget*>{Cx_Unit, Cx_Anbar, Cx_Qty})
@@ -256,9 +256,8 @@ void TFConvertUnit::unitChanged()
     Cx_Anbar->setCurrentIndex(m_sources.size() == 1 ? 0 : -1);
     m_destinations = ConversionDestinations(m_conn, MasterCode, u->rate);
     for (const ConversionGoods& g : m_destinations) {
-        auto* item = new QTreeWidgetItem(
-            TreeSector, {g.K_Name1, g.All_Inventory.toString(), g.rate.toString(),
-                         g.K_PrKH.toString()});
+        auto* item = new QTreeWidgetItem(TreeSector, {g.K_Name1, g.All_Inventory.toString(),
+                                                      g.rate.toString(), g.K_PrKH.toString()});
         item->setData(0, Qt::UserRole, g.K_Code);
     }
     if (TreeSector->topLevelItemCount() > 0)
