@@ -201,6 +201,18 @@ TEST_P(Sector, LinksAreRefusedForTheMastersUnitAndAnsweredByTheProcedure)
     EXPECT_EQ(UnlinkSectorGoods(year(), kMaster, QStringLiteral("P"), kForm).code, -1);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM KalaId WHERE K_Code = 'P'")),
               QStringLiteral("1"));
+
+    // A linked goods cannot be deleted, whichever side of the link it is (B: no stock).
+    ASSERT_TRUE(
+        LinkSectorGoods(year(), QStringLiteral("B"), QStringLiteral("P"), qty("24"), kForm).done());
+    const auto del = [&](const QString& code) {
+        StoredProc sp(year(), QStringLiteral("Del_Kala;1"));
+        sp.param(QStringLiteral("K_Code")) = code;
+        sp.execProc();
+        return sp.returnValue();
+    };
+    EXPECT_EQ(del(QStringLiteral("B")), -15);
+    EXPECT_EQ(del(QStringLiteral("P")), -16);
 }
 
 TEST_P(Sector, ARateChangeTouchesOnlyTheCurrentMastersLink)
