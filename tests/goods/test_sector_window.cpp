@@ -1,0 +1,126 @@
+// The warehouse-and-goods picker offscreen on both engines: a warehouse without goods keeps the
+// user on the warehouse page, a default goods ends the picker at once with that goods, the
+// expiry kind refuses a goods node and takes an expiry row, and the words filter.
+#include "app/Access.h"
+#include "app/AppGlobals.h"
+#include "app/Options.h"
+#include "goods/ui/sector/UtreeListOfKala.h"
+#include "platform/db/Query.h"
+#include "tests/support/ScriptedAnswerer.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTreeView>
+
+using namespace tavrik;
+using namespace tavrik::goods::ui;
+
+namespace {
+
+const QString kNoGoods =
+    QStringLiteral("هيچ کالايي براي اين انبار تعريف نشده است. لطفا انبار ديگري انتخاب نماييد");
+
+class Picker : public test::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        app::Opt = app::TOptionValues();
+        app::ViAnbar.clear();
+        app::ActiveUserCode.clear();
+        exec("INSERT INTO AnbarId (A_Code, A_Name) VALUES ('001', 'مرکزی'), ('002', 'خالی')");
+        exec("INSERT INTO KalaId (K_Code, K_Name1, Active, Exp_Flag) VALUES ('A', 'شیر کم چرب', "
+             "1, 1), ('B', 'پنیر', 1, 0)");
+        exec("INSERT INTO Inventory (A_Code, K_Code, Mojodi) VALUES ('001', 'A', 5), ('001', 'B', "
+             "2)");
+        db::Query(year(), QStringLiteral("INSERT INTO Exp_Inventory (A_Code, K_Code, BatchNo, "
+                                         "Exp_Date, Mojodi) VALUES ('001', 'A', 'B-7', :D, 5)"))
+            .bind(QStringLiteral("D"), QDateTime(QDate(2025, 3, 21), QTime(0, 0)))
+            .exec();
+    }
+    void exec(const char* sql) { year().execute(QString::fromUtf8(sql)); }
+    static void onWarehouse(TFtreeListOfKala& p, int row)
+    {
+        p.GrdAnbar->setCurrentIndex(p.GrdAnbar->model()->index(row, 0));
+        p.ChooseWarehouse();
+    }
+};
+
+TEST_P(Picker, AWarehouseWithoutGoodsKeepsTheUserOnTheWarehousePage)
+{
+    test::ScriptedAnswerer answers;
+    TFtreeListOfKala p(nullptr, year());
+    p.show();
+    ASSERT_EQ(p.ActivePageName(), QStringLiteral("ANBAR"));
+    onWarehouse(p, 1); // 002
+    EXPECT_EQ(answers.texts(), QStringList{kNoGoods});
+    EXPECT_EQ(p.ActivePageName(), QStringLiteral("ANBAR"));
+    EXPECT_TRUE(p.isVisible());
+    onWarehouse(p, 0);
+    EXPECT_EQ(p.ActivePageName(), QStringLiteral("KALA_ONLY"));
+}
+
+TEST_P(Picker, ADefaultGoodsEndsThePickerAtOnceWithThatGoods)
+{
+    TFtreeListOfKala p(nullptr, year());
+    p.DefKalaCode = QStringLiteral("B");
+    p.DefKalaName = QStringLiteral("پنیر");
+    p.show();
+    onWarehouse(p, 0);
+    EXPECT_EQ(p.result(), QDialog::Accepted);
+    const SKalaOnlyValue v = p.Selected_KalaOnly();
+    EXPECT_EQ(v.A_code, QStringLiteral("001"));
+    EXPECT_EQ(v.A_Name, QStringLiteral("مرکزی"));
+    EXPECT_EQ(v.K_code, QStringLiteral("B"));
+    EXPECT_EQ(v.K_Name, QStringLiteral("پنیر"));
+}
+
+TEST_P(Picker, TheExpiryKindRefusesAGoodsNodeAndTakesAnExpiryRow)
+{
+    test::ScriptedAnswerer answers;
+    TFtreeListOfKala p(nullptr, year());
+    p.ShowFormType.CanSelectedType = Kala_Exp;
+    p.show();
+    onWarehouse(p, 0);
+    ASSERT_EQ(p.ActivePageName(), QStringLiteral("KALA_EXP"));
+    const QAbstractItemModel* m = p.TreeKala->model();
+    ASSERT_EQ(m->rowCount(), 1); // only the goods that tracks expiry
+    p.TreeKala->setCurrentIndex(m->index(0, 0));
+    p.ChooseRow();
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("تاريخ انقضاي خاص")));
+    EXPECT_TRUE(p.TreeKala->isExpanded(m->index(0, 0)));
+    EXPECT_TRUE(p.isVisible());
+    p.TreeKala->setCurrentIndex(m->index(0, 0, m->index(0, 0)));
+    p.ChooseRow();
+    EXPECT_EQ(p.result(), QDialog::Accepted);
+    const SKalaExpValue v = p.Selected_KalaExp();
+    EXPECT_EQ(v.K_code, QStringLiteral("A"));
+    EXPECT_EQ(v.K_Name, QStringLiteral("شیر کم چرب"));
+    EXPECT_EQ(v.BatchNO, QStringLiteral("B-7"));
+    EXPECT_EQ(v.Exp_Date, QStringLiteral("1404/01/01"));
+}
+
+TEST(PickerWords, EveryWordMustBeHeldInAnyOrder)
+{
+    struct Case
+    {
+        const char *text, *filter;
+        bool keeps;
+    } cases[] = {
+        {"شیر کم چرب", "چرب شیر", true}, {"شیر کم چرب", "شیر+ماست", false},
+        {"شیر کم چرب", "کم-چرب", true},  {"CHIPS Salt", "salt chips", true},
+        {"CHIPS Salt", "  ", true},      {"CHIPS Salt", "pepper", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchesWords(QString::fromUtf8(c.text), QString::fromUtf8(c.filter)), c.keeps)
+            << c.text << " / " << c.filter;
+}
+
+TAVRIK_INSTANTIATE_DB_TEST(Picker);
+
+} // namespace
