@@ -58,7 +58,6 @@ TFConvertUnit::TFConvertUnit(QWidget* owner, db::Connection& c) : QDialog(owner)
     setWindowTitle(QStringLiteral("تبديل کالا"));
     setLayoutDirection(Qt::RightToLeft);
     setModal(true);
-    setAttribute(Qt::WA_DeleteOnClose, false);
     m_lines = new ConversionLines(this);
 
     Cx_Date = new QLineEdit(this);
@@ -85,6 +84,8 @@ TFConvertUnit::TFConvertUnit(QWidget* owner, db::Connection& c) : QDialog(owner)
     TreeSector->setRootIsDecorated(false);
     TreeSector->setHeaderLabels({QStringLiteral("نام کالا"), QStringLiteral("موجودي"),
                                  QStringLiteral("نرخ"), QStringLiteral("قيمت خريد")});
+    TreeSector->header()->setStretchLastSection(false);
+    TreeSector->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     TreeSector->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     GrdLines = new QTableView(this);
     GrdLines->setObjectName(QStringLiteral("GrdLines"));
@@ -93,7 +94,9 @@ TFConvertUnit::TFConvertUnit(QWidget* owner, db::Connection& c) : QDialog(owner)
     auto* painter = new LinePainter(this);
     painter->setSourceModel(m_lines);
     GrdLines->setModel(painter);
-    GrdLines->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    GrdLines->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    GrdLines->horizontalHeader()->setSectionResizeMode(ConversionLines::ColGoods,
+                                                       QHeaderView::Stretch);
     LbSumFine = new QLabel(QStringLiteral("0"), this);
     LbSumFine->setObjectName(QStringLiteral("LbSumFine"));
     LbSumQty = new QLabel(QStringLiteral("0"), this);

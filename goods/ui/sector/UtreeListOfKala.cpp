@@ -337,6 +337,7 @@ bool TFtreeListOfKala::readList(const QString& aCode)
     }
     TreeKala->setRootIsDecorated(kind != Kala_Only);
     TreeKala->header()->setStretchLastSection(false);
+    TreeKala->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     TreeKala->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     applyFilter();
     qCInfo(lcPicker).noquote() << "picker list" << kindName() << aCode << "rows" << rows.size();
