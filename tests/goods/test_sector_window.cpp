@@ -4,21 +4,44 @@
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
+#include "common/ui/NumberEdit.h"
+#include "goods/sector/SectorGoods.h"
+#include "goods/ui/sector/UKalaSector.h"
+#include "goods/ui/sector/UKalaSector_NE.h"
 #include "goods/ui/sector/UtreeListOfKala.h"
 #include "platform/db/Query.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
 #include <QTreeView>
+#include <functional>
 
 using namespace tavrik;
 using namespace tavrik::goods::ui;
 
 namespace {
+
+// Runs `step` on the next modal dialog of type T once it shows (the caller then blocks in its
+// exec), as its user would.
+template <class T> void WhenShown(std::function<void(T*)> step)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            step(d);
+        }
+    });
+    timer->start(5);
+}
 
 const QString kNoGoods =
     QStringLiteral("هيچ کالايي براي اين انبار تعريف نشده است. لطفا انبار ديگري انتخاب نماييد");
@@ -103,6 +126,54 @@ TEST_P(Picker, TheExpiryKindRefusesAGoodsNodeAndTakesAnExpiryRow)
     EXPECT_EQ(v.K_Name, QStringLiteral("شیر کم چرب"));
     EXPECT_EQ(v.BatchNO, QStringLiteral("B-7"));
     EXPECT_EQ(v.Exp_Date, QStringLiteral("1404/01/01"));
+}
+
+TEST_P(Picker, AGoodsOfTheMastersUnitIsRefusedBeforeTheLinkDialogOpens)
+{
+    exec("INSERT INTO Unit1 (U_Code1, Name) VALUES (1, 'کارتن'), (2, 'عدد')");
+    exec("UPDATE KalaId SET U_Code1 = 1");
+    exec("INSERT INTO KalaId (K_Code, K_Name1, Active, U_Code1) VALUES ('P', 'پنیر عددی', 1, 2)");
+    exec("INSERT INTO Inventory (A_Code, K_Code) VALUES ('001', 'P')");
+    app::UserAccess = app::TAccess();
+    app::UserAccess.F_SectorKala = {app::FA_New, app::FA_View, app::FA_Edit, app::FA_Del};
+    TFKalaSector w(nullptr, year());
+    w.MasterKalaCode = QStringLiteral("A");
+    w.show();
+    // The picker's goods by name, as the user picks them; the dialog must not open for B.
+    const auto pick = [&](const QString& name) {
+        WhenShown<TFtreeListOfKala>([name](TFtreeListOfKala* p) {
+            p->EdKalaName->setText(name);
+            QTest::keyClick(p->TreeKala, Qt::Key_Return);
+        });
+    };
+    bool dialogShown = false;
+    test::ScriptedAnswerer answers;
+    pick(QStringLiteral("پنیر"));
+    auto* watch = new QTimer(&w);
+    QObject::connect(watch, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<TFKalaSector_NE*>(QApplication::activeModalWidget())) {
+            dialogShown = true;
+            d->reject();
+        }
+    });
+    watch->start(5);
+    w.LinkClick();
+    EXPECT_FALSE(dialogShown);
+    EXPECT_EQ(w.New_Code, QStringLiteral("B"));
+    EXPECT_EQ(answers.texts(), QStringList{goods::sector::SectorText::SameUnit});
+    watch->stop();
+    // The piece of another unit opens the dialog with its rate box, and is linked at 12.
+    pick(QStringLiteral("عددی"));
+    WhenShown<TFKalaSector_NE>([](TFKalaSector_NE* d) {
+        EXPECT_FALSE(d->LookupUnit1->isEnabled());
+        d->Cx_Nerkh->setText(QStringLiteral("۱۲"));
+        QTest::keyClick(d->Cx_Nerkh, Qt::Key_Return);
+    });
+    w.LinkClick();
+    EXPECT_EQ(answers.texts().last(), goods::sector::SectorText::Linked);
+    EXPECT_EQ(w.RowCount(), 1);
+    EXPECT_EQ(goods::sector::SectorLinksOf(year(), QStringLiteral("A")).value(0).SectorRate,
+              *Quantity::parse(QStringLiteral("12")));
 }
 
 TEST(PickerWords, EveryWordMustBeHeldInAnyOrder)
