@@ -369,8 +369,10 @@ void TFConvertUnit::ConvertClick()
         TreeSector->setFocus();
         return;
     }
-    quantityLeft();
+    // The finest quantity is computed from the boxes as they stand (form()); the check below
+    // says the over-stock warning once.
     const ConversionForm f = form();
+    Cx_QtyFine->setText(f.finest.toString());
     const ConversionCheck check = CheckConversion(f, *m_lines);
     if (!check.ok()) {
         qCInfo(lcConvert).noquote() << "conversion refused by its check";
