@@ -6,6 +6,7 @@
 #include "app/Options.h"
 #include "common/ui/NumberEdit.h"
 #include "goods/sector/SectorGoods.h"
+#include "goods/ui/sector/UConvertUnit.h"
 #include "goods/ui/sector/UKalaSector.h"
 #include "goods/ui/sector/UKalaSector_NE.h"
 #include "goods/ui/sector/UtreeListOfKala.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
@@ -174,6 +176,40 @@ TEST_P(Picker, AGoodsOfTheMastersUnitIsRefusedBeforeTheLinkDialogOpens)
     EXPECT_EQ(w.RowCount(), 1);
     EXPECT_EQ(goods::sector::SectorLinksOf(year(), QStringLiteral("A")).value(0).SectorRate,
               *Quantity::parse(QStringLiteral("12")));
+}
+
+TEST_P(Picker, TheConversionsMasterIsTakenFromItsPanelBySearchAndFilter)
+{
+    exec("INSERT INTO KalaId (K_Code, K_Name1, Active) VALUES ('P', 'شیر عددی', 1), ('Q', "
+         "'پنیر عددی', 1)");
+    exec("INSERT INTO KalaSector (MasterCode, SectorCode, SectorRate, changekind) VALUES ('A', "
+         "'P', 10, 'SE'), ('B', 'Q', 4, 'SE')");
+    test::ScriptedAnswerer answers;
+    TFConvertUnit w(nullptr, year());
+    w.show();
+    EXPECT_FALSE(w.Cx_Unit->isEnabled());
+    QTest::keyClick(w.Cx_Master, Qt::Key_Plus);
+    ASSERT_TRUE(w.PnlMaster->isVisible());
+    w.EdMasterSearch->insert(QStringLiteral("شیر"));
+    EXPECT_EQ(w.LstMaster->currentItem()->data(Qt::UserRole).toString(), QStringLiteral("A"));
+    // F6 keeps the names holding the text; Delete shows them all again.
+    w.EdMasterSearch->insert(QStringLiteral(" کم"));
+    QTest::keyClick(w.EdMasterSearch, Qt::Key_F6);
+    int shown = 0;
+    for (int r = 0; r < w.LstMaster->count(); ++r)
+        shown += w.LstMaster->item(r)->isHidden() ? 0 : 1;
+    EXPECT_EQ(shown, 1);
+    QTest::keyClick(w.EdMasterSearch, Qt::Key_Delete);
+    EXPECT_TRUE(w.EdMasterSearch->text().isEmpty());
+    QTest::keyClicks(w.EdMasterCode, QStringLiteral("B"));
+    QTest::keyClick(w.EdMasterCode, Qt::Key_Return);
+    QTest::keyClick(w.LstMaster, Qt::Key_Return);
+    EXPECT_FALSE(w.PnlMaster->isVisible());
+    EXPECT_EQ(w.MasterCode, QStringLiteral("B"));
+    EXPECT_EQ(w.NumOfSector, *Quantity::parse(QStringLiteral("4")));
+    EXPECT_TRUE(w.Cx_Unit->isEnabled());
+    EXPECT_EQ(w.Cx_Unit->count(), 2); // the master and its one sector goods
+    EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(u'|').toStdString();
 }
 
 TEST(PickerWords, EveryWordMustBeHeldInAnyOrder)

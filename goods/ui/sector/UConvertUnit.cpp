@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -68,6 +69,69 @@ TFConvertUnit::TFConvertUnit(QWidget* owner, db::Connection& c) : QDialog(owner)
     Cx_Number = tavrik::ui::MakeNumberBox(this, "Cx_Number");
     Cx_Master = new QComboBox(this);
     Cx_Master->setObjectName(QStringLiteral("Cx_Master"));
+    BtnMaster = tavrik::ui::MakeButton(this, "BtnMaster", QStringLiteral("+"), {}, {},
+                                       tavrik::ui::ButtonKeys::NoFocus);
+    PnlMaster = new QWidget(this);
+    PnlMaster->setObjectName(QStringLiteral("PnlMaster"));
+    EdMasterSearch = tavrik::ui::MakeTextBox(PnlMaster, "EdMasterSearch", 100);
+    EdMasterCode = new QLineEdit(PnlMaster);
+    EdMasterCode->setObjectName(QStringLiteral("EdMasterCode"));
+    EdMasterCode->setLayoutDirection(Qt::LeftToRight);
+    LstMaster = new QListWidget(PnlMaster);
+    LstMaster->setObjectName(QStringLiteral("LstMaster"));
+    {
+        auto* select =
+            tavrik::ui::MakeButton(PnlMaster, "BtnMasterSelect", QStringLiteral("انتخاب"), {}, {},
+                                   tavrik::ui::ButtonKeys::NoFocus);
+        auto* back = tavrik::ui::MakeButton(PnlMaster, "BtnMasterBack", QStringLiteral("بازگشت"),
+                                            {}, {}, tavrik::ui::ButtonKeys::NoFocus);
+        auto* filter =
+            tavrik::ui::MakeButton(PnlMaster, "BtnMasterFilter", QStringLiteral("فيلتر گذاري = F6"),
+                                   {}, {}, tavrik::ui::ButtonKeys::NoFocus);
+        auto* unfilter = tavrik::ui::MakeButton(PnlMaster, "BtnMasterUnfilter",
+                                                QStringLiteral("حذف فيلتر = Delete"), {}, {},
+                                                tavrik::ui::ButtonKeys::NoFocus);
+        auto* boxes = new QHBoxLayout;
+        boxes->addWidget(EdMasterSearch, 2);
+        boxes->addWidget(EdMasterCode, 1);
+        boxes->addWidget(filter);
+        boxes->addWidget(unfilter);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        buttons->addWidget(select);
+        buttons->addWidget(back);
+        auto* v = new QVBoxLayout(PnlMaster);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->addLayout(boxes);
+        v->addWidget(LstMaster, 1);
+        v->addLayout(buttons);
+        connect(select, &QPushButton::clicked, this, &TFConvertUnit::TakePanelMaster);
+        connect(back, &QPushButton::clicked, this, [this] {
+            PnlMaster->hide();
+            Cx_Master->setFocus();
+        });
+        connect(filter, &QPushButton::clicked, this, [this] { filterMasters(true); });
+        connect(unfilter, &QPushButton::clicked, this, [this] { filterMasters(false); });
+        const auto seek = [this](const QString& text, bool byCode) {
+            for (int r = 0; r < LstMaster->count(); ++r) {
+                QListWidgetItem* it = LstMaster->item(r);
+                const QString shown = byCode ? it->data(Qt::UserRole).toString() : it->text();
+                if (!it->isHidden() && shown.startsWith(text.trimmed(), Qt::CaseInsensitive)) {
+                    LstMaster->setCurrentItem(it);
+                    return;
+                }
+            }
+        };
+        connect(EdMasterSearch, &QLineEdit::textEdited, this,
+                [seek](const QString& t) { seek(t, false); });
+        connect(EdMasterCode, &QLineEdit::textEdited, this,
+                [seek](const QString& t) { seek(t, true); });
+        connect(LstMaster, &QListWidget::itemDoubleClicked, this, [this] { TakePanelMaster(); });
+        for (QWidget* w : std::initializer_list<QWidget*>{EdMasterSearch, EdMasterCode, LstMaster})
+            w->installEventFilter(this);
+        PnlMaster->hide();
+    }
+    connect(BtnMaster, &QPushButton::clicked, this, &TFConvertUnit::OpenMasterPanel);
     Cx_Unit = new QComboBox(this);
     Cx_Unit->setObjectName(QStringLiteral("Cx_Unit"));
     Cx_Anbar = new QComboBox(this);
@@ -123,7 +187,14 @@ TFConvertUnit::TFConvertUnit(QWidget* owner, db::Connection& c) : QDialog(owner)
     field("تاريخ تبديل :", Cx_Date, 0);
     field("شماره تبديل :", Cx_Number, 2);
     ++row;
-    field("کالاي عمـــــده :", Cx_Master, 0);
+    {
+        auto* masterBox = new QWidget(this);
+        auto* h = new QHBoxLayout(masterBox);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(Cx_Master, 1);
+        h->addWidget(BtnMaster);
+        field("کالاي عمـــــده :", masterBox, 0);
+    }
     field("انتخاب واحدي كه بايد تبديل شود", Cx_Unit, 2);
     ++row;
     field("برداشت از انبار :", Cx_Anbar, 0);
@@ -162,6 +233,7 @@ TFConvertUnit::TFConvertUnit(QWidget* owner, db::Connection& c) : QDialog(owner)
     buttons->addWidget(BtnBack);
     auto* main = new QVBoxLayout(this);
     main->addLayout(head);
+    main->addWidget(PnlMaster, 1);
     main->addLayout(lists, 1);
     main->addLayout(totals);
     main->addLayout(buttons);
@@ -209,6 +281,43 @@ void TFConvertUnit::showEvent(QShowEvent* e)
     }
     qCInfo(lcConvert).noquote() << "conversion opened" << MasterCode << "number"
                                 << Cx_Number->text() << "masters" << Cx_Master->count();
+}
+
+void TFConvertUnit::OpenMasterPanel()
+{
+    LstMaster->clear();
+    for (int i = 0; i < Cx_Master->count(); ++i) {
+        auto* it = new QListWidgetItem(Cx_Master->itemText(i), LstMaster);
+        it->setData(Qt::UserRole, Cx_Master->itemData(i));
+    }
+    if (LstMaster->count() > 0)
+        LstMaster->setCurrentRow(0);
+    EdMasterSearch->clear();
+    EdMasterCode->clear();
+    PnlMaster->show();
+    EdMasterSearch->setFocus();
+}
+
+void TFConvertUnit::filterMasters(bool on)
+{
+    const QString t = EdMasterSearch->text().trimmed();
+    for (int r = 0; r < LstMaster->count(); ++r)
+        LstMaster->item(r)->setHidden(on &&
+                                      !LstMaster->item(r)->text().contains(t, Qt::CaseInsensitive));
+    if (!on)
+        EdMasterSearch->clear();
+}
+
+void TFConvertUnit::TakePanelMaster()
+{
+    QListWidgetItem* it = LstMaster->currentItem();
+    if (LstMaster->count() == 0 || !it || it->isHidden()) {
+        ShowInfoMessage(ConversionText::NoMasters);
+        return;
+    }
+    const QString code = it->data(Qt::UserRole).toString();
+    PnlMaster->hide();
+    ChooseMaster(code);
 }
 
 void TFConvertUnit::ChooseMaster(const QString& code)
@@ -447,6 +556,28 @@ bool TFConvertUnit::eventFilter(QObject* o, QEvent* e)
         return QDialog::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    if (o == Cx_Master && k->key() == Qt::Key_Plus) {
+        OpenMasterPanel();
+        return true;
+    }
+    if ((o == EdMasterSearch || o == LstMaster) && k->key() == Qt::Key_F6) {
+        filterMasters(true);
+        return true;
+    }
+    if (o == EdMasterSearch && k->key() == Qt::Key_Delete) {
+        filterMasters(false);
+        return true;
+    }
+    if ((o == EdMasterSearch || o == EdMasterCode) && (enter || k->key() == Qt::Key_Down)) {
+        LstMaster->setFocus();
+        return true;
+    }
+    if (o == LstMaster && enter) {
+        TakePanelMaster();
+        return true;
+    }
+    if (o == EdMasterSearch || o == EdMasterCode || o == LstMaster)
+        return QDialog::eventFilter(o, e);
     if (!enter)
         return QDialog::eventFilter(o, e);
     if (o == Cx_Date)

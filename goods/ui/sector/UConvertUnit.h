@@ -14,6 +14,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
@@ -38,6 +39,11 @@ public:
     QLineEdit* Cx_Date = nullptr;
     tavrik::ui::NumberEdit* Cx_Number = nullptr;
     QComboBox* Cx_Master = nullptr;
+    QPushButton* BtnMaster = nullptr; // "+": the masters' panel
+    QWidget* PnlMaster = nullptr;
+    QLineEdit* EdMasterSearch = nullptr;
+    QLineEdit* EdMasterCode = nullptr;
+    QListWidget* LstMaster = nullptr;
     QComboBox* Cx_Unit = nullptr;
     QComboBox* Cx_Anbar = nullptr;
     tavrik::ui::NumberEdit* Cx_Qty = nullptr;
@@ -56,6 +62,9 @@ public:
 
     sector::ConversionLines* Lines() const { return m_lines; }
     void ChooseMaster(const QString& code);
+    // The masters' panel: opened by "+", a master taken by Enter or "انتخاب".
+    void OpenMasterPanel();
+    void TakePanelMaster();
     void AddLine();
     void RemoveLine();
     void ConvertClick();
@@ -67,6 +76,8 @@ protected:
 
 private:
     void unitChanged();
+    // F6: only the masters whose name holds the search text; off: all of them, the box emptied.
+    void filterMasters(bool on);
     void quantityLeft();
     void refreshTotals();
     sector::ConversionForm form() const;
