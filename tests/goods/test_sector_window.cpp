@@ -212,6 +212,36 @@ TEST_P(Picker, TheConversionsMasterIsTakenFromItsPanelBySearchAndFilter)
     EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(u'|').toStdString();
 }
 
+TEST_P(Picker, TheSerialPageSeeksTheNextNameWithF6)
+{
+    exec("INSERT INTO KalaId (K_Code, K_Name1, Active, Serial_Flag) VALUES ('S', 'گوشی', 1, 1)");
+    exec("INSERT INTO Inventory (A_Code, K_Code, Mojodi) VALUES ('001', 'S', 2)");
+    exec("INSERT INTO S_Inventory (A_Code, K_Code, SerialNu, Mojodi) VALUES ('001', 'S', "
+         "'SN-100', 1), ('001', 'S', 'SN-200', 1)");
+    test::ScriptedAnswerer answers;
+    TFtreeListOfKala p(nullptr, year());
+    p.ShowFormType.CanSelectedType = Kala_Serial;
+    p.show();
+    onWarehouse(p, 0);
+    ASSERT_EQ(p.ActivePageName(), QStringLiteral("KALA_SERIAL"));
+    p.EdKalaName->setText(QStringLiteral("sn"));
+    QStringList found;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(p.EdKalaName, Qt::Key_F6);
+        found << p.TreeKala->currentIndex().siblingAtColumn(0).data().toString();
+    }
+    EXPECT_EQ(found.mid(0, 2), (QStringList{QStringLiteral("SN-100"), QStringLiteral("SN-200")}));
+    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("آيتم مورد نظر ديگر يافت نشد")});
+    // A serial row is taken; its goods is the parent node.
+    p.TreeKala->setCurrentIndex(p.TreeKala->model()->index(1, 0, p.TreeKala->model()->index(0, 0)));
+    p.ChooseRow();
+    EXPECT_EQ(p.result(), QDialog::Accepted);
+    const SKalaSerialValue v = p.Selected_KalaSerial();
+    EXPECT_EQ(v.K_code, QStringLiteral("S"));
+    EXPECT_EQ(v.K_Name, QStringLiteral("گوشی"));
+    EXPECT_EQ(v.SerialNO, QStringLiteral("SN-200"));
+}
+
 TEST(PickerWords, EveryWordMustBeHeldInAnyOrder)
 {
     struct Case

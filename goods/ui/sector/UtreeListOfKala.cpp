@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <functional>
 
 Q_LOGGING_CATEGORY(lcPicker, "tavrik.goods.picker", QtWarningMsg)
 
@@ -184,7 +185,20 @@ TFtreeListOfKala::TFtreeListOfKala(QWidget* owner, db::Connection& c) : QDialog(
     connect(EdAnbarCode, &QLineEdit::textEdited, this, [seek](const QString& t) { seek(1, t); });
     connect(EdAnbarName, &QLineEdit::textEdited, this, [seek](const QString& t) { seek(0, t); });
     connect(EdKalaCode, &QLineEdit::textChanged, this, [this] { applyFilter(); });
-    connect(EdKalaName, &QLineEdit::textChanged, this, [this] { applyFilter(); });
+    connect(EdKalaName, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (ShowFormType.CanSelectedType != Kala_Serial) {
+            applyFilter();
+            return;
+        }
+        // The serial page positions on the first name that begins with the text.
+        NewSearch = true;
+        for (const QModelIndex& i : rowsInOrder())
+            if (!t.trimmed().isEmpty() &&
+                i.data().toString().startsWith(t.trimmed(), Qt::CaseInsensitive)) {
+                TreeKala->setCurrentIndex(i);
+                break;
+            }
+    });
     for (QRadioButton* r : {RbActive, RbAll})
         connect(r, &QRadioButton::toggled, this, [this](bool on) {
             if (on && Notebook1->currentIndex() == 1 && !ACode.isEmpty())
@@ -344,10 +358,54 @@ bool TFtreeListOfKala::readList(const QString& aCode)
     return !rows.isEmpty();
 }
 
+QList<QModelIndex> TFtreeListOfKala::rowsInOrder() const
+{
+    QList<QModelIndex> out;
+    const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        for (int r = 0; r < m_goods->rowCount(parent); ++r) {
+            const QModelIndex i = m_goods->index(r, 0, parent);
+            if (!parent.isValid() && TreeKala->isRowHidden(r, {}))
+                continue;
+            out << i;
+            walk(i);
+        }
+    };
+    walk({});
+    return out;
+}
+
+void TFtreeListOfKala::SeekNext()
+{
+    const QList<QModelIndex> rows = rowsInOrder();
+    if (rows.isEmpty()) {
+        ShowInfoMessage(QStringLiteral("هيچ موردي براي جستجو وجود ندارد"));
+        return;
+    }
+    const QString text = EdKalaName->text().trimmed();
+    qsizetype from = 0;
+    if (!NewSearch) {
+        const qsizetype at = rows.indexOf(currentRow());
+        from = at < 0 ? 0 : at + 1;
+    }
+    for (qsizetype k = from; k < rows.size(); ++k)
+        if (rows[k].data().toString().contains(text, Qt::CaseInsensitive)) {
+            TreeKala->setCurrentIndex(rows[k]);
+            TreeKala->setFocus();
+            NewSearch = false;
+            return;
+        }
+    ShowInfoMessage(NewSearch ? QStringLiteral("آيتم مورد نظر يافت نشد")
+                              : QStringLiteral("آيتم مورد نظر ديگر يافت نشد"));
+    NewSearch = true;
+    EdKalaName->setFocus();
+    EdKalaName->selectAll();
+}
+
 void TFtreeListOfKala::applyFilter()
 {
     const QString code = EdKalaCode->text();
-    const QString name = EdKalaName->text();
+    const QString name =
+        ShowFormType.CanSelectedType == Kala_Serial ? QString() : EdKalaName->text();
     QModelIndex first;
     for (int r = 0; r < m_goods->rowCount(); ++r) {
         const QStandardItem* it = m_goods->item(r, 0);
@@ -515,6 +573,11 @@ bool TFtreeListOfKala::eventFilter(QObject* o, QEvent* e)
     }
     if (o == GrdAnbar && enter) {
         ChooseWarehouse();
+        return true;
+    }
+    if ((o == EdKalaName || o == TreeKala) && key == Qt::Key_F6 &&
+        ShowFormType.CanSelectedType == Kala_Serial) {
+        SeekNext();
         return true;
     }
     if ((o == EdKalaCode || o == EdKalaName) && key == Qt::Key_Delete) {

@@ -101,6 +101,8 @@ public:
     void ChooseWarehouse();
     // Chooses the current row of the goods page (as Enter does).
     void ChooseRow();
+    // The serial page's F6: the next row whose name holds the name box's text.
+    void SeekNext();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -113,6 +115,8 @@ private:
     QModelIndex currentRow() const;
     QString rowValue(const QModelIndex& i, int role) const;
     QString kindName() const;
+    QList<QModelIndex> rowsInOrder() const;
+    bool NewSearch = true;
 
     db::Connection& m_conn;
     QStandardItemModel* m_anbar = nullptr;
