@@ -6,7 +6,9 @@
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
+#include "app/ui/UReviewActionSanad.h"
 #include "app/ui/USelectTarafHesab.h"
+#include "common/MoneyText.h"
 #include "common/ui/NumberEdit.h"
 #include "documents/ui/UEditBill_S.h"
 #include "documents/ui/USearchKalaS.h"
@@ -297,6 +299,50 @@ TEST_P(ServiceWindow, ThePartyIsChangedThroughThePicker)
                                                        "WHERE H_FS_Kind = '1'"))
                   .toString(),
               QStringLiteral("11030002"));
+}
+
+} // namespace
+
+namespace {
+
+// The voucher articles of one invoice: only those its link id posted, balanced, with the
+// accounts' names and the voucher number users see; the window totals them.
+TEST_P(ServiceWindow, TheVoucherArticlesOfAnInvoiceAreItsOwnAndBalance)
+{
+    const auto linkOf = [&](const char* kind, int number) {
+        db::Query q(year(), QStringLiteral("SELECT IdLinkNumber FROM H_FS WHERE H_FS_Kind = :K "
+                                           "AND H_FS_Nu = :N"));
+        q.bind(QStringLiteral("K"), QString::fromLatin1(kind)).bind(QStringLiteral("N"), number);
+        EXPECT_TRUE(q.first());
+        return q.at(0).toInt64();
+    };
+    const qint64 saleLink = linkOf("1", sale);
+    const qint64 purchaseLink = linkOf("0", purchase);
+    ASSERT_NE(saleLink, purchaseLink);
+    const QList<app::ui::ActionArticle> rows = app::ui::ReadActionArticles(year(), saleLink);
+    ASSERT_FALSE(rows.isEmpty());
+    Currency debit, credit;
+    for (const app::ui::ActionArticle& a : rows) {
+        debit += a.debit;
+        credit += a.credit;
+        EXPECT_FALSE(a.accName.isEmpty()) << a.accCode.toStdString();
+    }
+    EXPECT_EQ(debit, credit);
+    EXPECT_TRUE(debit > Currency());
+    const int shown = db::Query::scalar(year(), QStringLiteral("SELECT M_Num FROM HeadS H JOIN "
+                                                               "H_FS F ON F.H_FS_S_A_Num = H.A_Num "
+                                                               "WHERE F.H_FS_Kind = '1'"))
+                          .toInt();
+    EXPECT_EQ(rows[0].voucher, shown);
+    for (const app::ui::ActionArticle& a : app::ui::ReadActionArticles(year(), purchaseLink))
+        EXPECT_NE(a.accCode, QStringLiteral("11030001"));
+
+    app::ui::TFReviewActionSanad w(nullptr, year());
+    EXPECT_EQ(w.load(saleLink, 9, sale), rows.size());
+    EXPECT_EQ(w.Grid->rowCount(), rows.size());
+    EXPECT_EQ(w.LblBedeh->text(), MoneyText(debit));
+    EXPECT_EQ(w.LblBestan->text(), MoneyText(credit));
+    EXPECT_TRUE(w.LblTitle->text().contains(QStringLiteral("فاکتور فروش خدمات")));
 }
 
 } // namespace
