@@ -7,6 +7,7 @@
 
 extern "C" void TAVRIK_SCHEMA_STEP_FN(CompanyYear, 4100)();
 extern "C" void TAVRIK_SCHEMA_STEP_FN(CompanyYear, 4110)();
+extern "C" void TAVRIK_SCHEMA_STEP_FN(CompanyYear, 4120)();
 extern "C" void TAVRIK_PROCEDURE_FN(New_Scale)();
 extern "C" void TAVRIK_PROCEDURE_FN(Del_Scale)();
 extern "C" void TAVRIK_DEMO_STEP_FN(4110)();
@@ -18,6 +19,7 @@ void registerDevices()
     static const bool registered = [] {
         TAVRIK_SCHEMA_STEP_FN(CompanyYear, 4100)();
         TAVRIK_SCHEMA_STEP_FN(CompanyYear, 4110)();
+        TAVRIK_SCHEMA_STEP_FN(CompanyYear, 4120)();
         TAVRIK_PROCEDURE_FN(New_Scale)();
         TAVRIK_PROCEDURE_FN(Del_Scale)();
         TAVRIK_DEMO_STEP_FN(4110)();

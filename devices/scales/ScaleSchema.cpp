@@ -102,6 +102,15 @@ REGISTER_PROCEDURE(Del_Scale, {{"S_ID", In, Int64}}, [](ProcContext& c) {
     c.setReturn(1);
 });
 
+// The store's price option names the scale's price kinds too ("PP_FO" and the like), which the
+// counter's two characters could not hold.
+REGISTER_SCHEMA_CODE(4120, CompanyYear, "the store price option takes the scales' price kinds",
+                     [](Connection& c) {
+                         if (!c.isSQLite())
+                             c.execute(QStringLiteral("ALTER TABLE Options_Store ALTER COLUMN "
+                                                      "PosFactorPrice TYPE VARCHAR(5)"));
+                     });
+
 REGISTER_DEMO_STEP(4110, "scales: a Radin scale with its empty memory slots",
                    [](tavrik::database::DemoContext& d) {
                        tavrik::db::StoredProc sp(d.year, QStringLiteral("New_Scale;1"));

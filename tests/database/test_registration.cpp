@@ -69,6 +69,7 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 3540, "card terminal trace and reference numbers"},
     {Area::CompanyYear, 4100, "card terminal settings"},
     {Area::CompanyYear, 4110, "label scales and their memory slots"},
+    {Area::CompanyYear, 4120, "the store price option takes the scales' price kinds"},
     {Area::CompanyYear, 5000, "goods, units, groups, makers, prices and stock"},
     {Area::CompanyYear, 5010, "goods and sale rule functions"},
     {Area::CompanyYear, 5100, "goods search key and name index"},

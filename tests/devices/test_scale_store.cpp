@@ -131,6 +131,9 @@ TEST_P(ScaleStoreTest, ThePriceColumnOfTheStoreOption)
     year().execute(QStringLiteral("DELETE FROM Options_Store"));
     year().execute(QStringLiteral("INSERT INTO Options_Store (PosFactorPrice) VALUES ('F2')"));
     EXPECT_EQ(GetPosFactorPriceField(year()), QStringLiteral("K_PrRe"));
+    // The scales' own kinds are stored on both engines.
+    year().execute(QStringLiteral("UPDATE Options_Store SET PosFactorPrice = 'PP_FO'"));
+    EXPECT_EQ(GetPosFactorPriceField(year()), QStringLiteral("K_PrKH"));
 }
 
 // Six-digit Dibal codes for weighed then counted goods, five-digit Radin codes for weighed
