@@ -145,9 +145,9 @@ SlipAnswer CorrectionAnswerOf(int rv, SlipKind k)
         a.message = message;
         a.focus = SlipFocus::Grid;
         a.shortageKind = QString::fromLatin1(kind);
-        a.shortageFunction = QStringLiteral("Less%1_OC_%2")
-                                 .arg(QLatin1String(letter), r ? QStringLiteral("R")
-                                                               : QStringLiteral("H"));
+        a.shortageFunction =
+            QStringLiteral("Less%1_OC_%2")
+                .arg(QLatin1String(letter), r ? QStringLiteral("R") : QStringLiteral("H"));
     };
     const QString tail = QStringLiteral(" منفي ميگردد. شما قادر به اصلاح قبض  انبار نميباشيد");
     switch (rv) {
@@ -378,8 +378,7 @@ const QString ExpiryWrong =
     QStringLiteral("تاريخ انقضاهاي انتخاب شده صحيح نيست\rلطفا آنها راتصحيح نماييد");
 const QString SerialsWrong =
     QStringLiteral("سريال هاي انتخاب شده صحيح نيست\rلطفا آنها راتصحيح نماييد");
-const QString QuantityFirst =
-    QStringLiteral("لطفا\" ابتدا مقدار کالاي درخواستي را تعيين نماييد");
+const QString QuantityFirst = QStringLiteral("لطفا\" ابتدا مقدار کالاي درخواستي را تعيين نماييد");
 
 RepeatAction RepeatActionOf(int option, bool lineExists)
 {
@@ -433,13 +432,15 @@ QString SlipPartyName(db::Connection& c, const QString& account)
     if (account.trimmed().isEmpty())
         return {};
     const QString person =
-        Query::scalar(c, QStringLiteral("SELECT G.G_Name FROM Guys_Acc A JOIN Guys G ON "
-                                        "G.Guy_Code = A.G_Code WHERE A.Acc_Code = :A"),
+        Query::scalar(c,
+                      QStringLiteral("SELECT G.G_Name FROM Guys_Acc A JOIN Guys G ON "
+                                     "G.Guy_Code = A.G_Code WHERE A.Acc_Code = :A"),
                       {{QStringLiteral("A"), Value(account.trimmed())}})
             .toString();
     if (!person.isEmpty())
         return person;
-    return Query::scalar(c, QStringLiteral("SELECT Acc_Name FROM Accounting_Code WHERE Acc_Code = :A"),
+    return Query::scalar(c,
+                         QStringLiteral("SELECT Acc_Name FROM Accounting_Code WHERE Acc_Code = :A"),
                          {{QStringLiteral("A"), Value(account.trimmed())}})
         .toString();
 }
@@ -501,14 +502,14 @@ QList<SlipLine> CopySlipLines(db::Connection& c, qint64 tempId)
     return readLines(q);
 }
 
-std::optional<CopyHeader> ReadSlipCopy(db::Connection& c, qint64 tempId)
+std::optional<SlipCopyHeader> ReadSlipCopy(db::Connection& c, qint64 tempId)
 {
     Query q(c, QStringLiteral("SELECT Tarikh_faktor, Note, (SELECT COUNT(*) FROM TmpDFactor D "
                               "WHERE D.Id = H.Id) AS N FROM TmpHFactor H WHERE H.Id = :Id"));
     q.bind(QStringLiteral("Id"), qlonglong(tempId));
     if (!q.first())
         return std::nullopt;
-    CopyHeader h;
+    SlipCopyHeader h;
     h.items = q[u"N"].toInt();
     h.date = q[u"Tarikh_faktor"].toDateTime();
     h.note = q[u"Note"].toString();
@@ -570,8 +571,8 @@ QList<SlipGoods> SlipGoodsOf(db::Connection& c, const QString& A_Code, const QSt
     return out;
 }
 
-std::optional<FoundLine> FindSlipLineInTemp(db::Connection& c, qint64 tempId,
-                                            const QString& A_Code, const QString& K_Code)
+std::optional<FoundLine> FindSlipLineInTemp(db::Connection& c, qint64 tempId, const QString& A_Code,
+                                            const QString& K_Code)
 {
     Query q(c, QStringLiteral("SELECT RowID, K_Qty1, K_Height, K_Width, K_Num FROM TmpDFactor "
                               "WHERE Id = :Id AND A_Code = :A AND K_Code = :K ORDER BY RowID"));

@@ -179,13 +179,13 @@ struct SlipLine
 QList<SlipLine> StoredSlipLines(db::Connection& c, SlipKind k, qint64 id);
 QList<SlipLine> CopySlipLines(db::Connection& c, qint64 tempId);
 
-struct CopyHeader
+struct SlipCopyHeader
 {
     int items = 0;
     QDateTime date;
     QString note;
 };
-std::optional<CopyHeader> ReadSlipCopy(db::Connection& c, qint64 tempId);
+std::optional<SlipCopyHeader> ReadSlipCopy(db::Connection& c, qint64 tempId);
 
 // The goods a line can take in a warehouse, as the editor's lookup finds it.
 struct SlipGoods
@@ -204,8 +204,8 @@ struct FoundLine
     qint64 rowId = 0;
     Quantity qty, height, width, num;
 };
-std::optional<FoundLine> FindSlipLineInTemp(db::Connection& c, qint64 tempId,
-                                            const QString& A_Code, const QString& K_Code);
+std::optional<FoundLine> FindSlipLineInTemp(db::Connection& c, qint64 tempId, const QString& A_Code,
+                                            const QString& K_Code);
 
 // Writes.
 struct SlipLineValues

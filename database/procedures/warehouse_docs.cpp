@@ -131,8 +131,8 @@ void createView(ProcContext& c, GhabzType type, const char* numberName)
                                  "NuGhabz) VALUES (:D, :Now, :Note, :I, :N) RETURNING Id"));
     ins.bind(QStringLiteral("D"), h->date)
         .bind(QStringLiteral("Now"), QDateTime::currentDateTime())
-        .bind(QStringLiteral("Note"), h->note.isEmpty() ? Value::null(Value::Type::Text)
-                                                        : Value(h->note))
+        .bind(QStringLiteral("Note"),
+              h->note.isEmpty() ? Value::null(Value::Type::Text) : Value(h->note))
         .bind(QStringLiteral("I"), int(rows.size()))
         .bind(QStringLiteral("N"), h->number);
     if (!ins.first()) {

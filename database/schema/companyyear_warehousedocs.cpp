@@ -37,12 +37,11 @@ CREATE TABLE H_Ghabz (
 CREATE UNIQUE INDEX IX_H_Ghabz_Nu ON H_Ghabz (NuGhabz);
 CREATE INDEX IX_H_Ghabz_Doc ON H_Ghabz (Kr_Kind, Doc_Nu);
 )SQL");
-                         for (const auto& [table, key] :
-                              {std::pair{"D_Resid", "Id_Resid"},
-                               std::pair{"D_Havaleh", "Id_Havaleh"}}) {
+                         for (const auto& [table, key] : {std::pair{"D_Resid", "Id_Resid"},
+                                                          std::pair{"D_Havaleh", "Id_Havaleh"}}) {
                              const QByteArray sql =
-                                 QByteArray("\nCREATE TABLE ") + table + " (\n    RowID @ID,\n    " +
-                                 key +
+                                 QByteArray("\nCREATE TABLE ") + table +
+                                 " (\n    RowID @ID,\n    " + key +
                                  " BIGINT NOT NULL,\n    A_Code VARCHAR(5) NOT NULL,\n    K_Code "
                                  "VARCHAR(15) NOT NULL,\n    K_Qty1 @QTY NOT NULL DEFAULT 0,\n    "
                                  "K_Qty2 @QTY NOT NULL DEFAULT 0,\n    K_Height @QTY NOT NULL "

@@ -39,8 +39,8 @@ protected:
     }
 
     // A document of `kind` (GH_Kind) with its stock posted as a hand-entered one would be.
-    int document(GhabzType t, int kind, std::initializer_list<std::pair<const char*, const char*>>
-                                            lines)
+    int document(GhabzType t, int kind,
+                 std::initializer_list<std::pair<const char*, const char*>> lines)
     {
         db::Transaction tr(year());
         database::GhabzHeader h;
@@ -64,8 +64,9 @@ protected:
 
     Quantity stock(const char* code)
     {
-        return Query::scalar(year(), QStringLiteral("SELECT Mojodi FROM Inventory WHERE A_Code = "
-                                                    "'001' AND K_Code = :K"),
+        return Query::scalar(year(),
+                             QStringLiteral("SELECT Mojodi FROM Inventory WHERE A_Code = "
+                                            "'001' AND K_Code = :K"),
                              {{QStringLiteral("K"), db::Value(QString::fromLatin1(code))}})
             .toQuantity();
     }
@@ -74,10 +75,10 @@ protected:
     // The stock of every goods in every warehouse against the sum of its Kardex rows.
     void expectStockMatchesKardex()
     {
-        Query m(year(), QStringLiteral(
-                            "SELECT I.A_Code, I.K_Code, I.Mojodi, (SELECT COALESCE(SUM(Kr_In - "
-                            "Kr_Out), 0) FROM Kardex K WHERE K.A_Code = I.A_Code AND K.K_Code = "
-                            "I.K_Code) AS Kr FROM Inventory I"));
+        Query m(year(),
+                QStringLiteral("SELECT I.A_Code, I.K_Code, I.Mojodi, (SELECT COALESCE(SUM(Kr_In - "
+                               "Kr_Out), 0) FROM Kardex K WHERE K.A_Code = I.A_Code AND K.K_Code = "
+                               "I.K_Code) AS Kr FROM Inventory I"));
         m.exec();
         int rows = 0;
         while (m.next()) {
@@ -212,9 +213,9 @@ TEST_P(WarehouseDocs, ShortStockRefusesCorrectionAndCancellationOfAReceiptWithNo
     // Lowering the receipt below what was issued takes the controlled stock below zero.
     const int tmp = CreateSlipCopy(year(), r, receipt);
     const QList<SlipLine> lines = CopySlipLines(year(), tmp);
-    UpdateSlipLine(year(), tmp, lines.at(0).rowId,
-                   SlipLineValues{QStringLiteral("001"), QStringLiteral("W1"), q("5"), {}, {}, {},
-                                  {}});
+    UpdateSlipLine(
+        year(), tmp, lines.at(0).rowId,
+        SlipLineValues{QStringLiteral("001"), QStringLiteral("W1"), q("5"), {}, {}, {}, {}});
     const int rv = correct(r, tmp, receipt);
     EXPECT_EQ(rv, -5);
     EXPECT_EQ(CorrectionAnswerOf(rv, r).shortageKind, QStringLiteral("LK_OnCorrection"));
@@ -230,9 +231,9 @@ TEST_P(WarehouseDocs, ShortStockRefusesCorrectionAndCancellationOfAReceiptWithNo
     // Raising an issue above the stock is refused too.
     const int issue2 = document(GhabzType::Issue, 7, {{"W1", "4"}});
     const int tmp2 = CreateSlipCopy(year(), h, issue2);
-    UpdateSlipLine(year(), tmp2, CopySlipLines(year(), tmp2).at(0).rowId,
-                   SlipLineValues{QStringLiteral("001"), QStringLiteral("W1"), q("11"), {}, {}, {},
-                                  {}});
+    UpdateSlipLine(
+        year(), tmp2, CopySlipLines(year(), tmp2).at(0).rowId,
+        SlipLineValues{QStringLiteral("001"), QStringLiteral("W1"), q("11"), {}, {}, {}, {}});
     EXPECT_EQ(correct(h, tmp2, issue2), -5);
     EXPECT_EQ(stock("W1"), q("6"));
     expectStockMatchesKardex();
@@ -297,16 +298,15 @@ TEST_P(WarehouseDocs, RepeatPolicyNReopensTheExistingLineAndAddsNone)
         bool exists;
         RepeatAction action;
     };
-    for (const Case c : {Case{0, true, RepeatAction::AddLine}, Case{1, true,
-                                                                    RepeatAction::ChangeExisting},
-                         Case{1, false, RepeatAction::AddLine}, Case{2, true, RepeatAction::Ask},
-                         Case{2, false, RepeatAction::AddLine}, Case{5, true,
-                                                                     RepeatAction::Nothing}})
+    for (const Case c :
+         {Case{0, true, RepeatAction::AddLine}, Case{1, true, RepeatAction::ChangeExisting},
+          Case{1, false, RepeatAction::AddLine}, Case{2, true, RepeatAction::Ask},
+          Case{2, false, RepeatAction::AddLine}, Case{5, true, RepeatAction::Nothing}})
         EXPECT_EQ(RepeatActionOf(c.option, c.exists), c.action) << c.option << c.exists;
     // Policy N: the dialog's result changes the found line.
-    UpdateSlipLine(year(), tmp, found->rowId,
-                   SlipLineValues{QStringLiteral("001"), QStringLiteral("W1"), q("7"), {}, {}, {},
-                                  {}});
+    UpdateSlipLine(
+        year(), tmp, found->rowId,
+        SlipLineValues{QStringLiteral("001"), QStringLiteral("W1"), q("7"), {}, {}, {}, {}});
     EXPECT_EQ(CopySlipLines(year(), tmp).size(), 1);
     EXPECT_EQ(CopySlipLines(year(), tmp).at(0).qty, q("7"));
     // Policy A: a new line of the same goods, with the tracking rows of row 0 moved to it.
@@ -362,9 +362,9 @@ TEST_P(WarehouseDocs, StockOfEveryGoodsEqualsItsKardexAfterAMixedRun)
     document(GhabzType::Receipt, 2, {{"W1", "2"}}); // a return's
     // A corrected receipt, a corrected issue, a refused correction and a cancellation.
     int tmp = CreateSlipCopy(year(), r, r1);
-    UpdateSlipLine(year(), tmp, CopySlipLines(year(), tmp).at(1).rowId,
-                   SlipLineValues{QStringLiteral("001"), QStringLiteral("W2"), q("6.25"), {}, {},
-                                  {}, {}});
+    UpdateSlipLine(
+        year(), tmp, CopySlipLines(year(), tmp).at(1).rowId,
+        SlipLineValues{QStringLiteral("001"), QStringLiteral("W2"), q("6.25"), {}, {}, {}, {}});
     ASSERT_EQ(correct(r, tmp, r1), 1);
     tmp = CreateSlipCopy(year(), h, i1);
     qint64 row = 0;
@@ -373,9 +373,9 @@ TEST_P(WarehouseDocs, StockOfEveryGoodsEqualsItsKardexAfterAMixedRun)
                 row);
     ASSERT_EQ(correct(h, tmp, i1), 1);
     tmp = CreateSlipCopy(year(), h, i1);
-    UpdateSlipLine(year(), tmp, CopySlipLines(year(), tmp).at(0).rowId,
-                   SlipLineValues{QStringLiteral("001"), QStringLiteral("W1"), q("100"), {}, {},
-                                  {}, {}});
+    UpdateSlipLine(
+        year(), tmp, CopySlipLines(year(), tmp).at(0).rowId,
+        SlipLineValues{QStringLiteral("001"), QStringLiteral("W1"), q("100"), {}, {}, {}, {}});
     ASSERT_EQ(correct(h, tmp, i1), -5);
     ASSERT_EQ(DeleteSlip(year(), h, i1), 1);
     EXPECT_EQ(stock("W1"), q("12"));
