@@ -242,6 +242,9 @@ TFEditGhabzAnbar::TFEditGhabzAnbar(QWidget* owner, db::Connection& c, SlipKind k
         app::LogFormError(objectName(), e);
     }
     runLineDialog = [](TFSelectKalaToGhabz& d) { return d.exec(); };
+    showShortageList = [this](const QString& kindName, qint64 id) {
+        ShowShortageList(this, m_c, kindName, id);
+    };
     pickGoods = [this](const QString& A_Code, const QString& prefill) {
         goods::ui::TFSearchKala s(this, m_c);
         s.Factor_Kind = goods::ui::F_kind::FK_GhabzAnbar;
@@ -414,7 +417,8 @@ void TFEditGhabzAnbar::showLines(const QList<SlipLine>& lines, qint64 keepRow)
     }
     TvKala->resizeColumnsToContents();
     if (!lines.isEmpty())
-        TvKala->selectRow(keep >= 0 ? keep : (keepRow < 0 ? int(lines.size()) - 1 : 0));
+        TvKala->setCurrentCell(keep >= 0 ? keep : (keepRow < 0 ? int(lines.size()) - 1 : 0),
+                               ColQty);
 }
 
 void TFEditGhabzAnbar::refreshCopy(qint64 keepRow)
@@ -597,7 +601,7 @@ void TFEditGhabzAnbar::offerShortage(const SlipAnswer& a, bool deleting)
         return;
     qCInfo(lcWarehouse).noquote() << "shortage" << a.shortageKind << a.shortageFunction;
     // The list of a correction reads the working copy, that of a cancellation the document.
-    ShowShortageList(this, m_c, a.shortageKind, deleting ? qint64(FID) : TmpGhabzID);
+    showShortageList(a.shortageKind, deleting ? qint64(FID) : TmpGhabzID);
     TvKala->setFocus();
 }
 

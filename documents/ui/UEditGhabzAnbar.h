@@ -79,6 +79,9 @@ public:
     // How the goods search picks a goods in a warehouse: its code, empty for none (the goods
     // search window by default).
     std::function<QString(const QString& A_Code, const QString& prefill)> pickGoods;
+    // Opens the shortage list of a kind ("LK_OnCorrection" ...) for a working copy or a
+    // document: ShowShortageList over this window by default, as the counter's windows do.
+    std::function<void(const QString& kindName, qint64 id)> showShortageList;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
