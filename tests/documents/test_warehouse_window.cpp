@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -210,6 +211,28 @@ TEST_P(WarehouseWindow, TheLineDialogChecksTrackingAndCleansUpANewLine)
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT COUNT(*) FROM Tmp_Serial WHERE TmpHeader_id = %1").arg(tmp)),
         0);
+}
+
+TEST_P(WarehouseWindow, AnOpenerBringsAnEditorWithUnsavedChangesForwardAndNeverFreesIt)
+{
+    test::ScriptedAnswerer answers;
+    auto w = open(app::ED_Havaleh_Kala, issue);
+    w->BtnEslahClick();
+    w->TvKala->setCurrentCell(0, 6);
+    w->runLineDialog = typeQuantity("3");
+    w->ChangeCurrentLine();
+    ASSERT_TRUE(w->changed());
+    const QPointer<TFEditGhabzAnbar> alive(w.get());
+    // Even the opener that frees an open editor (the goods kardex) keeps this one.
+    EXPECT_EQ(ui::OpenSlipEditor(app::ED_Resid_Kala, 1, true), nullptr);
+    EXPECT_TRUE(answers.texts().last().startsWith(u"در آن واحد شما نميتوانيد"));
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->kind(), app::ED_Havaleh_Kala);
+    // Without the view right nothing opens.
+    app::UserAccess.F_ResidAnbar.remove(app::FA_View);
+    EXPECT_EQ(ui::OpenSlipEditor(app::ED_Resid_Kala, 1, true), nullptr);
+    EXPECT_EQ(answers.texts().last(), SlipTexts::NoRight);
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(WarehouseWindow);
