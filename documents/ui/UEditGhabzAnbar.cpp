@@ -471,6 +471,7 @@ bool TFEditGhabzAnbar::CheckSlipEditable()
 {
     if (SlipKindEditable(m_loaded.ghKind))
         return true;
+    qCInfo(lcWarehouse).noquote() << "refused automatic" << FID << "origin" << m_loaded.ghKind;
     ShowInfoMessage(SlipTexts::Automatic(m_kind));
     return false;
 }

@@ -1,9 +1,9 @@
 // The real program at 1024 x 768 on an X display, by keyboard alone, for the demo cashier whose
 // group is given the warehouse-issue rights: a counter sale writes its warehouse issue
 // document; the sales panel's tile opens the issue editor, the document's number and Enter
-// load it, Ctrl+P prints it in the preview, which prints to a PDF file read back with
-// pdftotext, and Esc closes the editor. The editor reports its steps under
-// tavrik.documents.warehouse.
+// load it, Insert is refused for a document the sale wrote, Ctrl+P prints it in the preview, which
+// prints to a PDF file read back with pdftotext, and Esc closes the editor. The editor reports its
+// steps under tavrik.documents.warehouse.
 #include "tests/app/DemoOnX.h"
 
 #include <QDir>
@@ -103,6 +103,14 @@ TEST(WarehouseDocumentOnX, TheIssueDocumentOfACounterSaleOpenedPrintedAndClosed)
         << out.all().toStdString();
     QThread::msleep(500);
     shots.take(QStringLiteral("warehouse-issue-loaded"));
+
+    // Insert: the sale wrote this document, so it is not corrected by hand.
+    keys.key("Insert");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("refused automatic %1 origin 1").arg(number), 20000)
+                    .hasMatch())
+        << out.all().toStdString();
+    ASSERT_TRUE(AnswerBox(keys, "اطلاع", "Return", app.mainWindow)) << out.all().toStdString();
+    QThread::msleep(300);
 
     // Ctrl+P: the preview, printed to PDF.
     keys.key("ctrl+p");
