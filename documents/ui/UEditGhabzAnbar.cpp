@@ -3,6 +3,7 @@
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
+#include "app/SharedChecks.h"
 #include "app/UDM1.h"
 #include "app/report/ReportSupport.h"
 #include "app/ui/UMainForm.h"
@@ -841,9 +842,13 @@ void TFEditGhabzAnbar::EnterGoodsCode()
         cxLookupAnbar->showPopup();
         return;
     }
+    // The typed code, barcode or shown code, as the counter's scan box reads it.
     std::optional<SlipGoods> g;
+    QString code;
     try {
-        g = FindSlipGoods(m_c, warehouse(), EdSearchKala->text().trimmed());
+        if (app::LookUpKalaCode(m_c, warehouse(), EdSearchKala->text().trimmed(), code) &&
+            !code.isEmpty())
+            g = FindSlipGoods(m_c, warehouse(), code);
     } catch (const std::exception& e) {
         showDbError(e);
         return;

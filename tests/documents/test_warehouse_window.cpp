@@ -6,6 +6,7 @@
 // deletes the models chosen for it.
 #include "app/Access.h"
 #include "app/AppGlobals.h"
+#include "app/Options.h"
 #include "documents/ui/TrackingDialog.h"
 #include "documents/ui/UEditGhabzAnbar.h"
 #include "documents/ui/USelectKalaToGhabz.h"
@@ -14,6 +15,7 @@
 #include "tests/support/ScriptedAnswerer.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -211,6 +213,44 @@ TEST_P(WarehouseWindow, TheLineDialogChecksTrackingAndCleansUpANewLine)
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT COUNT(*) FROM Tmp_Serial WHERE TmpHeader_id = %1").arg(tmp)),
         0);
+}
+
+TEST_P(WarehouseWindow, PolicyNReopensTheLineOfAGoodsTypedAgain)
+{
+    test::ScriptedAnswerer answers;
+    const int saved = app::Opt.SysActionOnRepeatKala;
+    app::Opt.SysActionOnRepeatKala = 1; // 'N'
+    auto w = open(app::ED_Resid_Kala, 1);
+    w->BtnEslahClick();
+    ASSERT_GT(w->TmpGhabzID, 0);
+    // No warehouse chosen: the goods entry asks for one first.
+    w->cxLookupAnbar->setCurrentIndex(0);
+    w->EdSearchKala->setText(QStringLiteral("W2"));
+    w->EnterGoodsCode();
+    EXPECT_EQ(answers.texts().last(), SlipTexts::NoWarehouse);
+    w->cxLookupAnbar->setCurrentIndex(w->cxLookupAnbar->findData(QStringLiteral("001")));
+    QStringList shownQty;
+    w->runLineDialog = [&shownQty](TFSelectKalaToGhabz& d) {
+        d.show();
+        shownQty << d.CxQty->text();
+        d.CxQty->setText(QStringLiteral("6"));
+        d.ValidateLineDialog();
+        return d.result();
+    };
+    for (const char* code : {"W2", "W1"}) {
+        w->EdSearchKala->setText(QString::fromLatin1(code));
+        w->EnterGoodsCode();
+    }
+    // W2 is new; W1 is on the copy: the message, then its dialog with the line's quantity.
+    EXPECT_EQ(shownQty, (QStringList{QStringLiteral("0"), QStringLiteral("10")}));
+    EXPECT_TRUE(answers.texts().contains(SlipTexts::RepeatRefused));
+    const QList<SlipLine> lines = CopySlipLines(year(), w->TmpGhabzID);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.at(0).K_Code, u"W1");
+    EXPECT_EQ(lines.at(0).qty, test::q("6"));
+    EXPECT_EQ(lines.at(1).K_Code, u"W2");
+    EXPECT_EQ(lines.at(1).qty, test::q("6"));
+    app::Opt.SysActionOnRepeatKala = saved;
 }
 
 TEST_P(WarehouseWindow, AnOpenerBringsAnEditorWithUnsavedChangesForwardAndNeverFreesIt)
