@@ -5,6 +5,7 @@
 #include "app/Options.h"
 #include "app/UDM1.h"
 #include "app/report/ReportSupport.h"
+#include "app/ui/USelectTarafHesab.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
@@ -14,6 +15,7 @@
 #include "documents/ui/USelectKalaS.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
 #include "platform/station/ErrorLog.h"
 #include "platform/station/StationValues.h"
 
@@ -873,6 +875,7 @@ void TFEditBill_S::StartEdit()
     f.setBold(true);
     Label12->setFont(f);
     Label12->setCursor(Qt::PointingHandCursor);
+    Label12->setToolTip(QStringLiteral("F6"));
     CanSelectGuy = true;
     m_marketSeeded = false;
     showTempHeader();
@@ -1180,26 +1183,60 @@ void TFEditBill_S::ChangeParty()
     }
     if (ShowQuestionMessage(QStringLiteral("آيا ميخواهيد طرف مقابل فاكتور  را تغيير دهيد؟")) != 6)
         return;
-    QString account;
-    if (!InputTextBox({}, QStringLiteral("انتخاب طرف حساب"), QStringLiteral("کد حسابداري :"),
-                      AccCode, account))
-        return;
-    account = account.trimmed();
-    ServiceParty p;
+    app::ui::TFSelectTarafHesab picker(this, m_c);
+    picker.TH_ViewKind = app::ui::THVK_Guys;
     try {
-        p = ServicePartyOf(m_c, account);
+        app::ReadOptionsRow(m_c);
+        picker.Demand_Code_On = ServicePartyHeading(m_c, m_info);
     } catch (const std::exception& e) {
         showDbError(e);
         return;
     }
-    if (p.name.isEmpty()) {
+    picker.setPartyFilter(m_info.partyPreset);
+    if (picker.exec() != QDialog::Accepted)
+        return;
+    const app::ui::TTarafHesabValue th = picker.Selected_TH;
+    if (th.TH_SelectedKind == app::ui::SK_NonSelected) {
         ShowInfoMessage(QStringLiteral("لطفا\" ابتدا اشخاص و يا شرکتهاي مناسب را براي سيستم ايجاد "
                                        "نماييد"));
         return;
     }
+    if (th.TH_SelectedKind == app::ui::Sk_Sahamdaran)
+        return;
+    if (th.TH_SelectedKind == app::ui::SK_GuyCode) {
+        try {
+            db::StoredProc sp(m_c, QStringLiteral("usp_Guy_ReView;1"));
+            sp.param(QStringLiteral("Guy_Code")) = th.TH_Code;
+            sp.param(QStringLiteral("_SumBedeh")).setOutput();
+            sp.param(QStringLiteral("_SumBestan")).setOutput();
+            sp.execProc();
+            if (sp.returnValue() == -1)
+                ShowInfoMessage(QStringLiteral("کد شخص يا شرکت مورد نظر صحيح نمي باشد"));
+        } catch (const db::DbError& e) {
+            showDbError(e);
+            return;
+        }
+    }
+    const QString account = th.TH_Dem_AccCode.trimmed();
     const Currency before = payableShown();
     const bool changed = account != AccCode;
     showParty(account);
+    // What the picker chose stands over what the account's row says.
+    Label12->setText(th.TH_Name);
+    if (th.TH_SelectedKind == app::ui::SK_AccCode) {
+        m_personCode.clear();
+        Label11->clear();
+        Label19->clear();
+        Label14->clear();
+        Label32->clear();
+    } else {
+        m_personCode = th.TH_Code;
+        Label11->setText(th.TH_Code);
+        Label19->setText(th.TH_Tell);
+        Label14->setText(th.TH_Addr);
+        if (th.TH_SelectedKind == app::ui::SK_GuyCode)
+            Label32->setText(th.TH_Credit.toFixed(0));
+    }
     if (changed) {
         BtnSave->setEnabled(true);
         BtnPrint->setEnabled(true);
@@ -1383,6 +1420,10 @@ void TFEditBill_S::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Insert:
         StartEdit();
         return;
+    case Qt::Key_F6:
+        // The keyboard's way to what a double click on the party's name does.
+        ChangeParty();
+        return;
     case Qt::Key_Delete:
         CancelInvoice();
         return;
@@ -1475,7 +1516,8 @@ bool TFEditBill_S::eventFilter(QObject* watched, QEvent* e)
     // The window's commands reach it from every box.
     const bool ctrl = k->modifiers() & Qt::ControlModifier;
     const int key = k->key();
-    if (key == Qt::Key_F2 || key == Qt::Key_F3 || key == Qt::Key_F4 || key == Qt::Key_Escape ||
+    if (key == Qt::Key_F2 || key == Qt::Key_F3 || key == Qt::Key_F4 || key == Qt::Key_F6 ||
+        key == Qt::Key_Escape ||
         (ctrl && (key == Qt::Key_S || key == Qt::Key_P || key == Qt::Key_1 || key == Qt::Key_2)) ||
         (watched == Tv_S &&
          (key == Qt::Key_Insert || key == Qt::Key_Delete || key == Qt::Key_Home ||
