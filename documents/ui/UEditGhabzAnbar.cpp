@@ -7,6 +7,7 @@
 #include "app/UDM1.h"
 #include "app/report/ReportSupport.h"
 #include "app/ui/UMainForm.h"
+#include "app/ui/USelectTarafHesab.h"
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
 #include "documents/ui/ULessMojodi.h"
@@ -243,6 +244,7 @@ TFEditGhabzAnbar::TFEditGhabzAnbar(QWidget* owner, db::Connection& c, SlipKind k
         app::LogFormError(objectName(), e);
     }
     runLineDialog = [](TFSelectKalaToGhabz& d) { return d.exec(); };
+    runPartyPicker = [](app::ui::TFSelectTarafHesab& p) { return p.exec() == QDialog::Accepted; };
     showShortageList = [this](const QString& kindName, qint64 id) {
         ShowShortageList(this, m_c, kindName, id);
     };
@@ -550,28 +552,36 @@ void TFEditGhabzAnbar::markChanged()
 
 void TFEditGhabzAnbar::ChooseParty()
 {
-    QString account;
-    if (!InputTextBox({}, SlipTexts::PartyButton(m_kind), QStringLiteral("کد حسابداري :"),
-                      m_partyAcc, account))
-        return;
-    account = account.trimmed();
-    QString name;
+    // Receipts come from the creditors' heading, issues go to the debtors'.
+    app::ui::TFSelectTarafHesab picker(this, m_c);
+    picker.TH_ViewKind = app::ui::THVK_Guys;
     try {
-        name = SlipPartyName(m_c, account);
+        picker.Demand_Code_On =
+            db::Query::scalar(m_c, m_kind == app::ED_Resid_Kala
+                                       ? QStringLiteral("SELECT Acc_Bestan FROM AutoCode ORDER BY "
+                                                        "RowId")
+                                       : QStringLiteral("SELECT Acc_Bedeh FROM AutoCode ORDER BY "
+                                                        "RowId"))
+                .toString()
+                .trimmed();
     } catch (const std::exception& e) {
         showDbError(e);
         return;
     }
-    if (name.isEmpty()) {
+    picker.setPartyFilter(m_kind == app::ED_Resid_Kala ? 1 : 0);
+    if (!runPartyPicker(picker))
+        return;
+    const app::ui::TTarafHesabValue th = picker.Selected_TH;
+    if (th.TH_SelectedKind == app::ui::SK_NonSelected) {
         ShowInfoMessage(SlipTexts::NoPersons);
         m_partyAcc.clear();
         Label27->clear();
         Label12->clear();
         return;
     }
-    m_partyAcc = account;
-    Label27->setText(account);
-    Label12->setText(name);
+    m_partyAcc = th.TH_Dem_AccCode.trimmed();
+    Label27->setText(m_partyAcc);
+    Label12->setText(th.TH_Name);
     if (TmpGhabzID != 0)
         markChanged();
 }

@@ -21,6 +21,10 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
+namespace tavrik::app::ui {
+class TFSelectTarafHesab;
+}
+
 namespace tavrik::documents::ui {
 
 class TFSelectKalaToGhabz;
@@ -79,6 +83,8 @@ public:
     // How the goods search picks a goods in a warehouse: its code, empty for none (the goods
     // search window by default).
     std::function<QString(const QString& A_Code, const QString& prefill)> pickGoods;
+    // How the party picker is shown (modally by default); tests replace it.
+    std::function<bool(app::ui::TFSelectTarafHesab&)> runPartyPicker;
     // Opens the shortage list of a kind ("LK_OnCorrection" ...) for a working copy or a
     // document: ShowShortageList over this window by default, as the counter's windows do.
     std::function<void(const QString& kindName, qint64 id)> showShortageList;

@@ -7,6 +7,7 @@
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
+#include "app/ui/USelectTarafHesab.h"
 #include "documents/ui/TrackingDialog.h"
 #include "documents/ui/UEditGhabzAnbar.h"
 #include "documents/ui/USelectKalaToGhabz.h"
@@ -16,9 +17,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -251,6 +254,35 @@ TEST_P(WarehouseWindow, PolicyNReopensTheLineOfAGoodsTypedAgain)
     EXPECT_EQ(lines.at(1).K_Code, u"W2");
     EXPECT_EQ(lines.at(1).qty, test::q("6"));
     app::Opt.SysActionOnRepeatKala = saved;
+}
+
+TEST_P(WarehouseWindow, ASaveWithoutAPartyAsksForOneThroughThePicker)
+{
+    year().execute(QStringLiteral("UPDATE H_Ghabz SET Taraf_AccCode = NULL"));
+    test::ScriptedAnswerer answers;
+    auto w = open(app::ED_Havaleh_Kala, issue);
+    EXPECT_FALSE(w->SpeedButton4->isEnabled()) << "no party, no note button";
+    w->BtnEslahClick();
+    w->TvKala->setCurrentCell(0, 6);
+    w->runLineDialog = typeQuantity("2");
+    w->ChangeCurrentLine();
+    int picked = 0;
+    w->runPartyPicker = [&picked](app::ui::TFSelectTarafHesab& p) {
+        ++picked;
+        EXPECT_TRUE(p.RzRadioGroup1[0]->isChecked()) << "an issue goes to a buyer";
+        p.Selected_TH.TH_SelectedKind = app::ui::SK_GuyCode;
+        p.Selected_TH.TH_Dem_AccCode = QStringLiteral("1101");
+        p.Selected_TH.TH_Name = QStringLiteral("صندوق");
+        return true;
+    };
+    w->SaveSlipCorrection(false);
+    EXPECT_EQ(picked, 1);
+    EXPECT_TRUE(answers.texts().contains(SlipTexts::NoParty));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->Label27->text(), u"1101");
+    w->SaveSlipCorrection(false);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(LoadSlip(year(), app::ED_Havaleh_Kala, issue)->partyAcc, u"1101");
 }
 
 TEST_P(WarehouseWindow, AnOpenerBringsAnEditorWithUnsavedChangesForwardAndNeverFreesIt)
