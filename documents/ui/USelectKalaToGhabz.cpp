@@ -39,6 +39,7 @@ TFSelectKalaToGhabz::TFSelectKalaToGhabz(QWidget* owner, db::Connection& year)
     setObjectName(QStringLiteral("FSelectKalaToGhabz"));
     setWindowTitle(QStringLiteral("مشخصات کالا"));
     setLayoutDirection(Qt::RightToLeft);
+    setMinimumWidth(420);
     auto* top = new QVBoxLayout(this);
     LTitle = new QLabel(this);
     LTitle->setObjectName(QStringLiteral("LTitle"));
@@ -67,6 +68,7 @@ TFSelectKalaToGhabz::TFSelectKalaToGhabz(QWidget* owner, db::Connection& year)
     dims->addRow(QStringLiteral("تعداد :"), CxNum);
     dims->addRow(QStringLiteral("ضخامت :"), LThickness);
     top->addWidget(PProperty);
+    PProperty->hide();
     CxQty = edit("CxQty");
     form->addRow(QStringLiteral("مقدار :"), CxQty);
     top->addLayout(form);
@@ -153,6 +155,7 @@ void TFSelectKalaToGhabz::showEvent(QShowEvent* e)
                     QStringLiteral("  ") + SelectedKalaName);
     LThickness->setText(shown(thickness, 3));
     PProperty->setVisible((businessKind == 4 || businessKind == 5) && KalaHasDimension);
+    adjustSize();
     cxHeader4->setEnabled(modelBar);
     cxHeader3->setEnabled(expBar);
     cxHeader2->setEnabled(serialBar);
