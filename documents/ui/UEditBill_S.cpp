@@ -5,6 +5,7 @@
 #include "app/Options.h"
 #include "app/UDM1.h"
 #include "app/report/ReportSupport.h"
+#include "app/ui/UReviewActionSanad.h"
 #include "app/ui/USelectTarafHesab.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
@@ -407,9 +408,16 @@ TFEditBill_S::TFEditBill_S(QWidget* owner, db::Connection& c, EditBillSKind kind
                        static_cast<QWidget*>(Tv_S), static_cast<QWidget*>(CxPersentTakhfif),
                        static_cast<QWidget*>(cxFactorTakhfif), static_cast<QWidget*>(Cx_RefDate),
                        static_cast<QWidget*>(Cx_PorsantPrice), static_cast<QWidget*>(RzSpinEdit2),
-                       static_cast<QWidget*>(Cx_MarketManDesc), static_cast<QWidget*>(Label12)})
+                       static_cast<QWidget*>(Cx_MarketManDesc), static_cast<QWidget*>(Label12),
+                       static_cast<QWidget*>(Label23)})
         w->installEventFilter(this);
     Label12->setAttribute(Qt::WA_Hover);
+    // The voucher number reads as a link under the mouse; a double click (or F7) opens the
+    // articles the invoice posted.
+    Label23->setAttribute(Qt::WA_Hover);
+    Label23->setStyleSheet(QStringLiteral(
+        "QLabel:hover { color: blue; font-weight: bold; text-decoration: underline; }"));
+    Label23->setToolTip(QStringLiteral("F7"));
     Edit1Change();
     clearEditor();
     qCInfo(lcService).noquote() << "editor kind" << m_info.fsKind;
@@ -1175,6 +1183,14 @@ void TFEditBill_S::calcCommission()
         Cx_PorsantPrice->setFocus();
 }
 
+void TFEditBill_S::ShowVoucherArticles()
+{
+    if (Label23->text().trimmed().isEmpty() || SelectedFactorSLinkID == 0)
+        return;
+    app::ui::TFReviewActionSanad w(this, m_c);
+    w.Show_ReViewActionSanad(SelectedFactorSLinkID, m_info.voucherActionKind, number());
+}
+
 void TFEditBill_S::ChangeParty()
 {
     if (!CanSelectGuy) {
@@ -1424,6 +1440,10 @@ void TFEditBill_S::keyPressEvent(QKeyEvent* e)
         // The keyboard's way to what a double click on the party's name does.
         ChangeParty();
         return;
+    case Qt::Key_F7:
+        // And on the voucher number.
+        ShowVoucherArticles();
+        return;
     case Qt::Key_Delete:
         CancelInvoice();
         return;
@@ -1500,6 +1520,10 @@ bool TFEditBill_S::eventFilter(QObject* watched, QEvent* e)
         ChangeParty();
         return true;
     }
+    if (watched == Label23 && e->type() == QEvent::MouseButtonDblClick) {
+        ShowVoucherArticles();
+        return true;
+    }
     if (watched == Cx_RefDate && e->type() == QEvent::FocusOut) {
         const QString t = Cx_RefDate->text();
         if (t != u"0000/00/00" && t != u"//" && !t.trimmed().isEmpty() &&
@@ -1517,7 +1541,7 @@ bool TFEditBill_S::eventFilter(QObject* watched, QEvent* e)
     const bool ctrl = k->modifiers() & Qt::ControlModifier;
     const int key = k->key();
     if (key == Qt::Key_F2 || key == Qt::Key_F3 || key == Qt::Key_F4 || key == Qt::Key_F6 ||
-        key == Qt::Key_Escape ||
+        key == Qt::Key_F7 || key == Qt::Key_Escape ||
         (ctrl && (key == Qt::Key_S || key == Qt::Key_P || key == Qt::Key_1 || key == Qt::Key_2)) ||
         (watched == Tv_S &&
          (key == Qt::Key_Insert || key == Qt::Key_Delete || key == Qt::Key_Home ||

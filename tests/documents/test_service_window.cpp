@@ -6,7 +6,11 @@
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
+#include "app/ui/ShareFormPages.h"
+#include "app/ui/UReviewActionSanad.h"
 #include "app/ui/USelectTarafHesab.h"
+#include "app/ui/UShareForm.h"
+#include "common/MoneyText.h"
 #include "common/ui/NumberEdit.h"
 #include "documents/ui/UEditBill_S.h"
 #include "documents/ui/USearchKalaS.h"
@@ -17,9 +21,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -297,6 +303,112 @@ TEST_P(ServiceWindow, ThePartyIsChangedThroughThePicker)
                                                        "WHERE H_FS_Kind = '1'"))
                   .toString(),
               QStringLiteral("11030002"));
+}
+
+} // namespace
+
+namespace {
+
+// The voucher articles of one invoice: only those its link id posted, balanced, with the
+// accounts' names and the voucher number users see; the window totals them.
+TEST_P(ServiceWindow, TheVoucherArticlesOfAnInvoiceAreItsOwnAndBalance)
+{
+    const auto linkOf = [&](const char* kind, int number) {
+        db::Query q(year(), QStringLiteral("SELECT IdLinkNumber FROM H_FS WHERE H_FS_Kind = :K "
+                                           "AND H_FS_Nu = :N"));
+        q.bind(QStringLiteral("K"), QString::fromLatin1(kind)).bind(QStringLiteral("N"), number);
+        EXPECT_TRUE(q.first());
+        return q.at(0).toInt64();
+    };
+    const qint64 saleLink = linkOf("1", sale);
+    const qint64 purchaseLink = linkOf("0", purchase);
+    ASSERT_NE(saleLink, purchaseLink);
+    const QList<app::ui::ActionArticle> rows = app::ui::ReadActionArticles(year(), saleLink);
+    ASSERT_FALSE(rows.isEmpty());
+    Currency debit, credit;
+    for (const app::ui::ActionArticle& a : rows) {
+        debit += a.debit;
+        credit += a.credit;
+        EXPECT_FALSE(a.accName.isEmpty()) << a.accCode.toStdString();
+    }
+    EXPECT_EQ(debit, credit);
+    EXPECT_TRUE(debit > Currency());
+    const int shown = db::Query::scalar(year(), QStringLiteral("SELECT M_Num FROM HeadS H JOIN "
+                                                               "H_FS F ON F.H_FS_S_A_Num = H.A_Num "
+                                                               "WHERE F.H_FS_Kind = '1'"))
+                          .toInt();
+    EXPECT_EQ(rows[0].voucher, shown);
+    for (const app::ui::ActionArticle& a : app::ui::ReadActionArticles(year(), purchaseLink))
+        EXPECT_NE(a.accCode, QStringLiteral("11030001"));
+
+    app::ui::TFReviewActionSanad w(nullptr, year());
+    EXPECT_EQ(w.load(saleLink, 9, sale), rows.size());
+    EXPECT_EQ(w.Grid->rowCount(), rows.size());
+    EXPECT_EQ(w.LblBedeh->text(), MoneyText(debit));
+    EXPECT_EQ(w.LblBestan->text(), MoneyText(credit));
+    EXPECT_TRUE(w.LblTitle->text().contains(QStringLiteral("فاکتور فروش خدمات")));
+}
+
+} // namespace
+
+namespace {
+
+// Types `name` into the shared form's main box once it shows, and confirms it.
+void answerShareForm(const QString& name, bool decimal = false)
+{
+    QTimer::singleShot(0, [name, decimal] {
+        auto* f = qobject_cast<app::TFShareForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(f, nullptr);
+        const bool unit = f->Unit && f->Unit->NAME_UNIT->isVisible();
+        (unit ? f->Unit->NAME_UNIT : f->GroupS->Name_GroupS)->setText(name);
+        if (decimal)
+            f->Unit->RzRadioButton2->setChecked(true);
+        if (unit)
+            f->Unit->confirm();
+        else
+            f->GroupS->confirm();
+    });
+}
+
+// The service item dialog makes groups and units through the shared form's pages: a group by
+// New_KalaS_Group (a name taken twice refused with its message), a unit by the goods' own
+// New_Unit, each chosen afterwards; without the create right nothing opens.
+TEST_P(ServiceWindow, TheItemDialogMakesGroupsAndUnitsThroughTheSharedForm)
+{
+    test::ScriptedAnswerer answers;
+    app::UserAccess.F_GroupS.insert(app::TI_Create);
+    app::UserAccess.F_Unit.insert(app::TI_Create);
+    documents::ui::TFKalaS_NE d(nullptr, year());
+    d.show();
+    answerShareForm(QStringLiteral("نصب و راه اندازی"));
+    d.NewGroup();
+    EXPECT_EQ(d.LookupGroupS->currentText(), QStringLiteral("نصب و راه اندازی"));
+    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM Ks_Group WHERE "
+                                                       "Ks_GName = 'نصب و راه اندازی'"))
+                  .toInt(),
+              1);
+    answers.clear();
+    answerShareForm(QStringLiteral("نصب و راه اندازی"));
+    d.NewGroup();
+    ASSERT_FALSE(answers.texts().isEmpty());
+    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM Ks_Group WHERE "
+                                                       "Ks_GName = 'نصب و راه اندازی'"))
+                  .toInt(),
+              1);
+
+    answerShareForm(QStringLiteral("نفر ساعت"), true);
+    d.NewUnit();
+    EXPECT_EQ(d.LookupUnitS->currentText(), QStringLiteral("نفر ساعت"));
+    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT PointFlag FROM Unit1 WHERE Name = "
+                                                       "'نفر ساعت'"))
+                  .toInt(),
+              1);
+
+    app::UserAccess.F_Unit = {};
+    answers.clear();
+    d.NewUnit(); // refused before any form opens
+    EXPECT_EQ(answers.texts().size(), 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 } // namespace

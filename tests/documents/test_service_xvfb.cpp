@@ -55,9 +55,10 @@ TEST(ServiceInvoiceOnX, AStoredServiceInvoiceCorrectedByKeyboardSavedAndPrinted)
     if (qEnvironmentVariable("TAVRIK_TEST_CUPS_PRINTER").isEmpty())
         GTEST_SKIP() << "no CUPS test server (scripts/test starts one)";
     TAVRIK_START_X_DISPLAY(x, QStringLiteral("1024x768x24"));
-    DemoFolder demo(
-        x.display, QStringLiteral("tavrik.mainform.info=true;tavrik.focus.info=true;"
-                                  "tavrik.documents.*.info=true;tavrik.app.partypicker.info=true"));
+    DemoFolder demo(x.display,
+                    QStringLiteral("tavrik.mainform.info=true;tavrik.focus.info=true;"
+                                   "tavrik.documents.*.info=true;tavrik.app.partypicker.info=true;"
+                                   "tavrik.app.actionsanad.info=true"));
     ASSERT_FALSE(demo.yearFile.isEmpty()) << "no demo database";
     const QString admin = QStringLiteral(TAVRIK_ADMIN_PATH);
     const QString granted =
@@ -169,29 +170,40 @@ TEST(ServiceInvoiceOnX, AStoredServiceInvoiceCorrectedByKeyboardSavedAndPrinted)
     shots.take(QStringLiteral("preview"));
     const qint64 pid = app.running.process.processId();
     const QString preview = keys.newestWindow(pid);
-    keys.key("ctrl+p");
-    const QString dialog = newerWindow(keys, pid, preview);
-    ASSERT_FALSE(dialog.isEmpty()) << out.all().toStdString();
-    QThread::msleep(800);
-    keys.focus(dialog);
-    keys.key("End");
-    QThread::msleep(500);
-    keys.key("Return");
+    ASSERT_TRUE(PrintFromPreview(keys, pid, preview)) << out.all().toStdString();
     const QString pdf = QDir(home).filePath(QStringLiteral("Factor_S.pdf"));
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFileInfo::exists(pdf) && waited.elapsed() < 30000)
-        QThread::msleep(300);
-    ASSERT_TRUE(QFileInfo::exists(pdf)) << QDir(home).entryList().join(u' ').toStdString();
-    QString text;
-    for (int i = 0; i < 50 && !text.contains(QStringLiteral("165,000")); ++i) {
-        QThread::msleep(200);
-        text = pdfText(pdf, env);
-    }
+    ASSERT_TRUE(WaitForFile(pdf)) << QDir(home).entryList().join(u' ').toStdString();
+    const QString text = PdfTextHolding(pdf, QStringLiteral("165,000"), env);
     // 3 x 50,000 with 9 % tax and 1 % duty.
     EXPECT_TRUE(text.contains(QStringLiteral("150,000"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("165,000"))) << text.toStdString();
     keys.focus(preview);
+    keys.key("Escape");
+
+    // The saved invoice opened again; F7: the articles it posted, balanced at its total.
+    keys.focus(app.mainWindow);
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("MainForm/B_EditFactorS")))
+        << out.all().toStdString();
+    keys.key("Return");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/Edit1"))) << out.all().toStdString();
+    keys.type(QStringLiteral("1"));
+    keys.key("Return");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("loaded 1 kind 1 lines 1 payable 165000"), 20000)
+                    .hasMatch())
+        << out.all().toStdString();
+    keys.key("F7");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("shown link \\d+ kind 9 number 1 articles \\d+ "
+                                                "debit 165000 credit 165000"),
+                                 20000)
+                    .hasMatch())
+        << out.all().toStdString();
+    const QString articles = VisibleWindow(QStringLiteral("مشاهده آرتیکل های سند"), keys.env);
+    ASSERT_FALSE(articles.isEmpty()) << out.all().toStdString();
+    keys.focus(articles);
+    QThread::msleep(300);
+    shots.take(QStringLiteral("voucher-articles"));
+    keys.key("Escape");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/Tv_S"))) << out.all().toStdString();
     keys.key("Escape");
 
     // The invoice and its voucher as saved.

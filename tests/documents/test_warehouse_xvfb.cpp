@@ -7,7 +7,6 @@
 #include "tests/app/DemoOnX.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -122,25 +121,10 @@ TEST(WarehouseDocumentOnX, TheIssueDocumentOfACounterSaleOpenedPrintedAndClosed)
     shots.take(QStringLiteral("warehouse-issue-preview"));
     const qint64 pid = program.processId();
     const QString preview = keys.newestWindow(pid);
-    keys.key("ctrl+p");
-    const QString dialog = newerWindow(keys, pid, preview);
-    ASSERT_FALSE(dialog.isEmpty()) << out.all().toStdString();
-    QThread::msleep(800);
-    keys.focus(dialog);
-    keys.key("End");
-    QThread::msleep(500);
-    keys.key("Return");
+    ASSERT_TRUE(PrintFromPreview(keys, pid, preview)) << out.all().toStdString();
     const QString pdf = QDir(home).filePath(QStringLiteral("Havaleh_Kala_S.pdf"));
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFileInfo::exists(pdf) && waited.elapsed() < 30000)
-        QThread::msleep(300);
-    ASSERT_TRUE(QFileInfo::exists(pdf)) << QDir(home).entryList().join(u' ').toStdString();
-    QString text;
-    for (int i = 0; i < 50 && !text.contains(code); ++i) {
-        QThread::msleep(200);
-        text = pdfText(pdf, env);
-    }
+    ASSERT_TRUE(WaitForFile(pdf)) << QDir(home).entryList().join(u' ').toStdString();
+    const QString text = PdfTextHolding(pdf, code, env);
     EXPECT_TRUE(text.contains(code)) << text.toStdString();
     EXPECT_TRUE(text.contains(number)) << text.toStdString();
     keys.focus(preview);
