@@ -165,9 +165,14 @@ void TFDM1::DataModuleCreate()
     ReportFolder = ReportFolderFor(AppFolder, FDM0->AcitveDbName);
     SetReportSettings();
     // 10. The scales' exchange file starts empty.
-    const QString plu = MapWindowsPath(QStringLiteral("C:\\VurivData\\plu.txt"));
-    if (QFileInfo::exists(plu))
-        QFile::remove(plu);
+    try {
+        const QString plu =
+            QDir(RadinPluFolder(OpenSettingsFile())).filePath(QStringLiteral("plu.txt"));
+        if (QFileInfo::exists(plu))
+            QFile::remove(plu);
+    } catch (const IniError&) {
+        // An unreadable settings file is reported where the start-up reads it.
+    }
     // 11.
     if (Opt.DoCheckMifareDevice) {
         try {

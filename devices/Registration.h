@@ -2,7 +2,8 @@
 
 namespace tavrik::devices {
 
-// Registers this library's schema step (the card terminal settings); idempotent. Called by the
+// Registers this library's schema steps (the card terminal settings, the label scales), the
+// scales' procedures and their demo step; idempotent. Called by the
 // program's composition root, tavrik-admin and the tests that link this library.
 void registerDevices();
 

@@ -8,6 +8,7 @@
 #include "database/Registration.h"
 #include "devices/Registration.h"
 #include "devices/card/CardReaderSetup.h"
+#include "devices/ui/RegisterWindows.h"
 #include "documents/ui/RegisterWindows.h"
 #include "exchange/UDM_Branch.h"
 #include "goods/ui/RegisterWindows.h"
@@ -49,6 +50,7 @@ void ComposeTavrik()
     persons::ui::registerWindows();
     documents::ui::registerWindows();
     retail::ui::registerWindows();
+    devices::ui::registerWindows();
 
     // The company-year module prints through the report support, which draws and so lives
     // above the core libraries: every FDM1 the start-up makes holds one.

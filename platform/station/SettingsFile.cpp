@@ -2,6 +2,7 @@
 
 #include "common/SystemRoutines.h"
 #include "platform/station/ErrorLog.h"
+#include "platform/win/SystemFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +28,14 @@ QString SettingsFilePath()
         if (f.compare(own, Qt::CaseInsensitive) == 0)
             return folder.filePath(f);
     return folder.filePath(own);
+}
+
+QString RadinPluFolder(const IniFile& ini)
+{
+    const QString folder =
+        ini.value(QStringLiteral("Radin"), QStringLiteral("PluFolder")).trimmed();
+    return folder.isEmpty() ? win::MapWindowsPath(QStringLiteral("C:\\VurivData"))
+                            : win::MapWindowsPath(folder);
 }
 
 bool IsSecretKey(const QString& key)

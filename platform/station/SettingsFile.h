@@ -15,6 +15,9 @@
 // [Mifare]        DKind, DPort, BRate, DAddr
 // [IRKish]        SerialNu, AcceptorID, TerminalID
 // [Reports]       MaxRows, MaxPages, MaxSeconds: the bounds of one report run
+// [Radin]         PluFolder: where the Radin scales' loader reads "plu.txt"
+// [Dibal]         ServerName, DataBase, User, DBKind, ConnectString, UseMasterLogin (the
+//                 password is in a file of its own: devices/scales/DibalExport.h)
 
 #include "platform/station/IniFile.h"
 #include "platform/station/StationValues.h"
@@ -32,6 +35,10 @@ TInstallation ReadInstallation(const IniFile& ini);
 
 // The server name used when the settings file names none.
 QString DefaultServerName(const QString& serverKind, InstallRole role);
+
+// The folder the Radin scales' loader reads "plu.txt" from: [Radin] PluFolder, else the
+// folder that stands for "C:\VurivData".
+QString RadinPluFolder(const IniFile& ini);
 
 // Whether a text names a secret key ("Password", "BackupPassword", ...).
 bool IsSecretKey(const QString& key);

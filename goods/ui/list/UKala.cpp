@@ -494,6 +494,10 @@ void TFKala::buildOperationsMenu()
         RefreshList();
     });
     BtnOperations->setMenu(OperationsMenu);
+    // The item the keys reach, for the log that the X tests follow.
+    for (QMenu* m : {OperationsMenu, ScalesMenu})
+        connect(m, &QMenu::hovered, this,
+                [](QAction* a) { qCInfo(lcGoodsList).noquote() << "menu item" << a->text(); });
 }
 
 bool TFKala::OpenRegistered(const QString& className, const std::function<void(QWidget*)>& prepare)
