@@ -68,6 +68,7 @@
     X(CompanyYear, 6300)                                                                           \
     X(CompanyYear, 7100)                                                                           \
     X(CompanyYear, 7200)                                                                           \
+    X(CompanyYear, 7300)                                                                           \
     X(Branch, 100)                                                                                 \
     X(Branch, 2000)                                                                                \
     X(Branch, 2700)
@@ -173,7 +174,13 @@
     X(N_Tmp_FactorSerial)                                                                          \
     X(Set_TmpColorRowId_ToModel)                                                                   \
     X(Del_Non_Selected_Color)                                                                      \
-    X(Del_Non_Selected_Serial)
+    X(Del_Non_Selected_Serial)                                                                     \
+    X(Create_View_Resid_Kala)                                                                      \
+    X(Create_View_Havaleh_Kala)                                                                    \
+    X(Correction_ResidAnbar)                                                                       \
+    X(Correction_HavalehAnbar)                                                                     \
+    X(Del_ResidAnbar)                                                                              \
+    X(Del_HavalehAnbar)
 
 #define TAVRIK_DATABASE_SQLITE_FUNCTIONS(X) X(dates) X(goods) X(prices) X(persons) X(cards_credit)
 

@@ -218,6 +218,14 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
                            &TMainForm::ModelColorExecute);
     EditServiceBill = addAction("EditServiceBill", QStringLiteral("اصلاح فاکتور خدمات"), {},
                                 &TMainForm::EditServiceBillExecute);
+    EditResidAnbar =
+        addAction("EditResidAnbar", QStringLiteral("اصلاح رسيد کالا به انبار"), {}, nullptr);
+    connect(EditResidAnbar, &QAction::triggered, this,
+            [this] { EditGhabzAnbarExecute(ED_Resid_Kala); });
+    EditHavalehAnbar =
+        addAction("EditHavalehAnbar", QStringLiteral("اصلاح حواله کالا از انبار"), {}, nullptr);
+    connect(EditHavalehAnbar, &QAction::triggered, this,
+            [this] { EditGhabzAnbarExecute(ED_Havaleh_Kala); });
     KalaModel = addAction("KalaModel", QStringLiteral("تعيين طرح هاي کالا"), {},
                           &TMainForm::KalaModelExecute);
     {
@@ -299,6 +307,8 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
     addTile(PtcForosh, "B_EditFactor", QStringLiteral("  مشاهده و حذف فاكتور ها  "), View_Factor);
     addTile(PtcForosh, "B_SodorBFo", QStringLiteral(" فاکتور برگشت از فروش"), SodorBFO);
     addTile(PtcForosh, "B_EditFactorS", EditServiceBill->text(), EditServiceBill);
+    addTile(PtcForosh, "B_EditResidAnbar", EditResidAnbar->text(), EditResidAnbar);
+    addTile(PtcForosh, "B_EditHavalehAnbar", EditHavalehAnbar->text(), EditHavalehAnbar);
     PtcTaarif = addPanel("PtcTaarif");
     addTile(PtcTaarif, "B_NewUnitKala", NewUnitKala->text(), NewUnitKala);
     addTile(PtcTaarif, "B_NewGroupitem", NewGroupitem->text(), NewGroupitem);
@@ -1209,6 +1219,19 @@ void TMainForm::EditServiceBillExecute()
               MainTexts::NoAccess))
         openSingle(QStringLiteral("TFEditBill_S"), QStringLiteral("FEditBill_S"),
                    EditServiceBill->text(), TagEditBill_S);
+}
+
+void TMainForm::EditGhabzAnbarExecute(int kind)
+{
+    const bool receipt = kind == ED_Resid_Kala;
+    if (!right((receipt ? UserAccess.F_ResidAnbar : UserAccess.F_HavalehAnbar).contains(FA_View),
+               MainTexts::NoAccess))
+        return;
+    // One editor at a time: an open one comes to the front with its work.
+    if (FDM1 && !findChildWindow(QStringLiteral("FEditGhabzAnbar")))
+        FDM1->Selected_EditGhabzKala = receipt ? ED_Resid_Kala : ED_Havaleh_Kala;
+    openSingle(QStringLiteral("TFEditGhabzAnbar"), QStringLiteral("FEditGhabzAnbar"),
+               (receipt ? EditResidAnbar : EditHavalehAnbar)->text(), TagEditGhabzAnbar);
 }
 
 void TMainForm::NewKalaExecute()

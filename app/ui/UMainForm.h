@@ -61,6 +61,7 @@ enum WindowTag
     TagResidVajh = 1513,
     TagPosBfo = 1514,
     TagEditBill_S = 1515,
+    TagEditGhabzAnbar = 1516,
 };
 
 class TMainForm : public QMainWindow
@@ -103,6 +104,8 @@ public:
     QAction *NewKalaModel, *NewKalaColor, *ModelColor, *KalaModel;
     // The service invoice editor, for a user whose rights grant it.
     QAction* EditServiceBill = nullptr;
+    // The warehouse document editor: receipts and issues.
+    QAction *EditResidAnbar = nullptr, *EditHavalehAnbar = nullptr;
     QAction* KalaProperty[5] = {};
 
     // Controls.
@@ -136,6 +139,8 @@ public Q_SLOTS:
     void KardexKalaExecute();
     void NewGuysExecute();
     void EditServiceBillExecute();
+    // The warehouse document editor of a receipt or an issue.
+    void EditGhabzAnbarExecute(int kind);
     void NewKalaExecute();
     void NewUnitKalaExecute();
     void NewGroupitemExecute();

@@ -169,15 +169,18 @@ TrackingRefusal CheckTracking(db::Connection& c, qint64 F, const QList<TrackedLi
                 .bind(QStringLiteral("K"), l.K_Code);
             return q.first();
         };
-        if (short_("SELECT 1 FROM Tmp_Exp T WHERE T.TmpHeader_id = :H AND T.TmpDetail_RowId = :R "
-                   "GROUP BY COALESCE(T.BatchNo, T.Val) HAVING SUM(T.Qty) > COALESCE((SELECT "
-                   "SUM(E.Mojodi) FROM Exp_Inventory E WHERE E.A_Code = :A AND E.K_Code = :K AND "
-                   "E.BatchNo = COALESCE(T.BatchNo, T.Val)), 0)"))
+        // Grouped first: PostgreSQL takes no ungrouped column in the HAVING's subquery.
+        if (short_("SELECT 1 FROM (SELECT COALESCE(T.BatchNo, T.Val) AS B, SUM(T.Qty) AS Q FROM "
+                   "Tmp_Exp T WHERE T.TmpHeader_id = :H AND T.TmpDetail_RowId = :R GROUP BY "
+                   "COALESCE(T.BatchNo, T.Val)) G WHERE G.Q > COALESCE((SELECT SUM(E.Mojodi) FROM "
+                   "Exp_Inventory E WHERE E.A_Code = :A AND E.K_Code = :K AND E.BatchNo = G.B), "
+                   "0)"))
             return TrackingRefusal::ExpiryShort;
-        if (short_("SELECT 1 FROM Tmp_Model T WHERE T.TmpHeader_id = :H AND T.TmpDetail_RowId = "
-                   ":R GROUP BY COALESCE(T.M_Code, T.Val) HAVING SUM(T.Qty) > COALESCE((SELECT "
-                   "SUM(M.Mojodi) FROM Model_Inventory M WHERE M.A_Code = :A AND M.K_Code = :K "
-                   "AND M.M_Code = COALESCE(T.M_Code, T.Val)), 0)"))
+        if (short_("SELECT 1 FROM (SELECT COALESCE(T.M_Code, T.Val) AS M, SUM(T.Qty) AS Q FROM "
+                   "Tmp_Model T WHERE T.TmpHeader_id = :H AND T.TmpDetail_RowId = :R GROUP BY "
+                   "COALESCE(T.M_Code, T.Val)) G WHERE G.Q > COALESCE((SELECT SUM(M.Mojodi) FROM "
+                   "Model_Inventory M WHERE M.A_Code = :A AND M.K_Code = :K AND M.M_Code = G.M), "
+                   "0)"))
             return TrackingRefusal::ModelShort;
         if (short_("SELECT 1 FROM Tmp_Color C JOIN Tmp_Model T ON T.AutoId = C.Model_RowId WHERE "
                    "T.TmpHeader_id = :H AND T.TmpDetail_RowId = :R GROUP BY C.M_Code, C.C_Code "

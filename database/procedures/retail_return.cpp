@@ -452,6 +452,10 @@ void storeSalesReturn(ProcContext& c)
                        ":A, :K, :Kind, :Q1, :Q2, :P, :SP, :T, :Tax, :Duty, :Pr, :Desc)"),
         r.nuBfo, lines, defaultWarehouse, true);
     PostStockMovements(db, h.date, moves);
+    tavrik::database::WriteStockDocument(
+        db, tavrik::database::GhabzType::Receipt, tavrik::database::GhabzKind::SalesReturn,
+        QStringLiteral("BFO"), r.nuBfo, h.date, moves,
+        QStringLiteral("رسيد برگشت از فروش شماره %1").arg(r.nuBfo));
     // The serials, batches, models and colours come back with the goods.
     PostTracking(db, r.F,
                  PairTrackedLines(db, r.F, QStringLiteral("D_BFO"), QStringLiteral("NuBFO"),

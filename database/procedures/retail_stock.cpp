@@ -1,5 +1,6 @@
 #include "database/procedures/retail_stock.h"
 
+#include "database/procedures/posting_ghabz.h"
 #include "platform/db/Query.h"
 
 #include <QStringList>
@@ -45,11 +46,40 @@ void PostRetailStock(db::Connection& c, int hvNu, int rNu, const QDateTime& date
             .bind(QStringLiteral("Note"), QStringLiteral("حواله فروش خرده شماره %1").arg(rNu))
             .exec();
     PostStockMovements(c, date, moves);
+    WriteStockDocument(c, GhabzType::Issue, GhabzKind::RetailSale, QStringLiteral("RE"), rNu, date,
+                       moves, QStringLiteral("حواله فروش خرده شماره %1").arg(rNu));
+}
+
+void WriteStockDocument(db::Connection& c, GhabzType type, int ghKind, const QString& krKind,
+                        int docNu, const QDateTime& date, const QList<StockMovement>& moves,
+                        const QString& note)
+{
+    if (moves.isEmpty())
+        return;
+    GhabzHeader h;
+    h.type = type;
+    h.kind = ghKind;
+    h.date = date;
+    h.krKind = krKind;
+    h.docNu = docNu;
+    h.note = note;
+    h.partyAcc = moves.first().accCode;
+    QList<GhabzLine> lines;
+    for (const StockMovement& m : moves) {
+        GhabzLine l;
+        l.A_Code = m.A_Code;
+        l.K_Code = m.K_Code;
+        l.qty = type == GhabzType::Issue ? m.out - m.in : m.in - m.out;
+        l.price = m.price;
+        lines << l;
+    }
+    WriteGhabz(c, h, lines);
 }
 
 void UnpostRetailStock(db::Connection& c, int rNu)
 {
     UnpostStockDocument(c, QStringLiteral("RE"), rNu);
+    DeleteGhabzOf(c, QStringLiteral("RE"), rNu);
     Query(c, QStringLiteral("DELETE FROM H_Havaleh WHERE Hv_Kind = 'RE' AND Doc_Nu = :R"))
         .bind(QStringLiteral("R"), rNu)
         .exec();

@@ -6,6 +6,7 @@
 // movements the same way; the invoice's warehouse document (H_Havaleh) is written and taken
 // back with its movements.
 
+#include "database/procedures/posting_ghabz.h"
 #include "database/procedures/posting_invoice.h"
 #include "database/procedures/posting_stock.h"
 
@@ -34,6 +35,12 @@ QList<StockMovement> WorkingLineMovements(const QList<WorkingLine>& lines,
 // kind RE for each warehouse the goods leave, in the order first met) and its movements.
 void PostRetailStock(db::Connection& c, int hvNu, int rNu, const QDateTime& date,
                      const QList<StockMovement>& moves);
+
+// The warehouse document (H_Ghabz) that stands for the movements `moves` of document `docNu`
+// (Kardex kind `krKind`): one line per movement; nothing when nothing moves.
+void WriteStockDocument(db::Connection& c, GhabzType type, int ghKind, const QString& krKind,
+                        int docNu, const QDateTime& date, const QList<StockMovement>& moves,
+                        const QString& note);
 
 // Takes the stock of counter invoice `rNu` back: its movements return to the warehouses and
 // its warehouse document goes.

@@ -4,6 +4,7 @@
 #include "app/UDM1.h"
 #include "app/ui/UMainForm.h"
 #include "documents/ui/UEditBill_S.h"
+#include "documents/ui/UEditGhabzAnbar.h"
 #include "documents/ui/UFactorExp.h"
 #include "documents/ui/UFactorModel.h"
 #include "documents/ui/UFactorSerial.h"
@@ -33,6 +34,10 @@ void registerWindows()
             app::UserAccess.F_KH_Services.contains(app::FA_View))
             k = EditBillSKind::EBS_KH;
         return new TFEditBill_S(owner, yearConnection(), k);
+    });
+    // The warehouse document editor of the kind the opener set (TFDM1.Selected_EditGhabzKala).
+    app::RegisterChildWindow(QStringLiteral("TFEditGhabzAnbar"), [](QWidget* owner) -> QWidget* {
+        return new TFEditGhabzAnbar(owner, yearConnection(), NextSlipEditorKind());
     });
     // The tracking dialogs of a document line and the line's detail viewer: the caller sets the
     // calling contract's properties (the line, the request and the document's TrackingContext).

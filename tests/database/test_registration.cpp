@@ -90,6 +90,7 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 6300, "statement marks, commitments and returned cheques"},
     {Area::CompanyYear, 7100, "service items and service invoices"},
     {Area::CompanyYear, 7200, "line tracking: models, colours, batches and serials"},
+    {Area::CompanyYear, 7300, "warehouse documents: receipts and issues"},
     {Area::Branch, 100, "branch options"},
     {Area::Branch, 2000, "branch state and the centre's lists"},
     {Area::Branch, 2700, "edited objects for the branches"},
@@ -199,6 +200,12 @@ const char* const kProcedures[] = {
     "Set_TmpColorRowId_ToModel",
     "Del_Non_Selected_Color",
     "Del_Non_Selected_Serial",
+    "Create_View_Resid_Kala",
+    "Create_View_Havaleh_Kala",
+    "Correction_ResidAnbar",
+    "Correction_HavalehAnbar",
+    "Del_ResidAnbar",
+    "Del_HavalehAnbar",
 };
 
 const std::pair<int, const char*> kDemoSteps[] = {

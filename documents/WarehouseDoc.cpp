@@ -1,0 +1,750 @@
+#include "documents/WarehouseDoc.h"
+
+#include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+#include "platform/db/Transaction.h"
+
+namespace tavrik::documents {
+
+using db::Query;
+using db::StoredProc;
+using db::Value;
+
+namespace {
+
+bool isReceipt(SlipKind k)
+{
+    return k == app::ED_Resid_Kala;
+}
+
+Value textOrNull(const QString& s)
+{
+    return s.isEmpty() ? Value::null(Value::Type::Text) : Value(s);
+}
+
+} // namespace
+
+int SlipType(SlipKind k)
+{
+    return isReceipt(k) ? 0 : 1;
+}
+
+const app::AccessToAmaliat& SlipRights(const app::TAccess& a, SlipKind k)
+{
+    return isReceipt(k) ? a.F_ResidAnbar : a.F_HavalehAnbar;
+}
+
+namespace SlipTexts {
+const QString NoRight = QStringLiteral("کاربر محترم ، شما اختيار انجام اين عمل را نداريد\r\nلطفاً "
+                                       "براي بررسي اختيارات خود با مدير برنامه تماس بگيريد");
+const QString YearClosed =
+    QStringLiteral("کاربر محترم ، براي سال مالي جاري سند اختتاميه صادر شده است\r\nشما قادر به "
+                   "اصلاح اطلاعات در اين سال مالي نمي باشيد");
+const QString DatabaseError = QStringLiteral("خطا در هنگام انجام عمليات در بانک اطلاعاتي");
+const QString NotNumeric = QStringLiteral("در ورود داده دقت نمایید");
+const QString NotPositive = QStringLiteral("قبض انبار نمي تونسته باشه با شماره کوچکتر از صفر "
+                                           "ذخيره بشه. لطفا شماره ديگه اي وارد کنيد");
+QString NotFound(SlipKind k)
+{
+    return (isReceipt(k) ? QStringLiteral("رسيد کالايي ") : QStringLiteral("حواله کالايي ")) +
+           QStringLiteral(" با اين شماره ثبت نگرديده است. لطفا\" شماره ديگري وارد نماييد");
+}
+QString Automatic(SlipKind k)
+{
+    return isReceipt(k) ? QStringLiteral("رسيد کالاي مورد نظر بطور خودکار صادر گرديده است\r\rشما "
+                                         "نميتوانيد اين رسيد کالا را ابطال يا اصلاح نماييد")
+                        : QStringLiteral("حواله کالاي مورد نظر بطور خودکار صادر گرديده است\r\rشما "
+                                         "نميتوانيد اين حواله کالا را ابطال يا اصلاح نماييد");
+}
+const QString EditStarted =
+    QStringLiteral("هماکنون شما ميتوانيد محتويات قبض انبار را تغيير دهيد\rفراموش نکنيد که بعد از "
+                   "اتمام، تغييرات را ذخيره نماييد وگرنه تغييرات لحاظ نميگردد");
+const QString NoLines = QStringLiteral("هيچ مقداري براي صدور وجود ندارد\r در صورت تمايل به حذف "
+                                       "تمام اقلام فاکتور لطفا\" از کليد ابطال استفاده نماييد");
+const QString NoNumber = QStringLiteral("لطفا\" شماره قبض انتقال کالا را وارد نماييد");
+const QString NoParty = QStringLiteral("لطفا\" طرف حساب قبض انبار را انتخاب نماييد");
+const QString NoPersons =
+    QStringLiteral("لطفا\" ابتدا اشخاص و يا شرکتهاي مناسب را براي سيستم ايجاد نماييد");
+const QString CancelAsk = QStringLiteral("آيا مطمئن به ابطال قبض انبارهستيد؟");
+const QString ReturnAsk = QStringLiteral("اصلاحات شما ذخيره نشده است. آيا مايل به ذخيره اطلاعات "
+                                         "اصلاح شده هستيد ؟");
+const QString ShortageAskCorrection = QStringLiteral("آيا مايل به مشاهده کسري موجودي هستيد؟");
+const QString ShortageAskDelete =
+    QStringLiteral("آيا مايل به مشاهده کسري موجودي بعد از حذف رسيد کالا هستيد؟");
+const QString NothingToPrint = QStringLiteral("اطلاعاتي براي چاپ وجود ندارد");
+const QString ReportMissing = QStringLiteral("فايل گزارش در مسير مورد نظر يافت نشد\r\n");
+const QString NoWarehouse = QStringLiteral("لطفا\" انبار را انتخاب نماييد.");
+const QString RepeatRefused =
+    QStringLiteral("اين کالا قبلاََ انتخاب شده بود. بهتره مقادير قبلي را تغيير بدين");
+const QString RepeatAsk =
+    QStringLiteral("اين کالا قبلا در فاکتور درج شده است . آيا مايليد دوباره درج کنيد ؟");
+const QString DeleteLineAsk = QStringLiteral("آيا مطمئن به حذف اين کالا هستيد؟");
+const QString LineAddFailed = QStringLiteral("Error In Insert Record To Temp Factor");
+QString Saved(int number)
+{
+    return QStringLiteral("قبض انبار مورد نظر اصلاح شد\rشماره قبض اصلاحي  =  ") +
+           QString::number(number);
+}
+QString Caption(SlipKind k)
+{
+    return isReceipt(k) ? QStringLiteral("ويرايش و ابطال رسيد کالا به انبار")
+                        : QStringLiteral("ويرايش و ابطال حواله کالا از انبار");
+}
+QString NoteCaption(SlipKind k)
+{
+    return isReceipt(k) ? QStringLiteral("شرح رسيد  به انبار :")
+                        : QStringLiteral("شرح حواله از انبار :");
+}
+QString PartyButton(SlipKind k)
+{
+    return isReceipt(k) ? QStringLiteral("ارسال شده از طرفِ") : QStringLiteral("ارسال شده جهتِ");
+}
+QString ActivityText(SlipKind k)
+{
+    return isReceipt(k) ? QStringLiteral("رسید  به انبار") : QStringLiteral("حواله از انبار");
+}
+QString ReportBase(SlipKind k)
+{
+    return isReceipt(k) ? QStringLiteral("Resid_Kala_S") : QStringLiteral("Havaleh_Kala_S");
+}
+} // namespace SlipTexts
+
+SlipAnswer ViewAnswerOf(int rv, SlipKind k)
+{
+    SlipAnswer a;
+    if (rv > 0) {
+        a.success = true;
+        return a;
+    }
+    switch (rv) {
+    case -5:
+        a.message = QStringLiteral("خطا در هنگام ايجاد نمايش قبض");
+        break;
+    case -2:
+        a.message = QStringLiteral("قبض مورد نظر فاقد اطلاعات است");
+        break;
+    case -1:
+        a.message = isReceipt(k) ? QStringLiteral("شماره رسيد کالا به انبار اشتباه است و رسيدي با "
+                                                  "اين شماره وجود ندارد")
+                                 : QStringLiteral("شماره حواله کالا از انبار  اشتباه است و حواله "
+                                                  "اي با اين شماره وجود ندارد");
+        break;
+    default:
+        a.message = QStringLiteral("خطا در هنگام ايجاد نمايش قبض") + QStringLiteral("\r") +
+                    QString::number(rv);
+        break;
+    }
+    return a;
+}
+
+SlipAnswer CorrectionAnswerOf(int rv, SlipKind k)
+{
+    const bool r = isReceipt(k);
+    SlipAnswer a;
+    const auto shortage = [&](const char* kind, const char* letter, const QString& message) {
+        a.message = message;
+        a.focus = SlipFocus::Grid;
+        a.shortageKind = QString::fromLatin1(kind);
+        a.shortageFunction =
+            QStringLiteral("Less%1_OC_%2")
+                .arg(QLatin1String(letter), r ? QStringLiteral("R") : QStringLiteral("H"));
+    };
+    const QString tail = QStringLiteral(" منفي ميگردد. شما قادر به اصلاح قبض  انبار نميباشيد");
+    switch (rv) {
+    case 1:
+        a.success = true;
+        a.closeWindow = true;
+        break;
+    case -1:
+        a.message = r ? QStringLiteral("شماره رسيد اصلاحي اشتباه است و قبلا\" رسيدي با اين شماره "
+                                       "ثبت نشده است")
+                      : QStringLiteral("شماره حواله اصلاحي اشتباه است و قبلا\" حواله اي با اين "
+                                       "شماره ثبت نشده است");
+        break;
+    case -2:
+        a.message = r ? QStringLiteral("رسيد انبار مورد نظر به طور خودکار صادر شده و نمي توان آن "
+                                       "را اصلاح کرد")
+                      : QStringLiteral("حواله از انبار مورد نظر به طور خودکار صادر شده و نمي "
+                                       "توان آن را اصلاح کرد");
+        break;
+    case -3:
+        a.message = QStringLiteral("هيچ مقداري براي صدور وجود ندارد\r در صورت تمايل به حذف تمام "
+                                   "اقلام لطفا\" از کليد ابطال استفاده نماييد");
+        a.focus = SlipFocus::Grid;
+        break;
+    case -4:
+        a.message = QStringLiteral("رنگ ، طرح و يا موجودي کالاهاي انتخاب شده براي قبض انبار هم "
+                                   "خواني ندارند");
+        a.focus = SlipFocus::ReturnButton;
+        break;
+    case -5:
+        shortage("LK_OnCorrection", "K",
+                 QStringLiteral("با اصلاح اين قبض انبار موجودي بعضي از کالاها") + tail);
+        break;
+    case -6:
+        shortage("LM_OnCorrection", "M",
+                 QStringLiteral("با اصلاح اين قبض انبار ، موجودي بعضي از طرح ها") + tail);
+        break;
+    case -7:
+        shortage("LC_OnCorrection", "C",
+                 QStringLiteral("با اصلاح اين قبض انبار موجودي بعضي از رنگها") + tail);
+        break;
+    case -8:
+        shortage("LE_OnCorrection", "E",
+                 QStringLiteral("با اصلاح اين قبض انبار موجودي بعضي از تاريخ هاي انقضا") + tail);
+        break;
+    case -10:
+        a.message = QStringLiteral("خطا در هنگام صدور قبض انبار");
+        break;
+    case -18:
+        a.message = QStringLiteral(" تاريخ انقضا و يا موجودي کالاهاي انتخاب شده براي قبض انبار هم "
+                                   "خواني ندارند");
+        a.focus = SlipFocus::ReturnButton;
+        break;
+    case -21:
+        shortage("LS_OnCorrection", "S",
+                 QStringLiteral("با اصلاح اين قبض انبار موجودي بعضي از سريال ها") + tail);
+        break;
+    case -22:
+        a.message = QStringLiteral(" سريال و يا موجودي کالاهاي انتخاب شده براي قبض انبار هم "
+                                   "خواني ندارند");
+        a.focus = SlipFocus::ReturnButton;
+        break;
+    default:
+        // Only the documented answer is success: anything else is an error and the editor
+        // stays in edit mode with its copy.
+        a.message = QStringLiteral("خطا در هنگام صدور قبض انبار") + QStringLiteral("\r") +
+                    QString::number(rv);
+        break;
+    }
+    return a;
+}
+
+SlipAnswer DeleteAnswerOf(int rv, SlipKind k)
+{
+    const bool r = isReceipt(k);
+    SlipAnswer a;
+    const auto shortage = [&](const char* kind, const char* letter, const QString& what) {
+        a.message = QStringLiteral("با حذف اين رسيد کالا موجودي بعضي از ") + what +
+                    QStringLiteral(" منفي ميگردد. شما قادر به حذف رسيد نيستيد");
+        a.focus = SlipFocus::Grid;
+        a.shortageKind = QString::fromLatin1(kind);
+        a.shortageFunction = QStringLiteral("Less%1_OD_ResidAnbar").arg(QLatin1String(letter));
+    };
+    switch (rv) {
+    case 1:
+        a.success = true;
+        a.message = QStringLiteral("قبض انبار مورد نظر به درستي حذف شد");
+        a.closeWindow = true;
+        break;
+    case -1:
+        a.message = r ? QStringLiteral("شماره رسيد کالا به انبار اشتباه است و رسيدي با اين شماره "
+                                       "وجود ندارد")
+                      : QStringLiteral("شماره حواله از انبار  اشتباه است و حواله اي با اين شماره "
+                                       "وجود ندارد");
+        break;
+    case -2:
+        a.message = r ? QStringLiteral("رسيد مورد نظر بصورت خودکار صادر شده و شما قادر به حدف آن "
+                                       "نمي باشيد")
+                      : QStringLiteral("حواله مورد نظر بصورت خودکار صادر شده و شما قادر به حدف "
+                                       "آن نمي باشيد");
+        break;
+    case -3:
+        shortage("LK_OnDel", "K", QStringLiteral("کالاها"));
+        break;
+    case -5:
+        a.message = QStringLiteral("بروز خطا در هنگام حذف قبض انبار");
+        a.closeWindow = true;
+        break;
+    case -6:
+        shortage("LM_OnDel", "M", QStringLiteral("طرح ها"));
+        break;
+    case -7:
+        shortage("LC_OnDel", "C", QStringLiteral("رنگ ها"));
+        break;
+    case -8:
+        shortage("LE_OnDel", "E", QStringLiteral("تاريخ انقضا ها"));
+        break;
+    case -9:
+        shortage("LS_OnDel", "S", QStringLiteral("سريالها"));
+        break;
+    default:
+        break;
+    }
+    return a;
+}
+
+bool SlipKindEditable(int ghKind)
+{
+    return unsigned(ghKind - 7) < 2U;
+}
+
+std::optional<QString> NormalisedSlipNote(const QString& note)
+{
+    static const QString prefix = QStringLiteral("رسيد کالا به انبار جهت خريد -");
+    QString s = note.trimmed();
+    for (int i = 0; i < 2; ++i) {
+        const qsizetype at = s.indexOf(prefix);
+        if (at < 0)
+            break;
+        s.remove(at, prefix.size());
+    }
+    s = s.trimmed().left(150);
+    if (s.isEmpty())
+        return std::nullopt;
+    return s;
+}
+
+Quantity SecondQuantity(Quantity qty, Quantity nuInBox)
+{
+    if (nuInBox.isZero())
+        return Quantity();
+    // qty / box in thousandths, halves away from zero.
+    const auto num = qty.scaled() * 1000 * 2;
+    const auto den = nuInBox.scaled();
+    auto q = num / den;
+    q = q >= 0 ? (q + 1) / 2 : (q - 1) / 2;
+    return Quantity::fromScaled(q);
+}
+
+Quantity DimensionProduct(Quantity length, Quantity width, Quantity count, Quantity thickness)
+{
+    const Quantity t = thickness.isZero() ? Quantity::fromWhole(1) : thickness;
+    // Each product of two quantities rounded to three places, halves away from zero.
+    const auto mul = [](Quantity a, Quantity b) {
+        auto p = a.scaled() * b.scaled() * 2 / 1000;
+        p = p >= 0 ? (p + 1) / 2 : (p - 1) / 2;
+        return Quantity::fromScaled(p);
+    };
+    return mul(mul(mul(length, width), count), t);
+}
+
+LineStock ReadLineStock(db::Connection& c, const QString& A_Code, const QString& K_Code)
+{
+    LineStock s;
+    Query q(c, QStringLiteral("SELECT I.Mojodi, COALESCE(A.CtrlMojodi, 0) AS CA, "
+                              "COALESCE(K.CtrMojodi, 0) AS CK, K.K_ProviderKind FROM Inventory I "
+                              "JOIN AnbarId A ON A.A_Code = I.A_Code JOIN KalaId K ON K.K_Code = "
+                              "I.K_Code WHERE I.A_Code = :A AND I.K_Code = :K"));
+    q.bind(QStringLiteral("A"), A_Code).bind(QStringLiteral("K"), K_Code);
+    if (!q.first())
+        return s;
+    s.stock = q[u"Mojodi"].toQuantity();
+    s.controlled = q[u"K_ProviderKind"].toString().trimmed() == u"I" &&
+                   (q[u"CA"].toInt() == 1 || q[u"CK"].toInt() == 1);
+    return s;
+}
+
+const QString StockRuleText = QStringLiteral("مقدار درخواستي کالا بيشتر از موجودي آن است");
+
+bool StockRuleRefuses(TSelectedGhabzKind kind, const LineStock& s, Quantity qty, Quantity editQty,
+                      bool ownerIsDocumentEditor)
+{
+    if (!s.controlled)
+        return false;
+    if (kind != TSelectedGhabzKind::ToHavaleh && kind != TSelectedGhabzKind::ToTrans &&
+        kind != TSelectedGhabzKind::ToFZ)
+        return false;
+    Quantity available = s.stock;
+    if (ownerIsDocumentEditor && editQty > Quantity())
+        available += editQty;
+    return qty > available;
+}
+
+LineDialogCheck ValidateLineValues(const LineDialogValues& v)
+{
+    using F = LineDialogField;
+    if (v.qty.isZero())
+        return {QStringLiteral("لطفا\" تعداد يا مقدار کالا را وارد نماييد"), F::Quantity, true};
+    if (v.length < Quantity())
+        return {QStringLiteral("طول کالا نمي تواند منفي باشد."), F::Length, false};
+    if (v.width < Quantity())
+        return {QStringLiteral("عرض کالا نمي تواند منفي باشد."), F::Width, false};
+    if (v.count < Quantity())
+        return {QStringLiteral("تعداد کالا نمي تواند منفي باشد."), F::Count, false};
+    if (v.qty < Quantity())
+        return {QStringLiteral("بابا بي خيال!!!\rآخه هيچ کس به مقدار منفي کالا از انبار خارج يا "
+                               "به انبار وارد ميکنه"),
+                F::Quantity, true};
+    if (v.dimensionsApply && v.qty != DimensionProduct(v.length, v.width, v.count, v.thickness))
+        return {QStringLiteral("مقدار كالا با مجموع ضرب مشخصه هاي كالا يكسان نيست."), F::Length,
+                false};
+    return {};
+}
+
+const QString ModelsWrong =
+    QStringLiteral("طرح هاي انتخاب شده صحيح نيست\rلطفا آنها راتصحيح نماييد");
+const QString ExpiryWrong =
+    QStringLiteral("تاريخ انقضاهاي انتخاب شده صحيح نيست\rلطفا آنها راتصحيح نماييد");
+const QString SerialsWrong =
+    QStringLiteral("سريال هاي انتخاب شده صحيح نيست\rلطفا آنها راتصحيح نماييد");
+const QString QuantityFirst = QStringLiteral("لطفا\" ابتدا مقدار کالاي درخواستي را تعيين نماييد");
+
+RepeatAction RepeatActionOf(int option, bool lineExists)
+{
+    switch (option) {
+    case 0:
+        return RepeatAction::AddLine;
+    case 1:
+        return lineExists ? RepeatAction::ChangeExisting : RepeatAction::AddLine;
+    case 2:
+        return lineExists ? RepeatAction::Ask : RepeatAction::AddLine;
+    default:
+        return RepeatAction::Nothing;
+    }
+}
+
+std::optional<SlipHeader> LoadSlip(db::Connection& c, SlipKind k, int number)
+{
+    Query q(c, QStringLiteral("SELECT Id_Ghabz, NuGhabz, GH_Kind, GH_Date, Items, SenderName, "
+                              "ReceiverName, Note, Taraf_AccCode, ErsalKamel FROM H_Ghabz WHERE "
+                              "Type_ghabz = :T AND NuGhabz = :N"));
+    q.bind(QStringLiteral("T"), SlipType(k)).bind(QStringLiteral("N"), number);
+    if (!q.first())
+        return std::nullopt;
+    SlipHeader h;
+    h.id = q[u"Id_Ghabz"].toInt64();
+    h.number = q[u"NuGhabz"].toInt();
+    h.ghKind = q[u"GH_Kind"].toInt();
+    h.date = q[u"GH_Date"].toDateTime();
+    h.items = q[u"Items"].toInt();
+    h.sender = q[u"SenderName"].toString();
+    h.receiver = q[u"ReceiverName"].toString();
+    h.note = q[u"Note"].toString();
+    h.partyAcc = q[u"Taraf_AccCode"].toString().trimmed();
+    h.ersalKamel = q[u"ErsalKamel"].toString() == u"Y";
+    return h;
+}
+
+QList<int> SlipNumbers(db::Connection& c, SlipKind k)
+{
+    QList<int> out;
+    Query q(c, QStringLiteral("SELECT NuGhabz FROM H_Ghabz WHERE Type_ghabz = :T AND NuGhabz > 0 "
+                              "ORDER BY NuGhabz"));
+    q.bind(QStringLiteral("T"), SlipType(k)).exec();
+    while (q.next())
+        out << q.at(0).toInt();
+    return out;
+}
+
+QString SlipPartyName(db::Connection& c, const QString& account)
+{
+    if (account.trimmed().isEmpty())
+        return {};
+    const QString person =
+        Query::scalar(c,
+                      QStringLiteral("SELECT G.G_Name FROM Guys_Acc A JOIN Guys G ON "
+                                     "G.Guy_Code = A.G_Code WHERE A.Acc_Code = :A"),
+                      {{QStringLiteral("A"), Value(account.trimmed())}})
+            .toString();
+    if (!person.isEmpty())
+        return person;
+    return Query::scalar(c,
+                         QStringLiteral("SELECT Acc_Name FROM Accounting_Code WHERE Acc_Code = :A"),
+                         {{QStringLiteral("A"), Value(account.trimmed())}})
+        .toString();
+}
+
+namespace {
+
+QList<SlipLine> readLines(Query& q)
+{
+    QList<SlipLine> out;
+    while (q.next()) {
+        SlipLine l;
+        l.rowId = q[u"RowID"].toInt64();
+        l.A_Code = q[u"A_Code"].toString().trimmed();
+        l.A_Name = q[u"A_Name"].toString();
+        l.K_Code = q[u"K_Code"].toString().trimmed();
+        l.K_Name = q[u"K_Name1"].toString();
+        l.unit = q[u"U_Name"].toString();
+        l.shelf = q[u"AP_Name"].toString();
+        l.qty = q[u"K_Qty1"].toQuantity();
+        l.qty2 = q[u"K_Qty2"].toQuantity();
+        l.height = q[u"K_Height"].toQuantity();
+        l.width = q[u"K_Width"].toQuantity();
+        l.num = q[u"K_Num"].toQuantity();
+        l.thickness = q[u"K_Thickness"].toQuantity();
+        l.ctrMojodi = q[u"CtrMojodi"].toInt() == 1;
+        out << l;
+    }
+    return out;
+}
+
+QString linesSql(const QString& table, const QString& key, const QString& ctr)
+{
+    return QStringLiteral(
+               "SELECT D.RowID, D.A_Code, D.K_Code, D.K_Qty1, D.K_Qty2, D.K_Height, D.K_Width, "
+               "D.K_Num, K.K_Name1, K.K_Thickness, %3 AS CtrMojodi, U.Name AS U_Name, A.A_Name, "
+               "P.AP_Name FROM %1 D JOIN KalaId K ON K.K_Code = D.K_Code LEFT JOIN Unit1 U ON "
+               "U.U_Code1 = K.U_Code1 JOIN AnbarId A ON A.A_Code = D.A_Code LEFT JOIN Inventory I "
+               "ON I.A_Code = D.A_Code AND I.K_Code = D.K_Code LEFT JOIN AnbarPart P ON P.AP_ID = "
+               "I.AP_ID WHERE D.%2 = :Id ORDER BY D.RowID")
+        .arg(table, key, ctr);
+}
+
+} // namespace
+
+QList<SlipLine> StoredSlipLines(db::Connection& c, SlipKind k, qint64 id)
+{
+    Query q(c, linesSql(isReceipt(k) ? QStringLiteral("D_Resid") : QStringLiteral("D_Havaleh"),
+                        isReceipt(k) ? QStringLiteral("Id_Resid") : QStringLiteral("Id_Havaleh"),
+                        QStringLiteral("COALESCE(K.CtrMojodi, 0)")));
+    q.bind(QStringLiteral("Id"), qlonglong(id)).exec();
+    return readLines(q);
+}
+
+QList<SlipLine> CopySlipLines(db::Connection& c, qint64 tempId)
+{
+    Query q(c, linesSql(QStringLiteral("TmpDFactor"), QStringLiteral("Id"),
+                        QStringLiteral("COALESCE(D.CtrMojodi, 0)")));
+    q.bind(QStringLiteral("Id"), qlonglong(tempId)).exec();
+    return readLines(q);
+}
+
+std::optional<SlipCopyHeader> ReadSlipCopy(db::Connection& c, qint64 tempId)
+{
+    Query q(c, QStringLiteral("SELECT Tarikh_faktor, Note, (SELECT COUNT(*) FROM TmpDFactor D "
+                              "WHERE D.Id = H.Id) AS N FROM TmpHFactor H WHERE H.Id = :Id"));
+    q.bind(QStringLiteral("Id"), qlonglong(tempId));
+    if (!q.first())
+        return std::nullopt;
+    SlipCopyHeader h;
+    h.items = q[u"N"].toInt();
+    h.date = q[u"Tarikh_faktor"].toDateTime();
+    h.note = q[u"Note"].toString();
+    return h;
+}
+
+namespace {
+
+const QString goodsSql = QStringLiteral(
+    "SELECT I.A_Code, K.K_Code, K.K_Name1, COALESCE(K.K_NuInBox, 0) AS K_NuInBox, "
+    "COALESCE(K.K_Thickness, 0) AS K_Thickness, I.Mojodi, COALESCE(K.Serial_flag, 0) AS S, "
+    "COALESCE(K.Exp_Flag, 0) AS E, COALESCE(K.Model_Flag, 0) AS M, COALESCE(K.K_HasDimension, 0) "
+    "AS D, COALESCE(K.Point_Flag, 0) AS P FROM Inventory I JOIN KalaId K ON K.K_Code = I.K_Code "
+    "WHERE I.A_Code = :A AND COALESCE(K.Active, 1) = 1");
+
+SlipGoods goodsOf(const Query& q)
+{
+    SlipGoods g;
+    g.A_Code = q[u"A_Code"].toString().trimmed();
+    g.K_Code = q[u"K_Code"].toString().trimmed();
+    g.K_Name = q[u"K_Name1"].toString();
+    g.nuInBox = q[u"K_NuInBox"].toQuantity();
+    g.thickness = q[u"K_Thickness"].toQuantity();
+    g.mojodi = q[u"Mojodi"].toQuantity();
+    g.serial = q[u"S"].toInt() == 1;
+    g.exp = q[u"E"].toInt() == 1;
+    g.model = q[u"M"].toInt() == 1;
+    g.dimension = q[u"D"].toInt() == 1;
+    g.point = q[u"P"].toInt() == 1;
+    return g;
+}
+
+} // namespace
+
+std::optional<SlipGoods> FindSlipGoods(db::Connection& c, const QString& A_Code,
+                                       const QString& code)
+{
+    Query q(c, goodsSql + QStringLiteral(" AND K.K_Code = :K"));
+    q.bind(QStringLiteral("A"), A_Code).bind(QStringLiteral("K"), code.trimmed());
+    if (!q.first())
+        return std::nullopt;
+    return goodsOf(q);
+}
+
+QList<SlipGoods> SlipGoodsOf(db::Connection& c, const QString& A_Code, const QString& filter)
+{
+    QString pattern = filter.trimmed();
+    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    Query q(c, goodsSql + QStringLiteral(" AND (K.K_Name1 LIKE :F ESCAPE '\\' OR K.K_Code LIKE :F "
+                                         "ESCAPE '\\') ORDER BY K.K_Name1 LIMIT 500"));
+    q.bind(QStringLiteral("A"), A_Code)
+        .bind(QStringLiteral("F"), QString(QStringLiteral("%") + pattern + QStringLiteral("%")))
+        .exec();
+    QList<SlipGoods> out;
+    while (q.next())
+        out << goodsOf(q);
+    return out;
+}
+
+std::optional<FoundLine> FindSlipLineInTemp(db::Connection& c, qint64 tempId, const QString& A_Code,
+                                            const QString& K_Code)
+{
+    Query q(c, QStringLiteral("SELECT RowID, K_Qty1, K_Height, K_Width, K_Num FROM TmpDFactor "
+                              "WHERE Id = :Id AND A_Code = :A AND K_Code = :K ORDER BY RowID"));
+    q.bind(QStringLiteral("Id"), qlonglong(tempId))
+        .bind(QStringLiteral("A"), A_Code)
+        .bind(QStringLiteral("K"), K_Code);
+    if (!q.first())
+        return std::nullopt;
+    return FoundLine{q[u"RowID"].toInt64(), q[u"K_Qty1"].toQuantity(), q[u"K_Height"].toQuantity(),
+                     q[u"K_Width"].toQuantity(), q[u"K_Num"].toQuantity()};
+}
+
+int AddSlipLine(db::Connection& c, qint64 tempId, const SlipLineValues& v, qint64& rowId)
+{
+    rowId = 0;
+    StoredProc sp(c, QStringLiteral("N_TmpBill_Record;1"));
+    sp.param(QStringLiteral("Tmp_Id")) = qlonglong(tempId);
+    sp.param(QStringLiteral("A_Code")) = v.A_Code;
+    sp.param(QStringLiteral("K_Code")) = v.K_Code;
+    sp.param(QStringLiteral("K_Desc")) = Value::null(Value::Type::Text);
+    sp.param(QStringLiteral("K_Qty")) = v.qty;
+    sp.param(QStringLiteral("K_Qty2")) = SecondQuantity(v.qty, v.nuInBox);
+    sp.param(QStringLiteral("Price")) = Currency();
+    sp.param(QStringLiteral("Takhfif")) = Currency();
+    sp.param(QStringLiteral("K_Profit")) = Currency();
+    sp.param(QStringLiteral("K_Tax")) = Currency();
+    sp.param(QStringLiteral("K_Duty")) = Currency();
+    sp.param(QStringLiteral("Hazineh")) = Currency();
+    sp.param(QStringLiteral("KAward_PId")) = Value::null(Value::Type::Integer);
+    sp.param(QStringLiteral("Id_NIR")) = qlonglong(0);
+    sp.param(QStringLiteral("Id_NIR")).setInputOutput();
+    sp.execProc();
+    const int rv = sp.returnValue();
+    if (rv != 1)
+        return rv;
+    rowId = sp.param(QStringLiteral("Id_NIR")).asInt64();
+    Query(c, QStringLiteral("UPDATE TmpDFactor SET K_Width = :W, K_Height = :H, K_Num = :N WHERE "
+                            "RowID = :R"))
+        .bind(QStringLiteral("W"), v.length)
+        .bind(QStringLiteral("H"), v.width)
+        .bind(QStringLiteral("N"), v.count)
+        .bind(QStringLiteral("R"), qlonglong(rowId))
+        .exec();
+    for (const char* proc : {"Set_TmpModelRowId_ToParent;1", "Set_TmpExpRowId_ToParent;1",
+                             "Set_TmpSerialRowId_ToParent;1"}) {
+        StoredProc p(c, QString::fromLatin1(proc));
+        p.param(QStringLiteral("TmpHeader_id")) = qlonglong(tempId);
+        p.param(QStringLiteral("A_Code")) = v.A_Code;
+        p.param(QStringLiteral("K_Code")) = v.K_Code;
+        p.param(QStringLiteral("Parent_RowId")) = qlonglong(rowId);
+        p.execProc();
+    }
+    return rv;
+}
+
+void UpdateSlipLine(db::Connection& c, qint64 tempId, qint64 rowId, const SlipLineValues& v)
+{
+    Query(c, QStringLiteral("UPDATE TmpDFactor SET K_Qty1 = :Q, K_Qty2 = :Q2, K_Width = :W, "
+                            "K_Height = :H, K_Num = :N WHERE Id = :Id AND RowID = :R"))
+        .bind(QStringLiteral("Q"), v.qty)
+        .bind(QStringLiteral("Q2"), SecondQuantity(v.qty, v.nuInBox))
+        .bind(QStringLiteral("W"), v.length)
+        .bind(QStringLiteral("H"), v.width)
+        .bind(QStringLiteral("N"), v.count)
+        .bind(QStringLiteral("Id"), qlonglong(tempId))
+        .bind(QStringLiteral("R"), qlonglong(rowId))
+        .exec();
+}
+
+void DeleteSlipLine(db::Connection& c, qint64 tempId, qint64 rowId)
+{
+    db::Transaction t(c);
+    // The line's colours hang on its model rows.
+    Query(c, QStringLiteral("DELETE FROM Tmp_Color WHERE TmpHeader_Id = :H AND Model_RowId IN "
+                            "(SELECT RowId FROM Tmp_Model WHERE TmpHeader_id = :H AND "
+                            "TmpDetail_RowId = :R)"))
+        .bind(QStringLiteral("H"), qlonglong(tempId))
+        .bind(QStringLiteral("R"), qlonglong(rowId))
+        .exec();
+    for (const char* table : {"Tmp_Model", "Tmp_Exp", "Tmp_Serial"})
+        Query(c, QStringLiteral("DELETE FROM %1 WHERE TmpHeader_id = :H AND TmpDetail_RowId = :R")
+                     .arg(QLatin1String(table)))
+            .bind(QStringLiteral("H"), qlonglong(tempId))
+            .bind(QStringLiteral("R"), qlonglong(rowId))
+            .exec();
+    Query(c, QStringLiteral("DELETE FROM TmpDFactor WHERE Id = :H AND RowID = :R"))
+        .bind(QStringLiteral("H"), qlonglong(tempId))
+        .bind(QStringLiteral("R"), qlonglong(rowId))
+        .exec();
+    t.commit();
+}
+
+int CreateSlipCopy(db::Connection& c, SlipKind k, int number)
+{
+    StoredProc sp(c, isReceipt(k) ? QStringLiteral("Create_View_Resid_Kala;1")
+                                  : QStringLiteral("Create_View_Havaleh_Kala;1"));
+    sp.param(isReceipt(k) ? QStringLiteral("NuResid") : QStringLiteral("NuHavaleh")) = number;
+    sp.execProc();
+    return sp.returnValue();
+}
+
+int CorrectSlip(db::Connection& c, SlipKind k, qint64 tempId, int number, const QString& note,
+                const QString& partyAcc, const QString& sender, const QString& receiver)
+{
+    const std::optional<QString> n = NormalisedSlipNote(note);
+    Query(c, QStringLiteral("UPDATE TmpHFactor SET Note = :N WHERE Id = :Id"))
+        .bind(QStringLiteral("N"), n ? Value(*n) : Value::null(Value::Type::Text))
+        .bind(QStringLiteral("Id"), qlonglong(tempId))
+        .exec();
+    StoredProc sp(c, isReceipt(k) ? QStringLiteral("Correction_ResidAnbar;1")
+                                  : QStringLiteral("Correction_HavalehAnbar;1"));
+    sp.param(QStringLiteral("TmpId")) = qlonglong(tempId);
+    sp.param(isReceipt(k) ? QStringLiteral("NuResid") : QStringLiteral("NuHavaleh")) = number;
+    sp.param(QStringLiteral("Taraf_Acc")) = partyAcc;
+    sp.param(QStringLiteral("Sender")) = sender.trimmed();
+    sp.param(QStringLiteral("Reciver")) = receiver.trimmed();
+    sp.execProc();
+    return sp.returnValue();
+}
+
+int DeleteSlip(db::Connection& c, SlipKind k, int number)
+{
+    StoredProc sp(c, isReceipt(k) ? QStringLiteral("Del_ResidAnbar;1")
+                                  : QStringLiteral("Del_HavalehAnbar;1"));
+    if (isReceipt(k)) {
+        sp.param(QStringLiteral("NuResid")) = number;
+        sp.param(QStringLiteral("CHK_Ctrl")) = true;
+    } else {
+        sp.param(QStringLiteral("NuHavaleh")) = number;
+    }
+    sp.execProc();
+    return sp.returnValue();
+}
+
+namespace {
+
+QString directRefusal(const app::TAccess& a, bool yearEditable, SlipKind k)
+{
+    if (!yearEditable)
+        return SlipTexts::YearClosed;
+    if (!SlipRights(a, k).contains(app::FA_Edit))
+        return SlipTexts::NoRight;
+    return {};
+}
+
+} // namespace
+
+QString UpdateSlipNote(db::Connection& c, const app::TAccess& a, bool yearEditable, SlipKind k,
+                       int number, const QString& note)
+{
+    if (QString r = directRefusal(a, yearEditable, k); !r.isEmpty())
+        return r;
+    Query(c, QStringLiteral("UPDATE H_Ghabz SET Note = :N WHERE NuGhabz = :U AND Type_ghabz = :T"))
+        .bind(QStringLiteral("N"), textOrNull(note.left(150)))
+        .bind(QStringLiteral("U"), number)
+        .bind(QStringLiteral("T"), SlipType(k))
+        .exec();
+    return {};
+}
+
+QString UpdateSlipErsalKamel(db::Connection& c, const app::TAccess& a, bool yearEditable,
+                             SlipKind k, int number, bool complete)
+{
+    if (QString r = directRefusal(a, yearEditable, k); !r.isEmpty())
+        return r;
+    Query(c, QStringLiteral("UPDATE H_Ghabz SET ErsalKamel = :E WHERE NuGhabz = :U AND Type_ghabz "
+                            "= :T"))
+        .bind(QStringLiteral("E"), complete ? QStringLiteral("Y") : QStringLiteral("N"))
+        .bind(QStringLiteral("U"), number)
+        .bind(QStringLiteral("T"), SlipType(k))
+        .exec();
+    return {};
+}
+
+} // namespace tavrik::documents
