@@ -67,6 +67,7 @@
     X(CompanyYear, 6300)                                                                           \
     X(CompanyYear, 7100)                                                                           \
     X(CompanyYear, 7200)                                                                           \
+    X(CompanyYear, 7400)                                                                           \
     X(Branch, 100)                                                                                 \
     X(Branch, 2000)                                                                                \
     X(Branch, 2700)
@@ -170,7 +171,8 @@
     X(N_Tmp_FactorSerial)                                                                          \
     X(Set_TmpColorRowId_ToModel)                                                                   \
     X(Del_Non_Selected_Color)                                                                      \
-    X(Del_Non_Selected_Serial)
+    X(Del_Non_Selected_Serial)                                                                     \
+    X(MandehKala)
 
 #define TAVRIK_DATABASE_SQLITE_FUNCTIONS(X) X(dates) X(goods) X(prices) X(persons) X(cards_credit)
 

@@ -87,6 +87,7 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 6300, "statement marks, commitments and returned cheques"},
     {Area::CompanyYear, 7100, "service items and service invoices"},
     {Area::CompanyYear, 7200, "line tracking: models, colours, batches and serials"},
+    {Area::CompanyYear, 7400, "goods kardex index"},
     {Area::Branch, 100, "branch options"},
     {Area::Branch, 2000, "branch state and the centre's lists"},
     {Area::Branch, 2700, "edited objects for the branches"},
@@ -192,6 +193,7 @@ const char* const kProcedures[] = {
     "Set_TmpColorRowId_ToModel",
     "Del_Non_Selected_Color",
     "Del_Non_Selected_Serial",
+    "MandehKala",
 };
 
 const std::pair<int, const char*> kDemoSteps[] = {
