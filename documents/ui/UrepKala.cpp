@@ -12,6 +12,7 @@
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
 #include "documents/Kardex.h"
+#include "documents/ui/URepkardexKala.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -445,7 +446,9 @@ void TFRepKala::View1DblClick()
         if (QWidget* open = app::MainForm->findChildWindow(QStringLiteral("FRepKardexKala")))
             open->close();
     QWidget* owner = app::MainForm ? static_cast<QWidget*>(app::MainForm) : window();
-    QWidget* w = app::CreateChildWindow(QStringLiteral("TFRepKardexKala"), owner, false);
+    // The kardex of this library, on the window's own connection.
+    auto* w = new TFRepKardexKala(owner, m_year);
+    w->setProperty("windowClass", QStringLiteral("TFRepKardexKala"));
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowFlag(Qt::Window);
     const QDate today = Clock::today();
@@ -456,7 +459,7 @@ void TFRepKala::View1DblClick()
     w->setProperty("L_NAME_KALA_K", Label4->text());
     w->setProperty("L_CODE_KALA_K", Label2->text());
     w->setProperty("L_Anbar_Part", shelf);
-    QMetaObject::invokeMethod(w, "B_PISH_KClick");
+    w->B_PISH_KClick();
     if (app::MainForm)
         app::MainForm->ManageTheDisplayOfForms(w);
     w->show();
