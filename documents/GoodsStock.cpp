@@ -12,8 +12,8 @@ std::optional<Currency> StockInBoxes(Quantity mojodi, Quantity nuInBox)
     if (nuInBox <= Quantity())
         return std::nullopt;
     // Both in thousandths: the ratio in hundredths, then as a four-decimal amount.
-    const __int128 hundredths =
-        divideRounded(__int128(mojodi.scaled()) * 100, __int128(nuInBox.scaled()), Rounding::Upward);
+    const __int128 hundredths = divideRounded(__int128(mojodi.scaled()) * 100,
+                                              __int128(nuInBox.scaled()), Rounding::Upward);
     return Currency::fromScaled(std::int64_t(hundredths) * 100);
 }
 

@@ -31,7 +31,10 @@ struct RetailReview
 
     // The totals below the grid.
     Currency takhfif() const { return UnTakhfif + SumTakhfif; }
-    Currency total() const { return SumPrice + Sum_Tax + Tot_Af - (Tot_Ka + UnTakhfif + SumTakhfif); }
+    Currency total() const
+    {
+        return SumPrice + Sum_Tax + Tot_Af - (Tot_Ka + UnTakhfif + SumTakhfif);
+    }
 };
 
 // The invoice of sequence number `rNu`, or none when there is no such invoice. Throws DbError.

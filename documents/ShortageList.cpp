@@ -445,8 +445,9 @@ GridSource documentShortage(const Level& l, bool receipt, bool correction)
         " AS Mojodi" + l.names +
         ", CASE WHEN COALESCE(A.CtrlMojodi, 0) = 1 OR COALESCE(K.CtrMojodi, 0) = 1 THEN 1 ELSE 0 "
         "END AS Ctrl FROM (" +
-        rows + ") R JOIN KalaId K ON K.K_Code = R.K_Code LEFT JOIN AnbarId A ON A.A_Code = "
-               "R.A_Code";
+        rows +
+        ") R JOIN KalaId K ON K.K_Code = R.K_Code LEFT JOIN AnbarId A ON A.A_Code = "
+        "R.A_Code";
     GridSource g;
     g.from = SqlFragment("(SELECT ROW_NUMBER() OVER (ORDER BY Q.A_Code, Q.K_Code") + l.qKeys +
              ") AS RowKey, Q.*, " + quantities + " FROM (" + inner + ") Q) S";
@@ -481,9 +482,8 @@ GridSource documentShortage(const Level& l, bool receipt, bool correction)
 
 std::optional<DocumentShortageFunction> DocumentShortageFunctionOf(const QString& function)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^Less([KMCES])_(OD_ResidAnbar|OC_R|OC_H)$"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(QStringLiteral("^Less([KMCES])_(OD_ResidAnbar|OC_R|OC_H)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(function.trimmed());
     if (!m.hasMatch())
         return std::nullopt;

@@ -83,15 +83,15 @@ QList<db::Row> ReadShortageList(db::Connection& c, TLess_Type kind, qint64 tempI
 // working copy is TmpDFactor and the tracking tables of `tempId`.
 struct DocumentShortageFunction
 {
-    TLess_Type kind;  // the list's kind (LK_OnDel ... LS_OnCorrection)
-    bool receipt;     // a receipt, else an issue
-    bool correction;  // a correction, else a delete
+    TLess_Type kind; // the list's kind (LK_OnDel ... LS_OnCorrection)
+    bool receipt;    // a receipt, else an issue
+    bool correction; // a correction, else a delete
 };
 // The function's kind and document, or nothing for a name this system does not build.
 std::optional<DocumentShortageFunction> DocumentShortageFunctionOf(const QString& function);
 // The list of `function` for working copy `tempId` (corrections only) and document `docNu`.
-std::optional<tavrik::ui::GridSource> DocumentShortageSource(const QString& function,
-                                                             qint64 tempId, int docNu);
+std::optional<tavrik::ui::GridSource> DocumentShortageSource(const QString& function, qint64 tempId,
+                                                             int docNu);
 // Its rows, every column under its name. Throws DbError.
 QList<db::Row> ReadDocumentShortage(db::Connection& c, const QString& function, qint64 tempId,
                                     int docNu);

@@ -112,8 +112,10 @@ KardexTotals KardexBalance(db::Connection& c, const QString& aCode, const QStrin
                            const QDate& az, const QDate& ta)
 {
     // One pass: what lies before the range, and what lies within it.
-    const QString before = az.isValid() ? QStringLiteral("X.Kr_Date < :Az") : QStringLiteral("1 = 0");
-    const QString within = ta.isValid() ? QStringLiteral("X.Kr_Date < :Ta") : QStringLiteral("1 = 1");
+    const QString before =
+        az.isValid() ? QStringLiteral("X.Kr_Date < :Az") : QStringLiteral("1 = 0");
+    const QString within =
+        ta.isValid() ? QStringLiteral("X.Kr_Date < :Ta") : QStringLiteral("1 = 1");
     Query q(c, QStringLiteral("SELECT SUM(CASE WHEN %3 THEN %1 - %2 ELSE 0 END), SUM(CASE WHEN "
                               "NOT (%3) AND %4 THEN %1 ELSE 0 END), SUM(CASE WHEN NOT (%3) AND %4 "
                               "THEN %2 ELSE 0 END) FROM Kardex X WHERE X.A_Code = :A AND "
@@ -160,7 +162,8 @@ REGISTER_PROCEDURE(MandehKala,
                        const tavrik::db::Field ta = c.in("TaDAte");
                        const tavrik::database::KardexTotals t = tavrik::database::KardexBalance(
                            c.connection(), c.in("ACode").toString(), c.in("KCode").toString(),
-                           az.isNull() ? QDate() : az.toDate(), ta.isNull() ? QDate() : ta.toDate());
+                           az.isNull() ? QDate() : az.toDate(),
+                           ta.isNull() ? QDate() : ta.toDate());
                        c.out(QStringLiteral("MandehAzGhabl"), t.MandehAzGhabl);
                        c.out(QStringLiteral("Sum_Enter"), t.Sum_Enter);
                        c.out(QStringLiteral("Sum_Exit"), t.Sum_Exit);

@@ -27,7 +27,7 @@ struct KardexMovement
     QString NOTE;     // the warehouse document's description
     QString ShDate;   // the solar day of the movement
     int NubFO = 0, NuBKH = 0, NuFO = 0, NuKH = 0;
-    int NuGhabz = 0; // the warehouse receipt or issue number, 0 when none
+    int NuGhabz = 0;   // the warehouse receipt or issue number, 0 when none
     bool Type = false; // true for a movement into the warehouse
 };
 

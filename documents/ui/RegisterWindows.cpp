@@ -9,8 +9,8 @@
 #include "documents/ui/UFactorSerial.h"
 #include "documents/ui/URepkardexKala.h"
 #include "documents/ui/UReviewRetail.h"
-#include "documents/ui/UrepKala.h"
 #include "documents/ui/USeletedKala_Detail.h"
+#include "documents/ui/UrepKala.h"
 
 namespace tavrik::documents::ui {
 

@@ -163,8 +163,8 @@ void ShowShortageList(QWidget* owner, db::Connection& year, const QString& kindN
     const std::optional<TLess_Type> kind = LessTypeFromName(kindName);
     const std::optional<DocumentShortageFunction> f = DocumentShortageFunctionOf(function);
     if (!kind || !f || f->kind != *kind) {
-        qCWarning(lcShortage).noquote() << "no shortage list" << kindName.left(40) << "of"
-                                        << function.left(40);
+        qCWarning(lcShortage).noquote()
+            << "no shortage list" << kindName.left(40) << "of" << function.left(40);
         return;
     }
     qCInfo(lcShortage).noquote() << "opening" << kindName << function << "document" << docNu

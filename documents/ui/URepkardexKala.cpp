@@ -9,10 +9,10 @@
 #include "app/report/ReportSupport.h"
 #include "app/ui/UMainForm.h"
 #include "app/ui/UShareForm.h"
-#include "documents/GoodsStock.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
+#include "documents/GoodsStock.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/report/TableExport.h"
@@ -49,15 +49,15 @@ const QString BadTo = QStringLiteral("تاريخ نهايي را درست وار
 const QString NothingToPrint = QStringLiteral("اطلاعاتي براي چاپ وجود ندارد");
 const QString NoAccess = QStringLiteral("کاربر محترم ، شما به اين قسمت از برنامه دسترسي نداريد");
 const QString NotBuilt = QStringLiteral("پنجره اين سند هنوز در برنامه ساخته نشده است");
-const QString Hint = QStringLiteral(
-    "جهت نمايش فاکتور ها کليد + را فشار دهيد و يا دوبار روي فيلد کليک کنيد.");
+const QString Hint =
+    QStringLiteral("جهت نمايش فاکتور ها کليد + را فشار دهيد و يا دوبار روي فيلد کليک کنيد.");
 const QString ExportName = QStringLiteral("گزارش کاردکس کالا");
 } // namespace Texts
 
-const char* const kNames[] = {"Mandeh", "Khoroji", "Vorodi", "Note",  "ShDate",
+const char* const kNames[] = {"Mandeh", "Khoroji", "Vorodi", "Note", "ShDate",
                               "NubFO",  "NuBKH",   "NuFO",   "NuKH", "NuGhabz"};
-const char* const kCaptions[] = {"مانده", "خروجي", "ورودي", "شرح قبض انبار", "تاريخ قبض",
-                                 "ب فروش", "ب خريد", "فروش", "خريد",          "قبض"};
+const char* const kCaptions[] = {"مانده",  "خروجي",  "ورودي", "شرح قبض انبار", "تاريخ قبض",
+                                 "ب فروش", "ب خريد", "فروش",  "خريد",          "قبض"};
 static_assert(std::size(kNames) == KardexColumnCount);
 static_assert(std::size(kCaptions) == KardexColumnCount);
 
@@ -313,6 +313,7 @@ TFRepKardexKala::TFRepKardexKala(QWidget* owner, db::Connection& year)
     setObjectName(QStringLiteral("FRepKardexKala"));
     setWindowTitle(QStringLiteral("کاردکس کالا"));
     setLayoutDirection(Qt::RightToLeft);
+    resize(1000, 640);
 
     AzEdit_K = new tavrik::ui::MaskedDateEdit(this);
     AzEdit_K->setObjectName(QStringLiteral("AzEdit_K"));
@@ -359,6 +360,8 @@ TFRepKardexKala::TFRepKardexKala(QWidget* owner, db::Connection& year)
     cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     cxGrid1->setToolTip(Texts::Hint);
     cxGrid1->verticalHeader()->setDefaultSectionSize(22);
+    for (int c = 0; c < KardexColumnCount; ++c)
+        cxGrid1->setColumnWidth(c, c <= ColVorodi || c == ColShDate ? 90 : 60);
     cxGrid1->horizontalHeader()->setSectionResizeMode(ColNote, QHeaderView::Stretch);
     cxGrid1->installEventFilter(this);
     connect(cxGrid1, &QTableView::doubleClicked, this, [this] { ViewCell(); });
@@ -382,8 +385,8 @@ TFRepKardexKala::TFRepKardexKala(QWidget* owner, db::Connection& year)
     connect(B_JAP_K, &QPushButton::clicked, this, &TFRepKardexKala::B_JAP_KClick);
     m_exportMenu = new QMenu(this);
     const char* names[] = {"ExportToExel", "ExoprtToHtml", "ExportToText", "ExportToXML"};
-    const char* texts[] = {"Excel استخراج به فايل", "Html استخراج به فايل",
-                           "Text استخراج به فايل", "Xml استخراج به فايل"};
+    const char* texts[] = {"Excel استخراج به فايل", "Html استخراج به فايل", "Text استخراج به فايل",
+                           "Xml استخراج به فايل"};
     for (int i = 0; i < 4; ++i)
         m_exportMenu->addAction(QString::fromUtf8(texts[i]), this, [this, i] { ExportGrid(i); })
             ->setObjectName(QString::fromLatin1(names[i]));
@@ -410,17 +413,50 @@ TFRepKardexKala::TFRepKardexKala(QWidget* owner, db::Connection& year)
 
 TFRepKardexKala::~TFRepKardexKala() = default;
 
-QString TFRepKardexKala::azText() const { return AzEdit_K->text(); }
-void TFRepKardexKala::setAzText(const QString& t) { AzEdit_K->setText(t); }
-QString TFRepKardexKala::taText() const { return TaEdit_K->text(); }
-void TFRepKardexKala::setTaText(const QString& t) { TaEdit_K->setText(t); }
-QString TFRepKardexKala::anbarCode() const { return L_CODE_ANBAR_K->text(); }
-void TFRepKardexKala::setAnbarCode(const QString& t) { L_CODE_ANBAR_K->setText(t.trimmed()); }
-QString TFRepKardexKala::anbarName() const { return L_NAME_ANBAR_K->text(); }
-void TFRepKardexKala::setAnbarName(const QString& t) { L_NAME_ANBAR_K->setText(t); }
-QString TFRepKardexKala::shelf() const { return L_Anbar_Part->text(); }
-void TFRepKardexKala::setShelf(const QString& t) { L_Anbar_Part->setText(t); }
-QString TFRepKardexKala::kalaCode() const { return L_CODE_KALA_K->text(); }
+QString TFRepKardexKala::azText() const
+{
+    return AzEdit_K->text();
+}
+void TFRepKardexKala::setAzText(const QString& t)
+{
+    AzEdit_K->setText(t);
+}
+QString TFRepKardexKala::taText() const
+{
+    return TaEdit_K->text();
+}
+void TFRepKardexKala::setTaText(const QString& t)
+{
+    TaEdit_K->setText(t);
+}
+QString TFRepKardexKala::anbarCode() const
+{
+    return L_CODE_ANBAR_K->text();
+}
+void TFRepKardexKala::setAnbarCode(const QString& t)
+{
+    L_CODE_ANBAR_K->setText(t.trimmed());
+}
+QString TFRepKardexKala::anbarName() const
+{
+    return L_NAME_ANBAR_K->text();
+}
+void TFRepKardexKala::setAnbarName(const QString& t)
+{
+    L_NAME_ANBAR_K->setText(t);
+}
+QString TFRepKardexKala::shelf() const
+{
+    return L_Anbar_Part->text();
+}
+void TFRepKardexKala::setShelf(const QString& t)
+{
+    L_Anbar_Part->setText(t);
+}
+QString TFRepKardexKala::kalaCode() const
+{
+    return L_CODE_KALA_K->text();
+}
 void TFRepKardexKala::setKalaCode(const QString& t)
 {
     L_CODE_KALA_K->setText(t.trimmed());
@@ -428,16 +464,23 @@ void TFRepKardexKala::setKalaCode(const QString& t)
     if (L_NAME_KALA_K->text().isEmpty() && !t.trimmed().isEmpty() && m_year.isOpen()) {
         try {
             L_NAME_KALA_K->setText(
-                db::Query::scalar(m_year, QStringLiteral("SELECT K_Name1 FROM KalaId WHERE "
-                                                         "K_Code = :K"),
+                db::Query::scalar(m_year,
+                                  QStringLiteral("SELECT K_Name1 FROM KalaId WHERE "
+                                                 "K_Code = :K"),
                                   {{QStringLiteral("K"), t.trimmed()}})
                     .toString());
         } catch (const db::DbError&) {
         }
     }
 }
-QString TFRepKardexKala::kalaName() const { return L_NAME_KALA_K->text(); }
-void TFRepKardexKala::setKalaName(const QString& t) { L_NAME_KALA_K->setText(t); }
+QString TFRepKardexKala::kalaName() const
+{
+    return L_NAME_KALA_K->text();
+}
+void TFRepKardexKala::setKalaName(const QString& t)
+{
+    L_NAME_KALA_K->setText(t);
+}
 
 void TFRepKardexKala::showEvent(QShowEvent* e)
 {
@@ -465,10 +508,9 @@ void TFRepKardexKala::pick(bool goodsOnly)
     TEST_MOD = true;
     std::unique_ptr<KardexPicker> p;
     try {
-        p = std::make_unique<KardexPicker>(app::MainForm ? static_cast<QWidget*>(app::MainForm)
-                                                         : window(),
-                                           m_year, goodsOnly, anbarCode(),
-                                           DefKalaCode.isEmpty() ? kalaCode() : DefKalaCode);
+        p = std::make_unique<KardexPicker>(
+            app::MainForm ? static_cast<QWidget*>(app::MainForm) : window(), m_year, goodsOnly,
+            anbarCode(), DefKalaCode.isEmpty() ? kalaCode() : DefKalaCode);
     } catch (const db::DbError& e) {
         app::ReportUnhandledException(e);
         return;
@@ -641,13 +683,13 @@ void TFRepKardexKala::openDocument(const KardexDoc& d)
     if (slip && FDM1)
         FDM1->Selected_EditGhabzKala =
             d.kind == KardexDocKind::Receipt ? ED_Resid_Kala : ED_Havaleh_Kala;
-    QWidget* w = CreateChildWindow(cls, MainForm ? static_cast<QWidget*>(MainForm) : window(),
-                                   false);
+    QWidget* w =
+        CreateChildWindow(cls, MainForm ? static_cast<QWidget*>(MainForm) : window(), false);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowFlag(Qt::Window);
     if (!slip) {
-        const char* kind = d.kind == KardexDocKind::Sale       ? "TEB_FO"
-                           : d.kind == KardexDocKind::Purchase ? "TEB_KH"
+        const char* kind = d.kind == KardexDocKind::Sale          ? "TEB_FO"
+                           : d.kind == KardexDocKind::Purchase    ? "TEB_KH"
                            : d.kind == KardexDocKind::SalesReturn ? "TEB_BFO"
                                                                   : "TEB_BKH";
         w->setProperty("Ed_Bill_Kind", QString::fromLatin1(kind));
@@ -695,17 +737,15 @@ void TFRepKardexKala::B_JAP_KClick()
     if (!def || def->sql.trimmed().isEmpty()) {
         // The rows the window computed, running balance included.
         report::ProvidedRows rows;
-        rows.columns = {QStringLiteral("RID"),    QStringLiteral("ShDate"),
-                        QStringLiteral("NOTE"),   QStringLiteral("Vorodi"),
-                        QStringLiteral("Khoroji"), QStringLiteral("Mandeh"),
-                        QStringLiteral("NuGhabz"), QStringLiteral("NuFO"),
-                        QStringLiteral("NuKH"),   QStringLiteral("NubFO"),
-                        QStringLiteral("NuBKH")};
+        rows.columns = {
+            QStringLiteral("RID"),     QStringLiteral("ShDate"),  QStringLiteral("NOTE"),
+            QStringLiteral("Vorodi"),  QStringLiteral("Khoroji"), QStringLiteral("Mandeh"),
+            QStringLiteral("NuGhabz"), QStringLiteral("NuFO"),    QStringLiteral("NuKH"),
+            QStringLiteral("NubFO"),   QStringLiteral("NuBKH")};
         for (const KardexLine& l : m_model->rows())
-            rows.rows.push_back(QVariantList{qlonglong(l.RowID), l.ShDate, l.NOTE,
-                                             l.Vorodi.toString(), l.Khoroji.toString(),
-                                             l.Mandeh.toString(), l.NuGhabz, l.NuFO, l.NuKH,
-                                             l.NubFO, l.NuBKH});
+            rows.rows.push_back(QVariantList{
+                qlonglong(l.RowID), l.ShDate, l.NOTE, l.Vorodi.toString(), l.Khoroji.toString(),
+                l.Mandeh.toString(), l.NuGhabz, l.NuFO, l.NuKH, l.NubFO, l.NuBKH});
         r.setDataRows(ds, rows);
     }
     r.setMemoText(QStringLiteral("AzDate"), AzEdit_K->text().trimmed());

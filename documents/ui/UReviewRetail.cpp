@@ -68,9 +68,9 @@ TFReviewRetail::TFReviewRetail(QWidget* owner, db::Connection& year) : QDialog(o
     {
         const char* caption;
         const char* name;
-    } fields[] = {{"شماره توالي :", "R_Nu"},          {"تاريخ  :", "R_FDate"},
-                  {"طرف حساب :", "B_Name"},          {"كد حسابداري :", "Debit_AccCode"},
-                  {"شماره سند :", "NuSanad"},         {"شماره حواله :", "Nu_Havaleh"},
+    } fields[] = {{"شماره توالي :", "R_Nu"},  {"تاريخ  :", "R_FDate"},
+                  {"طرف حساب :", "B_Name"},   {"كد حسابداري :", "Debit_AccCode"},
+                  {"شماره سند :", "NuSanad"}, {"شماره حواله :", "Nu_Havaleh"},
                   {"شرح :", "R_Note"}};
     int i = 0;
     for (const auto& f : fields) {

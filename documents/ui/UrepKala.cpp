@@ -51,9 +51,9 @@ const QString ExportName = QStringLiteral("گزارش موجودي کالاي ")
 const QString ExportTail = QStringLiteral("در تمامي انبارها");
 } // namespace Texts
 
-const char* const kCaptions[] = {"آخرين في فروش", "آخرين في خريد", "حداکثر",   "حداقل",
-                                 "تعداد در بسته", "موجودي کالا",   "نام قفسه", "نام انبار",
-                                 "کد انبار"};
+const char* const kCaptions[] = {"آخرين في فروش", "آخرين في خريد", "حداکثر",
+                                 "حداقل",         "تعداد در بسته", "موجودي کالا",
+                                 "نام قفسه",      "نام انبار",     "کد انبار"};
 
 QString amount(Currency c)
 {
@@ -99,8 +99,8 @@ TFRepKala::TFRepKala(QWidget* owner, db::Connection& year) : QWidget(owner), m_y
     sections->addWidget(s1);
     sections->addWidget(s2);
     sections->addStretch(1);
-    sections->addWidget(caption(QStringLiteral(
-        "برای انتخاب یک کالای دیگر بر روی کد یا نام کالای قبلی دابل کلیک کنید.")));
+    sections->addWidget(caption(
+        QStringLiteral("برای انتخاب یک کالای دیگر بر روی کد یا نام کالای قبلی دابل کلیک کنید.")));
 
     cxGrid1 = new QTreeWidget(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
@@ -126,8 +126,8 @@ TFRepKala::TFRepKala(QWidget* owner, db::Connection& year) : QWidget(owner), m_y
     m_menu->addAction(QStringLiteral("شكل نموداري گزارش"), this, &TFRepKala::ExportToChartClick)
         ->setObjectName(QStringLiteral("ExportToChart"));
     const char* names[] = {"ExportToExel", "ExoprtToHtml", "ExportToText", "ExportToXML"};
-    const char* texts[] = {"Excel استخراج به فايل", "Html استخراج به فايل",
-                           "Text استخراج به فايل", "Xml استخراج به فايل"};
+    const char* texts[] = {"Excel استخراج به فايل", "Html استخراج به فايل", "Text استخراج به فايل",
+                           "Xml استخراج به فايل"};
     for (int i = 0; i < 4; ++i)
         m_menu->addAction(QString::fromUtf8(texts[i]), this, [this, i] { ExportGrid(i); })
             ->setObjectName(QString::fromLatin1(names[i]));
@@ -219,12 +219,12 @@ TFRepKala::TFRepKala(QWidget* owner, db::Connection& year) : QWidget(owner), m_y
     // The goods the logged-in user may see (all without a user code or a row of the user).
     if (!app::ActiveUserCode.isEmpty()) {
         try {
-            const QString list =
-                db::Query::scalar(m_year, QStringLiteral("SELECT Vi_Kala FROM Users WHERE "
-                                                         "User_Code = :U"),
-                                  {{QStringLiteral("U"), app::ActiveUserCode}})
-                    .toString()
-                    .trimmed();
+            const QString list = db::Query::scalar(m_year,
+                                                   QStringLiteral("SELECT Vi_Kala FROM Users WHERE "
+                                                                  "User_Code = :U"),
+                                                   {{QStringLiteral("U"), app::ActiveUserCode}})
+                                     .toString()
+                                     .trimmed();
             if (!list.isEmpty() && list.toUpper() != u"ALL") {
                 m_allGoods = false;
                 for (const QString& c : list.split(u',', Qt::SkipEmptyParts))
@@ -369,7 +369,8 @@ void TFRepKala::loadStock()
                   {StockLevel::Serial, "شماره سريال"}};
     int details = 0;
     for (const auto& l : levels) {
-        const QVector<GoodsStockDetail> rows = ReadGoodsStockDetail(m_year, Label2->text(), l.level);
+        const QVector<GoodsStockDetail> rows =
+            ReadGoodsStockDetail(m_year, Label2->text(), l.level);
         for (const GoodsStockDetail& d : rows) {
             QTreeWidgetItem* parent = byWarehouse.value(d.A_Code.trimmed());
             if (!parent)
@@ -462,6 +463,10 @@ void TFRepKala::View1DblClick()
     w->B_PISH_KClick();
     if (app::MainForm)
         app::MainForm->ManageTheDisplayOfForms(w);
+    // A window of its own over the main window, centred on it.
+    QRect r = w->frameGeometry();
+    r.moveCenter(owner->window()->geometry().center());
+    w->move(r.topLeft());
     w->show();
     w->raise();
     w->activateWindow();
@@ -479,8 +484,9 @@ void TFRepKala::BitBtn4Click()
     if (!app::FDM1)
         return;
     app::TReportSupport& r = app::FDM1->Reports();
-    const QString file = r.CreateSelectReport(onlyInStock() ? QStringLiteral("RepKala_AllAnbar_Moj")
-                                                            : QStringLiteral("RepKala_AllAnbar_Kol"));
+    const QString file =
+        r.CreateSelectReport(onlyInStock() ? QStringLiteral("RepKala_AllAnbar_Moj")
+                                           : QStringLiteral("RepKala_AllAnbar_Kol"));
     if (file.isEmpty() || !r.LoadReport(file))
         return;
     report::Report& rep = r.frxReport1;

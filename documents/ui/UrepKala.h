@@ -31,9 +31,9 @@ public:
 
     bool TEST_MOD = false;
 
-    QLabel* Label2 = nullptr; // goods code
-    QLabel* Label4 = nullptr; // goods name
-    QFrame* Panel3 = nullptr; // the goods picker
+    QLabel* Label2 = nullptr;         // goods code
+    QLabel* Label4 = nullptr;         // goods name
+    QFrame* Panel3 = nullptr;         // the goods picker
     QLineEdit* cxTextEdit1 = nullptr; // name filter
     QLineEdit* cxTextEdit2 = nullptr; // code filter
     QTableWidget* cxGrid2 = nullptr;  // the goods

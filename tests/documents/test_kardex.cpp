@@ -103,8 +103,8 @@ TEST_P(Kardex, TheRangeHasItsBroughtForwardTotalsAndMovementsAndTheProcedureAnsw
         const char* lastBalance; // empty: no rows
     };
     const Case cases[] = {
-        {"the middle of the movements", QDate(2024, 4, 1), QDate(2024, 4, 10), "10", "1", "6.5",
-         3, "4.5"},
+        {"the middle of the movements", QDate(2024, 4, 1), QDate(2024, 4, 10), "10", "1", "6.5", 3,
+         "4.5"},
         {"the last day is inclusive", QDate(2024, 4, 2), QDate(2024, 5, 1), "7.5", "1", "5", 3,
          "3.5"},
         {"a range without movements", QDate(2024, 4, 11), QDate(2024, 4, 30), "4.5", "0", "0", 0,
@@ -113,8 +113,8 @@ TEST_P(Kardex, TheRangeHasItsBroughtForwardTotalsAndMovementsAndTheProcedureAnsw
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const KardexReport r = BuildKardex(year(), QStringLiteral("001"), QStringLiteral("K1"),
-                                           c.az, c.ta);
+        const KardexReport r =
+            BuildKardex(year(), QStringLiteral("001"), QStringLiteral("K1"), c.az, c.ta);
         EXPECT_EQ(r.MandehAzGhabl, qty(c.before));
         EXPECT_EQ(r.EdInput, qty(c.in));
         EXPECT_EQ(r.EdOutPut, qty(c.out));
@@ -303,8 +303,8 @@ TEST(StockInBoxes, TwoDecimalsRoundedUpward)
         const char* shown; // empty: no count
     };
     const Case cases[] = {
-        {"10", "3", "3.34"}, {"12", "4", "3.00"}, {"1", "0.333", "3.01"},
-        {"-10", "3", "-3.33"}, {"5", "0", ""},    {"5", "-1", ""},
+        {"10", "3", "3.34"},   {"12", "4", "3.00"}, {"1", "0.333", "3.01"},
+        {"-10", "3", "-3.33"}, {"5", "0", ""},      {"5", "-1", ""},
     };
     for (const Case& c : cases) {
         const std::optional<Currency> b = StockInBoxes(qty(c.mojodi), qty(c.box));
@@ -333,12 +333,12 @@ TEST_P(Kardex, TheShortageOfADocumentsDeleteOrCorrectionAgainstTheStock)
     };
     const auto listOf = [this](const char* function, int doc, const char* columns) {
         QStringList out;
-        for (const db::Row& r : ReadDocumentShortage(year(), QString::fromLatin1(function), 900,
-                                                     doc)) {
+        for (const db::Row& r :
+             ReadDocumentShortage(year(), QString::fromLatin1(function), 900, doc)) {
             QStringList v;
             for (const QString& c : QString::fromLatin1(columns).split(u' '))
                 v << (c.contains(u"Name") || c == u"K_Code" ? r[c].toString()
-                                                             : r[c].toQuantity().toString());
+                                                            : r[c].toQuantity().toString());
             out << v.join(u' ');
         }
         return out;
@@ -355,8 +355,7 @@ TEST_P(Kardex, TheShortageOfADocumentsDeleteOrCorrectionAgainstTheStock)
         QStringList expected; // Kasry New_Factor Koll_Mojodi Del_Factor Mojodi
     };
     const Case cases[] = {
-        {"a receipt corrected down below what was sold", "LessK_OC_R", 5, "3",
-         {"5 3 -8 10 2"}},
+        {"a receipt corrected down below what was sold", "LessK_OC_R", 5, "3", {"5 3 -8 10 2"}},
         {"a receipt corrected to what keeps the stock", "LessK_OC_R", 5, "8", {}},
         {"an issue corrected up beyond the stock", "LessK_OC_H", 8, "5", {"1 5 4 2 2"}},
         {"an issue corrected within the stock", "LessK_OC_H", 8, "4", {}},
@@ -369,7 +368,8 @@ TEST_P(Kardex, TheShortageOfADocumentsDeleteOrCorrectionAgainstTheStock)
     }
     // Without stock control nothing is short.
     exec("UPDATE KalaId SET CtrMojodi = 0");
-    EXPECT_TRUE(ReadDocumentShortage(year(), QStringLiteral("LessK_OD_ResidAnbar"), 0, 5).isEmpty());
+    EXPECT_TRUE(
+        ReadDocumentShortage(year(), QStringLiteral("LessK_OD_ResidAnbar"), 0, 5).isEmpty());
     exec("UPDATE KalaId SET CtrMojodi = 1");
 
     // The model level of an issue: its tracking rows and the copy's models.

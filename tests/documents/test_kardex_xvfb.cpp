@@ -109,14 +109,15 @@ TEST(KardexOnX, TheStockOfAGoodsSoldAtTheCounterOpensItsKardex)
     keys.key("Return");
     QThread::msleep(300);
     keys.key("Return");
-    const auto stock = out.waitForMatch(
-        QStringLiteral("stock of %1 rows (\\d+) details (\\d+)").arg(code), 20000);
+    const auto stock =
+        out.waitForMatch(QStringLiteral("stock of %1 rows (\\d+) details (\\d+)").arg(code), 20000);
     ASSERT_TRUE(stock.hasMatch()) << out.all().toStdString();
     // The sale's warehouse among the listed ones (by code, those from "900" left out).
-    const QString warehouse = SqliteValue(
-        yearFile, QStringLiteral("SELECT A_Code FROM D_Retail WHERE K_Code = ? ORDER BY RowId "
-                                 "DESC LIMIT 1"),
-        {code});
+    const QString warehouse =
+        SqliteValue(yearFile,
+                    QStringLiteral("SELECT A_Code FROM D_Retail WHERE K_Code = ? ORDER BY RowId "
+                                   "DESC LIMIT 1"),
+                    {code});
     const QStringList listed = SqliteRows(
         yearFile,
         QStringLiteral("SELECT A_Code FROM Inventory WHERE K_Code = ? AND A_Code < '900' ORDER "
@@ -152,8 +153,8 @@ TEST(KardexOnX, TheStockOfAGoodsSoldAtTheCounterOpensItsKardex)
     keys.key("ctrl+p");
     ASSERT_TRUE(out.waitFor(QStringLiteral("print RepKardex_Kala"), 20000))
         << out.all().toStdString();
-    const QString preview = newerWindow(keys, pid, kardexWindow.isEmpty() ? app.mainWindow
-                                                                          : kardexWindow);
+    const QString preview =
+        newerWindow(keys, pid, kardexWindow.isEmpty() ? app.mainWindow : kardexWindow);
     ASSERT_FALSE(preview.isEmpty()) << out.all().toStdString();
     QThread::msleep(800);
     Screenshot(env, QStringLiteral("kardex-preview"));
