@@ -14,6 +14,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>

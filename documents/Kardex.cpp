@@ -22,7 +22,8 @@ KardexReport BuildKardex(db::Connection& c, const QString& aCode, const QString&
     rep.EdInput = t.Sum_Enter;
     rep.EdOutPut = t.Sum_Exit;
     rep.EdMandeh = t.MandehAzGhabl + t.Sum_Enter - t.Sum_Exit;
-    QVector<database::KardexMovement> moves = database::Kardex_Kala(c, aCode, kCode, az, ta);
+    QVector<database::KardexMovement> moves =
+        database::Kardex_Kala(c, aCode, kCode, az, ta, qsizetype(t.movements));
     rep.rows.reserve(moves.size());
     for (database::KardexMovement& m : moves) {
         KardexLine l;

@@ -54,10 +54,35 @@ QString defaultNote(QStringView kind)
     return {};
 }
 
+// The solar day of a timestamp as either engine hands it, each day converted once: SQLite's
+// text "yyyy-MM-dd HH:mm:ss" is keyed by its day without a time-zone conversion (which would
+// look the zone file up for every row).
+QString solarDay(const db::Field& f, QHash<QString, QString>& days)
+{
+    const QVariant& v = f.variant();
+    QString key;
+    QDate day;
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString();
+        if (t.size() >= 10 && t[4] == u'-' && t[7] == u'-')
+            key = t.left(10);
+    }
+    if (key.isEmpty()) {
+        day = f.toDateTime().date();
+        key = day.toString(Qt::ISODate);
+    }
+    auto it = days.constFind(key);
+    if (it != days.constEnd())
+        return *it;
+    if (!day.isValid())
+        day = QDate(key.left(4).toInt(), key.mid(5, 2).toInt(), key.mid(8, 2).toInt());
+    return *days.insert(key, DateTimeToSolarText(day));
+}
+
 } // namespace
 
 QVector<KardexMovement> Kardex_Kala(db::Connection& c, const QString& aCode, const QString& kCode,
-                                    const QDate& az, const QDate& ta)
+                                    const QDate& az, const QDate& ta, qsizetype expected)
 {
     QString where = QStringLiteral("X.A_Code = :A AND X.K_Code = :K");
     if (az.isValid())
@@ -77,8 +102,9 @@ QVector<KardexMovement> Kardex_Kala(db::Connection& c, const QString& aCode, con
     q.setReadOnly(true);
     q.exec();
     QVector<KardexMovement> rows;
+    rows.reserve(expected);
     // Many movements share a day: each day is turned into solar text once.
-    QHash<qint64, QString> days;
+    QHash<QString, QString> days;
     qint64 order = 0;
     while (q.next()) {
         KardexMovement m;
@@ -87,11 +113,7 @@ QVector<KardexMovement> Kardex_Kala(db::Connection& c, const QString& aCode, con
         m.Khoroji = fromThousandths(q.at(2));
         const QString kind = q.at(3).toString().trimmed();
         const int doc = q.at(4).isNull() ? 0 : q.at(4).toInt();
-        const QDate day = q.at(5).toDateTime().date();
-        auto it = days.find(day.toJulianDay());
-        if (it == days.end())
-            it = days.insert(day.toJulianDay(), DateTimeToSolarText(day));
-        m.ShDate = *it;
+        m.ShDate = solarDay(q.at(5), days);
         m.NuGhabz = q.at(6).isNull() ? 0 : q.at(6).toInt();
         m.NOTE = q.at(7).isNull() ? defaultNote(kind) : q.at(7).toString();
         if (kind == u"FO")
@@ -118,7 +140,8 @@ KardexTotals KardexBalance(db::Connection& c, const QString& aCode, const QStrin
         ta.isValid() ? QStringLiteral("X.Kr_Date < :Ta") : QStringLiteral("1 = 1");
     Query q(c, QStringLiteral("SELECT SUM(CASE WHEN %3 THEN %1 - %2 ELSE 0 END), SUM(CASE WHEN "
                               "NOT (%3) AND %4 THEN %1 ELSE 0 END), SUM(CASE WHEN NOT (%3) AND %4 "
-                              "THEN %2 ELSE 0 END) FROM Kardex X WHERE X.A_Code = :A AND "
+                              "THEN %2 ELSE 0 END), SUM(CASE WHEN NOT (%3) AND %4 THEN 1 ELSE 0 "
+                              "END) FROM Kardex X WHERE X.A_Code = :A AND "
                               "X.K_Code = :K")
                    .arg(thousandths("X.Kr_In"), thousandths("X.Kr_Out"), before, within));
     q.bind(QStringLiteral("A"), aCode.trimmed()).bind(QStringLiteral("K"), kCode.trimmed());
@@ -132,6 +155,7 @@ KardexTotals KardexBalance(db::Connection& c, const QString& aCode, const QStrin
         t.MandehAzGhabl = fromThousandths(q.at(0));
         t.Sum_Enter = fromThousandths(q.at(1));
         t.Sum_Exit = fromThousandths(q.at(2));
+        t.movements = q.at(3).isNull() ? 0 : q.at(3).toInt64();
     }
     return t;
 }

@@ -32,15 +32,17 @@ struct KardexMovement
 };
 
 // The movements of goods `kCode` in warehouse `aCode` from day `az` to day `ta` (both
-// inclusive; an invalid date is no limit on that side), in their order.
+// inclusive; an invalid date is no limit on that side), in their order. `expected` is how many
+// the caller expects (room is made for them at once), 0 when it does not know.
 QVector<KardexMovement> Kardex_Kala(db::Connection& c, const QString& aCode, const QString& kCode,
-                                    const QDate& az, const QDate& ta);
+                                    const QDate& az, const QDate& ta, qsizetype expected = 0);
 
 struct KardexTotals
 {
     Quantity MandehAzGhabl; // the balance before day `az`
     Quantity Sum_Enter;     // in, within the range
     Quantity Sum_Exit;      // out, within the range
+    qint64 movements = 0;   // the movements within the range
 };
 
 // What MandehKala answers: the balance before the range and the totals within it.

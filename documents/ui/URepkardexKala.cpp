@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -498,7 +499,9 @@ void TFRepKardexKala::showEvent(QShowEvent* e)
 
 void TFRepKardexKala::closeEvent(QCloseEvent* e)
 {
-    if (app::MainForm)
+    // Only the main window's own child has a tile; a window opened over it by a report has
+    // none to take away.
+    if (app::MainForm && qobject_cast<QMdiSubWindow*>(parentWidget()))
         app::MainForm->DelTileBtn(app::TagRepKardexKala);
     QWidget::closeEvent(e);
 }

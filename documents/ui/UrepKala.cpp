@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -625,7 +626,9 @@ void TFRepKala::resizeEvent(QResizeEvent* e)
 
 void TFRepKala::closeEvent(QCloseEvent* e)
 {
-    if (app::MainForm)
+    // Only the main window's own child has a tile; a window opened over it by a report has
+    // none to take away.
+    if (app::MainForm && qobject_cast<QMdiSubWindow*>(parentWidget()))
         app::MainForm->DelTileBtn(app::TagRepKala);
     QWidget::closeEvent(e);
 }
