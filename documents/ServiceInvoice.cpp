@@ -329,6 +329,15 @@ QList<int> ServiceInvoiceNumbers(db::Connection& c, EditBillSKind k)
     return r;
 }
 
+QString ServicePartyHeading(db::Connection& c, const ServiceKindInfo& k)
+{
+    const bool sale = QLatin1String(k.partyParent) == QLatin1String("Acc_Bedeh");
+    return Query::scalar(c, sale ? QStringLiteral("SELECT Acc_Bedeh FROM AutoCode ORDER BY RowId")
+                                 : QStringLiteral("SELECT Acc_Bestan FROM AutoCode ORDER BY RowId"))
+        .toString()
+        .trimmed();
+}
+
 ServiceParty ServicePartyOf(db::Connection& c, const QString& account)
 {
     ServiceParty p;

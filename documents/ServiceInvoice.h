@@ -56,6 +56,9 @@ struct ServiceKindInfo
     QString rightsName;          // for logging only
 };
 const ServiceKindInfo& ServiceKind(EditBillSKind k);
+// The heading under which the party of an invoice of this kind is picked (the AutoCode
+// column the kind names); empty when the shop set none.
+QString ServicePartyHeading(db::Connection& c, const ServiceKindInfo& k);
 const ServiceKindInfo& ServiceKindOfSelected(SelectedFSKind k);
 const ServiceKindInfo& ServiceKindOfValue(const QString& fsKind); // "1" or "0"; else the sale
 

@@ -1,5 +1,7 @@
 #include "app/ui/UShareForm.h"
 
+#include "app/ui/USelectTarafHesab.h"
+
 #include "app/AppGlobals.h"
 #include "app/Options.h"
 #include "app/UDM0.h"
@@ -74,39 +76,23 @@ QString pickNonFinalVoucher(QWidget* owner, db::Connection& c, int sanadKind)
     return list->currentItem()->text();
 }
 
-// The least account-party picker of the accounting subsystem: the persons with their detail
-// accounts, those under `demandCode` when it is given.
+// The account-party picker on its persons page, limited to the detail accounts under
+// `demandCode` when it is given.
 std::optional<TSelectedTH> pickPerson(QWidget* owner, db::Connection& c, const QString& demandCode)
 {
-    QDialog d(owner);
-    d.setObjectName(QStringLiteral("FSelectTarafHesab"));
-    d.setLayoutDirection(Qt::RightToLeft);
-    auto* lay = new QVBoxLayout(&d);
-    auto* list = new QListWidget(&d);
-    list->setObjectName(QStringLiteral("Persons"));
-    lay->addWidget(list);
-    Query q(c, QStringLiteral("SELECT g.Guy_Code, g.G_Name, ga.Acc_Code FROM Guys g JOIN Guys_Acc "
-                              "ga ON ga.G_Code = g.Guy_Code ORDER BY g.G_Name, ga.Acc_Code"));
-    q.exec();
-    QList<TSelectedTH> persons;
-    while (q.next() && persons.size() < 10000) {
-        TSelectedTH p;
-        p.TH_SelectedKind = 1;
-        p.TH_Code = q[u"Guy_Code"].toString();
-        p.TH_Name = q[u"G_Name"].toString();
-        p.TH_Dem_AccCode = q[u"Acc_Code"].toString();
-        if (!demandCode.isEmpty() && !p.TH_Dem_AccCode.startsWith(demandCode))
-            continue;
-        list->addItem(p.TH_Name + QStringLiteral(" - ") + p.TH_Dem_AccCode);
-        persons.append(p);
-    }
-    if (list->count() > 0)
-        list->setCurrentRow(0);
-    QObject::connect(list, &QListWidget::itemActivated, &d, &QDialog::accept);
+    ui::TFSelectTarafHesab d(owner, c);
+    d.TH_ViewKind = ui::THVK_Guys;
+    d.Demand_Code_On = demandCode;
+    d.hidePage(d.TabPersonnel);
+    d.hidePage(d.TabAccCode);
     if (d.exec() != QDialog::Accepted)
         return std::nullopt;
-    const int row = list->currentRow();
-    return row >= 0 && row < persons.size() ? persons[row] : TSelectedTH{};
+    TSelectedTH p;
+    p.TH_SelectedKind = d.Selected_TH.TH_SelectedKind;
+    p.TH_Code = d.Selected_TH.TH_Code;
+    p.TH_Name = d.Selected_TH.TH_Name;
+    p.TH_Dem_AccCode = d.Selected_TH.TH_Dem_AccCode;
+    return p;
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "app/Options.h"
 #include "app/UDM1.h"
 #include "app/report/ReportSupport.h"
+#include "app/ui/UReviewActionSanad.h"
+#include "app/ui/USelectTarafHesab.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
@@ -14,6 +16,7 @@
 #include "documents/ui/USelectKalaS.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
 #include "platform/station/ErrorLog.h"
 #include "platform/station/StationValues.h"
 
@@ -405,9 +408,16 @@ TFEditBill_S::TFEditBill_S(QWidget* owner, db::Connection& c, EditBillSKind kind
                        static_cast<QWidget*>(Tv_S), static_cast<QWidget*>(CxPersentTakhfif),
                        static_cast<QWidget*>(cxFactorTakhfif), static_cast<QWidget*>(Cx_RefDate),
                        static_cast<QWidget*>(Cx_PorsantPrice), static_cast<QWidget*>(RzSpinEdit2),
-                       static_cast<QWidget*>(Cx_MarketManDesc), static_cast<QWidget*>(Label12)})
+                       static_cast<QWidget*>(Cx_MarketManDesc), static_cast<QWidget*>(Label12),
+                       static_cast<QWidget*>(Label23)})
         w->installEventFilter(this);
     Label12->setAttribute(Qt::WA_Hover);
+    // The voucher number reads as a link under the mouse; a double click (or F7) opens the
+    // articles the invoice posted.
+    Label23->setAttribute(Qt::WA_Hover);
+    Label23->setStyleSheet(QStringLiteral(
+        "QLabel:hover { color: blue; font-weight: bold; text-decoration: underline; }"));
+    Label23->setToolTip(QStringLiteral("F7"));
     Edit1Change();
     clearEditor();
     qCInfo(lcService).noquote() << "editor kind" << m_info.fsKind;
@@ -873,6 +883,7 @@ void TFEditBill_S::StartEdit()
     f.setBold(true);
     Label12->setFont(f);
     Label12->setCursor(Qt::PointingHandCursor);
+    Label12->setToolTip(QStringLiteral("F6"));
     CanSelectGuy = true;
     m_marketSeeded = false;
     showTempHeader();
@@ -1172,6 +1183,14 @@ void TFEditBill_S::calcCommission()
         Cx_PorsantPrice->setFocus();
 }
 
+void TFEditBill_S::ShowVoucherArticles()
+{
+    if (Label23->text().trimmed().isEmpty() || SelectedFactorSLinkID == 0)
+        return;
+    app::ui::TFReviewActionSanad w(this, m_c);
+    w.Show_ReViewActionSanad(SelectedFactorSLinkID, m_info.voucherActionKind, number());
+}
+
 void TFEditBill_S::ChangeParty()
 {
     if (!CanSelectGuy) {
@@ -1180,26 +1199,60 @@ void TFEditBill_S::ChangeParty()
     }
     if (ShowQuestionMessage(QStringLiteral("آيا ميخواهيد طرف مقابل فاكتور  را تغيير دهيد؟")) != 6)
         return;
-    QString account;
-    if (!InputTextBox({}, QStringLiteral("انتخاب طرف حساب"), QStringLiteral("کد حسابداري :"),
-                      AccCode, account))
-        return;
-    account = account.trimmed();
-    ServiceParty p;
+    app::ui::TFSelectTarafHesab picker(this, m_c);
+    picker.TH_ViewKind = app::ui::THVK_Guys;
     try {
-        p = ServicePartyOf(m_c, account);
+        app::ReadOptionsRow(m_c);
+        picker.Demand_Code_On = ServicePartyHeading(m_c, m_info);
     } catch (const std::exception& e) {
         showDbError(e);
         return;
     }
-    if (p.name.isEmpty()) {
+    picker.setPartyFilter(m_info.partyPreset);
+    if (picker.exec() != QDialog::Accepted)
+        return;
+    const app::ui::TTarafHesabValue th = picker.Selected_TH;
+    if (th.TH_SelectedKind == app::ui::SK_NonSelected) {
         ShowInfoMessage(QStringLiteral("لطفا\" ابتدا اشخاص و يا شرکتهاي مناسب را براي سيستم ايجاد "
                                        "نماييد"));
         return;
     }
+    if (th.TH_SelectedKind == app::ui::Sk_Sahamdaran)
+        return;
+    if (th.TH_SelectedKind == app::ui::SK_GuyCode) {
+        try {
+            db::StoredProc sp(m_c, QStringLiteral("usp_Guy_ReView;1"));
+            sp.param(QStringLiteral("Guy_Code")) = th.TH_Code;
+            sp.param(QStringLiteral("_SumBedeh")).setOutput();
+            sp.param(QStringLiteral("_SumBestan")).setOutput();
+            sp.execProc();
+            if (sp.returnValue() == -1)
+                ShowInfoMessage(QStringLiteral("کد شخص يا شرکت مورد نظر صحيح نمي باشد"));
+        } catch (const db::DbError& e) {
+            showDbError(e);
+            return;
+        }
+    }
+    const QString account = th.TH_Dem_AccCode.trimmed();
     const Currency before = payableShown();
     const bool changed = account != AccCode;
     showParty(account);
+    // What the picker chose stands over what the account's row says.
+    Label12->setText(th.TH_Name);
+    if (th.TH_SelectedKind == app::ui::SK_AccCode) {
+        m_personCode.clear();
+        Label11->clear();
+        Label19->clear();
+        Label14->clear();
+        Label32->clear();
+    } else {
+        m_personCode = th.TH_Code;
+        Label11->setText(th.TH_Code);
+        Label19->setText(th.TH_Tell);
+        Label14->setText(th.TH_Addr);
+        if (th.TH_SelectedKind == app::ui::SK_GuyCode)
+            Label32->setText(th.TH_Credit.toFixed(0));
+    }
     if (changed) {
         BtnSave->setEnabled(true);
         BtnPrint->setEnabled(true);
@@ -1383,6 +1436,14 @@ void TFEditBill_S::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Insert:
         StartEdit();
         return;
+    case Qt::Key_F6:
+        // The keyboard's way to what a double click on the party's name does.
+        ChangeParty();
+        return;
+    case Qt::Key_F7:
+        // And on the voucher number.
+        ShowVoucherArticles();
+        return;
     case Qt::Key_Delete:
         CancelInvoice();
         return;
@@ -1459,6 +1520,10 @@ bool TFEditBill_S::eventFilter(QObject* watched, QEvent* e)
         ChangeParty();
         return true;
     }
+    if (watched == Label23 && e->type() == QEvent::MouseButtonDblClick) {
+        ShowVoucherArticles();
+        return true;
+    }
     if (watched == Cx_RefDate && e->type() == QEvent::FocusOut) {
         const QString t = Cx_RefDate->text();
         if (t != u"0000/00/00" && t != u"//" && !t.trimmed().isEmpty() &&
@@ -1475,7 +1540,8 @@ bool TFEditBill_S::eventFilter(QObject* watched, QEvent* e)
     // The window's commands reach it from every box.
     const bool ctrl = k->modifiers() & Qt::ControlModifier;
     const int key = k->key();
-    if (key == Qt::Key_F2 || key == Qt::Key_F3 || key == Qt::Key_F4 || key == Qt::Key_Escape ||
+    if (key == Qt::Key_F2 || key == Qt::Key_F3 || key == Qt::Key_F4 || key == Qt::Key_F6 ||
+        key == Qt::Key_F7 || key == Qt::Key_Escape ||
         (ctrl && (key == Qt::Key_S || key == Qt::Key_P || key == Qt::Key_1 || key == Qt::Key_2)) ||
         (watched == Tv_S &&
          (key == Qt::Key_Insert || key == Qt::Key_Delete || key == Qt::Key_Home ||

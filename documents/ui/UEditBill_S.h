@@ -105,6 +105,8 @@ public:
     void ChangeLine();
     void DeleteLine();
     void ChangeParty();
+    // The voucher articles the loaded invoice posted.
+    void ShowVoucherArticles();
     void SaveEditedServiceBill(bool print);
     void CancelInvoice();
     void Return();

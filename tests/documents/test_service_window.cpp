@@ -6,6 +6,9 @@
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
+#include "app/ui/UReviewActionSanad.h"
+#include "app/ui/USelectTarafHesab.h"
+#include "common/MoneyText.h"
 #include "common/ui/NumberEdit.h"
 #include "documents/ui/UEditBill_S.h"
 #include "documents/ui/USearchKalaS.h"
@@ -21,6 +24,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace tavrik;
 using namespace tavrik::documents;
@@ -250,5 +254,95 @@ TEST_P(ServiceWindow, ALineAddedThroughThePickerAndTheDirectNoteNeedsTheRight)
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(ServiceWindow);
+
+} // namespace
+
+namespace {
+
+// The party is changed through the account-party picker, which offers the buyers under the
+// sale's heading: the chosen person's account, name, phone and address stand in the header and
+// the save writes the new party.
+TEST_P(ServiceWindow, ThePartyIsChangedThroughThePicker)
+{
+    test::serviceExec(year(),
+                      "INSERT INTO Guys (Guy_Code, G_Name, Tel, Addr, G_Kind) VALUES "
+                      "('S2', 'خریدار دوم', '026', 'کرج', 0), ('S3', 'فروشنده', '', '', 1)");
+    test::serviceExec(year(), "INSERT INTO Guys_Acc (G_Code, Acc_Code) VALUES ('S2', '11030002'), "
+                              "('S3', '11030003')");
+    test::serviceExec(year(), "INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, "
+                              "Has_Child) VALUES ('11030002', 'خریدار دوم', 4, 0)");
+    test::ScriptedAnswerer answers;
+    auto w = open(EditBillSKind::EBS_FO, sale);
+    w->StartEdit();
+    ASSERT_TRUE(w->CanSelectGuy);
+    answers.answerMessage(mrYes);
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto* picker =
+            qobject_cast<app::ui::TFSelectTarafHesab*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        QTableWidget* g = picker->grid(app::ui::PartyPage::Persons);
+        for (int r = 0; r < g->rowCount(); ++r)
+            offered << g->item(r, 0)->text();
+        QTest::keyClicks(picker->Ed_Search, QStringLiteral("S2"));
+        QTest::keyClick(picker->Ed_Search, Qt::Key_Return);
+    });
+    w->ChangeParty();
+    // The seller S3 is not offered for a sale; S1 and S2 are buyers under 1103.
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("S1"), QStringLiteral("S2")}));
+    EXPECT_EQ(w->Label27->text(), QStringLiteral("11030002"));
+    EXPECT_EQ(w->Label12->text(), QStringLiteral("خریدار دوم"));
+    EXPECT_EQ(w->Label19->text(), QStringLiteral("026"));
+    EXPECT_EQ(w->Label14->text(), QStringLiteral("کرج"));
+    w->SaveEditedServiceBill(false);
+    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT H_FS_AccTarafHesab FROM H_FS "
+                                                       "WHERE H_FS_Kind = '1'"))
+                  .toString(),
+              QStringLiteral("11030002"));
+}
+
+} // namespace
+
+namespace {
+
+// The voucher articles of one invoice: only those its link id posted, balanced, with the
+// accounts' names and the voucher number users see; the window totals them.
+TEST_P(ServiceWindow, TheVoucherArticlesOfAnInvoiceAreItsOwnAndBalance)
+{
+    const auto linkOf = [&](const char* kind, int number) {
+        db::Query q(year(), QStringLiteral("SELECT IdLinkNumber FROM H_FS WHERE H_FS_Kind = :K "
+                                           "AND H_FS_Nu = :N"));
+        q.bind(QStringLiteral("K"), QString::fromLatin1(kind)).bind(QStringLiteral("N"), number);
+        EXPECT_TRUE(q.first());
+        return q.at(0).toInt64();
+    };
+    const qint64 saleLink = linkOf("1", sale);
+    const qint64 purchaseLink = linkOf("0", purchase);
+    ASSERT_NE(saleLink, purchaseLink);
+    const QList<app::ui::ActionArticle> rows = app::ui::ReadActionArticles(year(), saleLink);
+    ASSERT_FALSE(rows.isEmpty());
+    Currency debit, credit;
+    for (const app::ui::ActionArticle& a : rows) {
+        debit += a.debit;
+        credit += a.credit;
+        EXPECT_FALSE(a.accName.isEmpty()) << a.accCode.toStdString();
+    }
+    EXPECT_EQ(debit, credit);
+    EXPECT_TRUE(debit > Currency());
+    const int shown = db::Query::scalar(year(), QStringLiteral("SELECT M_Num FROM HeadS H JOIN "
+                                                               "H_FS F ON F.H_FS_S_A_Num = H.A_Num "
+                                                               "WHERE F.H_FS_Kind = '1'"))
+                          .toInt();
+    EXPECT_EQ(rows[0].voucher, shown);
+    for (const app::ui::ActionArticle& a : app::ui::ReadActionArticles(year(), purchaseLink))
+        EXPECT_NE(a.accCode, QStringLiteral("11030001"));
+
+    app::ui::TFReviewActionSanad w(nullptr, year());
+    EXPECT_EQ(w.load(saleLink, 9, sale), rows.size());
+    EXPECT_EQ(w.Grid->rowCount(), rows.size());
+    EXPECT_EQ(w.LblBedeh->text(), MoneyText(debit));
+    EXPECT_EQ(w.LblBestan->text(), MoneyText(credit));
+    EXPECT_TRUE(w.LblTitle->text().contains(QStringLiteral("فاکتور فروش خدمات")));
+}
 
 } // namespace

@@ -55,8 +55,10 @@ TEST(ServiceInvoiceOnX, AStoredServiceInvoiceCorrectedByKeyboardSavedAndPrinted)
     if (qEnvironmentVariable("TAVRIK_TEST_CUPS_PRINTER").isEmpty())
         GTEST_SKIP() << "no CUPS test server (scripts/test starts one)";
     TAVRIK_START_X_DISPLAY(x, QStringLiteral("1024x768x24"));
-    DemoFolder demo(x.display, QStringLiteral("tavrik.mainform.info=true;tavrik.focus.info=true;"
-                                              "tavrik.documents.*.info=true"));
+    DemoFolder demo(x.display,
+                    QStringLiteral("tavrik.mainform.info=true;tavrik.focus.info=true;"
+                                   "tavrik.documents.*.info=true;tavrik.app.partypicker.info=true;"
+                                   "tavrik.app.actionsanad.info=true"));
     ASSERT_FALSE(demo.yearFile.isEmpty()) << "no demo database";
     const QString admin = QStringLiteral(TAVRIK_ADMIN_PATH);
     const QString granted =
@@ -108,6 +110,35 @@ TEST(ServiceInvoiceOnX, AStoredServiceInvoiceCorrectedByKeyboardSavedAndPrinted)
         << out.all().toStdString();
     ASSERT_TRUE(AnswerBox(keys, "اطلاع", "Return", app.mainWindow)) << out.all().toStdString();
     ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/Tv_S"))) << out.all().toStdString();
+
+    // F6: another party, asked, then picked among the buyers: Down into the list, the second.
+    keys.key("F6");
+    ASSERT_TRUE(AnswerBox(keys, "تاييد", "Return")) << out.all().toStdString();
+    const QString picker = VisibleWindow(QStringLiteral("انتخاب طرف حساب"), keys.env);
+    ASSERT_FALSE(picker.isEmpty()) << out.all().toStdString();
+    keys.focus(picker);
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FSelectTarafHesab/Ed_Search")))
+        << out.all().toStdString();
+    // Another buyer, found by its code.
+    const QString other = SqliteValue(
+        demo.yearFile,
+        QStringLiteral("SELECT a.G_Code FROM Guys_Acc a WHERE a.Acc_Code <> ? ORDER BY a.G_Code "
+                       "LIMIT 1"),
+        {account});
+    ASSERT_FALSE(other.isEmpty());
+    keys.type(other);
+    QThread::msleep(300);
+    shots.take(QStringLiteral("party-picker"));
+    keys.key("Return");
+    const auto picked =
+        out.waitForMatch(QStringLiteral("chosen kind 1 code \\S+ account (\\S+)"), 20000);
+    ASSERT_TRUE(picked.hasMatch()) << out.all().toStdString();
+    ASSERT_NE(picked.captured(1), account);
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("party ") + picked.captured(1), 20000).hasMatch())
+        << out.all().toStdString();
+    keys.focus(app.mainWindow);
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/Tv_S"))) << out.all().toStdString();
+    shots.take(QStringLiteral("party-changed"));
 
     // F4: the line dialog on its quantity; 3, Enter through price and discount.
     keys.key("F4");
@@ -164,6 +195,32 @@ TEST(ServiceInvoiceOnX, AStoredServiceInvoiceCorrectedByKeyboardSavedAndPrinted)
     keys.focus(preview);
     keys.key("Escape");
 
+    // The saved invoice opened again; F7: the articles it posted, balanced at its total.
+    keys.focus(app.mainWindow);
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("MainForm/B_EditFactorS")))
+        << out.all().toStdString();
+    keys.key("Return");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/Edit1"))) << out.all().toStdString();
+    keys.type(QStringLiteral("1"));
+    keys.key("Return");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("loaded 1 kind 1 lines 1 payable 165000"), 20000)
+                    .hasMatch())
+        << out.all().toStdString();
+    keys.key("F7");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("shown link \\d+ kind 9 number 1 articles \\d+ "
+                                                "debit 165000 credit 165000"),
+                                 20000)
+                    .hasMatch())
+        << out.all().toStdString();
+    const QString articles = VisibleWindow(QStringLiteral("مشاهده آرتیکل های سند"), keys.env);
+    ASSERT_FALSE(articles.isEmpty()) << out.all().toStdString();
+    keys.focus(articles);
+    QThread::msleep(300);
+    shots.take(QStringLiteral("voucher-articles"));
+    keys.key("Escape");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/Tv_S"))) << out.all().toStdString();
+    keys.key("Escape");
+
     // The invoice and its voucher as saved.
     EXPECT_EQ(SqliteValue(demo.yearFile,
                           QStringLiteral("SELECT De_FS_KQty FROM D_FS D JOIN H_FS H ON H.H_FS_Id "
@@ -177,5 +234,11 @@ TEST(ServiceInvoiceOnX, AStoredServiceInvoiceCorrectedByKeyboardSavedAndPrinted)
                        "S JOIN H_FS H ON H.H_FS_S_A_Num = S.Num WHERE H.H_FS_Nu = 1"));
     ASSERT_EQ(sums.size(), 1);
     EXPECT_EQ(sums[0], QStringLiteral("165000.0:165000.0"));
+    EXPECT_EQ(
+        SqliteValue(demo.yearFile,
+                    QStringLiteral("SELECT H_FS_AccTarafHesab FROM H_FS WHERE H_FS_Nu = 1 AND "
+                                   "H_FS_Kind = '1'"),
+                    {}),
+        picked.captured(1));
     EXPECT_EQ(app.running.process.state(), QProcess::Running);
 }

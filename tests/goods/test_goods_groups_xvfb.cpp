@@ -78,6 +78,14 @@ TEST(GoodsMastersOnX, AUserWithTheRightsCreatesAUnitAGroupAndAColouredModel)
     const auto unit = expectLog(QStringLiteral("new unit 123 (\\d+)"));
     ASSERT_TRUE(closeInfo(keys));
     Screenshot(env, QStringLiteral("goodsmaster-3-units"));
+    // The list stands on the new unit: Down from the search box into the grid, Home to the tax
+    // id column, and the id typed over.
+    keys.key("Down");
+    keys.key("Home");
+    keys.type(QStringLiteral("TX-165"));
+    keys.key("Return");
+    expectLog(QStringLiteral("unit tax id %1 0").arg(unit.captured(1)));
+    Screenshot(env, QStringLiteral("goodsmaster-3b-unit-tax-id"));
     keys.key("Escape");
     QThread::msleep(500);
 
@@ -160,7 +168,7 @@ TEST(GoodsMastersOnX, AUserWithTheRightsCreatesAUnitAGroupAndAColouredModel)
                          QStringLiteral("SELECT Name || '|' || PointFlag || '|' || "
                                         "Tax_UnitID FROM Unit1 WHERE U_Code1 = ?"),
                          {unit.captured(1).toLongLong()}),
-              QStringList{QStringLiteral("Roll7|1|164")});
+              QStringList{QStringLiteral("Roll7|1|TX-165")});
     EXPECT_EQ(SqliteRows(yearFile,
                          QStringLiteral("SELECT GI_Name FROM GI_Kala WHERE GI_Code = ? "
                                         "AND GI_Lvl = 1"),

@@ -5,13 +5,72 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 
+#include <QBoxLayout>
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QRadioButton>
 
 namespace tavrik::goods::ui {
 
 QString PriceBoxText(Currency v)
 {
     return v.isWhole() ? MoneyText(v) : v.toString();
+}
+
+PriceChangeBoxes MakePriceChangeBoxes(QWidget* parent, Qt::Orientation operations,
+                                      const QString& roundingCaption)
+{
+    PriceChangeBoxes b;
+    const auto radio = [](QWidget* box, const QString& text, const QString& name) {
+        auto* r = new QRadioButton(text, box);
+        r->setObjectName(name);
+        return r;
+    };
+    b.operation = new QGroupBox(QStringLiteral("   [نوع تغییر]  "), parent);
+    b.operation->setObjectName(QStringLiteral("RzOperatorKind"));
+    b.OpAdd = radio(b.operation, QStringLiteral("اضافه شود"), QStringLiteral("OpAdd"));
+    b.OpSub = radio(b.operation, QStringLiteral("کسر شود"), QStringLiteral("OpSub"));
+    b.OpAdd->setChecked(true);
+    auto* ol = new QBoxLayout(operations == Qt::Vertical ? QBoxLayout::TopToBottom
+                                                         : QBoxLayout::LeftToRight,
+                              b.operation);
+    ol->addWidget(b.OpAdd);
+    ol->addWidget(b.OpSub);
+
+    b.rounding = new QGroupBox(roundingCaption, parent);
+    auto* rl = new QVBoxLayout(b.rounding);
+    const QString steps[] = {
+        QStringLiteral("ارقام اصلاً رند نشوند"), QStringLiteral("ارقام کمتر از 10 رند شوند"),
+        QStringLiteral("ارقام کمتر از 100 رند شوند"), QStringLiteral("ارقام کمتر از 1000 رند شوند"),
+        QStringLiteral("ارقام کمتر از 10000 رند شوند")};
+    auto* group = new QButtonGroup(b.rounding);
+    for (int i = 0; i < 5; ++i) {
+        QRadioButton* r = radio(b.rounding, steps[i], QStringLiteral("Round%1").arg(i));
+        b.Rounds[size_t(i)] = r;
+        group->addButton(r);
+        rl->addWidget(r);
+    }
+    b.Rounds[0]->setChecked(true);
+    auto* kind = new QGroupBox(b.rounding);
+    kind->setObjectName(QStringLiteral("rdgRndKind"));
+    b.RndUp = radio(kind, QStringLiteral("به بالا رند شوند"), QStringLiteral("RndUp"));
+    b.RndDown = radio(kind, QStringLiteral("به پایین رند شوند"), QStringLiteral("RndDown"));
+    b.RndUp->setChecked(true);
+    auto* kl = new QHBoxLayout(kind);
+    kl->addWidget(b.RndUp);
+    kl->addWidget(b.RndDown);
+    rl->addWidget(kind);
+    return b;
+}
+
+void PriceChangeBoxes::fill(GroupPriceRequest& r) const
+{
+    r.subtract = OpSub->isChecked();
+    for (int i = 0; i < 5; ++i)
+        if (Rounds[size_t(i)]->isChecked())
+            r.roundNum = i;
+    r.roundDown = RndDown->isChecked();
 }
 
 GoodsLookups::GoodsLookups(QWidget* parent, db::Connection& c) : QObject(parent), m_conn(c)

@@ -4,13 +4,17 @@
 // (the section enabled only while a group is chosen), and a goods list with a mark per row.
 
 #include "common/Money.h"
+#include "goods/prices/Prices.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/PagedTableModel.h"
 
 #include <QSet>
 #include <QWidget>
+#include <array>
 
 class QComboBox;
+class QGroupBox;
+class QRadioButton;
 
 namespace tavrik::goods::ui {
 
@@ -58,6 +62,24 @@ private:
     QSet<QString>& m_marks;
     int m_codeColumn = -1;
 };
+
+// The operation and rounding boxes of a change by percent or amount: add or subtract, the five
+// rounding steps and up or down; adding, no rounding and up are chosen.
+struct PriceChangeBoxes
+{
+    QGroupBox* operation = nullptr; // "[نوع تغییر]"
+    QRadioButton* OpAdd = nullptr;
+    QRadioButton* OpSub = nullptr;
+    QGroupBox* rounding = nullptr; // "رند شدن ارقام"
+    std::array<QRadioButton*, 5> Rounds{};
+    QRadioButton* RndUp = nullptr;
+    QRadioButton* RndDown = nullptr;
+
+    // The operation and the rounding of the request as the boxes stand.
+    void fill(GroupPriceRequest& r) const;
+};
+PriceChangeBoxes MakePriceChangeBoxes(QWidget* parent, Qt::Orientation operations,
+                                      const QString& roundingCaption);
 
 // The source with a mark column in front ("انتخاب").
 tavrik::ui::GridSource WithMarkColumn(tavrik::ui::GridSource g);

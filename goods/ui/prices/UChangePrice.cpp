@@ -153,45 +153,15 @@ TFChangePrice::TFChangePrice(QWidget* owner, db::Connection& c) : QDialog(owner)
         mid->addWidget(Rz_Percent, 0, 1);
         mid->addWidget(Rz2, 1, 0);
         mid->addWidget(Ed_Price, 1, 1);
-        auto* ops = new QGroupBox(QStringLiteral("   [نوع تغییر]  "), change);
-        ops->setObjectName(QStringLiteral("RzOperatorKind"));
-        OpAdd = new QRadioButton(QStringLiteral("اضافه شود"), ops);
-        OpAdd->setObjectName(QStringLiteral("OpAdd"));
-        OpSub = new QRadioButton(QStringLiteral("کسر شود"), ops);
-        OpSub->setObjectName(QStringLiteral("OpSub"));
-        OpAdd->setChecked(true);
-        auto* ov = new QVBoxLayout(ops);
-        ov->addWidget(OpAdd);
-        ov->addWidget(OpSub);
-        mid->addWidget(ops, 2, 0, 1, 2);
+        m_boxes = MakePriceChangeBoxes(change, Qt::Vertical, QStringLiteral("  رند شدن ارقام "));
+        OpAdd = m_boxes.OpAdd;
+        OpSub = m_boxes.OpSub;
+        Rounds = m_boxes.Rounds;
+        RndUp = m_boxes.RndUp;
+        RndDown = m_boxes.RndDown;
+        mid->addWidget(m_boxes.operation, 2, 0, 1, 2);
         h->addLayout(mid);
-        auto* rounds = new QGroupBox(QStringLiteral("  رند شدن ارقام "), change);
-        auto* rv = new QVBoxLayout(rounds);
-        const QString rt[] = {QStringLiteral("ارقام اصلاً رند نشوند"),
-                              QStringLiteral("ارقام کمتر از 10 رند شوند"),
-                              QStringLiteral("ارقام کمتر از 100 رند شوند"),
-                              QStringLiteral("ارقام کمتر از 1000 رند شوند"),
-                              QStringLiteral("ارقام کمتر از 10000 رند شوند")};
-        auto* rg = new QButtonGroup(rounds);
-        for (int i = 0; i < 5; ++i) {
-            Rounds[size_t(i)] = new QRadioButton(rt[i], rounds);
-            Rounds[size_t(i)]->setObjectName(QStringLiteral("Round%1").arg(i));
-            rg->addButton(Rounds[size_t(i)]);
-            rv->addWidget(Rounds[size_t(i)]);
-        }
-        Rounds[0]->setChecked(true);
-        auto* kind = new QGroupBox(rounds);
-        kind->setObjectName(QStringLiteral("rdgRndKind"));
-        RndUp = new QRadioButton(QStringLiteral("به بالا رند شوند"), kind);
-        RndUp->setObjectName(QStringLiteral("RndUp"));
-        RndDown = new QRadioButton(QStringLiteral("به پایین رند شوند"), kind);
-        RndDown->setObjectName(QStringLiteral("RndDown"));
-        RndUp->setChecked(true);
-        auto* kv = new QHBoxLayout(kind);
-        kv->addWidget(RndUp);
-        kv->addWidget(RndDown);
-        rv->addWidget(kind);
-        h->addWidget(rounds);
+        h->addWidget(m_boxes.rounding);
     }
     Tabs->addTab(change, QStringLiteral("اصلاح قیمت"));
     dxButton5 = MakeButton(this, "dxButton5", QStringLiteral("تائيد"));
@@ -349,11 +319,7 @@ GroupPriceRequest TFChangePrice::ChangeRequest() const
     GroupPriceRequest r;
     r.filterKid = QStringLiteral("KC");
     r.priceKind = BuildPriceKind(TickedLines(lstPriceKind));
-    r.subtract = OpSub->isChecked();
-    for (int i = 0; i < 5; ++i)
-        if (Rounds[size_t(i)]->isChecked())
-            r.roundNum = i;
-    r.roundDown = RndDown->isChecked();
+    m_boxes.fill(r);
     if (Rz1->isChecked())
         r.percent = Rz_Percent->value();
     else

@@ -5,6 +5,7 @@
 // (UpdateKPriceByGroup by each goods' key).
 
 #include "goods/prices/Prices.h"
+#include "goods/ui/prices/PriceWidgets.h"
 
 #include <QDialog>
 #include <QSet>
@@ -88,6 +89,7 @@ private:
     GoodsFilter filter() const;
     db::Connection& m_conn;
     MarkedGoodsModel* m_model = nullptr;
+    PriceChangeBoxes m_boxes;
     QSet<QString> m_marks;
     std::unique_ptr<tavrik::ui::GridLayoutStore> m_layouts;
     // The name or the code box, whichever was typed in last.

@@ -76,39 +76,15 @@ TGroupPriceChange::TGroupPriceChange(QWidget* parent, db::Connection& c) : QFram
     vl->addWidget(new QLabel(QStringLiteral("%"), value), 0, 2);
     vl->addWidget(RbAmount, 1, 0);
     vl->addWidget(EdAmount, 1, 1);
-    auto* ops = new QGroupBox(QStringLiteral("   [نوع تغییر]  "), value);
-    OpAdd = new QRadioButton(QStringLiteral("اضافه شود"), ops);
-    OpAdd->setObjectName(QStringLiteral("OpAdd"));
-    OpSub = new QRadioButton(QStringLiteral("کسر شود"), ops);
-    OpSub->setObjectName(QStringLiteral("OpSub"));
-    auto* ol = new QHBoxLayout(ops);
-    ol->addWidget(OpAdd);
-    ol->addWidget(OpSub);
-    vl->addWidget(ops, 2, 0, 1, 3);
+    m_boxes = MakePriceChangeBoxes(this, Qt::Horizontal, QStringLiteral(" رند شدن ارقام "));
+    OpAdd = m_boxes.OpAdd;
+    OpSub = m_boxes.OpSub;
+    Rounds = m_boxes.Rounds;
+    RndUp = m_boxes.RndUp;
+    RndDown = m_boxes.RndDown;
+    vl->addWidget(m_boxes.operation, 2, 0, 1, 3);
     mid->addWidget(value);
-    auto* rounds = new QGroupBox(QStringLiteral(" رند شدن ارقام "), this);
-    auto* rl = new QVBoxLayout(rounds);
-    const QString rt[] = {
-        QStringLiteral("ارقام اصلاً رند نشوند"), QStringLiteral("ارقام کمتر از 10 رند شوند"),
-        QStringLiteral("ارقام کمتر از 100 رند شوند"), QStringLiteral("ارقام کمتر از 1000 رند شوند"),
-        QStringLiteral("ارقام کمتر از 10000 رند شوند")};
-    auto* rg = new QButtonGroup(rounds);
-    for (int i = 0; i < 5; ++i) {
-        Rounds[size_t(i)] = new QRadioButton(rt[i], rounds);
-        Rounds[size_t(i)]->setObjectName(QStringLiteral("Round%1").arg(i));
-        rg->addButton(Rounds[size_t(i)]);
-        rl->addWidget(Rounds[size_t(i)]);
-    }
-    auto* kind = new QGroupBox(rounds);
-    RndUp = new QRadioButton(QStringLiteral("به بالا رند شوند"), kind);
-    RndUp->setObjectName(QStringLiteral("RndUp"));
-    RndDown = new QRadioButton(QStringLiteral("به پایین رند شوند"), kind);
-    RndDown->setObjectName(QStringLiteral("RndDown"));
-    auto* kl = new QHBoxLayout(kind);
-    kl->addWidget(RndUp);
-    kl->addWidget(RndDown);
-    rl->addWidget(kind);
-    mid->addWidget(rounds);
+    mid->addWidget(m_boxes.rounding);
     auto* lines = new QVBoxLayout;
     lines->addWidget(new QLabel(QStringLiteral("گروره هدف تغییر قیمت را انتخاب نمایید :"), this));
     lstPriceKind = MakePriceKindList(this);
@@ -207,11 +183,7 @@ GroupPriceRequest TGroupPriceChange::Request() const
         r.filterKid = QStringLiteral("AL");
     }
     r.priceKind = BuildPriceKind(TickedLines(lstPriceKind));
-    r.subtract = OpSub->isChecked();
-    for (int i = 0; i < 5; ++i)
-        if (Rounds[size_t(i)]->isChecked())
-            r.roundNum = i;
-    r.roundDown = RndDown->isChecked();
+    m_boxes.fill(r);
     if (RbPercent->isChecked())
         r.percent = SpPercent->value();
     else

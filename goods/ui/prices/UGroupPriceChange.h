@@ -6,6 +6,7 @@
 // window of its own for the main window.
 
 #include "goods/prices/Prices.h"
+#include "goods/ui/prices/PriceWidgets.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -67,6 +68,7 @@ protected:
 private:
     void criterionChanged();
     db::Connection& m_conn;
+    PriceChangeBoxes m_boxes;
 };
 
 class TFGroupPriceChange : public QDialog
