@@ -54,9 +54,9 @@ QString defaultNote(QStringView kind)
     return {};
 }
 
-// The solar day of a timestamp as either engine hands it, each day converted once: SQLite's
-// text "yyyy-MM-dd HH:mm:ss" is keyed by its day without a time-zone conversion (which would
-// look the zone file up for every row).
+// The solar day of a movement, each day converted once: the statement hands the day as text
+// "yyyy-MM-dd" on both engines, so no row goes through a date-time conversion (SQLite's would
+// look the time-zone file up for every row, PostgreSQL's driver would parse a timestamp).
 QString solarDay(const db::Field& f, QHash<QString, QString>& days)
 {
     const QVariant& v = f.variant();
@@ -90,7 +90,8 @@ QVector<KardexMovement> Kardex_Kala(db::Connection& c, const QString& aCode, con
     if (ta.isValid())
         where += QStringLiteral(" AND X.Kr_Date < :Ta");
     Query q(c, QStringLiteral("SELECT X.RowId, %1 AS QIn, %2 AS QOut, X.Kr_Kind, X.Doc_Nu, "
-                              "X.Kr_Date, H.Hv_Nu, H.Note FROM Kardex X LEFT JOIN H_Havaleh H ON "
+                              "SUBSTR(CAST(X.Kr_Date AS TEXT), 1, 10), H.Hv_Nu, H.Note FROM Kardex "
+                              "X LEFT JOIN H_Havaleh H ON "
                               "H.Hv_Kind = X.Kr_Kind AND H.Doc_Nu = X.Doc_Nu AND H.A_Code = "
                               "X.A_Code WHERE %3 ORDER BY X.Kr_Date, X.RowId")
                    .arg(thousandths("X.Kr_In"), thousandths("X.Kr_Out"), where));
