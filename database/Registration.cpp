@@ -57,6 +57,7 @@
     X(CompanyYear, 5400)                                                                           \
     X(CompanyYear, 5600)                                                                           \
     X(CompanyYear, 5700)                                                                           \
+    X(CompanyYear, 5800)                                                                           \
     X(CompanyYear, 6000)                                                                           \
     X(CompanyYear, 6010)                                                                           \
     X(CompanyYear, 6050)                                                                           \
@@ -75,6 +76,8 @@
 #define TAVRIK_DATABASE_PROCEDURES(X)                                                              \
     X(CalcPriceForGuy)                                                                             \
     X(AssignKalaToAnbar)                                                                           \
+    X(AssignKalaSector)                                                                            \
+    X(RemoveAssignSector)                                                                          \
     X(CalcVisitPrice)                                                                              \
     X(FnFindKala)                                                                                  \
     X(Del_Kala)                                                                                    \

@@ -38,17 +38,17 @@ bool hasRow(Connection& db, const QString& sql, const QString& code)
 QSet<QString> goodsColumns(Connection& db)
 {
     static const char* const kColumns[][2] = {
-        {"Kardex", "K_Code"},           {"D_FO", "K_Code"},
-        {"D_Retail", "K_Code"},         {"D_BFO", "K_Code"},
-        {"D_Fo_Liqui", "K_Code"},       {"D_Havaleh", "K_Code"},
-        {"D_Resid", "K_Code"},          {"TmpDFactor", "K_Code"},
-        {"Tmp_Exp", "K_Code"},          {"Tmp_Model", "K_Code"},
-        {"Tmp_Color", "K_Code"},        {"Tmp_Serial", "K_Code"},
-        {"KalaSector", "Master_KCode"}, {"KalaSector", "K_Code"},
-        {"BoKala", "K_Code"},           {"Color_Model_Inventory", "K_Code"},
-        {"Model_Inventory", "K_Code"},  {"Inventory", "K_Code"},
-        {"KalaOCode", "K_Code"},        {"Kala_WebProp", "K_Code"},
-        {"KalaPrices", "K_Code"},       {"RetailDiscount_D", "K_Code"},
+        {"Kardex", "K_Code"},          {"D_FO", "K_Code"},
+        {"D_Retail", "K_Code"},        {"D_BFO", "K_Code"},
+        {"D_Fo_Liqui", "K_Code"},      {"D_Havaleh", "K_Code"},
+        {"D_Resid", "K_Code"},         {"TmpDFactor", "K_Code"},
+        {"Tmp_Exp", "K_Code"},         {"Tmp_Model", "K_Code"},
+        {"Tmp_Color", "K_Code"},       {"Tmp_Serial", "K_Code"},
+        {"KalaSector", "MasterCode"},  {"KalaSector", "SectorCode"},
+        {"BoKala", "K_Code"},          {"Color_Model_Inventory", "K_Code"},
+        {"Model_Inventory", "K_Code"}, {"Inventory", "K_Code"},
+        {"KalaOCode", "K_Code"},       {"Kala_WebProp", "K_Code"},
+        {"KalaPrices", "K_Code"},      {"RetailDiscount_D", "K_Code"},
         {"Pr_History", "K_Code"}};
     QSet<QString> out;
     if (db.isSQLite()) {
@@ -62,7 +62,7 @@ QSet<QString> goodsColumns(Connection& db)
                                "n.oid = c.relnamespace JOIN pg_attribute a ON a.attrelid = c.oid "
                                "WHERE n.nspname = current_schema() AND c.relkind = 'r' AND "
                                "a.attnum > 0 AND NOT a.attisdropped AND a.attname IN ('k_code', "
-                               "'master_kcode')"));
+                               "'mastercode', 'sectorcode')"));
     q.exec();
     while (q.next())
         out.insert(q.at(0).toString().toLower() + u'.' + q.at(1).toString().toLower());
@@ -118,9 +118,9 @@ int refusalToDelete(Connection& db, const QSet<QString>& cols, const QString& co
         return -13;
     if (uses(db, cols, "Tmp_Serial", code))
         return -14;
-    if (uses(db, cols, "KalaSector", code, "Master_KCode"))
+    if (uses(db, cols, "KalaSector", code, "MasterCode"))
         return -15;
-    if (uses(db, cols, "KalaSector", code, "K_Code"))
+    if (uses(db, cols, "KalaSector", code, "SectorCode"))
         return -16;
     if (uses(db, cols, "BoKala", code))
         return -20;

@@ -1,8 +1,11 @@
-// The registration of a production from two working documents: the materials issued from
-// their warehouses (header H) and the product received into the sale's warehouse (header R).
-// The materials leave the stock, the product enters it at the materials' cost, the production
-// is stored in ManFKala, all in one transaction.
+// The registration of a production or a conversion from two working documents: the materials
+// issued from their warehouses (header H) and the products received (header R). The materials
+// leave the stock and the products enter it, the production is stored in ManFKala, all in one
+// transaction. A production ("TO") takes its product in at the materials' cost; a conversion
+// into sector goods ("Tb") takes each product in at its own line's price, and the value taken
+// in must be the value issued to the rial (else -10, nothing stored).
 #include "common/Clock.h"
+#include "common/SolarCalendar.h"
 #include "database/procedures/posting_stock.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -54,6 +57,7 @@ REGISTER_PROCEDURE(
      {"Sg_Nu_ManF", In, Int},
      {"Manf_Kind", In, Text},
      {"Manf_Date", In, DateTime},
+     {"Manf_ShDate", In, Text},
      {"ManF_Desc", In, Text},
      {"Order_Num", In, Int},
      {"Order_Client", In, Text},
@@ -100,7 +104,6 @@ REGISTER_PROCEDURE(
             c.refuse(-6);
             return;
         }
-        // The product enters at the materials' cost.
         Currency cost;
         for (const StockMovement& m : materials)
             cost += m.price.times(m.out, tavrik::Rounding::HalfAwayFromZero);
@@ -111,19 +114,44 @@ REGISTER_PROCEDURE(
             c.refuse(-2);
             return;
         }
-        const Currency unit = Currency::fromScaled(tavrik::divideRounded(
-            cost.scaled() * 1000, made.scaled(), tavrik::Rounding::HalfToEven));
-        for (StockMovement& m : products) {
-            m.price = unit;
-            m.docNu = number;
+        const bool conversion = c.in(QStringLiteral("Manf_Kind"))
+                                    .toString()
+                                    .trimmed()
+                                    .compare(u"Tb", Qt::CaseInsensitive) == 0;
+        if (conversion) {
+            Currency value;
+            for (const StockMovement& m : products)
+                value += m.price.times(m.in, tavrik::Rounding::HalfAwayFromZero);
+            if (value != cost) {
+                c.refuse(-10);
+                return;
+            }
+        } else {
+            // The product enters at the materials' cost.
+            const Currency unit = Currency::fromScaled(tavrik::divideRounded(
+                cost.scaled() * 1000, made.scaled(), tavrik::Rounding::HalfToEven));
+            for (StockMovement& m : products)
+                m.price = unit;
         }
+        for (StockMovement& m : products)
+            m.docNu = number;
         QList<StockMovement> all = materials;
         for (StockMovement& m : all)
             m.docNu = number;
         all += products;
-        const QDateTime date = c.in(QStringLiteral("Manf_Date")).isNull()
-                                   ? tavrik::Clock::now()
-                                   : c.in(QStringLiteral("Manf_Date")).toDateTime();
+        // The date passed, else the solar date text typed (at the current time of day), else now.
+        QDateTime date = tavrik::Clock::now();
+        if (!c.in(QStringLiteral("Manf_Date")).isNull()) {
+            date = c.in(QStringLiteral("Manf_Date")).toDateTime();
+        } else if (!c.in(QStringLiteral("Manf_ShDate")).isNull()) {
+            const QDate d = tavrik::SolarTextToDateTime(
+                c.in(QStringLiteral("Manf_ShDate")).toString().trimmed());
+            if (!d.isValid()) {
+                c.refuse(-10);
+                return;
+            }
+            date = QDateTime(d, date.time());
+        }
         tavrik::database::PostStockMovements(db, date, all);
         auto text = [&](const char* name) {
             return tavrik::db::textOrNull(c.in(QString::fromLatin1(name)).toString().trimmed());

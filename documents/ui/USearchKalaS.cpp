@@ -1,5 +1,9 @@
 #include "documents/ui/USearchKalaS.h"
 
+#include "app/ui/ShareFormPages.h"
+#include "app/ui/UShareForm.h"
+#include "goods/master/GoodsUnits.h"
+
 #include "app/Access.h"
 #include "app/SharedChecks.h"
 #include "common/Dialogs.h"
@@ -477,17 +481,19 @@ void TFKalaS_NE::NewGroup()
 {
     if (noRight(app::UserAccess.F_GroupS.contains(app::TI_Create)))
         return;
-    QString name;
-    if (!InputTextBox({}, QStringLiteral("ايجاد گروه كالاي خدماتي"), QStringLiteral("نام گروه :"),
-                      QString(), name))
+    app::TFShareForm f(this, &m_c);
+    f.setActivePage(app::TFShareForm::Tb_GroupS);
+    f.setWindowTitle(QStringLiteral("ايجاد گروه كالاي خدماتي"));
+    if (f.exec() != mrOk)
         return;
+    const QString name = f.GroupS->Name_GroupS->text().trimmed();
     try {
         const int rv = CreateServiceGroup(m_c, name);
         if (const QString t = ServiceGroupAnswerText(rv); !t.isEmpty())
             ShowInfoMessage(t);
         if (rv == 1) {
             loadGroups();
-            LookupGroupS->setCurrentIndex(LookupGroupS->findText(name.trimmed()));
+            LookupGroupS->setCurrentIndex(LookupGroupS->findText(name));
             LookupGroupS->setFocus();
         }
     } catch (const db::DbError& e) {
@@ -505,30 +511,22 @@ void TFKalaS_NE::NewUnit()
 {
     if (noRight(app::UserAccess.F_Unit.contains(app::TI_Create)))
         return;
-    QString name;
-    if (!InputTextBox({}, QStringLiteral("ايجاد واحد"), QStringLiteral("نام واحد :"), QString(),
-                      name) ||
-        name.trimmed().isEmpty())
+    // The goods' own unit page and procedure: a unit made here is one of the goods units.
+    app::TFShareForm f(this, &m_c);
+    f.setActivePage(app::TFShareForm::Tb_Unit);
+    f.setWindowTitle(QStringLiteral("ايجاد واحد"));
+    if (f.exec() != mrOk)
         return;
-    try {
-        db::Query(m_c,
-                  QStringLiteral("INSERT INTO Unit1 (U_Code1, Name) SELECT COALESCE(MAX(U_Code1), "
-                                 "0) + 1, :N FROM Unit1"))
-            .bind(QStringLiteral("N"), name.trimmed().left(50))
-            .exec();
-    } catch (const db::DbError& e) {
-        LogFormError(objectName(), e);
-        if (e.constraint().compare(QStringLiteral("PK_Unit1"), Qt::CaseInsensitive) == 0)
-            ShowInfoMessage(QStringLiteral("کد واحد نمي توان تکراري باشد"));
-        else if (e.constraint().compare(QStringLiteral("IX_Unit1"), Qt::CaseInsensitive) == 0)
-            ShowInfoMessage(QStringLiteral("نام واحد نمي توان تکراري باشد"));
-        else
-            ShowInfoMessage(databaseErrorText(e));
+    const QString name = f.Unit->NAME_UNIT->text().trimmed();
+    const goods::master::MasterResult r =
+        goods::master::CreateUnit(m_c, app::UserAccess, name, f.Unit->RzRadioButton2->isChecked(),
+                                  f.Unit->Cx_TaxCode->text(), objectName());
+    for (const QString& m : r.messages)
+        ShowInfoMessage(m);
+    if (!r.done())
         return;
-    }
-    ShowInfoMessage(QStringLiteral("واحد جديد با موفقيت ايجاد شد"));
     loadUnits();
-    LookupUnitS->setCurrentIndex(LookupUnitS->findText(name.trimmed()));
+    LookupUnitS->setCurrentIndex(LookupUnitS->findText(name));
     LookupUnitS->setFocus();
 }
 

@@ -17,6 +17,9 @@
 #include "goods/ui/prices/UGroupPriceChange.h"
 #include "goods/ui/prices/UKalaPrices.h"
 #include "goods/ui/prices/UPriceList.h"
+#include "goods/ui/sector/UConvertUnit.h"
+#include "goods/ui/sector/UKalaSector.h"
+#include "goods/ui/sector/UtreeListOfKala.h"
 #include "goods/ui/warehouses/UAnbarId.h"
 #include "goods/ui/warehouses/UKalaMinMax.h"
 #include "goods/ui/warehouses/UKala_Anbar.h"
@@ -112,6 +115,17 @@ void registerWindows()
 {
     registerMasterWindows();
     registerPriceWindows();
+    // Sector goods and their conversion; the opener names the goods in MasterKalaCode or
+    // MasterCode.
+    app::RegisterChildWindow(QStringLiteral("TFKalaSector"), [](QWidget* owner) -> QWidget* {
+        return new TFKalaSector(owner, yearConnection());
+    });
+    app::RegisterChildWindow(QStringLiteral("TFConvertUnit"), [](QWidget* owner) -> QWidget* {
+        return new TFConvertUnit(owner, yearConnection());
+    });
+    app::RegisterChildWindow(QStringLiteral("TFtreeListOfKala"), [](QWidget* owner) -> QWidget* {
+        return new TFtreeListOfKala(owner, yearConnection());
+    });
     // The goods window as the main window opens it: continuous creation, each goods item saved
     // by the window itself.
     app::RegisterChildWindow(QStringLiteral("TFKala_NE"), [](QWidget* owner) -> QWidget* {

@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QVariantList>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <optional>
@@ -229,6 +230,50 @@ inline QString pdfText(const QString& pdf, const QProcessEnvironment& env)
 {
     return run(tool("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, env)
         .normalized(QString::NormalizationForm_KC);
+}
+
+// From the report preview `preview` of process `pid`: Ctrl+P, and Enter on the print dialog's
+// last printer (the tests' PDF file printer, which writes the report's name .pdf in the home);
+// `beforeEnter` runs with the dialog shown. False when no print dialog came.
+inline bool PrintFromPreview(const XKeys& keys, qint64 pid, const QString& preview,
+                             const std::function<void()>& beforeEnter = {})
+{
+    keys.focus(preview);
+    keys.key("ctrl+p");
+    const QString dialog = newerWindow(keys, pid, preview);
+    if (dialog.isEmpty())
+        return false;
+    QThread::msleep(800);
+    keys.focus(dialog);
+    keys.key("End");
+    QThread::msleep(500);
+    if (beforeEnter)
+        beforeEnter();
+    keys.key("Return");
+    return true;
+}
+
+// Whether the file is there within the time.
+inline bool WaitForFile(const QString& path, int timeoutMs = 30000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(path) && waited.elapsed() < timeoutMs)
+        QThread::msleep(300);
+    return QFileInfo::exists(path);
+}
+
+// The text of a PDF still being written, read again until it holds `expected` (at most ten
+// seconds).
+inline QString PdfTextHolding(const QString& pdf, const QString& expected,
+                              const QProcessEnvironment& env)
+{
+    QString text;
+    for (int i = 0; i < 50 && !text.contains(expected); ++i) {
+        QThread::msleep(200);
+        text = pdfText(pdf, env);
+    }
+    return text;
 }
 
 // Whether the focus goes to `control` ("window/control", as tavrik.focus writes it) within the

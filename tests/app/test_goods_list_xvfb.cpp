@@ -222,14 +222,7 @@ TEST(GoodsListOnX, AGoodsItemMadeInTheListGetsOpeningStockALabelAndIsSold)
     QThread::msleep(500);
     shots.take(QStringLiteral("label"));
     const QString preview = keys.newestWindow(pid);
-    keys.key("ctrl+p");
-    const QString dialog = newerWindow(keys, pid, preview);
-    ASSERT_FALSE(dialog.isEmpty()) << out.all().toStdString();
-    QThread::msleep(800);
-    keys.focus(dialog);
-    keys.key("End");
-    QThread::msleep(500);
-    keys.key("Return");
+    ASSERT_TRUE(PrintFromPreview(keys, pid, preview)) << out.all().toStdString();
     QString pdf;
     QElapsedTimer waited;
     waited.start();

@@ -181,26 +181,10 @@ TEST(StatementOnX, ACustomersStatementAfterTwoCreditSalesAndAReturn)
     ASSERT_FALSE(preview.isEmpty()) << out.all().toStdString();
     QThread::msleep(800);
     Screenshot(env, QStringLiteral("statement-preview"));
-    keys.focus(preview);
-    keys.key("ctrl+p");
-    const QString dialog = newerWindow(keys, pid, preview);
-    ASSERT_FALSE(dialog.isEmpty()) << out.all().toStdString();
-    QThread::msleep(800);
-    keys.focus(dialog);
-    keys.key("End");
-    QThread::msleep(500);
-    keys.key("Return");
+    ASSERT_TRUE(PrintFromPreview(keys, pid, preview)) << out.all().toStdString();
     const QString pdf = QDir(home).filePath(QStringLiteral("Bill_Guy.pdf"));
-    QElapsedTimer t;
-    t.start();
-    while (!QFileInfo::exists(pdf) && t.elapsed() < 30000)
-        QThread::msleep(300);
-    ASSERT_TRUE(QFileInfo::exists(pdf)) << out.all().toStdString();
-    QString text;
-    for (int i = 0; i < 50 && !text.contains(QStringLiteral("570,000")); ++i) {
-        QThread::msleep(200);
-        text = pdfText(pdf, env);
-    }
+    ASSERT_TRUE(WaitForFile(pdf)) << out.all().toStdString();
+    const QString text = PdfTextHolding(pdf, QStringLiteral("570,000"), env);
     EXPECT_TRUE(text.contains(QStringLiteral("450,000"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("570,000"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("120,000"))) << text.toStdString();

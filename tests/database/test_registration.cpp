@@ -77,6 +77,7 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 5400, "goods pictures, makers' unique names and codes"},
     {Area::CompanyYear, 5600, "last sale and purchase price functions"},
     {Area::CompanyYear, 5700, "goods sub-codes, agreements, opening stock and web data"},
+    {Area::CompanyYear, 5800, "sector goods links"},
     {Area::CompanyYear, 6000, "persons, their accounts, groups and phone-book links"},
     {Area::CompanyYear, 6010, "person account function"},
     {Area::CompanyYear, 6050, "customer cards and loyalty points"},
@@ -96,6 +97,8 @@ const StepRow kSteps[] = {
 const char* const kProcedures[] = {
     "CalcPriceForGuy",
     "AssignKalaToAnbar",
+    "AssignKalaSector",
+    "RemoveAssignSector",
     "CalcVisitPrice",
     "CanED_Factor",
     "CheckConditionSale",

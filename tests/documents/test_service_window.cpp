@@ -6,8 +6,10 @@
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
+#include "app/ui/ShareFormPages.h"
 #include "app/ui/UReviewActionSanad.h"
 #include "app/ui/USelectTarafHesab.h"
+#include "app/ui/UShareForm.h"
 #include "common/MoneyText.h"
 #include "common/ui/NumberEdit.h"
 #include "documents/ui/UEditBill_S.h"
@@ -19,9 +21,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -343,6 +347,68 @@ TEST_P(ServiceWindow, TheVoucherArticlesOfAnInvoiceAreItsOwnAndBalance)
     EXPECT_EQ(w.LblBedeh->text(), MoneyText(debit));
     EXPECT_EQ(w.LblBestan->text(), MoneyText(credit));
     EXPECT_TRUE(w.LblTitle->text().contains(QStringLiteral("فاکتور فروش خدمات")));
+}
+
+} // namespace
+
+namespace {
+
+// Types `name` into the shared form's main box once it shows, and confirms it.
+void answerShareForm(const QString& name, bool decimal = false)
+{
+    QTimer::singleShot(0, [name, decimal] {
+        auto* f = qobject_cast<app::TFShareForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(f, nullptr);
+        const bool unit = f->Unit && f->Unit->NAME_UNIT->isVisible();
+        (unit ? f->Unit->NAME_UNIT : f->GroupS->Name_GroupS)->setText(name);
+        if (decimal)
+            f->Unit->RzRadioButton2->setChecked(true);
+        if (unit)
+            f->Unit->confirm();
+        else
+            f->GroupS->confirm();
+    });
+}
+
+// The service item dialog makes groups and units through the shared form's pages: a group by
+// New_KalaS_Group (a name taken twice refused with its message), a unit by the goods' own
+// New_Unit, each chosen afterwards; without the create right nothing opens.
+TEST_P(ServiceWindow, TheItemDialogMakesGroupsAndUnitsThroughTheSharedForm)
+{
+    test::ScriptedAnswerer answers;
+    app::UserAccess.F_GroupS.insert(app::TI_Create);
+    app::UserAccess.F_Unit.insert(app::TI_Create);
+    documents::ui::TFKalaS_NE d(nullptr, year());
+    d.show();
+    answerShareForm(QStringLiteral("نصب و راه اندازی"));
+    d.NewGroup();
+    EXPECT_EQ(d.LookupGroupS->currentText(), QStringLiteral("نصب و راه اندازی"));
+    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM Ks_Group WHERE "
+                                                       "Ks_GName = 'نصب و راه اندازی'"))
+                  .toInt(),
+              1);
+    answers.clear();
+    answerShareForm(QStringLiteral("نصب و راه اندازی"));
+    d.NewGroup();
+    ASSERT_FALSE(answers.texts().isEmpty());
+    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM Ks_Group WHERE "
+                                                       "Ks_GName = 'نصب و راه اندازی'"))
+                  .toInt(),
+              1);
+
+    answerShareForm(QStringLiteral("نفر ساعت"), true);
+    d.NewUnit();
+    EXPECT_EQ(d.LookupUnitS->currentText(), QStringLiteral("نفر ساعت"));
+    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT PointFlag FROM Unit1 WHERE Name = "
+                                                       "'نفر ساعت'"))
+                  .toInt(),
+              1);
+
+    app::UserAccess.F_Unit = {};
+    answers.clear();
+    d.NewUnit(); // refused before any form opens
+    EXPECT_EQ(answers.texts().size(), 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 } // namespace

@@ -170,25 +170,10 @@ TEST(ServiceInvoiceOnX, AStoredServiceInvoiceCorrectedByKeyboardSavedAndPrinted)
     shots.take(QStringLiteral("preview"));
     const qint64 pid = app.running.process.processId();
     const QString preview = keys.newestWindow(pid);
-    keys.key("ctrl+p");
-    const QString dialog = newerWindow(keys, pid, preview);
-    ASSERT_FALSE(dialog.isEmpty()) << out.all().toStdString();
-    QThread::msleep(800);
-    keys.focus(dialog);
-    keys.key("End");
-    QThread::msleep(500);
-    keys.key("Return");
+    ASSERT_TRUE(PrintFromPreview(keys, pid, preview)) << out.all().toStdString();
     const QString pdf = QDir(home).filePath(QStringLiteral("Factor_S.pdf"));
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFileInfo::exists(pdf) && waited.elapsed() < 30000)
-        QThread::msleep(300);
-    ASSERT_TRUE(QFileInfo::exists(pdf)) << QDir(home).entryList().join(u' ').toStdString();
-    QString text;
-    for (int i = 0; i < 50 && !text.contains(QStringLiteral("165,000")); ++i) {
-        QThread::msleep(200);
-        text = pdfText(pdf, env);
-    }
+    ASSERT_TRUE(WaitForFile(pdf)) << QDir(home).entryList().join(u' ').toStdString();
+    const QString text = PdfTextHolding(pdf, QStringLiteral("165,000"), env);
     // 3 x 50,000 with 9 % tax and 1 % duty.
     EXPECT_TRUE(text.contains(QStringLiteral("150,000"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("165,000"))) << text.toStdString();

@@ -211,27 +211,12 @@ TEST(PricesOnX, AGroupRaisedByTenPercentIsListedPrintedAndSoldAtItsNewPrice)
     shots.take(QStringLiteral("price-list-preview"));
     const qint64 pid = app.running.process.processId();
     const QString preview = keys.newestWindow(pid);
-    keys.key("ctrl+p");
-    const QString dialog = newerWindow(keys, pid, preview);
-    ASSERT_FALSE(dialog.isEmpty()) << out.all().toStdString();
-    QThread::msleep(800);
-    keys.focus(dialog);
-    keys.key("End");
-    QThread::msleep(500);
-    keys.key("Return");
+    ASSERT_TRUE(PrintFromPreview(keys, pid, preview)) << out.all().toStdString();
     const QString pdf = QDir(home).filePath(QStringLiteral("Rep_Pricelist.pdf"));
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFileInfo::exists(pdf) && waited.elapsed() < 30000)
-        QThread::msleep(300);
-    ASSERT_TRUE(QFileInfo::exists(pdf)) << QDir(home).entryList().join(u' ').toStdString();
+    ASSERT_TRUE(WaitForFile(pdf)) << QDir(home).entryList().join(u' ').toStdString();
     const QString userCode = SqliteValue(
         yearFile, QStringLiteral("SELECT K_CodeUser FROM KalaId WHERE K_Code = ?"), {code});
-    QString text;
-    for (int i = 0; i < 50 && !text.contains(userCode); ++i) {
-        QThread::msleep(200);
-        text = pdfText(pdf, env);
-    }
+    const QString text = PdfTextHolding(pdf, userCode, env);
     EXPECT_TRUE(text.contains(userCode)) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::number(wantOfCode)) ||
                 text.contains(QLocale::c().toString(wantOfCode)))

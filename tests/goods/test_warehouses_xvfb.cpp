@@ -218,30 +218,16 @@ TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboar
     shots.take(QStringLiteral("statement"));
     const qint64 pid = app.running.process.processId();
     const QString preview = keys.newestWindow(pid);
-    keys.key("ctrl+p");
-    const QString dialog = newerWindow(keys, pid, preview);
-    ASSERT_FALSE(dialog.isEmpty()) << out.all().toStdString();
-    QThread::msleep(800);
-    keys.focus(dialog);
-    keys.key("End");
-    QThread::msleep(500);
-    shots.take(QStringLiteral("print-dialog"));
-    keys.key("Return");
+    ASSERT_TRUE(PrintFromPreview(keys, pid, preview, [&] {
+        shots.take(QStringLiteral("print-dialog"));
+    })) << out.all().toStdString();
     const QString pdf = QDir(home).filePath(QStringLiteral("RepKala_Min_Max.pdf"));
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFileInfo::exists(pdf) && waited.elapsed() < 30000)
-        QThread::msleep(300);
-    ASSERT_TRUE(QFileInfo::exists(pdf)) << QDir(home).entryList().join(u' ').toStdString();
+    ASSERT_TRUE(WaitForFile(pdf)) << QDir(home).entryList().join(u' ').toStdString();
     const auto userCode = [&](const QString& k) {
         return SqliteValue(demo.yearFile,
                            QStringLiteral("SELECT K_CodeUser FROM KalaId WHERE K_Code = ?"), {k});
     };
-    QString text;
-    for (int i = 0; i < 50 && !text.contains(userCode(goods[0][0])); ++i) {
-        QThread::msleep(200);
-        text = pdfText(pdf, env);
-    }
+    const QString text = PdfTextHolding(pdf, userCode(goods[0][0]), env);
     // The goods under its minimum, not the one at it (no minimum, no stock).
     EXPECT_TRUE(text.contains(userCode(goods[0][0]))) << text.toStdString();
     EXPECT_FALSE(text.contains(userCode(goods[1][0]))) << text.toStdString();

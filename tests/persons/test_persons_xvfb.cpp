@@ -201,30 +201,15 @@ TEST(PersonsOnX, APersonMadeWithARegionIsChangedFoundPrintedAndPickedAtTheCounte
     ASSERT_FALSE(preview.isEmpty()) << out.all().toStdString();
     QThread::msleep(800);
     Screenshot(env, QStringLiteral("persons-label-preview"));
-    keys.focus(preview);
-    keys.key("ctrl+p");
     // The print dialog's last printer is the PDF file, named after the report in the home.
-    const QString dialog = newerWindow(keys, pid, preview);
-    ASSERT_FALSE(dialog.isEmpty()) << out.all().toStdString();
-    QThread::msleep(800);
-    keys.focus(dialog);
-    keys.key("End");
-    QThread::msleep(500);
-    Screenshot(env, QStringLiteral("persons-print-dialog"));
-    keys.key("Return");
+    ASSERT_TRUE(PrintFromPreview(keys, pid, preview, [&] {
+        Screenshot(env, QStringLiteral("persons-print-dialog"));
+    })) << out.all().toStdString();
     const QString pdf = QDir(home).filePath(QStringLiteral("GAddr.pdf"));
-    QElapsedTimer t;
-    t.start();
-    while (!QFileInfo::exists(pdf) && t.elapsed() < 30000)
-        QThread::msleep(300);
-    if (!QFileInfo::exists(pdf))
+    if (!WaitForFile(pdf))
         Screenshot(env, QStringLiteral("persons-no-label"));
     ASSERT_TRUE(QFileInfo::exists(pdf)) << out.all().toStdString();
-    QString text;
-    for (int i = 0; i < 50 && !text.contains(QStringLiteral("Vanak")); ++i) {
-        QThread::msleep(200);
-        text = pdfText(pdf, env);
-    }
+    const QString text = PdfTextHolding(pdf, QStringLiteral("Vanak"), env);
     EXPECT_TRUE(text.contains(QStringLiteral("Kamran Golzar"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Vanak Square Unit 12"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("ونک"))) << text.toStdString();

@@ -14,6 +14,7 @@
 #include "goods/list/GoodsOperations.h"
 #include "goods/list/OpeningStock.h"
 #include "goods/master/GoodsGroups.h"
+#include "goods/sector/Conversion.h"
 #include "goods/ui/entry/UKalaDialogs.h"
 #include "goods/ui/entry/UKala_NE.h"
 #include "goods/ui/list/UBYearKala.h"
@@ -410,6 +411,16 @@ void TFKala::buildOperationsMenu()
             return;
         OpenRegistered(QStringLiteral("TFKalaSector"),
                        [this](QWidget* w) { w->setProperty("MasterKalaCode", CurrentCode()); });
+        RefreshList();
+    });
+    add(QStringLiteral("تبديل کالا به کالاهاي جزء"), QKeySequence(Qt::ALT | Qt::Key_F3), [this] {
+        if (!right(UserAccess.F_ConvertKala.contains(app::FA_New)))
+            return;
+        // The current goods when it is a master, the master of a sector goods, else none.
+        const QString master = sector::ConversionMasterOf(m_conn, CurrentCode());
+        qCInfo(lcGoodsList).noquote() << "conversion of" << CurrentCode() << "master" << master;
+        OpenRegistered(QStringLiteral("TFConvertUnit"),
+                       [master](QWidget* w) { w->setProperty("MasterCode", master); });
         RefreshList();
     });
     OperationsMenu->addSeparator();
@@ -1309,9 +1320,9 @@ bool TFKala::handleKey(QKeyEvent* k)
                     return true;
                 }
         }
-        if (mods == Qt::AltModifier && key == Qt::Key_F2) {
+        if (mods == Qt::AltModifier && (key == Qt::Key_F2 || key == Qt::Key_F3)) {
             for (QAction* a : OperationsMenu->actions())
-                if (a->shortcut() == QKeySequence(Qt::ALT | Qt::Key_F2))
+                if (a->shortcut() == QKeySequence(Qt::ALT | key))
                     a->trigger();
             return true;
         }

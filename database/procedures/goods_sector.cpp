@@ -1,0 +1,291 @@
+// Sector goods: the links of a master goods to its finer goods (KalaSector rows of kind "SE")
+// and the warehouse-and-goods tree lists of the picker.
+#include "database/procedures/goods_sector.h"
+
+#include "common/SolarCalendar.h"
+#include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+
+using tavrik::db::Connection;
+using tavrik::db::ProcContext;
+using tavrik::db::Query;
+using tavrik::db::Value;
+
+namespace tavrik::database {
+
+namespace {
+
+bool goodsExists(Connection& c, const QString& code)
+{
+    return !Query::scalar(c, QStringLiteral("SELECT 1 FROM KalaId WHERE K_Code = :K"),
+                          {{QStringLiteral("K"), Value(code)}})
+                .isNull();
+}
+
+// The column the goods' shown code is read from (WhichKalaCode()), the goods code when empty.
+QString shownCodeExpr(Connection& c)
+{
+    const QString which =
+        Query::scalar(c, QStringLiteral("SELECT WhichKalaCode()")).toString().trimmed().toUpper();
+    const char* col = which == u"UC"   ? "K.K_CodeUser"
+                      : which == u"FC" ? "K.K_CodeFani"
+                      : which == u"BC" ? "K.Barcode"
+                                       : "K.K_Code";
+    return QStringLiteral("COALESCE(NULLIF(%1, ''), K.K_Code)").arg(QLatin1String(col));
+}
+
+// The goods condition every kind shares: active ones unless all are asked for, and the user's
+// visible goods, each code bound.
+QString goodsCondition(int activeKala, const std::optional<QStringList>& visible,
+                       QList<std::pair<QString, Value>>& binds)
+{
+    QString where = activeKala == 2 ? QStringLiteral("1 = 1") : QStringLiteral("K.Active = 1");
+    if (visible) {
+        QStringList names;
+        for (qsizetype i = 0; i < visible->size(); ++i) {
+            names << QStringLiteral(":V%1").arg(i);
+            binds.push_back({QStringLiteral("V%1").arg(i), Value(visible->at(i))});
+        }
+        where += names.isEmpty() ? QStringLiteral(" AND 1 = 0")
+                                 : QStringLiteral(" AND K.K_Code IN (%1)").arg(names.join(u','));
+    }
+    return where;
+}
+
+QList<tavrik::db::Row> prepared(Connection& c, const QString& sql,
+                                const QList<std::pair<QString, Value>>& binds)
+{
+    Query q(c, sql);
+    for (const auto& [n, v] : binds)
+        q.bind(n, v);
+    q.exec();
+    return q.fetchAll();
+}
+
+QString solar(const QVariant& v)
+{
+    return v.isNull() ? QString() : DateTimeToSolarText(v.toDateTime().date());
+}
+
+} // namespace
+
+QList<TreeListRow> TreeListOfKala(Connection& c, const QString& kind, const QString& A_Code,
+                                  int activeKala, const std::optional<QStringList>& visible)
+{
+    QList<TreeListRow> rows;
+    QList<std::pair<QString, Value>> binds;
+    const QString goodsWhere = goodsCondition(activeKala, visible, binds);
+    const QString code = shownCodeExpr(c);
+    const QString a = A_Code.trimmed();
+    if (kind.compare(u"Kala_Only", Qt::CaseInsensitive) == 0) {
+        QString sql;
+        if (a.isEmpty()) {
+            sql = QStringLiteral("SELECT K.K_Code, %1 AS K_UserCode, K.K_Name1, K.All_Inventory "
+                                 "FROM KalaId K WHERE %2 ORDER BY K.K_Name1, K.K_Code")
+                      .arg(code, goodsWhere);
+        } else {
+            sql = QStringLiteral("SELECT K.K_Code, %1 AS K_UserCode, K.K_Name1, I.Mojodi FROM "
+                                 "KalaId K INNER JOIN Inventory I ON I.K_Code = K.K_Code WHERE "
+                                 "I.A_Code = :A AND %2 ORDER BY K.K_Name1, K.K_Code")
+                      .arg(code, goodsWhere);
+            binds.push_back({QStringLiteral("A"), Value(a)});
+        }
+        for (const tavrik::db::Row& q : prepared(c, sql, binds)) {
+            TreeListRow r;
+            r.K_Code = q.at(0).toString();
+            r.Child_Code = r.K_Code;
+            r.K_UserCode = q.at(1).toString();
+            r.Name = q.at(2).toString();
+            r.Mojodi = q.at(3).toQuantity();
+            rows << r;
+        }
+        return rows;
+    }
+    if (a.isEmpty())
+        return rows;
+    binds.push_back({QStringLiteral("A"), Value(a)});
+    // The goods nodes: the warehouse's goods that track the kind.
+    const auto goodsNodes = [&](const char* flag) {
+        QList<TreeListRow> g;
+        const auto qRows =
+            prepared(c,
+                     QStringLiteral("SELECT K.K_Code, %1 AS K_UserCode, K.K_Name1, I.Mojodi "
+                                    "FROM KalaId K INNER JOIN Inventory I ON I.K_Code = "
+                                    "K.K_Code WHERE I.A_Code = :A AND K.%2 = 1 AND %3 ORDER "
+                                    "BY K.K_Name1, K.K_Code")
+                         .arg(code, QLatin1String(flag), goodsWhere),
+                     binds);
+        for (const tavrik::db::Row& q : qRows) {
+            TreeListRow r;
+            r.K_Code = q.at(0).toString();
+            r.Child_Code = QStringLiteral("K:") + r.K_Code;
+            r.K_UserCode = q.at(1).toString();
+            r.Name = q.at(2).toString();
+            r.Mojodi = q.at(3).toQuantity();
+            g << r;
+        }
+        return g;
+    };
+    const QList<std::pair<QString, Value>> warehouse{{QStringLiteral("A"), Value(a)}};
+    if (kind.compare(u"Kala_Model", Qt::CaseInsensitive) == 0) {
+        for (const TreeListRow& g : goodsNodes("Model_Flag")) {
+            rows << g;
+            const auto mRows =
+                prepared(c,
+                         QStringLiteral("SELECT MI.M_Code, COALESCE(M.M_Name, MI.M_Code), "
+                                        "MI.Mojodi FROM Model_Inventory MI LEFT JOIN Model "
+                                        "M ON M.M_Code = MI.M_Code WHERE MI.A_Code = :A AND "
+                                        "MI.K_Code = :K ORDER BY MI.M_Code"),
+                         {warehouse.first(), {QStringLiteral("K"), Value(g.K_Code)}});
+            QList<TreeListRow> models;
+            for (const tavrik::db::Row& m : mRows) {
+                TreeListRow r = g;
+                r.Parent_Code = g.Child_Code;
+                r.M_Code = m.at(0).toString();
+                r.Child_Code = QStringLiteral("M:%1:%2").arg(g.K_Code, r.M_Code);
+                r.Name = m.at(1).toString();
+                r.Mojodi = m.at(2).toQuantity();
+                models << r;
+            }
+            for (const TreeListRow& model : models) {
+                rows << model;
+                const auto colRows = prepared(
+                    c,
+                    QStringLiteral("SELECT CI.C_Code, COALESCE(C.C_Name, CI.C_Code), CI.Mojodi "
+                                   "FROM Color_Model_Inventory CI LEFT JOIN Color C ON C.C_Code = "
+                                   "CI.C_Code WHERE CI.A_Code = :A AND CI.K_Code = :K AND "
+                                   "CI.M_Code = :M ORDER BY CI.C_Code"),
+                    {warehouse.first(),
+                     {QStringLiteral("K"), Value(g.K_Code)},
+                     {QStringLiteral("M"), Value(model.M_Code)}});
+                for (const tavrik::db::Row& col : colRows) {
+                    TreeListRow r = model;
+                    r.Parent_Code = model.Child_Code;
+                    r.C_Code = col.at(0).toString();
+                    r.Child_Code =
+                        QStringLiteral("C:%1:%2:%3").arg(g.K_Code, model.M_Code, r.C_Code);
+                    r.Name = col.at(1).toString();
+                    r.Mojodi = col.at(2).toQuantity();
+                    rows << r;
+                }
+            }
+        }
+        return rows;
+    }
+    if (kind.compare(u"Kala_Exp", Qt::CaseInsensitive) == 0) {
+        for (const TreeListRow& g : goodsNodes("Exp_Flag")) {
+            rows << g;
+            const auto eRows =
+                prepared(c,
+                         QStringLiteral("SELECT RowId, BatchNo, Exp_Date, Mojodi FROM "
+                                        "Exp_Inventory WHERE A_Code = :A AND K_Code = :K "
+                                        "ORDER BY Exp_Date, RowId"),
+                         {warehouse.first(), {QStringLiteral("K"), Value(g.K_Code)}});
+            for (const tavrik::db::Row& e : eRows) {
+                TreeListRow r = g;
+                r.Parent_Code = g.Child_Code;
+                r.A_Id = e.at(0).toInt64();
+                r.Child_Code = QStringLiteral("E:%1").arg(r.A_Id);
+                r.BatchNo = e.at(1).toString();
+                r.Exp_Date = solar(e.at(2).variant());
+                r.Name = r.Exp_Date;
+                r.Mojodi = e.at(3).toQuantity();
+                rows << r;
+            }
+        }
+        return rows;
+    }
+    if (kind.compare(u"Kala_Serial", Qt::CaseInsensitive) == 0) {
+        for (const TreeListRow& g : goodsNodes("Serial_Flag")) {
+            rows << g;
+            const auto sRows =
+                prepared(c,
+                         QStringLiteral("SELECT RowId, SerialNu, BWar, EWar, Mojodi FROM "
+                                        "S_Inventory WHERE A_Code = :A AND K_Code = :K "
+                                        "ORDER BY SerialNu, RowId"),
+                         {warehouse.first(), {QStringLiteral("K"), Value(g.K_Code)}});
+            for (const tavrik::db::Row& s : sRows) {
+                TreeListRow r = g;
+                r.Parent_Code = g.Child_Code;
+                r.Child_Code = QStringLiteral("S:%1").arg(s.at(0).toInt64());
+                r.SerialNu = s.at(1).toString();
+                r.Name = r.SerialNu;
+                r.Bwar = s.at(2).toString();
+                r.EWar = s.at(3).toString();
+                r.Mojodi = s.at(4).toQuantity();
+                rows << r;
+            }
+        }
+    }
+    return rows;
+}
+
+} // namespace tavrik::database
+
+// Links a sector goods to its master. 1 linked; -1 the sector goods is the master or a rate is
+// negative; -2 the link of that kind exists; -3 the master is not a goods item; -4 the sector
+// goods is not one.
+REGISTER_PROCEDURE(AssignKalaSector,
+                   {{"MasterCode", In, Text},
+                    {"SectorCode", In, Text},
+                    {"SectorRate", In, Qty},
+                    {"ChangeKind", In, Text},
+                    {"MasterACode", In, Text},
+                    {"SectorACode", In, Text},
+                    {"MasterRate", In, Qty}},
+                   [](ProcContext& c) {
+                       Connection& db = c.connection();
+                       const QString master = c.in("MasterCode").toString().trimmed();
+                       const QString sector = c.in("SectorCode").toString().trimmed();
+                       QString kind = c.in("ChangeKind").toString().trimmed().toUpper();
+                       if (kind.isEmpty())
+                           kind = QStringLiteral("SE");
+                       const tavrik::Quantity rate = c.in("SectorRate").toQuantity();
+                       const tavrik::Quantity masterRate = c.in("MasterRate").isNull()
+                                                               ? tavrik::Quantity::fromWhole(1)
+                                                               : c.in("MasterRate").toQuantity();
+                       if (!tavrik::database::goodsExists(db, master))
+                           return c.refuse(-3);
+                       if (!tavrik::database::goodsExists(db, sector))
+                           return c.refuse(-4);
+                       if (master == sector || rate < tavrik::Quantity() ||
+                           masterRate < tavrik::Quantity())
+                           return c.refuse(-1);
+                       if (!Query::scalar(db,
+                                          QStringLiteral("SELECT 1 FROM KalaSector WHERE "
+                                                         "MasterCode = :M AND SectorCode = :S "
+                                                         "AND changekind = :K"),
+                                          {{QStringLiteral("M"), Value(master)},
+                                           {QStringLiteral("S"), Value(sector)},
+                                           {QStringLiteral("K"), Value(kind)}})
+                                .isNull())
+                           return c.refuse(-2);
+                       auto text = [&](const char* n) {
+                           return tavrik::db::textOrNull(c.in(n).toString().trimmed());
+                       };
+                       Query(db, QStringLiteral("INSERT INTO KalaSector (MasterCode, MasterRate, "
+                                                "MasterACode, SectorCode, SectorACode, "
+                                                "SectorRate, changekind) VALUES (:M, :MR, :MA, "
+                                                ":S, :SA, :R, :K)"))
+                           .bind(QStringLiteral("M"), master)
+                           .bind(QStringLiteral("MR"), masterRate)
+                           .bind(QStringLiteral("MA"), text("MasterACode"))
+                           .bind(QStringLiteral("S"), sector)
+                           .bind(QStringLiteral("SA"), text("SectorACode"))
+                           .bind(QStringLiteral("R"), rate)
+                           .bind(QStringLiteral("K"), kind)
+                           .exec();
+                       c.setReturn(1);
+                   });
+
+// Removes the sector link of the pair (the goods stay). 1 removed; -1 no such link.
+REGISTER_PROCEDURE(RemoveAssignSector, {{"MasterCode", In, Text}, {"SectorCode", In, Text}},
+                   [](ProcContext& c) {
+                       Query q(c.connection(),
+                               QStringLiteral("DELETE FROM KalaSector WHERE MasterCode = :M AND "
+                                              "SectorCode = :S AND changekind = 'SE'"));
+                       q.bind(QStringLiteral("M"), c.in("MasterCode").toString().trimmed())
+                           .bind(QStringLiteral("S"), c.in("SectorCode").toString().trimmed())
+                           .exec();
+                       c.setReturn(q.rowsAffected() > 0 ? 1 : -1);
+                   });

@@ -1,0 +1,128 @@
+#pragma once
+
+// TFtreeListOfKala: the modal warehouse-and-goods picker. The user chooses a warehouse and then
+// one goods item of it (or a model or colour, a batch, a serial, by the kind asked); the lists
+// come from TreeListOfKala. The caller sets ShowFormType and the start page, shows it modally
+// and reads the Selected_* result of its kind after OK.
+
+#include "platform/db/Connection.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QPushButton;
+class QStackedWidget;
+class QStandardItemModel;
+class QTableView;
+class QTreeView;
+
+namespace tavrik::goods::ui {
+
+enum TCanSelectedType
+{
+    Kala_Only,
+    Kala_Model,
+    Kala_Exp,
+    Kala_Serial
+};
+enum TKala_Model_FindType
+{
+    KMFT_None,
+    KMFT_Kala,
+    KMFT_Model,
+    KMFT_Color
+};
+struct TShowFormType
+{
+    TCanSelectedType CanSelectedType = Kala_Only;
+    TKala_Model_FindType Kala_Model_FindType = KMFT_None;
+    QString A_code, A_Name, K_code, M_code, C_code, Exp_Date;
+};
+struct SKalaOnlyValue
+{
+    QString A_code, A_Name, K_code, K_Name;
+};
+struct SKalaModelValue
+{
+    QString A_code, A_Name, K_code, K_Name, M_code, M_Name, C_code, C_Name;
+};
+struct SKalaExpValue
+{
+    QString A_code, A_Name, K_code, K_Name, BatchNO, Manu_Date, Exp_Date;
+};
+struct SKalaSerialValue
+{
+    QString A_code, A_Name, K_code, K_Name, SerialNO, BWarDate, EWarDate;
+};
+
+// Whether `text` holds every word of `filter` (split at blanks, '+' and '-'), without regard to
+// case; an empty filter keeps every text.
+bool MatchesWords(const QString& text, const QString& filter);
+
+class TFtreeListOfKala : public QDialog
+{
+    Q_OBJECT
+public:
+    TFtreeListOfKala(QWidget* owner, db::Connection& c);
+    ~TFtreeListOfKala() override;
+
+    TShowFormType ShowFormType;
+    QString ACode;
+    QString DefKalaCode, DefKalaName;
+
+    // "ANBAR", "KALA_ONLY", "KALA_MODEL", "KALA_EXP" or "KALA_SERIAL".
+    void SetStartPage(const QString& page);
+    QString ActivePageName() const;
+    void Select_Tree();
+
+    SKalaOnlyValue Selected_KalaOnly() const;
+    SKalaModelValue Selected_KalaModel() const;
+    SKalaExpValue Selected_KalaExp() const;
+    SKalaSerialValue Selected_KalaSerial() const;
+
+    QStackedWidget* Notebook1 = nullptr;
+    QLineEdit* EdAnbarCode = nullptr;
+    QLineEdit* EdAnbarName = nullptr;
+    QTableView* GrdAnbar = nullptr;
+    QLabel* LbACode = nullptr;
+    QLabel* LbAName = nullptr;
+    QLineEdit* EdKalaCode = nullptr;
+    QLineEdit* EdKalaName = nullptr;
+    QRadioButton* RbActive = nullptr;
+    QRadioButton* RbAll = nullptr;
+    QTreeView* TreeKala = nullptr;
+    QPushButton* BtnSelect = nullptr;
+    QPushButton* BtnAnbar = nullptr;
+    QPushButton* BtnBack = nullptr;
+
+    // Chooses the current warehouse of the warehouse page (as Enter does).
+    void ChooseWarehouse();
+    // Chooses the current row of the goods page (as Enter does).
+    void ChooseRow();
+    // The serial page's F6: the next row whose name holds the name box's text.
+    void SeekNext();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void loadWarehouses();
+    bool readList(const QString& aCode);
+    void applyFilter();
+    QModelIndex currentRow() const;
+    QString rowValue(const QModelIndex& i, int role) const;
+    QString kindName() const;
+    QList<QModelIndex> rowsInOrder() const;
+    bool NewSearch = true;
+
+    db::Connection& m_conn;
+    QStandardItemModel* m_anbar = nullptr;
+    QStandardItemModel* m_goods = nullptr;
+    QString m_startPage = QStringLiteral("ANBAR");
+    bool m_shown = false;
+};
+
+} // namespace tavrik::goods::ui
