@@ -69,6 +69,7 @@
     X(CompanyYear, 7100)                                                                           \
     X(CompanyYear, 7200)                                                                           \
     X(CompanyYear, 7300)                                                                           \
+    X(CompanyYear, 7400)                                                                           \
     X(Branch, 100)                                                                                 \
     X(Branch, 2000)                                                                                \
     X(Branch, 2700)
@@ -180,7 +181,8 @@
     X(Correction_ResidAnbar)                                                                       \
     X(Correction_HavalehAnbar)                                                                     \
     X(Del_ResidAnbar)                                                                              \
-    X(Del_HavalehAnbar)
+    X(Del_HavalehAnbar)                                                                            \
+    X(MandehKala)
 
 #define TAVRIK_DATABASE_SQLITE_FUNCTIONS(X) X(dates) X(goods) X(prices) X(persons) X(cards_credit)
 

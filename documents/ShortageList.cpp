@@ -2,6 +2,8 @@
 
 #include "platform/db/Query.h"
 
+#include <QRegularExpression>
+
 #include <array>
 
 namespace tavrik::documents {
@@ -286,6 +288,252 @@ QList<db::Row> ReadShortageList(db::Connection& c, TLess_Type kind, qint64 tempI
     q.setReadOnly(true);
     q.exec();
     return q.fetchAll();
+}
+
+// ---- shortages of a delete or a correction of a warehouse document ----------------------
+
+namespace {
+
+// A level of tracking: its key columns besides A_Code and K_Code, in the three forms the
+// statement needs them (", X.k" lists for each alias, and the trimmed group keys).
+struct Level
+{
+    char letter; // K M C E S
+    SqlFragment uKeysTrimmed, uKeysGroup, nKeys, oKeys, rKeys, qKeys;
+    SqlFragment storedReceipt, storedIssue; // the stored rows: A_Code, K_Code, keys, Q
+    SqlFragment tmpRows;                    // the working copy's rows, the same columns
+    SqlFragment stock;                      // what the level's stock holds of a row R
+    SqlFragment names;                      // the names of a row R besides the warehouse's
+};
+
+const Level& levelOf(char letter)
+{
+    static const Level levels[] = {
+        {'K', "", "", "", "", "", "",
+         "SELECT D.A_Code, D.K_Code, D.K_Qty1 AS Q FROM D_Resid D JOIN H_Ghabz H ON H.Id_Ghabz = "
+         "D.Id_Resid WHERE H.NuGhabz = :N",
+         "SELECT D.A_Code, D.K_Code, D.K_Qty1 AS Q FROM D_Havaleh D JOIN H_Ghabz H ON H.Id_Ghabz "
+         "= D.Id_Havaleh WHERE H.NuGhabz = :N",
+         "SELECT D.A_Code, D.K_Code, D.K_Qty1 AS Q FROM TmpDFactor D WHERE D.Id = :T",
+         "COALESCE((SELECT SUM(S.Mojodi) FROM Inventory S WHERE S.A_Code = R.A_Code AND S.K_Code "
+         "= R.K_Code), 0)",
+         ""},
+        {'M', ", TRIM(U.M_Code) AS M_Code", ", TRIM(U.M_Code)", ", N.M_Code", ", O.M_Code",
+         ", R.M_Code", ", Q.M_Code",
+         "SELECT T.A_Code, T.K_Code, T.M_Code, T.Qty AS Q FROM M_Resid T JOIN H_Ghabz H ON "
+         "H.Id_Ghabz = T.ID_Resid WHERE H.NuGhabz = :N",
+         "SELECT T.A_Code, T.K_Code, T.M_Code, T.Qty AS Q FROM M_Havaleh T JOIN H_Ghabz H ON "
+         "H.Id_Ghabz = T.ID_Havaleh WHERE H.NuGhabz = :N",
+         "SELECT T.A_Code, T.K_Code, T.Val AS M_Code, T.Qty AS Q FROM Tmp_Model T WHERE "
+         "T.TmpHeader_id = :T",
+         "COALESCE((SELECT SUM(S.Mojodi) FROM Model_Inventory S WHERE S.A_Code = R.A_Code AND "
+         "S.K_Code = R.K_Code AND S.M_Code = R.M_Code), 0)",
+         ", (SELECT M.M_Name FROM Model M WHERE M.M_Code = R.M_Code) AS M_Name"},
+        {'C', ", TRIM(U.M_Code) AS M_Code, TRIM(U.C_Code) AS C_Code",
+         ", TRIM(U.M_Code), TRIM(U.C_Code)", ", N.M_Code, N.C_Code", ", O.M_Code, O.C_Code",
+         ", R.M_Code, R.C_Code", ", Q.M_Code, Q.C_Code",
+         "SELECT T.A_Code, T.K_Code, T.M_Code, T.C_Code, T.Qty AS Q FROM C_Resid T JOIN H_Ghabz "
+         "H ON H.Id_Ghabz = T.ID_Resid WHERE H.NuGhabz = :N",
+         "SELECT T.A_Code, T.K_Code, T.M_Code, T.C_Code, T.Qty AS Q FROM C_Havaleh T JOIN "
+         "H_Ghabz H ON H.Id_Ghabz = T.ID_Havaleh WHERE H.NuGhabz = :N",
+         "SELECT T.A_Code, T.K_Code, T.M_Code, T.C_Code, T.Qty AS Q FROM Tmp_Color T WHERE "
+         "T.TmpHeader_Id = :T",
+         "COALESCE((SELECT SUM(S.Mojodi) FROM Color_Model_Inventory S WHERE S.A_Code = R.A_Code "
+         "AND S.K_Code = R.K_Code AND S.M_Code = R.M_Code AND S.C_Code = R.C_Code), 0)",
+         ", (SELECT M.M_Name FROM Model M WHERE M.M_Code = R.M_Code) AS M_Name, (SELECT C.C_Name "
+         "FROM Color C WHERE C.C_Code = R.C_Code) AS C_Name"},
+        {'E', ", TRIM(U.Exp_ShDate) AS Exp_ShDate", ", TRIM(U.Exp_ShDate)", ", N.Exp_ShDate",
+         ", O.Exp_ShDate", ", R.Exp_ShDate", ", Q.Exp_ShDate",
+         "SELECT T.A_Code, T.K_Code, T.Exp_ShDate, T.Qty AS Q FROM Exp_Resid T JOIN H_Ghabz H "
+         "ON H.Id_Ghabz = T.ID_Resid WHERE H.NuGhabz = :N",
+         "SELECT T.A_Code, T.K_Code, T.Exp_ShDate, T.Qty AS Q FROM Exp_Havaleh T JOIN H_Ghabz "
+         "H ON H.Id_Ghabz = T.ID_Havaleh WHERE H.NuGhabz = :N",
+         "SELECT T.A_Code, T.K_Code, T.Val AS Exp_ShDate, T.Qty AS Q FROM Tmp_Exp T WHERE "
+         "T.TmpHeader_id = :T",
+         "COALESCE((SELECT SUM(S.Mojodi) FROM Exp_Inventory S WHERE S.A_Code = R.A_Code AND "
+         "S.K_Code = R.K_Code AND S.Exp_ShDate = R.Exp_ShDate), 0)",
+         ", (SELECT MIN(E.Exp_Date) FROM Exp_Inventory E WHERE E.A_Code = R.A_Code AND E.K_Code "
+         "= R.K_Code AND E.Exp_ShDate = R.Exp_ShDate) AS Exp_Date"},
+        {'S', ", TRIM(U.SerialNu) AS SerialNu", ", TRIM(U.SerialNu)", ", N.SerialNu",
+         ", O.SerialNu", ", R.SerialNu", ", Q.SerialNu",
+         "SELECT T.A_Code, T.K_Code, T.SerialNu, 1 AS Q FROM S_Resid T JOIN H_Ghabz H ON "
+         "H.Id_Ghabz = T.ID_Resid WHERE H.NuGhabz = :N",
+         "SELECT T.A_Code, T.K_Code, T.SerialNu, 1 AS Q FROM S_Havaleh T JOIN H_Ghabz H ON "
+         "H.Id_Ghabz = T.ID_Havaleh WHERE H.NuGhabz = :N",
+         "SELECT T.A_Code, T.K_Code, T.Val AS SerialNu, 1 AS Q FROM Tmp_Serial T WHERE "
+         "T.TmpHeader_id = :T",
+         "COALESCE((SELECT SUM(S.Mojodi) FROM S_Inventory S WHERE S.A_Code = R.A_Code AND "
+         "S.K_Code = R.K_Code AND S.SerialNu = R.SerialNu), 0)",
+         ", (SELECT MAX(S.BWar) FROM S_Inventory S WHERE S.A_Code = R.A_Code AND S.K_Code = "
+         "R.K_Code AND S.SerialNu = R.SerialNu) AS BWar, (SELECT MAX(S.EWar) FROM S_Inventory S "
+         "WHERE S.A_Code = R.A_Code AND S.K_Code = R.K_Code AND S.SerialNu = R.SerialNu) AS "
+         "EWar"},
+    };
+    for (const Level& l : levels)
+        if (l.letter == letter)
+            return l;
+    return levels[0];
+}
+
+GridColumn textCol(const char* name, const QString& title, int width = 150)
+{
+    return col(name, title, SqlFragment::identifier(QStringLiteral("S.") + QLatin1String(name)),
+               ColumnKind::Text, true, width);
+}
+
+// The identifying columns of the level's page, after the quantities and before A_Name.
+std::vector<GridColumn> identifyingColumns(char letter, bool correction)
+{
+    switch (letter) {
+    case 'K':
+        return {correction ? textCol("K_Name", QStringLiteral("نام کالا"), 250)
+                           : textCol("KName1", QStringLiteral("نام کالا"), 250),
+                textCol("K_Code", QStringLiteral("کد کالا"), 120)};
+    case 'M':
+        return {textCol("M_Name", QStringLiteral("نام طرح")),
+                textCol("K_Name", QStringLiteral("نام کالا"), 250)};
+    case 'C':
+        return {textCol("C_Name", QStringLiteral("رنگ کالا"), 120),
+                textCol("M_Name", QStringLiteral("نام طرح")),
+                textCol("K_Name", QStringLiteral("نام کالا"), 250)};
+    case 'E':
+        return {textCol("Exp_ShDate", QStringLiteral("تاريخ انقضا - شمسي"), 120),
+                col("Exp_Date", QStringLiteral("تاريخ انقضا - ميلادي"), "S.Exp_Date",
+                    ColumnKind::Date, true, 120),
+                textCol("K_Name", QStringLiteral("نام کالا"), 250)};
+    default:
+        return {textCol("SerialNu", QStringLiteral("شماره سريال")),
+                textCol("K_Name", QStringLiteral("نام کالا"), 250),
+                col("BWar", QStringLiteral("BWar"), "S.BWar", ColumnKind::Text, false),
+                col("EWar", QStringLiteral("EWar"), "S.EWar", ColumnKind::Text, false)};
+    }
+}
+
+// One routine for every level and document: the rows of the stored document (and of the
+// working copy for a correction) summed per warehouse, goods and level key, against the
+// level's stock, under the stock-control rule of the sale lists.
+GridSource documentShortage(const Level& l, bool receipt, bool correction)
+{
+    const SqlFragment stored = receipt ? l.storedReceipt : l.storedIssue;
+    SqlFragment rows;
+    SqlFragment quantities;
+    if (correction) {
+        rows = SqlFragment("SELECT TRIM(U.A_Code) AS A_Code, TRIM(U.K_Code) AS K_Code") +
+               l.uKeysTrimmed +
+               ", SUM(U.NewQ) AS New_Factor, SUM(U.OldQ) AS Del_Factor FROM (SELECT N.A_Code, "
+               "N.K_Code" +
+               l.nKeys + ", N.Q AS NewQ, 0 AS OldQ FROM (" + l.tmpRows +
+               ") N UNION ALL SELECT O.A_Code, O.K_Code" + l.oKeys +
+               ", 0 AS NewQ, O.Q AS OldQ FROM (" + stored +
+               ") O) U GROUP BY TRIM(U.A_Code), TRIM(U.K_Code)" + l.uKeysGroup;
+        // A receipt's stock loses what the stored document brought in and gains the copy's;
+        // an issue's the other way round.
+        quantities = receipt ? SqlFragment("Q.Mojodi - Q.Del_Factor AS Koll_Mojodi, ROUND(Q.Del_"
+                                           "Factor - Q.New_Factor - Q.Mojodi, 3) AS Kasry")
+                             : SqlFragment("Q.Mojodi + Q.Del_Factor AS Koll_Mojodi, ROUND(Q.New_"
+                                           "Factor - Q.Del_Factor - Q.Mojodi, 3) AS Kasry");
+    } else {
+        rows = SqlFragment("SELECT TRIM(U.A_Code) AS A_Code, TRIM(U.K_Code) AS K_Code") +
+               l.uKeysTrimmed + ", SUM(U.Q) AS requestToDel FROM (" + stored +
+               ") U GROUP BY TRIM(U.A_Code), TRIM(U.K_Code)" + l.uKeysGroup;
+        quantities = "ROUND(Q.requestToDel - Q.Mojodi, 3) AS Less";
+    }
+    const SqlFragment inner =
+        SqlFragment("SELECT R.*, K.K_Name1 AS K_Name, K.K_Name1 AS KName1, A.A_Name, ") + l.stock +
+        " AS Mojodi" + l.names +
+        ", CASE WHEN COALESCE(A.CtrlMojodi, 0) = 1 OR COALESCE(K.CtrMojodi, 0) = 1 THEN 1 ELSE 0 "
+        "END AS Ctrl FROM (" +
+        rows +
+        ") R JOIN KalaId K ON K.K_Code = R.K_Code LEFT JOIN AnbarId A ON A.A_Code = "
+        "R.A_Code";
+    GridSource g;
+    g.from = SqlFragment("(SELECT ROW_NUMBER() OVER (ORDER BY Q.A_Code, Q.K_Code") + l.qKeys +
+             ") AS RowKey, Q.*, " + quantities + " FROM (" + inner + ") Q) S";
+    g.where = correction ? SqlFragment("S.Ctrl = 1 AND S.Kasry > 0")
+                         : SqlFragment("S.Ctrl = 1 AND S.Less > 0");
+    g.key = "S.RowKey";
+    if (correction)
+        g.columns = {
+            col("Kasry", QStringLiteral("کسري"), "S.Kasry", ColumnKind::Quantity),
+            col("New_Factor", QStringLiteral("فاکتور جديد"), "S.New_Factor", ColumnKind::Quantity),
+            col("Koll_Mojodi", QStringLiteral("مقدار کل"), "S.Koll_Mojodi", ColumnKind::Quantity),
+            col("Del_Factor", QStringLiteral("فاکتور قبلي"), "S.Del_Factor", ColumnKind::Quantity),
+            col("Mojodi", QStringLiteral("موجودي"), "S.Mojodi", ColumnKind::Quantity),
+        };
+    else
+        g.columns = {
+            col("Less", QStringLiteral("کسري در صورت حذف"), "S.Less", ColumnKind::Quantity),
+            col("requestToDel", QStringLiteral("مقدار حذف"), "S.requestToDel",
+                ColumnKind::Quantity),
+            col("Mojodi", QStringLiteral("موجودي"), "S.Mojodi", ColumnKind::Quantity),
+        };
+    for (GridColumn& c : identifyingColumns(l.letter, correction))
+        g.columns.push_back(std::move(c));
+    g.columns.push_back(
+        col("A_Name", QStringLiteral("نام انبار"), "S.A_Name", ColumnKind::Text, true, 150));
+    for (GridColumn& c : g.columns)
+        c.sortable = false;
+    return g;
+}
+
+} // namespace
+
+std::optional<DocumentShortageFunction> DocumentShortageFunctionOf(const QString& function)
+{
+    static const QRegularExpression re(QStringLiteral("^Less([KMCES])_(OD_ResidAnbar|OC_R|OC_H)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(function.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int level = QStringLiteral("KMCES").indexOf(m.captured(1).toUpper());
+    const QString doc = m.captured(2).toUpper();
+    DocumentShortageFunction f;
+    f.correction = doc != u"OD_RESIDANBAR";
+    f.receipt = doc != u"OC_H";
+    f.kind = TLess_Type((f.correction ? LK_OnCorrection : LK_OnDel) + level);
+    return f;
+}
+
+std::optional<GridSource> DocumentShortageSource(const QString& function, qint64 tempId, int docNu)
+{
+    const std::optional<DocumentShortageFunction> f = DocumentShortageFunctionOf(function);
+    if (!f)
+        return std::nullopt;
+    const char letter = "KMCES"[f->kind - (f->correction ? LK_OnCorrection : LK_OnDel)];
+    GridSource g = documentShortage(levelOf(letter), f->receipt, f->correction);
+    g.params = {{QStringLiteral("N"), db::Value(docNu)}};
+    if (f->correction)
+        g.params.push_back({QStringLiteral("T"), db::Value(qlonglong(tempId))});
+    return g;
+}
+
+namespace {
+
+QList<db::Row> readSource(db::Connection& c, const GridSource& g)
+{
+    QStringList columns;
+    for (const GridColumn& col : g.columns)
+        columns << col.expr.text() + QStringLiteral(" AS ") + col.name;
+    QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                  QStringLiteral(" FROM ") + g.from.text();
+    if (!g.where.text().isEmpty())
+        sql += QStringLiteral(" WHERE ") + g.where.text();
+    sql += QStringLiteral(" ORDER BY ") + g.key.text();
+    db::Query q(c, sql);
+    for (const auto& [name, value] : g.params)
+        q.bind(name, value);
+    q.setReadOnly(true);
+    q.exec();
+    return q.fetchAll();
+}
+
+} // namespace
+
+QList<db::Row> ReadDocumentShortage(db::Connection& c, const QString& function, qint64 tempId,
+                                    int docNu)
+{
+    const std::optional<GridSource> g = DocumentShortageSource(function, tempId, docNu);
+    return g ? readSource(c, *g) : QList<db::Row>();
 }
 
 } // namespace tavrik::documents

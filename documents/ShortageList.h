@@ -72,4 +72,28 @@ std::optional<tavrik::ui::GridSource> ShortageListSource(TLess_Type kind, qint64
 // The rows of the list, every column under its name, in the list's order. Throws DbError.
 QList<db::Row> ReadShortageList(db::Connection& c, TLess_Type kind, qint64 tempId);
 
+// The shortages a delete or a correction of a stored warehouse document would cause, by the
+// function's name: LessK_OD_ResidAnbar (goods; LessM_, LessC_, LessE_, LessS_ for models,
+// colours, expiry rows and serials) for the delete of a receipt, LessK_OC_R and LessK_OC_H
+// (and the other levels) for the correction of a receipt and of an issue from its working
+// copy. A stored warehouse document is its H_Havaleh headers of number Hv_Nu (one per
+// warehouse): its goods are the Kardex rows of the header's kind and document (in for a
+// receipt, out for an issue), its models, colours, batches and serials the tracking rows of
+// the header (M_Resid ... S_Resid for a receipt, M_Havaleh ... S_Havaleh for an issue); the
+// working copy is TmpDFactor and the tracking tables of `tempId`.
+struct DocumentShortageFunction
+{
+    TLess_Type kind; // the list's kind (LK_OnDel ... LS_OnCorrection)
+    bool receipt;    // a receipt, else an issue
+    bool correction; // a correction, else a delete
+};
+// The function's kind and document, or nothing for a name this system does not build.
+std::optional<DocumentShortageFunction> DocumentShortageFunctionOf(const QString& function);
+// The list of `function` for working copy `tempId` (corrections only) and document `docNu`.
+std::optional<tavrik::ui::GridSource> DocumentShortageSource(const QString& function, qint64 tempId,
+                                                             int docNu);
+// Its rows, every column under its name. Throws DbError.
+QList<db::Row> ReadDocumentShortage(db::Connection& c, const QString& function, qint64 tempId,
+                                    int docNu);
+
 } // namespace tavrik::documents

@@ -8,7 +8,10 @@
 #include "documents/ui/UFactorExp.h"
 #include "documents/ui/UFactorModel.h"
 #include "documents/ui/UFactorSerial.h"
+#include "documents/ui/URepkardexKala.h"
+#include "documents/ui/UReviewRetail.h"
 #include "documents/ui/USeletedKala_Detail.h"
+#include "documents/ui/UrepKala.h"
 
 namespace tavrik::documents::ui {
 
@@ -54,6 +57,17 @@ void registerWindows()
                              [](QWidget* owner) -> QWidget* {
                                  return new TFSeletedKala_Detail(owner, yearConnection());
                              });
+    // The goods kardex and the stock of one goods item: the main window's actions and the
+    // stock reports open them; the retail invoice viewer is opened modally with R_Nu set.
+    app::RegisterChildWindow(QStringLiteral("TFRepKardexKala"), [](QWidget* owner) -> QWidget* {
+        return new TFRepKardexKala(owner, yearConnection());
+    });
+    app::RegisterChildWindow(QStringLiteral("TFRepKala"), [](QWidget* owner) -> QWidget* {
+        return new TFRepKala(owner, yearConnection());
+    });
+    app::RegisterChildWindow(QStringLiteral("TFReviewRetail"), [](QWidget* owner) -> QWidget* {
+        return new TFReviewRetail(owner, yearConnection());
+    });
 }
 
 } // namespace tavrik::documents::ui

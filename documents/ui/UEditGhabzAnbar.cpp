@@ -245,8 +245,9 @@ TFEditGhabzAnbar::TFEditGhabzAnbar(QWidget* owner, db::Connection& c, SlipKind k
     }
     runLineDialog = [](TFSelectKalaToGhabz& d) { return d.exec(); };
     runPartyPicker = [](app::ui::TFSelectTarafHesab& p) { return p.exec() == QDialog::Accepted; };
-    showShortageList = [this](const QString& kindName, qint64 id) {
-        ShowShortageList(this, m_c, kindName, id);
+    showShortageList = [this](const QString& kindName, qint64 tempId, const QString& function,
+                              int docNu) {
+        ShowShortageList(this, m_c, kindName, tempId, function, docNu);
     };
     pickGoods = [this](const QString& A_Code, const QString& prefill) {
         goods::ui::TFSearchKala s(this, m_c);
@@ -612,8 +613,9 @@ void TFEditGhabzAnbar::offerShortage(const SlipAnswer& a, bool deleting)
                                      : SlipTexts::ShortageAskCorrection) != mrYes)
         return;
     qCInfo(lcWarehouse).noquote() << "shortage" << a.shortageKind << a.shortageFunction;
-    // The list of a correction reads the working copy, that of a cancellation the document.
-    showShortageList(a.shortageKind, deleting ? qint64(FID) : TmpGhabzID);
+    // The list of a correction reads the working copy against the document, that of a
+    // cancellation the document alone.
+    showShortageList(a.shortageKind, deleting ? 0 : TmpGhabzID, a.shortageFunction, FID);
     TvKala->setFocus();
 }
 

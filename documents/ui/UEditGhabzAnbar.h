@@ -87,7 +87,8 @@ public:
     std::function<bool(app::ui::TFSelectTarafHesab&)> runPartyPicker;
     // Opens the shortage list of a kind ("LK_OnCorrection" ...) for a working copy or a
     // document: ShowShortageList over this window by default, as the counter's windows do.
-    std::function<void(const QString& kindName, qint64 id)> showShortageList;
+    std::function<void(const QString& kindName, qint64 tempId, const QString& function, int docNu)>
+        showShortageList;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

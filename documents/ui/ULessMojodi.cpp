@@ -31,7 +31,7 @@ TFLessMojodi::TFLessMojodi(QWidget* owner, db::Connection& year) : QDialog(owner
 
     PageControl1 = new QStackedWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    for (int k = LK_OnForosh; k <= LS_OnForosh; ++k) {
+    for (int k = LK_OnForosh; k <= LS_OnCorrection; ++k) {
         auto* page = new QWidget(PageControl1);
         page->setObjectName(QStringLiteral("Tab_") + LessTypeName(TLess_Type(k)));
         auto* lay = new QVBoxLayout(page);
@@ -95,7 +95,10 @@ void TFLessMojodi::FormShow()
     if (!caption.isEmpty())
         setWindowTitle(caption);
     GridView* grid = gridOf(Less_Type);
-    const std::optional<tavrik::ui::GridSource> source = ShortageListSource(Less_Type, TempId);
+    const bool document = Less_Type >= LK_OnDel && Less_Type <= LS_OnCorrection;
+    const std::optional<tavrik::ui::GridSource> source =
+        document ? DocumentShortageSource(LessFunction, TempId, DocNu)
+                 : ShortageListSource(Less_Type, TempId);
     if (!grid || !source) {
         qCWarning(lcShortage).noquote() << "no list of kind" << int(Less_Type);
         PageControl1->setCurrentWidget(m_emptyPage);
@@ -152,6 +155,27 @@ void TFLessMojodi::dxButton1Click()
 void TFLessMojodi::reject()
 {
     accept();
+}
+
+void ShowShortageList(QWidget* owner, db::Connection& year, const QString& kindName, qint64 tempId,
+                      const QString& function, int docNu)
+{
+    const std::optional<TLess_Type> kind = LessTypeFromName(kindName);
+    const std::optional<DocumentShortageFunction> f = DocumentShortageFunctionOf(function);
+    if (!kind || !f || f->kind != *kind) {
+        qCWarning(lcShortage).noquote()
+            << "no shortage list" << kindName.left(40) << "of" << function.left(40);
+        return;
+    }
+    qCInfo(lcShortage).noquote() << "opening" << kindName << function << "document" << docNu
+                                 << "temp" << tempId;
+    TFLessMojodi f2(owner, year);
+    f2.Less_Type = *kind;
+    f2.TempId = tempId;
+    f2.LessFunction = function.trimmed();
+    f2.DocNu = docNu;
+    f2.exec();
+    qCInfo(lcShortage).noquote() << "closed" << kindName << "result" << f2.result();
 }
 
 void ShowShortageList(QWidget* owner, db::Connection& year, const QString& kindName, qint64 tempId)

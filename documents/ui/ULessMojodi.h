@@ -36,6 +36,11 @@ public:
     Currency QtyOfKala;
     qint64 Tmp_CSC_ID = 0;
     qint64 Tmp_VajhID = 0;
+    // Kinds 5 to 14: the shortage function of the deleted or corrected document
+    // (LessK_OD_ResidAnbar, LessK_OC_R ...) and the document's number; TempId is the corrected
+    // copy's id.
+    QString LessFunction;
+    int DocNu = 0;
 
     QStackedWidget* PageControl1 = nullptr;
     QPushButton* dxButton1 = nullptr;
@@ -71,5 +76,12 @@ private:
 // ("LK_OnForosh"...) for temporary invoice `tempId` modally over `owner` and frees it. A name
 // that is no kind is logged and opens nothing.
 void ShowShortageList(QWidget* owner, db::Connection& year, const QString& kindName, qint64 tempId);
+
+// The same for the shortages a delete or a correction of warehouse document `docNu` would
+// cause (kinds LK_OnDel to LS_OnCorrection): `function` names the list (LessK_OD_ResidAnbar,
+// LessM_OC_R, LessS_OC_H ...), `tempId` is the corrected copy (0 for a delete). A kind and
+// function that do not match, or a name that is neither, open nothing.
+void ShowShortageList(QWidget* owner, db::Connection& year, const QString& kindName, qint64 tempId,
+                      const QString& function, int docNu);
 
 } // namespace tavrik::documents::ui

@@ -91,6 +91,7 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 7100, "service items and service invoices"},
     {Area::CompanyYear, 7200, "line tracking: models, colours, batches and serials"},
     {Area::CompanyYear, 7300, "warehouse documents: receipts and issues"},
+    {Area::CompanyYear, 7400, "goods kardex index"},
     {Area::Branch, 100, "branch options"},
     {Area::Branch, 2000, "branch state and the centre's lists"},
     {Area::Branch, 2700, "edited objects for the branches"},
@@ -206,6 +207,7 @@ const char* const kProcedures[] = {
     "Correction_HavalehAnbar",
     "Del_ResidAnbar",
     "Del_HavalehAnbar",
+    "MandehKala",
 };
 
 const std::pair<int, const char*> kDemoSteps[] = {

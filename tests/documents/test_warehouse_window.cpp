@@ -132,16 +132,21 @@ TEST_P(WarehouseWindow, ACorrectionShortOfStockOpensItsShortageListAndKeepsEditi
     w->TvKala->setCurrentCell(0, 6);
     w->runLineDialog = typeQuantity("1");
     w->ChangeCurrentLine();
-    QString kind;
+    QString kind, function;
     qint64 id = 0;
-    w->showShortageList = [&](const QString& k, qint64 i) {
+    int number = 0;
+    w->showShortageList = [&](const QString& k, qint64 i, const QString& f, int n) {
         kind = k;
         id = i;
+        function = f;
+        number = n;
     };
     answers.answerMessage(mrYes);
     w->SaveSlipCorrection(false);
     EXPECT_EQ(kind, u"LK_OnCorrection");
     EXPECT_EQ(id, w->TmpGhabzID);
+    EXPECT_EQ(function, u"LessK_OC_R");
+    EXPECT_EQ(number, w->FID);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->BtnSave->isEnabled()) << "the copy stays for another try";
     EXPECT_EQ(stock("W1"), test::q("8"));

@@ -1,0 +1,165 @@
+// The goods kardex of one goods item with 100,000 movements in one warehouse, computed and
+// shown (the movements read, the running balance, the totals, the grid's model and a paint of
+// the window: the first screen), checked exact against the stock; and the stock of one goods
+// item over 50 warehouses with its model and expiry levels, loaded and shown. Beside them the
+// raw read of the same movements, so the figures say what the window adds.
+#include "app/Access.h"
+#include "bench/BenchSupport.h"
+#include "database/procedures/posting_stock.h"
+#include "documents/ui/URepkardexKala.h"
+#include "documents/ui/UrepKala.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "tests/support/ScriptedAnswerer.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <benchmark/benchmark.h>
+
+using namespace tavrik;
+
+namespace {
+
+constexpr int kMovements = 100'000;
+constexpr int kWarehouses = 50;
+
+std::unique_ptr<test::TestInstallation> g_installations[2];
+Quantity g_stock;
+
+test::TestInstallation& installation(db::Engine e)
+{
+    auto& p = g_installations[e == db::Engine::SQLite ? 0 : 1];
+    if (p)
+        return *p;
+    p = std::make_unique<test::TestInstallation>(e);
+    db::Connection& c = p->year();
+    db::Transaction t(c);
+    c.execute(QStringLiteral("INSERT INTO KalaId (K_Code, K_Name1, K_NuInBox) VALUES ('K1', "
+                             "'کالای پرگردش', 12)"));
+    db::Query a(c, QStringLiteral("INSERT INTO AnbarId (A_Code, A_Name) VALUES (:A, :N)"));
+    for (int i = 1; i <= kWarehouses; ++i)
+        a.bind(QStringLiteral("A"), QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')))
+            .bind(QStringLiteral("N"), QStringLiteral("انبار %1").arg(i))
+            .exec();
+    // A year of movements in warehouse 001: receipts of whole and fractional quantities and
+    // counter sales, a few hundred a day; one opening row in each other warehouse.
+    QList<database::StockMovement> moves;
+    const QDateTime start(QDate(2024, 3, 20), QTime(8, 0));
+    Quantity stock;
+    for (int i = 0; i < kMovements; ++i) {
+        database::StockMovement m;
+        m.A_Code = QStringLiteral("001");
+        m.K_Code = QStringLiteral("K1");
+        m.kind = i % 4 == 0 ? QStringLiteral("AV") : QStringLiteral("RE");
+        (i % 4 == 0 ? m.in : m.out) = Quantity::fromScaled(i % 4 == 0 ? 3125 + i % 7 : 750 + i % 3);
+        m.docNu = i;
+        stock = stock + m.in - m.out;
+        database::PostStockMovements(c, start.addSecs(qint64(i) * 300), {m});
+    }
+    for (int i = 2; i <= kWarehouses; ++i) {
+        database::StockMovement m;
+        m.A_Code = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+        m.K_Code = QStringLiteral("K1");
+        m.kind = QStringLiteral("AV");
+        m.in = Quantity::fromWhole(i);
+        database::PostStockMovements(c, start, {m});
+        db::Query(c, QStringLiteral("INSERT INTO Model_Inventory (A_Code, K_Code, M_Code, Mojodi) "
+                                    "VALUES (:A, 'K1', 'M1', 1)"))
+            .bind(QStringLiteral("A"), m.A_Code)
+            .exec();
+    }
+    t.commit();
+    g_stock = stock;
+    return *p;
+}
+
+void KardexFirstScreen(benchmark::State& state, db::Engine e)
+{
+    db::Connection& c = installation(e).year();
+    test::ScriptedAnswerer answers;
+    documents::ui::TFRepKardexKala w(nullptr, c);
+    w.resize(1024, 700);
+    w.setProperty("L_CODE_ANBAR_K", QStringLiteral("001"));
+    w.setProperty("L_CODE_KALA_K", QStringLiteral("K1"));
+    w.setProperty("AzEdit_K", QStringLiteral("1403/01/01"));
+    w.setProperty("TaEdit_K", QStringLiteral("1404/12/29"));
+    w.show();
+    for (auto _ : state) {
+        w.B_PISH_KClick();
+        w.repaint();
+        const auto& rows = w.model()->rows();
+        if (rows.size() != kMovements || rows.back().Mandeh != g_stock ||
+            w.report().EdMandeh != g_stock) {
+            state.SkipWithError("the kardex is not whole or not exact");
+            break;
+        }
+    }
+    state.counters["rows"] = double(w.model()->rowCount());
+}
+
+// The same movements read by the engine alone, each row's values taken.
+void RawMovements(benchmark::State& state, db::Engine e)
+{
+    db::Connection& c = installation(e).year();
+    for (auto _ : state) {
+        db::Query q(c, QStringLiteral("SELECT RowId, Kr_In, Kr_Out, Kr_Kind, Doc_Nu, Kr_Date FROM "
+                                      "Kardex WHERE A_Code = '001' AND K_Code = 'K1' ORDER BY "
+                                      "Kr_Date, RowId"));
+        q.exec();
+        int n = 0;
+        while (q.next()) {
+            benchmark::DoNotOptimize(q.at(1));
+            ++n;
+        }
+        if (n != kMovements) {
+            state.SkipWithError("not whole");
+            break;
+        }
+    }
+}
+
+void StockOfOneGoods(benchmark::State& state, db::Engine e)
+{
+    db::Connection& c = installation(e).year();
+    test::ScriptedAnswerer answers;
+    documents::ui::TFRepKala w(nullptr, c);
+    w.resize(1024, 700);
+    w.show();
+    w.Label2->setText(QStringLiteral("K1"));
+    for (auto _ : state) {
+        w.CreateReport();
+        w.repaint();
+        if (w.cxGrid1->topLevelItemCount() != kWarehouses) {
+            state.SkipWithError("the stock is not whole");
+            break;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<db::Engine> engines = {db::Engine::SQLite};
+    if (test::postgresAvailable())
+        engines.push_back(db::Engine::PostgreSQL);
+    for (db::Engine e : engines) {
+        const std::string n = e == db::Engine::SQLite ? "SQLite" : "PostgreSQL";
+        benchmark::RegisterBenchmark(("KardexFirstScreen100k/" + n).c_str(), KardexFirstScreen, e)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("KardexRawRead100k/" + n).c_str(), RawMovements, e)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("StockOfOneGoods50Warehouses/" + n).c_str(), StockOfOneGoods,
+                                     e)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return bench::RunBenchmarks(argc, argv, [] {
+        g_installations[0].reset();
+        g_installations[1].reset();
+    });
+}

@@ -1,0 +1,199 @@
+#include "database/procedures/kardex.h"
+
+#include "common/SolarCalendar.h"
+#include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+
+#include <QHash>
+
+namespace tavrik::database {
+
+using db::Query;
+
+namespace {
+
+// The day after `ta` at midnight: movements before it are within the range.
+QDateTime endOf(const QDate& ta)
+{
+    return QDateTime(ta.addDays(1), QTime(0, 0));
+}
+
+QDateTime startOf(const QDate& az)
+{
+    return QDateTime(az, QTime(0, 0));
+}
+
+// Quantities summed as whole thousandths: SQLite keeps NUMERIC values as binary fractions,
+// and a sum of many of them is exact only when each is made whole first.
+const char* const kThousandths = "CAST(ROUND(%1 * 1000) AS BIGINT)";
+
+QString thousandths(const char* column)
+{
+    return QString::fromLatin1(kThousandths).arg(QLatin1String(column));
+}
+
+Quantity fromThousandths(const db::Field& f)
+{
+    return f.isNull() ? Quantity() : Quantity::fromScaled(f.toInt64());
+}
+
+QString defaultNote(QStringView kind)
+{
+    if (kind == u"AV")
+        return QStringLiteral("موجودي اول دوره");
+    if (kind == u"RE")
+        return QStringLiteral("فروش خرده");
+    if (kind == u"BFO")
+        return QStringLiteral("برگشت از فروش");
+    if (kind == u"FO")
+        return QStringLiteral("فروش");
+    if (kind == u"KH")
+        return QStringLiteral("خريد");
+    if (kind == u"BKH")
+        return QStringLiteral("برگشت از خريد");
+    return {};
+}
+
+// The solar day of a movement, each day converted once: the statement hands the day as text
+// "yyyy-MM-dd" on both engines, so no row goes through a date-time conversion (SQLite's would
+// look the time-zone file up for every row, PostgreSQL's driver would parse a timestamp).
+QString solarDay(const db::Field& f, QHash<QString, QString>& days)
+{
+    const QVariant& v = f.variant();
+    QString key;
+    QDate day;
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString();
+        if (t.size() >= 10 && t[4] == u'-' && t[7] == u'-')
+            key = t.left(10);
+    }
+    if (key.isEmpty()) {
+        day = f.toDateTime().date();
+        key = day.toString(Qt::ISODate);
+    }
+    auto it = days.constFind(key);
+    if (it != days.constEnd())
+        return *it;
+    if (!day.isValid())
+        day = QDate(key.left(4).toInt(), key.mid(5, 2).toInt(), key.mid(8, 2).toInt());
+    return *days.insert(key, DateTimeToSolarText(day));
+}
+
+} // namespace
+
+QVector<KardexMovement> Kardex_Kala(db::Connection& c, const QString& aCode, const QString& kCode,
+                                    const QDate& az, const QDate& ta, qsizetype expected)
+{
+    QString where = QStringLiteral("X.A_Code = :A AND X.K_Code = :K");
+    if (az.isValid())
+        where += QStringLiteral(" AND X.Kr_Date >= :Az");
+    if (ta.isValid())
+        where += QStringLiteral(" AND X.Kr_Date < :Ta");
+    // The warehouse document behind a movement is the one that names its Kardex rows (a
+    // counter sale's issue, a return's receipt, or a document entered by hand).
+    Query q(c, QStringLiteral("SELECT X.RowId, %1 AS QIn, %2 AS QOut, X.Kr_Kind, X.Doc_Nu, "
+                              "SUBSTR(CAST(X.Kr_Date AS TEXT), 1, 10), G.NuGhabz, G.Note FROM "
+                              "Kardex X LEFT JOIN (SELECT Kr_Kind, Doc_Nu, MIN(NuGhabz) AS "
+                              "NuGhabz, MIN(Note) AS Note FROM H_Ghabz GROUP BY Kr_Kind, Doc_Nu) G "
+                              "ON G.Kr_Kind = X.Kr_Kind AND G.Doc_Nu = X.Doc_Nu WHERE %3 ORDER BY "
+                              "X.Kr_Date, X.RowId")
+                   .arg(thousandths("X.Kr_In"), thousandths("X.Kr_Out"), where));
+    q.bind(QStringLiteral("A"), aCode.trimmed()).bind(QStringLiteral("K"), kCode.trimmed());
+    if (az.isValid())
+        q.bind(QStringLiteral("Az"), startOf(az));
+    if (ta.isValid())
+        q.bind(QStringLiteral("Ta"), endOf(ta));
+    q.setReadOnly(true);
+    q.exec();
+    QVector<KardexMovement> rows;
+    rows.reserve(expected);
+    // Many movements share a day: each day is turned into solar text once.
+    QHash<QString, QString> days;
+    qint64 order = 0;
+    while (q.next()) {
+        KardexMovement m;
+        m.RowID = ++order;
+        m.Vorodi = fromThousandths(q.at(1));
+        m.Khoroji = fromThousandths(q.at(2));
+        const QString kind = q.at(3).toString().trimmed();
+        const int doc = q.at(4).isNull() ? 0 : q.at(4).toInt();
+        m.ShDate = solarDay(q.at(5), days);
+        m.NuGhabz = q.at(6).isNull() ? 0 : q.at(6).toInt();
+        m.NOTE = q.at(7).isNull() ? defaultNote(kind) : q.at(7).toString();
+        if (kind == u"FO")
+            m.NuFO = doc;
+        else if (kind == u"KH")
+            m.NuKH = doc;
+        else if (kind == u"BFO")
+            m.NubFO = doc;
+        else if (kind == u"BKH")
+            m.NuBKH = doc;
+        m.Type = m.Vorodi > Quantity();
+        rows.push_back(std::move(m));
+    }
+    return rows;
+}
+
+KardexTotals KardexBalance(db::Connection& c, const QString& aCode, const QString& kCode,
+                           const QDate& az, const QDate& ta)
+{
+    // One pass: what lies before the range, and what lies within it.
+    const QString before =
+        az.isValid() ? QStringLiteral("X.Kr_Date < :Az") : QStringLiteral("1 = 0");
+    const QString within =
+        ta.isValid() ? QStringLiteral("X.Kr_Date < :Ta") : QStringLiteral("1 = 1");
+    Query q(c, QStringLiteral("SELECT SUM(CASE WHEN %3 THEN %1 - %2 ELSE 0 END), SUM(CASE WHEN "
+                              "NOT (%3) AND %4 THEN %1 ELSE 0 END), SUM(CASE WHEN NOT (%3) AND %4 "
+                              "THEN %2 ELSE 0 END), SUM(CASE WHEN NOT (%3) AND %4 THEN 1 ELSE 0 "
+                              "END) FROM Kardex X WHERE X.A_Code = :A AND "
+                              "X.K_Code = :K")
+                   .arg(thousandths("X.Kr_In"), thousandths("X.Kr_Out"), before, within));
+    q.bind(QStringLiteral("A"), aCode.trimmed()).bind(QStringLiteral("K"), kCode.trimmed());
+    if (az.isValid())
+        q.bind(QStringLiteral("Az"), startOf(az));
+    if (ta.isValid())
+        q.bind(QStringLiteral("Ta"), endOf(ta));
+    q.setReadOnly(true);
+    KardexTotals t;
+    if (q.first()) {
+        t.MandehAzGhabl = fromThousandths(q.at(0));
+        t.Sum_Enter = fromThousandths(q.at(1));
+        t.Sum_Exit = fromThousandths(q.at(2));
+        t.movements = q.at(3).isNull() ? 0 : q.at(3).toInt64();
+    }
+    return t;
+}
+
+} // namespace tavrik::database
+
+using tavrik::db::ProcContext;
+
+// The balance of goods KCode in warehouse ACode before day AzDAte and its totals in and out up
+// to day TaDAte. The movements keep no model, colour or batch: a call that narrows by one of
+// them is refused with -1 rather than answered for the whole goods.
+REGISTER_PROCEDURE(MandehKala,
+                   {{"ACode", In, Text},
+                    {"KCode", In, Text},
+                    {"MCode", In, Text},
+                    {"CCode", In, Text},
+                    {"BatchNo", In, Text},
+                    {"AzDAte", In, Date},
+                    {"TaDAte", In, Date},
+                    {"MandehAzGhabl", InOut, Qty},
+                    {"Sum_Enter", InOut, Qty},
+                    {"Sum_Exit", InOut, Qty}},
+                   [](ProcContext& c) {
+                       for (const char* p : {"MCode", "CCode", "BatchNo"})
+                           if (!c.in(p).isNull() && !c.in(p).toString().trimmed().isEmpty())
+                               return c.refuse(-1);
+                       const tavrik::db::Field az = c.in("AzDAte");
+                       const tavrik::db::Field ta = c.in("TaDAte");
+                       const tavrik::database::KardexTotals t = tavrik::database::KardexBalance(
+                           c.connection(), c.in("ACode").toString(), c.in("KCode").toString(),
+                           az.isNull() ? QDate() : az.toDate(),
+                           ta.isNull() ? QDate() : ta.toDate());
+                       c.out(QStringLiteral("MandehAzGhabl"), t.MandehAzGhabl);
+                       c.out(QStringLiteral("Sum_Enter"), t.Sum_Enter);
+                       c.out(QStringLiteral("Sum_Exit"), t.Sum_Exit);
+                       c.setReturn(0);
+                   });

@@ -1,0 +1,84 @@
+#pragma once
+
+// The goods kardex of one goods item in one warehouse: the balance brought forward, the
+// movements of the range with their running balance, and the totals. The running balance is
+// summed here over the rows, exactly: each movement's quantity at the stored column's three
+// decimals, the running value never rounded on the way.
+
+#include "common/Money.h"
+#include "database/procedures/kardex.h"
+#include "platform/db/Connection.h"
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+namespace tavrik::documents {
+
+struct KardexLine : database::KardexMovement
+{
+    Quantity Mandeh; // the running balance after this movement
+};
+
+struct KardexReport
+{
+    Quantity MandehAzGhabl; // brought forward
+    Quantity EdInput;       // total in
+    Quantity EdOutPut;      // total out
+    Quantity EdMandeh;      // brought forward + in - out
+    QVector<KardexLine> rows;
+};
+
+// Sets each row's running balance, starting from `broughtForward`.
+void RunningBalance(QVector<KardexLine>& rows, Quantity broughtForward);
+
+// The kardex of the range (both days inclusive): the totals through MandehKala, the
+// movements through Kardex_Kala. Throws DbError.
+KardexReport BuildKardex(db::Connection& c, const QString& aCode, const QString& kCode,
+                         const QDate& az, const QDate& ta);
+
+// The from-date a stock row opens the kardex with: `today`'s Gregorian date with the month
+// moved back by three, as solar text.
+QString KardexFromDateOfStockRow(const QDate& today);
+
+// The document a movement's cell opens.
+enum class KardexDocKind
+{
+    None,
+    SalesReturn,
+    PurchaseReturn,
+    Sale,
+    Purchase,
+    Receipt, // warehouse receipt
+    Issue,   // warehouse issue
+};
+
+struct KardexDoc
+{
+    KardexDocKind kind = KardexDocKind::None;
+    int number = 0;
+};
+
+// The grid's columns, in their order; opening a document depends on the focused column.
+enum KardexColumn
+{
+    ColMandeh,
+    ColKhoroji,
+    ColVorodi,
+    ColNote,
+    ColShDate,
+    ColNubFO,
+    ColNuBKH,
+    ColNuFO,
+    ColNuKH,
+    ColNuGhabz,
+    KardexColumnCount
+};
+
+// What a double click (or the plus key) on column `column` of `row` opens: an invoice number's
+// column opens that invoice (nothing when it is 0); any other column the warehouse document, a
+// receipt when the row brings goods in, an issue when it takes them out, nothing when it does
+// neither.
+KardexDoc KardexCellDocument(const KardexLine& row, int column);
+
+} // namespace tavrik::documents

@@ -1,0 +1,193 @@
+// The kardex, the stock of one goods item, the retail invoice viewer and the shortage lists of
+// warehouse documents offscreen on both engines: a kardex given its goods and warehouse as the
+// stock reports give them computes, shows its rows rounded and its totals, and refuses a bad
+// date; a warehouse row of the stock opens the kardex three months back ending at the row's
+// stock; the viewer's totals; the shortage window on a document's function.
+#include "app/Access.h"
+#include "common/Clock.h"
+#include "common/SolarCalendar.h"
+#include "database/procedures/posting_stock.h"
+#include "documents/Kardex.h"
+#include "documents/ui/RegisterWindows.h"
+#include "documents/ui/ULessMojodi.h"
+#include "documents/ui/URepkardexKala.h"
+#include "documents/ui/UReviewRetail.h"
+#include "documents/ui/UrepKala.h"
+#include "platform/db/Query.h"
+#include "platform/ui/widgets/GridView.h"
+#include "platform/ui/widgets/MaskedDateEdit.h"
+#include "tests/support/ScriptedAnswerer.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+using namespace tavrik;
+using namespace tavrik::documents;
+using namespace tavrik::documents::ui;
+using db::Query;
+
+namespace {
+
+class KardexWindow : public test::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        static const bool registered = [] {
+            registerWindows();
+            return true;
+        }();
+        (void)registered;
+        exec("INSERT INTO AnbarId (A_Code, A_Name) VALUES ('001', 'انبار مرکزی'), ('950', "
+             "'انبار امانی')");
+        exec("INSERT INTO KalaId (K_Code, K_Name1, K_NuInBox) VALUES ('K1', 'کالا یک', 4)");
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"FRepKardexKala")
+                delete w;
+        DbTest::TearDown();
+    }
+    void exec(const char* sql) { Query(year(), QString::fromUtf8(sql)).exec(); }
+    void post(const QDate& day, const char* a, const char* in, const char* out)
+    {
+        database::StockMovement m;
+        m.A_Code = QString::fromLatin1(a);
+        m.K_Code = QStringLiteral("K1");
+        m.kind = QStringLiteral("AV");
+        m.in = *Quantity::parse(QString::fromLatin1(in));
+        m.out = *Quantity::parse(QString::fromLatin1(out));
+        database::PostStockMovements(year(), QDateTime(day, QTime(9, 0)), {m});
+    }
+    test::ScriptedAnswerer answers;
+};
+
+TEST_P(KardexWindow, GivenItsGoodsAndWarehouseItComputesAndRefusesABadDate)
+{
+    const QDate today = Clock::today();
+    post(today.addDays(-40), "001", "2", "0");
+    post(today.addDays(-5), "001", "0.0005", "0"); // a third place kept, shown as it counts
+    post(today.addDays(-4), "001", "0", "0.75");
+    TFRepKardexKala w(nullptr, year());
+    w.setProperty("L_CODE_ANBAR_K", QStringLiteral("001"));
+    w.setProperty("L_NAME_ANBAR_K", QStringLiteral("انبار مرکزی"));
+    w.setProperty("L_CODE_KALA_K", QStringLiteral("K1"));
+    w.setProperty("AzEdit_K", DateTimeToSolarText(today.addDays(-10)));
+    w.setProperty("TaEdit_K", DateTimeToSolarText(today));
+    EXPECT_EQ(w.L_NAME_KALA_K->text(), QStringLiteral("کالا یک"));
+    w.B_PISH_KClick();
+    ASSERT_EQ(w.model()->rowCount(), 2);
+    EXPECT_EQ(w.E_MandeAzGhabl_K->text(), QStringLiteral("2"));
+    const QModelIndex last = w.model()->index(1, ColMandeh);
+    EXPECT_EQ(w.model()->data(last, Qt::DisplayRole).toString(), QStringLiteral("1.251"));
+    EXPECT_EQ(w.EdMandeh->text(), QStringLiteral("1.251"));
+    EXPECT_EQ(w.cxGrid1->currentIndex().row(), 1);
+    QStringList heads;
+    for (int c = 0; c < KardexColumnCount; ++c)
+        heads << w.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(heads.mid(0, 3), (QStringList{QStringLiteral("مانده"), QStringLiteral("خروجي"),
+                                            QStringLiteral("ورودي")}));
+    EXPECT_EQ(heads.last(), QStringLiteral("قبض"));
+    EXPECT_TRUE(answers.texts().isEmpty()) << qPrintable(answers.texts().join(u'|'));
+
+    // A from-date that is no solar date: said, nothing computed.
+    w.AzEdit_K->setText(QStringLiteral("1403/13/01"));
+    w.B_PISH_KClick();
+    EXPECT_EQ(answers.texts().value(0), QStringLiteral("تاريخ شروع را درست وارد کنيد"));
+    EXPECT_EQ(w.model()->rowCount(), 2);
+}
+
+TEST_P(KardexWindow, AStockRowOpensTheKardexThreeMonthsBackEndingAtItsStock)
+{
+    app::UserAccess.FR_KardexKala = true;
+    const QDate today = Clock::today();
+    post(today.addMonths(-5), "001", "10", "0");
+    post(today.addMonths(-2), "001", "0", "3.5");
+    post(today.addDays(-1), "001", "1.25", "0");
+    post(today.addDays(-1), "950", "7", "0"); // from "900": never listed
+    TFRepKala s(nullptr, year());
+    s.Label2->setText(QStringLiteral("K1"));
+    s.Label4->setText(QStringLiteral("کالا یک"));
+    s.CreateReport();
+    ASSERT_EQ(s.cxGrid1->topLevelItemCount(), 1);
+    EXPECT_EQ(s.cxGrid1->topLevelItem(0)->text(TFRepKala::ColMojodi), QStringLiteral("7.75"));
+    EXPECT_EQ(s.cxGrid1->topLevelItem(0)->text(TFRepKala::ColNuBox), QStringLiteral("1.94"));
+    s.cxGrid1->setCurrentItem(s.cxGrid1->topLevelItem(0));
+    s.View1DblClick();
+    TFRepKardexKala* k = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<TFRepKardexKala*>(w))
+            k = found;
+    ASSERT_NE(k, nullptr) << qPrintable(answers.texts().join(u'|'));
+    EXPECT_EQ(k->AzEdit_K->text(), KardexFromDateOfStockRow(today));
+    EXPECT_EQ(k->anbarCode(), QStringLiteral("001"));
+    EXPECT_EQ(k->E_MandeAzGhabl_K->text(), QStringLiteral("10"));
+    ASSERT_EQ(k->model()->rowCount(), 2);
+    EXPECT_EQ(k->model()->rows().last().Mandeh, *Quantity::parse(QStringLiteral("7.75")));
+
+    // Without the kardex right the row opens nothing.
+    delete k;
+    app::UserAccess.FR_KardexKala = false;
+    s.View1DblClick();
+    EXPECT_EQ(answers.texts().value(0),
+              QStringLiteral("کاربر محترم ، شما به اين قسمت از برنامه دسترسي نداريد"));
+}
+
+TEST_P(KardexWindow, TheRetailViewerShowsTheTotalsAndAnInvoiceWithoutLinesPrintsNothing)
+{
+    exec("INSERT INTO H_Retail (R_Nu, SumPrice, SumTakhfif, UnTakhfif, Sum_Tax, Tot_Af, "
+         "Tot_Ka, B_Name) VALUES (31, 50000, 2000, 300, 900, 1000, 500, 'مشتری')");
+    TFReviewRetail v(nullptr, year());
+    v.setProperty("R_Nu", 31);
+    v.OpenInvoice();
+    ASSERT_TRUE(v.invoice().has_value());
+    const auto text = [&](const char* name) {
+        return v.findChild<QLabel*>(QString::fromLatin1(name))->text();
+    };
+    EXPECT_EQ(text("EdTotal"), QStringLiteral("49,100 ريال"));
+    EXPECT_EQ(text("EdTakhfif"), QStringLiteral("2,300 ريال"));
+    EXPECT_EQ(text("B_Name"), QStringLiteral("مشتری"));
+    EXPECT_EQ(v.cxGrid1->rowCount(), 0);
+    v.Reprint(); // no lines: no question, no print
+    EXPECT_TRUE(answers.texts().isEmpty());
+}
+
+TEST_P(KardexWindow, TheShortageWindowListsADocumentsFunction)
+{
+    exec("UPDATE KalaId SET CtrMojodi = 1");
+    database::StockMovement m;
+    m.A_Code = QStringLiteral("001");
+    m.K_Code = QStringLiteral("K1");
+    m.kind = QStringLiteral("RS");
+    m.in = Quantity::fromWhole(5);
+    m.docNu = 3;
+    database::PostStockMovements(year(), QDateTime(QDate(2024, 4, 1), QTime(9, 0)), {m});
+    exec("INSERT INTO H_Ghabz (Id_Ghabz, Type_ghabz, NuGhabz, GH_Kind, GH_Date, Kr_Kind, Doc_Nu) "
+         "VALUES (1000000000003, 0, 3, 8, '2024-04-01 09:00:00', 'RS', 3)");
+    exec("INSERT INTO D_Resid (Id_Resid, A_Code, K_Code, K_Qty1) VALUES (1000000000003, '001', "
+         "'K1', 5)");
+    post(QDate(2024, 4, 2), "001", "0", "4");
+    TFLessMojodi f(nullptr, year());
+    f.Less_Type = LK_OnDel;
+    f.LessFunction = QStringLiteral("LessK_OD_ResidAnbar");
+    f.DocNu = 3;
+    f.FormShow();
+    EXPECT_EQ(f.rowCount(), 1);
+    tavrik::ui::GridView* grid = f.gridOf(LK_OnDel);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(grid->gridModel(), nullptr);
+    EXPECT_EQ(grid->gridModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("کسري در صورت حذف"));
+    EXPECT_EQ(grid->gridModel()->displayText(0, 0), QStringLiteral("4"));
+}
+
+} // namespace
+
+TAVRIK_INSTANTIATE_DB_TEST(KardexWindow);
