@@ -19,7 +19,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-Q_LOGGING_CATEGORY(lcReview, "tavrik.documents.reviewretail", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcReviewRetail, "tavrik.documents.reviewretail", QtWarningMsg)
 
 namespace tavrik::documents::ui {
 
@@ -159,7 +159,7 @@ void TFReviewRetail::OpenInvoice()
     };
     cxGrid1->setRowCount(0);
     if (!m_invoice) {
-        qCInfo(lcReview).noquote() << "no invoice" << R_Nu;
+        qCInfo(lcReviewRetail).noquote() << "no invoice" << R_Nu;
         return;
     }
     const RetailReview& r = *m_invoice;
@@ -195,7 +195,7 @@ void TFReviewRetail::OpenInvoice()
     if (cxGrid1->rowCount() > 0)
         cxGrid1->setCurrentCell(0, ColName);
     cxGrid1->setFocus();
-    qCInfo(lcReview).noquote() << "shown" << r.R_Nu << "lines" << r.lines.size() << "total"
+    qCInfo(lcReviewRetail).noquote() << "shown" << r.R_Nu << "lines" << r.lines.size() << "total"
                                << r.total().toString();
 }
 
@@ -210,7 +210,7 @@ void TFReviewRetail::Reprint()
         return;
     r.frxReport1.setVariable(QStringLiteral("NuRetail"), m_invoice->R_Nu);
     r.frxReport1.setVariable(QStringLiteral("PrintNum"), 1);
-    qCInfo(lcReview).noquote() << "reprint" << m_invoice->R_Nu;
+    qCInfo(lcReviewRetail).noquote() << "reprint" << m_invoice->R_Nu;
     r.ShowMyReport(app::Opt.Co_HeaderV, false);
 }
 

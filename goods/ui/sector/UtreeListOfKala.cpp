@@ -26,7 +26,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
-Q_LOGGING_CATEGORY(lcPicker, "tavrik.goods.picker", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcGoodsPicker, "tavrik.goods.picker", QtWarningMsg)
 
 namespace tavrik::goods::ui {
 
@@ -266,7 +266,7 @@ void TFtreeListOfKala::showEvent(QShowEvent* e)
     if (m_startPage == u"ANBAR") {
         Notebook1->setCurrentIndex(0);
         EdAnbarName->setFocus();
-        qCInfo(lcPicker).noquote() << "picker warehouses" << m_anbar->rowCount();
+        qCInfo(lcGoodsPicker).noquote() << "picker warehouses" << m_anbar->rowCount();
         return;
     }
     ACode = ShowFormType.A_code;
@@ -354,7 +354,7 @@ bool TFtreeListOfKala::readList(const QString& aCode)
     TreeKala->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     TreeKala->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     applyFilter();
-    qCInfo(lcPicker).noquote() << "picker list" << kindName() << aCode << "rows" << rows.size();
+    qCInfo(lcGoodsPicker).noquote() << "picker list" << kindName() << aCode << "rows" << rows.size();
     return !rows.isEmpty();
 }
 
@@ -483,7 +483,7 @@ void TFtreeListOfKala::ChooseRow()
         TreeKala->expand(i);
         return;
     }
-    qCInfo(lcPicker).noquote() << "picker chose" << ACode << rowValue(i, RoleKCode);
+    qCInfo(lcGoodsPicker).noquote() << "picker chose" << ACode << rowValue(i, RoleKCode);
     accept();
 }
 
