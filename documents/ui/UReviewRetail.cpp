@@ -195,8 +195,8 @@ void TFReviewRetail::OpenInvoice()
     if (cxGrid1->rowCount() > 0)
         cxGrid1->setCurrentCell(0, ColName);
     cxGrid1->setFocus();
-    qCInfo(lcReviewRetail).noquote() << "shown" << r.R_Nu << "lines" << r.lines.size() << "total"
-                               << r.total().toString();
+    qCInfo(lcReviewRetail).noquote()
+        << "shown" << r.R_Nu << "lines" << r.lines.size() << "total" << r.total().toString();
 }
 
 void TFReviewRetail::Reprint()

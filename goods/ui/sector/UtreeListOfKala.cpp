@@ -354,7 +354,8 @@ bool TFtreeListOfKala::readList(const QString& aCode)
     TreeKala->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     TreeKala->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     applyFilter();
-    qCInfo(lcGoodsPicker).noquote() << "picker list" << kindName() << aCode << "rows" << rows.size();
+    qCInfo(lcGoodsPicker).noquote()
+        << "picker list" << kindName() << aCode << "rows" << rows.size();
     return !rows.isEmpty();
 }
 
