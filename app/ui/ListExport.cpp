@@ -48,6 +48,19 @@ qint64 ExportListItem(tavrik::ui::GridView* grid, int tag, const QString& propos
     return rows;
 }
 
+std::unique_ptr<report::TableWriter> OpenReportExport(int tag, const QString& proposedName,
+                                                      const QString& title)
+{
+    static const char* const filters[] = {"Exel files (*.xls)|*.XLS", "HTML files (*.htm)|*.HTM",
+                                          "Text files (*.txt)|*.TXT", "Xml files (*.xml)|*.XML"};
+    if (tag < 0 || tag > 3)
+        return nullptr;
+    const QString file = AskSaveFileName(proposedName, QString::fromLatin1(filters[tag]));
+    if (file.isEmpty())
+        return nullptr;
+    return report::openTableWriter(kItems[tag].format, file, title, true, tag == 2 ? u';' : u'\t');
+}
+
 QPushButton* MakeListExportButton(QWidget* parent, tavrik::ui::GridView* grid,
                                   const QString& proposedName, bool needsExportRight)
 {

@@ -4,6 +4,7 @@
 // ordered to a spreadsheet, HTML, text with ";" between the fields, or XML, for a user who holds
 // the export right; the file is chosen in the shared save dialog.
 
+#include "platform/report/TableExport.h"
 #include "platform/ui/widgets/GridView.h"
 
 #include <QPushButton>
@@ -27,6 +28,13 @@ inline const QString Items[] = {
 // the grid showed).
 qint64 ExportListItem(tavrik::ui::GridView* grid, int tag, const QString& proposedName,
                       bool needsExportRight = true);
+
+// A report window's export item (tag 0 spreadsheet, 1 HTML, 2 text with ";" between the
+// fields, 3 XML): the save dialog proposing `proposedName` under the report windows' filter
+// texts, and a writer on the file chosen, titled `title`. Nullptr for a tag that is none or a
+// cancelled dialog; throws as openTableWriter does.
+std::unique_ptr<report::TableWriter> OpenReportExport(int tag, const QString& proposedName,
+                                                      const QString& title);
 
 // The button "استخراج داده ها" (object name BtnExport) whose menu holds the four items.
 QPushButton* MakeListExportButton(QWidget* parent, tavrik::ui::GridView* grid,

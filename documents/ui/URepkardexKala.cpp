@@ -1,5 +1,6 @@
 #include "documents/ui/URepkardexKala.h"
 
+#include "app/ui/ListExport.h"
 #include "documents/ui/UEditGhabzAnbar.h"
 
 #include "app/Access.h"
@@ -774,19 +775,10 @@ void TFRepKardexKala::B_JAP_KClick()
 
 void TFRepKardexKala::ExportGrid(int tag)
 {
-    static const char* const filters[] = {"Exel files (*.xls)|*.XLS", "HTML files (*.htm)|*.HTM",
-                                          "Text files (*.txt)|*.TXT", "Xml files (*.xml)|*.XML"};
-    static const report::TableFormat formats[] = {
-        report::TableFormat::Xlsx, report::TableFormat::Html, report::TableFormat::Text,
-        report::TableFormat::Xml};
-    if (tag < 0 || tag > 3)
-        return;
-    const QString file = AskSaveFileName(Texts::ExportName, QString::fromLatin1(filters[tag]));
-    if (file.isEmpty())
-        return;
     try {
-        auto w = report::openTableWriter(formats[tag], file, windowTitle(), true,
-                                         tag == 2 ? u';' : u'\t');
+        auto w = app::ui::OpenReportExport(tag, Texts::ExportName, windowTitle());
+        if (!w)
+            return;
         std::vector<report::TableCell> head;
         for (int c = 0; c < KardexColumnCount; ++c)
             head.push_back({m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()});

@@ -6,6 +6,7 @@
 #include "app/UDM1.h"
 #include "app/UDM2.h"
 #include "app/report/ReportSupport.h"
+#include "app/ui/ListExport.h"
 #include "app/ui/UMainForm.h"
 #include "app/ui/UShareForm.h"
 #include "common/Clock.h"
@@ -515,20 +516,11 @@ void TFRepKala::ExportToChartClick()
 
 void TFRepKala::ExportGrid(int tag)
 {
-    static const char* const filters[] = {"Exel files (*.xls)|*.XLS", "HTML files (*.htm)|*.HTM",
-                                          "Text files (*.txt)|*.TXT", "Xml files (*.xml)|*.XML"};
-    static const report::TableFormat formats[] = {
-        report::TableFormat::Xlsx, report::TableFormat::Html, report::TableFormat::Text,
-        report::TableFormat::Xml};
-    if (tag < 0 || tag > 3)
-        return;
-    const QString file = AskSaveFileName(Texts::ExportName + Label4->text() + Texts::ExportTail,
-                                         QString::fromLatin1(filters[tag]));
-    if (file.isEmpty())
-        return;
     try {
-        auto w = report::openTableWriter(formats[tag], file, windowTitle(), true,
-                                         tag == 2 ? u';' : u'\t');
+        auto w = app::ui::OpenReportExport(
+            tag, Texts::ExportName + Label4->text() + Texts::ExportTail, windowTitle());
+        if (!w)
+            return;
         QList<int> cols;
         for (int c = 0; c < ColumnCount; ++c)
             if (!cxGrid1->isColumnHidden(c))

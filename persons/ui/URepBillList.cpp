@@ -3,6 +3,7 @@
 #include "app/AppGlobals.h"
 #include "app/Options.h"
 #include "app/report/ReportSupport.h"
+#include "app/ui/ListExport.h"
 #include "app/ui/UMainForm.h"
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
@@ -327,20 +328,10 @@ void TFRepBillList::Chart()
 
 void TFRepBillList::ExportGrid(int tag)
 {
-    static const char* const filters[] = {"Exel files (*.xls)|*.XLS", "HTML files (*.htm)|*.HTM",
-                                          "Text files (*.txt)|*.TXT", "Xml files (*.xml)|*.XML"};
-    static const report::TableFormat formats[] = {
-        report::TableFormat::Xlsx, report::TableFormat::Html, report::TableFormat::Text,
-        report::TableFormat::Xml};
-    if (tag < 0 || tag > 3)
-        return;
-    const QString file =
-        AskSaveFileName(BillListTexts::ExportName, QString::fromLatin1(filters[tag]));
-    if (file.isEmpty())
-        return;
     try {
-        auto w = report::openTableWriter(formats[tag], file, windowTitle(), true,
-                                         tag == 2 ? u';' : u'\t');
+        auto w = app::ui::OpenReportExport(tag, BillListTexts::ExportName, windowTitle());
+        if (!w)
+            return;
         std::vector<report::TableCell> head;
         for (int c = 0; c < ColumnCount; ++c)
             head.push_back({m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()});

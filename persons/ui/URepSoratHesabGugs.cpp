@@ -7,6 +7,7 @@
 #include "app/UDM0.h"
 #include "app/UDM1.h"
 #include "app/UDM2.h"
+#include "app/ui/ListExport.h"
 #include "app/ui/UMainForm.h"
 #include "common/Dialogs.h"
 #include "common/NumberText.h"
@@ -1234,20 +1235,11 @@ void TFRepSoratHesabGugs::N3Click()
 
 void TFRepSoratHesabGugs::ExportGrid(int tag)
 {
-    static const char* const filters[] = {"Exel files (*.xls)|*.XLS", "HTML files (*.htm)|*.HTM",
-                                          "Text files (*.txt)|*.TXT", "Xml files (*.xml)|*.XML"};
-    static const report::TableFormat formats[] = {
-        report::TableFormat::Xlsx, report::TableFormat::Html, report::TableFormat::Text,
-        report::TableFormat::Xml};
-    if (tag < 0 || tag > 3)
-        return;
-    const QString file = AskSaveFileName(StatementTexts::ExportName + Label4->text(),
-                                         QString::fromLatin1(filters[tag]));
-    if (file.isEmpty())
-        return;
     try {
-        auto w = report::openTableWriter(formats[tag], file, windowTitle(), true,
-                                         tag == 2 ? u';' : u'\t');
+        auto w = app::ui::OpenReportExport(tag, StatementTexts::ExportName + Label4->text(),
+                                           windowTitle());
+        if (!w)
+            return;
         QList<int> cols;
         for (int c = 0; c < StatementModel::ColumnCount; ++c)
             if (!View1->isColumnHidden(c) && c != StatementModel::ColCheck)

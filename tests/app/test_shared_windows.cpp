@@ -4,6 +4,7 @@
 #include "app/Options.h"
 #include "app/report/ReportStore.h"
 #include "app/ui/LabelReport.h"
+#include "app/ui/ListExport.h"
 #include "app/ui/UDefined_Value.h"
 #include "app/ui/UNCAction.h"
 #include "app/ui/USearchBasket.h"
@@ -979,3 +980,29 @@ TEST_P(SharedWindows, TheWebAndMailBoxesSwitchTheKeyboardOnTheWayInAndOut)
     EXPECT_EQ(switches.size(), 4) << switches.join(u',').toStdString();
     TFTelPhone_NE::NextKeyboardLayout = saved;
 }
+
+namespace {
+
+// A report window's export: no writer for a tag that is none or a cancelled dialog; the text
+// item writes its rows with ";" between the fields under the proposed name's dialog.
+TEST(ReportExport, TheSaveDialogChoosesTheFileAndTheTextItemSeparatesBySemicolons)
+{
+    test::ScriptedAnswerer answers;
+    EXPECT_EQ(app::ui::OpenReportExport(4, QStringLiteral("list"), QStringLiteral("T")), nullptr);
+    answers.chooseSaveFile(QString());
+    EXPECT_EQ(app::ui::OpenReportExport(0, QStringLiteral("list"), QStringLiteral("T")), nullptr);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("list.txt"));
+    answers.chooseSaveFile(file);
+    {
+        auto w = app::ui::OpenReportExport(2, QStringLiteral("list"), QStringLiteral("T"));
+        ASSERT_NE(w, nullptr);
+        w->addRow({{QStringLiteral("a")}, {QStringLiteral("b")}}, true);
+        w->finish();
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("a;b")));
+}
+
+} // namespace
