@@ -90,8 +90,8 @@ void KardexFirstScreen(benchmark::State& state, db::Engine e)
     for (auto _ : state) {
         w.B_PISH_KClick();
         w.repaint();
-        const auto& rows = w.model()->rows();
-        if (rows.size() != kMovements || rows.back().Mandeh != g_stock ||
+        const int n = w.model()->rowCount();
+        if (n != kMovements || w.model()->line(n - 1).Mandeh != g_stock ||
             w.report().EdMandeh != g_stock) {
             state.SkipWithError("the kardex is not whole or not exact");
             break;
