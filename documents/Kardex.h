@@ -56,7 +56,7 @@ public:
     qsizetype size() const { return qsizetype(m_counted.movements); }
     qsizetype pageSize() const { return m_pageSize; }
     // Movement `row` with its running balance, its page read when it is not held. Throws
-    // DbError; `row` must be below size().
+    // DbError; `row` must be below size(). The reference holds until the next call.
     const KardexLine& at(qsizetype row);
     // Every movement with its running balance, read at once (print, export).
     QVector<KardexLine> all() const;
