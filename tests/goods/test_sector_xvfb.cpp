@@ -142,7 +142,8 @@ TEST(SectorOnX, AMasterGetsTwoSectorGoodsAndIsConvertedIntoThemBetweenWarehouses
         keys.key("Return");
         if (!focusOn(QStringLiteral("FConverOption/L_Anbar")))
             return false;
-        // The destination list drops down as its box takes the focus; Down and Enter choose.
+        // The destination list drops down as its box takes the focus, its first warehouse
+        // lit; Down and Enter choose.
         if (!seen(QStringLiteral("destination warehouses dropped down \\d+")).hasMatch())
             return false;
         QThread::msleep(300);
@@ -158,13 +159,13 @@ TEST(SectorOnX, AMasterGetsTwoSectorGoodsAndIsConvertedIntoThemBetweenWarehouses
         keys.key("Return");
         return true;
     };
-    ASSERT_TRUE(line("d", "15", "20")) << out.all().toStdString();
+    ASSERT_TRUE(line("", "15", "20")) << out.all().toStdString();
     ASSERT_TRUE(
         seen(QStringLiteral("line %1 001 15 fine 150 in warehouse true").arg(pack)).hasMatch())
         << out.all().toStdString();
     ASSERT_TRUE(focusOn(QStringLiteral("FConvertUnit/TreeSector"))) << out.all().toStdString();
     keys.key("Down");
-    ASSERT_TRUE(line("dd", "50", "2")) << out.all().toStdString();
+    ASSERT_TRUE(line("d", "50", "2")) << out.all().toStdString();
     ASSERT_TRUE(
         seen(QStringLiteral("line %1 002 50 fine 50 in warehouse false").arg(piece)).hasMatch())
         << out.all().toStdString();

@@ -512,8 +512,8 @@ TEST_P(Issue, ShortGoodsAreProducedFromTheirFormulaNumberedFrom1001)
         EXPECT_EQ(after, qty("3"));
         // The production's voucher: the materials' cost into the goods in conversion and on
         // into the product's receipt, balanced, its number in the message.
-        const QByteArray voucher = QStringLiteral("(SELECT H.M_Num FROM ManFKala M JOIN HeadS H "
-                                                  "ON H.A_Num = M.Sanad_Num WHERE M.Nu_ManF = %1)")
+        const QByteArray voucher = QStringLiteral("SELECT H.M_Num FROM ManFKala M JOIN HeadS H ON "
+                                                  "H.A_Num = M.Sanad_Num WHERE M.Nu_ManF = %1")
                                        .arg(n)
                                        .toUtf8();
         const int sanad = count(voucher.constData());

@@ -4,6 +4,7 @@
 #include "common/ui/WidgetFactory.h"
 #include "goods/sector/Conversion.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -99,6 +100,9 @@ void TFConverOption::dropDownWarehouses()
         return;
     m_indexAtDrop = L_Anbar->currentIndex();
     L_Anbar->showPopup();
+    // With none chosen yet the first warehouse is the one Enter takes.
+    if (m_indexAtDrop < 0)
+        L_Anbar->view()->setCurrentIndex(L_Anbar->model()->index(0, 0));
     qCInfo(lcConverOption).noquote() << "destination warehouses dropped down" << L_Anbar->count();
 }
 
@@ -142,9 +146,12 @@ bool TFConverOption::eventFilter(QObject* o, QEvent* e)
     if (o == L_Anbar && e->type() == QEvent::FocusIn) {
         if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
             QTimer::singleShot(0, this, &TFConverOption::dropDownWarehouses);
-        } else if (L_Anbar->currentIndex() >= 0 && L_Anbar->currentIndex() != m_indexAtDrop) {
-            // A warehouse chosen in the list: on to the quantity, as Enter in the box does.
+        } else {
+            // A warehouse chosen in the list: on to the quantity, as Enter in the box does. The
+            // choice is taken after the list has closed, so it is looked at afterwards.
             QTimer::singleShot(0, this, [this] {
+                if (L_Anbar->currentIndex() < 0 || L_Anbar->currentIndex() == m_indexAtDrop)
+                    return;
                 Cx_NumOfSector->setFocus();
                 Cx_NumOfSector->selectAll();
             });
