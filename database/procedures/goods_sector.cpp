@@ -96,21 +96,21 @@ ListKind listKind(const QString& kind)
 }
 
 // Each word of `text` (split at blanks, '+' and '-') contained in `column`, ignoring case of
-// Latin letters; every word a bound pattern.
-QString wordsCondition(const QString& column, const QString& text, const QString& prefix,
-                       QList<std::pair<QString, Value>>& binds)
+// Latin letters; every word a bound value, found as plain text (no pattern). A position test
+// rather than LIKE: PostgreSQL takes a LIKE '%word%' for a rare match and sorts the whole
+// warehouse for it, while a position test lets it walk the name index until the page is full.
+QString wordsCondition(Connection& c, const QString& column, const QString& text,
+                       const QString& prefix, QList<std::pair<QString, Value>>& binds)
 {
     static const QRegularExpression parts(QStringLiteral("[\\s+\\-]+"));
+    const char* position = c.isPostgreSQL() ? "strpos" : "instr";
     QString where;
     const QStringList words = text.trimmed().split(parts, Qt::SkipEmptyParts);
     for (qsizetype i = 0; i < words.size() && i < kTreeListMaxWords; ++i) {
-        QString w = words[i].left(100).toLower();
-        w.replace(u'!', QStringLiteral("!!"))
-            .replace(u'%', QStringLiteral("!%"))
-            .replace(u'_', QStringLiteral("!_"));
         const QString name = QStringLiteral("%1%2").arg(prefix).arg(i);
-        where += QStringLiteral(" AND LOWER(%1) LIKE :%2 ESCAPE '!'").arg(column, name);
-        binds.push_back({name, Value(u'%' + w + u'%')});
+        where += QStringLiteral(" AND %1(LOWER(%2), :%3) > 0")
+                     .arg(QLatin1String(position), column, name);
+        binds.push_back({name, Value(words[i].left(100).toLower())});
     }
     return where;
 }
@@ -138,23 +138,26 @@ QList<TreeListRow> TreeListGoods(Connection& c, const TreeListQuery& in)
     QList<std::pair<QString, Value>> binds;
     QString where = goodsCondition(in.Active_Kala, in.visibleGoods, binds);
     const QString code = shownCodeExpr(c);
-    where += wordsCondition(code, in.codeWords, QStringLiteral("WC"), binds);
-    where += wordsCondition(QStringLiteral("K.K_Name1"), in.nameWords, QStringLiteral("WN"), binds);
+    where += wordsCondition(c, code, in.codeWords, QStringLiteral("WC"), binds);
+    where +=
+        wordsCondition(c, QStringLiteral("K.K_Name1"), in.nameWords, QStringLiteral("WN"), binds);
     const char* flag = kind == ListKind::Model    ? "Model_Flag"
                        : kind == ListKind::Exp    ? "Exp_Flag"
                        : kind == ListKind::Serial ? "Serial_Flag"
                                                   : nullptr;
     if (flag)
         where += QStringLiteral(" AND K.%1 = 1").arg(QLatin1String(flag));
+    // Names are unique (IX_KalaId), so the name alone orders the page and its index serves the
+    // order: a page is read from the index's start, never the warehouse's whole list sorted.
     QString sql;
     if (a.isEmpty()) {
         sql = QStringLiteral("SELECT K.K_Code, %1 AS K_UserCode, K.K_Name1, K.All_Inventory FROM "
-                             "KalaId K WHERE %2 ORDER BY K.K_Name1, K.K_Code")
+                             "KalaId K WHERE %2 ORDER BY K.K_Name1")
                   .arg(code, where);
     } else {
         sql = QStringLiteral("SELECT K.K_Code, %1 AS K_UserCode, K.K_Name1, I.Mojodi FROM KalaId "
                              "K INNER JOIN Inventory I ON I.K_Code = K.K_Code WHERE I.A_Code = :A "
-                             "AND %2 ORDER BY K.K_Name1, K.K_Code")
+                             "AND %2 ORDER BY K.K_Name1")
                   .arg(code, where);
         binds.push_back({QStringLiteral("A"), Value(a)});
     }
