@@ -302,8 +302,16 @@ OpeningStockEntry::Result OpeningStockEntry::Save(const QString& warehouse, cons
         return r;
     }
     if (m_goods.tracked()) {
-        // The rows entered before the line existed join it, and all of them follow the line's
-        // warehouse when it was changed since.
+        // Every row of the entry follows the line's warehouse (it may have been changed since
+        // they were entered), and the rows entered before the line existed join it.
+        for (const char* table : {"Tmp_Model", "Tmp_Color", "Tmp_Exp", "Tmp_Serial"})
+            Query(m_conn, QStringLiteral("UPDATE %1 SET A_Code = :A WHERE TmpHeader_id = :I AND "
+                                         "K_Code = :K")
+                              .arg(QLatin1String(table)))
+                .bind(QStringLiteral("A"), warehouse)
+                .bind(QStringLiteral("I"), Value(qlonglong(m_tmp)))
+                .bind(QStringLiteral("K"), m_goods.code)
+                .exec();
         for (const char* set : {"Set_TmpModelRowId_ToParent;1", "Set_TmpExpRowId_ToParent;1",
                                 "Set_TmpSerialRowId_ToParent;1"}) {
             StoredProc sp(m_conn, QLatin1String(set));
@@ -313,14 +321,6 @@ OpeningStockEntry::Result OpeningStockEntry::Save(const QString& warehouse, cons
             sp.param(QStringLiteral("Parent_RowId")) = Value(qlonglong(m_rowId));
             sp.execProc();
         }
-        for (const char* table : {"Tmp_Model", "Tmp_Color", "Tmp_Exp", "Tmp_Serial"})
-            Query(m_conn, QStringLiteral("UPDATE %1 SET A_Code = :A WHERE TmpHeader_id = :I AND "
-                                         "K_Code = :K")
-                              .arg(QLatin1String(table)))
-                .bind(QStringLiteral("A"), warehouse)
-                .bind(QStringLiteral("I"), Value(qlonglong(m_tmp)))
-                .bind(QStringLiteral("K"), m_goods.code)
-                .exec();
     }
     Query(m_conn, QStringLiteral("UPDATE TmpHFactor SET Tarikh_faktor = :D WHERE Id = :I"))
         .bind(QStringLiteral("D"), app::YearBeginDate.isValid()

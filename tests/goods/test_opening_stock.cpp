@@ -390,11 +390,20 @@ TEST_P(OpeningStock, TrackedOpeningStockFillsTheTrackingStockAndDelByMTakesItBac
             0)
             << t;
     EXPECT_EQ(count(QStringLiteral("SELECT Items FROM H_Ghabz WHERE NuGhabz = -1")), 0);
-    // The serials are unknown again: the same ones are entered anew.
+    // The serials are unknown again: the same ones are entered anew, and follow the warehouse
+    // chosen after them.
+    y().execute(QStringLiteral("INSERT INTO Inventory (A_Code, K_Code) VALUES ('002', "
+                               "'01-001-00000013')"));
     OpeningStockEntry again(y(), goods(KS));
     addSerial(again.TmpBYearID(), KS, QStringLiteral("SN-1"));
     addSerial(again.TmpBYearID(), KS, QStringLiteral("SN-2"));
-    EXPECT_EQ(save(again, 2).code, 1);
+    EXPECT_EQ(
+        again.Save(QStringLiteral("002"), Quantity::fromWhole(2), Currency::fromRials(500), kForm)
+            .code,
+        1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM S_Inventory WHERE A_Code = '002' AND "
+                                   "Mojodi = 1")),
+              2);
 }
 
 TEST_P(OpeningStock, IncompleteOrKnownSerialsAreRefusedWithNothingWritten)
