@@ -668,12 +668,12 @@ void TFFactorModel::AssignModelClick()
         ShowInfoMessage(TrackingTexts::NoAccess);
         return;
     }
-    const auto goods = goods::master::ReadGoodsHeader(m_year, Selected_KCode);
+    const auto header = goods::master::ReadGoodsHeader(m_year, Selected_KCode);
     {
         goods::ui::TFKala_Model w(this, m_year);
         w.KM_FormOption = goods::ui::KM_ShowOneKala;
         w.Selected_KCode = Selected_KCode;
-        w.Sazandeh_Code = goods ? goods->maker : QString();
+        w.Sazandeh_Code = header ? header->maker.trimmed() : QString();
         w.exec();
     }
     refresh();
@@ -686,8 +686,8 @@ void TFFactorModel::NewModelClick()
         ShowInfoMessage(goods::master::NoRightText);
         return;
     }
-    const auto goods = goods::master::ReadGoodsHeader(m_year, Selected_KCode);
-    const QString maker = goods ? goods->maker.trimmed() : QString();
+    const auto header = goods::master::ReadGoodsHeader(m_year, Selected_KCode);
+    const QString maker = header ? header->maker.trimmed() : QString();
     QString name;
     goods::master::MasterResult created;
     {

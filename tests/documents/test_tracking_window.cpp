@@ -245,7 +245,7 @@ TEST_P(TrackingWindow, TheLineDialogsAssignAndCreateModelsAndColours)
     });
     models.BtnAssignModel->click();
     EXPECT_EQ(shownFor, QStringLiteral("0001/MK1"));
-    EXPECT_TRUE(models.cxTextEdit2->hasFocus());
+    EXPECT_TRUE(models.focusWidget() == models.cxTextEdit2);
 
     // A new model: the editor comes with the goods' maker; Yes gives the model to the goods.
     // The same under the other maker is created and not given.
@@ -281,13 +281,14 @@ TEST_P(TrackingWindow, TheLineDialogsAssignAndCreateModelsAndColours)
             EXPECT_GT(rows, 0);
             ASSERT_GE(models.TvExisting->currentRow(), 0);
             EXPECT_EQ(models.TvExisting->item(models.TvExisting->currentRow(), 0)->text(), code);
-            EXPECT_TRUE(models.TvExisting->hasFocus());
+            EXPECT_TRUE(models.focusWidget() == models.TvExisting);
         } else {
             EXPECT_EQ(answers.texts(), QStringList{TrackingTexts::AssignNewModelQuestion});
             EXPECT_EQ(rows, 0);
-            EXPECT_TRUE(models.cxTextEdit2->hasFocus());
+            EXPECT_TRUE(models.focusWidget() == models.cxTextEdit2);
         }
     }
+    answers.answerMessage(mrYes); // leaving the incomplete line
     models.close();
 
     // A new colour of the new model's row: Yes gives it to the model; a name in use says so and

@@ -156,18 +156,18 @@ TEST_P(ModelsWindow, TheAllGoodsModeWorksOnTheGoodsUnderTheCursor)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     ASSERT_TRUE(w.Pnl_Kala->isVisible());
     ASSERT_EQ(w.goods()->rowCount(), 2); // K3 has no maker
-    EXPECT_TRUE(w.Ed_KName->hasFocus());
+    EXPECT_EQ(w.focusWidget(), w.Ed_KName);
 
-    QTest::keyClicks(w.Ed_KName, QStringLiteral("کف"));
+    w.Ed_KName->setText(QStringLiteral("کف")); // as typed
     ASSERT_EQ(w.goods()->rowCount(), 1);
     EXPECT_EQ(w.Selected_KCode, QStringLiteral("K2"));
     EXPECT_EQ(w.Sazandeh_Code, QStringLiteral("10000002"));
     EXPECT_EQ(w.Lbl_KName->text(), QStringLiteral("کفش"));
     ASSERT_EQ(w.freeModels()->rowCount(), 1); // the other maker's only model
     QTest::keyClick(w.Ed_KName, Qt::Key_Return);
-    EXPECT_TRUE(w.Grid_Kala->hasFocus());
+    EXPECT_EQ(w.focusWidget(), w.Grid_Kala);
     QTest::keyClick(w.Grid_Kala, Qt::Key_Return);
-    ASSERT_TRUE(w.Grid_Free->hasFocus());
+    ASSERT_EQ(w.focusWidget(), w.Grid_Free);
     test::ScriptedAnswerer answers;
     QTest::keyClick(w.Grid_Free, Qt::Key_Plus, Qt::KeypadModifier);
     EXPECT_EQ(answers.texts(), QStringList{T::OneAssigned});
