@@ -136,10 +136,11 @@ TEST(GoodsMastersOnX, AUserWithTheRightsCreatesAUnitAGroupAndAColouredModel)
     // from the name box back to the code box, the code, Enter to the goods, Enter to the maker's
     // models, the keypad's +.
     const QString goodsCode = SqliteValue(
-        yearFile, QStringLiteral("SELECT K.K_Code FROM KalaId K WHERE K.M_Code = (SELECT M_Code "
-                                 "FROM Model WHERE M_Name = 'Stripe9') AND EXISTS (SELECT 1 FROM "
-                                 "Inventory I WHERE I.K_Code = K.K_Code) ORDER BY K.K_Code "
-                                 "DESC LIMIT 1"));
+        yearFile,
+        QStringLiteral("SELECT K.K_Code FROM KalaId K WHERE K.M_Code = (SELECT Maker_Code "
+                       "FROM Model WHERE M_Name = 'Stripe9') AND EXISTS (SELECT 1 FROM "
+                       "Inventory I WHERE I.K_Code = K.K_Code) ORDER BY K.K_Code "
+                       "DESC LIMIT 1"));
     ASSERT_FALSE(goodsCode.isEmpty()) << "no demo goods of the model's maker";
     keys.key("Tab");
     keys.key("Tab");

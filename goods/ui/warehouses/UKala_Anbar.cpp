@@ -113,7 +113,7 @@ tavrik::ui::GridColumn buttonColumn(const char* name, const QString& title)
     tavrik::ui::GridColumn c =
         tavrik::ui::GridColumn::of(name, title, "''", tavrik::ui::ColumnKind::Text, true);
     c.sortable = false;
-    c.width = 95;
+    c.width = 76;
     return c;
 }
 } // namespace
@@ -187,13 +187,16 @@ TFKala_Anbar::TFKala_Anbar(QWidget* owner, db::Connection& c) : QDialog(owner), 
     lists->addWidget(GrdUnlinked, 1, 0);
     auto* middle = new QVBoxLayout;
     middle->addStretch(1);
-    for (QPushButton* b : {BtnAdd, BtnAddAll, BtnRemove, BtnRemoveAll})
+    for (QPushButton* b : {BtnAdd, BtnAddAll, BtnRemove, BtnRemoveAll}) {
+        b->setMaximumWidth(44);
         middle->addWidget(b);
+    }
     middle->addStretch(1);
     lists->addLayout(middle, 1, 1);
     lists->addWidget(GrdLinked, 1, 2);
-    lists->setColumnStretch(0, 2);
-    lists->setColumnStretch(2, 3);
+    // The linked list shows its columns whole, buttons included; the unlinked one takes the rest.
+    GrdLinked->setMinimumWidth(560);
+    lists->setColumnStretch(0, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(BtnBack);
@@ -202,7 +205,7 @@ TFKala_Anbar::TFKala_Anbar(QWidget* owner, db::Connection& c) : QDialog(owner), 
     main->addWidget(PnlHeader);
     main->addLayout(lists, 1);
     main->addLayout(bottom);
-    resize(980, 640);
+    resize(960, 640);
 
     connect(BtnAdd, &QPushButton::clicked, this, &TFKala_Anbar::AddClick);
     connect(BtnAddAll, &QPushButton::clicked, this, &TFKala_Anbar::AddAllClick);
