@@ -107,16 +107,26 @@ GridSource modelList()
     return g;
 }
 
-// Colours: the working rows keep no colour of a line yet, so the list has its columns and no
-// rows.
+// Colours: the colour rows of the invoice's model rows (Tmp_Color under a Tmp_Model row of the
+// invoice; rows of a model not on a line yet hang on row 0 and ask nothing of the stock) against
+// the colour stock of the warehouse, as the issue checks them.
 GridSource colourList()
 {
     GridSource g;
-    g.from = "(SELECT 1 AS RowKey, CAST(NULL AS NUMERIC(18,3)) AS Kasry, CAST(NULL AS "
-             "NUMERIC(18,3)) AS request, CAST(NULL AS NUMERIC(18,3)) AS Mojodi, CAST(NULL AS "
-             "VARCHAR(100)) AS C_Name, CAST(NULL AS VARCHAR(100)) AS M_Name, CAST(NULL AS "
-             "VARCHAR(250)) AS K_Name, CAST(NULL AS VARCHAR(100)) AS A_Name) S";
-    g.where = "1 = 0";
+    g.from =
+        "(SELECT ROW_NUMBER() OVER (ORDER BY Q.A_Code, Q.K_Code, Q.M_Code, Q.C_Code) AS RowKey, "
+        "Q.*, ROUND(Q.request - Q.Mojodi, 3) AS Kasry FROM (SELECT R.A_Code, R.K_Code, R.M_Code, "
+        "R.C_Code, C.C_Name, M.M_Name, K.K_Name1 AS K_Name, A.A_Name, R.request, "
+        "COALESCE((SELECT SUM(CI.Mojodi) FROM Color_Model_Inventory CI WHERE CI.A_Code = R.A_Code "
+        "AND CI.K_Code = R.K_Code AND CI.M_Code = R.M_Code AND CI.C_Code = R.C_Code), 0) AS "
+        "Mojodi, CASE WHEN COALESCE(A.CtrlMojodi, 0) = 1 OR COALESCE(K.CtrMojodi, 0) = 1 THEN 1 "
+        "ELSE 0 END AS Ctrl FROM (SELECT TRIM(T.A_Code) AS A_Code, TRIM(T.K_Code) AS K_Code, "
+        "TRIM(X.M_Code) AS M_Code, TRIM(X.C_Code) AS C_Code, SUM(X.Qty) AS request FROM Tmp_Color "
+        "X JOIN Tmp_Model T ON T.AutoId = X.Model_RowId AND T.TmpHeader_id = X.TmpHeader_Id WHERE "
+        "X.TmpHeader_Id = :T GROUP BY TRIM(T.A_Code), TRIM(T.K_Code), TRIM(X.M_Code), "
+        "TRIM(X.C_Code)) R JOIN KalaId K ON K.K_Code = R.K_Code LEFT JOIN AnbarId A ON A.A_Code = "
+        "R.A_Code LEFT JOIN Model M ON M.M_Code = R.M_Code LEFT JOIN Color C ON C.C_Code = "
+        "R.C_Code) Q WHERE Q.Ctrl = 1 AND Q.request > 0 AND ROUND(Q.request - Q.Mojodi, 3) > 0) S";
     g.key = "S.RowKey";
     g.columns = {
         col("Kasry", QStringLiteral("کسري"), "S.Kasry", ColumnKind::Quantity),
@@ -262,8 +272,7 @@ std::optional<GridSource> ShortageListSource(TLess_Type kind, qint64 tempId)
     default:
         return std::nullopt;
     }
-    if (kind != LC_OnForosh)
-        g.params = {{QStringLiteral("T"), db::Value(qlonglong(tempId))}};
+    g.params = {{QStringLiteral("T"), db::Value(qlonglong(tempId))}};
     for (GridColumn& c : g.columns)
         c.sortable = false;
     return g;

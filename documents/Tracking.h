@@ -306,6 +306,16 @@ inline const QString ModelDeleteQuestion =
 inline const QString ColorDeleteQuestion =
     QStringLiteral("آيا مطمئن به حذف اين رنگ کالا از فاکتور هستيد؟");
 inline const QString BadSolarDate = QStringLiteral("لطفاً يک تاريخ منطقي وارد نماييد");
+inline const QString NoAccess =
+    QStringLiteral("کاربر محترم ، شما به اين قسمت از برنامه دسترسي نداريد");
+inline const QString AssignNewModelQuestion =
+    QStringLiteral("طرح کالاي جديد به درستي ايجاد شد\r\nآيا ميخواهيد طرح ايجاد شده به كالاي شما "
+                   "تخصيص داده شود؟");
+inline const QString AssignNewColourQuestion =
+    QStringLiteral("رنگ جديد به درستي ايجاد شد\r\nآيا ميخواهيد رنگ ايجاد شده به طرح شما تخصيص "
+                   "داده شود؟");
+inline const QString NewColourAssigned =
+    QStringLiteral("رنگ مورد نظر به درستي به طرح شما تخصيص داده شد");
 } // namespace TrackingTexts
 
 } // namespace tavrik::documents

@@ -1273,7 +1273,8 @@ void TMainForm::ModelColorExecute()
 void TMainForm::KalaModelExecute()
 {
     if (right(UserAccess.F_KalaModel, MainTexts::NoAccess))
-        openModal(QStringLiteral("TFKala_Model"), QStringLiteral("FKala_Model"));
+        openModal(QStringLiteral("TFKala_Model"), QStringLiteral("FKala_Model"),
+                  [](QWidget* w) { w->setProperty("KM_FormOption", "KM_ShowAllKala"); });
 }
 
 void TMainForm::KalaPropertyExecute(int n)

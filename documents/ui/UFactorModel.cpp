@@ -1,8 +1,13 @@
 #include "documents/ui/UFactorModel.h"
 
+#include "app/Access.h"
 #include "common/Dialogs.h"
 #include "common/ui/NumberEdit.h"
 #include "documents/ui/USelectColor_Exp.h"
+#include "goods/master/GoodsModels.h"
+#include "goods/ui/master/MasterDialogs.h"
+#include "goods/ui/master/UKala_Model.h"
+#include "goods/ui/master/UModel_NE.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -12,6 +17,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -78,6 +84,16 @@ TFFactorColor::TFFactorColor(QWidget* owner, db::Connection& year) : TrackingDia
     search->addWidget(cxTextEdit1);
     search->addWidget(new QLabel(QStringLiteral("کد رنگ کالا :"), this));
     search->addWidget(cxTextEdit2);
+    BtnNewColor = new QPushButton(QStringLiteral("ايجاد رنگ"), this);
+    BtnNewColor->setObjectName(QStringLiteral("BtnNewColor"));
+    BtnAssignColor = new QPushButton(QStringLiteral("تخصيص رنگ به طرح"), this);
+    BtnAssignColor->setObjectName(QStringLiteral("BtnAssignColor"));
+    for (QPushButton* b : {BtnNewColor, BtnAssignColor}) {
+        b->setAutoDefault(false);
+        search->addWidget(b);
+    }
+    connect(BtnNewColor, &QPushButton::clicked, this, &TFFactorColor::NewColorClick);
+    connect(BtnAssignColor, &QPushButton::clicked, this, &TFFactorColor::AssignColorClick);
     v->addLayout(search);
     v->addWidget(new QLabel(QStringLiteral("رنگهاي موجود"), this));
     TvExisting = list(this, "TvExisting",
@@ -196,6 +212,73 @@ void TFFactorColor::PickColor()
     cxTextEdit1->setFocus();
     if (TrackingComplete(refresh(), EdRequest))
         OkPath();
+}
+
+bool TFFactorColor::showExisting(const QString& cCode)
+{
+    for (int i = 0; i < m_existing.size(); ++i)
+        if (m_existing.at(i).C_Code.trimmed() == cCode) {
+            TvExisting->setCurrentCell(i, 0);
+            TvExisting->setFocus();
+            return true;
+        }
+    return false;
+}
+
+void TFFactorColor::AssignColorClick()
+{
+    if (!app::UserAccess.F_ModelColor) {
+        ShowInfoMessage(TrackingTexts::NoAccess);
+        return;
+    }
+    {
+        goods::ui::TFModel_Color w(this, m_year);
+        w.exec();
+    }
+    refresh();
+    cxTextEdit2->setFocus();
+}
+
+void TFFactorColor::NewColorClick()
+{
+    if (!app::UserAccess.F_Color.contains(app::TI_Create)) {
+        ShowInfoMessage(goods::master::NoRightText);
+        return;
+    }
+    QString name, desc;
+    {
+        goods::ui::TFColor_NE editor(this);
+        if (editor.exec() != mrOk) {
+            cxTextEdit2->setFocus();
+            return;
+        }
+        name = editor.Edit1->text();
+        desc = editor.cxTextEdit1->text();
+    }
+    const auto created = goods::master::CreateColour(m_year, app::UserAccess, name, desc,
+                                                     QStringLiteral("FColor_NE"));
+    qCInfo(lcFactorModel).noquote() << "new colour" << created.code << created.newCode;
+    if (!created.done()) {
+        goods::ui::ShowMessages(created);
+        cxTextEdit2->setFocus();
+        return;
+    }
+    if (ShowQuestionMessage(TrackingTexts::AssignNewColourQuestion) == mrYes) {
+        if (const auto code = goods::master::FindColorCodeByName(m_year, name)) {
+            const auto r = goods::master::AssignColour(m_year, Selected_MCode, *code, objectName());
+            qCInfo(lcFactorModel).noquote()
+                << "colour assigned" << Selected_MCode << *code << r.code;
+            if (r.done()) {
+                ShowInfoMessage(TrackingTexts::NewColourAssigned);
+                refresh();
+                if (showExisting(*code))
+                    return;
+            } else {
+                goods::ui::ShowMessages(r);
+            }
+        }
+    }
+    cxTextEdit2->setFocus();
 }
 
 void TFFactorColor::editRow()
@@ -432,6 +515,16 @@ TFFactorModel::TFFactorModel(QWidget* owner, db::Connection& year) : TrackingDia
     search->addWidget(cxTextEdit1);
     search->addWidget(new QLabel(QStringLiteral("کد طرح کالا :"), this));
     search->addWidget(cxTextEdit2);
+    BtnAssignModel = new QPushButton(QStringLiteral("تخصيص طرح به کالا"), this);
+    BtnAssignModel->setObjectName(QStringLiteral("BtnAssignModel"));
+    BtnNewModel = new QPushButton(QStringLiteral("ايجاد طـــــــرح جديد"), this);
+    BtnNewModel->setObjectName(QStringLiteral("BtnNewModel"));
+    for (QPushButton* b : {BtnAssignModel, BtnNewModel}) {
+        b->setAutoDefault(false);
+        search->addWidget(b);
+    }
+    connect(BtnAssignModel, &QPushButton::clicked, this, &TFFactorModel::AssignModelClick);
+    connect(BtnNewModel, &QPushButton::clicked, this, &TFFactorModel::NewModelClick);
     v->addLayout(search);
     v->addWidget(new QLabel(QStringLiteral("طرحهاي موجود"), this));
     TvExisting =
@@ -556,6 +649,83 @@ void TFFactorModel::PickModel()
     cxTextEdit1->setFocus();
     if (TrackingComplete(refresh(), EdRequest))
         OkPath();
+}
+
+bool TFFactorModel::showExisting(const QString& mCode)
+{
+    for (int i = 0; i < m_existing.size(); ++i)
+        if (m_existing.at(i).M_Code.trimmed() == mCode) {
+            TvExisting->setCurrentCell(i, 0);
+            TvExisting->setFocus();
+            return true;
+        }
+    return false;
+}
+
+void TFFactorModel::AssignModelClick()
+{
+    if (!app::UserAccess.F_KalaModel) {
+        ShowInfoMessage(TrackingTexts::NoAccess);
+        return;
+    }
+    const auto header = goods::master::ReadGoodsHeader(m_year, Selected_KCode);
+    {
+        goods::ui::TFKala_Model w(this, m_year);
+        w.KM_FormOption = goods::ui::KM_ShowOneKala;
+        w.Selected_KCode = Selected_KCode;
+        w.Sazandeh_Code = header ? header->maker.trimmed() : QString();
+        w.exec();
+    }
+    refresh();
+    cxTextEdit2->setFocus();
+}
+
+void TFFactorModel::NewModelClick()
+{
+    if (!app::UserAccess.F_Model.contains(app::TI_Create)) {
+        ShowInfoMessage(goods::master::NoRightText);
+        return;
+    }
+    const auto header = goods::master::ReadGoodsHeader(m_year, Selected_KCode);
+    const QString maker = header ? header->maker.trimmed() : QString();
+    QString name;
+    goods::master::MasterResult created;
+    {
+        goods::ui::TFModel_NE editor(this, m_year);
+        if (!maker.isEmpty())
+            editor.setMaker(maker);
+        if (editor.exec() != mrOk) {
+            cxTextEdit2->setFocus();
+            return;
+        }
+        name = editor.Edit1->text();
+        created = goods::master::CreateModel(m_year, app::UserAccess, editor.makerCode(), name,
+                                             editor.cxTextEdit1->text(), editor.RB_Yes->isChecked(),
+                                             QStringLiteral("FModel_NE"));
+    }
+    qCInfo(lcFactorModel).noquote() << "new model" << created.code << created.newCode;
+    if (!created.done()) {
+        goods::ui::ShowMessages(created);
+        cxTextEdit2->setFocus();
+        return;
+    }
+    if (ShowQuestionMessage(TrackingTexts::AssignNewModelQuestion) == mrYes) {
+        // Only a model of the goods' own maker goes to the goods.
+        if (const auto code = goods::master::FindModelCodeByName(m_year, name, maker)) {
+            const auto r = goods::master::AssignModel(m_year, Selected_KCode, *code, objectName());
+            qCInfo(lcFactorModel).noquote()
+                << "model assigned" << Selected_KCode << *code << r.code;
+            if (r.done()) {
+                ShowInfoMessage(goods::master::ModelTexts::OneAssigned);
+                refresh();
+                if (showExisting(*code))
+                    return;
+            } else {
+                goods::ui::ShowMessages(r);
+            }
+        }
+    }
+    cxTextEdit2->setFocus();
 }
 
 void TFFactorModel::editRow()

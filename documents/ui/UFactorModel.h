@@ -23,8 +23,13 @@ public:
     QLineEdit *cxTextEdit1 = nullptr, *cxTextEdit2 = nullptr;
     QTableWidget* TvExisting = nullptr;
     QLabel *EdRequestLabel = nullptr, *EdSelected = nullptr;
+    QPushButton *BtnNewColor = nullptr, *BtnAssignColor = nullptr;
 
     void PickColor();
+    // The colours of models window (right F_ModelColor); the model's colours read again after.
+    void AssignColorClick();
+    // A new colour (create right of F_Color), given to this model when the user says so.
+    void NewColorClick();
 
 protected:
     Quantity refresh() override;
@@ -37,6 +42,7 @@ protected:
 private:
     bool askQuantity(const TrackingStore::ColorRow& c, Quantity current, Quantity open,
                      Quantity& q);
+    bool showExisting(const QString& cCode);
     QList<TrackingStore::ColorRow> m_existing, m_rowsData;
 };
 
@@ -75,8 +81,14 @@ public:
     QTableWidget* TvExisting = nullptr;
     QTreeWidget* TvSelected = nullptr;
     QLabel *EdRequestLabel = nullptr, *EdSelected = nullptr;
+    QPushButton *BtnAssignModel = nullptr, *BtnNewModel = nullptr;
 
     void PickModel();
+    // The models window of the goods (right F_KalaModel); the goods' models read again after.
+    void AssignModelClick();
+    // A new model (create right of F_Model) under the goods' maker, given to the goods when the
+    // user says so.
+    void NewModelClick();
 
 protected:
     Quantity refresh() override;
@@ -88,6 +100,8 @@ protected:
 
 private:
     void openQuantity(const TrackingStore::ModelRow& model, const TrackingStore::ModelRow* onLine);
+    // Puts the cursor of the existing models on the code and the focus there; false when absent.
+    bool showExisting(const QString& mCode);
     QList<TrackingStore::ModelRow> m_existing, m_rowsData;
 };
 

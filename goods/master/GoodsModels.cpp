@@ -245,6 +245,28 @@ MasterResult CreateColour(db::Connection& c, const app::TAccess& access, const Q
     return r;
 }
 
+std::optional<QString> FindModelCodeByName(db::Connection& c, const QString& name,
+                                           const QString& makerCode)
+{
+    Query q(c, QStringLiteral("SELECT M_Code FROM Model WHERE M_Name = :N AND TRIM(Maker_Code) = "
+                              ":S"));
+    q.bind(QStringLiteral("N"), name.trimmed())
+        .bind(QStringLiteral("S"), makerCode.trimmed())
+        .setReadOnly(true);
+    if (!q.first())
+        return std::nullopt;
+    return q.at(0).toString().trimmed();
+}
+
+std::optional<QString> FindColorCodeByName(db::Connection& c, const QString& name)
+{
+    Query q(c, QStringLiteral("SELECT C_Code FROM Color WHERE C_Name = :N"));
+    q.bind(QStringLiteral("N"), name.trimmed()).setReadOnly(true);
+    if (!q.first())
+        return std::nullopt;
+    return q.at(0).toString().trimmed();
+}
+
 QList<MakerRow> ReadMakers(db::Connection& c)
 {
     Query q(c, QStringLiteral("SELECT M_Code, SZ_Name FROM Sazandeh ORDER BY SZ_Name LIMIT 5000"));

@@ -81,6 +81,12 @@ MasterResult CreateModel(db::Connection& c, const app::TAccess& access, const QS
 MasterResult CreateColour(db::Connection& c, const app::TAccess& access, const QString& name,
                           const QString& desc, const QString& formName);
 
+// The code of the model of that name under that maker, and of the colour of that name (names
+// are compared trimmed, as they are stored); nullopt when there is none.
+std::optional<QString> FindModelCodeByName(db::Connection& c, const QString& name,
+                                           const QString& makerCode);
+std::optional<QString> FindColorCodeByName(db::Connection& c, const QString& name);
+
 struct MakerRow
 {
     QString code;

@@ -54,7 +54,7 @@ tavrik::ui::GridSource UnlinkedWarehousesSource(const QString& goods,
     g.key = "W.RowKey";
     g.columns = {
         col("CtrlMojodi", QStringLiteral("کنترل موجودي"), "W.CtrlMojodi", ColumnKind::Boolean, 90),
-        col("A_Name", QStringLiteral("نام انبار"), "W.A_Name", ColumnKind::Text, 200),
+        col("A_Name", QStringLiteral("نام انبار"), "W.A_Name", ColumnKind::Text, 150),
         col("A_Code", QStringLiteral("کد انبار"), "W.A_Code", ColumnKind::Text, 70, true),
     };
     return g;
@@ -72,7 +72,7 @@ tavrik::ui::GridSource LinkedWarehousesSource(const QString& goods,
     g.where = visible.condition("W.A_Code");
     g.key = "W.RowKey";
     g.columns = {
-        col("Mojodi", QStringLiteral("موجودي در انبار"), "W.Mojodi", ColumnKind::Quantity, 90),
+        col("Mojodi", QStringLiteral("موجودي در انبار"), "W.Mojodi", ColumnKind::Quantity, 100),
         col("AP_Name", QStringLiteral("نام قفسه"), "W.AP_Name", ColumnKind::Text, 100),
         col("A_Name", QStringLiteral("نام انبار"), "W.A_Name", ColumnKind::Text, 125),
         col("A_Code", QStringLiteral("کد انبار"), "W.A_Code", ColumnKind::Text, 60, true),

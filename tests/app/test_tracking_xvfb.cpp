@@ -2,10 +2,11 @@
 // the goods-line dialog opens the batches dialog on its pick page, the cashier picks the
 // nearer batch and types its quantity by keyboard alone, the line is added and issued; in the
 // review window of the issued invoice Shift+F7 opens the line's detail viewer, which shows the
-// batch from the invoice's warehouse document. The dialogs report their steps under
-// tavrik.documents.tracking.
+// batch from the invoice's warehouse document. A goods tracked by model gets a new model from its
+// models dialog. The dialogs report their steps under tavrik.documents.tracking.
 #include "tests/app/DemoOnX.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace tavrik::test::x;
@@ -140,4 +141,138 @@ TEST(TrackingOnX, ACashierSellsABatchAndTheIssuedLineShowsIt)
     QThread::msleep(500);
     EXPECT_TRUE(waitForWindow(QStringLiteral("جزييات کالا"), env, 500).isEmpty());
     EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+// A demo goods tracked by model at the counter (its stock not controlled): the goods-line dialog
+// opens the models dialog, whose "ايجاد طـــــــرح جديد" (reached by Tab) opens the model editor
+// with the goods' maker; the new model, in colours, is given to the goods on Yes and stands under
+// the cursor. Picked with a quantity, F10 opens its colours dialog, whose "ايجاد رنگ" makes a
+// colour given to the model on Yes.
+TEST(TrackingOnX, ACashierCreatesAModelForTheGoodsFromItsModelsDialog)
+{
+    TAVRIK_START_X_DISPLAY(x, QStringLiteral("1024x768x24"));
+    const DemoFolder demo(x.display,
+                          QStringLiteral("tavrik.mainform.info=true;tavrik.retail.info=true;"
+                                         "tavrik.retail.selectkala.info=true;"
+                                         "tavrik.documents.tracking.*.info=true;"
+                                         "tavrik.goods.master.info=true;tavrik.focus.info=true"));
+    const QProcessEnvironment& env = demo.env;
+    const QString& yearFile = demo.yearFile;
+    ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
+    const QStringList barcodes = PlainDemoBarcodes(yearFile, 20, 1, 2);
+    QString barcode, goods;
+    for (const QString& b : barcodes) {
+        goods = SqliteValue(yearFile,
+                            QStringLiteral("SELECT K_Code FROM KalaId WHERE Barcode = ? AND "
+                                           "COALESCE(TRIM(M_Code), '') <> ''"),
+                            {b});
+        if (!goods.isEmpty()) {
+            barcode = b;
+            break;
+        }
+    }
+    ASSERT_FALSE(goods.isEmpty()) << "no demo goods with a maker";
+    SqliteRows(yearFile,
+               QStringLiteral("UPDATE KalaId SET Model_Flag = 1, CtrMojodi = 0 WHERE K_Code = ?"),
+               {goods});
+    SqliteRows(yearFile, QStringLiteral("UPDATE AnbarId SET CtrlMojodi = 0"));
+    DropOwnPrices(yearFile, barcode);
+    const QString granted =
+        run(QStringLiteral(TAVRIK_ADMIN_PATH),
+            {QStringLiteral("grant-rights"), QStringLiteral("--group"), QStringLiteral("1"),
+             QStringLiteral("--right"), QStringLiteral("F_Model"), QStringLiteral("--right"),
+             QStringLiteral("F_KalaModel"), QStringLiteral("--right"), QStringLiteral("F_Color"),
+             QStringLiteral("--data"), QFileInfo(yearFile).absolutePath()},
+            env);
+    ASSERT_TRUE(granted.contains(QStringLiteral("granted"))) << granted.toStdString();
+
+    DemoProgram app(env, 150);
+    ASSERT_TRUE(app.failed.isEmpty()) << app.failed.toStdString();
+    ProgramOutput& out = app.out;
+    const XKeys& keys = app.keys;
+
+    keys.key("ctrl+f");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("invoice (\\d+) items 0"), 30000).hasMatch())
+        << out.all().toStdString();
+    QThread::msleep(300);
+    keys.type(barcode);
+    keys.key("Return");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("shown code %1").arg(goods), 20000).hasMatch())
+        << out.all().toStdString();
+    bool models = false;
+    for (int i = 0; i < 5 && !models; ++i) {
+        keys.key("Return");
+        models = FocusOn(out, QStringLiteral("TFFactorModel/cxTextEdit1"), 3000);
+    }
+    ASSERT_TRUE(models) << out.all().toStdString();
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("TFFactorModel/BtnNewModel"), 10))
+        << out.all().toStdString();
+    keys.key("space");
+    // The maker is the goods' own: the editor starts in the name.
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FModel_NE/Edit1"))) << out.all().toStdString();
+    keys.type(QStringLiteral("Tarh5"));
+    keys.key("Return");
+    keys.key("Down"); // it comes in colours
+    keys.key("Return");
+    keys.key("Return");
+    QThread::msleep(300);
+    Screenshot(env, QStringLiteral("tracking-new-model"));
+    keys.key("Return");
+    const auto created = out.waitForMatch(QStringLiteral("new model 1 (\\d+)"), 20000);
+    ASSERT_TRUE(created.hasMatch()) << out.all().toStdString();
+    ASSERT_TRUE(AnswerBox(keys, "تاييد", "Return")) << out.all().toStdString();
+    ASSERT_TRUE(
+        out.waitForMatch(QStringLiteral("model assigned %1 %2 1").arg(goods, created.captured(1)),
+                         20000)
+            .hasMatch())
+        << out.all().toStdString();
+    ASSERT_TRUE(AnswerBox(keys, "اطلاع", "Return")) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("TFFactorModel/TvExisting")))
+        << out.all().toStdString();
+    QThread::msleep(500);
+    Screenshot(env, QStringLiteral("tracking-model-assigned"));
+    EXPECT_FALSE(SqliteRows(yearFile,
+                            QStringLiteral("SELECT 1 FROM Model_Inventory WHERE K_Code = ? AND "
+                                           "M_Code = ?"),
+                            {goods, created.captured(1)})
+                     .isEmpty());
+
+    // Enter picks the model; its quantity, F10 to its colours, Tab to "ايجاد رنگ".
+    keys.key("Return");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("TFSelectModel/CxQuantity")))
+        << out.all().toStdString();
+    keys.type(QStringLiteral("1"));
+    keys.key("F10");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("TFFactorColor/cxTextEdit1")))
+        << out.all().toStdString();
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("TFFactorColor/BtnNewColor"), 10))
+        << out.all().toStdString();
+    keys.key("space");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FColor_NE/Edit1"))) << out.all().toStdString();
+    keys.type(QStringLiteral("Rang7"));
+    keys.key("Return");
+    keys.key("Return");
+    keys.key("Return");
+    const auto colour = out.waitForMatch(QStringLiteral("new colour 1 (\\d+)"), 20000);
+    ASSERT_TRUE(colour.hasMatch()) << out.all().toStdString();
+    ASSERT_TRUE(AnswerBox(keys, "تاييد", "Return")) << out.all().toStdString();
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("colour assigned %1 %2 1")
+                                     .arg(created.captured(1), colour.captured(1)),
+                                 20000)
+                    .hasMatch())
+        << out.all().toStdString();
+    ASSERT_TRUE(AnswerBox(keys, "اطلاع", "Return")) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("TFFactorColor/TvExisting")))
+        << out.all().toStdString();
+    QThread::msleep(500);
+    Screenshot(env, QStringLiteral("tracking-colour-assigned"));
+    EXPECT_FALSE(SqliteRows(yearFile,
+                            QStringLiteral("SELECT 1 FROM Color_Model_Inventory WHERE K_Code = ? "
+                                           "AND M_Code = ? AND C_Code = ?"),
+                            {goods, created.captured(1), colour.captured(1)})
+                     .isEmpty());
+    EXPECT_EQ(SqliteValue(yearFile, QStringLiteral("SELECT M_Name FROM Model WHERE M_Code = ?"),
+                          {created.captured(1)}),
+              QStringLiteral("Tarh5"));
+    EXPECT_EQ(app.running.process.state(), QProcess::Running);
 }

@@ -267,6 +267,32 @@ TEST_P(Shortage, TheTrackingListsNameTheirShortRows)
                     "'1404/01/01', 1), (:T, 1, '001', '0001', '1405/01/01', 1)");
     rows("Tmp_Serial", "(:T, 1, '001', '0001', 'S1', 1), (:T, 1, '001', '0001', 'S2', 1), (:T, 1, "
                        "'001', '0001', 'S3', 1), (:T, 2, '001', '0002', 'S9', 1)");
+    // Colours hang on the model rows: per model and colour summed over its rows; a row of a model
+    // not on a line yet (row 0) asks nothing of the stock.
+    const auto modelRow = [&](const char* goods, const char* model) {
+        return Query::scalar(year(),
+                             QStringLiteral("SELECT AutoId FROM Tmp_Model WHERE TmpHeader_id = :T "
+                                            "AND K_Code = :K AND Val = :M"),
+                             {{QStringLiteral("T"), qlonglong(id)},
+                              {QStringLiteral("K"), QString::fromLatin1(goods)},
+                              {QStringLiteral("M"), QString::fromLatin1(model)}})
+            .toInt64();
+    };
+    exec(year(), "INSERT INTO Color (C_Code, C_Name) VALUES ('C1', 'قرمز'), ('C2', 'زرد')");
+    exec(year(), "INSERT INTO Color_Model_Inventory (A_Code, K_Code, M_Code, C_Code, Mojodi) "
+                 "VALUES ('001', '0001', 'M1', 'C2', 2), ('001', '0001', 'M2', 'C1', 1)");
+    Query(year(),
+          QStringLiteral("INSERT INTO Tmp_Color (TmpHeader_Id, Model_RowId, A_Code, K_Code, "
+                         "M_Code, C_Code, Qty) VALUES (:T, :M1, '001', '0001', 'M1', 'C1', "
+                         "1), (:T, :M1, '001', '0001', 'M1', 'C2', 1), (:T, :M1, '001', "
+                         "'0001', 'M1', 'C2', 2), (:T, :M2, '001', '0001', 'M2', 'C1', 1), "
+                         "(:T, 0, '001', '0001', 'M2', 'C1', 5), (:T, :N, '001', '0002', "
+                         "'M1', 'C1', 3)"))
+        .bind(QStringLiteral("T"), qlonglong(id))
+        .bind(QStringLiteral("M1"), qlonglong(modelRow("0001", "M1")))
+        .bind(QStringLiteral("M2"), qlonglong(modelRow("0001", "M2")))
+        .bind(QStringLiteral("N"), qlonglong(modelRow("0002", "M1")))
+        .exec();
 
     struct Case
     {
@@ -278,7 +304,7 @@ TEST_P(Shortage, TheTrackingListsNameTheirShortRows)
         {LM_OnForosh, "M_Name", {QStringLiteral("آبی 2 1 1")}},
         {LE_OnForosh, "Exp_ShDate", {QStringLiteral("1404/01/01 3 2 1")}},
         {LS_OnForosh, "SerialNu", {QStringLiteral("S2 1 0 1"), QStringLiteral("S3 1 0 1")}},
-        {LC_OnForosh, "C_Name", {}},
+        {LC_OnForosh, "C_Name", {QStringLiteral("قرمز 1 0 1"), QStringLiteral("زرد 3 2 1")}},
     };
     const QString warehouse =
         Query::scalar(year(), QStringLiteral("SELECT A_Name FROM AnbarId WHERE A_Code = '001'"))
@@ -299,6 +325,10 @@ TEST_P(Shortage, TheTrackingListsNameTheirShortRows)
     const QList<db::Row> expiry = ReadShortageList(year(), LE_OnForosh, id);
     ASSERT_EQ(expiry.size(), 1);
     EXPECT_EQ(expiry[0][u"Exp_Date"].toDateTime().date(), QDate(2025, 3, 21));
+    const QList<db::Row> colours = ReadShortageList(year(), LC_OnForosh, id);
+    ASSERT_EQ(colours.size(), 2);
+    for (const db::Row& r : colours)
+        EXPECT_EQ(r[u"M_Name"].toString(), QStringLiteral("آبی"));
 }
 
 TEST_P(Shortage, KindsKeepTheirStoredValuesAndOnlyTheSaleKindsAreListed)

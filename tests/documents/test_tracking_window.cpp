@@ -1,16 +1,24 @@
 // The tracking dialogs offscreen on both engines: a complete line or a request of 0 closes the
 // batches and serials dialogs at once with OK; the serials dialog generates the missing
 // serials and imports a workbook counting the refused rows; cancelling a new model's quantity
-// dialog removes the colours entered for it; the detail viewer shows a line's rows only.
+// dialog removes the colours entered for it; the models and colours dialogs open the goods
+// masters' windows and create models and colours under their rights; the detail viewer shows a
+// line's rows only.
+#include "app/Access.h"
 #include "documents/ui/UFactorExp.h"
 #include "documents/ui/UFactorModel.h"
 #include "documents/ui/UFactorSerial.h"
 #include "documents/ui/USeletedKala_Detail.h"
+#include "goods/master/GoodsModels.h"
+#include "goods/ui/master/UKala_Model.h"
+#include "goods/ui/master/UModel_NE.h"
 #include "tests/documents/TrackingFixture.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +32,21 @@ using namespace tavrik::documents::ui;
 using db::Query;
 
 namespace {
+
+// Runs `step` on the next modal dialog of type T once it shows (the caller then blocks in its
+// exec), as its user would.
+template <class T> void WhenShown(std::function<void(T*)> step)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            step(d);
+        }
+    });
+    timer->start(5);
+}
 
 class TrackingWindow : public test::TrackingDbTest
 {
@@ -188,6 +211,127 @@ TEST_P(TrackingWindow, CancellingANewModelRemovesItsColours)
     TFSelectModel d(nullptr, models, m);
     d.reject();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Tmp_Color")), 0);
+}
+
+// The models dialog's buttons: the goods' models window and a new model, given to the goods when
+// the user says so and only when it is of the goods' maker; the colours dialog's: the colours of
+// models window and a new colour given to the model. Each checks its right before anything opens.
+TEST_P(TrackingWindow, TheLineDialogsAssignAndCreateModelsAndColours)
+{
+    namespace GT = goods::master::ModelTexts;
+    exec(year(), "INSERT INTO Sazandeh (M_Code, SZ_Name) VALUES ('MK1', 'سازنده یک'), ('MK2', "
+                 "'سازنده دو')");
+    exec(year(), "UPDATE KalaId SET M_Code = 'MK1' WHERE K_Code = '0001'");
+    app::UserAccess = app::TAccess();
+    test::ScriptedAnswerer answers;
+    TFFactorModel models(nullptr, year());
+    contract(models, "0001", "4", SF_kind::SF_KH);
+    models.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&models));
+
+    // Without the rights: the texts, and no window.
+    models.BtnAssignModel->click();
+    models.BtnNewModel->click();
+    EXPECT_EQ(answers.texts(), (QStringList{TrackingTexts::NoAccess, goods::master::NoRightText}));
+
+    app::UserAccess.F_KalaModel = true;
+    app::UserAccess.F_ModelColor = true;
+    app::UserAccess.F_Model = {app::TI_Create};
+    app::UserAccess.F_Color = {app::TI_Create};
+    QString shownFor;
+    WhenShown<goods::ui::TFKala_Model>([&shownFor](goods::ui::TFKala_Model* w) {
+        shownFor = w->Selected_KCode + u'/' + w->Sazandeh_Code;
+        w->reject();
+    });
+    models.BtnAssignModel->click();
+    EXPECT_EQ(shownFor, QStringLiteral("0001/MK1"));
+    EXPECT_TRUE(models.focusWidget() == models.cxTextEdit2);
+
+    // A new model: the editor comes with the goods' maker; Yes gives the model to the goods.
+    // The same under the other maker is created and not given.
+    struct Case
+    {
+        const char* name;
+        const char* maker; // chosen in the editor, or null to keep the preset one
+        bool given;
+    } cases[] = {{"طرح نو", nullptr, true}, {"طرح دیگر", "MK2", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.clear();
+        answers.answerMessage(mrYes);
+        QString preset;
+        WhenShown<goods::ui::TFModel_NE>([&c, &preset](goods::ui::TFModel_NE* d) {
+            preset = d->makerCode();
+            if (c.maker)
+                d->setMaker(QString::fromLatin1(c.maker));
+            d->Edit1->setText(QString::fromUtf8(c.name));
+            d->RB_Yes->setChecked(true);
+            d->Btn_Ok->click();
+        });
+        models.BtnNewModel->click();
+        EXPECT_EQ(preset, QStringLiteral("MK1"));
+        const QString code = *goods::master::FindModelCodeByName(
+            year(), QString::fromUtf8(c.name), QString::fromLatin1(c.maker ? c.maker : "MK1"));
+        const int rows = count(QStringLiteral("SELECT COUNT(*) FROM Model_Inventory WHERE K_Code = "
+                                              "'0001' AND M_Code = '%1'")
+                                   .arg(code));
+        if (c.given) {
+            EXPECT_EQ(answers.texts(),
+                      (QStringList{TrackingTexts::AssignNewModelQuestion, GT::OneAssigned}));
+            EXPECT_GT(rows, 0);
+            ASSERT_GE(models.TvExisting->currentRow(), 0);
+            EXPECT_EQ(models.TvExisting->item(models.TvExisting->currentRow(), 0)->text(), code);
+            EXPECT_TRUE(models.focusWidget() == models.TvExisting);
+        } else {
+            EXPECT_EQ(answers.texts(), QStringList{TrackingTexts::AssignNewModelQuestion});
+            EXPECT_EQ(rows, 0);
+            EXPECT_TRUE(models.focusWidget() == models.cxTextEdit2);
+        }
+    }
+    answers.answerMessage(mrYes); // leaving the incomplete line
+    models.close();
+
+    // A new colour of the new model's row: Yes gives it to the model; a name in use says so and
+    // asks nothing.
+    const QString model = *goods::master::FindModelCodeByName(year(), QStringLiteral("طرح نو"),
+                                                              QStringLiteral("MK1"));
+    TFFactorColor colours(nullptr, year());
+    contract(colours, "0001", "2", SF_kind::SF_KH);
+    colours.Selected_MCode = model;
+    colours.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&colours));
+    for (bool again : {false, true}) {
+        SCOPED_TRACE(again);
+        answers.clear();
+        answers.answerMessage(mrYes);
+        WhenShown<goods::ui::TFColor_NE>([](goods::ui::TFColor_NE* d) {
+            d->Edit1->setText(QStringLiteral("لاجوردی"));
+            d->Btn_Ok->click();
+        });
+        colours.BtnNewColor->click();
+        if (again) {
+            EXPECT_EQ(answers.texts(), QStringList{GT::DupColourName});
+            continue;
+        }
+        EXPECT_EQ(answers.texts(), (QStringList{TrackingTexts::AssignNewColourQuestion,
+                                                TrackingTexts::NewColourAssigned}));
+        const QString colour =
+            *goods::master::FindColorCodeByName(year(), QStringLiteral("لاجوردی"));
+        EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM Color_Model_Inventory WHERE M_Code = "
+                                       "'%1' AND C_Code = '%2'")
+                            .arg(model, colour)),
+                  0);
+        ASSERT_GE(colours.TvExisting->currentRow(), 0);
+        EXPECT_EQ(colours.TvExisting->item(colours.TvExisting->currentRow(), 0)->text(), colour);
+    }
+    bool opened = false;
+    WhenShown<goods::ui::TFModel_Color>([&opened](goods::ui::TFModel_Color* w) {
+        opened = true;
+        w->reject();
+    });
+    colours.BtnAssignColor->click();
+    EXPECT_TRUE(opened);
+    app::UserAccess = app::TAccess();
 }
 
 TEST_P(TrackingWindow, TheViewerShowsTheLinesRowsAndEachModelWithItsColours)

@@ -1,7 +1,8 @@
 // The real program on a real X display, by keyboard alone, as a user whose cashier group was
 // granted the goods masters' rights: from the main window's goods masters tiles it creates a
 // unit, a group, a model that comes in colours and a colour, gives the model to a demo goods
-// item and the colour to the model. The windows report their steps under tavrik.goods.master.
+// item found in the models window's goods list and the colour to the model. The windows report
+// their steps under tavrik.goods.master.
 #include "tests/app/DemoOnX.h"
 
 #include <gtest/gtest.h>
@@ -131,17 +132,29 @@ TEST(GoodsMastersOnX, AUserWithTheRightsCreatesAUnitAGroupAndAColouredModel)
     const auto colour = expectLog(QStringLiteral("new colour 1 (\\d+)"));
     ASSERT_TRUE(closeInfo(keys));
 
-    // The model goes to the first goods item of the goods search.
+    // The model goes to a demo goods item the models window's goods list finds by its code:
+    // from the name box back to the code box, the code, Enter to the goods, Enter to the maker's
+    // models, the keypad's +.
+    const QString goodsCode = SqliteValue(
+        yearFile,
+        QStringLiteral("SELECT K.K_Code FROM KalaId K WHERE K.M_Code = (SELECT Maker_Code "
+                       "FROM Model WHERE M_Name = 'Stripe9') AND EXISTS (SELECT 1 FROM "
+                       "Inventory I WHERE I.K_Code = K.K_Code) ORDER BY K.K_Code "
+                       "DESC LIMIT 1"));
+    ASSERT_FALSE(goodsCode.isEmpty()) << "no demo goods of the model's maker";
     keys.key("Tab");
     keys.key("Tab");
-    keys.key("Return");
-    ASSERT_FALSE(waitForWindow(QStringLiteral("انتخاب كالا"), env, 20000).isEmpty())
-        << out.all().toStdString();
-    QThread::msleep(500);
-    keys.key("Return");
     keys.key("Return");
     ASSERT_FALSE(waitForWindow(QStringLiteral("تعيين طرح هاي کالا"), env, 20000).isEmpty())
         << out.all().toStdString();
+    expectLog(QStringLiteral("models of goods \\S+ free"));
+    QThread::msleep(500);
+    Screenshot(env, QStringLiteral("goodsmaster-7a-allgoods"));
+    keys.key("shift+Tab");
+    keys.type(goodsCode);
+    expectLog(QStringLiteral("models of goods %1 free [1-9]").arg(goodsCode));
+    keys.key("Return");
+    keys.key("Return");
     QThread::msleep(500);
     Screenshot(env, QStringLiteral("goodsmaster-7-kalamodel"));
     keys.key("KP_Add");
@@ -183,6 +196,11 @@ TEST(GoodsMastersOnX, AUserWithTheRightsCreatesAUnitAGroupAndAColouredModel)
                             QStringLiteral("SELECT 1 FROM Color_Model_Inventory WHERE M_Code = ? "
                                            "AND C_Code = ?"),
                             {model.captured(1), colour.captured(1)})
+                     .isEmpty());
+    EXPECT_FALSE(SqliteRows(yearFile,
+                            QStringLiteral("SELECT 1 FROM Model_Inventory WHERE M_Code = ? AND "
+                                           "K_Code = ?"),
+                            {model.captured(1), goodsCode})
                      .isEmpty());
     EXPECT_EQ(app.running.process.state(), QProcess::Running);
 }

@@ -1,7 +1,8 @@
 // The models window of one goods item offscreen: several selected models are assigned with one
 // call each and one closing message, a failing row telling its own; a model that has colours
 // on the goods item is taken away only after Yes; the buttons follow the lists; the new-model
-// dialog is filled by keyboard alone (an arrow key in the maker box does not move on).
+// dialog is filled by keyboard alone (an arrow key in the maker box does not move on); without a
+// goods item the window searches the goods and follows the one under the cursor.
 #include "common/Dialogs.h"
 #include "goods/master/GoodsModels.h"
 #include "goods/ui/master/UKala_Model.h"
@@ -139,6 +140,55 @@ TEST_P(ModelsWindow, AMakerWithNoOtherModelsOffersNothing)
     EXPECT_FALSE(w->Btn_Assign->isEnabled());
     EXPECT_FALSE(w->Btn_AssignAll->isEnabled());
     EXPECT_EQ(w->assignedModels()->rowCount(), 1);
+}
+
+// Without a goods item given, the window lists the goods that have a maker and works on the one
+// under the cursor: the name box narrows the list, Enter goes to the list and on to the
+// models, whose lists follow the goods.
+TEST_P(ModelsWindow, TheAllGoodsModeWorksOnTheGoodsUnderTheCursor)
+{
+    year().execute(QStringLiteral("INSERT INTO KalaId (K_Code, K_Name1, M_Code) VALUES ('K2', "
+                                  "'کفش', '10000002'), ('K3', 'کلاه', NULL)"));
+    year().execute(QStringLiteral("INSERT INTO Inventory (A_Code, K_Code) VALUES ('001', 'K2')"));
+    TFKala_Model w(nullptr, year());
+    w.setProperty("KM_FormOption", QStringLiteral("KM_ShowAllKala"));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(w.Pnl_Kala->isVisible());
+    ASSERT_EQ(w.goods()->rowCount(), 2); // K3 has no maker
+    EXPECT_EQ(w.focusWidget(), w.Ed_KName);
+
+    w.Ed_KName->setText(QStringLiteral("کف")); // as typed
+    ASSERT_EQ(w.goods()->rowCount(), 1);
+    EXPECT_EQ(w.Selected_KCode, QStringLiteral("K2"));
+    EXPECT_EQ(w.Sazandeh_Code, QStringLiteral("10000002"));
+    EXPECT_EQ(w.Lbl_KName->text(), QStringLiteral("کفش"));
+    ASSERT_EQ(w.freeModels()->rowCount(), 1); // the other maker's only model
+    QTest::keyClick(w.Ed_KName, Qt::Key_Return);
+    EXPECT_EQ(w.focusWidget(), w.Grid_Kala);
+    QTest::keyClick(w.Grid_Kala, Qt::Key_Return);
+    ASSERT_EQ(w.focusWidget(), w.Grid_Free);
+    test::ScriptedAnswerer answers;
+    QTest::keyClick(w.Grid_Free, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(answers.texts(), QStringList{T::OneAssigned});
+    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT M_Code FROM Model_Inventory WHERE "
+                                                       "K_Code = 'K2'"))
+                  .toString(),
+              QStringLiteral("9"));
+
+    // Delete in the box shows every goods item again; the code box narrows to the other one.
+    QTest::keyClick(w.Ed_KName, Qt::Key_Delete);
+    EXPECT_EQ(w.goods()->rowCount(), 2);
+    QTest::keyClicks(w.Ed_KCode, QStringLiteral("k1"));
+    ASSERT_EQ(w.goods()->rowCount(), 1);
+    EXPECT_EQ(w.Selected_KCode, QStringLiteral("K1"));
+    EXPECT_EQ(w.freeModels()->rowCount(), 4);
+    EXPECT_EQ(w.assignedModels()->rowCount(), 0);
+    // A text no goods item holds leaves no goods to work on: nothing to assign.
+    QTest::keyClicks(w.Ed_KCode, QStringLiteral("x"));
+    EXPECT_EQ(w.goods()->rowCount(), 0);
+    EXPECT_TRUE(w.Selected_KCode.isEmpty());
+    EXPECT_FALSE(w.Btn_Assign->isEnabled());
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(ModelsWindow);

@@ -274,26 +274,78 @@ TEST_P(WarehouseWindows, ASectionWithShelvesCannotBePickedForAGoodsItem)
                                                    "قفسه ها را انتخاب كنيد")});
     }
 
-    // Through the links window: the shelf goes on the goods item's row, Esc changes nothing.
+    // Through the links window's button columns: the shelf goes on the row's warehouse, Esc in
+    // the sections window changes nothing, the other button takes it off after its question.
     TFKala_Anbar links(nullptr, year());
     links.KA_FormOption = KA_ShowOneKala;
     links.Selected_KCode = QStringLiteral("A");
     links.show();
-    onRow(links.GrdLinked, QStringLiteral("001"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&links));
+    onRow(links.GrdLinked, QStringLiteral("002"));
+    const auto shelfOf = [&](const char* warehouse) {
+        return Query::scalar(year(),
+                             QStringLiteral("SELECT AP_ID FROM Inventory WHERE A_Code = :A AND "
+                                            "K_Code = 'A'"),
+                             {{QStringLiteral("A"), QString::fromLatin1(warehouse)}})
+            .toString();
+    };
+    // A click on the button of warehouse 001's row, the other row being current.
+    const auto buttonOf = [&](int column) {
+        const int c = links.GrdLinked->gridModel()->source().columnIndex(QStringLiteral("A_Code"));
+        for (int r = 0; r < links.GrdLinked->gridModel()->rowCount(); ++r)
+            if (links.GrdLinked->gridModel()->rawValue(r, c).toString() == u"001")
+                return links.GrdLinked->visualRect(links.GrdLinked->gridModel()->index(r, column))
+                    .center();
+        return QPoint();
+    };
     WhenShown<TF_AnbarPart>([](TF_AnbarPart* p) { QTest::keyClick(p, Qt::Key_Escape); });
-    links.AssignShelfClick();
-    EXPECT_TRUE(
-        value("SELECT AP_ID FROM Inventory WHERE A_Code = '001' AND K_Code = 'A'").isEmpty());
+    QTest::mouseClick(links.GrdLinked->viewport(), Qt::LeftButton, {},
+                      buttonOf(links.AssignShelfColumn()));
+    EXPECT_TRUE(shelfOf("001").isEmpty());
     test::ScriptedAnswerer answers;
-    WhenShown<TF_AnbarPart>([shelf](TF_AnbarPart* p) {
+    QString warehouseShown;
+    WhenShown<TF_AnbarPart>([shelf, &warehouseShown](TF_AnbarPart* p) {
+        warehouseShown = p->AnbarId;
         p->RefreshTree(shelf);
         p->BtnSelect->click();
     });
-    links.AssignShelfClick();
+    QTest::mouseClick(links.GrdLinked->viewport(), Qt::LeftButton, {},
+                      buttonOf(links.AssignShelfColumn()));
+    EXPECT_EQ(warehouseShown, QStringLiteral("001"));
     EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("قفسه به كالا اختصاص داده شد.")});
-    EXPECT_EQ(
-        value("SELECT AP_ID FROM Inventory WHERE A_Code = '001' AND K_Code = 'A'").toLongLong(),
-        shelf);
+    EXPECT_EQ(shelfOf("001").toLongLong(), shelf);
+    EXPECT_TRUE(shelfOf("002").isEmpty());
+    const int nameColumn =
+        links.GrdLinked->gridModel()->source().columnIndex(QStringLiteral("AP_Name"));
+    onRow(links.GrdLinked, QStringLiteral("001"));
+    EXPECT_EQ(links.GrdLinked->gridModel()
+                  ->rawValue(links.GrdLinked->currentIndex().row(), nameColumn)
+                  .toString(),
+              QStringLiteral("قفسه ۱"));
+
+    // By keyboard: End to the last button, Space; No keeps the shelf, Yes takes it off.
+    links.GrdLinked->setFocus();
+    QTest::keyClick(links.GrdLinked, Qt::Key_End);
+    ASSERT_EQ(links.GrdLinked->currentIndex().column(), links.RemoveShelfColumn());
+    answers.clear();
+    answers.answerMessage(mrNo);
+    QTest::keyClick(links.GrdLinked, Qt::Key_Space);
+    EXPECT_EQ(shelfOf("001").toLongLong(), shelf);
+    answers.answerMessage(mrYes);
+    QTest::keyClick(links.GrdLinked, Qt::Key_Space);
+    EXPECT_EQ(answers.texts(), (QStringList{QStringLiteral("آيا مطمئن به حذف قفسه هستيد ?"),
+                                            QStringLiteral("آيا مطمئن به حذف قفسه هستيد ?"),
+                                            QStringLiteral("اختصاص قفسه براي كالا حذف شد.")}));
+    EXPECT_TRUE(shelfOf("001").isEmpty());
+    // F2 anywhere on the row opens the sections window for it.
+    bool opened = false;
+    WhenShown<TF_AnbarPart>([&opened](TF_AnbarPart* p) {
+        opened = true;
+        QTest::keyClick(p, Qt::Key_Escape);
+    });
+    QTest::keyClick(links.GrdLinked, Qt::Key_Home);
+    QTest::keyClick(links.GrdLinked, Qt::Key_F2);
+    EXPECT_TRUE(opened);
 }
 
 TEST_P(WarehouseWindows, TheLimitModesListTheirRowsAndSetAMinimum)

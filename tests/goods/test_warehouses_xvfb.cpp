@@ -1,7 +1,8 @@
 // The real program at 1024 x 768 on an X display, by keyboard alone, for a cashier whose group
 // holds the warehouse rights: a new warehouse from the main window's tile, a section and a shelf
 // in it, the list exported to a text file through the save dialog, two demo goods linked to it, a
-// minimum set for one of them, and the below-minimum statement in the report preview, printed to a
+// shelf given to one of them through the links list's button column, a minimum set for one of
+// them, and the below-minimum statement in the report preview, printed to a
 // PDF file and read back: it lists the goods under its minimum and not the one at it (the
 // statement's rows are also read through the report engine offscreen, in test_warehouses_window).
 // The windows report their steps under tavrik.goods.*; the screenshots of each step are kept when
@@ -177,8 +178,38 @@ TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboar
         ASSERT_TRUE(AnswerBox(keys, "اطلاع", "Return")) << out.all().toStdString();
     }
     shots.take(QStringLiteral("links"));
+
+    // The second goods item on the new shelf: Right to the linked list, its last row (the new
+    // warehouse), F2 opens the sections on their selection page; Down to the shelf under the
+    // section, Enter. The last button column then asks before it takes the shelf off: End, Space,
+    // and No keeps it.
+    keys.key("Right");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FKala_Anbar/GrdLinked"))) << out.all().toStdString();
+    keys.key("ctrl+End");
+    keys.key("F2");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("F_AnbarPart/cxTreeList1"))) << out.all().toStdString();
+    keys.key("Down");
+    shots.take(QStringLiteral("links-shelf-pick"));
+    keys.key("Return");
+    ASSERT_TRUE(
+        out.waitForMatch(QStringLiteral("shelf %1 %2 \\d+ result 0").arg(code, goods[1][0]), 10000)
+            .hasMatch())
+        << out.all().toStdString();
+    ASSERT_TRUE(AnswerBox(keys, "اطلاع", "Return")) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FKala_Anbar/GrdLinked"))) << out.all().toStdString();
+    keys.key("ctrl+End");
+    keys.key("End");
+    QThread::msleep(300);
+    shots.take(QStringLiteral("links-shelf"));
+    keys.key("space");
+    ASSERT_TRUE(AnswerBox(keys, "اخطار", "Escape")) << out.all().toStdString();
     keys.key("Escape");
     ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/B_KalaAnbar"))) << out.all().toStdString();
+    EXPECT_EQ(SqliteRows(demo.yearFile,
+                         QStringLiteral("SELECT P.AP_Name FROM Inventory I JOIN AnbarPart P ON "
+                                        "P.AP_ID = I.AP_ID WHERE I.A_Code = ? AND I.K_Code = ?"),
+                         {code, goods[1][0]}),
+              QStringList{QStringLiteral("Ghafase A")});
 
     // The limits: the new warehouse in the box, F3 sets the first goods' minimum to 5, F7 lists
     // those below it and Ctrl+P prints them.

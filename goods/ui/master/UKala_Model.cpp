@@ -1,9 +1,12 @@
 #include "goods/ui/master/UKala_Model.h"
 
+#include "app/AppGlobals.h"
 #include "app/LoginValues.h"
+#include "app/UDM2.h"
 #include "app/ui/UShareForm.h"
 #include "common/Dialogs.h"
 #include "common/ui/WidgetFactory.h"
+#include "goods/KalaLookupQueries.h"
 #include "goods/master/GoodsModels.h"
 #include "goods/ui/USearchKala.h"
 #include "goods/ui/master/MasterDialogs.h"
@@ -22,6 +25,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tavrik::goods::ui {
 
@@ -58,6 +62,30 @@ constexpr int kFreeName = 1;
 constexpr int kFreeCode = 2;
 constexpr int kAssignedName = 1;
 constexpr int kAssignedCode = 2;
+
+// The goods of the all-goods mode: those with a maker (a model belongs to one) that the user may
+// see (none listed: every goods item). Columns as the links window's goods list.
+constexpr int kGoodsName = 1;
+constexpr int kGoodsCode = 2;
+
+GridSource goodsSource(const db::Connection& c, const std::optional<QStringList>& visible)
+{
+    GridSource s;
+    s.from = db::SqlFragment("KalaId k");
+    s.key = c.isSQLite() ? db::SqlFragment("k.rowid") : db::SqlFragment("k.K_RowId");
+    db::SqlFragment where("k.M_Code IS NOT NULL AND TRIM(k.M_Code) <> ''");
+    if (visible)
+        where = visible->isEmpty()
+                    ? db::SqlFragment("1 = 0")
+                    : where + db::SqlFragment(" AND k.K_Code IN (") +
+                          db::SqlFragment::quotedList(*visible) + db::SqlFragment(")");
+    s.where = where;
+    s.columns = {
+        column("Barcode", "بارکد کالا", db::SqlFragment("k.Barcode"), ColumnKind::Text, 120),
+        column("K_Name1", "نام کالا", db::SqlFragment("k.K_Name1"), ColumnKind::Text, 260),
+        column("K_Code", "کد کالا", db::SqlFragment("k.K_Code"), ColumnKind::Text, 110, true)};
+    return s;
+}
 
 GridSource freeSource(const db::Connection& c, const QString& k, const QString& maker)
 {
@@ -137,6 +165,28 @@ TFKala_Model::TFKala_Model(QWidget* AOwner, db::Connection& connection)
     setLayoutDirection(Qt::RightToLeft);
     resize(820, 520);
     auto* lay = new QVBoxLayout(this);
+    Pnl_Kala = new QWidget(this);
+    Pnl_Kala->setObjectName(QStringLiteral("Pnl_Kala"));
+    {
+        auto* v = new QVBoxLayout(Pnl_Kala);
+        v->setContentsMargins(0, 0, 0, 0);
+        auto* boxes = new QHBoxLayout;
+        boxes->addWidget(new QLabel(QStringLiteral("جستجوي کالا :"), Pnl_Kala));
+        boxes->addWidget(new QLabel(QStringLiteral("کد کالا :"), Pnl_Kala));
+        Ed_KCode = tavrik::ui::MakeTextBox(Pnl_Kala, "Ed_KCode", 15);
+        Ed_KCode->setLayoutDirection(Qt::LeftToRight);
+        boxes->addWidget(Ed_KCode, 1);
+        boxes->addWidget(new QLabel(QStringLiteral("نام کالا :"), Pnl_Kala));
+        Ed_KName = tavrik::ui::MakeTextBox(Pnl_Kala, "Ed_KName", 100);
+        boxes->addWidget(Ed_KName, 2);
+        v->addLayout(boxes);
+        Grid_Kala = new tavrik::ui::GridView(Pnl_Kala);
+        Grid_Kala->setObjectName(QStringLiteral("Grid_Kala"));
+        Grid_Kala->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        v->addWidget(Grid_Kala, 1);
+    }
+    Pnl_Kala->hide();
+    lay->addWidget(Pnl_Kala, 1);
     auto* head = new QHBoxLayout;
     head->addWidget(new QLabel(QStringLiteral("کد کالا :"), this));
     Lbl_KCode = new QLabel(this);
@@ -190,6 +240,10 @@ TFKala_Model::TFKala_Model(QWidget* AOwner, db::Connection& connection)
     connect(Btn_Remove, &QPushButton::clicked, this, &TFKala_Model::RemoveClick);
     connect(Btn_RemoveAll, &QPushButton::clicked, this, &TFKala_Model::RemoveAllClick);
     connect(Btn_Back, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(Ed_KCode, &QLineEdit::textChanged, this,
+            [this](const QString& t) { filterGoods(kGoodsCode, t); });
+    connect(Ed_KName, &QLineEdit::textChanged, this,
+            [this](const QString& t) { filterGoods(kGoodsName, t); });
     connect(Ed_SearchFree, &QLineEdit::textChanged, this, [this](const QString& t) {
         searchList(m_free, Grid_Free, kFreeName, t);
         followLists();
@@ -208,9 +262,22 @@ TFKala_Model::~TFKala_Model() = default;
 void TFKala_Model::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (m_free || m_picking)
+    if (m_shown || m_picking)
         return;
+    m_shown = true;
     app::ApplyDefaultGridStyle(this);
+    // An opener by class name names the mode in a property.
+    if (property("KM_FormOption").toString() == u"KM_ShowAllKala")
+        KM_FormOption = KM_ShowAllKala;
+    if (KM_FormOption == KM_ShowAllKala) {
+        Pnl_Kala->show();
+        resize(width(), std::max(height(), 680));
+        Selected_KCode.clear();
+        Sazandeh_Code.clear();
+        openGoods();
+        Ed_KName->setFocus();
+        return;
+    }
     if (Selected_KCode.isEmpty() && !m_picking) {
         // Opened without a goods item (from the main window): the goods is picked first.
         m_picking = true;
@@ -243,6 +310,55 @@ void TFKala_Model::showEvent(QShowEvent* e)
     Lbl_KName->setText(header ? header->name : QString());
     openLists();
     Grid_Free->setFocus();
+}
+
+void TFKala_Model::openGoods()
+{
+    try {
+        const auto visible = VisibleGoodsOf(m_conn, app::ActiveUserCode);
+        replaceModel(Grid_Kala, m_goods, m_conn, goodsSource(m_conn, visible), kGoodsName, this);
+    } catch (const db::DbError& e) {
+        app::ReportUnhandledException(e);
+        return;
+    }
+    connect(Grid_Kala->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TFKala_Model::goodsRowChanged);
+    goodsRowChanged();
+}
+
+void TFKala_Model::filterGoods(int column, const QString& text)
+{
+    if (!m_goods)
+        return;
+    // The last box changed is the filter in force.
+    try {
+        m_goods->clearFilters();
+        searchList(m_goods, Grid_Kala, column, text);
+    } catch (const db::DbError& e) {
+        app::ReportUnhandledException(e);
+    }
+    goodsRowChanged();
+}
+
+void TFKala_Model::goodsRowChanged()
+{
+    if (KM_FormOption != KM_ShowAllKala || !m_goods)
+        return;
+    const int row = Grid_Kala->currentIndex().row();
+    const QString code = row >= 0 && row < m_goods->rowCount()
+                             ? m_goods->rawValue(row, kGoodsCode).toString().trimmed()
+                             : QString();
+    if (code == Selected_KCode && m_free)
+        return;
+    Selected_KCode = code;
+    const auto header = code.isEmpty() ? std::nullopt : master::ReadGoodsHeader(m_conn, code);
+    Sazandeh_Code = header ? header->maker.trimmed() : QString();
+    Lbl_KCode->setText(Selected_KCode);
+    Lbl_KName->setText(header ? header->name : QString());
+    openLists();
+    qCInfo(lcGoodsMaster).noquote()
+        << "models of goods" << (code.isEmpty() ? QStringLiteral("-") : code) << "free"
+        << m_free->rowCount() << "assigned" << m_assigned->rowCount();
 }
 
 void TFKala_Model::openLists()
@@ -402,8 +518,13 @@ bool TFKala_Model::eventFilter(QObject* watched, QEvent* event)
             RemoveClick();
             return true;
         }
+        if (watched == Grid_Kala && enter) {
+            Grid_Free->setFocus();
+            return true;
+        }
         for (auto [box, grid] :
-             {std::pair{Ed_SearchFree, Grid_Free}, std::pair{Ed_SearchAssigned, Grid_Assigned}}) {
+             {std::pair{Ed_KCode, Grid_Kala}, std::pair{Ed_KName, Grid_Kala},
+              std::pair{Ed_SearchFree, Grid_Free}, std::pair{Ed_SearchAssigned, Grid_Assigned}}) {
             if (watched != box)
                 continue;
             if (enter || k->key() == Qt::Key_Down) {

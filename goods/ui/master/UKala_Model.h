@@ -1,11 +1,12 @@
 #pragma once
 
-// TFKala_Model: the models of one goods item. The maker's models the goods item does not have
-// and the ones it has, each on the paged grid with a name search; assign the selected models
-// (button or the keypad's +) or all of them, take the selected or all away (the keypad's -),
-// asking first when a model has colours on the goods item. TFModel_Color: the models that come
-// in colours (of all makers or of one) with the colours each has and has not; assign (+) or take
-// away (-) the current colour.
+// TFKala_Model: the models of one goods item. KM_ShowAllKala first lists the goods (with a maker)
+// the user may see, searched by code or name, and works on the current one; KM_ShowOneKala works
+// on Selected_KCode. The maker's models the goods item does not have and the ones it has, each on
+// the paged grid with a name search; assign the selected models (button or the keypad's +) or all
+// of them, take the selected or all away (the keypad's -), asking first when a model has colours on
+// the goods item. TFModel_Color: the models that come in colours (of all makers or of one) with the
+// colours each has and has not; assign (+) or take away (-) the current colour.
 
 #include "platform/db/Connection.h"
 
@@ -43,6 +44,10 @@ public:
     QString Sazandeh_Code;
     TKM_FormOption KM_FormOption = KM_ShowOneKala;
 
+    QWidget* Pnl_Kala = nullptr; // the goods list (KM_ShowAllKala)
+    QLineEdit* Ed_KCode = nullptr;
+    QLineEdit* Ed_KName = nullptr;
+    tavrik::ui::GridView* Grid_Kala = nullptr;
     QLabel* Lbl_KCode = nullptr;
     QLabel* Lbl_KName = nullptr;
     QLineEdit* Ed_SearchFree = nullptr;
@@ -55,6 +60,7 @@ public:
     QPushButton* Btn_RemoveAll = nullptr;
     QPushButton* Btn_Back = nullptr;
 
+    tavrik::ui::PagedTableModel* goods() const { return m_goods; }
     tavrik::ui::PagedTableModel* freeModels() const { return m_free; }
     tavrik::ui::PagedTableModel* assignedModels() const { return m_assigned; }
     // The model codes of the rows selected in a list (the current row when none is).
@@ -71,6 +77,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void openGoods();
+    void filterGoods(int column, const QString& text);
+    void goodsRowChanged();
     void openLists();
     void refreshLists();
     void followLists();
@@ -78,9 +87,11 @@ private:
     bool removeOne(const QString& mCode, bool single);
 
     db::Connection& m_conn;
+    tavrik::ui::PagedTableModel* m_goods = nullptr;
     tavrik::ui::PagedTableModel* m_free = nullptr;
     tavrik::ui::PagedTableModel* m_assigned = nullptr;
     bool m_picking = false;
+    bool m_shown = false;
 };
 
 class TFModel_Color : public QDialog

@@ -15,16 +15,23 @@
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 Q_LOGGING_CATEGORY(lcLinks, "tavrik.goods.links", QtWarningMsg)
 
@@ -36,7 +43,80 @@ using tavrik::ui::PagedTableModel;
 
 namespace {
 const QString kSource = QStringLiteral("FKala_Anbar");
+const QString kAssignShelf = QStringLiteral("ايجاد ارتباط");
+const QString kRemoveShelf = QStringLiteral("حذف ارتباط");
+
+// A column of buttons, one on each row: painted as a push button with its text, the text again
+// as its hint; a click on it reports the row.
+class ButtonColumn : public QStyledItemDelegate
+{
+public:
+    ButtonColumn(const QString& text, std::function<void(int row)> clicked, QObject* parent)
+        : QStyledItemDelegate(parent), m_text(text), m_clicked(std::move(clicked))
+    {
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QWidget* w = option.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        cell.text.clear();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, p, w);
+        QStyleOptionButton b;
+        b.rect = option.rect.adjusted(2, 2, -2, -2);
+        b.text = m_text;
+        b.direction = option.direction;
+        b.fontMetrics = option.fontMetrics;
+        b.palette = option.palette;
+        b.state = QStyle::State_Raised;
+        if (option.state & QStyle::State_Enabled)
+            b.state |= QStyle::State_Enabled;
+        if (option.state & QStyle::State_HasFocus)
+            b.state |= QStyle::State_HasFocus;
+        style->drawControl(QStyle::CE_PushButton, &b, p, w);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return {option.fontMetrics.horizontalAdvance(m_text) + 24, option.fontMetrics.height() + 8};
+    }
+
+    bool editorEvent(QEvent* e, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
+            option.rect.contains(static_cast<QMouseEvent*>(e)->position().toPoint())) {
+            m_clicked(index.row());
+            return true;
+        }
+        return false;
+    }
+
+    bool helpEvent(QHelpEvent* e, QAbstractItemView* view, const QStyleOptionViewItem&,
+                   const QModelIndex&) override
+    {
+        QToolTip::showText(e->globalPos(), m_text, view);
+        return true;
+    }
+
+private:
+    QString m_text;
+    std::function<void(int row)> m_clicked;
+};
+
+tavrik::ui::GridColumn buttonColumn(const char* name, const QString& title)
+{
+    tavrik::ui::GridColumn c =
+        tavrik::ui::GridColumn::of(name, title, "''", tavrik::ui::ColumnKind::Text, true);
+    c.sortable = false;
+    c.width = 76;
+    return c;
 }
+} // namespace
 
 TFKala_Anbar::TFKala_Anbar(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn(c)
 {
@@ -98,10 +178,6 @@ TFKala_Anbar::TFKala_Anbar(QWidget* owner, db::Connection& c) : QDialog(owner), 
                            QStringLiteral("کسر کالا ار انبار -"), tavrik::ui::ButtonKeys::NoFocus);
     BtnRemoveAll = MakeButton(this, "BtnRemoveAll", QStringLiteral("--"), {},
                               QStringLiteral("Ctrl,-"), tavrik::ui::ButtonKeys::NoFocus);
-    BtnAssignShelf = MakeButton(this, "BtnAssignShelf", QStringLiteral("ايجاد ارتباط"), {},
-                                QStringLiteral("ايجاد ارتباط"));
-    BtnRemoveShelf = MakeButton(this, "BtnRemoveShelf", QStringLiteral("حذف ارتباط"), {},
-                                QStringLiteral("حذف ارتباط"));
     BtnBack = MakeButton(this, "BtnBack", QStringLiteral("بازگشت"), QStringLiteral("Esc"));
 
     auto* lists = new QGridLayout;
@@ -111,16 +187,16 @@ TFKala_Anbar::TFKala_Anbar(QWidget* owner, db::Connection& c) : QDialog(owner), 
     lists->addWidget(GrdUnlinked, 1, 0);
     auto* middle = new QVBoxLayout;
     middle->addStretch(1);
-    for (QPushButton* b : {BtnAdd, BtnAddAll, BtnRemove, BtnRemoveAll})
+    for (QPushButton* b : {BtnAdd, BtnAddAll, BtnRemove, BtnRemoveAll}) {
+        b->setMaximumWidth(44);
         middle->addWidget(b);
+    }
     middle->addStretch(1);
     lists->addLayout(middle, 1, 1);
     lists->addWidget(GrdLinked, 1, 2);
-    auto* shelf = new QHBoxLayout;
-    shelf->addStretch(1);
-    shelf->addWidget(BtnAssignShelf);
-    shelf->addWidget(BtnRemoveShelf);
-    lists->addLayout(shelf, 2, 2);
+    // The linked list shows its columns whole, buttons included; the unlinked one takes the rest.
+    GrdLinked->setMinimumWidth(560);
+    lists->setColumnStretch(0, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(BtnBack);
@@ -129,14 +205,27 @@ TFKala_Anbar::TFKala_Anbar(QWidget* owner, db::Connection& c) : QDialog(owner), 
     main->addWidget(PnlHeader);
     main->addLayout(lists, 1);
     main->addLayout(bottom);
-    resize(900, 640);
+    resize(960, 640);
 
     connect(BtnAdd, &QPushButton::clicked, this, &TFKala_Anbar::AddClick);
     connect(BtnAddAll, &QPushButton::clicked, this, &TFKala_Anbar::AddAllClick);
     connect(BtnRemove, &QPushButton::clicked, this, &TFKala_Anbar::RemoveClick);
     connect(BtnRemoveAll, &QPushButton::clicked, this, &TFKala_Anbar::RemoveAllClick);
-    connect(BtnAssignShelf, &QPushButton::clicked, this, &TFKala_Anbar::AssignShelfClick);
-    connect(BtnRemoveShelf, &QPushButton::clicked, this, &TFKala_Anbar::RemoveShelfClick);
+    // The button columns act on their row: it becomes the current one first.
+    const auto onRow = [this](void (TFKala_Anbar::*act)()) {
+        return [this, act](int row) {
+            if (!m_linked || row < 0 || row >= m_linked->rowCount())
+                return;
+            GrdLinked->setCurrentIndex(m_linked->index(row, 0));
+            (this->*act)();
+        };
+    };
+    GrdLinked->setItemDelegateForColumn(
+        AssignShelfColumn(),
+        new ButtonColumn(kAssignShelf, onRow(&TFKala_Anbar::AssignShelfClick), GrdLinked));
+    GrdLinked->setItemDelegateForColumn(
+        RemoveShelfColumn(),
+        new ButtonColumn(kRemoveShelf, onRow(&TFKala_Anbar::RemoveShelfClick), GrdLinked));
     connect(BtnBack, &QPushButton::clicked, this, &QDialog::reject);
     connect(EdCode, &QLineEdit::textChanged, this, [this](const QString& t) { filterGoods(2, t); });
     connect(EdKName, &QLineEdit::textChanged, this,
@@ -246,8 +335,10 @@ void TFKala_Anbar::OpenWarehouseLists()
         auto* unlinked =
             new PagedTableModel(m_conn, UnlinkedWarehousesSource(Selected_KCode, visible), this);
         unlinked->goFirst();
-        auto* linked =
-            new PagedTableModel(m_conn, LinkedWarehousesSource(Selected_KCode, visible), this);
+        tavrik::ui::GridSource linkedSource = LinkedWarehousesSource(Selected_KCode, visible);
+        linkedSource.columns.push_back(buttonColumn("AssignShelf", kAssignShelf));
+        linkedSource.columns.push_back(buttonColumn("RemoveShelf", kRemoveShelf));
+        auto* linked = new PagedTableModel(m_conn, std::move(linkedSource), this);
         linked->goFirst();
         GrdUnlinked->setGridModel(unlinked);
         GrdLinked->setGridModel(linked);
@@ -266,6 +357,20 @@ void TFKala_Anbar::OpenWarehouseLists()
     updateButtons();
 }
 
+int TFKala_Anbar::AssignShelfColumn() const
+{
+    // After the list's own columns.
+    static const int n =
+        int(LinkedWarehousesSource(QString(), WarehouseVisibility::parse(QStringLiteral("ALL")))
+                .columns.size());
+    return n;
+}
+
+int TFKala_Anbar::RemoveShelfColumn() const
+{
+    return AssignShelfColumn() + 1;
+}
+
 int TFKala_Anbar::UnlinkedCount() const
 {
     return m_unlinked ? m_unlinked->rowCount() : 0;
@@ -282,8 +387,6 @@ void TFKala_Anbar::updateButtons()
     BtnAddAll->setEnabled(UnlinkedCount() > 0);
     BtnRemove->setEnabled(LinkedCount() > 0);
     BtnRemoveAll->setEnabled(LinkedCount() > 0);
-    BtnAssignShelf->setEnabled(LinkedCount() > 0);
-    BtnRemoveShelf->setEnabled(LinkedCount() > 0);
 }
 
 QString TFKala_Anbar::codeAt(PagedTableModel* m, int row) const
@@ -445,8 +548,11 @@ void TFKala_Anbar::RemoveShelfClick()
         return;
     const int row = std::max(0, GrdLinked->currentIndex().row());
     try {
-        if (SetShelf(m_conn, codeAt(m_linked, row), Selected_KCode, std::nullopt) ==
-            ShelfChange::Done)
+        const ShelfChange change =
+            SetShelf(m_conn, codeAt(m_linked, row), Selected_KCode, std::nullopt);
+        qCInfo(lcLinks).noquote() << "shelf" << codeAt(m_linked, row) << Selected_KCode
+                                  << "none result" << int(change);
+        if (change == ShelfChange::Done)
             ShowInfoMessage(LinkTexts::ShelfRemoved);
     } catch (const db::DbError& e) {
         app::ReportUnhandledException(e);
@@ -486,6 +592,17 @@ bool TFKala_Anbar::eventFilter(QObject* o, QEvent* e)
         }
     }
     if (o == GrdLinked) {
+        const int column = GrdLinked->currentIndex().column();
+        const bool press =
+            k->key() == Qt::Key_Space || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if ((press && column == AssignShelfColumn()) || k->key() == Qt::Key_F2) {
+            AssignShelfClick();
+            return true;
+        }
+        if ((press && column == RemoveShelfColumn()) || k->key() == Qt::Key_F3) {
+            RemoveShelfClick();
+            return true;
+        }
         if (k->key() == Qt::Key_Minus && keypad && LinkedCount() > 0) {
             RemoveClick();
             if (ctrl)

@@ -3,8 +3,9 @@
 // TFKala_Anbar: the warehouses one goods item is in and those it is not in. Adds the goods item
 // to the current, the selected or every listed warehouse (AssignKalaToAnbar), removes it from
 // one or every warehouse it is in (RemoveKalaFromAnbar), and puts it on a shelf of a
-// warehouse or takes it off. KA_ShowAllKala searches the goods to work on; KA_ShowOneKala
-// works on Selected_KCode.
+// warehouse or takes it off through the two button columns of the linked list (a click, Space or
+// Enter on the button, or F2 and F3 anywhere on the row). KA_ShowAllKala searches the goods to work
+// on; KA_ShowOneKala works on Selected_KCode.
 
 #include "goods/warehouses/Warehouses.h"
 #include "platform/db/Connection.h"
@@ -52,9 +53,11 @@ public:
     QPushButton* BtnAddAll = nullptr;
     QPushButton* BtnRemove = nullptr;
     QPushButton* BtnRemoveAll = nullptr;
-    QPushButton* BtnAssignShelf = nullptr;
-    QPushButton* BtnRemoveShelf = nullptr;
     QPushButton* BtnBack = nullptr;
+
+    // The linked list's button columns: a shelf for the row's warehouse, and none.
+    int AssignShelfColumn() const;
+    int RemoveShelfColumn() const;
 
     int UnlinkedCount() const;
     int LinkedCount() const;
@@ -65,6 +68,7 @@ public:
     void AddAllClick();
     void RemoveClick();
     void RemoveAllClick();
+    // The shelf buttons of the current row of the linked list.
     void AssignShelfClick();
     void RemoveShelfClick();
 
