@@ -10,7 +10,6 @@
 
 namespace tavrik::goods::list {
 
-namespace T = StockTexts;
 using db::Query;
 using db::StoredProc;
 using db::Value;
@@ -43,15 +42,15 @@ OpeningDecision DecideOpeningStock(const std::optional<OpeningGoods>& goods, int
 {
     OpeningDecision d;
     if (!goods) {
-        d.message = T::ChangedOnNetwork;
+        d.message = StockTexts::ChangedOnNetwork;
         return d;
     }
     if (goods->external) {
-        d.message = T::External;
+        d.message = StockTexts::External;
         return d;
     }
     if (!goods->active) {
-        d.message = T::Idle;
+        d.message = StockTexts::Idle;
         return d;
     }
     if (!(warehouseCount == 1 && goods->openingQty.isZero() && thisYearIsFirst)) {
@@ -59,11 +58,11 @@ OpeningDecision DecideOpeningStock(const std::optional<OpeningGoods>& goods, int
         return d;
     }
     if (openingVoucherFixed) {
-        d.message = T::VoucherFixed;
+        d.message = StockTexts::VoucherFixed;
         return d;
     }
     if (goods->tracked()) {
-        d.message = T::Tracked;
+        d.message = StockTexts::Tracked;
         return d;
     }
     d.open = OpeningOpen::DirectEntry;
@@ -135,13 +134,13 @@ OpeningCheck CheckOpeningStock(const QString& warehouse, const Quantity& qty,
                                const Currency& unitValue)
 {
     if (warehouse.trimmed().isEmpty())
-        return {T::NoWarehouse, OpeningField::Warehouse};
+        return {StockTexts::NoWarehouse, OpeningField::Warehouse};
     if (qty.isZero())
-        return {T::NoQty, OpeningField::Quantity};
+        return {StockTexts::NoQty, OpeningField::Quantity};
     if (qty < Quantity())
-        return {T::NegativeQty, OpeningField::Quantity};
+        return {StockTexts::NegativeQty, OpeningField::Quantity};
     if (unitValue <= Currency())
-        return {T::NoValue, OpeningField::Value};
+        return {StockTexts::NoValue, OpeningField::Value};
     return {};
 }
 
@@ -164,9 +163,9 @@ QString SodoreByMojodiMessage(int rv)
 {
     switch (rv) {
     case 1:
-        return T::Issued;
+        return StockTexts::Issued;
     case 2:
-        return T::IssuedNoCapital;
+        return StockTexts::IssuedNoCapital;
     case -1:
         return QStringLiteral("حساب سرمايه افتتاحيه به سيستم معرفي نشده است");
     case -2:
@@ -196,7 +195,7 @@ OpeningStockEntry::Result OpeningStockEntry::Save(const QString& warehouse, cons
 {
     Result r;
     if (m_goods.tracked()) {
-        r.message = T::Tracked;
+        r.message = StockTexts::Tracked;
         return r;
     }
     const Quantity boxes = OpeningBoxes(qty, m_goods.perBox);
@@ -215,7 +214,7 @@ OpeningStockEntry::Result OpeningStockEntry::Save(const QString& warehouse, cons
         line.param(QStringLiteral("Id_NIR")) = Value(qlonglong(0));
         line.execProc();
         if (line.returnValue() == -1) {
-            r.message = T::LineError;
+            r.message = StockTexts::LineError;
             return r;
         }
         if (line.returnValue() != 1)
@@ -246,7 +245,7 @@ OpeningStockEntry::Result OpeningStockEntry::Save(const QString& warehouse, cons
         sp.execProc();
     } catch (const db::DbError& e) {
         app::LogFormError(formName, e);
-        r.message = T::DbError + u'\r' + e.nativeCode() + u'\r' + e.message();
+        r.message = StockTexts::DbError + u'\r' + e.nativeCode() + u'\r' + e.message();
         return r;
     }
     r.code = sp.returnValue();
@@ -354,7 +353,7 @@ OpeningDeleteAnswer DeleteOpeningStock(db::Connection& c, const QString& warehou
         sp.execProc();
     } catch (const db::DbError& e) {
         app::LogFormError(formName, e);
-        a.message = T::DbError + u'\r' + e.nativeCode() + u'\r' + e.message();
+        a.message = StockTexts::DbError + u'\r' + e.nativeCode() + u'\r' + e.message();
         return a;
     }
     a.code = sp.returnValue();

@@ -17,7 +17,7 @@
 
 namespace tavrik::goods::ui {
 
-namespace T = list::StockTexts;
+namespace StockTexts = list::StockTexts;
 using tavrik::ui::MakeButton;
 using tavrik::ui::MakeMoneyBox;
 
@@ -39,7 +39,7 @@ TFBYearKala_NE::TFBYearKala_NE(QWidget* owner, db::Connection& c, const list::Op
     : QDialog(owner), m_conn(c), m_goods(goods)
 {
     setObjectName(QStringLiteral("FBYearKala_NE"));
-    setWindowTitle(T::EntryCaption);
+    setWindowTitle(StockTexts::EntryCaption);
     setLayoutDirection(Qt::RightToLeft);
     auto* v = new QVBoxLayout(this);
     auto* f = new QFormLayout();
@@ -143,7 +143,7 @@ void TFBYearKala_NE::SaveClick()
         }
         return;
     }
-    if (ShowQuestionMessage(T::Sure, mtWarning) != mrYes)
+    if (ShowQuestionMessage(StockTexts::Sure, mtWarning) != mrYes)
         return;
     const list::OpeningStockEntry::Result r =
         m_entry->Save(chosenWarehouse(), qty, value, objectName());

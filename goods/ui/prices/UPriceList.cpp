@@ -50,10 +50,9 @@ using tavrik::ui::GridView;
 using tavrik::ui::MakeButton;
 using tavrik::ui::PagedTableModel;
 
-namespace {
-
 // The goods picture of a row, read by its goods code when the row is painted (a few at a
-// time), kept for the rows seen last.
+// time), kept for the rows seen last. Outside the anonymous namespace: PriceListPictures, which
+// the header names, holds one.
 class PictureSource
 {
 public:
@@ -80,6 +79,8 @@ private:
     db::Connection& m_conn;
     QCache<QString, QPixmap> m_cache{200};
 };
+
+namespace {
 
 class PictureDelegate : public QStyledItemDelegate
 {
