@@ -50,9 +50,10 @@ using tavrik::ui::GridView;
 using tavrik::ui::MakeButton;
 using tavrik::ui::PagedTableModel;
 
+namespace {
+
 // The goods picture of a row, read by its goods code when the row is painted (a few at a
-// time), kept for the rows seen last. Outside the anonymous namespace: PriceListPictures, which
-// the header names, holds one.
+// time), kept for the rows seen last.
 class PictureSource
 {
 public:
@@ -79,8 +80,6 @@ private:
     db::Connection& m_conn;
     QCache<QString, QPixmap> m_cache{200};
 };
-
-namespace {
 
 class PictureDelegate : public QStyledItemDelegate
 {
