@@ -1,6 +1,7 @@
 #include "database/Schema.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/ConstraintMap.h"
+#include "platform/db/Query.h"
 
 #include <QMutex>
 #include <algorithm>
@@ -73,16 +74,107 @@ void createTableIfMissing(db::Connection& c, const char* table, const char* sql)
         c.execute(ddl(QString::fromUtf8(sql), c.engine()));
 }
 
+namespace {
+
+// Whether a column's DDL may be written into an empty table's text directly: what SQLite's own
+// ADD COLUMN accepts and needs no index or computed value.
+bool plainColumnType(const QString& type)
+{
+    const QString t = type.toUpper();
+    for (const char* word : {"PRIMARY", "UNIQUE", "GENERATED", " AS "})
+        if (t.contains(QLatin1String(word)))
+            return false;
+    return true;
+}
+
+// SQLite parses its whole schema again after each ADD COLUMN, so a company-year file with a few
+// hundred tables spends most of its creation there. For an empty table of the main file the
+// first column goes through ADD COLUMN, which writes it after the last column definition (before
+// any table constraint), and the others are written right after it into the table's stored
+// text, as ADD COLUMN itself does, with one reload of the schema for them all. Answers the
+// columns still to add the ordinary way (all but the first when the stored text could not be
+// written: the caller's ADD COLUMN then reports any fault).
+QList<std::pair<QString, QString>>
+appendToEmptySqliteTable(db::Connection& c, const QString& table,
+                         const QList<std::pair<QString, QString>>& missing)
+{
+    if (missing.size() < 2 || table.contains(u'.'))
+        return missing;
+    for (const auto& col : missing)
+        if (!plainColumnType(col.second))
+            return missing;
+    const QString stored =
+        db::Query::scalar(c,
+                          QStringLiteral("SELECT name FROM main.sqlite_schema WHERE type = "
+                                         "'table' AND lower(name) = lower(:T)"),
+                          {{QStringLiteral("T"), table}})
+            .toString();
+    if (stored.isEmpty())
+        return missing;
+    {
+        db::Query rows(c, QStringLiteral("SELECT 1 FROM main.\"%1\" LIMIT 1").arg(stored));
+        if (rows.first())
+            return missing;
+    }
+    const QString first = missing.first().first + u' ' + missing.first().second;
+    c.execute(QStringLiteral("ALTER TABLE main.\"%1\" ADD COLUMN %2").arg(stored, first));
+    QList<std::pair<QString, QString>> rest = missing.mid(1);
+
+    const QString sql =
+        db::Query::scalar(c,
+                          QStringLiteral("SELECT sql FROM main.sqlite_schema WHERE type = "
+                                         "'table' AND name = :T"),
+                          {{QStringLiteral("T"), stored}})
+            .toString();
+    const QString after = QStringLiteral(", ") + first;
+    const qsizetype at = sql.indexOf(after);
+    if (at < 0 || sql.indexOf(after, at + 1) >= 0)
+        return rest;
+    QString added;
+    for (const auto& [name, type] : rest)
+        added += QStringLiteral(", ") + name + u' ' + type;
+    QString written = sql;
+    written.insert(at + after.size(), added);
+
+    const int version = db::Query::scalar(c, QStringLiteral("PRAGMA main.schema_version")).toInt();
+    c.execute(QStringLiteral("PRAGMA writable_schema = ON"));
+    try {
+        db::Query(c, QStringLiteral("UPDATE main.sqlite_schema SET sql = :S WHERE type = "
+                                    "'table' AND name = :T"))
+            .bind(QStringLiteral("S"), written)
+            .bind(QStringLiteral("T"), stored)
+            .exec();
+        // Other connections see the new version and read the schema again; this one is told
+        // to by the reset.
+        c.execute(QStringLiteral("PRAGMA main.schema_version = %1").arg(version + 1));
+    } catch (const db::DbError&) {
+        c.execute(QStringLiteral("PRAGMA writable_schema = RESET"));
+        return rest;
+    }
+    c.execute(QStringLiteral("PRAGMA writable_schema = RESET"));
+    for (const auto& [name, type] : rest)
+        if (!db::columnExists(c, stored, name))
+            throw db::DbError(
+                db::DbError::Kind::Other,
+                QStringLiteral("the column %1 could not be added to %2").arg(name, stored));
+    return {};
+}
+
+} // namespace
+
 void addColumnsIfMissing(db::Connection& c, const QString& table,
                          const QList<std::pair<const char*, const char*>>& columns)
 {
+    QList<std::pair<QString, QString>> missing;
     for (const auto& [name, type] : columns) {
         const QString n = QString::fromLatin1(name);
         if (!db::columnExists(c, table, n))
-            c.execute(ddl(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                              .arg(table, n, QString::fromLatin1(type)),
-                          c.engine()));
+            missing.append({n, ddl(QString::fromLatin1(type), c.engine())});
     }
+    if (c.isSQLite())
+        missing = appendToEmptySqliteTable(c, table, missing);
+    for (const auto& [name, type] : missing)
+        c.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, name, type));
 }
 
 } // namespace tavrik::database
