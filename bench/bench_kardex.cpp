@@ -1,6 +1,7 @@
-// The goods kardex of one goods item with 100,000 movements in one warehouse, computed and
-// shown (the movements read, the running balance, the totals, the grid's model and a paint of
-// the window: the first screen), checked exact against the stock; and the stock of one goods
+// The goods kardex of one goods item with 100,000 movements in one warehouse (75,000 of them
+// counter sales with their warehouse issue documents), computed and shown (the totals, the
+// movements of the screen with their documents and running balance, a paint of the window: the
+// first screen), checked exact against the stock; and the stock of one goods
 // item over 50 warehouses with its model and expiry levels, loaded and shown. Beside them the
 // raw read of the same movements, so the figures say what the window adds.
 #include "app/Access.h"
@@ -59,6 +60,12 @@ test::TestInstallation& installation(db::Engine e)
         stock = stock + m.in - m.out;
         database::PostStockMovements(c, start.addSecs(qint64(i) * 300), {m});
     }
+    // Each counter sale's warehouse issue document names its Kardex rows, as the counter
+    // writes them: the kardex looks the document of every row it shows up among them.
+    c.execute(QStringLiteral("INSERT INTO H_Ghabz (Id_Ghabz, Type_ghabz, NuGhabz, GH_Kind, "
+                             "GH_Date, Note, Kr_Kind, Doc_Nu) SELECT 1000000000000 + Doc_Nu, 1, "
+                             "Doc_Nu, 1, Kr_Date, 'حواله فروش خرده', Kr_Kind, Doc_Nu FROM Kardex "
+                             "WHERE Kr_Kind = 'RE'"));
     for (int i = 2; i <= kWarehouses; ++i) {
         database::StockMovement m;
         m.A_Code = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
@@ -90,8 +97,9 @@ void KardexFirstScreen(benchmark::State& state, db::Engine e)
     for (auto _ : state) {
         w.B_PISH_KClick();
         w.repaint();
-        const auto& rows = w.model()->rows();
-        if (rows.size() != kMovements || rows.back().Mandeh != g_stock ||
+        const int n = w.model()->rowCount();
+        const auto& last = w.model()->line(n - 1);
+        if (n != kMovements || last.Mandeh != g_stock || last.NuGhabz != kMovements - 1 ||
             w.report().EdMandeh != g_stock) {
             state.SkipWithError("the kardex is not whole or not exact");
             break;

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QVector>
 
+#include <vector>
+
 namespace tavrik::documents {
 
 struct KardexLine : database::KardexMovement
@@ -36,6 +38,46 @@ void RunningBalance(QVector<KardexLine>& rows, Quantity broughtForward);
 // movements through Kardex_Kala. Throws DbError.
 KardexReport BuildKardex(db::Connection& c, const QString& aCode, const QString& kCode,
                          const QDate& az, const QDate& ta);
+
+// The kardex as a window shows it: the totals at once, the movements a page at a time as they
+// are looked at. A page's running balance starts from the balance before it (the rows before
+// it summed exactly by the engine, or the remaining balance less the page for the last one),
+// so the first screen reads one page however long the range is. The pages hold the movements
+// as they were counted: rows written later are left out until the kardex is computed again.
+class KardexPages
+{
+public:
+    KardexPages() = default;
+    // Reads the totals. Throws DbError.
+    KardexPages(db::Connection& c, QString aCode, QString kCode, QDate az, QDate ta,
+                qsizetype pageSize = 200);
+
+    const KardexReport& totals() const { return m_totals; } // its rows are empty
+    qsizetype size() const { return qsizetype(m_counted.movements); }
+    qsizetype pageSize() const { return m_pageSize; }
+    // Movement `row` with its running balance, its page read when it is not held. Throws
+    // DbError; `row` must be below size(). The reference holds until the next call.
+    const KardexLine& at(qsizetype row);
+    // Every movement with its running balance, read at once (print, export).
+    QVector<KardexLine> all() const;
+    // The pages read so far (a read costs the engine a statement or two).
+    int pagesRead() const { return m_pagesRead; }
+
+private:
+    db::Connection* m_c = nullptr;
+    QString m_aCode, m_kCode;
+    QDate m_az, m_ta;
+    qsizetype m_pageSize = 200;
+    database::KardexTotals m_counted;
+    KardexReport m_totals;
+    struct Page
+    {
+        qsizetype first = 0;
+        QVector<KardexLine> rows;
+    };
+    std::vector<Page> m_held; // the pages read, the most recently used last
+    int m_pagesRead = 0;
+};
 
 // The from-date a stock row opens the kardex with: `today`'s Gregorian date with the month
 // moved back by three, as solar text.

@@ -1,12 +1,14 @@
 #include "app/ui/UReviewActionSanad.h"
 
 #include "app/UDM2.h"
+#include "common/Dialogs.h"
 #include "common/MoneyText.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
@@ -16,19 +18,41 @@ Q_LOGGING_CATEGORY(lcActionSanad, "tavrik.app.actionsanad")
 
 namespace tavrik::app::ui {
 
+namespace {
+RetailInvoiceViewer& retailViewer()
+{
+    static RetailInvoiceViewer v;
+    return v;
+}
+} // namespace
+
+void SetRetailInvoiceViewer(RetailInvoiceViewer viewer)
+{
+    retailViewer() = std::move(viewer);
+}
+
 QList<ActionArticle> ReadActionArticles(db::Connection& c, qint64 linkId)
 {
+    // An article's operation link is its LinkNumber row, unless the link id is a person's
+    // opening item of the same voucher (LinkNewItem), which names no document.
     db::Query q(c, QStringLiteral("SELECT COALESCE(H.M_Num, S.Num), S.Acc_Code, A.Acc_Name, "
-                                  "S.NOTE, S.BEDEH, S.BESTAN FROM Sanad S LEFT JOIN HeadS H ON "
-                                  "H.A_Num = S.Num LEFT JOIN Accounting_Code A ON A.Acc_Code = "
-                                  "S.Acc_Code WHERE S.Act_Code = :L ORDER BY S.Num, S.ID"));
+                                  "S.NOTE, S.BEDEH, S.BESTAN, L.NuRetail FROM Sanad S LEFT JOIN "
+                                  "HeadS H ON H.A_Num = S.Num LEFT JOIN Accounting_Code A ON "
+                                  "A.Acc_Code = S.Acc_Code LEFT JOIN LinkNumber L ON L.LinkId = "
+                                  "S.Act_Code AND NOT EXISTS (SELECT 1 FROM LinkNewItem N WHERE "
+                                  "N.Row_Id = S.Act_Code AND N.A_Num = S.Num) WHERE S.Act_Code = "
+                                  ":L ORDER BY S.Num, S.ID"));
     q.bind(QStringLiteral("L"), qlonglong(linkId));
     q.exec();
     QList<ActionArticle> out;
     while (q.next() && out.size() < 10000)
-        out << ActionArticle{
-            q.at(0).toInt(),    q.at(1).toString().trimmed(), q.at(2).toString().trimmed(),
-            q.at(3).toString(), q.at(4).toCurrency(),         q.at(5).toCurrency()};
+        out << ActionArticle{q.at(0).toInt(),
+                             q.at(1).toString().trimmed(),
+                             q.at(2).toString().trimmed(),
+                             q.at(3).toString(),
+                             q.at(4).toCurrency(),
+                             q.at(5).toCurrency(),
+                             q.at(6).isNull() ? 0 : q.at(6).toInt()};
     return out;
 }
 
@@ -86,11 +110,42 @@ TFReviewActionSanad::TFReviewActionSanad(QWidget* owner, db::Connection& c)
     lay->addLayout(bottom);
     resize(820, 420);
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] { ViewDocument(); });
+    Grid->installEventFilter(this);
+}
+
+bool TFReviewActionSanad::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == Grid && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool plus = k->key() == Qt::Key_Plus && (k->modifiers() & Qt::KeypadModifier);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || plus) {
+            ViewDocument();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+bool TFReviewActionSanad::ViewDocument()
+{
+    const int row = Grid->currentRow();
+    if (row < 0 || row >= m_rows.size() || m_rows[row].retailNu <= 0)
+        return false;
+    const int number = m_rows[row].retailNu;
+    if (!retailViewer()) {
+        ShowInfoMessage(QStringLiteral("پنجره اين سند هنوز در برنامه ساخته نشده است"));
+        return false;
+    }
+    qCInfo(lcActionSanad).noquote() << "opened TFReviewRetail" << number;
+    retailViewer()(this, m_conn, number);
+    return true;
 }
 
 int TFReviewActionSanad::load(qint64 LinkId, int ActionKind, int ActionNu)
 {
-    QList<ActionArticle> rows;
+    QList<ActionArticle>& rows = m_rows;
+    rows.clear();
     try {
         rows = ReadActionArticles(m_conn, LinkId);
     } catch (const db::DbError& e) {

@@ -6,8 +6,12 @@
 // The opening stock is a warehouse row's BYearMojodi (quantity) and BYearArzesh (unit value),
 // the goods' Q_BYM, an 'AV' movement of the kardex and two articles of the year's opening
 // voucher (the opening stock account of AutoCode in debit, the opening capital of AutoHesab in
-// credit), all written in the one transaction of the call.
+// credit), all written in the one transaction of the call. Each opening line is also a line of
+// the year's opening receipt (H_Ghabz number -1 with its D_Resid lines), which keys the
+// line's model, batch and serial rows (M_/C_/Exp_/S_Resid) and the tracking stock they move.
 #include "common/Clock.h"
+#include "database/procedures/posting_ghabz.h"
+#include "database/procedures/posting_tracking.h"
 #include "database/procedures/voucher_post.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Query.h"
@@ -223,12 +227,114 @@ QString openingNote(const QString& warehouse, const QString& code)
     return QStringLiteral("موجودي افتتاحيه کالا ") + code + QStringLiteral(" انبار ") + warehouse;
 }
 
-bool trackedGoods(Connection& db, const QString& code)
+struct TrackingFlags
 {
-    return hasRow(db,
-                  QStringLiteral("SELECT 1 FROM KalaId WHERE K_Code = :K AND (Model_Flag = 1 OR "
-                                 "Exp_Flag = 1 OR Serial_Flag = 1)"),
-                  code);
+    bool model = false, exp = false, serial = false;
+};
+
+TrackingFlags trackingFlags(Connection& db, const QString& code)
+{
+    Query q(db, QStringLiteral("SELECT COALESCE(Model_Flag, 0), COALESCE(Exp_Flag, 0), "
+                               "COALESCE(Serial_Flag, 0) FROM KalaId WHERE K_Code = :K"));
+    q.bind(QStringLiteral("K"), code);
+    if (!q.first())
+        return {};
+    return {q.at(0).toBool(), q.at(1).toBool(), q.at(2).toBool()};
+}
+
+// Whether the tracking rows of opening line `row` of temporary invoice `tmp` make up its
+// quantity for every kind the goods item tracks, and its serials are new: none known to the
+// system, none twice on the invoice.
+bool openingTrackingComplete(Connection& db, qint64 tmp, qint64 row, const QString& warehouse,
+                             const QString& code, const Quantity& qty)
+{
+    const TrackingFlags f = trackingFlags(db, code);
+    const auto scalar = [&](const char* sql) {
+        return Query::scalar(db, QString::fromLatin1(sql),
+                             {{QStringLiteral("H"), Value(qlonglong(tmp))},
+                              {QStringLiteral("R"), Value(qlonglong(row))},
+                              {QStringLiteral("A"), Value(warehouse)},
+                              {QStringLiteral("K"), Value(code)}});
+    };
+    if (f.model && scalar("SELECT COALESCE(SUM(Qty), 0) FROM Tmp_Model WHERE TmpHeader_id = :H "
+                          "AND TmpDetail_RowId = :R AND A_Code = :A AND K_Code = :K")
+                           .toQuantity() != qty)
+        return false;
+    if (f.exp && scalar("SELECT COALESCE(SUM(Qty), 0) FROM Tmp_Exp WHERE TmpHeader_id = :H AND "
+                        "TmpDetail_RowId = :R AND A_Code = :A AND K_Code = :K")
+                         .toQuantity() != qty)
+        return false;
+    if (!f.serial)
+        return true;
+    if (Quantity::fromWhole(scalar("SELECT COUNT(*) FROM Tmp_Serial WHERE TmpHeader_id = :H AND "
+                                   "TmpDetail_RowId = :R AND A_Code = :A AND K_Code = :K")
+                                .toInt64()) != qty)
+        return false;
+    return scalar("SELECT COUNT(*) FROM Tmp_Serial T WHERE T.TmpHeader_id = :H AND "
+                  "T.TmpDetail_RowId = :R AND T.A_Code = :A AND T.K_Code = :K AND (EXISTS "
+                  "(SELECT 1 FROM S_Inventory S WHERE S.SerialNu = COALESCE(T.SerialNu, T.Val)) "
+                  "OR (SELECT COUNT(*) FROM Tmp_Serial X WHERE X.TmpHeader_id = :H AND "
+                  "COALESCE(X.SerialNu, X.Val) = COALESCE(T.SerialNu, T.Val)) > 1)")
+               .toInt() == 0;
+}
+
+// The year's opening receipt, made when it is not there yet.
+qint64 openingReceipt(Connection& db, const QDateTime& date)
+{
+    namespace D = tavrik::database;
+    const tavrik::db::Field id =
+        Query::scalar(db, QStringLiteral("SELECT Id_Ghabz FROM H_Ghabz WHERE NuGhabz = :N"),
+                      {{QStringLiteral("N"), Value(D::GhabzKind::OpeningStockNumber)}});
+    if (!id.isNull())
+        return id.toInt64();
+    D::GhabzHeader h;
+    h.type = D::GhabzType::Receipt;
+    h.number = D::GhabzKind::OpeningStockNumber;
+    h.kind = D::GhabzKind::OpeningStock;
+    h.date = date;
+    h.krKind = QStringLiteral("AV");
+    h.docNu = D::GhabzKind::OpeningStockNumber;
+    return D::WriteGhabz(db, h, {}).id;
+}
+
+void countReceiptLines(Connection& db, qint64 doc)
+{
+    Query(db, QStringLiteral("UPDATE H_Ghabz SET Items = (SELECT COUNT(*) FROM D_Resid WHERE "
+                             "Id_Resid = :D) WHERE Id_Ghabz = :D"))
+        .bind(QStringLiteral("D"), qlonglong(doc))
+        .exec();
+}
+
+// Which tracked part of an opening line was issued since, so that its removal would take the
+// tracking stock below zero: 0 none, -7 a model, -8 a colour, -9 a batch, -10 a serial.
+int openingTrackingIssued(Connection& db, qint64 doc, qint64 row)
+{
+    static const std::pair<int, const char*> checks[] = {
+        {-10, "SELECT 1 FROM S_Resid T WHERE T.ID_Resid = :D AND T.Resid_RowID = :R AND "
+              "COALESCE((SELECT SUM(S.Mojodi) FROM S_Inventory S WHERE S.SerialNu = T.SerialNu "
+              "AND S.A_Code = T.A_Code AND S.K_Code = T.K_Code), 0) < 1"},
+        {-9, "SELECT 1 FROM (SELECT A_Code, K_Code, BatchNo, SUM(Qty) AS Q FROM Exp_Resid WHERE "
+             "ID_Resid = :D AND Resid_RowID = :R GROUP BY A_Code, K_Code, BatchNo) G WHERE G.Q > "
+             "COALESCE((SELECT SUM(E.Mojodi) FROM Exp_Inventory E WHERE E.A_Code = G.A_Code AND "
+             "E.K_Code = G.K_Code AND E.BatchNo = G.BatchNo), 0)"},
+        {-7, "SELECT 1 FROM (SELECT A_Code, K_Code, M_Code, SUM(Qty) AS Q FROM M_Resid WHERE "
+             "ID_Resid = :D AND Resid_RowID = :R GROUP BY A_Code, K_Code, M_Code) G WHERE G.Q > "
+             "COALESCE((SELECT SUM(M.Mojodi) FROM Model_Inventory M WHERE M.A_Code = G.A_Code AND "
+             "M.K_Code = G.K_Code AND M.M_Code = G.M_Code), 0)"},
+        {-8, "SELECT 1 FROM (SELECT A_Code, K_Code, M_Code, C_Code, SUM(Qty) AS Q FROM C_Resid "
+             "WHERE ID_Resid = :D AND MResid_RowID IN (SELECT RowID FROM M_Resid WHERE ID_Resid = "
+             ":D AND Resid_RowID = :R) GROUP BY A_Code, K_Code, M_Code, C_Code) G WHERE G.Q > "
+             "COALESCE((SELECT SUM(X.Mojodi) FROM Color_Model_Inventory X WHERE X.A_Code = "
+             "G.A_Code AND X.K_Code = G.K_Code AND X.M_Code = G.M_Code AND X.C_Code = G.C_Code), "
+             "0)"},
+    };
+    for (const auto& [answer, sql] : checks) {
+        Query q(db, QString::fromLatin1(sql));
+        q.bind(QStringLiteral("D"), qlonglong(doc)).bind(QStringLiteral("R"), qlonglong(row));
+        if (q.first())
+            return answer;
+    }
+    return 0;
 }
 
 } // namespace
@@ -334,7 +440,8 @@ REGISTER_PROCEDURE(
 // 1 issued; -1 no opening capital account, -3 no opening stock account, -4 no such temporary
 // invoice, -5 no line to issue (or a line whose goods item is not in its warehouse), -6 the
 // opening voucher is registered, -7 the goods item already has opening stock in the warehouse,
-// -10 a goods item that tracks models, batches or serials, or a quantity or value not above 0.
+// -10 a quantity or value not above 0, or a goods item that tracks models, batches or serials
+// whose rows on the line do not make up its quantity (or name a serial the system knows).
 REGISTER_PROCEDURE(
     Sodore_BY_Mojodi, {{"TmpId", In, Int64}, {"SBYM_Kind", In, Bool}}, [](ProcContext& c) {
         Connection& db = c.connection();
@@ -349,18 +456,21 @@ REGISTER_PROCEDURE(
         head.close();
         struct Line
         {
+            qint64 row = 0;
             QString warehouse, code;
-            Quantity qty;
+            Quantity qty, boxes;
             Currency price;
         };
         QList<Line> lines;
-        Query q(db, QStringLiteral("SELECT A_Code, K_Code, K_Qty1, Price FROM "
+        Query q(db, QStringLiteral("SELECT RowID, A_Code, K_Code, K_Qty1, K_Qty2, Price FROM "
                                    "TmpDFactor WHERE Id = :I ORDER BY RowID"));
         q.bind(QStringLiteral("I"), Value(qlonglong(tmp)));
         q.exec();
         while (q.next())
-            lines.push_back({q.at(0).toString().trimmed(), q.at(1).toString().trimmed(),
-                             q.at(2).toQuantity(), q.at(3).toCurrency()});
+            lines.push_back({q.at(0).toInt64(), q.at(1).toString().trimmed(),
+                             q.at(2).toString().trimmed(), q.at(3).toQuantity(),
+                             q.at(4).isNull() ? Quantity() : q.at(4).toQuantity(),
+                             q.at(5).toCurrency()});
         q.close();
         if (lines.isEmpty()) {
             c.refuse(-5);
@@ -395,7 +505,8 @@ REGISTER_PROCEDURE(
                 return;
             }
             row.close();
-            if (trackedGoods(db, l.code) || l.qty <= Quantity() || l.price <= Currency()) {
+            if (l.qty <= Quantity() || l.price <= Currency() ||
+                !openingTrackingComplete(db, tmp, l.row, l.warehouse, l.code, l.qty)) {
                 c.refuse(-10);
                 return;
             }
@@ -434,8 +545,27 @@ REGISTER_PROCEDURE(
                     .bind(QStringLiteral("Type"), credit ? 1 : 0)
                     .bind(QStringLiteral("T"), date)
                     .exec();
+            // The line of the opening receipt, and the tracking its rows bring in.
+            const qint64 doc = openingReceipt(db, date);
+            Query line(db, QStringLiteral("INSERT INTO D_Resid (Id_Resid, A_Code, K_Code, K_Qty1, "
+                                          "K_Qty2, Price) VALUES (:D, :A, :K, :Q, :Q2, :P) "
+                                          "RETURNING RowID"));
+            line.bind(QStringLiteral("D"), qlonglong(doc))
+                .bind(QStringLiteral("A"), l.warehouse)
+                .bind(QStringLiteral("K"), l.code)
+                .bind(QStringLiteral("Q"), l.qty)
+                .bind(QStringLiteral("Q2"), l.boxes)
+                .bind(QStringLiteral("P"), l.price);
+            line.first();
+            const qint64 docRow = line.at(0).toInt64();
+            line.close();
+            countReceiptLines(db, doc);
+            tavrik::database::PostTracking(
+                db, tmp,
+                {tavrik::database::TrackedLine{l.row, doc, docRow, l.warehouse, l.code, l.qty}},
+                tavrik::database::TrackingSide::Receipt);
         }
-        for (const char* t : {"Tmp_Model", "Tmp_Exp", "Tmp_Serial"})
+        for (const char* t : {"Tmp_Color", "Tmp_Model", "Tmp_Exp", "Tmp_Serial"})
             if (tavrik::db::tableExists(db, QLatin1String(t)))
                 Query(
                     db,
@@ -452,7 +582,9 @@ REGISTER_PROCEDURE(
     });
 
 // Removes the opening stock of the goods item in the warehouse: 1 removed; -1 none recorded,
-// -2 the opening voucher is registered, -4 the stock would fall below zero.
+// -2 the opening voucher is registered, -4 the stock would fall below zero, -7 to -10 a model,
+// colour, batch or serial of it was issued since (its tracking stock would fall below zero).
+// The line of the opening receipt goes with it, its tracking rows and their stock too.
 REGISTER_PROCEDURE(Del_BY_M, {{"A_Code", In, Text}, {"K_Code", In, Text}}, [](ProcContext& c) {
     Connection& db = c.connection();
     const QString warehouse = textOf(c, "A_Code", 5);
@@ -475,6 +607,52 @@ REGISTER_PROCEDURE(Del_BY_M, {{"A_Code", In, Text}, {"K_Code", In, Text}}, [](Pr
     if (stock - opening < Quantity()) {
         c.refuse(-4);
         return;
+    }
+    QList<std::pair<qint64, qint64>> receiptLines; // (document, line)
+    {
+        Query l(db, QStringLiteral("SELECT D.Id_Resid, D.RowID FROM D_Resid D JOIN H_Ghabz G ON "
+                                   "G.Id_Ghabz = D.Id_Resid WHERE G.NuGhabz = :N AND D.A_Code = "
+                                   ":A AND D.K_Code = :K ORDER BY D.RowID"));
+        l.bind(QStringLiteral("N"), tavrik::database::GhabzKind::OpeningStockNumber)
+            .bind(QStringLiteral("A"), warehouse)
+            .bind(QStringLiteral("K"), code)
+            .exec();
+        while (l.next())
+            receiptLines.push_back({l.at(0).toInt64(), l.at(1).toInt64()});
+    }
+    for (const auto& [doc, line] : receiptLines)
+        if (const int issued = openingTrackingIssued(db, doc, line)) {
+            c.refuse(issued);
+            return;
+        }
+    for (const auto& [doc, line] : receiptLines) {
+        QStringList serials;
+        {
+            Query s(db, QStringLiteral("SELECT SerialNu FROM S_Resid WHERE ID_Resid = :D AND "
+                                       "Resid_RowID = :R"));
+            s.bind(QStringLiteral("D"), qlonglong(doc)).bind(QStringLiteral("R"), qlonglong(line));
+            s.exec();
+            while (s.next())
+                serials << s.at(0).toString();
+        }
+        tavrik::database::UnpostTrackingLine(db, doc, line,
+                                             tavrik::database::TrackingSide::Receipt);
+        // A serial that only this opening brought in is unknown again, so that it can be
+        // entered anew.
+        Query forget(
+            db, QStringLiteral("DELETE FROM S_Inventory WHERE A_Code = :A AND K_Code = :K AND "
+                               "SerialNu = :S AND Mojodi = 0 AND NOT EXISTS (SELECT 1 FROM S_Resid "
+                               "WHERE SerialNu = :S) AND NOT EXISTS (SELECT 1 FROM S_Havaleh WHERE "
+                               "SerialNu = :S)"));
+        for (const QString& serial : serials)
+            forget.bind(QStringLiteral("A"), warehouse)
+                .bind(QStringLiteral("K"), code)
+                .bind(QStringLiteral("S"), serial)
+                .exec();
+        Query(db, QStringLiteral("DELETE FROM D_Resid WHERE RowID = :R"))
+            .bind(QStringLiteral("R"), qlonglong(line))
+            .exec();
+        countReceiptLines(db, doc);
     }
     Query(db, QStringLiteral("UPDATE Inventory SET Mojodi = Mojodi - :Q, BYearMojodi = 0, "
                              "BYearArzesh = 0 WHERE A_Code = :A AND K_Code = :K"))

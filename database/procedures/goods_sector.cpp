@@ -6,6 +6,9 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
+#include <QRegularExpression>
+#include <functional>
+
 using tavrik::db::Connection;
 using tavrik::db::ProcContext;
 using tavrik::db::Query;
@@ -69,154 +72,203 @@ QString solar(const QVariant& v)
 
 } // namespace
 
+namespace {
+
+enum class ListKind
+{
+    Other,
+    Only,
+    Model,
+    Exp,
+    Serial
+};
+
+ListKind listKind(const QString& kind)
+{
+    const auto is = [&](const char* name) {
+        return kind.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    return is("Kala_Only")     ? ListKind::Only
+           : is("Kala_Model")  ? ListKind::Model
+           : is("Kala_Exp")    ? ListKind::Exp
+           : is("Kala_Serial") ? ListKind::Serial
+                               : ListKind::Other;
+}
+
+// Each word of `text` (split at blanks, '+' and '-') contained in `column`, ignoring case of
+// Latin letters; every word a bound value, found as plain text (no pattern). A position test
+// rather than LIKE: PostgreSQL takes a LIKE '%word%' for a rare match and sorts the whole
+// warehouse for it, while a position test lets it walk the name index until the page is full.
+QString wordsCondition(Connection& c, const QString& column, const QString& text,
+                       const QString& prefix, QList<std::pair<QString, Value>>& binds)
+{
+    static const QRegularExpression parts(QStringLiteral("[\\s+\\-]+"));
+    const char* position = c.isPostgreSQL() ? "strpos" : "instr";
+    QString where;
+    const QStringList words = text.trimmed().split(parts, Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < words.size() && i < kTreeListMaxWords; ++i) {
+        const QString name = QStringLiteral("%1%2").arg(prefix).arg(i);
+        where += QStringLiteral(" AND %1(LOWER(%2), :%3) > 0")
+                     .arg(QLatin1String(position), column, name);
+        binds.push_back({name, Value(words[i].left(100).toLower())});
+    }
+    return where;
+}
+
+TreeListRow goodsRow(const tavrik::db::Row& q, bool tree)
+{
+    TreeListRow r;
+    r.K_Code = q.at(0).toString();
+    r.Child_Code = tree ? QStringLiteral("K:") + r.K_Code : r.K_Code;
+    r.K_UserCode = q.at(1).toString();
+    r.Name = q.at(2).toString();
+    r.Mojodi = q.at(3).toQuantity();
+    return r;
+}
+
+} // namespace
+
+QList<TreeListRow> TreeListGoods(Connection& c, const TreeListQuery& in)
+{
+    QList<TreeListRow> rows;
+    const ListKind kind = listKind(in.List_Kind);
+    const QString a = in.A_Code.trimmed();
+    if (kind == ListKind::Other || (kind != ListKind::Only && a.isEmpty()))
+        return rows;
+    QList<std::pair<QString, Value>> binds;
+    QString where = goodsCondition(in.Active_Kala, in.visibleGoods, binds);
+    const QString code = shownCodeExpr(c);
+    where += wordsCondition(c, code, in.codeWords, QStringLiteral("WC"), binds);
+    where +=
+        wordsCondition(c, QStringLiteral("K.K_Name1"), in.nameWords, QStringLiteral("WN"), binds);
+    const char* flag = kind == ListKind::Model    ? "Model_Flag"
+                       : kind == ListKind::Exp    ? "Exp_Flag"
+                       : kind == ListKind::Serial ? "Serial_Flag"
+                                                  : nullptr;
+    if (flag)
+        where += QStringLiteral(" AND K.%1 = 1").arg(QLatin1String(flag));
+    // Names are unique (IX_KalaId), so the name alone orders the page and its index serves the
+    // order: a page is read from the index's start, never the warehouse's whole list sorted.
+    QString sql;
+    if (a.isEmpty()) {
+        sql = QStringLiteral("SELECT K.K_Code, %1 AS K_UserCode, K.K_Name1, K.All_Inventory FROM "
+                             "KalaId K WHERE %2 ORDER BY K.K_Name1")
+                  .arg(code, where);
+    } else {
+        sql = QStringLiteral("SELECT K.K_Code, %1 AS K_UserCode, K.K_Name1, I.Mojodi FROM KalaId "
+                             "K INNER JOIN Inventory I ON I.K_Code = K.K_Code WHERE I.A_Code = :A "
+                             "AND %2 ORDER BY K.K_Name1")
+                  .arg(code, where);
+        binds.push_back({QStringLiteral("A"), Value(a)});
+    }
+    if (in.limit > 0)
+        sql += QStringLiteral(" LIMIT %1").arg(in.limit);
+    for (const tavrik::db::Row& q : prepared(c, sql, binds))
+        rows << goodsRow(q, kind != ListKind::Only);
+    return rows;
+}
+
+QList<TreeListRow> TreeListChildren(Connection& c, const QString& List_Kind, const QString& A_Code,
+                                    const TreeListRow& node)
+{
+    QList<TreeListRow> rows;
+    const ListKind kind = listKind(List_Kind);
+    const QString a = A_Code.trimmed();
+    if (a.isEmpty() || node.K_Code.isEmpty())
+        return rows;
+    const std::pair<QString, Value> warehouse{QStringLiteral("A"), Value(a)};
+    const std::pair<QString, Value> goods{QStringLiteral("K"), Value(node.K_Code)};
+    const bool goodsNode = node.Parent_Code.isEmpty();
+    if (kind == ListKind::Model && goodsNode) {
+        const auto mRows =
+            prepared(c,
+                     QStringLiteral("SELECT MI.M_Code, COALESCE(M.M_Name, MI.M_Code), MI.Mojodi "
+                                    "FROM Model_Inventory MI LEFT JOIN Model M ON M.M_Code = "
+                                    "MI.M_Code WHERE MI.A_Code = :A AND MI.K_Code = :K ORDER BY "
+                                    "MI.M_Code"),
+                     {warehouse, goods});
+        for (const tavrik::db::Row& m : mRows) {
+            TreeListRow r = node;
+            r.Parent_Code = node.Child_Code;
+            r.M_Code = m.at(0).toString();
+            r.Child_Code = QStringLiteral("M:%1:%2").arg(node.K_Code, r.M_Code);
+            r.Name = m.at(1).toString();
+            r.Mojodi = m.at(2).toQuantity();
+            rows << r;
+        }
+    } else if (kind == ListKind::Model && node.Child_Code.startsWith(u"M:")) {
+        const auto colRows = prepared(
+            c,
+            QStringLiteral("SELECT CI.C_Code, COALESCE(C.C_Name, CI.C_Code), CI.Mojodi FROM "
+                           "Color_Model_Inventory CI LEFT JOIN Color C ON C.C_Code = CI.C_Code "
+                           "WHERE CI.A_Code = :A AND CI.K_Code = :K AND CI.M_Code = :M ORDER BY "
+                           "CI.C_Code"),
+            {warehouse, goods, {QStringLiteral("M"), Value(node.M_Code)}});
+        for (const tavrik::db::Row& col : colRows) {
+            TreeListRow r = node;
+            r.Parent_Code = node.Child_Code;
+            r.C_Code = col.at(0).toString();
+            r.Child_Code = QStringLiteral("C:%1:%2:%3").arg(node.K_Code, node.M_Code, r.C_Code);
+            r.Name = col.at(1).toString();
+            r.Mojodi = col.at(2).toQuantity();
+            rows << r;
+        }
+    } else if (kind == ListKind::Exp && goodsNode) {
+        const auto eRows = prepared(c,
+                                    QStringLiteral("SELECT RowId, BatchNo, Exp_Date, Mojodi FROM "
+                                                   "Exp_Inventory WHERE A_Code = :A AND K_Code = "
+                                                   ":K ORDER BY Exp_Date, RowId"),
+                                    {warehouse, goods});
+        for (const tavrik::db::Row& e : eRows) {
+            TreeListRow r = node;
+            r.Parent_Code = node.Child_Code;
+            r.A_Id = e.at(0).toInt64();
+            r.Child_Code = QStringLiteral("E:%1").arg(r.A_Id);
+            r.BatchNo = e.at(1).toString();
+            r.Exp_Date = solar(e.at(2).variant());
+            r.Name = r.Exp_Date;
+            r.Mojodi = e.at(3).toQuantity();
+            rows << r;
+        }
+    } else if (kind == ListKind::Serial && goodsNode) {
+        const auto sRows = prepared(c,
+                                    QStringLiteral("SELECT RowId, SerialNu, BWar, EWar, Mojodi "
+                                                   "FROM S_Inventory WHERE A_Code = :A AND "
+                                                   "K_Code = :K ORDER BY SerialNu, RowId"),
+                                    {warehouse, goods});
+        for (const tavrik::db::Row& sr : sRows) {
+            TreeListRow r = node;
+            r.Parent_Code = node.Child_Code;
+            r.Child_Code = QStringLiteral("S:%1").arg(sr.at(0).toInt64());
+            r.SerialNu = sr.at(1).toString();
+            r.Name = r.SerialNu;
+            r.Bwar = sr.at(2).toString();
+            r.EWar = sr.at(3).toString();
+            r.Mojodi = sr.at(4).toQuantity();
+            rows << r;
+        }
+    }
+    return rows;
+}
+
 QList<TreeListRow> TreeListOfKala(Connection& c, const QString& kind, const QString& A_Code,
                                   int activeKala, const std::optional<QStringList>& visible)
 {
+    TreeListQuery q;
+    q.List_Kind = kind;
+    q.A_Code = A_Code;
+    q.Active_Kala = activeKala;
+    q.visibleGoods = visible;
+    q.limit = 0;
     QList<TreeListRow> rows;
-    QList<std::pair<QString, Value>> binds;
-    const QString goodsWhere = goodsCondition(activeKala, visible, binds);
-    const QString code = shownCodeExpr(c);
-    const QString a = A_Code.trimmed();
-    if (kind.compare(u"Kala_Only", Qt::CaseInsensitive) == 0) {
-        QString sql;
-        if (a.isEmpty()) {
-            sql = QStringLiteral("SELECT K.K_Code, %1 AS K_UserCode, K.K_Name1, K.All_Inventory "
-                                 "FROM KalaId K WHERE %2 ORDER BY K.K_Name1, K.K_Code")
-                      .arg(code, goodsWhere);
-        } else {
-            sql = QStringLiteral("SELECT K.K_Code, %1 AS K_UserCode, K.K_Name1, I.Mojodi FROM "
-                                 "KalaId K INNER JOIN Inventory I ON I.K_Code = K.K_Code WHERE "
-                                 "I.A_Code = :A AND %2 ORDER BY K.K_Name1, K.K_Code")
-                      .arg(code, goodsWhere);
-            binds.push_back({QStringLiteral("A"), Value(a)});
-        }
-        for (const tavrik::db::Row& q : prepared(c, sql, binds)) {
-            TreeListRow r;
-            r.K_Code = q.at(0).toString();
-            r.Child_Code = r.K_Code;
-            r.K_UserCode = q.at(1).toString();
-            r.Name = q.at(2).toString();
-            r.Mojodi = q.at(3).toQuantity();
-            rows << r;
-        }
-        return rows;
-    }
-    if (a.isEmpty())
-        return rows;
-    binds.push_back({QStringLiteral("A"), Value(a)});
-    // The goods nodes: the warehouse's goods that track the kind.
-    const auto goodsNodes = [&](const char* flag) {
-        QList<TreeListRow> g;
-        const auto qRows =
-            prepared(c,
-                     QStringLiteral("SELECT K.K_Code, %1 AS K_UserCode, K.K_Name1, I.Mojodi "
-                                    "FROM KalaId K INNER JOIN Inventory I ON I.K_Code = "
-                                    "K.K_Code WHERE I.A_Code = :A AND K.%2 = 1 AND %3 ORDER "
-                                    "BY K.K_Name1, K.K_Code")
-                         .arg(code, QLatin1String(flag), goodsWhere),
-                     binds);
-        for (const tavrik::db::Row& q : qRows) {
-            TreeListRow r;
-            r.K_Code = q.at(0).toString();
-            r.Child_Code = QStringLiteral("K:") + r.K_Code;
-            r.K_UserCode = q.at(1).toString();
-            r.Name = q.at(2).toString();
-            r.Mojodi = q.at(3).toQuantity();
-            g << r;
-        }
-        return g;
+    const std::function<void(const TreeListRow&)> withChildren = [&](const TreeListRow& r) {
+        rows << r;
+        if (listKind(kind) != ListKind::Only)
+            for (const TreeListRow& child : TreeListChildren(c, kind, A_Code, r))
+                withChildren(child);
     };
-    const QList<std::pair<QString, Value>> warehouse{{QStringLiteral("A"), Value(a)}};
-    if (kind.compare(u"Kala_Model", Qt::CaseInsensitive) == 0) {
-        for (const TreeListRow& g : goodsNodes("Model_Flag")) {
-            rows << g;
-            const auto mRows =
-                prepared(c,
-                         QStringLiteral("SELECT MI.M_Code, COALESCE(M.M_Name, MI.M_Code), "
-                                        "MI.Mojodi FROM Model_Inventory MI LEFT JOIN Model "
-                                        "M ON M.M_Code = MI.M_Code WHERE MI.A_Code = :A AND "
-                                        "MI.K_Code = :K ORDER BY MI.M_Code"),
-                         {warehouse.first(), {QStringLiteral("K"), Value(g.K_Code)}});
-            QList<TreeListRow> models;
-            for (const tavrik::db::Row& m : mRows) {
-                TreeListRow r = g;
-                r.Parent_Code = g.Child_Code;
-                r.M_Code = m.at(0).toString();
-                r.Child_Code = QStringLiteral("M:%1:%2").arg(g.K_Code, r.M_Code);
-                r.Name = m.at(1).toString();
-                r.Mojodi = m.at(2).toQuantity();
-                models << r;
-            }
-            for (const TreeListRow& model : models) {
-                rows << model;
-                const auto colRows = prepared(
-                    c,
-                    QStringLiteral("SELECT CI.C_Code, COALESCE(C.C_Name, CI.C_Code), CI.Mojodi "
-                                   "FROM Color_Model_Inventory CI LEFT JOIN Color C ON C.C_Code = "
-                                   "CI.C_Code WHERE CI.A_Code = :A AND CI.K_Code = :K AND "
-                                   "CI.M_Code = :M ORDER BY CI.C_Code"),
-                    {warehouse.first(),
-                     {QStringLiteral("K"), Value(g.K_Code)},
-                     {QStringLiteral("M"), Value(model.M_Code)}});
-                for (const tavrik::db::Row& col : colRows) {
-                    TreeListRow r = model;
-                    r.Parent_Code = model.Child_Code;
-                    r.C_Code = col.at(0).toString();
-                    r.Child_Code =
-                        QStringLiteral("C:%1:%2:%3").arg(g.K_Code, model.M_Code, r.C_Code);
-                    r.Name = col.at(1).toString();
-                    r.Mojodi = col.at(2).toQuantity();
-                    rows << r;
-                }
-            }
-        }
-        return rows;
-    }
-    if (kind.compare(u"Kala_Exp", Qt::CaseInsensitive) == 0) {
-        for (const TreeListRow& g : goodsNodes("Exp_Flag")) {
-            rows << g;
-            const auto eRows =
-                prepared(c,
-                         QStringLiteral("SELECT RowId, BatchNo, Exp_Date, Mojodi FROM "
-                                        "Exp_Inventory WHERE A_Code = :A AND K_Code = :K "
-                                        "ORDER BY Exp_Date, RowId"),
-                         {warehouse.first(), {QStringLiteral("K"), Value(g.K_Code)}});
-            for (const tavrik::db::Row& e : eRows) {
-                TreeListRow r = g;
-                r.Parent_Code = g.Child_Code;
-                r.A_Id = e.at(0).toInt64();
-                r.Child_Code = QStringLiteral("E:%1").arg(r.A_Id);
-                r.BatchNo = e.at(1).toString();
-                r.Exp_Date = solar(e.at(2).variant());
-                r.Name = r.Exp_Date;
-                r.Mojodi = e.at(3).toQuantity();
-                rows << r;
-            }
-        }
-        return rows;
-    }
-    if (kind.compare(u"Kala_Serial", Qt::CaseInsensitive) == 0) {
-        for (const TreeListRow& g : goodsNodes("Serial_Flag")) {
-            rows << g;
-            const auto sRows =
-                prepared(c,
-                         QStringLiteral("SELECT RowId, SerialNu, BWar, EWar, Mojodi FROM "
-                                        "S_Inventory WHERE A_Code = :A AND K_Code = :K "
-                                        "ORDER BY SerialNu, RowId"),
-                         {warehouse.first(), {QStringLiteral("K"), Value(g.K_Code)}});
-            for (const tavrik::db::Row& s : sRows) {
-                TreeListRow r = g;
-                r.Parent_Code = g.Child_Code;
-                r.Child_Code = QStringLiteral("S:%1").arg(s.at(0).toInt64());
-                r.SerialNu = s.at(1).toString();
-                r.Name = r.SerialNu;
-                r.Bwar = s.at(2).toString();
-                r.EWar = s.at(3).toString();
-                r.Mojodi = s.at(4).toQuantity();
-                rows << r;
-            }
-        }
-    }
+    for (const TreeListRow& r : TreeListGoods(c, q))
+        withChildren(r);
     return rows;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// Server bodies of sector goods: the warehouse-and-goods tree lists (TreeListOfKala), which
-// answer rows. AssignKalaSector and RemoveAssignSector are registered procedures.
+// Server bodies of sector goods: the warehouse-and-goods tree lists (TreeListOfKala, read whole
+// or on demand), which answer rows. AssignKalaSector and RemoveAssignSector are registered
+// procedures.
 
 #include "common/Money.h"
 #include "platform/db/Connection.h"
@@ -26,6 +27,26 @@ struct TreeListRow
     QString SerialNu, Bwar, EWar;         // the serial kind
 };
 
+// A list read on demand: the goods nodes first, bounded, with the words typed into the code
+// and name boxes as bound conditions; a node's children when it is opened.
+inline constexpr int kTreeListMaxWords = 8;
+struct TreeListQuery
+{
+    QString List_Kind, A_Code;
+    int Active_Kala = 1;
+    std::optional<QStringList> visibleGoods;
+    QString codeWords, nameWords; // every word contained (blanks, '+' and '-' part them)
+    int limit = 500;              // at most this many goods nodes; 0 for all
+};
+// The goods nodes of the list (tree kinds: the warehouse's goods that track the kind), in name
+// order; a tree kind without a warehouse or an unknown kind lists nothing.
+QList<TreeListRow> TreeListGoods(db::Connection& c, const TreeListQuery& q);
+// The children of a node of a tree kind: a goods' models, a model's colours, a goods' batches
+// or serials in the warehouse; none for the goods-only kind.
+QList<TreeListRow> TreeListChildren(db::Connection& c, const QString& List_Kind,
+                                    const QString& A_Code, const TreeListRow& node);
+
+// The whole list, each node followed by its children:
 // `List_Kind` "Kala_Only", "Kala_Model", "Kala_Exp" or "Kala_Serial"; `A_Code` the warehouse,
 // empty for every goods item with its whole stock (goods only; the other kinds list nothing
 // without one); `Active_Kala` 1 active goods only, 2 every goods item; `visibleGoods` the goods

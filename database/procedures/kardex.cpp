@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace tavrik::database {
 
 using db::Query;
@@ -81,38 +83,59 @@ QString solarDay(const db::Field& f, QHash<QString, QString>& days)
 
 } // namespace
 
-QVector<KardexMovement> Kardex_Kala(db::Connection& c, const QString& aCode, const QString& kCode,
-                                    const QDate& az, const QDate& ta, qsizetype expected)
+namespace {
+
+// The movements of the range (and no newer than row `last` when it is set), in their order;
+// `count` of them from position `from` when `count` is not negative. A page in the second half
+// is read from the end (a backward scan of the index instead of skipping most of the range).
+QVector<KardexMovement> readMovements(db::Connection& c, const QString& aCode, const QString& kCode,
+                                      const QDate& az, const QDate& ta, qint64 last, qsizetype from,
+                                      qsizetype count, qsizetype total)
 {
     QString where = QStringLiteral("X.A_Code = :A AND X.K_Code = :K");
     if (az.isValid())
         where += QStringLiteral(" AND X.Kr_Date >= :Az");
     if (ta.isValid())
         where += QStringLiteral(" AND X.Kr_Date < :Ta");
+    if (last > 0)
+        where += QStringLiteral(" AND X.RowId <= :Last");
+    const bool paged = count >= 0;
+    const bool fromEnd = paged && total > 0 && from > total / 2;
+    const qsizetype skip = fromEnd ? std::max<qsizetype>(0, total - from - count) : from;
+    const auto order = [fromEnd](const char* t) {
+        return QString::fromLatin1(fromEnd ? "%1.Kr_Date DESC, %1.RowId DESC"
+                                           : "%1.Kr_Date, %1.RowId")
+            .arg(QLatin1String(t));
+    };
     // The warehouse document behind a movement is the one that names its Kardex rows (a
-    // counter sale's issue, a return's receipt, or a document entered by hand).
-    Query q(c, QStringLiteral("SELECT X.RowId, %1 AS QIn, %2 AS QOut, X.Kr_Kind, X.Doc_Nu, "
-                              "SUBSTR(CAST(X.Kr_Date AS TEXT), 1, 10), G.NuGhabz, G.Note FROM "
-                              "Kardex X LEFT JOIN (SELECT Kr_Kind, Doc_Nu, MIN(NuGhabz) AS "
-                              "NuGhabz, MIN(Note) AS Note FROM H_Ghabz GROUP BY Kr_Kind, Doc_Nu) G "
-                              "ON G.Kr_Kind = X.Kr_Kind AND G.Doc_Nu = X.Doc_Nu WHERE %3 ORDER BY "
-                              "X.Kr_Date, X.RowId")
-                   .arg(thousandths("X.Kr_In"), thousandths("X.Kr_Out"), where));
+    // counter sale's issue, a return's receipt, or a document entered by hand), looked up for
+    // the rows read only.
+    Query q(c, QStringLiteral("SELECT P.RowId, P.QIn, P.QOut, P.Kr_Kind, P.Doc_Nu, P.Day, "
+                              "(SELECT MIN(G.NuGhabz) FROM H_Ghabz G WHERE G.Kr_Kind = P.Kr_Kind "
+                              "AND G.Doc_Nu = P.Doc_Nu), (SELECT MIN(G.Note) FROM H_Ghabz G WHERE "
+                              "G.Kr_Kind = P.Kr_Kind AND G.Doc_Nu = P.Doc_Nu) FROM (SELECT "
+                              "X.RowId, %1 AS QIn, %2 AS QOut, X.Kr_Kind, X.Doc_Nu, X.Kr_Date, "
+                              "SUBSTR(CAST(X.Kr_Date AS TEXT), 1, 10) AS Day FROM Kardex X WHERE "
+                              "%3 ORDER BY %4%5) P ORDER BY %6")
+                   .arg(thousandths("X.Kr_In"), thousandths("X.Kr_Out"), where, order("X"),
+                        paged ? QStringLiteral(" LIMIT :N OFFSET :O") : QString(), order("P")));
     q.bind(QStringLiteral("A"), aCode.trimmed()).bind(QStringLiteral("K"), kCode.trimmed());
     if (az.isValid())
         q.bind(QStringLiteral("Az"), startOf(az));
     if (ta.isValid())
         q.bind(QStringLiteral("Ta"), endOf(ta));
+    if (last > 0)
+        q.bind(QStringLiteral("Last"), qlonglong(last));
+    if (paged)
+        q.bind(QStringLiteral("N"), qlonglong(count)).bind(QStringLiteral("O"), qlonglong(skip));
     q.setReadOnly(true);
     q.exec();
     QVector<KardexMovement> rows;
-    rows.reserve(expected);
+    rows.reserve(paged ? count : total);
     // Many movements share a day: each day is turned into solar text once.
     QHash<QString, QString> days;
-    qint64 order = 0;
     while (q.next()) {
         KardexMovement m;
-        m.RowID = ++order;
         m.Vorodi = fromThousandths(q.at(1));
         m.Khoroji = fromThousandths(q.at(2));
         const QString kind = q.at(3).toString().trimmed();
@@ -131,7 +154,67 @@ QVector<KardexMovement> Kardex_Kala(db::Connection& c, const QString& aCode, con
         m.Type = m.Vorodi > Quantity();
         rows.push_back(std::move(m));
     }
+    if (fromEnd)
+        std::reverse(rows.begin(), rows.end());
+    // A page read from the end holds the last rows of its stretch: when the range ends before
+    // the page would, it starts later than `from`.
+    const qsizetype first = fromEnd ? std::max<qsizetype>(from, total - skip - rows.size()) : from;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        rows[i].RowID = first + i + 1;
     return rows;
+}
+
+} // namespace
+
+QVector<KardexMovement> Kardex_Kala(db::Connection& c, const QString& aCode, const QString& kCode,
+                                    const QDate& az, const QDate& ta, qsizetype expected)
+{
+    return readMovements(c, aCode, kCode, az, ta, 0, 0, -1, expected);
+}
+
+QVector<KardexMovement> KardexPage(db::Connection& c, const QString& aCode, const QString& kCode,
+                                   const QDate& az, const QDate& ta, const KardexTotals& totals,
+                                   qsizetype from, qsizetype count)
+{
+    if (from < 0 || count <= 0 || from >= totals.movements)
+        return {};
+    count = std::min<qsizetype>(count, totals.movements - from);
+    return readMovements(c, aCode, kCode, az, ta, totals.lastRowId, from, count,
+                         qsizetype(totals.movements));
+}
+
+Quantity KardexSumBefore(db::Connection& c, const QString& aCode, const QString& kCode,
+                         const QDate& az, const QDate& ta, const KardexTotals& totals,
+                         qsizetype from)
+{
+    if (from <= 0)
+        return {};
+    // The shorter side is summed: the rows before `from`, or the rows from it to the end taken
+    // from the range's whole movement.
+    const bool tail = from > totals.movements / 2;
+    QString where = QStringLiteral("X.A_Code = :A AND X.K_Code = :K");
+    if (az.isValid())
+        where += QStringLiteral(" AND X.Kr_Date >= :Az");
+    if (ta.isValid())
+        where += QStringLiteral(" AND X.Kr_Date < :Ta");
+    if (totals.lastRowId > 0)
+        where += QStringLiteral(" AND X.RowId <= :Last");
+    Query q(c, QStringLiteral("SELECT SUM(Q) FROM (SELECT %1 - %2 AS Q FROM Kardex X WHERE %3 "
+                              "ORDER BY %4 LIMIT :N) T")
+                   .arg(thousandths("X.Kr_In"), thousandths("X.Kr_Out"), where,
+                        tail ? QStringLiteral("X.Kr_Date DESC, X.RowId DESC")
+                             : QStringLiteral("X.Kr_Date, X.RowId")));
+    q.bind(QStringLiteral("A"), aCode.trimmed()).bind(QStringLiteral("K"), kCode.trimmed());
+    if (az.isValid())
+        q.bind(QStringLiteral("Az"), startOf(az));
+    if (ta.isValid())
+        q.bind(QStringLiteral("Ta"), endOf(ta));
+    if (totals.lastRowId > 0)
+        q.bind(QStringLiteral("Last"), qlonglong(totals.lastRowId));
+    q.bind(QStringLiteral("N"), qlonglong(tail ? totals.movements - from : from));
+    q.setReadOnly(true);
+    const Quantity part = q.first() ? fromThousandths(q.at(0)) : Quantity();
+    return tail ? totals.Sum_Enter - totals.Sum_Exit - part : part;
 }
 
 KardexTotals KardexBalance(db::Connection& c, const QString& aCode, const QString& kCode,
@@ -145,7 +228,7 @@ KardexTotals KardexBalance(db::Connection& c, const QString& aCode, const QStrin
     Query q(c, QStringLiteral("SELECT SUM(CASE WHEN %3 THEN %1 - %2 ELSE 0 END), SUM(CASE WHEN "
                               "NOT (%3) AND %4 THEN %1 ELSE 0 END), SUM(CASE WHEN NOT (%3) AND %4 "
                               "THEN %2 ELSE 0 END), SUM(CASE WHEN NOT (%3) AND %4 THEN 1 ELSE 0 "
-                              "END) FROM Kardex X WHERE X.A_Code = :A AND "
+                              "END), MAX(X.RowId) FROM Kardex X WHERE X.A_Code = :A AND "
                               "X.K_Code = :K")
                    .arg(thousandths("X.Kr_In"), thousandths("X.Kr_Out"), before, within));
     q.bind(QStringLiteral("A"), aCode.trimmed()).bind(QStringLiteral("K"), kCode.trimmed());
@@ -160,6 +243,7 @@ KardexTotals KardexBalance(db::Connection& c, const QString& aCode, const QStrin
         t.Sum_Enter = fromThousandths(q.at(1));
         t.Sum_Exit = fromThousandths(q.at(2));
         t.movements = q.at(3).isNull() ? 0 : q.at(3).toInt64();
+        t.lastRowId = q.at(4).isNull() ? 0 : q.at(4).toInt64();
     }
     return t;
 }

@@ -6,8 +6,8 @@
 // one for both engines; every value is bound.
 //
 // The document behind a movement: a counter sale (Kr_Kind RE) and a warehouse document are
-// found through their warehouse document header (H_Havaleh: Hv_Kind = Kr_Kind, Doc_Nu, the
-// warehouse), whose Hv_Nu is the warehouse document number; the invoices of the editor carry
+// found through the warehouse document header that names their Kardex rows (H_Ghabz: Kr_Kind,
+// Doc_Nu), whose NuGhabz is the warehouse document number; the invoices of the editor carry
 // their own number in Doc_Nu (FO sale, KH purchase, BFO sales return, BKH purchase return).
 
 #include "common/Money.h"
@@ -43,10 +43,23 @@ struct KardexTotals
     Quantity Sum_Enter;     // in, within the range
     Quantity Sum_Exit;      // out, within the range
     qint64 movements = 0;   // the movements within the range
+    qint64 lastRowId = 0;   // the newest Kardex row of the goods in the warehouse when counted
 };
 
 // What MandehKala answers: the balance before the range and the totals within it.
 KardexTotals KardexBalance(db::Connection& c, const QString& aCode, const QString& kCode,
                            const QDate& az, const QDate& ta);
+
+// `count` movements of the range from position `from` (0 the first), as `totals` (of the same
+// range) counted them: rows written after it are left out, so the pages of one computation
+// fit together. Each RowID is its position + 1.
+QVector<KardexMovement> KardexPage(db::Connection& c, const QString& aCode, const QString& kCode,
+                                   const QDate& az, const QDate& ta, const KardexTotals& totals,
+                                   qsizetype from, qsizetype count);
+
+// In minus out of the range's movements before position `from`, exact.
+Quantity KardexSumBefore(db::Connection& c, const QString& aCode, const QString& kCode,
+                         const QDate& az, const QDate& ta, const KardexTotals& totals,
+                         qsizetype from);
 
 } // namespace tavrik::database

@@ -45,7 +45,10 @@ QString GhabzLineKey(GhabzType t)
 int TakeGhabzNumber(db::Connection& c)
 {
     Query(c, QStringLiteral("UPDATE Ghabz_NumLock SET LastNum = LastNum + 1 WHERE Id = 1")).exec();
-    return Query::scalar(c, QStringLiteral("SELECT COALESCE(MAX(NuGhabz), 0) + 1 FROM H_Ghabz"))
+    // The opening stock's receipt is numbered below zero and takes no number of the series.
+    return Query::scalar(c,
+                         QStringLiteral(
+                             "SELECT COALESCE(MAX(NuGhabz), 0) + 1 FROM H_Ghabz WHERE NuGhabz > 0"))
         .toInt();
 }
 

@@ -29,6 +29,10 @@ inline constexpr int RetailSale = 1;
 inline constexpr int SalesReturn = 2;
 inline constexpr int HandIssue = 7;
 inline constexpr int HandReceipt = 8;
+// The receipt of the goods' opening stock (number -1, one for the year, a line per goods item
+// and warehouse); its stock movements are the opening stock's own Kardex rows.
+inline constexpr int OpeningStock = 0;
+inline constexpr int OpeningStockNumber = -1;
 } // namespace GhabzKind
 
 // The Kardex kind of the stock movements of a document entered by hand.

@@ -408,6 +408,51 @@ void UnpostTracking(db::Connection& c, const QList<qint64>& docIds, TrackingSide
     }
 }
 
+void UnpostTrackingLine(db::Connection& c, qint64 docId, qint64 docRowId, TrackingSide side)
+{
+    const SideTables t = tablesOf(side);
+    const int sign = side == TrackingSide::Issue ? 1 : -1;
+    const auto run = [&](const char* sql) {
+        const QString text = QString::fromLatin1(sql);
+        Query q(c, text);
+        named(q, t)
+            .bind(QStringLiteral("D"), qlonglong(docId))
+            .bind(QStringLiteral("R"), qlonglong(docRowId));
+        if (text.contains(u":S"))
+            q.bind(QStringLiteral("S"), sign);
+        q.exec();
+    };
+    run("UPDATE S_Inventory SET Mojodi = Mojodi + :S WHERE EXISTS (SELECT 1 FROM &TS X WHERE "
+        "X.&ID = :D AND X.&ROW = :R AND X.SerialNu = S_Inventory.SerialNu AND X.A_Code = "
+        "S_Inventory.A_Code AND X.K_Code = S_Inventory.K_Code)");
+    run("UPDATE Exp_Inventory SET Mojodi = Mojodi + COALESCE((SELECT SUM(X.Qty) FROM &TE X WHERE "
+        "X.&ID = :D AND X.&ROW = :R AND X.A_Code = Exp_Inventory.A_Code AND X.K_Code = "
+        "Exp_Inventory.K_Code AND X.BatchNo = Exp_Inventory.BatchNo), 0) * :S WHERE EXISTS "
+        "(SELECT 1 FROM &TE X WHERE X.&ID = :D AND X.&ROW = :R AND X.A_Code = "
+        "Exp_Inventory.A_Code AND X.K_Code = Exp_Inventory.K_Code AND X.BatchNo = "
+        "Exp_Inventory.BatchNo)");
+    run("UPDATE Model_Inventory SET Mojodi = Mojodi + COALESCE((SELECT SUM(X.Qty) FROM &TM X "
+        "WHERE X.&ID = :D AND X.&ROW = :R AND X.A_Code = Model_Inventory.A_Code AND X.K_Code = "
+        "Model_Inventory.K_Code AND X.M_Code = Model_Inventory.M_Code), 0) * :S WHERE EXISTS "
+        "(SELECT 1 FROM &TM X WHERE X.&ID = :D AND X.&ROW = :R AND X.A_Code = "
+        "Model_Inventory.A_Code AND X.K_Code = Model_Inventory.K_Code AND X.M_Code = "
+        "Model_Inventory.M_Code)");
+    // Colour rows hang on the line's model rows.
+    run("UPDATE Color_Model_Inventory SET Mojodi = Mojodi + COALESCE((SELECT SUM(X.Qty) FROM &TC "
+        "X WHERE X.&ID = :D AND X.&MROW IN (SELECT M.RowID FROM &TM M WHERE M.&ID = :D AND "
+        "M.&ROW = :R) AND X.A_Code = Color_Model_Inventory.A_Code AND X.K_Code = "
+        "Color_Model_Inventory.K_Code AND X.M_Code = Color_Model_Inventory.M_Code AND X.C_Code = "
+        "Color_Model_Inventory.C_Code), 0) * :S WHERE EXISTS (SELECT 1 FROM &TC X WHERE X.&ID = "
+        ":D AND X.&MROW IN (SELECT M.RowID FROM &TM M WHERE M.&ID = :D AND M.&ROW = :R) AND "
+        "X.A_Code = Color_Model_Inventory.A_Code AND X.K_Code = Color_Model_Inventory.K_Code AND "
+        "X.M_Code = Color_Model_Inventory.M_Code AND X.C_Code = Color_Model_Inventory.C_Code)");
+    run("DELETE FROM &TS WHERE &ID = :D AND &ROW = :R");
+    run("DELETE FROM &TE WHERE &ID = :D AND &ROW = :R");
+    run("DELETE FROM &TC WHERE &ID = :D AND &MROW IN (SELECT M.RowID FROM &TM M WHERE M.&ID = :D "
+        "AND M.&ROW = :R)");
+    run("DELETE FROM &TM WHERE &ID = :D AND &ROW = :R");
+}
+
 void CopyTrackingToWorking(db::Connection& c, const QList<qint64>& docIds, TrackingSide side,
                            qint64 F, const QHash<qint64, qint64>& docRowToWork)
 {

@@ -59,6 +59,10 @@ void PostTracking(db::Connection& c, qint64 F, const QList<TrackedLine>& lines, 
 // their rows go.
 void UnpostTracking(db::Connection& c, const QList<qint64>& docIds, TrackingSide side);
 
+// The same for one line of a document (its row `docRowId` of document `docId`), for a document
+// that keeps its other lines: the line's rows go and their stock is given back.
+void UnpostTrackingLine(db::Connection& c, qint64 docId, qint64 docRowId, TrackingSide side);
+
 // Copies the tracking rows of the issued documents `docIds` into the working tables of header
 // `F`, each line's rows under the working row that `docRowToWork` names for its document row.
 void CopyTrackingToWorking(db::Connection& c, const QList<qint64>& docIds, TrackingSide side,

@@ -1,12 +1,20 @@
 // The registration of a production or a conversion from two working documents: the materials
 // issued from their warehouses (header H) and the products received (header R). The materials
-// leave the stock and the products enter it, the production is stored in ManFKala, all in one
-// transaction. A production ("TO") takes its product in at the materials' cost; a conversion
-// into sector goods ("Tb") takes each product in at its own line's price, and the value taken
-// in must be the value issued to the rial (else -10, nothing stored).
+// leave the stock and the products enter it, the production is stored in ManFKala with its
+// accounting voucher, all in one transaction. A production ("TO") takes its product in at the
+// materials' cost; a conversion into sector goods ("Tb") takes each product in at its own
+// line's price, and the value taken in must be the value issued to the rial (else -10, nothing
+// stored).
+//
+// The voucher carries the value through the goods in conversion: the materials' value is
+// debited to that heading and credited to the heading of materials sent to conversion, and the
+// products' value is debited to the heading of products received and credited back to the goods
+// in conversion. A conversion without one of the three headings is refused (-7, -8, -9); a
+// production answers -22, the answer its callers know for a missing production heading.
 #include "common/Clock.h"
 #include "common/SolarCalendar.h"
 #include "database/procedures/posting_stock.h"
+#include "database/procedures/voucher_post.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
@@ -43,6 +51,58 @@ bool headerExists(tavrik::db::Connection& c, qint64 id)
     return Query::scalar(c, QStringLiteral("SELECT COUNT(*) FROM TmpHFactor WHERE Id = :H"),
                          {{QStringLiteral("H"), Value(qlonglong(id))}})
                .toInt() > 0;
+}
+
+struct ConversionHeadings
+{
+    QString inConversion, sent, received;
+};
+
+// The headings of AutoCode that name an account of the chart; an empty one is missing.
+ConversionHeadings conversionHeadings(tavrik::db::Connection& c)
+{
+    ConversionHeadings h;
+    Query q(c, QStringLiteral("SELECT Acc_Tabdil_Mojodi, Acc_Tabdil_Ersal, Acc_Tabdil_Daryaft "
+                              "FROM AutoCode ORDER BY RowId LIMIT 1"));
+    if (!q.first())
+        return h;
+    Query known(c, QStringLiteral("SELECT COUNT(*) FROM Accounting_Code WHERE Acc_Code = :A"));
+    const auto account = [&](int column) {
+        const QString code = q.at(column).toString().trimmed();
+        if (code.isEmpty())
+            return QString();
+        known.bind(QStringLiteral("A"), code);
+        known.first();
+        const bool exists = known.at(0).toInt() > 0;
+        known.close();
+        return exists ? code : QString();
+    };
+    h.inConversion = account(0);
+    h.sent = account(1);
+    h.received = account(2);
+    return h;
+}
+
+// The voucher's articles: the materials' value into the goods in conversion and out of it into
+// the products' receipt. Empty when a value is below zero (such a voucher cannot be written).
+QList<tavrik::database::VoucherArticle> conversionArticles(const ConversionHeadings& h,
+                                                           Currency issued, Currency received,
+                                                           const QString& note)
+{
+    if (issued < Currency() || received < Currency())
+        return {};
+    return {{h.inConversion, false, issued, note},
+            {h.sent, true, issued, note},
+            {h.received, false, received, note},
+            {h.inConversion, true, received, note}};
+}
+
+bool balances(const QList<tavrik::database::VoucherArticle>& articles)
+{
+    Currency debit, credit;
+    for (const auto& a : articles)
+        (a.credit ? credit : debit) += a.amount;
+    return !articles.isEmpty() && debit == credit;
 }
 
 } // namespace
@@ -104,6 +164,19 @@ REGISTER_PROCEDURE(
             c.refuse(-6);
             return;
         }
+        const bool conversion = c.in(QStringLiteral("Manf_Kind"))
+                                    .toString()
+                                    .trimmed()
+                                    .compare(u"Tb", Qt::CaseInsensitive) == 0;
+        const ConversionHeadings headings = conversionHeadings(db);
+        if (headings.inConversion.isEmpty() || headings.sent.isEmpty() ||
+            headings.received.isEmpty()) {
+            c.refuse(!conversion                       ? -22
+                     : headings.inConversion.isEmpty() ? -7
+                     : headings.sent.isEmpty()         ? -8
+                                                       : -9);
+            return;
+        }
         Currency cost;
         for (const StockMovement& m : materials)
             cost += m.price.times(m.out, tavrik::Rounding::HalfAwayFromZero);
@@ -114,10 +187,6 @@ REGISTER_PROCEDURE(
             c.refuse(-2);
             return;
         }
-        const bool conversion = c.in(QStringLiteral("Manf_Kind"))
-                                    .toString()
-                                    .trimmed()
-                                    .compare(u"Tb", Qt::CaseInsensitive) == 0;
         if (conversion) {
             Currency value;
             for (const StockMovement& m : products)
@@ -132,6 +201,21 @@ REGISTER_PROCEDURE(
                 cost.scaled() * 1000, made.scaled(), tavrik::Rounding::HalfToEven));
             for (StockMovement& m : products)
                 m.price = unit;
+        }
+        Currency received;
+        for (const StockMovement& m : products)
+            received += m.price.times(m.in, tavrik::Rounding::HalfAwayFromZero);
+        const QString note = (conversion ? QStringLiteral("تبديل کالا شماره ")
+                                         : QStringLiteral("توليد کالا شماره ")) +
+                             QString::number(number);
+        const QList<tavrik::database::VoucherArticle> articles =
+            conversionArticles(headings, cost, received, note);
+        // A value of nothing posts no voucher (materials of no cost yet); one that cannot
+        // balance is refused before anything is written.
+        const bool withVoucher = !cost.isZero() || !received.isZero();
+        if (withVoucher && !balances(articles)) {
+            c.refuse(-10);
+            return;
         }
         for (StockMovement& m : products)
             m.docNu = number;
@@ -153,14 +237,24 @@ REGISTER_PROCEDURE(
             date = QDateTime(d, date.time());
         }
         tavrik::database::PostStockMovements(db, date, all);
+        tavrik::database::PostedVoucher voucher;
+        if (withVoucher) {
+            Query link(db, QStringLiteral("INSERT INTO LinkNumber (NuManF) VALUES (:N) RETURNING "
+                                          "LinkId"));
+            link.bind(QStringLiteral("N"), number);
+            link.first();
+            voucher = tavrik::database::PostAutomaticVoucher(db, date, note, articles,
+                                                             link.at(0).toInt64());
+        }
         auto text = [&](const char* name) {
             return tavrik::db::textOrNull(c.in(QString::fromLatin1(name)).toString().trimmed());
         };
         Query(db, QStringLiteral("INSERT INTO ManFKala (Nu_ManF, Manf_Kind, Manf_Date, ManF_Desc, "
                                  "ManF_ID, Order_Num, Order_Client, Order_FDate, Order_Note, "
                                  "NuManf_H, NuManf_R, Sanad_Num) VALUES (:N, :K, :D, :Desc, :F, "
-                                 ":O, :C, :FD, :Note, :N, :N, 0)"))
+                                 ":O, :C, :FD, :Note, :N, :N, :S)"))
             .bind(QStringLiteral("N"), number)
+            .bind(QStringLiteral("S"), voucher.aNum)
             .bind(QStringLiteral("K"), text("Manf_Kind"))
             .bind(QStringLiteral("D"), date)
             .bind(QStringLiteral("Desc"), text("ManF_Desc"))
@@ -172,5 +266,6 @@ REGISTER_PROCEDURE(
             .exec();
         c.out(QStringLiteral("Sg_NuManf_H"), Value(number));
         c.out(QStringLiteral("Sg_NuManf_R"), Value(number));
+        c.out(QStringLiteral("Sg_NuSanad"), Value(voucher.mNum));
         c.setReturn(number);
     });

@@ -37,3 +37,14 @@ CREATE TABLE KalaSector_New (
     }
     c.execute(QStringLiteral("CREATE INDEX IX_KalaSector_Sector ON KalaSector (SectorCode)"));
 });
+
+// The three headings a conversion (and a production) posts through: the goods in conversion,
+// the materials sent to it and the products received from it; and the operation link of a
+// conversion's voucher.
+REGISTER_SCHEMA_CODE(5950, CompanyYear, "conversion headings", [](tavrik::db::Connection& c) {
+    addColumnsIfMissing(c, QStringLiteral("AutoCode"),
+                        {{"Acc_Tabdil_Mojodi", "VARCHAR(20)"},
+                         {"Acc_Tabdil_Ersal", "VARCHAR(20)"},
+                         {"Acc_Tabdil_Daryaft", "VARCHAR(20)"}});
+    addColumnsIfMissing(c, QStringLiteral("LinkNumber"), {{"NuManF", "INTEGER"}});
+});

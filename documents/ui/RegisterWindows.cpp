@@ -3,6 +3,7 @@
 #include "app/Access.h"
 #include "app/UDM1.h"
 #include "app/ui/UMainForm.h"
+#include "app/ui/UReviewActionSanad.h"
 #include "documents/ui/UEditBill_S.h"
 #include "documents/ui/UEditGhabzAnbar.h"
 #include "documents/ui/UFactorExp.h"
@@ -67,6 +68,13 @@ void registerWindows()
     });
     app::RegisterChildWindow(QStringLiteral("TFReviewRetail"), [](QWidget* owner) -> QWidget* {
         return new TFReviewRetail(owner, yearConnection());
+    });
+    // The voucher articles window follows an article's link to a counter invoice into it.
+    app::ui::SetRetailInvoiceViewer([](QWidget* owner, db::Connection& c, int rNu) {
+        TFReviewRetail v(owner, c);
+        v.R_Nu = rNu;
+        v.OpenInvoice();
+        v.exec();
     });
 }
 

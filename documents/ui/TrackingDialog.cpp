@@ -64,6 +64,15 @@ void TrackingDialog::readContract()
         pointFlag = prop("CxQuantityDecimals").toInt() > 0;
     if (prop("TrackingContext").canConvert<TrackingContext>())
         context = prop("TrackingContext").value<TrackingContext>();
+    // A caller below the documents' libraries names the document kind instead.
+    if (prop("S_F_K").isValid()) {
+        static const char* const kinds[] = {
+            "SF_FO", "SF_KH", "SF_BFO", "SF_BKH", "SF_PishFactor_Fo", "SF_PishFactor_KH"};
+        const QString name = prop("S_F_K").toString();
+        for (int i = 0; i < 6; ++i)
+            if (name == QLatin1String(kinds[i]))
+                context.S_F_K = SF_kind(i);
+    }
     m_store.reset();
 }
 

@@ -7,8 +7,8 @@
 //
 // A caller that makes the dialog by class name sets the calling contract's properties on it
 // (TmpFactorId, TmpDetailRowID, Selected_ACode, Selected_KCode, LAnbarName, LKalaName,
-// EdRequest as text, TrackingContext, and the page) before it is shown; the dialog reads them
-// when it is first shown.
+// EdRequest as text, TrackingContext or the document kind's name as S_F_K ("SF_KH"), and the
+// page) before it is shown; the dialog reads them when it is first shown.
 
 #include "documents/Tracking.h"
 

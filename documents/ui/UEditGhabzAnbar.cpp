@@ -1100,6 +1100,14 @@ void TFEditGhabzAnbar::keyPressEvent(QKeyEvent* e)
     };
     switch (e->key()) {
     case Qt::Key_F2:
+        if (ctrl) {
+            // The warehouse list, while a warehouse can be chosen (in edit mode).
+            if (cxLookupAnbar->isEnabled()) {
+                cxLookupAnbar->setFocus();
+                cxLookupAnbar->showPopup();
+            }
+            return;
+        }
         press(Section[5]);
         return;
     case Qt::Key_F3:

@@ -243,16 +243,17 @@ QString KardexQuantityText(Quantity q)
 
 // ---- model ---------------------------------------------------------------------------------
 
-void KardexModel::setRows(QVector<KardexLine> rows)
+void KardexModel::setPages(std::shared_ptr<KardexPages> pages)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_pages = std::move(pages);
+    m_failed = false;
     endResetModel();
 }
 
 int KardexModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() || !m_pages ? 0 : int(m_pages->size());
 }
 
 int KardexModel::columnCount(const QModelIndex& parent) const
@@ -267,15 +268,30 @@ QString KardexModel::columnName(int c)
 
 QVariant KardexModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const KardexLine& r = m_rows[index.row()];
     if (role == Qt::TextAlignmentRole)
         return index.column() == ColNote ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                          : QVariant(Qt::AlignCenter);
-    if (role != Qt::DisplayRole)
+    if (role != Qt::DisplayRole || m_failed)
         return {};
-    switch (index.column()) {
+    const KardexLine* line = nullptr;
+    try {
+        line = &m_pages->at(index.row());
+    } catch (const db::DbError& e) {
+        // The grid asks while it paints: the error is told once, after the paint.
+        m_failed = true;
+        QMetaObject::invokeMethod(
+            const_cast<KardexModel*>(this), [this, e] { Q_EMIT readFailed(e); },
+            Qt::QueuedConnection);
+        return {};
+    }
+    return cellText(*line, index.column());
+}
+
+QString KardexModel::cellText(const KardexLine& r, int column)
+{
+    switch (column) {
     case ColMandeh:
         return KardexQuantityText(r.Mandeh);
     case ColKhoroji:
@@ -359,6 +375,8 @@ TFRepKardexKala::TFRepKardexKala(QWidget* owner, db::Connection& year)
     cxGrid1 = new QTableView(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setModel(m_model);
+    connect(m_model, &KardexModel::readFailed, this,
+            [](const db::DbError& e) { app::ReportUnhandledException(e); });
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -607,39 +625,57 @@ void TFRepKardexKala::CreateRepKardexKala()
 {
     QElapsedTimer t;
     t.start();
+    std::shared_ptr<KardexPages> pages;
+    qsizetype last = -1;
     try {
-        m_report = BuildKardex(m_year, anbarCode(), kalaCode(),
-                               SolarTextToDateTime(AzEdit_K->text().trimmed()),
-                               SolarTextToDateTime(TaEdit_K->text().trimmed()));
+        pages = std::make_shared<KardexPages>(m_year, anbarCode(), kalaCode(),
+                                              SolarTextToDateTime(AzEdit_K->text().trimmed()),
+                                              SolarTextToDateTime(TaEdit_K->text().trimmed()));
+        // The cursor goes to the last movement: its page is read now, so that an error shows
+        // here and the remaining balance can be checked against it.
+        last = pages->size() - 1;
+        if (last >= 0)
+            pages->at(last);
     } catch (const std::exception& e) {
         app::ReportUnhandledException(e);
         return;
     }
     m_computed = true;
+    m_report = pages->totals();
     E_MandeAzGhabl_K->setText(KardexQuantityText(m_report.MandehAzGhabl));
     EdInput->setText(KardexQuantityText(m_report.EdInput));
     EdOutPut->setText(KardexQuantityText(m_report.EdOutPut));
     EdMandeh->setText(KardexQuantityText(m_report.EdMandeh));
-    m_model->setRows(m_report.rows);
-    if (!m_report.rows.isEmpty())
-        cxGrid1->setCurrentIndex(m_model->index(int(m_report.rows.size()) - 1, ColNuGhabz));
+    m_model->setPages(pages);
+    const Quantity balance = last >= 0 ? pages->at(last).Mandeh : m_report.MandehAzGhabl;
+    if (last >= 0)
+        cxGrid1->setCurrentIndex(m_model->index(int(last), ColNuGhabz));
     TEST_MOD = false;
     qCInfo(lcKardex).noquote() << "computed" << anbarCode() << kalaCode() << "from"
-                               << AzEdit_K->text() << "rows" << m_report.rows.size() << "brought"
+                               << AzEdit_K->text() << "rows" << pages->size() << "brought"
                                << m_report.MandehAzGhabl.toString() << "balance"
-                               << (m_report.rows.isEmpty() ? m_report.MandehAzGhabl
-                                                           : m_report.rows.last().Mandeh)
-                                      .toString()
-                               << "remaining" << m_report.EdMandeh.toString() << "ms"
-                               << t.elapsed();
+                               << balance.toString() << "remaining" << m_report.EdMandeh.toString()
+                               << "ms" << t.elapsed();
+}
+
+QVector<KardexLine> TFRepKardexKala::allRows()
+{
+    return m_model->pages() ? m_model->pages()->all() : QVector<KardexLine>();
 }
 
 void TFRepKardexKala::ViewCell()
 {
     const QModelIndex cur = cxGrid1->currentIndex();
-    if (!cur.isValid() || cur.row() >= m_model->rows().size())
+    if (!cur.isValid() || cur.row() >= m_model->rowCount())
         return;
-    openDocument(KardexCellDocument(m_model->rows()[cur.row()], cur.column()));
+    KardexLine row;
+    try {
+        row = m_model->line(cur.row());
+    } catch (const std::exception& e) {
+        app::ReportUnhandledException(e);
+        return;
+    }
+    openDocument(KardexCellDocument(row, cur.column()));
 }
 
 void TFRepKardexKala::openDocument(const KardexDoc& d)
@@ -727,7 +763,7 @@ void TFRepKardexKala::B_JAP_KClick()
 {
     if (TEST_MOD)
         B_PISH_KClick();
-    if (m_model->rows().isEmpty()) {
+    if (m_model->rowCount() == 0) {
         ShowInfoMessage(Texts::NothingToPrint);
         return;
     }
@@ -757,7 +793,14 @@ void TFRepKardexKala::B_JAP_KClick()
             QStringLiteral("Vorodi"),  QStringLiteral("Khoroji"), QStringLiteral("Mandeh"),
             QStringLiteral("NuGhabz"), QStringLiteral("NuFO"),    QStringLiteral("NuKH"),
             QStringLiteral("NubFO"),   QStringLiteral("NuBKH")};
-        for (const KardexLine& l : m_model->rows())
+        QVector<KardexLine> lines;
+        try {
+            lines = allRows();
+        } catch (const std::exception& e) {
+            app::ReportUnhandledException(e);
+            return;
+        }
+        for (const KardexLine& l : lines)
             rows.rows.push_back(QVariantList{
                 qlonglong(l.RowID), l.ShDate, l.NOTE, l.Vorodi.toString(), l.Khoroji.toString(),
                 l.Mandeh.toString(), l.NuGhabz, l.NuFO, l.NuKH, l.NubFO, l.NuBKH});
@@ -783,11 +826,10 @@ void TFRepKardexKala::ExportGrid(int tag)
         for (int c = 0; c < KardexColumnCount; ++c)
             head.push_back({m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()});
         w->addRow(head, true);
-        for (int r = 0; r < m_model->rowCount(); ++r) {
+        for (const KardexLine& l : allRows()) {
             std::vector<report::TableCell> cells;
             for (int c = 0; c < KardexColumnCount; ++c)
-                cells.push_back({m_model->data(m_model->index(r, c), Qt::DisplayRole).toString(),
-                                 c != ColNote && c != ColShDate});
+                cells.push_back({KardexModel::cellText(l, c), c != ColNote && c != ColShDate});
             w->addRow(cells);
         }
         w->finish();

@@ -8,9 +8,12 @@
 
 #include "documents/Kardex.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>
+
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -24,21 +27,31 @@ class MaskedDateEdit;
 
 namespace tavrik::documents::ui {
 
+// The kardex's movements a page at a time (KardexPages): only the pages looked at are read.
 class KardexModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
-    void setRows(QVector<KardexLine> rows);
-    const QVector<KardexLine>& rows() const { return m_rows; }
+    void setPages(std::shared_ptr<KardexPages> pages);
+    KardexPages* pages() const { return m_pages.get(); }
+    // Movement `row` (below rowCount()). Throws DbError when its page cannot be read.
+    const KardexLine& line(int row) const { return m_pages->at(row); }
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     static QString columnName(int c);
+    // The text column `column` of a movement shows.
+    static QString cellText(const KardexLine& r, int column);
+
+Q_SIGNALS:
+    // A page could not be read while the grid asked for it (told once per computation).
+    void readFailed(const db::DbError& error) const;
 
 private:
-    QVector<KardexLine> m_rows;
+    std::shared_ptr<KardexPages> m_pages;
+    mutable bool m_failed = false;
 };
 
 // A quantity as the kardex shows it: three decimals, without trailing zeros.
@@ -116,6 +129,8 @@ private:
                      const QString& kName);
     void pick(bool goodsOnly);
     void openDocument(const KardexDoc& d);
+    // Every movement of the computation, read at once (print, export). Throws DbError.
+    QVector<KardexLine> allRows();
 
     db::Connection& m_year;
     KardexModel* m_model = nullptr;

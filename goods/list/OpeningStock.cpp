@@ -61,10 +61,6 @@ OpeningDecision DecideOpeningStock(const std::optional<OpeningGoods>& goods, int
         d.message = StockTexts::VoucherFixed;
         return d;
     }
-    if (goods->tracked()) {
-        d.message = StockTexts::Tracked;
-        return d;
-    }
     d.open = OpeningOpen::DirectEntry;
     return d;
 }
@@ -151,6 +147,78 @@ Quantity OpeningBoxes(const Quantity& qty, const Quantity& perBox)
     return Quantity::fromDouble(qty.toDouble() / perBox.toDouble(), Rounding::HalfAwayFromZero);
 }
 
+bool Tracks(const OpeningGoods& g, OpeningTracking kind)
+{
+    switch (kind) {
+    case OpeningTracking::Model:
+        return g.modelFlag;
+    case OpeningTracking::Exp:
+        return g.expFlag;
+    case OpeningTracking::Serial:
+        return g.serialFlag;
+    }
+    return false;
+}
+
+QString TrackingDialogClass(OpeningTracking kind)
+{
+    switch (kind) {
+    case OpeningTracking::Model:
+        return QStringLiteral("TFFactorModel");
+    case OpeningTracking::Exp:
+        return QStringLiteral("TFFactorExp");
+    case OpeningTracking::Serial:
+        return QStringLiteral("TFFactorSerial");
+    }
+    return {};
+}
+
+QString TrackingNewPage(OpeningTracking kind)
+{
+    switch (kind) {
+    case OpeningTracking::Exp:
+        return QStringLiteral("TbNewExp");
+    case OpeningTracking::Serial:
+        return QStringLiteral("TbNewSerial");
+    default:
+        return {};
+    }
+}
+
+void OpeningTrackingState::QuantityChanged()
+{
+    for (const OpeningTracking k : kOpeningTrackings)
+        m_ok[int(k)] = !Tracks(m_goods, k);
+}
+
+std::optional<std::pair<OpeningTracking, QString>> OpeningTrackingState::FirstUnconfirmed() const
+{
+    static const QString* const messages[] = {&StockTexts::ModelsWrong, &StockTexts::ExpiriesWrong,
+                                              &StockTexts::SerialsWrong};
+    for (const OpeningTracking k : kOpeningTrackings)
+        if (!m_ok[int(k)])
+            return std::pair{k, *messages[int(k)]};
+    return std::nullopt;
+}
+
+Quantity OpeningTrackedTotal(db::Connection& c, OpeningTracking kind, qint64 tmp, qint64 row,
+                             const QString& warehouse, const QString& goods)
+{
+    static const char* const sql[] = {
+        "SELECT COALESCE(SUM(Qty), 0) FROM Tmp_Model WHERE TmpHeader_id = :H AND "
+        "COALESCE(TmpDetail_RowId, 0) = :R AND A_Code = :A AND K_Code = :K",
+        "SELECT COALESCE(SUM(Qty), 0) FROM Tmp_Exp WHERE TmpHeader_id = :H AND "
+        "COALESCE(TmpDetail_RowId, 0) = :R AND A_Code = :A AND K_Code = :K",
+        "SELECT COUNT(*) FROM Tmp_Serial WHERE TmpHeader_id = :H AND COALESCE(TmpDetail_RowId, 0) "
+        "= :R AND A_Code = :A AND K_Code = :K"};
+    const db::Field f = Query::scalar(c, QString::fromLatin1(sql[int(kind)]),
+                                      {{QStringLiteral("H"), Value(qlonglong(tmp))},
+                                       {QStringLiteral("R"), Value(qlonglong(row))},
+                                       {QStringLiteral("A"), Value(warehouse)},
+                                       {QStringLiteral("K"), Value(goods)}});
+    return kind == OpeningTracking::Serial ? Quantity::fromWhole(f.toInt64()) : f.toQuantity();
+}
+
 OpeningStockEntry::OpeningStockEntry(db::Connection& c, const OpeningGoods& goods)
     : m_conn(c), m_goods(goods)
 {
@@ -194,10 +262,6 @@ OpeningStockEntry::Result OpeningStockEntry::Save(const QString& warehouse, cons
                                                   const QString& formName)
 {
     Result r;
-    if (m_goods.tracked()) {
-        r.message = StockTexts::Tracked;
-        return r;
-    }
     const Quantity boxes = OpeningBoxes(qty, m_goods.perBox);
     if (m_rowId == 0) {
         StoredProc line(m_conn, QStringLiteral("N_TmpBill_Record;1"));
@@ -232,6 +296,32 @@ OpeningStockEntry::Result OpeningStockEntry::Save(const QString& warehouse, cons
             .bind(QStringLiteral("I"), Value(qlonglong(m_tmp)))
             .exec();
     }
+    if (m_rowId > RowIdLimit && m_goods.tracked()) {
+        // The tracking rows could not follow the line: nothing is issued without them.
+        r.message = StockTexts::RowIdTooLarge;
+        return r;
+    }
+    if (m_goods.tracked()) {
+        // Every row of the entry follows the line's warehouse (it may have been changed since
+        // they were entered), and the rows entered before the line existed join it.
+        for (const char* table : {"Tmp_Model", "Tmp_Color", "Tmp_Exp", "Tmp_Serial"})
+            Query(m_conn, QStringLiteral("UPDATE %1 SET A_Code = :A WHERE TmpHeader_id = :I AND "
+                                         "K_Code = :K")
+                              .arg(QLatin1String(table)))
+                .bind(QStringLiteral("A"), warehouse)
+                .bind(QStringLiteral("I"), Value(qlonglong(m_tmp)))
+                .bind(QStringLiteral("K"), m_goods.code)
+                .exec();
+        for (const char* set : {"Set_TmpModelRowId_ToParent;1", "Set_TmpExpRowId_ToParent;1",
+                                "Set_TmpSerialRowId_ToParent;1"}) {
+            StoredProc sp(m_conn, QLatin1String(set));
+            sp.param(QStringLiteral("TmpHeader_id")) = Value(qlonglong(m_tmp));
+            sp.param(QStringLiteral("A_Code")) = warehouse;
+            sp.param(QStringLiteral("K_Code")) = m_goods.code;
+            sp.param(QStringLiteral("Parent_RowId")) = Value(qlonglong(m_rowId));
+            sp.execProc();
+        }
+    }
     Query(m_conn, QStringLiteral("UPDATE TmpHFactor SET Tarikh_faktor = :D WHERE Id = :I"))
         .bind(QStringLiteral("D"), app::YearBeginDate.isValid()
                                        ? Value(app::YearBeginDate)
@@ -264,6 +354,11 @@ void OpeningStockEntry::Cancel()
 {
     if (m_tmp == 0)
         return;
+    for (const char* table : {"Tmp_Color", "Tmp_Model", "Tmp_Exp", "Tmp_Serial"})
+        Query(m_conn,
+              QStringLiteral("DELETE FROM %1 WHERE TmpHeader_id = :I").arg(QLatin1String(table)))
+            .bind(QStringLiteral("I"), Value(qlonglong(m_tmp)))
+            .exec();
     Query(m_conn, QStringLiteral("DELETE FROM TmpDFactor WHERE Id = :I"))
         .bind(QStringLiteral("I"), Value(qlonglong(m_tmp)))
         .exec();
@@ -277,10 +372,13 @@ void OpeningStockEntry::Cancel()
 QList<OpeningRow> OpeningRows(db::Connection& c, const QString& goods)
 {
     Query q(c, QStringLiteral(
-                   "SELECT MIN(X.RowId), I.A_Code, A.A_Name, I.BYearMojodi, I.BYearArzesh FROM "
+                   "SELECT MIN(X.RowId), I.A_Code, A.A_Name, I.BYearMojodi, I.BYearArzesh, (SELECT "
+                   "MIN(D.RowID) FROM D_Resid D JOIN H_Ghabz G ON G.Id_Ghabz = D.Id_Resid WHERE "
+                   "G.NuGhabz = -1 AND D.A_Code = I.A_Code AND D.K_Code = I.K_Code) FROM "
                    "Inventory I JOIN AnbarId A ON A.A_Code = I.A_Code JOIN Kardex X ON X.K_Code = "
                    "I.K_Code AND X.A_Code = I.A_Code AND X.Kr_Kind = 'AV' WHERE I.K_Code = :K AND "
-                   "I.BYearMojodi <> 0 GROUP BY I.A_Code, A.A_Name, I.BYearMojodi, I.BYearArzesh "
+                   "I.BYearMojodi <> 0 GROUP BY I.A_Code, I.K_Code, A.A_Name, I.BYearMojodi, "
+                   "I.BYearArzesh "
                    "ORDER BY MIN(X.RowId)"));
     q.bind(QStringLiteral("K"), goods);
     q.exec();
@@ -292,6 +390,7 @@ QList<OpeningRow> OpeningRows(db::Connection& c, const QString& goods)
         r.warehouseName = q.at(2).toString();
         r.qty = q.at(3).toQuantity();
         r.unitValue = q.at(4).toCurrency();
+        r.lineRowId = q.at(5).isNull() ? 0 : q.at(5).toInt64();
         r.total = r.unitValue.times(r.qty, Rounding::HalfToEven);
         out.push_back(r);
     }

@@ -6,7 +6,9 @@
 //
 // The entry writes its temporary line once and changes it on a repeated save, so a save that
 // was refused and is tried again never issues the stock twice. Goods that track models,
-// batches or serials are refused until their tracking rows can be entered with the stock.
+// batches or serials take their rows for the line through the tracking dialogs (with the
+// purchase's rules: new batches, new serials) and are saved only when every tracked kind makes
+// up the quantity.
 
 #include "common/Money.h"
 #include "platform/db/Connection.h"
@@ -28,9 +30,6 @@ inline const QString Idle =
 inline const QString VoucherFixed =
     QStringLiteral("سند افتتاحيه شما صادر شده است . \rبراي ثبت سند موجودي افتتاحيه بايد سند "
                    "افتتاحيه به حالت غير قطعي قرار گيرد");
-inline const QString Tracked = QStringLiteral(
-    "ثبت موجودي افتتاحيه براي کالاي داراي طرح، سري ساخت يا شماره سريال در اين نسخه امکان پذير "
-    "نيست");
 inline const QString NoWarehouse = QStringLiteral("انبار مورد نظر را انتخاب نماييد");
 inline const QString NoQty =
     QStringLiteral("لطفا\" تعداد يا مقدار کالا در ابتداي دوره را وارد نماييد");
@@ -43,6 +42,11 @@ inline const QString QtyFirst =
 inline const QString Sure = QStringLiteral(
     "آيا از اينکه براي کالاي مورد نظر شما موجودي افتتاحيه ايجاد شود اطمينان داريد\rموجودي "
     "افتتاحيه در سند افتتاحيه ثبت شده و قابل اصلاح نمي باشد");
+inline const QString ModelsWrong = QStringLiteral("طرح هاي انتخاب شده صحيح نيست");
+inline const QString ExpiriesWrong = QStringLiteral("تاريخ انقضاهاي انتخاب شده صحيح نيست");
+inline const QString SerialsWrong = QStringLiteral("سريال هاي انتخاب شده صحيح نيست");
+inline const QString RowIdTooLarge =
+    QStringLiteral("Record Id Is Greater From Two Milyard. Please Empty TmpDetail");
 inline const QString LineError =
     QStringLiteral("Error In Insert Record To Temp Factor to save B Year Mojodi");
 inline const QString Issued = QStringLiteral("موجودي ابتداي دوره کالاي مورد نظر به درستي ثبت شد");
@@ -119,12 +123,52 @@ OpeningCheck CheckOpeningStock(const QString& warehouse, const Quantity& qty,
 // Boxes of a quantity: quantity / pieces per box to three decimals; 0 without boxes.
 Quantity OpeningBoxes(const Quantity& qty, const Quantity& perBox);
 
+// The kinds of tracking an opening line may carry, in the order the save checks them.
+enum class OpeningTracking
+{
+    Model,
+    Exp,
+    Serial
+};
+inline constexpr OpeningTracking kOpeningTrackings[] = {
+    OpeningTracking::Model, OpeningTracking::Exp, OpeningTracking::Serial};
+bool Tracks(const OpeningGoods& g, OpeningTracking kind);
+// The tracking dialog of a kind (its class name and, for batches and serials, its new page).
+QString TrackingDialogClass(OpeningTracking kind);
+QString TrackingNewPage(OpeningTracking kind);
+
+// Which tracked kinds of the line the user confirmed for its quantity. A kind the goods item
+// does not track is always confirmed; a change of the quantity asks for them all again.
+class OpeningTrackingState
+{
+public:
+    explicit OpeningTrackingState(const OpeningGoods& g) : m_goods(g) { QuantityChanged(); }
+    void QuantityChanged();
+    bool confirmed(OpeningTracking kind) const { return m_ok[int(kind)]; }
+    void setConfirmed(OpeningTracking kind, bool ok)
+    {
+        m_ok[int(kind)] = ok || !Tracks(m_goods, kind);
+    }
+    // The first kind not confirmed with its message; nullopt when all are.
+    std::optional<std::pair<OpeningTracking, QString>> FirstUnconfirmed() const;
+
+private:
+    OpeningGoods m_goods;
+    bool m_ok[3] = {true, true, true};
+};
+
+// The tracked total of a line of a kind: the models' and batches' quantities, the serials'
+// count, over the rows of temporary invoice `tmp` and line row `row` (0 a line not written yet).
+Quantity OpeningTrackedTotal(db::Connection& c, OpeningTracking kind, qint64 tmp, qint64 row,
+                             const QString& warehouse, const QString& goods);
+
 // One entry: its temporary invoice, taken when it is made, the line written once.
 class OpeningStockEntry
 {
 public:
     OpeningStockEntry(db::Connection& c, const OpeningGoods& goods);
     qint64 TmpBYearID() const { return m_tmp; }
+    // The line's row once it is written (the tracking dialogs then work on its rows), else 0.
     qint64 lineRowId() const { return m_rowId; }
 
     enum class Outcome
@@ -142,8 +186,10 @@ public:
     // After the checks and the user's Yes: the line, the date, the issue.
     Result Save(const QString& warehouse, const Quantity& qty, const Currency& unitValue,
                 const QString& formName);
-    // Cancel: the temporary invoice goes.
+    // Cancel: the temporary invoice goes, with its tracking rows.
     void Cancel();
+    // Above it a line's row id cannot carry its tracking rows.
+    static constexpr qint64 RowIdLimit = 922337203685477580LL;
 
 private:
     db::Connection& m_conn;
@@ -158,7 +204,8 @@ QString SodoreByMojodiMessage(int rv);
 // The opening stock list of a goods item.
 struct OpeningRow
 {
-    qint64 rowId = 0; // the opening movement's row
+    qint64 rowId = 0;     // the opening movement's row
+    qint64 lineRowId = 0; // its line of the opening receipt (0 for stock entered without one)
     QString warehouse, warehouseName;
     Quantity qty;
     Currency unitValue, total;

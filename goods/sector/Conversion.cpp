@@ -309,7 +309,7 @@ int NextConversionNumber(db::Connection& c)
     return (f.isNull() ? 1000 : f.toInt()) + 1;
 }
 
-QString ConversionAnswerText(int rv, int number)
+QString ConversionAnswerText(int rv, int number, int sanad)
 {
     switch (rv) {
     case -1:
@@ -352,7 +352,11 @@ QString ConversionAnswerText(int rv, int number)
     default:
         if (rv > 0)
             return QStringLiteral("عمل تبديل با موفقيت انجام شد\r\nشماره تبديل كالا : ") +
-                   QString::number(number);
+                   QString::number(number) +
+                   (sanad != 0 ? QStringLiteral("\r\nسند مورد نظر جهت ثبت حسابهاي مرتبط با "
+                                                "تبديل  : ") +
+                                     QString::number(sanad)
+                               : QString());
         return QStringLiteral("عمل تبديل با بروز خطا مواجه شد");
     }
 }
@@ -446,7 +450,8 @@ ConversionOutcome RunConversion(db::Connection& c, const ConversionForm& f,
     dropHeader(c, R);
     t.commit();
     out.done = true;
-    out.messages << ConversionAnswerText(out.code, f.number);
+    out.sanad = int(sp.param(QStringLiteral("Sg_NuSanad")).asInteger());
+    out.messages << ConversionAnswerText(out.code, f.number, out.sanad);
     return out;
 }
 

@@ -183,13 +183,15 @@ std::optional<Currency> SourceUnitPrice(Currency valueSum, Quantity quantity);
 // The next conversion number: the largest Nu_ManF plus 1, 1001 when there is none.
 int NextConversionNumber(db::Connection& c);
 
-// The message of an answer of Sabte_TabdilKala for a conversion (success for any positive).
-QString ConversionAnswerText(int rv, int number);
+// The message of an answer of Sabte_TabdilKala for a conversion (success for any positive, with
+// the voucher's number on a line of its own when there is one).
+QString ConversionAnswerText(int rv, int number, int sanad = 0);
 
 struct ConversionOutcome
 {
     bool done = false;
-    int code = 0; // Sabte_TabdilKala's answer; 0 when it was not reached
+    int code = 0;  // Sabte_TabdilKala's answer; 0 when it was not reached
+    int sanad = 0; // the number of the conversion's accounting voucher, 0 for none
     QStringList messages;
 };
 // The lines' goods linked to their warehouses where they are not, the two temporary

@@ -197,6 +197,67 @@ TEST_P(Kardex, TheRunningBalanceOfTinyMovementsIsExactAndEndsAtTheStock)
     EXPECT_EQ(r.EdMandeh, stock());
 }
 
+TEST_P(Kardex, PagesReadInAnyOrderGiveTheWholeKardexExactly)
+{
+    // Movements before the range (brought forward), then 23 within it of thousandths and
+    // thirds over several days, one of them behind a warehouse document.
+    year().begin(false);
+    post(at(2024, 3, 25), "AV", 0, "5.5", "0");
+    for (int i = 0; i < 23; ++i)
+        post(at(2024, 4, 1 + i / 6).addSecs(i), i % 3 ? "RE" : "AV", 100 + i, i % 3 ? "0" : "0.001",
+             i % 3 ? "0.333" : "0");
+    header("RE", 41, 101);
+    year().commit();
+    const QDate az(2024, 4, 1), ta(2024, 4, 30);
+    const KardexReport whole =
+        BuildKardex(year(), QStringLiteral("001"), QStringLiteral("K1"), az, ta);
+    ASSERT_EQ(whole.rows.size(), 23);
+
+    const auto same = [&](const KardexLine& a, const KardexLine& b, const std::string& where) {
+        EXPECT_EQ(a.RowID, b.RowID) << where;
+        EXPECT_EQ(a.Mandeh, b.Mandeh) << where;
+        EXPECT_EQ(a.Vorodi, b.Vorodi) << where;
+        EXPECT_EQ(a.Khoroji, b.Khoroji) << where;
+        EXPECT_EQ(a.NuGhabz, b.NuGhabz) << where;
+        EXPECT_EQ(a.NOTE, b.NOTE) << where;
+        EXPECT_EQ(a.ShDate, b.ShDate) << where;
+    };
+    // The orders a grid reads in: the last row first (the first screen), then back to the
+    // start; pages out of the middle; straight from the start.
+    std::vector<std::pair<const char*, std::vector<int>>> orders;
+    std::vector<int> back, stride, forward;
+    for (int i = 22; i >= 0; --i)
+        back.push_back(i);
+    for (int i = 0; i < 23; ++i)
+        stride.push_back(i * 7 % 23), forward.push_back(i);
+    orders = {{"back", back}, {"stride", stride}, {"forward", forward}};
+    for (int pageSize : {1, 5, 23, 100}) {
+        for (const auto& [name, order] : orders) {
+            KardexPages pages(year(), QStringLiteral("001"), QStringLiteral("K1"), az, ta,
+                              pageSize);
+            ASSERT_EQ(pages.size(), 23);
+            EXPECT_EQ(pages.totals().MandehAzGhabl, qty("5.5"));
+            EXPECT_EQ(pages.totals().EdMandeh, whole.EdMandeh);
+            for (int row : order)
+                same(pages.at(row), whole.rows[row],
+                     std::string(name) + " page " + std::to_string(pageSize) + " row " +
+                         std::to_string(row));
+        }
+    }
+    // The first screen reads one page.
+    KardexPages first(year(), QStringLiteral("001"), QStringLiteral("K1"), az, ta, 5);
+    EXPECT_EQ(first.at(22).Mandeh, whole.EdMandeh);
+    EXPECT_EQ(first.pagesRead(), 1);
+
+    // A movement written after the count stays out of this computation's pages.
+    post(at(2024, 4, 2), "AV", 0, "9", "0");
+    const QVector<KardexLine> all = first.all();
+    ASSERT_EQ(all.size(), 23);
+    for (int i = 0; i < 23; ++i)
+        same(all[i], whole.rows[i], "all row " + std::to_string(i));
+    EXPECT_EQ(first.at(0).Mandeh, whole.rows[0].Mandeh);
+}
+
 TEST_P(Kardex, EachMovementNamesItsDocumentAndItsDay)
 {
     // A counter sale through the shared posting: its warehouse issue document.

@@ -4,6 +4,7 @@
 // date; a warehouse row of the stock opens the kardex three months back ending at the row's
 // stock; the viewer's totals; the shortage window on a document's function.
 #include "app/Access.h"
+#include "app/ui/UReviewActionSanad.h"
 #include "common/Clock.h"
 #include "common/SolarCalendar.h"
 #include "database/procedures/posting_stock.h"
@@ -24,7 +25,11 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <tuple>
 
 using namespace tavrik;
 using namespace tavrik::documents;
@@ -130,7 +135,7 @@ TEST_P(KardexWindow, AStockRowOpensTheKardexThreeMonthsBackEndingAtItsStock)
     EXPECT_EQ(k->anbarCode(), QStringLiteral("001"));
     EXPECT_EQ(k->E_MandeAzGhabl_K->text(), QStringLiteral("10"));
     ASSERT_EQ(k->model()->rowCount(), 2);
-    EXPECT_EQ(k->model()->rows().last().Mandeh, *Quantity::parse(QStringLiteral("7.75")));
+    EXPECT_EQ(k->model()->line(1).Mandeh, *Quantity::parse(QStringLiteral("7.75")));
 
     // Without the kardex right the row opens nothing.
     delete k;
@@ -157,6 +162,62 @@ TEST_P(KardexWindow, TheRetailViewerShowsTheTotalsAndAnInvoiceWithoutLinesPrints
     EXPECT_EQ(v.cxGrid1->rowCount(), 0);
     v.Reprint(); // no lines: no question, no print
     EXPECT_TRUE(answers.texts().isEmpty());
+}
+
+TEST_P(KardexWindow, AVoucherArticleOfACounterInvoiceOpensTheRetailViewer)
+{
+    // A counter invoice's voucher: its articles carry the link id of the invoice's LinkNumber
+    // row; a service invoice's article beside it links elsewhere.
+    exec("INSERT INTO H_Retail (R_Nu, SumPrice, SumTakhfif, UnTakhfif, Sum_Tax, Tot_Af, "
+         "Tot_Ka, B_Name) VALUES (31, 50000, 0, 0, 0, 0, 0, 'مشتری')");
+    exec("INSERT INTO Accounting_Code (Acc_Code, Acc_Name) VALUES ('1101', 'صندوق'), ('4101', "
+         "'فروش')");
+    exec("INSERT INTO HeadS (A_Num, M_Num) VALUES (7, 12)");
+    const auto link = [&](const char* column, int n) {
+        Query q(year(), QStringLiteral("INSERT INTO LinkNumber (%1) VALUES (:N) RETURNING LinkId")
+                            .arg(QLatin1String(column)));
+        q.bind(QStringLiteral("N"), n);
+        EXPECT_TRUE(q.first());
+        return q.at(0).toInt64();
+    };
+    const qint64 retail = link("NuRetail", 31), service = link("NuFO_S", 5);
+    for (const auto& [acc, bedeh, bestan, act] :
+         {std::tuple{"1101", 50000, 0, retail}, std::tuple{"4101", 0, 50000, retail},
+          std::tuple{"1101", 100, 0, service}})
+        Query(year(), QStringLiteral("INSERT INTO Sanad (Num, Acc_Code, BEDEH, BESTAN, Act_Code) "
+                                     "VALUES (7, :A, :D, :C, :L)"))
+            .bind(QStringLiteral("A"), QString::fromLatin1(acc))
+            .bind(QStringLiteral("D"), bedeh)
+            .bind(QStringLiteral("C"), bestan)
+            .bind(QStringLiteral("L"), act)
+            .exec();
+
+    app::ui::TFReviewActionSanad w(nullptr, year());
+    ASSERT_EQ(w.load(retail, 11, 31), 2);
+    EXPECT_EQ(w.articles()[1].retailNu, 31);
+    // Enter on an article opens the viewer modally, owned by the articles window, on R_Nu.
+    int opened = 0;
+    QWidget* owner = nullptr;
+    QString total;
+    QTimer::singleShot(0, [&] {
+        if (auto* v = qobject_cast<TFReviewRetail*>(QApplication::activeModalWidget())) {
+            opened = v->R_Nu;
+            owner = v->parentWidget();
+            total = v->findChild<QLabel*>(QStringLiteral("EdTotal"))->text();
+            v->reject();
+        }
+    });
+    w.Grid->setCurrentCell(1, 2);
+    QTest::keyClick(w.Grid, Qt::Key_Return);
+    EXPECT_EQ(opened, 31);
+    EXPECT_EQ(owner, &w);
+    EXPECT_EQ(total, QStringLiteral("50,000 ريال"));
+
+    // An article of another operation names no counter invoice: nothing opens.
+    ASSERT_EQ(w.load(service, 9, 5), 1);
+    EXPECT_EQ(w.articles()[0].retailNu, 0);
+    w.Grid->setCurrentCell(0, 2);
+    EXPECT_FALSE(w.ViewDocument());
 }
 
 TEST_P(KardexWindow, TheShortageWindowListsADocumentsFunction)

@@ -15,6 +15,7 @@
 #include "tests/documents/WarehouseFixture.h"
 #include "tests/support/ScriptedAnswerer.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tavrik;
@@ -119,6 +121,21 @@ TEST_P(WarehouseWindow, AnIssueLineChangedAndSavedUnderItsNumber)
     ASSERT_TRUE(h);
     EXPECT_EQ(StoredSlipLines(year(), app::ED_Havaleh_Kala, h->id).at(0).qty, test::q("9"));
     EXPECT_EQ(stock("W1"), test::q("1"));
+}
+
+TEST_P(WarehouseWindow, CtrlF2OpensTheWarehouseListOnlyWhileEditing)
+{
+    test::ScriptedAnswerer answers;
+    auto w = open(app::ED_Havaleh_Kala, issue);
+    w->show();
+    QTest::keyClick(w.get(), Qt::Key_F2, Qt::ControlModifier);
+    EXPECT_FALSE(w->cxLookupAnbar->view()->isVisible());
+    w->BtnEslahClick();
+    ASSERT_GT(w->TmpGhabzID, 0) << answers.texts().join(u'|').toStdString();
+    QTest::keyClick(w.get(), Qt::Key_F2, Qt::ControlModifier);
+    EXPECT_TRUE(w->cxLookupAnbar->view()->isVisible());
+    EXPECT_EQ(w->focusWidget(), w->cxLookupAnbar);
+    w->cxLookupAnbar->hidePopup();
 }
 
 TEST_P(WarehouseWindow, ACorrectionShortOfStockOpensItsShortageListAndKeepsEditing)

@@ -1,10 +1,13 @@
 // The opening stock on both engines: what the goods list's action opens, the entry's
 // warehouses and its checks in their order, the boxes sent with the line, the issue with its
 // stock, movement and opening voucher articles, a save tried again after a refusal storing the
-// stock once, the refusal that ends the entry as cancelled, tracked goods refused, and the list
-// with its totals and Del_BY_M.
+// stock once, the refusal that ends the entry as cancelled, and the list with its totals and
+// Del_BY_M; goods that track models (with colours), batches or serials: their rows entered
+// with the stock become the opening receipt's rows and tracking stock, Del_BY_M takes them
+// back, and incomplete or reused tracking, or tracking issued since, is refused.
 #include "goods/list/OpeningStock.h"
 #include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
 #include "tests/support/TestDatabase.h"
 
 using namespace tavrik;
@@ -46,8 +49,87 @@ protected:
     db::Connection& y() { return year(); }
     int count(const QString& sql) { return db::Query::scalar(y(), sql).toInt(); }
     QString text(const QString& sql) { return db::Query::scalar(y(), sql).toString(); }
-    OpeningGoods goods() { return *ReadOpeningGoods(y(), K); }
+    OpeningGoods goods(const QString& code = K) { return *ReadOpeningGoods(y(), code); }
+    double number(const QString& sql) { return text(sql).toDouble(); }
+
+    // A goods item in warehouse 001 that tracks `flag` (Model_Flag, Exp_Flag or Serial_Flag).
+    OpeningGoods trackedGoods(const QString& code, const char* flag)
+    {
+        y().execute(QStringLiteral("INSERT INTO KalaId (K_Code, K_Name1, K_PrKH, Active, %1) "
+                                   "VALUES ('%2', 'کالا %2', 500, 1, 1)")
+                        .arg(QLatin1String(flag), code));
+        y().execute(QStringLiteral("INSERT INTO Inventory (A_Code, K_Code) VALUES ('001', '%1')")
+                        .arg(code));
+        return goods(code);
+    }
+    // A tracking row of the line to come (row 0) through the dialogs' procedures; answers
+    // Id_NIR where the procedure gives one.
+    qint64 addRow(const char* proc, std::initializer_list<std::pair<const char*, db::Value>> params)
+    {
+        db::StoredProc sp(y(), QLatin1String(proc));
+        for (const auto& [name, value] : params)
+            sp.param(QLatin1String(name)) = value;
+        if (QLatin1String(proc) == QLatin1String("N_Tmp_FactorModel"))
+            sp.param(QStringLiteral("Id_NIR")) = db::Value(qlonglong(0));
+        sp.execProc();
+        EXPECT_EQ(sp.returnValue(), 1) << proc;
+        return QLatin1String(proc) == QLatin1String("N_Tmp_FactorModel")
+                   ? sp.param(QStringLiteral("Id_NIR")).value().variant().toLongLong()
+                   : 0;
+    }
+    void addSerial(qint64 tmp, const QString& code, const QString& serial)
+    {
+        addRow("N_Tmp_FactorSerial", {{"TmpHeader_id", db::Value(qlonglong(tmp))},
+                                      {"TmpDetail_RowId", db::Value(qlonglong(0))},
+                                      {"A_Code", db::Value(QStringLiteral("001"))},
+                                      {"K_Code", db::Value(code)},
+                                      {"SerialNu", db::Value(serial)},
+                                      {"BWar", db::Value(QStringLiteral("1403/01/01"))},
+                                      {"EWar", db::Value(QStringLiteral("1404/01/01"))}});
+    }
+    void addBatch(qint64 tmp, const QString& code, const QString& batch, int qty)
+    {
+        addRow("N_Tmp_FactorExp", {{"TmpHeader_id", db::Value(qlonglong(tmp))},
+                                   {"TmpDetail_RowId", db::Value(qlonglong(0))},
+                                   {"A_Code", db::Value(QStringLiteral("001"))},
+                                   {"K_Code", db::Value(code)},
+                                   {"BatchNo", db::Value(batch)},
+                                   {"Manu_Date", db::Value(QDate(2024, 1, 1))},
+                                   {"Manu_Shdate", db::Value(QStringLiteral("1402/10/11"))},
+                                   {"Exp_Date", db::Value(QDate(2026, 1, 1))},
+                                   {"Exp_ShDate", db::Value(QStringLiteral("1404/10/11"))},
+                                   {"Qty", db::Value(Quantity::fromWhole(qty))}});
+    }
+    // A model row, and a colour of it when `colour` is given.
+    void addModel(qint64 tmp, const QString& code, const QString& model, int qty,
+                  const QString& colour = {})
+    {
+        const qint64 row =
+            addRow("N_Tmp_FactorModel", {{"TmpHeader_id", db::Value(qlonglong(tmp))},
+                                         {"TmpDetail_RowId", db::Value(qlonglong(0))},
+                                         {"A_Code", db::Value(QStringLiteral("001"))},
+                                         {"K_Code", db::Value(code)},
+                                         {"M_Code", db::Value(model)},
+                                         {"Qty", db::Value(Quantity::fromWhole(qty))}});
+        if (!colour.isEmpty())
+            addRow("N_Tmp_FactorColor", {{"TmpHeader_id", db::Value(qlonglong(tmp))},
+                                         {"Model_RowId", db::Value(qlonglong(row))},
+                                         {"A_Code", db::Value(QStringLiteral("001"))},
+                                         {"K_Code", db::Value(code)},
+                                         {"M_Code", db::Value(model)},
+                                         {"C_Code", db::Value(colour)},
+                                         {"Qty", db::Value(Quantity::fromWhole(qty))}});
+    }
+    OpeningStockEntry::Result save(OpeningStockEntry& e, int qty)
+    {
+        return e.Save(QStringLiteral("001"), Quantity::fromWhole(qty), Currency::fromRials(500),
+                      kForm);
+    }
 };
+
+const QString KM = QStringLiteral("01-001-00000011");
+const QString KE = QStringLiteral("01-001-00000012");
+const QString KS = QStringLiteral("01-001-00000013");
 
 } // namespace
 
@@ -78,8 +160,13 @@ TEST_P(OpeningStock, TheActionOpensTheEntryOnlyForOneWarehouseNoStockAndTheFirst
          OpeningOpen::Refused, T::External},
         {"idle", [](OpeningGoods& x) { x.active = false; }, 1, true, false, OpeningOpen::Refused,
          T::Idle},
-        {"tracks serials", [](OpeningGoods& x) { x.serialFlag = true; }, 1, true, false,
-         OpeningOpen::Refused, T::Tracked},
+        {"tracks serials",
+         [](OpeningGoods& x) { x.serialFlag = true; },
+         1,
+         true,
+         false,
+         OpeningOpen::DirectEntry,
+         {}},
     };
     for (const Case& c : cases) {
         OpeningGoods x = g;
@@ -193,14 +280,16 @@ TEST_P(OpeningStock, AWarehouseWithOpeningStockEndsTheEntryCancelledAndDeletesIt
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TmpHFactor WHERE Id = %1").arg(t3)), 0);
 }
 
-TEST_P(OpeningStock, TrackedGoodsAndARegisteredVoucherAreRefused)
+TEST_P(OpeningStock, TrackedGoodsWithoutTheirRowsAndARegisteredVoucherAreRefused)
 {
     y().execute(QStringLiteral("UPDATE KalaId SET Model_Flag = 1"));
     OpeningStockEntry e(y(), goods());
     auto r =
         e.Save(QStringLiteral("001"), Quantity::fromWhole(5), Currency::fromRials(1000), kForm);
-    EXPECT_EQ(r.message, T::Tracked);
+    EXPECT_EQ(r.code, -10);
+    EXPECT_EQ(r.outcome, OpeningStockEntry::Outcome::Stay);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Kardex")), 0);
+    e.Cancel();
     y().execute(QStringLiteral("UPDATE KalaId SET Model_Flag = 0"));
     // The opening voucher registered: -6.
     OpeningStockEntry made(y(), goods());
@@ -240,6 +329,171 @@ TEST_P(OpeningStock, TheListTotalsEveryWarehouseRowAndDelByMKeepsStockFromGoingN
     EXPECT_EQ(DeleteOpeningStock(y(), QStringLiteral("002"), K, kForm).code, -1);
     y().execute(QStringLiteral("UPDATE HeadS SET Fiexd = 1"));
     EXPECT_EQ(DeleteOpeningStock(y(), QStringLiteral("001"), K, kForm).code, -2);
+}
+
+TEST_P(OpeningStock, TrackedOpeningStockFillsTheTrackingStockAndDelByMTakesItBack)
+{
+    OpeningStockEntry m(y(), trackedGoods(KM, "Model_Flag"));
+    addModel(m.TmpBYearID(), KM, QStringLiteral("M1"), 3, QStringLiteral("C1"));
+    addModel(m.TmpBYearID(), KM, QStringLiteral("M2"), 2);
+    OpeningStockEntry e(y(), trackedGoods(KE, "Exp_Flag"));
+    addBatch(e.TmpBYearID(), KE, QStringLiteral("B1"), 4);
+    addBatch(e.TmpBYearID(), KE, QStringLiteral("B2"), 6);
+    OpeningStockEntry s(y(), trackedGoods(KS, "Serial_Flag"));
+    addSerial(s.TmpBYearID(), KS, QStringLiteral("SN-1"));
+    addSerial(s.TmpBYearID(), KS, QStringLiteral("SN-2"));
+    EXPECT_EQ(save(m, 5).outcome, OpeningStockEntry::Outcome::Issued);
+    EXPECT_EQ(save(e, 10).outcome, OpeningStockEntry::Outcome::Issued);
+    EXPECT_EQ(save(s, 2).outcome, OpeningStockEntry::Outcome::Issued);
+
+    // One opening receipt, numbered -1 and above the counter's ids, a line per goods item.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM H_Ghabz")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT Items FROM H_Ghabz WHERE NuGhabz = -1 AND Type_ghabz = "
+                                   "0 AND Id_Ghabz > 1000000000000")),
+              3);
+    EXPECT_EQ(number(QStringLiteral("SELECT Mojodi FROM Model_Inventory WHERE M_Code = 'M1'")), 3);
+    EXPECT_EQ(number(QStringLiteral("SELECT Mojodi FROM Model_Inventory WHERE M_Code = 'M2'")), 2);
+    EXPECT_EQ(number(QStringLiteral("SELECT Mojodi FROM Color_Model_Inventory WHERE C_Code = "
+                                    "'C1'")),
+              3);
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(Mojodi) FROM Exp_Inventory WHERE K_Code = "
+                                    "'01-001-00000012'")),
+              10);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM S_Inventory WHERE Mojodi = 1 AND A_Code = "
+                                   "'001' AND K_Code = '01-001-00000013'")),
+              2);
+    // The rows hang on the line the opening list names, as the detail window reads them.
+    for (const auto& [code, table] :
+         {std::pair{KM, "M_Resid"}, std::pair{KE, "Exp_Resid"}, std::pair{KS, "S_Resid"}}) {
+        const QList<OpeningRow> rows = OpeningRows(y(), code);
+        ASSERT_EQ(rows.size(), 1) << table;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 T JOIN H_Ghabz G ON G.Id_Ghabz = "
+                                       "T.ID_Resid WHERE G.NuGhabz = -1 AND T.K_Code = '%2' AND "
+                                       "T.Resid_RowID = %3")
+                            .arg(QLatin1String(table), code)
+                            .arg(rows[0].lineRowId)),
+                  2)
+            << table;
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM C_Resid")), 1);
+    for (const char* t : {"Tmp_Model", "Tmp_Color", "Tmp_Exp", "Tmp_Serial", "TmpDFactor"})
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))), 0) << t;
+
+    for (const QString& code : {KM, KE, KS})
+        EXPECT_EQ(DeleteOpeningStock(y(), QStringLiteral("001"), code, kForm).code, 1)
+            << code.toStdString();
+    for (const char* t : {"D_Resid", "M_Resid", "C_Resid", "Exp_Resid", "S_Resid", "S_Inventory"})
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))), 0) << t;
+    for (const char* t : {"Model_Inventory", "Color_Model_Inventory", "Exp_Inventory"})
+        EXPECT_EQ(
+            number(QStringLiteral("SELECT COALESCE(SUM(Mojodi), 0) FROM %1").arg(QLatin1String(t))),
+            0)
+            << t;
+    EXPECT_EQ(count(QStringLiteral("SELECT Items FROM H_Ghabz WHERE NuGhabz = -1")), 0);
+    // The serials are unknown again: the same ones are entered anew, and follow the warehouse
+    // chosen after them.
+    y().execute(QStringLiteral("INSERT INTO Inventory (A_Code, K_Code) VALUES ('002', "
+                               "'01-001-00000013')"));
+    OpeningStockEntry again(y(), goods(KS));
+    addSerial(again.TmpBYearID(), KS, QStringLiteral("SN-1"));
+    addSerial(again.TmpBYearID(), KS, QStringLiteral("SN-2"));
+    EXPECT_EQ(
+        again.Save(QStringLiteral("002"), Quantity::fromWhole(2), Currency::fromRials(500), kForm)
+            .code,
+        1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM S_Inventory WHERE A_Code = '002' AND "
+                                   "Mojodi = 1")),
+              2);
+}
+
+TEST_P(OpeningStock, IncompleteOrKnownSerialsAreRefusedWithNothingWritten)
+{
+    trackedGoods(KS, "Serial_Flag");
+    y().execute(QStringLiteral("INSERT INTO S_Inventory (A_Code, K_Code, SerialNu, Mojodi) VALUES "
+                               "('002', '01-001-00000001', 'OLD-1', 0)"));
+    const struct
+    {
+        const char* what;
+        QStringList serials;
+        int qty;
+    } cases[] = {
+        {"fewer serials than the quantity", {QStringLiteral("N-1")}, 2},
+        {"a serial the system knows", {QStringLiteral("N-1"), QStringLiteral("OLD-1")}, 2},
+    };
+    for (const auto& c : cases) {
+        OpeningStockEntry e(y(), goods(KS));
+        for (const QString& serial : c.serials)
+            addSerial(e.TmpBYearID(), KS, serial);
+        const auto r = save(e, c.qty);
+        EXPECT_EQ(r.code, -10) << c.what;
+        EXPECT_EQ(r.outcome, OpeningStockEntry::Outcome::Stay) << c.what;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM H_Ghabz")), 0) << c.what;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM S_Inventory")), 1) << c.what;
+        EXPECT_EQ(number(QStringLiteral("SELECT Mojodi FROM Inventory WHERE K_Code = "
+                                        "'01-001-00000013'")),
+                  0)
+            << c.what;
+        e.Cancel();
+    }
+}
+
+TEST_P(OpeningStock, DelByMRefusesWhenATrackedPartWasIssuedSince)
+{
+    OpeningStockEntry m(y(), trackedGoods(KM, "Model_Flag"));
+    addModel(m.TmpBYearID(), KM, QStringLiteral("M1"), 2, QStringLiteral("C1"));
+    OpeningStockEntry e(y(), trackedGoods(KE, "Exp_Flag"));
+    addBatch(e.TmpBYearID(), KE, QStringLiteral("B1"), 2);
+    OpeningStockEntry s(y(), trackedGoods(KS, "Serial_Flag"));
+    addSerial(s.TmpBYearID(), KS, QStringLiteral("SN-1"));
+    addSerial(s.TmpBYearID(), KS, QStringLiteral("SN-2"));
+    for (OpeningStockEntry* x : {&m, &e, &s})
+        ASSERT_EQ(save(*x, 2).code, 1);
+    // One unit of each issued, and one plain unit received since, so that the goods' stock
+    // alone would allow the removal.
+    y().execute(QStringLiteral("UPDATE Inventory SET Mojodi = Mojodi + 1 WHERE A_Code = '001'"));
+    const struct
+    {
+        QString code;
+        const char* issue;
+        int answer;
+    } cases[] = {
+        {KM, "UPDATE Model_Inventory SET Mojodi = 1", -7},
+        {KS, "UPDATE S_Inventory SET Mojodi = 0 WHERE SerialNu = 'SN-2'", -10},
+        {KE, "UPDATE Exp_Inventory SET Mojodi = 1", -9},
+    };
+    for (const auto& c : cases) {
+        y().execute(QString::fromLatin1(c.issue));
+        const OpeningDeleteAnswer a = DeleteOpeningStock(y(), QStringLiteral("001"), c.code, kForm);
+        EXPECT_EQ(a.code, c.answer) << c.issue;
+        EXPECT_EQ(a.message, DelByMMessage(c.answer)) << c.issue;
+        EXPECT_EQ(OpeningRows(y(), c.code).size(), 1) << c.issue;
+    }
+    // A colour issued (its model row keeps its stock): -8.
+    y().execute(QStringLiteral("UPDATE Model_Inventory SET Mojodi = 2"));
+    y().execute(QStringLiteral("UPDATE Color_Model_Inventory SET Mojodi = 1"));
+    EXPECT_EQ(DeleteOpeningStock(y(), QStringLiteral("001"), KM, kForm).code, -8);
+    // Nothing moved by the refusals.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM D_Resid")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM S_Resid")), 2);
+    EXPECT_EQ(number(QStringLiteral("SELECT Mojodi FROM S_Inventory WHERE SerialNu = 'SN-1'")), 1);
+}
+
+TEST(OpeningTrackingState, TrackedKindsAreConfirmedAgainWhenTheQuantityChanges)
+{
+    OpeningGoods g;
+    g.modelFlag = g.serialFlag = true;
+    OpeningTrackingState st(g);
+    ASSERT_TRUE(st.FirstUnconfirmed());
+    EXPECT_EQ(st.FirstUnconfirmed()->second, T::ModelsWrong);
+    st.setConfirmed(OpeningTracking::Model, true);
+    EXPECT_EQ(st.FirstUnconfirmed()->second, T::SerialsWrong);
+    st.setConfirmed(OpeningTracking::Serial, true);
+    EXPECT_FALSE(st.FirstUnconfirmed());
+    // A kind the goods item does not track stays confirmed.
+    st.setConfirmed(OpeningTracking::Exp, false);
+    EXPECT_FALSE(st.FirstUnconfirmed());
+    st.QuantityChanged();
+    EXPECT_EQ(st.FirstUnconfirmed()->first, OpeningTracking::Model);
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(OpeningStock);

@@ -1,7 +1,8 @@
 // Sector goods and their conversion on both engines: the new sector code in the master's
 // section, the link checks and answers, the rate of one master's link, the finest-unit
-// arithmetic, the conversion's checks, a conversion stored with its stock and one refused that
-// leaves nothing, and the picker's goods list.
+// arithmetic, the conversion's checks, a conversion stored with its stock and its voucher, the
+// refusals that leave nothing (a number in use, a missing heading, values that do not balance),
+// a production's voucher, and the picker's goods list read whole or on demand.
 #include "database/procedures/goods_sector.h"
 #include "goods/sector/Conversion.h"
 #include "goods/sector/SectorGoods.h"
@@ -63,6 +64,76 @@ protected:
         exec(QStringLiteral("UPDATE KalaId SET K_GI = '01001', HasTax = 1, TaxRate = 9, DutyRate "
                             "= 1, Point_Flag = 1, CtrMojodi = 1, M_Code = '01', K_PrKH = 400 "
                             "WHERE K_Code = '01-001-00000001'"));
+        // The conversion's headings: goods in conversion, materials sent, products received.
+        exec(QStringLiteral("INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, "
+                            "Has_Child) VALUES ('1107', 'در جریان تبدیل', 3, 0), ('1108', "
+                            "'ارسال به تبدیل', 3, 0), ('1109', 'دریافت از تبدیل', 3, 0)"));
+        exec(QStringLiteral("INSERT INTO AutoCode (Acc_Tabdil_Mojodi, Acc_Tabdil_Ersal, "
+                            "Acc_Tabdil_Daryaft) VALUES ('1107', '1108', '1109')"));
+    }
+
+    // The articles of the voucher of M_Num `sanad`: account debit/credit, by account and side.
+    QString articles(int sanad)
+    {
+        Query q(year(), QStringLiteral("SELECT S.Acc_Code, S.BEDEH, S.BESTAN FROM Sanad S JOIN "
+                                       "HeadS H ON H.A_Num = S.Num WHERE H.M_Num = :M ORDER BY "
+                                       "S.Acc_Code, S.BEDEH, S.BESTAN"));
+        q.bind(QStringLiteral("M"), sanad).exec();
+        QStringList out;
+        while (q.next())
+            out << q.at(0).toString() + u' ' + q.at(1).toCurrency().toString() + u'/' +
+                       q.at(2).toCurrency().toString();
+        return out.join(QStringLiteral(", "));
+    }
+
+    // Two working documents: the materials (warehouse, goods, quantity, price) and the products.
+    struct DocLine
+    {
+        QString A_Code, K_Code;
+        const char *qty, *price;
+    };
+    std::pair<qint64, qint64> workingDocuments(const QList<DocLine>& out, const QList<DocLine>& in)
+    {
+        const auto header = [&] {
+            StoredProc h(year(), QStringLiteral("New_TmpHFactor;1"));
+            h.execProc();
+            return qint64(h.returnValue());
+        };
+        const auto fill = [&](qint64 id, const QList<DocLine>& lines) {
+            for (const DocLine& l : lines) {
+                StoredProc sp(year(), QStringLiteral("N_TmpBill_Record;1"));
+                sp.param(QStringLiteral("Tmp_Id")) = qlonglong(id);
+                sp.param(QStringLiteral("A_Code")) = l.A_Code;
+                sp.param(QStringLiteral("K_Code")) = l.K_Code;
+                sp.param(QStringLiteral("K_Qty")) = qty(l.qty);
+                sp.param(QStringLiteral("Price")) = money(l.price);
+                sp.execProc();
+            }
+        };
+        const qint64 h = header(), r = header();
+        fill(h, out);
+        fill(r, in);
+        return {h, r};
+    }
+
+    // Sabte_TabdilKala over the two documents: its answer and the voucher number it gave.
+    std::pair<int, int> register_(std::pair<qint64, qint64> docs, const char* kind, int number)
+    {
+        StoredProc sp(year(), QStringLiteral("Sabte_TabdilKala;1"));
+        sp.param(QStringLiteral("TmpId_Manf_H")) = qlonglong(docs.first);
+        sp.param(QStringLiteral("TmpId_Manf_R")) = qlonglong(docs.second);
+        sp.param(QStringLiteral("Sg_Nu_ManF")) = number;
+        sp.param(QStringLiteral("Manf_Kind")) = QString::fromLatin1(kind);
+        sp.execProc();
+        return {sp.returnValue(), int(sp.param(QStringLiteral("Sg_NuSanad")).asInteger())};
+    }
+
+    // What a registration writes: the stored rows, the Kardex rows and the vouchers.
+    QString written()
+    {
+        return value(QStringLiteral("SELECT (SELECT COUNT(*) FROM ManFKala) || ':' || (SELECT "
+                                    "COUNT(*) FROM Kardex) || ':' || (SELECT COUNT(*) FROM HeadS) "
+                                    "|| ':' || (SELECT COUNT(*) FROM Sanad)"));
     }
 
     void addGoods(const QString& code, const QString& name, int unit, const char* stock001,
@@ -353,6 +424,7 @@ TEST_P(Sector, AConversionMovesTheStockAtEqualValueAndAFailureLeavesNothing)
     EXPECT_FALSE(refused.done);
     EXPECT_EQ(refused.code, -6);
     EXPECT_EQ(refused.messages, QStringList{ConversionAnswerText(-6, 1001)});
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM HeadS")), QStringLiteral("0"));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM TmpHFactor")), QStringLiteral("0"));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM TmpDFactor")), QStringLiteral("0"));
     EXPECT_EQ(stock(QStringLiteral("002"), piece), QStringLiteral("-999"));
@@ -363,8 +435,19 @@ TEST_P(Sector, AConversionMovesTheStockAtEqualValueAndAFailureLeavesNothing)
     EXPECT_EQ(f.number, 1002);
     const ConversionOutcome done = RunConversion(year(), f, lines);
     ASSERT_TRUE(done.done) << done.messages.join(u'\n').toStdString();
-    EXPECT_EQ(done.messages, QStringList{QStringLiteral(
-                                 "عمل تبديل با موفقيت انجام شد\r\nشماره تبديل كالا : 1002")});
+    EXPECT_EQ(done.sanad, 1);
+    EXPECT_EQ(done.messages,
+              QStringList{QStringLiteral("عمل تبديل با موفقيت انجام شد\r\nشماره تبديل كالا : "
+                                         "1002\r\nسند مورد نظر جهت ثبت حسابهاي مرتبط با تبديل  "
+                                         ": 1")});
+    // The 400 rials issued pass through the goods in conversion into the products' receipt.
+    EXPECT_EQ(articles(done.sanad), QStringLiteral("1107 0/400, 1107 400/0, 1108 0/400, 1109 "
+                                                   "400/0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ManFKala M JOIN HeadS H ON H.A_Num = "
+                                   "M.Sanad_Num JOIN Sanad S ON S.Num = H.A_Num JOIN LinkNumber L "
+                                   "ON L.LinkId = S.Act_Code AND L.NuManF = M.Nu_ManF WHERE "
+                                   "M.Nu_ManF = 1002 AND H.M_Num = 1")),
+              QStringLiteral("4"));
     EXPECT_EQ(stock(QStringLiteral("001"), kMaster), QStringLiteral("8"));
     EXPECT_EQ(stock(QStringLiteral("001"), pack), QStringLiteral("15"));
     EXPECT_EQ(stock(QStringLiteral("002"), piece), QStringLiteral("50"));
@@ -379,35 +462,62 @@ TEST_P(Sector, AConversionMovesTheStockAtEqualValueAndAFailureLeavesNothing)
               QStringLiteral("Tb:تبدیل کارتن"));
 }
 
-TEST_P(Sector, TheStoredConversionRefusesValuesThatDoNotBalance)
+TEST_P(Sector, AConversionWithoutItsHeadingsOrBalanceIsRefusedAndWritesNothing)
 {
     QString pack, piece;
     makeSectors(&pack, &piece);
-    // Written past the window's check: 1 box out at 400, 10 packs in at 41.
-    StoredProc h(year(), QStringLiteral("New_TmpHFactor;1"));
-    h.execProc();
-    StoredProc r(year(), QStringLiteral("New_TmpHFactor;1"));
-    r.execProc();
-    const auto line = [&](qint64 id, const QString& a, const QString& k, const char* q,
-                          const char* p) {
-        db::StoredProc sp(year(), QStringLiteral("N_TmpBill_Record;1"));
-        sp.param(QStringLiteral("Tmp_Id")) = qlonglong(id);
-        sp.param(QStringLiteral("A_Code")) = a;
-        sp.param(QStringLiteral("K_Code")) = k;
-        sp.param(QStringLiteral("K_Qty")) = qty(q);
-        sp.param(QStringLiteral("Price")) = money(p);
-        sp.execProc();
+    const QString a = QStringLiteral("001");
+    // Written past the window's check: 1 box out at 400, 10 packs in at the price given.
+    struct Case
+    {
+        const char* why;
+        const char* setHeading; // an AutoCode assignment, or none
+        const char* kind;
+        const char *boxPrice, *packPrice;
+        int answer;
+    } cases[] = {
+        {"values apart by a rial", nullptr, "Tb", "400", "41", -10},
+        {"values below zero", nullptr, "Tb", "-400", "-40", -10},
+        {"no goods in conversion", "Acc_Tabdil_Mojodi = NULL", "Tb", "400", "40", -7},
+        {"materials sent unknown to the chart", "Acc_Tabdil_Ersal = '9999'", "Tb", "400", "40", -8},
+        {"no products received", "Acc_Tabdil_Daryaft = ' '", "Tb", "400", "40", -9},
+        {"a production without a heading", "Acc_Tabdil_Mojodi = NULL", "TO", "400", "40", -22},
     };
-    line(h.returnValue(), QStringLiteral("001"), kMaster, "1", "400");
-    line(r.returnValue(), QStringLiteral("001"), pack, "10", "41");
-    StoredProc sp(year(), QStringLiteral("Sabte_TabdilKala;1"));
-    sp.param(QStringLiteral("TmpId_Manf_H")) = qlonglong(h.returnValue());
-    sp.param(QStringLiteral("TmpId_Manf_R")) = qlonglong(r.returnValue());
-    sp.param(QStringLiteral("Sg_Nu_ManF")) = 1001;
-    sp.param(QStringLiteral("Manf_Kind")) = QStringLiteral("Tb");
-    sp.execProc();
-    EXPECT_EQ(sp.returnValue(), -10);
-    EXPECT_EQ(stock(QStringLiteral("001"), kMaster), QStringLiteral("10"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        exec(QStringLiteral("UPDATE AutoCode SET Acc_Tabdil_Mojodi = '1107', Acc_Tabdil_Ersal = "
+                            "'1108', Acc_Tabdil_Daryaft = '1109'"));
+        if (c.setHeading)
+            exec(QStringLiteral("UPDATE AutoCode SET ") + QString::fromLatin1(c.setHeading));
+        const auto docs =
+            workingDocuments({{a, kMaster, "1", c.boxPrice}}, {{a, pack, "10", c.packPrice}});
+        EXPECT_EQ(register_(docs, c.kind, 1001), std::make_pair(c.answer, 0));
+        EXPECT_EQ(written(), QStringLiteral("0:0:0:0"));
+        EXPECT_EQ(stock(a, kMaster), QStringLiteral("10"));
+    }
+    // With every heading the same documents pass, their voucher balanced.
+    exec(QStringLiteral("UPDATE AutoCode SET Acc_Tabdil_Mojodi = '1107', Acc_Tabdil_Ersal = "
+                        "'1108', Acc_Tabdil_Daryaft = '1109'"));
+    const auto docs = workingDocuments({{a, kMaster, "1", "400"}}, {{a, pack, "10", "40"}});
+    EXPECT_EQ(register_(docs, "Tb", 1001), std::make_pair(1001, 1));
+    EXPECT_EQ(articles(1), QStringLiteral("1107 0/400, 1107 400/0, 1108 0/400, 1109 400/0"));
+}
+
+TEST_P(Sector, AProductionPostsItsMaterialsCostThroughTheGoodsInConversion)
+{
+    QString pack, piece;
+    makeSectors(&pack, &piece);
+    const QString a = QStringLiteral("001");
+    exec(QStringLiteral("UPDATE Inventory SET Mojodi = 30 WHERE K_Code = '01-001-00000001'"));
+    // 3 boxes at 33.3333 make 7 packs: the product enters at the materials' 99.9999.
+    const auto docs = workingDocuments({{a, kMaster, "3", "33.3333"}}, {{a, pack, "7", "1"}});
+    EXPECT_EQ(register_(docs, "TO", 1001), std::make_pair(1001, 1));
+    EXPECT_EQ(articles(1), QStringLiteral("1107 0/99.9999, 1107 99.9999/0, 1108 0/99.9999, 1109 "
+                                          "99.9999/0"));
+    // Materials of no cost yet make no voucher.
+    const auto free = workingDocuments({{a, kMaster, "1", "0"}}, {{a, pack, "2", "0"}});
+    EXPECT_EQ(register_(free, "TO", 1002), std::make_pair(1002, 0));
+    EXPECT_EQ(written(), QStringLiteral("2:4:1:4"));
 }
 
 TEST_P(Sector, ThePickersGoodsListFollowsWarehouseAndActiveChoice)
@@ -430,6 +540,61 @@ TEST_P(Sector, ThePickersGoodsListFollowsWarehouseAndActiveChoice)
     EXPECT_EQ(codes(QStringLiteral("002"), 2), QString());
     EXPECT_TRUE(database::TreeListOfKala(year(), QStringLiteral("Other"), QStringLiteral("001"), 2)
                     .isEmpty());
+}
+
+TEST_P(Sector, ThePickersPageIsBoundedAndNarrowedByBoundWords)
+{
+    addGoods(QStringLiteral("P1"), QStringLiteral("شیر کم چرب"), 3, "4");
+    addGoods(QStringLiteral("P2"), QStringLiteral("Milk 100% o'clock"), 3, "3");
+    addGoods(QStringLiteral("P3"), QStringLiteral("Milk 1000 x"), 3, "2");
+    exec(QStringLiteral("UPDATE Options SET KalaCodeShow = 'AC'"));
+    const auto codes = [&](const char* codeWords, const char* nameWords, int limit = 500) {
+        database::TreeListQuery q;
+        q.List_Kind = QStringLiteral("Kala_Only");
+        q.A_Code = QStringLiteral("001");
+        q.codeWords = QString::fromUtf8(codeWords);
+        q.nameWords = QString::fromUtf8(nameWords);
+        q.limit = limit;
+        QStringList out;
+        for (const database::TreeListRow& r : database::TreeListGoods(year(), q))
+            out << r.K_Code;
+        out.sort();
+        return out.join(u' ');
+    };
+    struct Case
+    {
+        const char *code, *name, *codes;
+    } cases[] = {
+        {"", "چرب+شیر", "P1"},  // every word, any order
+        {"", "شیر ماست", ""},   // a word no name holds
+        {"", "MILK", "P2 P3"},  // Latin letters without regard to case
+        {"", "100%", "P2"},     // '%' is a letter, not a wildcard
+        {"", "o'clock", "P2"},  // a quote is only a letter
+        {"", "1_00", ""},       // '_' neither
+        {"p-", "", "P1 P2 P3"}, // the code box: "P" and nothing
+        {"01-001", "چای", "01-001-00000001"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(codes(c.code, c.name), QString::fromUtf8(c.codes)) << c.code << "/" << c.name;
+    EXPECT_EQ(codes("", "", 2).count(u' '), 1); // the page holds at most what is asked
+
+    // A tree kind lists the goods nodes alone; a node's batches come when it is opened.
+    exec(QStringLiteral("UPDATE KalaId SET Exp_Flag = 1 WHERE K_Code = 'P1'"));
+    Query(year(), QStringLiteral("INSERT INTO Exp_Inventory (A_Code, K_Code, BatchNo, Exp_Date, "
+                                 "Mojodi) VALUES ('001', 'P1', 'B-1', :D, 4)"))
+        .bind(QStringLiteral("D"), QDateTime(QDate(2025, 3, 21), QTime(0, 0)))
+        .exec();
+    database::TreeListQuery q;
+    q.List_Kind = QStringLiteral("Kala_Exp");
+    q.A_Code = QStringLiteral("001");
+    const QList<database::TreeListRow> nodes = database::TreeListGoods(year(), q);
+    ASSERT_EQ(nodes.size(), 1);
+    const QList<database::TreeListRow> batches =
+        database::TreeListChildren(year(), q.List_Kind, q.A_Code, nodes[0]);
+    ASSERT_EQ(batches.size(), 1);
+    EXPECT_EQ(batches[0].Parent_Code, nodes[0].Child_Code);
+    EXPECT_EQ(batches[0].BatchNo + u' ' + batches[0].Exp_Date, QStringLiteral("B-1 1404/01/01"));
+    EXPECT_TRUE(database::TreeListChildren(year(), q.List_Kind, q.A_Code, batches[0]).isEmpty());
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(Sector);

@@ -2,8 +2,10 @@
 // holds the goods, sector goods and conversion rights: from the goods list's operations a
 // master goods gets a new sector goods (a pack of ten) and a link to an existing goods (a piece,
 // a hundred to the box) chosen in the warehouse-and-goods picker; then two boxes are converted
-// into fifteen packs in the master's warehouse and fifty pieces in a second warehouse, and the
-// stock of all three is right. The windows report their steps under tavrik.goods.*; the
+// into fifteen packs in the master's warehouse and fifty pieces in a second warehouse (each
+// line's destination list dropping down by itself), the success message shows the number of
+// the conversion's voucher, the voucher carries the 400 rials through the goods in conversion,
+// and the stock of all three is right. The windows report their steps under tavrik.goods.*; the
 // screenshots of each step are kept when the test fails (and with TAVRIK_KEEP_SHOTS=1).
 #include "tests/app/DemoOnX.h"
 
@@ -140,7 +142,12 @@ TEST(SectorOnX, AMasterGetsTwoSectorGoodsAndIsConvertedIntoThemBetweenWarehouses
         keys.key("Return");
         if (!focusOn(QStringLiteral("FConverOption/L_Anbar")))
             return false;
+        // The destination list drops down as its box takes the focus, its first warehouse
+        // lit; Down and Enter choose.
+        if (!seen(QStringLiteral("destination warehouses dropped down \\d+")).hasMatch())
+            return false;
         QThread::msleep(300);
+        shots.take(QStringLiteral("destination-dropped"));
         for (const char* p = warehouseDowns; *p; ++p)
             keys.key("Down");
         keys.key("Return");
@@ -152,24 +159,42 @@ TEST(SectorOnX, AMasterGetsTwoSectorGoodsAndIsConvertedIntoThemBetweenWarehouses
         keys.key("Return");
         return true;
     };
-    ASSERT_TRUE(line("d", "15", "20")) << out.all().toStdString();
+    ASSERT_TRUE(line("", "15", "20")) << out.all().toStdString();
     ASSERT_TRUE(
         seen(QStringLiteral("line %1 001 15 fine 150 in warehouse true").arg(pack)).hasMatch())
         << out.all().toStdString();
     ASSERT_TRUE(focusOn(QStringLiteral("FConvertUnit/TreeSector"))) << out.all().toStdString();
     keys.key("Down");
-    ASSERT_TRUE(line("dd", "50", "2")) << out.all().toStdString();
+    ASSERT_TRUE(line("d", "50", "2")) << out.all().toStdString();
     ASSERT_TRUE(
         seen(QStringLiteral("line %1 002 50 fine 50 in warehouse false").arg(piece)).hasMatch())
         << out.all().toStdString();
     QThread::msleep(400);
     shots.take(QStringLiteral("conversion"));
     keys.key("ctrl+s");
-    ASSERT_TRUE(
-        seen(QStringLiteral("conversion %1 answer (\\d+) done true").arg(number)).hasMatch())
+    const auto converted =
+        seen(QStringLiteral("conversion %1 answer (\\d+) done true voucher (\\d+)").arg(number));
+    ASSERT_TRUE(converted.hasMatch()) << out.all().toStdString();
+    const QString voucher = converted.captured(2);
+    EXPECT_NE(voucher, QStringLiteral("0"));
+    // The message shown names the conversion and its voucher.
+    EXPECT_TRUE(seen(QStringLiteral("conversion message .*: %1 / .*: %2\\n").arg(number, voucher))
+                    .hasMatch())
         << out.all().toStdString();
+    QThread::msleep(400);
+    shots.take(QStringLiteral("converted-message"));
     ASSERT_TRUE(info()) << out.all().toStdString();
     shots.take(QStringLiteral("converted"));
+    // The demo's headings: 400 rials into the goods in conversion (1107) from the stock (1105)
+    // and back out into the products' receipt.
+    EXPECT_EQ(SqliteValue(yearFile,
+                          QStringLiteral("SELECT GROUP_CONCAT(Acc_Code || ' ' || CAST(BEDEH AS "
+                                         "INTEGER) || '/' || CAST(BESTAN AS INTEGER), ', ') FROM "
+                                         "(SELECT S.Acc_Code, S.BEDEH, S.BESTAN FROM Sanad S JOIN "
+                                         "HeadS H ON H.A_Num = S.Num WHERE H.M_Num = ? ORDER BY "
+                                         "S.Acc_Code, S.BEDEH, S.BESTAN)"),
+                          {voucher}),
+              QStringLiteral("1105 0/400, 1105 400/0, 1107 0/400, 1107 400/0"));
 
     const auto stock = [&](const char* a, const QString& k) {
         return SqliteValue(yearFile,

@@ -483,13 +483,55 @@ TEST_P(Issue, ShortGoodsAreProducedFromTheirFormulaNumberedFrom1001)
     year().execute(QStringLiteral("UPDATE KalaId SET Point_Flag = 1 WHERE K_Code = '0004'"));
     const Quantity m1 = stock("0001"), m4 = stock("0004");
     const int headers = count("SELECT COUNT(*) FROM TmpHFactor");
+    // Without the headings of goods in conversion the production is refused, nothing stored.
+    {
+        test::ScriptedAnswerer answers;
+        ProduceShortKala(year(),
+                         {QStringLiteral("0029"), QStringLiteral("001"), qty("3"), qty("2")});
+        EXPECT_EQ(answers.texts(), QStringList{ProductionAnswerText(-22, 1001, 0)});
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ManFKala"), 0);
+        EXPECT_EQ(stock("0001"), m1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TmpHFactor"), headers);
+    }
+    year().execute(QStringLiteral("INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, "
+                                  "Has_Child) VALUES ('1105', 'موجودی کالا', 4, 0), ('1107', "
+                                  "'کالای در جریان تبدیل', 4, 0)"));
+    year().execute(QStringLiteral("UPDATE AutoCode SET Acc_Tabdil_Mojodi = '1107', "
+                                  "Acc_Tabdil_Ersal = '1105', Acc_Tabdil_Daryaft = '1105'"));
+    // The materials were bought at 1,000 a unit, so they have a cost.
+    db::Query(year(), QStringLiteral("INSERT INTO Kardex (K_Code, A_Code, Kr_Date, Kr_Kind, "
+                                     "Kr_In, Kr_Price) VALUES ('0001', '001', :D, 'KH', 1000, "
+                                     "1000), ('0004', '001', :D, 'KH', 1000, 1000)"))
+        .bind(QStringLiteral("D"), QDateTime(QDate(2020, 1, 1), QTime(0, 0)))
+        .exec();
     for (int n : {1001, 1002}) {
         SCOPED_TRACE(n);
         ProductionRequest r{QStringLiteral("0029"), QStringLiteral("001"), qty("3"), stock("0029")};
         test::ScriptedAnswerer answers;
         const Quantity after = ProduceShortKala(year(), r);
         EXPECT_EQ(after, qty("3"));
-        EXPECT_EQ(answers.texts(), QStringList{ProductionAnswerText(n, n, 0)});
+        // The production's voucher: the materials' cost into the goods in conversion and on
+        // into the product's receipt, balanced, its number in the message.
+        const QByteArray voucher = QStringLiteral("SELECT H.M_Num FROM ManFKala M JOIN HeadS H ON "
+                                                  "H.A_Num = M.Sanad_Num WHERE M.Nu_ManF = %1")
+                                       .arg(n)
+                                       .toUtf8();
+        const int sanad = count(voucher.constData());
+        EXPECT_GT(sanad, 0);
+        EXPECT_EQ(answers.texts(), QStringList{ProductionAnswerText(n, n, sanad)});
+        const QByteArray sides = QStringLiteral("SELECT COALESCE(SUM(BEDEH), -1) - "
+                                                "COALESCE(SUM(BESTAN), 0) FROM Sanad WHERE Num = "
+                                                "(SELECT Sanad_Num FROM ManFKala WHERE Nu_ManF = "
+                                                "%1)")
+                                     .arg(n)
+                                     .toUtf8();
+        EXPECT_EQ(amount(sides.constData()), Currency());
+        const QByteArray through = QStringLiteral("SELECT SUM(BEDEH) FROM Sanad WHERE Acc_Code = "
+                                                  "'1107' AND Num = (SELECT Sanad_Num FROM "
+                                                  "ManFKala WHERE Nu_ManF = %1)")
+                                       .arg(n)
+                                       .toUtf8();
+        EXPECT_GT(amount(through.constData()), Currency());
         EXPECT_EQ(count("SELECT MAX(Nu_ManF) FROM ManFKala"), n);
         EXPECT_EQ(count("SELECT COUNT(*) FROM TmpHFactor"), headers);
         year().execute(QStringLiteral("UPDATE Inventory SET Mojodi = 2 WHERE K_Code = '0029'"));

@@ -145,6 +145,15 @@ TEST_P(ScanWindowDb, AShortGoodsWithAFormulaIsProducedAfterTheQuestion)
     exec(year(), "INSERT INTO Inventory (A_Code, K_Code, Mojodi) VALUES ('001', '0009', 50)");
     exec(year(), "INSERT INTO KalaSector (MasterCode, MasterRate, SectorCode, SectorACode, "
                  "SectorRate, changekind) VALUES ('0001', 1, '0009', '001', 2, 'TO')");
+    // The headings a production posts through: goods in conversion and the stock.
+    for (const char* sql :
+         {"INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, Has_Child) SELECT a, a, 3, "
+          "0 FROM (SELECT '1105' AS a UNION ALL SELECT '1107') x WHERE NOT EXISTS (SELECT 1 FROM "
+          "Accounting_Code c WHERE c.Acc_Code = x.a)",
+          "INSERT INTO AutoCode (Acc_FO) SELECT NULL WHERE NOT EXISTS (SELECT 1 FROM AutoCode)",
+          "UPDATE AutoCode SET Acc_Tabdil_Mojodi = '1107', Acc_Tabdil_Ersal = '1105', "
+          "Acc_Tabdil_Daryaft = '1105'"})
+        exec(year(), sql);
     auto d = dialog("1000", true);
     d->S_KMojodi = *Quantity::parse(u"3");
     auto* qty = d->findChild<QLineEdit*>(QStringLiteral("CxQuantity"));

@@ -1,5 +1,7 @@
 #include "goods/ui/list/UBYearKala.h"
 
+#include "app/SharedChecks.h"
+#include "app/ui/UMainForm.h"
 #include "common/Dialogs.h"
 #include "common/ui/WidgetFactory.h"
 #include "goods/ui/list/UBYearKala_NE.h"
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <memory>
 
 namespace tavrik::goods::ui {
 
@@ -42,8 +45,14 @@ TFBYearKala::TFBYearKala(QWidget* owner, db::Connection& c, const QString& code,
     h->setContentsMargins(0, 0, 0, 0);
     BtnNew = MakeButton(HeaderBar, "BtnNew", QStringLiteral("جديد = F2"));
     BtnDelete = MakeButton(HeaderBar, "BtnDelete", QStringLiteral("حذف  =  F3 "));
+    BtnSerial = MakeButton(HeaderBar, "BtnSerial", QStringLiteral("Ctrl+F7 = مشاهده سريال کالا"));
+    BtnExp = MakeButton(HeaderBar, "BtnExp", QStringLiteral("F8 = مشاهده انقضا کالا"));
+    BtnModel = MakeButton(HeaderBar, "BtnModel", QStringLiteral("F7 = مشاهده طرح کالا"));
     h->addWidget(BtnNew);
     h->addWidget(BtnDelete);
+    h->addWidget(BtnModel);
+    h->addWidget(BtnExp);
+    h->addWidget(BtnSerial);
     h->addStretch();
     v->addWidget(HeaderBar);
     Grid = new QTableWidget(0, 4, this);
@@ -77,6 +86,12 @@ TFBYearKala::TFBYearKala(QWidget* owner, db::Connection& c, const QString& code,
     connect(BtnNew, &QPushButton::clicked, this, &TFBYearKala::NewClick);
     connect(BtnDelete, &QPushButton::clicked, this, &TFBYearKala::DeleteClick);
     connect(BtnBack, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtnModel, &QPushButton::clicked, this,
+            [this] { DetailClick(list::OpeningTracking::Model); });
+    connect(BtnExp, &QPushButton::clicked, this,
+            [this] { DetailClick(list::OpeningTracking::Exp); });
+    connect(BtnSerial, &QPushButton::clicked, this,
+            [this] { DetailClick(list::OpeningTracking::Serial); });
     PreviewKeys(this);
     Refresh();
 }
@@ -115,10 +130,6 @@ void TFBYearKala::NewClick()
     const std::optional<list::OpeningGoods> g = list::ReadOpeningGoods(m_conn, m_code);
     if (!g)
         return;
-    if (g->tracked()) {
-        ShowInfoMessage(StockTexts::Tracked);
-        return;
-    }
     TFBYearKala_NE ne(this, m_conn, *g, WarehouseVisibility);
     ne.exec();
     Refresh();
@@ -140,6 +151,35 @@ void TFBYearKala::DeleteClick()
     Refresh();
 }
 
+void TFBYearKala::DetailClick(list::OpeningTracking kind)
+{
+    if (!HeaderBar->isEnabled() || m_rows.isEmpty())
+        return;
+    const bool tracked =
+        kind == list::OpeningTracking::Model ? app::CheckModelFlag(m_conn, m_code, true)
+        : kind == list::OpeningTracking::Exp ? app::CheckExpiryFlag(m_conn, m_code, true)
+                                             : app::CheckSerialFlag(m_conn, m_code, true);
+    if (!tracked)
+        return;
+    const QString className = QStringLiteral("TFSeletedKala_Detail");
+    std::unique_ptr<QWidget> w(app::CreateChildWindow(className, this, true));
+    auto* d = qobject_cast<QDialog*>(w.get());
+    if (!d || app::IsPendingWindow(w.get())) {
+        ShowInfoMessage(QStringLiteral("اين بخش از برنامه هنوز نصب نشده است: ") + className);
+        return;
+    }
+    static const char* const kinds[] = {"SKD_By_Model_Resid", "SKD_By_Exp_Resid",
+                                        "SKD_By_Serial_Resid"};
+    const list::OpeningRow& row = m_rows[std::max(0, Grid->currentRow())];
+    d->setProperty("SKD_FormKind", QLatin1String(kinds[int(kind)]));
+    d->setProperty("K_Code", m_code);
+    d->setProperty("TmpDetailRowID", qlonglong(row.lineRowId));
+    d->setProperty("KalaName", m_name);
+    d->setProperty("AnbarName", row.warehouseName);
+    d->setProperty("Quantity", row.qty.toString());
+    d->exec();
+}
+
 void TFBYearKala::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape) {
@@ -159,6 +199,18 @@ bool TFBYearKala::eventFilter(QObject* o, QEvent* e)
         }
         if (IsKey(k, Qt::Key_F3)) {
             DeleteClick();
+            return true;
+        }
+        if (IsKey(k, Qt::Key_F7)) {
+            DetailClick(list::OpeningTracking::Model);
+            return true;
+        }
+        if (IsKey(k, Qt::Key_F8)) {
+            DetailClick(list::OpeningTracking::Exp);
+            return true;
+        }
+        if (IsKey(k, Qt::Key_F7, Qt::ControlModifier)) {
+            DetailClick(list::OpeningTracking::Serial);
             return true;
         }
     }

@@ -2,8 +2,9 @@
 
 // TFBYearKala: the opening stock of one goods item in its warehouses with the totals over every
 // warehouse row; F2 records it in a further warehouse (TFBYearKala_NE), F3 removes the current
-// row's through Del_BY_M. New entries and removals need the first year: in a later year the
-// header bar is disabled and only Esc works.
+// row's through Del_BY_M, F7 / F8 / Ctrl+F7 show the row's models, batches or serials (the
+// documents' detail window, by class name). New entries and removals need the first year: in a
+// later year the header bar is disabled and only Esc works.
 
 #include "goods/list/OpeningStock.h"
 #include "platform/db/Connection.h"
@@ -27,11 +28,14 @@ public:
     QLabel *Label6 = nullptr, *Label9 = nullptr, *LblSumQty = nullptr, *LblSumValue = nullptr;
     QWidget* HeaderBar = nullptr;
     QPushButton *BtnNew = nullptr, *BtnDelete = nullptr, *BtnBack = nullptr, *BtnPrint = nullptr;
+    QPushButton *BtnModel = nullptr, *BtnExp = nullptr, *BtnSerial = nullptr;
     QTableWidget* Grid = nullptr;
 
     void Refresh();
     void NewClick();
     void DeleteClick();
+    // The current row's tracking of a kind in the detail window.
+    void DetailClick(list::OpeningTracking kind);
     // Applies ThisYearIsFirst to the header bar.
     void ApplyYear();
 

@@ -1,5 +1,6 @@
 #include "goods/ui/list/UBYearKala_NE.h"
 
+#include "app/ui/UMainForm.h"
 #include "common/Dialogs.h"
 #include "common/NumberText.h"
 #include "common/ui/NumberEdit.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <memory>
 
 namespace tavrik::goods::ui {
 
@@ -36,7 +38,7 @@ Currency moneyOf(const QLineEdit* e)
 
 TFBYearKala_NE::TFBYearKala_NE(QWidget* owner, db::Connection& c, const list::OpeningGoods& goods,
                                const QString& warehouseVisibility)
-    : QDialog(owner), m_conn(c), m_goods(goods)
+    : QDialog(owner), m_conn(c), m_goods(goods), m_tracking(goods)
 {
     setObjectName(QStringLiteral("FBYearKala_NE"));
     setWindowTitle(StockTexts::EntryCaption);
@@ -69,12 +71,18 @@ TFBYearKala_NE::TFBYearKala_NE(QWidget* owner, db::Connection& c, const list::Op
     f->addRow(QStringLiteral("کل ارزش ريالي ابتداي دوره :"), cxSumArzesh);
     v->addLayout(f);
     auto* heads = new QHBoxLayout();
-    cxHeader4 = new QLabel(QStringLiteral("F10=ورود طــــرح کالا "), this);
-    cxHeader3 = new QLabel(QStringLiteral("F11=ورود سري ساخت"), this);
-    cxHeader2 = new QLabel(QStringLiteral("F12=ورود شماره سريال "), this);
-    for (QLabel* l : {cxHeader4, cxHeader3, cxHeader2}) {
-        l->setEnabled(false); // the tracking entries come with the line tracking
-        heads->addWidget(l);
+    cxHeader4 = MakeButton(this, "cxHeader4", QStringLiteral("F10=ورود طــــرح کالا "));
+    cxHeader3 = MakeButton(this, "cxHeader3", QStringLiteral("F11=ورود سري ساخت"));
+    cxHeader2 = MakeButton(this, "cxHeader2", QStringLiteral("F12=ورود شماره سريال "));
+    const std::pair<QPushButton*, list::OpeningTracking> sections[] = {
+        {cxHeader4, list::OpeningTracking::Model},
+        {cxHeader3, list::OpeningTracking::Exp},
+        {cxHeader2, list::OpeningTracking::Serial}};
+    for (const auto& [b, kind] : sections) {
+        b->setEnabled(list::Tracks(goods, kind));
+        b->setFocusPolicy(Qt::NoFocus); // reached by its key, not on the Enter path
+        connect(b, &QPushButton::clicked, this, [this, k = kind] { TrackingSectionClick(k); });
+        heads->addWidget(b);
     }
     v->addLayout(heads);
     auto* buttons = new QHBoxLayout();
@@ -89,6 +97,7 @@ TFBYearKala_NE::TFBYearKala_NE(QWidget* owner, db::Connection& c, const list::Op
     connect(Btn_Save, &QPushButton::clicked, this, &TFBYearKala_NE::SaveClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &TFBYearKala_NE::CancelClick);
     connect(CxMojodi, &QLineEdit::textChanged, this, &TFBYearKala_NE::updateSum);
+    connect(CxMojodi, &QLineEdit::textChanged, this, [this] { m_tracking.QuantityChanged(); });
     connect(CxArzesh, &QLineEdit::textChanged, this, &TFBYearKala_NE::updateSum);
     connect(CbAnbar, &QComboBox::currentIndexChanged, this,
             [this] { LblACode->setText(chosenWarehouse()); });
@@ -126,6 +135,52 @@ void TFBYearKala_NE::showEvent(QShowEvent* e)
     }
 }
 
+void TFBYearKala_NE::TrackingSectionClick(list::OpeningTracking kind)
+{
+    if (!list::Tracks(m_goods, kind))
+        return;
+    const Quantity qty = qtyOf(CxMojodi);
+    if (qty <= Quantity()) {
+        ShowInfoMessage(StockTexts::QtyFirst);
+        CxMojodi->setFocus();
+        return;
+    }
+    if (chosenWarehouse().isEmpty()) {
+        ShowInfoMessage(StockTexts::NoWarehouse);
+        CbAnbar->setFocus();
+        CbAnbar->showPopup();
+        return;
+    }
+    const QString className = list::TrackingDialogClass(kind);
+    std::unique_ptr<QWidget> w(app::CreateChildWindow(className, this, true));
+    auto* d = qobject_cast<QDialog*>(w.get());
+    if (!d || app::IsPendingWindow(w.get())) {
+        ShowInfoMessage(QStringLiteral("اين بخش از برنامه هنوز نصب نشده است: ") + className);
+        return;
+    }
+    // The line's rows: those of the line once it is written, else of the line to come (0).
+    const qint64 row = m_entry->lineRowId();
+    d->setWindowTitle(d->windowTitle() + u' ' + m_goods.name);
+    d->setProperty("TmpFactorId", qlonglong(m_entry->TmpBYearID()));
+    d->setProperty("TmpDetailRowID", qlonglong(row));
+    d->setProperty("Selected_ACode", chosenWarehouse());
+    d->setProperty("Selected_KCode", m_goods.code);
+    d->setProperty("LAnbarName", CbAnbar->currentText());
+    d->setProperty("LKalaName", m_goods.name);
+    d->setProperty("EdRequest", qty.toString());
+    d->setProperty("CxQuantityDecimals", m_goods.pointFlag ? 3 : -1);
+    d->setProperty("S_F_K", QStringLiteral("SF_KH"));
+    if (const QString page = list::TrackingNewPage(kind); !page.isEmpty())
+        d->setProperty("Page", page);
+    m_tracking.setConfirmed(kind, false);
+    const bool ok = d->exec() == QDialog::Accepted;
+    const Quantity total = list::OpeningTrackedTotal(m_conn, kind, m_entry->TmpBYearID(), row,
+                                                     chosenWarehouse(), m_goods.code);
+    m_tracking.setConfirmed(kind, ok && total == qty);
+    qCInfo(lcOpening).noquote() << "tracking" << className << m_goods.code << "total"
+                                << total.toString() << "of" << qty.toString();
+}
+
 void TFBYearKala_NE::SaveClick()
 {
     const Quantity qty = qtyOf(CxMojodi);
@@ -141,6 +196,11 @@ void TFBYearKala_NE::SaveClick()
             box->setFocus();
             box->selectAll();
         }
+        return;
+    }
+    if (const auto missing = m_tracking.FirstUnconfirmed()) {
+        ShowInfoMessage(missing->second);
+        TrackingSectionClick(missing->first);
         return;
     }
     if (ShowQuestionMessage(StockTexts::Sure, mtWarning) != mrYes)
@@ -181,6 +241,15 @@ bool TFBYearKala_NE::eventFilter(QObject* o, QEvent* e)
             SaveClick();
             return true;
         }
+        const std::pair<int, list::OpeningTracking> sectionKeys[] = {
+            {Qt::Key_F10, list::OpeningTracking::Model},
+            {Qt::Key_F11, list::OpeningTracking::Exp},
+            {Qt::Key_F12, list::OpeningTracking::Serial}};
+        for (const auto& [key, kind] : sectionKeys)
+            if (IsKey(k, key)) {
+                TrackingSectionClick(kind);
+                return true;
+            }
         if (enter && o == CbAnbar && !chosenWarehouse().isEmpty()) {
             CxMojodi->setFocus();
             return true;

@@ -4,7 +4,9 @@
 // invoice when it is made, offers the goods item's warehouses without an opening value, checks
 // warehouse, quantity and unit value in that order, asks, and issues through
 // Sodore_BY_Mojodi; Esc or cancel deletes the temporary invoice. A save tried again changes the
-// line written before instead of adding one.
+// line written before instead of adding one. For goods that track them, F10 (models), F11
+// (batches) and F12 (serials) open the tracking dialogs of the documents' windows by class name
+// as a purchase does; the save asks that each tracked kind make up the quantity.
 
 #include "goods/list/OpeningStock.h"
 #include "platform/db/Connection.h"
@@ -38,9 +40,11 @@ public:
     tavrik::ui::NumberEdit *CxMojodi = nullptr, *CxArzesh = nullptr;
     QLineEdit* cxSumArzesh = nullptr;
     QPushButton *Btn_Save = nullptr, *Btn_Cancel = nullptr;
-    QLabel *cxHeader4 = nullptr, *cxHeader3 = nullptr, *cxHeader2 = nullptr;
+    QPushButton *cxHeader4 = nullptr, *cxHeader3 = nullptr, *cxHeader2 = nullptr;
 
     qint64 TmpBYearID() const;
+    // A tracking section (models, batches, serials) clicked.
+    void TrackingSectionClick(list::OpeningTracking kind);
     void SaveClick();
     void CancelClick();
     void reject() override;
@@ -56,6 +60,7 @@ private:
     db::Connection& m_conn;
     list::OpeningGoods m_goods;
     std::unique_ptr<list::OpeningStockEntry> m_entry;
+    list::OpeningTrackingState m_tracking;
     bool m_done = false;
 };
 

@@ -4,14 +4,19 @@
 #include "common/ui/WidgetFactory.h"
 #include "goods/sector/Conversion.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcConverOption, "tavrik.goods.converoption", QtWarningMsg)
 
 namespace tavrik::goods::ui {
 
@@ -84,9 +89,21 @@ void TFConverOption::showEvent(QShowEvent* e)
     L_Anbar->clear();
     for (const SourceWarehouse& w : DestinationWarehouses(m_conn, UsedWarehouses))
         L_Anbar->addItem(w.A_Name, w.A_Code);
-    // None chosen: Down takes the first, Alt+Down drops the list down.
+    // None chosen; the list drops down as the box takes the focus.
     L_Anbar->setCurrentIndex(-1);
     L_Anbar->setFocus();
+}
+
+void TFConverOption::dropDownWarehouses()
+{
+    if (!L_Anbar->hasFocus() || L_Anbar->count() == 0 || !isVisible())
+        return;
+    m_indexAtDrop = L_Anbar->currentIndex();
+    L_Anbar->showPopup();
+    // With none chosen yet the first warehouse is the one Enter takes.
+    if (m_indexAtDrop < 0)
+        L_Anbar->view()->setCurrentIndex(L_Anbar->model()->index(0, 0));
+    qCInfo(lcConverOption).noquote() << "destination warehouses dropped down" << L_Anbar->count();
 }
 
 void TFConverOption::OkClick()
@@ -124,6 +141,22 @@ void TFConverOption::keyPressEvent(QKeyEvent* e)
 
 bool TFConverOption::eventFilter(QObject* o, QEvent* e)
 {
+    // The warehouse list drops down whenever the box gets the focus, except when the focus
+    // comes back from the list itself. Queued, so the box holds the focus when it opens.
+    if (o == L_Anbar && e->type() == QEvent::FocusIn) {
+        if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
+            QTimer::singleShot(0, this, &TFConverOption::dropDownWarehouses);
+        } else {
+            // A warehouse chosen in the list: on to the quantity, as Enter in the box does. The
+            // choice is taken after the list has closed, so it is looked at afterwards.
+            QTimer::singleShot(0, this, [this] {
+                if (L_Anbar->currentIndex() < 0 || L_Anbar->currentIndex() == m_indexAtDrop)
+                    return;
+                Cx_NumOfSector->setFocus();
+                Cx_NumOfSector->selectAll();
+            });
+        }
+    }
     if (e->type() != QEvent::KeyPress)
         return QDialog::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);

@@ -1,7 +1,8 @@
 #pragma once
 
 // TFConverOption: one destination line of a conversion: the warehouse (those the sector goods'
-// lines do not use yet), the quantity and the unit price of the sector goods.
+// lines do not use yet, a list that drops down as its box gets the focus), the quantity and
+// the unit price of the sector goods.
 
 #include "platform/db/Connection.h"
 
@@ -48,8 +49,11 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    void dropDownWarehouses();
+
     db::Connection& m_conn;
     bool m_shown = false;
+    int m_indexAtDrop = -1; // the warehouse chosen when the list last dropped down
 };
 
 } // namespace tavrik::goods::ui

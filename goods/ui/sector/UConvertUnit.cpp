@@ -512,9 +512,13 @@ void TFConvertUnit::ConvertClick()
         return;
     }
     qCInfo(lcConvert).noquote() << "conversion" << f.number << "answer" << out.code << "done"
-                                << out.done;
-    for (const QString& m : out.messages)
+                                << out.done << "voucher" << out.sanad;
+    for (const QString& m : out.messages) {
+        qCInfo(lcConvert).noquote()
+            << "conversion message"
+            << QString(m).replace(QStringLiteral("\r\n"), QStringLiteral(" / "));
         ShowInfoMessage(m);
+    }
     if (out.done) {
         Clear_Form();
         Cx_Master->setFocus();

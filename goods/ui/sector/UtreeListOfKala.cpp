@@ -54,8 +54,13 @@ enum Role
     RoleBwar,
     RoleEwar,
     RoleUserCode,
-    RoleNode // 'K', 'M', 'C', 'E', 'S'
+    RoleNode, // 'K', 'M', 'C', 'E', 'S'; '?' a child not read yet
+    RoleChildCode,
+    RoleParentCode
 };
+
+// The goods nodes a list reads at most; the code and name boxes narrow it.
+constexpr int kTreeListPage = 500;
 
 } // namespace
 
@@ -175,6 +180,7 @@ TFtreeListOfKala::TFtreeListOfKala(QWidget* owner, db::Connection& c) : QDialog(
     });
     connect(GrdAnbar, &QTableView::doubleClicked, this, [this] { ChooseWarehouse(); });
     connect(TreeKala, &QTreeView::doubleClicked, this, [this] { ChooseRow(); });
+    connect(TreeKala, &QTreeView::expanded, this, &TFtreeListOfKala::readChildren);
     const auto seek = [this](int column, const QString& text) {
         for (int r = 0; r < m_anbar->rowCount(); ++r)
             if (m_anbar->item(r, column)->text().startsWith(text.trimmed(), Qt::CaseInsensitive)) {
@@ -296,11 +302,68 @@ void TFtreeListOfKala::Select_Tree()
     }
 }
 
+namespace {
+
+QList<QStandardItem*> nodeItems(const database::TreeListRow& r, TCanSelectedType kind)
+{
+    auto* name = new QStandardItem(r.Name);
+    name->setData(r.K_Code, RoleKCode);
+    name->setData(r.M_Code, RoleMCode);
+    name->setData(r.C_Code, RoleCCode);
+    name->setData(r.BatchNo, RoleBatch);
+    name->setData(r.Manu_Date, RoleManu);
+    name->setData(r.Exp_Date, RoleExp);
+    name->setData(r.SerialNu, RoleSerial);
+    name->setData(r.Bwar, RoleBwar);
+    name->setData(r.EWar, RoleEwar);
+    name->setData(r.K_UserCode, RoleUserCode);
+    name->setData(r.Child_Code.left(1), RoleNode);
+    name->setData(r.Child_Code, RoleChildCode);
+    name->setData(r.Parent_Code, RoleParentCode);
+    QList<QStandardItem*> cols{name, new QStandardItem(r.Mojodi.toString()),
+                               new QStandardItem(r.K_UserCode)};
+    if (kind == Kala_Exp)
+        cols << new QStandardItem(r.BatchNo);
+    if (kind == Kala_Serial)
+        cols << new QStandardItem(r.Bwar) << new QStandardItem(r.EWar);
+    // A node that may have children gets a stand-in child, read when the node is opened.
+    const bool opens =
+        (kind == Kala_Model && (r.Parent_Code.isEmpty() || r.Child_Code.startsWith(u"M:"))) ||
+        ((kind == Kala_Exp || kind == Kala_Serial) && r.Parent_Code.isEmpty());
+    if (opens) {
+        auto* pending = new QStandardItem;
+        pending->setData(QStringLiteral("?"), RoleNode);
+        name->appendRow(pending);
+    }
+    return cols;
+}
+
+database::TreeListRow rowOf(const QStandardItem* it)
+{
+    database::TreeListRow r;
+    r.K_Code = it->data(RoleKCode).toString();
+    r.M_Code = it->data(RoleMCode).toString();
+    r.Child_Code = it->data(RoleChildCode).toString();
+    r.Parent_Code = it->data(RoleParentCode).toString();
+    r.K_UserCode = it->data(RoleUserCode).toString();
+    return r;
+}
+
+} // namespace
+
 bool TFtreeListOfKala::readList(const QString& aCode)
 {
-    const auto rows =
-        database::TreeListOfKala(m_conn, kindName(), aCode, RbAll->isChecked() ? 2 : 1,
-                                 VisibleGoodsOf(m_conn, app::ActiveUserCode));
+    database::TreeListQuery q;
+    q.List_Kind = kindName();
+    q.A_Code = aCode;
+    q.Active_Kala = RbAll->isChecked() ? 2 : 1;
+    q.visibleGoods = VisibleGoodsOf(m_conn, app::ActiveUserCode);
+    q.codeWords = EdKalaCode->text();
+    // The serial page's name box positions, it does not filter.
+    if (ShowFormType.CanSelectedType != Kala_Serial)
+        q.nameWords = EdKalaName->text();
+    q.limit = kTreeListPage;
+    const auto rows = database::TreeListGoods(m_conn, q);
     m_goods->clear();
     const TCanSelectedType kind = ShowFormType.CanSelectedType;
     QStringList headers;
@@ -322,45 +385,41 @@ bool TFtreeListOfKala::readList(const QString& aCode)
         headers = {QStringLiteral("نام کالا"), QStringLiteral("موجودي"), QStringLiteral("کد کالا")};
     }
     m_goods->setHorizontalHeaderLabels(headers);
-    QHash<QString, QStandardItem*> nodes;
-    for (const database::TreeListRow& r : rows) {
-        auto* name = new QStandardItem(r.Name);
-        name->setData(r.K_Code, RoleKCode);
-        name->setData(r.M_Code, RoleMCode);
-        name->setData(r.C_Code, RoleCCode);
-        name->setData(r.BatchNo, RoleBatch);
-        name->setData(r.Manu_Date, RoleManu);
-        name->setData(r.Exp_Date, RoleExp);
-        name->setData(r.SerialNu, RoleSerial);
-        name->setData(r.Bwar, RoleBwar);
-        name->setData(r.EWar, RoleEwar);
-        name->setData(r.K_UserCode, RoleUserCode);
-        name->setData(r.Child_Code.left(1), RoleNode);
-        QList<QStandardItem*> cols{name, new QStandardItem(r.Mojodi.toString()),
-                                   new QStandardItem(r.K_UserCode)};
-        if (kind == Kala_Exp)
-            cols << new QStandardItem(r.BatchNo);
-        if (kind == Kala_Serial)
-            cols << new QStandardItem(r.Bwar) << new QStandardItem(r.EWar);
-        QStandardItem* parent = r.Parent_Code.isEmpty() ? nullptr : nodes.value(r.Parent_Code);
-        if (parent)
-            parent->appendRow(cols);
-        else
-            m_goods->appendRow(cols);
-        nodes.insert(r.Child_Code, name);
-    }
+    for (const database::TreeListRow& r : rows)
+        m_goods->appendRow(nodeItems(r, kind));
     TreeKala->setRootIsDecorated(kind != Kala_Only);
     TreeKala->header()->setStretchLastSection(false);
     TreeKala->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     TreeKala->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    applyFilter();
-    qCInfo(lcGoodsPicker).noquote()
-        << "picker list" << kindName() << aCode << "rows" << rows.size();
-    return !rows.isEmpty();
+    if (m_goods->rowCount() > 0)
+        TreeKala->setCurrentIndex(m_goods->index(0, 0));
+    qCInfo(lcGoodsPicker).noquote() << "picker list" << kindName() << aCode << "rows" << rows.size()
+                                    << "words" << q.codeWords + u'|' + q.nameWords;
+    if (!rows.isEmpty() || (q.codeWords.trimmed().isEmpty() && q.nameWords.trimmed().isEmpty()))
+        return !rows.isEmpty();
+    // Nothing matches the words: whether the warehouse has any goods of the kind at all.
+    q.codeWords.clear();
+    q.nameWords.clear();
+    q.limit = 1;
+    return !database::TreeListGoods(m_conn, q).isEmpty();
 }
 
-QList<QModelIndex> TFtreeListOfKala::rowsInOrder() const
+void TFtreeListOfKala::readChildren(const QModelIndex& index)
 {
+    QStandardItem* node = m_goods->itemFromIndex(index.siblingAtColumn(0));
+    if (!node || node->rowCount() != 1 || node->child(0)->data(RoleNode).toString() != u"?")
+        return;
+    node->removeRow(0);
+    const auto rows = database::TreeListChildren(m_conn, kindName(), ACode, rowOf(node));
+    for (const database::TreeListRow& r : rows)
+        node->appendRow(nodeItems(r, ShowFormType.CanSelectedType));
+    qCInfo(lcGoodsPicker).noquote()
+        << "picker node" << node->data(RoleChildCode).toString() << "children" << rows.size();
+}
+
+QList<QModelIndex> TFtreeListOfKala::rowsInOrder()
+{
+    // The search walks the nodes of the page read, their children read as it reaches them.
     QList<QModelIndex> out;
     const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
         for (int r = 0; r < m_goods->rowCount(parent); ++r) {
@@ -368,6 +427,7 @@ QList<QModelIndex> TFtreeListOfKala::rowsInOrder() const
             if (!parent.isValid() && TreeKala->isRowHidden(r, {}))
                 continue;
             out << i;
+            readChildren(i);
             walk(i);
         }
     };
@@ -404,21 +464,9 @@ void TFtreeListOfKala::SeekNext()
 
 void TFtreeListOfKala::applyFilter()
 {
-    const QString code = EdKalaCode->text();
-    const QString name =
-        ShowFormType.CanSelectedType == Kala_Serial ? QString() : EdKalaName->text();
-    QModelIndex first;
-    for (int r = 0; r < m_goods->rowCount(); ++r) {
-        const QStandardItem* it = m_goods->item(r, 0);
-        const bool keep =
-            MatchesWords(it->data(RoleUserCode).toString(), code) && MatchesWords(it->text(), name);
-        TreeKala->setRowHidden(r, {}, !keep);
-        if (keep && !first.isValid())
-            first = m_goods->index(r, 0);
-    }
-    if (first.isValid() && (!TreeKala->currentIndex().isValid() ||
-                            TreeKala->isRowHidden(TreeKala->currentIndex().row(), {})))
-        TreeKala->setCurrentIndex(first);
+    // The words are conditions of the list's query: a large warehouse is never read whole.
+    if (Notebook1->currentIndex() == 1)
+        readList(ACode);
 }
 
 void TFtreeListOfKala::ChooseWarehouse()

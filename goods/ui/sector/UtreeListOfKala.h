@@ -2,8 +2,10 @@
 
 // TFtreeListOfKala: the modal warehouse-and-goods picker. The user chooses a warehouse and then
 // one goods item of it (or a model or colour, a batch, a serial, by the kind asked); the lists
-// come from TreeListOfKala. The caller sets ShowFormType and the start page, shows it modally
-// and reads the Selected_* result of its kind after OK.
+// come from TreeListOfKala, read on demand: a page of goods nodes narrowed by the words typed
+// into the code and name boxes (bound conditions of the query), a node's children when it is
+// opened. The caller sets ShowFormType and the start page, shows it modally and reads the
+// Selected_* result of its kind after OK.
 
 #include "platform/db/Connection.h"
 
@@ -110,12 +112,16 @@ protected:
 
 private:
     void loadWarehouses();
+    // The list's goods nodes for the warehouse and the words typed (at most a page); whether
+    // the warehouse has goods of the kind at all.
     bool readList(const QString& aCode);
+    // The children of a node, read when it is first opened.
+    void readChildren(const QModelIndex& index);
     void applyFilter();
     QModelIndex currentRow() const;
     QString rowValue(const QModelIndex& i, int role) const;
     QString kindName() const;
-    QList<QModelIndex> rowsInOrder() const;
+    QList<QModelIndex> rowsInOrder();
     bool NewSearch = true;
 
     db::Connection& m_conn;
