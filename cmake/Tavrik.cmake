@@ -5,6 +5,12 @@ target_compile_options(tavrik_warnings INTERFACE -Wall -Wextra -Wshadow)
 if(TAVRIK_WERROR)
     target_compile_options(tavrik_warnings INTERFACE -Werror)
 endif()
+# GCC warns of a class with linkage that holds or derives from an anonymous-namespace type when
+# the class is defined in an included file: the sources of a unity unit are included files, so
+# every test fixture in an anonymous namespace would be reported, each defined once all the same.
+if(TAVRIK_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(tavrik_warnings INTERFACE -Wno-subobject-linkage)
+endif()
 target_compile_definitions(tavrik_warnings INTERFACE
     QT_NO_KEYWORDS_FOR_SLOTS QT_USE_QSTRINGBUILDER QT_NO_CAST_FROM_BYTEARRAY
     $<$<CONFIG:Debug>:_GLIBCXX_ASSERTIONS>)

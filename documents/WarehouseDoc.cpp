@@ -17,7 +17,7 @@ bool isReceipt(SlipKind k)
     return k == app::ED_Resid_Kala;
 }
 
-Value textOrNull(const QString& s)
+Value slipTextOrNull(const QString& s)
 {
     return s.isEmpty() ? Value::null(Value::Type::Text) : Value(s);
 }
@@ -447,7 +447,7 @@ QString SlipPartyName(db::Connection& c, const QString& account)
 
 namespace {
 
-QList<SlipLine> readLines(Query& q)
+QList<SlipLine> readSlipLines(Query& q)
 {
     QList<SlipLine> out;
     while (q.next()) {
@@ -491,7 +491,7 @@ QList<SlipLine> StoredSlipLines(db::Connection& c, SlipKind k, qint64 id)
                         isReceipt(k) ? QStringLiteral("Id_Resid") : QStringLiteral("Id_Havaleh"),
                         QStringLiteral("COALESCE(K.CtrMojodi, 0)")));
     q.bind(QStringLiteral("Id"), qlonglong(id)).exec();
-    return readLines(q);
+    return readSlipLines(q);
 }
 
 QList<SlipLine> CopySlipLines(db::Connection& c, qint64 tempId)
@@ -499,7 +499,7 @@ QList<SlipLine> CopySlipLines(db::Connection& c, qint64 tempId)
     Query q(c, linesSql(QStringLiteral("TmpDFactor"), QStringLiteral("Id"),
                         QStringLiteral("COALESCE(D.CtrMojodi, 0)")));
     q.bind(QStringLiteral("Id"), qlonglong(tempId)).exec();
-    return readLines(q);
+    return readSlipLines(q);
 }
 
 std::optional<SlipCopyHeader> ReadSlipCopy(db::Connection& c, qint64 tempId)
@@ -726,7 +726,7 @@ QString UpdateSlipNote(db::Connection& c, const app::TAccess& a, bool yearEditab
     if (QString r = directRefusal(a, yearEditable, k); !r.isEmpty())
         return r;
     Query(c, QStringLiteral("UPDATE H_Ghabz SET Note = :N WHERE NuGhabz = :U AND Type_ghabz = :T"))
-        .bind(QStringLiteral("N"), textOrNull(note.left(150)))
+        .bind(QStringLiteral("N"), slipTextOrNull(note.left(150)))
         .bind(QStringLiteral("U"), number)
         .bind(QStringLiteral("T"), SlipType(k))
         .exec();

@@ -17,7 +17,7 @@ using db::StoredProc;
 using db::Value;
 
 namespace {
-const QString kForm = QStringLiteral("FGuyTafzil");
+const QString kDetailForm = QStringLiteral("FGuyTafzil");
 }
 
 bool MayChangeDetailAccounts(bool deleting)
@@ -109,7 +109,7 @@ AccountOutcome CreatePersonAccount(db::Connection& c, const QString& guyCode, co
             .exec();
         t.commit();
     } catch (const DbError& e) {
-        app::LogFormError(kForm, e);
+        app::LogFormError(kDetailForm, e);
         if (e.constraint().compare(QLatin1String("PK_Accounting_Code"), Qt::CaseInsensitive) == 0 ||
             e.message().contains(QLatin1String("PK_Accounting_Code"), Qt::CaseInsensitive))
             ShowInfoMessage(AccountTexts::DuplicateCode);
@@ -145,7 +145,7 @@ AccountOutcome DetachPersonAccount(db::Connection& c, const QString& guyCode,
     try {
         sp.execProc();
     } catch (const DbError& e) {
-        app::LogFormError(kForm, e);
+        app::LogFormError(kDetailForm, e);
         ShowInfoMessage(AccountTexts::DeleteDbError + u'\r' + e.nativeCode() + u'\r' + e.message());
         return AccountOutcome::Failed;
     }

@@ -17,9 +17,9 @@ using db::Value;
 
 namespace {
 
-const QString kForm = QStringLiteral("FPersonnel_NE");
+const QString kPersonnelForm = QStringLiteral("FPersonnel_NE");
 
-Value text(const QString& s)
+Value personnelText(const QString& s)
 {
     return db::textOrNull(s.trimmed());
 }
@@ -125,11 +125,11 @@ QString CreatePersonnel(db::Connection& c, const PersonnelFields& f)
     // the member, so that two stations never get one code.
     sp.param(QStringLiteral("P_CODE")) = Value::null(Value::Type::Text);
     sp.param(QStringLiteral("P_NAME")) = f.name.trimmed();
-    sp.param(QStringLiteral("P_FNAME")) = text(f.fatherName);
-    sp.param(QStringLiteral("P_NCode")) = text(f.nationalCode);
-    sp.param(QStringLiteral("P_TEL")) = text(f.tel);
-    sp.param(QStringLiteral("P_MOBILE")) = text(f.mobile);
-    sp.param(QStringLiteral("P_ADD")) = text(f.address);
+    sp.param(QStringLiteral("P_FNAME")) = personnelText(f.fatherName);
+    sp.param(QStringLiteral("P_NCode")) = personnelText(f.nationalCode);
+    sp.param(QStringLiteral("P_TEL")) = personnelText(f.tel);
+    sp.param(QStringLiteral("P_MOBILE")) = personnelText(f.mobile);
+    sp.param(QStringLiteral("P_ADD")) = personnelText(f.address);
     sp.param(QStringLiteral("P_TITLE")) = Value::null(Value::Type::Text);
     sp.param(QStringLiteral("P_SalaryRate")) = Currency();
     sp.param(QStringLiteral("P_BDATE")) = date(f.birthDate);
@@ -140,21 +140,21 @@ QString CreatePersonnel(db::Connection& c, const PersonnelFields& f)
     sp.param(QStringLiteral("P_IsActive")) = f.active;
     sp.param(QStringLiteral("P_LastWorkStatus")) =
         f.workStatus ? Value(*f.workStatus) : Value::null(Value::Type::Integer);
-    sp.param(QStringLiteral("P_IssueCode")) = text(f.insuranceNo);
+    sp.param(QStringLiteral("P_IssueCode")) = personnelText(f.insuranceNo);
     sp.param(QStringLiteral("P_ChildNo")) = f.children;
     sp.param(QStringLiteral("P_Sex")) = f.male;
-    sp.param(QStringLiteral("P_Nation")) = text(f.nationality);
+    sp.param(QStringLiteral("P_Nation")) = personnelText(f.nationality);
     sp.param(QStringLiteral("P_IsMarketMan")) = f.marketer;
     sp.param(QStringLiteral("P_MarketManDefValue")) = f.marketer ? f.commission : Currency();
     sp.param(QStringLiteral("P_IsMessenger")) = f.messenger;
     sp.param(QStringLiteral("D_G_Code")) =
-        f.sourceKind == u"GUYS" ? text(f.sourceCode) : Value::null(Value::Type::Text);
+        f.sourceKind == u"GUYS" ? personnelText(f.sourceCode) : Value::null(Value::Type::Text);
     sp.param(QStringLiteral("D_Sh_Code")) =
-        f.sourceKind == u"SAHAM" ? text(f.sourceCode) : Value::null(Value::Type::Text);
+        f.sourceKind == u"SAHAM" ? personnelText(f.sourceCode) : Value::null(Value::Type::Text);
     try {
         sp.execProc();
     } catch (const DbError& e) {
-        app::LogFormError(kForm, e);
+        app::LogFormError(kPersonnelForm, e);
         ShowInfoMessage(
             NewPersonnelErrorMessage(e.constraint().isEmpty() ? e.message() : e.constraint()));
         return {};
@@ -176,11 +176,11 @@ bool CorrectPersonnel(db::Connection& c, const PersonnelFields& f)
                    "P_IsMarketMan = :Mk, P_MarketManDefValue = :MV, P_IsMessenger = :Ms WHERE "
                    "P_Code = :C"));
     q.bind(QStringLiteral("N"), f.name.trimmed())
-        .bind(QStringLiteral("F"), text(f.fatherName))
-        .bind(QStringLiteral("NC"), text(f.nationalCode))
-        .bind(QStringLiteral("T"), text(f.tel))
-        .bind(QStringLiteral("M"), text(f.mobile))
-        .bind(QStringLiteral("A"), text(f.address))
+        .bind(QStringLiteral("F"), personnelText(f.fatherName))
+        .bind(QStringLiteral("NC"), personnelText(f.nationalCode))
+        .bind(QStringLiteral("T"), personnelText(f.tel))
+        .bind(QStringLiteral("M"), personnelText(f.mobile))
+        .bind(QStringLiteral("A"), personnelText(f.address))
         .bind(QStringLiteral("B"), date(f.birthDate))
         .bind(QStringLiteral("W"), date(f.endDate))
         .bind(QStringLiteral("Ta"), f.single ? 1 : 0)
@@ -188,10 +188,10 @@ bool CorrectPersonnel(db::Connection& c, const PersonnelFields& f)
         .bind(QStringLiteral("Ac"), f.active ? 1 : 0)
         .bind(QStringLiteral("LS"),
               f.workStatus ? Value(*f.workStatus) : Value::null(Value::Type::Integer))
-        .bind(QStringLiteral("I"), text(f.insuranceNo))
+        .bind(QStringLiteral("I"), personnelText(f.insuranceNo))
         .bind(QStringLiteral("Ch"), f.children)
         .bind(QStringLiteral("Sx"), f.male ? 1 : 0)
-        .bind(QStringLiteral("Na"), text(f.nationality))
+        .bind(QStringLiteral("Na"), personnelText(f.nationality))
         .bind(QStringLiteral("Mk"), f.marketer ? 1 : 0)
         .bind(QStringLiteral("MV"), f.marketer ? f.commission : Currency())
         .bind(QStringLiteral("Ms"), f.messenger ? 1 : 0)

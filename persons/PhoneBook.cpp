@@ -14,9 +14,9 @@ using db::Value;
 
 namespace {
 
-const QString kForm = QStringLiteral("FGuys");
+const QString kPhoneBookForm = QStringLiteral("FGuys");
 
-Value text(const QString& s)
+Value phoneText(const QString& s)
 {
     return db::textOrNull(s.trimmed());
 }
@@ -27,7 +27,7 @@ std::optional<int> runNewTele(StoredProc& sp)
     try {
         sp.execProc();
     } catch (const DbError& e) {
-        app::LogFormError(kForm, e);
+        app::LogFormError(kPhoneBookForm, e);
         return std::nullopt;
     }
     return sp.returnValue();
@@ -77,19 +77,19 @@ void AddGuyToPhoneBook(db::Connection& c, const GuyFields& f, const QString& cod
     if (!HasPhoneData(f) || ShowQuestionMessage(PhoneTexts::Ask, mtConfirmation) != mrYes)
         return;
     StoredProc sp(c, QStringLiteral("New_Tele;1"));
-    sp.param(QStringLiteral("Guys_Code")) = text(code);
-    sp.param(QStringLiteral("Name")) = text(f.name);
-    sp.param(QStringLiteral("Tel_1")) = text(f.tel);
-    sp.param(QStringLiteral("Fax")) = text(f.fax);
-    sp.param(QStringLiteral("Tel_Comany")) = text(f.officeTel1);
-    sp.param(QStringLiteral("Home_Add")) = text(f.address);
-    sp.param(QStringLiteral("Company_Add")) = text(f.officeAddr);
-    sp.param(QStringLiteral("Mail")) = text(f.mail);
-    sp.param(QStringLiteral("Site")) = text(f.web);
-    sp.param(QStringLiteral("Company")) = text(f.officeName);
-    sp.param(QStringLiteral("Note")) = text(f.note);
-    sp.param(QStringLiteral("Mobile")) = text(f.mobile);
-    sp.param(QStringLiteral("Job_Title")) = text(f.printTitle);
+    sp.param(QStringLiteral("Guys_Code")) = phoneText(code);
+    sp.param(QStringLiteral("Name")) = phoneText(f.name);
+    sp.param(QStringLiteral("Tel_1")) = phoneText(f.tel);
+    sp.param(QStringLiteral("Fax")) = phoneText(f.fax);
+    sp.param(QStringLiteral("Tel_Comany")) = phoneText(f.officeTel1);
+    sp.param(QStringLiteral("Home_Add")) = phoneText(f.address);
+    sp.param(QStringLiteral("Company_Add")) = phoneText(f.officeAddr);
+    sp.param(QStringLiteral("Mail")) = phoneText(f.mail);
+    sp.param(QStringLiteral("Site")) = phoneText(f.web);
+    sp.param(QStringLiteral("Company")) = phoneText(f.officeName);
+    sp.param(QStringLiteral("Note")) = phoneText(f.note);
+    sp.param(QStringLiteral("Mobile")) = phoneText(f.mobile);
+    sp.param(QStringLiteral("Job_Title")) = phoneText(f.printTitle);
     const std::optional<int> rv = runNewTele(sp);
     if (!rv)
         ShowInfoMessage(PhoneTexts::InsertFailed);
@@ -110,22 +110,22 @@ bool UpdateGuyPhoneBookEntry(db::Connection& c, const GuyFields& f)
                                 "= :WT, Home_Address = :HA, Work_Address = :WA, EMail = :M, Web "
                                 "= :S, Work_Name = :C, T_Note = :No, Mobile = :Mo, Job_Title = "
                                 ":J, Home_Tel = NULL, Title = NULL WHERE Guys_Code = :Code"))
-            .bind(QStringLiteral("N"), text(f.name))
-            .bind(QStringLiteral("T"), text(f.tel))
-            .bind(QStringLiteral("F"), text(f.fax))
-            .bind(QStringLiteral("WT"), text(f.officeTel1))
-            .bind(QStringLiteral("HA"), text(f.address))
-            .bind(QStringLiteral("WA"), text(f.officeAddr))
-            .bind(QStringLiteral("M"), text(f.mail))
-            .bind(QStringLiteral("S"), text(f.web))
-            .bind(QStringLiteral("C"), text(f.officeName))
-            .bind(QStringLiteral("No"), text(f.note))
-            .bind(QStringLiteral("Mo"), text(f.mobile))
-            .bind(QStringLiteral("J"), text(f.printTitle))
+            .bind(QStringLiteral("N"), phoneText(f.name))
+            .bind(QStringLiteral("T"), phoneText(f.tel))
+            .bind(QStringLiteral("F"), phoneText(f.fax))
+            .bind(QStringLiteral("WT"), phoneText(f.officeTel1))
+            .bind(QStringLiteral("HA"), phoneText(f.address))
+            .bind(QStringLiteral("WA"), phoneText(f.officeAddr))
+            .bind(QStringLiteral("M"), phoneText(f.mail))
+            .bind(QStringLiteral("S"), phoneText(f.web))
+            .bind(QStringLiteral("C"), phoneText(f.officeName))
+            .bind(QStringLiteral("No"), phoneText(f.note))
+            .bind(QStringLiteral("Mo"), phoneText(f.mobile))
+            .bind(QStringLiteral("J"), phoneText(f.printTitle))
             .bind(QStringLiteral("Code"), code)
             .exec();
     } catch (const DbError& e) {
-        app::LogFormError(kForm, e);
+        app::LogFormError(kPhoneBookForm, e);
         return false;
     }
     return true;

@@ -28,7 +28,7 @@ namespace {
 
 const QString kSource = QStringLiteral("FRetail_NE");
 
-QString dbErrorText(const QString& title, const db::DbError& e)
+QString reviewDbErrorText(const QString& title, const db::DbError& e)
 {
     return title + QStringLiteral("\r\n") + e.nativeCode() + QStringLiteral("\r\n") + e.message();
 }
@@ -485,7 +485,7 @@ bool RetailCorrection::CreateCorrectionCopy(bool& reset)
         rv = callCreateView(R_Nu);
     } catch (const db::DbError& e) {
         app::LogFormError(kSource, e);
-        ShowInfoMessage(dbErrorText(IssueTexts::OperationDbError, e));
+        ShowInfoMessage(reviewDbErrorText(IssueTexts::OperationDbError, e));
         reset = true;
         return false;
     }
@@ -610,7 +610,7 @@ bool RetailCorrection::AddAutoCashPayment(Currency payable)
         rv = cashRow(m_server, *this, payable);
     } catch (const db::DbError& e) {
         app::LogFormError(kSource, e);
-        ShowInfoMessage(dbErrorText(IssueTexts::InsertDbError, e));
+        ShowInfoMessage(reviewDbErrorText(IssueTexts::InsertDbError, e));
         return false;
     }
     if (rv != 1) {
@@ -627,7 +627,7 @@ bool RetailCorrection::SaveRetailCorrection(int& voucher)
         rv = callCorrection(R_Nu, TmpNumber, TmpFactorVajhID);
     } catch (const db::DbError& e) {
         app::LogFormError(kSource, e);
-        ShowInfoMessage(dbErrorText(IssueTexts::OperationDbError, e));
+        ShowInfoMessage(reviewDbErrorText(IssueTexts::OperationDbError, e));
         return false;
     }
     if (rv >= 0) {
@@ -720,7 +720,7 @@ bool RetailCorrection::SaveWithAutoCash(Currency payable, int& voucher)
         return false;
     } catch (const db::DbError& e) {
         app::LogFormError(kSource, e);
-        ShowInfoMessage(dbErrorText(IssueTexts::InsertDbError, e));
+        ShowInfoMessage(reviewDbErrorText(IssueTexts::InsertDbError, e));
         return false;
     }
     return SaveRetailCorrection(voucher);
@@ -745,7 +745,7 @@ bool RetailCorrection::DeleteInvoice(bool hasLines)
         rv = callDelete(R_Nu);
     } catch (const db::DbError& e) {
         app::LogFormError(kSource, e);
-        ShowInfoMessage(dbErrorText(IssueTexts::OperationDbError, e));
+        ShowInfoMessage(reviewDbErrorText(IssueTexts::OperationDbError, e));
         return false;
     }
     if (rv == 1) {

@@ -39,7 +39,7 @@ bool isEnter(const QKeyEvent* k)
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& text = {})
+QLabel* namedLabel(QWidget* parent, const char* name, const QString& text = {})
 {
     auto* l = new QLabel(text, parent);
     if (name)
@@ -56,7 +56,7 @@ QString pickNonFinalVoucher(QWidget* owner, db::Connection& c, int sanadKind)
     d.setWindowTitle(T::FindSanadCaption);
     d.setLayoutDirection(Qt::RightToLeft);
     auto* lay = new QVBoxLayout(&d);
-    lay->addWidget(label(&d, "Caption", T::FindSanadCaption));
+    lay->addWidget(namedLabel(&d, "Caption", T::FindSanadCaption));
     auto* list = new QListWidget(&d);
     list->setObjectName(sanadKind == 2 ? QStringLiteral("MSSanad2")
                                        : QStringLiteral("Ms_Find_Open"));

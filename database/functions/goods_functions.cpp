@@ -73,7 +73,7 @@ template <class T> T valueDecimal(sqlite3_value* v)
                         valueText(v));
 }
 
-void resultText(sqlite3_context* ctx, const QString& s)
+void setResultText(sqlite3_context* ctx, const QString& s)
 {
     if (s.isNull()) {
         sqlite3_result_null(ctx);
@@ -124,7 +124,7 @@ void optionText(sqlite3_context* ctx, const char* sql, const char* fallback)
             v = columnText(st, 0);
             return false;
         });
-    resultText(ctx, v.isEmpty() ? QString::fromLatin1(fallback) : v);
+    setResultText(ctx, v.isEmpty() ? QString::fromLatin1(fallback) : v);
 }
 
 void whichKalaCode(sqlite3_context* ctx, int, sqlite3_value**)
@@ -161,7 +161,7 @@ void kalaFullName(sqlite3_context* ctx, int, sqlite3_value** argv)
             name = parts.join(u' ');
             return false;
         });
-    resultText(ctx, name);
+    setResultText(ctx, name);
 }
 
 const char* const kDiscountSql =
@@ -220,7 +220,7 @@ void getTaxNuRefrence(sqlite3_context* ctx, int, sqlite3_value** argv)
     const QString taxRef = valueText(argv[1]);
     if (!taxRef.isEmpty()) {
         const qsizetype i = taxRef.indexOf(u';');
-        resultText(ctx, i < 0 ? taxRef : taxRef.mid(i + 1));
+        setResultText(ctx, i < 0 ? taxRef : taxRef.mid(i + 1));
         return;
     }
     QString ref;
@@ -232,7 +232,7 @@ void getTaxNuRefrence(sqlite3_context* ctx, int, sqlite3_value** argv)
             ref = columnText(st, 0);
             return false;
         });
-    resultText(ctx, ref.isEmpty() ? QString() : ref);
+    setResultText(ctx, ref.isEmpty() ? QString() : ref);
 }
 
 // The SQLite functions of this file, installed on every SQLite connection opened after this

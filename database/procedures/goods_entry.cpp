@@ -93,7 +93,7 @@ QString owner(Connection& db, const QString& text)
     return q.first() ? q.at(0).toString() : QString();
 }
 
-Value textOrNull(ProcContext& c, const char* name, int max)
+Value goodsTextOrNull(ProcContext& c, const char* name, int max)
 {
     const QString s = c.in(name).toString().trimmed();
     if (c.in(name).isNull() || s.isEmpty())
@@ -144,57 +144,57 @@ int duplicates(Connection& db, const QString& self, const Value& name, const Val
     return 0;
 }
 
-// The values New_Kala and Edit_Kala write, in the order of kColumns.
-const char* const kColumns[] = {"K_GI",
-                                "M_Code",
-                                "K_Name1",
-                                "U_Code1",
-                                "U_Code2",
-                                "K_NuInBox",
-                                "R_Unit1_2",
-                                "K_Desc",
-                                "K_Name2",
-                                "Barcode",
-                                "K_CodeUser",
-                                "K_CodeFani",
-                                "K_Weight",
-                                "K_Note",
-                                "Karmozd_Per",
-                                "K_PrKH",
-                                "K_PrFo",
-                                "K_PrRe",
-                                "P_Fo2",
-                                "P_Fo3",
-                                "P_Fo4",
-                                "P_Fo5",
-                                "HasTax",
-                                "TaxRate",
-                                "DutyRate",
-                                "Point_Flag",
-                                "CtrMojodi",
-                                "Exp_Flag",
-                                "Model_Flag",
-                                "Serial_Flag",
-                                "Active",
-                                "K_ProviderKind",
-                                "K_ProviderCode",
-                                "K_Type",
-                                "K_PropID1",
-                                "K_PropID2",
-                                "K_PropID3",
-                                "K_PropID4",
-                                "K_PropID5",
-                                "K_Thickness",
-                                "K_HasDimension",
-                                "K_SalePeriod",
-                                "K_WebView",
-                                "K_Class",
-                                "K_TaxCode",
-                                "K_TaxName",
-                                "K_Pic",
-                                "K_PicType",
-                                "VisibilityOnFactorSearch",
-                                "Price2Percent"};
+// The values New_Kala and Edit_Kala write, in the order of kEntryColumns.
+const char* const kEntryColumns[] = {"K_GI",
+                                     "M_Code",
+                                     "K_Name1",
+                                     "U_Code1",
+                                     "U_Code2",
+                                     "K_NuInBox",
+                                     "R_Unit1_2",
+                                     "K_Desc",
+                                     "K_Name2",
+                                     "Barcode",
+                                     "K_CodeUser",
+                                     "K_CodeFani",
+                                     "K_Weight",
+                                     "K_Note",
+                                     "Karmozd_Per",
+                                     "K_PrKH",
+                                     "K_PrFo",
+                                     "K_PrRe",
+                                     "P_Fo2",
+                                     "P_Fo3",
+                                     "P_Fo4",
+                                     "P_Fo5",
+                                     "HasTax",
+                                     "TaxRate",
+                                     "DutyRate",
+                                     "Point_Flag",
+                                     "CtrMojodi",
+                                     "Exp_Flag",
+                                     "Model_Flag",
+                                     "Serial_Flag",
+                                     "Active",
+                                     "K_ProviderKind",
+                                     "K_ProviderCode",
+                                     "K_Type",
+                                     "K_PropID1",
+                                     "K_PropID2",
+                                     "K_PropID3",
+                                     "K_PropID4",
+                                     "K_PropID5",
+                                     "K_Thickness",
+                                     "K_HasDimension",
+                                     "K_SalePeriod",
+                                     "K_WebView",
+                                     "K_Class",
+                                     "K_TaxCode",
+                                     "K_TaxName",
+                                     "K_Pic",
+                                     "K_PicType",
+                                     "VisibilityOnFactorSearch",
+                                     "Price2Percent"};
 
 std::vector<Value> rowValues(ProcContext& c)
 {
@@ -203,20 +203,20 @@ std::vector<Value> rowValues(ProcContext& c)
     const QString picType = c.in("K_PicType").toString().trimmed().toLower().left(3);
     const QString kind = c.in("K_ProviderKind").toString().trimmed().toUpper().left(1);
     return {
-        textOrNull(c, "K_GI", 20),
-        textOrNull(c, "M_Code", 8),
+        goodsTextOrNull(c, "K_GI", 20),
+        goodsTextOrNull(c, "M_Code", 8),
         Value(c.in("K_Name1").toString().trimmed().left(250)),
         intOrNull(c, "U_Code1"),
         intOrNull(c, "U_Code2"),
         qtyOf(c, "K_NuInBox"),
         qtyOf(c, "R_Unit1_2"),
-        textOrNull(c, "K_Desc", 1000),
-        textOrNull(c, "K_Name2", 250),
-        textOrNull(c, "Barcode", 30),
-        textOrNull(c, "K_CodeUser", 30),
-        textOrNull(c, "K_CodeFani", 30),
+        goodsTextOrNull(c, "K_Desc", 1000),
+        goodsTextOrNull(c, "K_Name2", 250),
+        goodsTextOrNull(c, "Barcode", 30),
+        goodsTextOrNull(c, "K_CodeUser", 30),
+        goodsTextOrNull(c, "K_CodeFani", 30),
         qtyOf(c, "K_Weight"),
-        textOrNull(c, "K_Note", 500),
+        goodsTextOrNull(c, "K_Note", 500),
         moneyOf(c, "Karmozd_Per"),
         moneyOf(c, "K_PriceKh"),
         moneyOf(c, "K_PriceFo"),
@@ -236,7 +236,7 @@ std::vector<Value> rowValues(ProcContext& c)
         Value(c.in("K_Active").isNull() ? true : c.in("K_Active").toBool()),
         kind.isEmpty() ? Value::null(Value::Type::Text) : Value(kind),
         intOrNull(c, "K_ProviderCode"),
-        textOrNull(c, "K_Type", 2),
+        goodsTextOrNull(c, "K_Type", 2),
         intOrNull(c, "K_PropID1"),
         intOrNull(c, "K_PropID2"),
         intOrNull(c, "K_PropID3"),
@@ -249,8 +249,8 @@ std::vector<Value> rowValues(ProcContext& c)
         Value(c.in("K_WebView").toBool()),
         Value(c.in("K_Class").toString().trimmed().toUpper() == u"S" ? QStringLiteral("S")
                                                                      : QStringLiteral("P")),
-        textOrNull(c, "K_TaxCode", 30),
-        textOrNull(c, "K_TaxName", 250),
+        goodsTextOrNull(c, "K_TaxCode", 30),
+        goodsTextOrNull(c, "K_TaxName", 250),
         hasPic ? Value(pic) : Value::null(Value::Type::Bytes),
         hasPic && !picType.isEmpty() ? Value(picType) : Value::null(Value::Type::Text),
         Value(c.in("VisibilityOnFactorSearch").isNull()
@@ -283,7 +283,7 @@ std::vector<Value> rowValues(ProcContext& c)
 
 int refusalOf(Connection& db, const QString& self, const std::vector<Value>& v)
 {
-    // K_Name1, Barcode, K_CodeUser, K_CodeFani by their place in kColumns.
+    // K_Name1, Barcode, K_CodeUser, K_CodeFani by their place in kEntryColumns.
     return duplicates(db, self, v[2], v[9], v[10], v[11]);
 }
 
@@ -412,7 +412,7 @@ REGISTER_PROCEDURE(New_Kala, {TAVRIK_KALA_PARAMS, {"AnbarList", In, Text}}, [](P
     }
     QString cols = QStringLiteral("K_Code, K_CreateDate");
     QString vals = QStringLiteral(":K_Code, :K_CreateDate");
-    for (const char* col : kColumns) {
+    for (const char* col : kEntryColumns) {
         cols += QStringLiteral(", ") + QLatin1String(col);
         vals += QStringLiteral(", :") + QLatin1String(col);
     }
@@ -420,7 +420,7 @@ REGISTER_PROCEDURE(New_Kala, {TAVRIK_KALA_PARAMS, {"AnbarList", In, Text}}, [](P
     ins.bind(QStringLiteral("K_Code"), code);
     ins.bind(QStringLiteral("K_CreateDate"), Clock::now());
     for (size_t i = 0; i < v.size(); ++i)
-        ins.bind(QLatin1String(kColumns[i]), v[i]);
+        ins.bind(QLatin1String(kEntryColumns[i]), v[i]);
     ins.exec();
     for (const QString& a : warehouses) {
         if (!Query(db, QStringLiteral("SELECT 1 FROM AnbarId WHERE A_Code = :A"))
@@ -467,7 +467,7 @@ REGISTER_PROCEDURE(
             return;
         }
         QString sets;
-        for (const char* col : kColumns) {
+        for (const char* col : kEntryColumns) {
             if (!sets.isEmpty())
                 sets += QStringLiteral(", ");
             sets += QLatin1String(col) + QStringLiteral(" = :") + QLatin1String(col);
@@ -475,7 +475,7 @@ REGISTER_PROCEDURE(
         Query up(db, QStringLiteral("UPDATE KalaId SET %1 WHERE K_Code = :K_Code").arg(sets));
         up.bind(QStringLiteral("K_Code"), code);
         for (size_t i = 0; i < v.size(); ++i)
-            up.bind(QLatin1String(kColumns[i]), v[i]);
+            up.bind(QLatin1String(kEntryColumns[i]), v[i]);
         up.exec();
         const bool external = c.in("K_ProviderKind").toString().trimmed().toUpper() == u"E";
         if (external && !c.in("ExhCode").isNull() && !c.in("BoAg_Id").isNull() &&

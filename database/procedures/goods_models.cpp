@@ -20,7 +20,7 @@ namespace {
 // Codes are decimal text of at most six digits.
 constexpr qint64 kMaxCode = 999999;
 
-bool exists(Connection& db, const char* sql, const QString& a, const QString& b = {})
+bool modelRowExists(Connection& db, const char* sql, const QString& a, const QString& b = {})
 {
     Query q(db, QString::fromLatin1(sql));
     q.bind(QStringLiteral("A"), a);
@@ -29,14 +29,14 @@ bool exists(Connection& db, const char* sql, const QString& a, const QString& b 
     return q.first();
 }
 
-QString text(ProcContext& c, const char* name)
+QString modelText(ProcContext& c, const char* name)
 {
     return c.in(name).toString().trimmed();
 }
 
-Value textOrNull(ProcContext& c, const char* name)
+Value modelTextOrNull(ProcContext& c, const char* name)
 {
-    const QString s = text(c, name);
+    const QString s = modelText(c, name);
     return s.isEmpty() ? Value::null(Value::Type::Text) : Value(s);
 }
 
@@ -68,17 +68,17 @@ QString nextCode(Connection& db, const QString& table, const QString& column)
 REGISTER_PROCEDURE(Create_Kala_Model, {{"K_Code", In, Text}, {"M_Code", In, Text}},
                    [](ProcContext& c) {
                        Connection& db = c.connection();
-                       const QString k = text(c, "K_Code");
-                       const QString m = text(c, "M_Code");
-                       if (!exists(db, "SELECT 1 FROM KalaId WHERE K_Code = :A", k)) {
+                       const QString k = modelText(c, "K_Code");
+                       const QString m = modelText(c, "M_Code");
+                       if (!modelRowExists(db, "SELECT 1 FROM KalaId WHERE K_Code = :A", k)) {
                            c.refuse(-1);
                            return;
                        }
-                       if (!exists(db, "SELECT 1 FROM Model WHERE M_Code = :A", m)) {
+                       if (!modelRowExists(db, "SELECT 1 FROM Model WHERE M_Code = :A", m)) {
                            c.refuse(-3);
                            return;
                        }
-                       if (!exists(db, "SELECT 1 FROM Inventory WHERE K_Code = :A", k)) {
+                       if (!modelRowExists(db, "SELECT 1 FROM Inventory WHERE K_Code = :A", k)) {
                            c.refuse(-2);
                            return;
                        }
@@ -96,48 +96,48 @@ REGISTER_PROCEDURE(Create_Kala_Model, {{"K_Code", In, Text}, {"M_Code", In, Text
 
 // Takes the model, and its colours, away from the goods item. Answers 1; -1 while any of the
 // goods item's rows of the model or its colours carries stock.
-REGISTER_PROCEDURE(RemoveAssignModel, {{"K_Code", In, Text}, {"M_Code", In, Text}},
-                   [](ProcContext& c) {
-                       Connection& db = c.connection();
-                       const QString k = text(c, "K_Code");
-                       const QString m = text(c, "M_Code");
-                       if (exists(db,
-                                  "SELECT 1 FROM Model_Inventory WHERE K_Code = :A AND M_Code = "
-                                  ":B AND Mojodi <> 0",
-                                  k, m) ||
-                           exists(db,
-                                  "SELECT 1 FROM Color_Model_Inventory WHERE K_Code = :A AND "
-                                  "M_Code = :B AND Mojodi <> 0",
-                                  k, m)) {
-                           c.refuse(-1);
-                           return;
-                       }
-                       for (const char* table : {"Color_Model_Inventory", "Model_Inventory"})
-                           Query(db, QStringLiteral("DELETE FROM %1 WHERE K_Code = :K AND "
-                                                    "M_Code = :M")
-                                         .arg(QString::fromLatin1(table)))
-                               .bind(QStringLiteral("K"), k)
-                               .bind(QStringLiteral("M"), m)
-                               .exec();
-                       c.setReturn(1);
-                   });
+REGISTER_PROCEDURE(
+    RemoveAssignModel, {{"K_Code", In, Text}, {"M_Code", In, Text}}, [](ProcContext& c) {
+        Connection& db = c.connection();
+        const QString k = modelText(c, "K_Code");
+        const QString m = modelText(c, "M_Code");
+        if (modelRowExists(db,
+                           "SELECT 1 FROM Model_Inventory WHERE K_Code = :A AND M_Code = "
+                           ":B AND Mojodi <> 0",
+                           k, m) ||
+            modelRowExists(db,
+                           "SELECT 1 FROM Color_Model_Inventory WHERE K_Code = :A AND "
+                           "M_Code = :B AND Mojodi <> 0",
+                           k, m)) {
+            c.refuse(-1);
+            return;
+        }
+        for (const char* table : {"Color_Model_Inventory", "Model_Inventory"})
+            Query(db, QStringLiteral("DELETE FROM %1 WHERE K_Code = :K AND "
+                                     "M_Code = :M")
+                          .arg(QString::fromLatin1(table)))
+                .bind(QStringLiteral("K"), k)
+                .bind(QStringLiteral("M"), m)
+                .exec();
+        c.setReturn(1);
+    });
 
 // Gives the model the colour for every goods item and warehouse the model has. Answers 1; -1
 // no such colour, -2 no such model, -3 a model that no goods item has.
 REGISTER_PROCEDURE(
     Create_Model_Color, {{"M_Code", In, Text}, {"C_Code", In, Text}}, [](ProcContext& c) {
         Connection& db = c.connection();
-        const QString m = text(c, "M_Code");
-        const QString col = text(c, "C_Code");
-        if (!exists(db, "SELECT 1 FROM Color WHERE C_Code = :A", col)) {
+        const QString m = modelText(c, "M_Code");
+        const QString col = modelText(c, "C_Code");
+        if (!modelRowExists(db, "SELECT 1 FROM Color WHERE C_Code = :A", col)) {
             c.refuse(-1);
             return;
         }
-        if (!exists(db, "SELECT 1 FROM Model WHERE M_Code = :A", m)) {
+        if (!modelRowExists(db, "SELECT 1 FROM Model WHERE M_Code = :A", m)) {
             c.refuse(-2);
             return;
         }
-        if (!exists(db, "SELECT 1 FROM Model_Inventory WHERE M_Code = :A", m)) {
+        if (!modelRowExists(db, "SELECT 1 FROM Model_Inventory WHERE M_Code = :A", m)) {
             c.refuse(-3);
             return;
         }
@@ -157,12 +157,13 @@ REGISTER_PROCEDURE(
 REGISTER_PROCEDURE(RemoveAssignColorFromModel, {{"M_Code", In, Text}, {"C_Code", In, Text}},
                    [](ProcContext& c) {
                        Connection& db = c.connection();
-                       const QString m = text(c, "M_Code");
-                       const QString col = text(c, "C_Code");
-                       if (exists(db,
-                                  "SELECT 1 FROM Color_Model_Inventory WHERE M_Code = :A AND "
-                                  "C_Code = :B AND Mojodi <> 0",
-                                  m, col)) {
+                       const QString m = modelText(c, "M_Code");
+                       const QString col = modelText(c, "C_Code");
+                       if (modelRowExists(
+                               db,
+                               "SELECT 1 FROM Color_Model_Inventory WHERE M_Code = :A AND "
+                               "C_Code = :B AND Mojodi <> 0",
+                               m, col)) {
                            c.refuse(-1);
                            return;
                        }
@@ -181,9 +182,10 @@ REGISTER_PROCEDURE(
     {{"Maker_code", In, Text}, {"M_Name", In, Text}, {"M_Desc", In, Text}, {"Has_Color", In, Bool}},
     [](ProcContext& c) {
         Connection& db = c.connection();
-        const QString maker = text(c, "Maker_code");
-        const QString name = text(c, "M_Name");
-        if (name.isEmpty() || !exists(db, "SELECT 1 FROM Sazandeh WHERE M_Code = :A", maker)) {
+        const QString maker = modelText(c, "Maker_code");
+        const QString name = modelText(c, "M_Name");
+        if (name.isEmpty() ||
+            !modelRowExists(db, "SELECT 1 FROM Sazandeh WHERE M_Code = :A", maker)) {
             c.refuse(-5);
             return;
         }
@@ -197,7 +199,7 @@ REGISTER_PROCEDURE(
                                  ":M)"))
             .bind(QStringLiteral("C"), code)
             .bind(QStringLiteral("N"), name)
-            .bind(QStringLiteral("D"), textOrNull(c, "M_Desc"))
+            .bind(QStringLiteral("D"), modelTextOrNull(c, "M_Desc"))
             .bind(QStringLiteral("H"), c.in("Has_Color").toBool() ? 1 : 0)
             .bind(QStringLiteral("M"), maker)
             .exec();
@@ -208,7 +210,7 @@ REGISTER_PROCEDURE(
 // meets IX_Color.
 REGISTER_PROCEDURE(New_Color, {{"C_Name", In, Text}, {"C_Desc", In, Text}}, [](ProcContext& c) {
     Connection& db = c.connection();
-    const QString name = text(c, "C_Name");
+    const QString name = modelText(c, "C_Name");
     if (name.isEmpty()) {
         c.refuse(-5);
         return;
@@ -221,7 +223,7 @@ REGISTER_PROCEDURE(New_Color, {{"C_Name", In, Text}, {"C_Desc", In, Text}}, [](P
     Query(db, QStringLiteral("INSERT INTO Color (C_Code, C_Name, C_Desc) VALUES (:C, :N, :D)"))
         .bind(QStringLiteral("C"), code)
         .bind(QStringLiteral("N"), name)
-        .bind(QStringLiteral("D"), textOrNull(c, "C_Desc"))
+        .bind(QStringLiteral("D"), modelTextOrNull(c, "C_Desc"))
         .exec();
     c.setReturn(1);
 });

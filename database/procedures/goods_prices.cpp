@@ -20,7 +20,7 @@ using tavrik::db::Query;
 namespace {
 
 // The column a PriceKind tag names; empty for an unknown tag.
-QString priceColumn(const QString& tag)
+QString priceColumnOfTag(const QString& tag)
 {
     const QString t = tag.trimmed().toUpper();
     if (t == u"KH")
@@ -92,7 +92,7 @@ REGISTER_PROCEDURE(
         for (const QString& tag : c.in("PriceKind").toString().split(u',', Qt::SkipEmptyParts)) {
             if (tag.trimmed().isEmpty())
                 continue;
-            const QString col = priceColumn(tag);
+            const QString col = priceColumnOfTag(tag);
             if (col.isEmpty()) {
                 c.refuse(-1);
                 return;

@@ -27,7 +27,8 @@ QString trimmedIn(ProcContext& c, const char* name)
     return c.in(name).toString().trimmed();
 }
 
-bool exists(Connection& db, const QString& sql, std::vector<std::pair<QString, Value>> params)
+bool warehouseRowExists(Connection& db, const QString& sql,
+                        std::vector<std::pair<QString, Value>> params)
 {
     Query q(db, sql);
     for (const auto& [name, value] : params)
@@ -37,14 +38,14 @@ bool exists(Connection& db, const QString& sql, std::vector<std::pair<QString, V
 
 bool warehouseExists(Connection& db, const QString& code)
 {
-    return exists(db, QStringLiteral("SELECT 1 FROM AnbarId WHERE A_Code = :A"),
-                  {{QStringLiteral("A"), code}});
+    return warehouseRowExists(db, QStringLiteral("SELECT 1 FROM AnbarId WHERE A_Code = :A"),
+                              {{QStringLiteral("A"), code}});
 }
 
 bool goodsExists(Connection& db, const QString& code)
 {
-    return exists(db, QStringLiteral("SELECT 1 FROM KalaId WHERE K_Code = :K"),
-                  {{QStringLiteral("K"), code}});
+    return warehouseRowExists(db, QStringLiteral("SELECT 1 FROM KalaId WHERE K_Code = :K"),
+                              {{QStringLiteral("K"), code}});
 }
 
 // Whether a table of another area's steps exists and holds a row for the warehouse (and the
@@ -137,7 +138,7 @@ REGISTER_PROCEDURE(Create_All_Kala_in_Anbar, {{"A_Code", In, Text}}, [](ProcCont
     const QString code = trimmedIn(c, "A_Code");
     if (!warehouseExists(db, code))
         return c.refuse(-1);
-    if (!exists(db, QStringLiteral("SELECT 1 FROM KalaId LIMIT 1"), {}))
+    if (!warehouseRowExists(db, QStringLiteral("SELECT 1 FROM KalaId LIMIT 1"), {}))
         return c.refuse(-2);
     if (namedIn(db, "Inventory", code))
         return c.refuse(-3);
@@ -158,12 +159,13 @@ REGISTER_PROCEDURE(Del_AnberID, {{"A_Code", In, Text}, {"Del_Kala", In, Bool}}, 
     const QString code = trimmedIn(c, "A_Code");
     if (!warehouseExists(db, code))
         return c.refuse(-1);
-    if (!exists(db, QStringLiteral("SELECT 1 FROM AnbarId WHERE A_Code <> :A LIMIT 1"),
-                {{QStringLiteral("A"), code}}))
+    if (!warehouseRowExists(db, QStringLiteral("SELECT 1 FROM AnbarId WHERE A_Code <> :A LIMIT 1"),
+                            {{QStringLiteral("A"), code}}))
         return c.refuse(-3);
     if (tavrik::db::tableExists(db, QStringLiteral("Cash")) &&
-        exists(db, QStringLiteral("SELECT 1 FROM Cash WHERE TRIM(Defult_A_Code) = :A LIMIT 1"),
-               {{QStringLiteral("A"), code}}))
+        warehouseRowExists(
+            db, QStringLiteral("SELECT 1 FROM Cash WHERE TRIM(Defult_A_Code) = :A LIMIT 1"),
+            {{QStringLiteral("A"), code}}))
         return c.refuse(-8);
     if (namedIn(db, "TmpDFactor", code))
         return c.refuse(-6);
@@ -171,9 +173,9 @@ REGISTER_PROCEDURE(Del_AnberID, {{"A_Code", In, Text}, {"Del_Kala", In, Bool}}, 
         return c.refuse(-7);
     if (namedIn(db, "Kardex", code))
         return c.refuse(-4);
-    if (exists(db,
-               QStringLiteral("SELECT 1 FROM Inventory WHERE A_Code = :A AND Mojodi <> 0 LIMIT 1"),
-               {{QStringLiteral("A"), code}}))
+    if (warehouseRowExists(
+            db, QStringLiteral("SELECT 1 FROM Inventory WHERE A_Code = :A AND Mojodi <> 0 LIMIT 1"),
+            {{QStringLiteral("A"), code}}))
         return c.refuse(-5);
     if (namedIn(db, "Inventory", code)) {
         if (!c.in("Del_Kala").toBool())
@@ -261,16 +263,16 @@ REGISTER_PROCEDURE(
             return c.refuse(-1);
         const bool shelf = !c.in("AP_Parent").isNull();
         const qint64 parent = shelf ? c.in("AP_Parent").toInt64() : 0;
-        if (shelf && !exists(db,
-                             QStringLiteral("SELECT 1 FROM AnbarPart WHERE AP_ID = "
-                                            ":P AND A_Code = :A AND AP_Under IS "
-                                            "NULL"),
-                             {{QStringLiteral("P"), parent}, {QStringLiteral("A"), a}}))
+        if (shelf && !warehouseRowExists(db,
+                                         QStringLiteral("SELECT 1 FROM AnbarPart WHERE AP_ID = "
+                                                        ":P AND A_Code = :A AND AP_Under IS "
+                                                        "NULL"),
+                                         {{QStringLiteral("P"), parent}, {QStringLiteral("A"), a}}))
             return c.refuse(-1);
-        if (exists(db,
-                   QStringLiteral("SELECT 1 FROM AnbarPart WHERE A_Code = :A AND "
-                                  "AP_Name = :N"),
-                   {{QStringLiteral("A"), a}, {QStringLiteral("N"), name}}))
+        if (warehouseRowExists(db,
+                               QStringLiteral("SELECT 1 FROM AnbarPart WHERE A_Code = :A AND "
+                                              "AP_Name = :N"),
+                               {{QStringLiteral("A"), a}, {QStringLiteral("N"), name}}))
             return c.refuse(-2);
         Query(db, QStringLiteral("INSERT INTO AnbarPart (A_Code, AP_Name, AP_Under, "
                                  "AP_HasChild) VALUES (:A, :N, :P, 0)"))
@@ -297,11 +299,12 @@ REGISTER_PROCEDURE(Del_AnbarPart, {{"AP_ID", In, Int64}}, [](ProcContext& c) {
         return c.refuse(-1);
     const bool shelf = !row.at(0).isNull();
     const qint64 parent = shelf ? row.at(0).toInt64() : 0;
-    if (exists(db, QStringLiteral("SELECT 1 FROM AnbarPart WHERE AP_Under = :P LIMIT 1"),
-               {{QStringLiteral("P"), id}}))
+    if (warehouseRowExists(db,
+                           QStringLiteral("SELECT 1 FROM AnbarPart WHERE AP_Under = :P LIMIT 1"),
+                           {{QStringLiteral("P"), id}}))
         return c.refuse(-3);
-    if (exists(db, QStringLiteral("SELECT 1 FROM Inventory WHERE AP_ID = :P LIMIT 1"),
-               {{QStringLiteral("P"), id}}))
+    if (warehouseRowExists(db, QStringLiteral("SELECT 1 FROM Inventory WHERE AP_ID = :P LIMIT 1"),
+                           {{QStringLiteral("P"), id}}))
         return c.refuse(-2);
     Query(db, QStringLiteral("DELETE FROM AnbarPart WHERE AP_ID = :P"))
         .bind(QStringLiteral("P"), id)

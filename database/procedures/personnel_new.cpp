@@ -19,14 +19,14 @@ namespace {
 constexpr qint64 kFirstPersonnelCode = 100001;
 constexpr qint64 kLastPersonnelCode = 999999; // six digits
 
-QString trimmedIn(ProcContext& c, const char* name)
+QString trimmedPersonnelParam(ProcContext& c, const char* name)
 {
     return c.in(name).toString().trimmed();
 }
 
 Value textOrNull(ProcContext& c, const char* name, int maxLength)
 {
-    const QString s = trimmedIn(c, name);
+    const QString s = trimmedPersonnelParam(c, name);
     return s.isEmpty() ? Value::null(Value::Type::Text) : Value(s.left(maxLength));
 }
 
@@ -103,10 +103,10 @@ REGISTER_PROCEDURE(
             Query(db, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext("
                                      "current_schema() || '.New_Personnel'))"))
                 .exec();
-        const QString name = trimmedIn(c, "P_NAME");
+        const QString name = trimmedPersonnelParam(c, "P_NAME");
         if (name.isEmpty() || name.size() > 50)
             return c.refuse(-1);
-        QString code = trimmedIn(c, "P_CODE");
+        QString code = trimmedPersonnelParam(c, "P_CODE");
         if (code.isEmpty())
             code = tavrik::database::NextPersonnelCode(db);
         if (code.isEmpty() || code.size() > 6)
@@ -120,8 +120,8 @@ REGISTER_PROCEDURE(
             return c.refuse(-3);
         if (used("SELECT 1 FROM Personnel WHERE P_Name = :V", name))
             return c.refuse(-2);
-        const QString account =
-            sourceAccount(db, trimmedIn(c, "D_G_Code"), trimmedIn(c, "D_Sh_Code"));
+        const QString account = sourceAccount(db, trimmedPersonnelParam(c, "D_G_Code"),
+                                              trimmedPersonnelParam(c, "D_Sh_Code"));
         if (!account.isEmpty() && used("SELECT 1 FROM Personnel_Acc WHERE Acc_Code = :V", account))
             return c.refuse(-8);
 
@@ -136,10 +136,10 @@ REGISTER_PROCEDURE(
             .bind(QStringLiteral("C"), code)
             .bind(QStringLiteral("N"), name)
             .bind(QStringLiteral("F"), textOrNull(c, "P_FNAME", 50))
-            .bind(QStringLiteral("NC"), trimmedIn(c, "P_NCode").left(20))
+            .bind(QStringLiteral("NC"), trimmedPersonnelParam(c, "P_NCode").left(20))
             .bind(QStringLiteral("T"), textOrNull(c, "P_TEL", 15))
             .bind(QStringLiteral("M"), textOrNull(c, "P_MOBILe", 15))
-            .bind(QStringLiteral("AD"), trimmedIn(c, "P_ADD").left(250))
+            .bind(QStringLiteral("AD"), trimmedPersonnelParam(c, "P_ADD").left(250))
             .bind(QStringLiteral("TI"), textOrNull(c, "P_TITLE", 50))
             .bind(QStringLiteral("FW"), dateOrNull(c, "P_FWDate"))
             .bind(QStringLiteral("BD"), dateOrNull(c, "P_BDATE"))

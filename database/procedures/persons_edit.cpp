@@ -26,7 +26,7 @@ Value text(ProcContext& c, const char* name, int width)
     return Value(s.left(width));
 }
 
-Value optionalInt(ProcContext& c, const char* name)
+Value optionalIntParam(ProcContext& c, const char* name)
 {
     const Field f = c.in(name);
     return f.isNull() ? Value::null(Value::Type::Integer) : Value(f.toInt());
@@ -208,14 +208,14 @@ REGISTER_PROCEDURE(
                                                   : Value(credit.toCurrency().toString()))
             .bind(QStringLiteral("BYPrice"), price)
             .bind(QStringLiteral("BYKind"), kind ? 1 : 0)
-            .bind(QStringLiteral("G_Group"), optionalInt(c, "G_Group"))
-            .bind(QStringLiteral("G_Region"), optionalInt(c, "G_Region"))
+            .bind(QStringLiteral("G_Group"), optionalIntParam(c, "G_Group"))
+            .bind(QStringLiteral("G_Region"), optionalIntParam(c, "G_Region"))
             .bind(QStringLiteral("G_Active"),
                   c.in("G_Active").isNull() || c.in("G_Active").toBool() ? 1 : 0)
             .bind(QStringLiteral("Tax_GKind"), c.in("Tax_GKind").toInt())
-            .bind(QStringLiteral("Tax_Skind"), optionalInt(c, "Tax_Skind"))
-            .bind(QStringLiteral("Tax_OstanCode"), optionalInt(c, "Tax_OstanCode"))
-            .bind(QStringLiteral("Tax_CityCode"), optionalInt(c, "Tax_CityCode"))
+            .bind(QStringLiteral("Tax_Skind"), optionalIntParam(c, "Tax_Skind"))
+            .bind(QStringLiteral("Tax_OstanCode"), optionalIntParam(c, "Tax_OstanCode"))
+            .bind(QStringLiteral("Tax_CityCode"), optionalIntParam(c, "Tax_CityCode"))
             .bind(QStringLiteral("Tax_PreTelCode"), c.in("Tax_PreTelCode").toString().left(10))
             .bind(QStringLiteral("Code"), code)
             .exec();

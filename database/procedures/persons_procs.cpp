@@ -77,7 +77,7 @@ QString GuyAccountCode(Connection& c, const QString& guyCode, const QString& hea
 
 namespace {
 
-QString capitalAccount(Connection& c)
+QString openingCapitalAccount(Connection& c)
 {
     return Query::scalar(c, QStringLiteral("SELECT MAX(AccCode_Sarmayeh) FROM AutoHesab"))
         .toString()
@@ -85,7 +85,7 @@ QString capitalAccount(Connection& c)
 }
 
 // The A_Num of the opening voucher; 0 when the year has none.
-int openingVoucher(Connection& c)
+int existingOpeningVoucher(Connection& c)
 {
     return Query::scalar(c, QStringLiteral("SELECT h.A_Num FROM HeadS h WHERE h.M_Num = (SELECT "
                                            "MAX(o.FirstSanadNum) FROM Options o)"))
@@ -94,9 +94,9 @@ int openingVoucher(Connection& c)
 
 // The opening voucher, made when missing: its number is FirstSanadNum when the options name
 // one, else the next voucher number, which the options then name.
-int openingVoucherMade(Connection& c)
+int openingVoucherOrNew(Connection& c)
 {
-    if (const int a = openingVoucher(c))
+    if (const int a = existingOpeningVoucher(c))
         return a;
     PostedVoucher v = NextVoucherNumbers(c);
     const tavrik::db::Field first =
@@ -126,10 +126,10 @@ OpeningResult PostOpeningBalance(Connection& c, const QString& guyCode, const QS
 {
     if (amount.isZero())
         return OpeningResult::Posted;
-    const QString capital = capitalAccount(c);
+    const QString capital = openingCapitalAccount(c);
     if (capital.isEmpty())
         return OpeningResult::NoCapitalAccount;
-    const int aNum = openingVoucherMade(c);
+    const int aNum = openingVoucherOrNew(c);
     if (VoucherIsFixed(c, aNum))
         return OpeningResult::VoucherFixed;
     // A negative amount is a balance on the other side.

@@ -14,7 +14,7 @@ namespace {
 // Ids of warehouse documents start above those of the counter's documents (see the schema).
 constexpr qint64 GhabzIdBase = 1000000000000LL;
 
-Value textOrNull(const QString& s)
+Value nullIfEmpty(const QString& s)
 {
     return s.isEmpty() ? Value::null(Value::Type::Text) : Value(s);
 }
@@ -76,11 +76,11 @@ GhabzHeader WriteGhabz(db::Connection& c, GhabzHeader h, const QList<GhabzLine>&
         .bind(QStringLiteral("K"), h.kind)
         .bind(QStringLiteral("D"), h.date)
         .bind(QStringLiteral("I"), int(lines.size()))
-        .bind(QStringLiteral("S"), textOrNull(h.sender.left(50)))
-        .bind(QStringLiteral("R"), textOrNull(h.receiver.left(50)))
-        .bind(QStringLiteral("Note"), textOrNull(h.note.left(150)))
-        .bind(QStringLiteral("Acc"), textOrNull(h.partyAcc))
-        .bind(QStringLiteral("E"), textOrNull(h.ersalKamel))
+        .bind(QStringLiteral("S"), nullIfEmpty(h.sender.left(50)))
+        .bind(QStringLiteral("R"), nullIfEmpty(h.receiver.left(50)))
+        .bind(QStringLiteral("Note"), nullIfEmpty(h.note.left(150)))
+        .bind(QStringLiteral("Acc"), nullIfEmpty(h.partyAcc))
+        .bind(QStringLiteral("E"), nullIfEmpty(h.ersalKamel))
         .bind(QStringLiteral("Kr"), h.krKind)
         .bind(QStringLiteral("Doc"), h.docNu)
         .exec();

@@ -30,7 +30,7 @@ using tavrik::db::ProcContext;
 using tavrik::db::Query;
 using tavrik::db::Value;
 namespace Copy = tavrik::database::CopyAnswer;
-namespace Answer = tavrik::database::ReturnAnswer;
+namespace ReturnAnswer = tavrik::database::ReturnAnswer;
 
 namespace {
 
@@ -208,13 +208,13 @@ bool givesBackMoreThanSold(tavrik::db::Connection& db, int source, const QList<L
 int linesRefusal(tavrik::db::Connection& db, const ReturnHeader& h, const QList<Line>& lines)
 {
     if (lines.isEmpty())
-        return Answer::NoLines;
+        return ReturnAnswer::NoLines;
     for (const Line& l : lines) {
         if (l.K_Qty1 <= Quantity() || l.Price <= Currency())
-            return Answer::ZeroLine;
+            return ReturnAnswer::ZeroLine;
     }
     if (h.copied && givesBackMoreThanSold(db, h.source, lines))
-        return Answer::MoreThanSold;
+        return ReturnAnswer::MoreThanSold;
     return 0;
 }
 
@@ -222,11 +222,11 @@ int linesRefusal(tavrik::db::Connection& db, const ReturnHeader& h, const QList<
 int numberRefusal(tavrik::db::Connection& db, int nuBfo, Currency total)
 {
     if (nuBfo <= 0 || total < Currency())
-        return Answer::Failed;
+        return ReturnAnswer::Failed;
     if (Query::scalar(db, QStringLiteral("SELECT COUNT(*) FROM H_BFO WHERE NuBFO = :N"),
                       {{QStringLiteral("N"), Value(nuBfo)}})
             .toInt())
-        return Answer::DuplicateNumber;
+        return ReturnAnswer::DuplicateNumber;
     return 0;
 }
 
@@ -253,11 +253,11 @@ int readReturnAccounts(tavrik::db::Connection& db, const ReturnRequest& r, const
         }
     }
     if (a.accBfo.isEmpty())
-        return Answer::NoReturnHeading;
+        return ReturnAnswer::NoReturnHeading;
     if (a.accTax.isEmpty())
         a.accTax = a.accBfo;
     if (!h.discount().isZero() && a.accTakhfif.isEmpty())
-        return Answer::NoDiscountHeading;
+        return ReturnAnswer::NoDiscountHeading;
     // The refund is paid from the cashier's account, as the cash of a sale is taken into it;
     // the station's cash box is where the shift's count finds it.
     const QString cashierAcc =
@@ -270,7 +270,7 @@ int readReturnAccounts(tavrik::db::Connection& db, const ReturnRequest& r, const
     a.paysOut = r.refund && h.total > Currency();
     a.payingAcc = a.paysOut ? cashierAcc : r.creditAcc;
     if (a.payingAcc.isEmpty() || (a.paysOut && a.cashBox.isEmpty()))
-        return Answer::Failed;
+        return ReturnAnswer::Failed;
     return 0;
 }
 
@@ -377,7 +377,7 @@ void storeSalesReturn(ProcContext& c)
 
     const std::optional<ReturnHeader> header = readReturnHeader(db, r.F);
     if (!header) {
-        c.refuse(Answer::NoHeader);
+        c.refuse(ReturnAnswer::NoHeader);
         return;
     }
     const ReturnHeader& h = *header;
@@ -397,7 +397,7 @@ void storeSalesReturn(ProcContext& c)
     }
     const std::optional<QList<Item>> items = ReadWorkingItems(db, r.F);
     if (!items) {
-        c.refuse(Answer::Failed);
+        c.refuse(ReturnAnswer::Failed);
         return;
     }
     const QString defaultWarehouse =
@@ -408,7 +408,7 @@ void storeSalesReturn(ProcContext& c)
         lines, defaultWarehouse, LineMovement{QStringLiteral("BFO"), true, r.creditAcc, r.nuBfo});
     for (const StockMovement& m : moves) {
         if (m.A_Code.isEmpty()) {
-            c.refuse(Answer::Failed);
+            c.refuse(ReturnAnswer::Failed);
             return;
         }
     }
@@ -428,10 +428,10 @@ void storeSalesReturn(ProcContext& c)
         case TrackingRefusal::None:
             break;
         case TrackingRefusal::SerialCount:
-            c.refuse(Answer::SerialCountMismatch);
+            c.refuse(ReturnAnswer::SerialCountMismatch);
             return;
         default:
-            c.refuse(Answer::SerialNotSold);
+            c.refuse(ReturnAnswer::SerialNotSold);
             return;
         }
     }
@@ -442,7 +442,7 @@ void storeSalesReturn(ProcContext& c)
     const std::optional<qint64> headerId =
         writeReturnHeader(db, r, h, accounts, linkId, voucher, now);
     if (!headerId) {
-        c.refuse(Answer::Failed);
+        c.refuse(ReturnAnswer::Failed);
         return;
     }
     WriteDocumentLines(

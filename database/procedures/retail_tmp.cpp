@@ -24,7 +24,7 @@ Value int64OrNull(ProcContext& c, const char* name)
     return f.isNull() ? Value::null(Value::Type::Integer) : Value(qlonglong(f.toInt64()));
 }
 
-qint64 insertReturningId(Query& q)
+qint64 insertReturningTmpId(Query& q)
 {
     if (!q.first())
         return -1;
@@ -56,7 +56,7 @@ REGISTER_PROCEDURE(New_TmpHPos, {{"Ch_Code", In, Text}, {"Chr_Code", In, Text}},
                        q.bind(QStringLiteral("Ch"), textOrNull(c.in("Ch_Code")))
                            .bind(QStringLiteral("Chr"), textOrNull(c.in("Chr_Code")))
                            .bind(QStringLiteral("Now"), now);
-                       returnId(c, insertReturningId(q));
+                       returnId(c, insertReturningTmpId(q));
                    });
 
 // A general header for the invoice editor and the documents prepared like invoices.
@@ -65,7 +65,7 @@ REGISTER_PROCEDURE(New_TmpHFactor, {}, [](ProcContext& c) {
     Query q(c.connection(), QStringLiteral("INSERT INTO TmpHFactor (Tarikh_faktor, TmpH_Time) "
                                            "VALUES (:Now, :Now) RETURNING Id"));
     q.bind(QStringLiteral("Now"), now);
-    returnId(c, insertReturningId(q));
+    returnId(c, insertReturningTmpId(q));
 });
 
 // One goods line; RETURN_VALUE 1 and the line's 64-bit RowID in Id_NIR. The database derives
@@ -124,7 +124,7 @@ REGISTER_PROCEDURE(N_TmpBill_Record,
                            .bind(QStringLiteral("H"), c.in("Hazineh").toCurrency())
                            .bind(QStringLiteral("Kind"), kind)
                            .bind(QStringLiteral("Award"), int64OrNull(c, "KAward_PId"));
-                       const qint64 id = insertReturningId(q);
+                       const qint64 id = insertReturningTmpId(q);
                        if (id <= 0) {
                            c.refuse(-1);
                            return;
@@ -217,7 +217,7 @@ REGISTER_PROCEDURE(New_TmpH_Daryaft_VajhPOS,
                            .bind(QStringLiteral("Ch"), textOrNull(c.in("Ch_Code")))
                            .bind(QStringLiteral("Chr"), textOrNull(c.in("Chr_Code")))
                            .bind(QStringLiteral("Now"), Clock::now());
-                       returnId(c, insertReturningId(q));
+                       returnId(c, insertReturningTmpId(q));
                    });
 
 // One line of a temporary receipt: kind "0" money, "1" term cheque, "2" returned cheque,

@@ -18,7 +18,7 @@ QString textIn(const ProcContext& c, const char* name)
     return c.in(name).isNull() ? QString() : c.in(name).toString().trimmed();
 }
 
-bool exists(tavrik::db::Connection& db, const QString& sql, const QString& value)
+bool serviceRowExists(tavrik::db::Connection& db, const QString& sql, const QString& value)
 {
     return Query::scalar(db, sql, {{QStringLiteral("V"), Value(value)}}).toInt() > 0;
 }
@@ -87,24 +87,27 @@ REGISTER_PROCEDURE(
             (kind != u"0" && kind != u"1" && kind != u"2") || c.in("Ks_UCode").isNull() ||
             prFo.scaled() < 0 || prKh.scaled() < 0 || tax.scaled() < 0 || duty.scaled() < 0 ||
             user.size() > 15 ||
-            !exists(db, QStringLiteral("SELECT COUNT(*) FROM Ks_Group WHERE Ks_GCode = :V"),
-                    group) ||
+            !serviceRowExists(
+                db, QStringLiteral("SELECT COUNT(*) FROM Ks_Group WHERE Ks_GCode = :V"), group) ||
             Query::scalar(db, QStringLiteral("SELECT COUNT(*) FROM Unit1 WHERE U_Code1 = :U"),
                           {{QStringLiteral("U"), Value(c.in("Ks_UCode").toInt())}})
                     .toInt() == 0) {
             c.refuse(ServiceItemAnswer::Failed);
             return;
         }
-        if (exists(db, QStringLiteral("SELECT COUNT(*) FROM KalaS WHERE KS_Name = :V"), name)) {
+        if (serviceRowExists(db, QStringLiteral("SELECT COUNT(*) FROM KalaS WHERE KS_Name = :V"),
+                             name)) {
             c.refuse(ServiceItemAnswer::DuplicateName);
             return;
         }
-        if (exists(db, QStringLiteral("SELECT COUNT(*) FROM KalaS WHERE KS_Code = :V"), code)) {
+        if (serviceRowExists(db, QStringLiteral("SELECT COUNT(*) FROM KalaS WHERE KS_Code = :V"),
+                             code)) {
             c.refuse(ServiceItemAnswer::DuplicateCode);
             return;
         }
         if (!user.isEmpty() &&
-            exists(db, QStringLiteral("SELECT COUNT(*) FROM KalaS WHERE Ks_UserCode = :V"), user)) {
+            serviceRowExists(
+                db, QStringLiteral("SELECT COUNT(*) FROM KalaS WHERE Ks_UserCode = :V"), user)) {
             c.refuse(ServiceItemAnswer::DuplicateUserCode);
             return;
         }
@@ -163,11 +166,13 @@ REGISTER_PROCEDURE(
             c.refuse(ServiceGroupAnswer::Failed);
             return;
         }
-        if (exists(db, QStringLiteral("SELECT COUNT(*) FROM Ks_Group WHERE Ks_GCode = :V"), code)) {
+        if (serviceRowExists(
+                db, QStringLiteral("SELECT COUNT(*) FROM Ks_Group WHERE Ks_GCode = :V"), code)) {
             c.refuse(ServiceGroupAnswer::DuplicateCode);
             return;
         }
-        if (exists(db, QStringLiteral("SELECT COUNT(*) FROM Ks_Group WHERE Ks_GName = :V"), name)) {
+        if (serviceRowExists(
+                db, QStringLiteral("SELECT COUNT(*) FROM Ks_Group WHERE Ks_GName = :V"), name)) {
             c.refuse(ServiceGroupAnswer::DuplicateName);
             return;
         }

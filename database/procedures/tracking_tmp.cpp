@@ -19,7 +19,7 @@ using tavrik::db::Value;
 
 namespace {
 
-QString text(ProcContext& c, const char* name)
+QString trackedText(ProcContext& c, const char* name)
 {
     return c.in(name).toString().trimmed();
 }
@@ -27,8 +27,8 @@ QString text(ProcContext& c, const char* name)
 // The parameters every row names: a header, a warehouse and a goods item.
 bool lineKnown(ProcContext& c, const char* header)
 {
-    return c.in(header).toInt64() > 0 && !text(c, "A_Code").isEmpty() &&
-           !text(c, "K_Code").isEmpty();
+    return c.in(header).toInt64() > 0 && !trackedText(c, "A_Code").isEmpty() &&
+           !trackedText(c, "K_Code").isEmpty();
 }
 
 Value dateOrNull(const Field& f)
@@ -36,9 +36,9 @@ Value dateOrNull(const Field& f)
     return f.isNull() || !f.toDate().isValid() ? Value::null(Value::Type::Date) : Value(f.toDate());
 }
 
-Value textOrNull(ProcContext& c, const char* name)
+Value trackedTextOrNull(ProcContext& c, const char* name)
 {
-    const QString t = text(c, name);
+    const QString t = trackedText(c, name);
     return t.isEmpty() ? Value::null(Value::Type::Text) : Value(t);
 }
 
@@ -55,7 +55,7 @@ REGISTER_PROCEDURE(N_Tmp_FactorModel,
                    [](ProcContext& c) {
                        c.out(QStringLiteral("Id_NIR"), Value(qlonglong(0)));
                        const Quantity q = c.in("Qty").toQuantity();
-                       if (!lineKnown(c, "TmpHeader_id") || text(c, "M_Code").isEmpty() ||
+                       if (!lineKnown(c, "TmpHeader_id") || trackedText(c, "M_Code").isEmpty() ||
                            q < Quantity()) {
                            c.refuse(-1);
                            return;
@@ -67,9 +67,9 @@ REGISTER_PROCEDURE(N_Tmp_FactorModel,
                                                 "RETURNING AutoId"));
                        ins.bind(QStringLiteral("H"), qlonglong(c.in("TmpHeader_id").toInt64()))
                            .bind(QStringLiteral("R"), qlonglong(c.in("TmpDetail_RowId").toInt64()))
-                           .bind(QStringLiteral("A"), text(c, "A_Code"))
-                           .bind(QStringLiteral("K"), text(c, "K_Code"))
-                           .bind(QStringLiteral("M"), text(c, "M_Code"))
+                           .bind(QStringLiteral("A"), trackedText(c, "A_Code"))
+                           .bind(QStringLiteral("K"), trackedText(c, "K_Code"))
+                           .bind(QStringLiteral("M"), trackedText(c, "M_Code"))
                            .bind(QStringLiteral("Q"), q);
                        if (!ins.first()) {
                            c.refuse(-1);
@@ -89,8 +89,8 @@ REGISTER_PROCEDURE(N_Tmp_FactorColor,
                     {"Qty", In, Qty}},
                    [](ProcContext& c) {
                        const Quantity q = c.in("Qty").toQuantity();
-                       if (!lineKnown(c, "TmpHeader_id") || text(c, "M_Code").isEmpty() ||
-                           text(c, "C_Code").isEmpty() || q < Quantity()) {
+                       if (!lineKnown(c, "TmpHeader_id") || trackedText(c, "M_Code").isEmpty() ||
+                           trackedText(c, "C_Code").isEmpty() || q < Quantity()) {
                            c.refuse(-1);
                            return;
                        }
@@ -100,10 +100,10 @@ REGISTER_PROCEDURE(N_Tmp_FactorColor,
                                             ":A, :K, :M, :C, :Q)"))
                            .bind(QStringLiteral("H"), qlonglong(c.in("TmpHeader_id").toInt64()))
                            .bind(QStringLiteral("R"), qlonglong(c.in("Model_RowId").toInt64()))
-                           .bind(QStringLiteral("A"), text(c, "A_Code"))
-                           .bind(QStringLiteral("K"), text(c, "K_Code"))
-                           .bind(QStringLiteral("M"), text(c, "M_Code"))
-                           .bind(QStringLiteral("C"), text(c, "C_Code"))
+                           .bind(QStringLiteral("A"), trackedText(c, "A_Code"))
+                           .bind(QStringLiteral("K"), trackedText(c, "K_Code"))
+                           .bind(QStringLiteral("M"), trackedText(c, "M_Code"))
+                           .bind(QStringLiteral("C"), trackedText(c, "C_Code"))
                            .bind(QStringLiteral("Q"), q)
                            .exec();
                        c.setReturn(1);
@@ -123,7 +123,7 @@ REGISTER_PROCEDURE(N_Tmp_FactorExp,
                     {"Exp_Note", In, Text}},
                    [](ProcContext& c) {
                        const Quantity q = c.in("Qty").toQuantity();
-                       if (!lineKnown(c, "TmpHeader_id") || text(c, "BatchNo").isEmpty() ||
+                       if (!lineKnown(c, "TmpHeader_id") || trackedText(c, "BatchNo").isEmpty() ||
                            q < Quantity()) {
                            c.refuse(-1);
                            return;
@@ -136,15 +136,15 @@ REGISTER_PROCEDURE(N_Tmp_FactorExp,
                                             ":EShD, :Q, :N)"))
                            .bind(QStringLiteral("H"), qlonglong(c.in("TmpHeader_id").toInt64()))
                            .bind(QStringLiteral("R"), qlonglong(c.in("TmpDetail_RowId").toInt64()))
-                           .bind(QStringLiteral("A"), text(c, "A_Code"))
-                           .bind(QStringLiteral("K"), text(c, "K_Code"))
-                           .bind(QStringLiteral("B"), text(c, "BatchNo"))
+                           .bind(QStringLiteral("A"), trackedText(c, "A_Code"))
+                           .bind(QStringLiteral("K"), trackedText(c, "K_Code"))
+                           .bind(QStringLiteral("B"), trackedText(c, "BatchNo"))
                            .bind(QStringLiteral("MD"), dateOrNull(c.in("Manu_Date")))
-                           .bind(QStringLiteral("MShD"), textOrNull(c, "Manu_Shdate"))
+                           .bind(QStringLiteral("MShD"), trackedTextOrNull(c, "Manu_Shdate"))
                            .bind(QStringLiteral("ED"), dateOrNull(c.in("Exp_Date")))
-                           .bind(QStringLiteral("EShD"), textOrNull(c, "Exp_ShDate"))
+                           .bind(QStringLiteral("EShD"), trackedTextOrNull(c, "Exp_ShDate"))
                            .bind(QStringLiteral("Q"), q)
-                           .bind(QStringLiteral("N"), textOrNull(c, "Exp_Note"))
+                           .bind(QStringLiteral("N"), trackedTextOrNull(c, "Exp_Note"))
                            .exec();
                        c.setReturn(1);
                    });
@@ -159,12 +159,12 @@ REGISTER_PROCEDURE(N_Tmp_FactorSerial,
                     {"BWar", In, Text},
                     {"EWar", In, Text}},
                    [](ProcContext& c) {
-                       if (!lineKnown(c, "TmpHeader_id") || text(c, "SerialNu").isEmpty()) {
+                       if (!lineKnown(c, "TmpHeader_id") || trackedText(c, "SerialNu").isEmpty()) {
                            c.refuse(-1);
                            return;
                        }
                        const auto war = [&](const char* name) {
-                           const QString t = text(c, name);
+                           const QString t = trackedText(c, name);
                            return t.isEmpty() ? QStringLiteral("0000/00/00") : t;
                        };
                        Query(c.connection(),
@@ -174,9 +174,9 @@ REGISTER_PROCEDURE(N_Tmp_FactorSerial,
                                             ":E, 1)"))
                            .bind(QStringLiteral("H"), qlonglong(c.in("TmpHeader_id").toInt64()))
                            .bind(QStringLiteral("R"), qlonglong(c.in("TmpDetail_RowId").toInt64()))
-                           .bind(QStringLiteral("A"), text(c, "A_Code"))
-                           .bind(QStringLiteral("K"), text(c, "K_Code"))
-                           .bind(QStringLiteral("S"), text(c, "SerialNu"))
+                           .bind(QStringLiteral("A"), trackedText(c, "A_Code"))
+                           .bind(QStringLiteral("K"), trackedText(c, "K_Code"))
+                           .bind(QStringLiteral("S"), trackedText(c, "SerialNu"))
                            .bind(QStringLiteral("B"), war("BWar"))
                            .bind(QStringLiteral("E"), war("EWar"))
                            .exec();
@@ -196,9 +196,9 @@ REGISTER_PROCEDURE(Set_TmpColorRowId_ToModel,
                                               "AND M_Code = :M AND Model_RowId = 0"));
                        q.bind(QStringLiteral("P"), qlonglong(c.in("Parent_RowId").toInt64()))
                            .bind(QStringLiteral("H"), qlonglong(c.in("TmpHeader_id").toInt64()))
-                           .bind(QStringLiteral("A"), text(c, "A_Code"))
-                           .bind(QStringLiteral("K"), text(c, "K_Code"))
-                           .bind(QStringLiteral("M"), text(c, "M_Code"))
+                           .bind(QStringLiteral("A"), trackedText(c, "A_Code"))
+                           .bind(QStringLiteral("K"), trackedText(c, "K_Code"))
+                           .bind(QStringLiteral("M"), trackedText(c, "M_Code"))
                            .exec();
                        c.setReturn(int(q.rowsAffected()));
                    });
@@ -211,9 +211,9 @@ REGISTER_PROCEDURE(
                                                "A_Code = :A AND K_Code = :K AND M_Code = :M AND "
                                                "Model_RowId = 0"));
         q.bind(QStringLiteral("H"), qlonglong(c.in("TmpHeader_id").toInt64()))
-            .bind(QStringLiteral("A"), text(c, "A_Code"))
-            .bind(QStringLiteral("K"), text(c, "K_Code"))
-            .bind(QStringLiteral("M"), text(c, "M_Code"))
+            .bind(QStringLiteral("A"), trackedText(c, "A_Code"))
+            .bind(QStringLiteral("K"), trackedText(c, "K_Code"))
+            .bind(QStringLiteral("M"), trackedText(c, "M_Code"))
             .exec();
         c.setReturn(int(q.rowsAffected()));
     });
@@ -232,8 +232,8 @@ REGISTER_PROCEDURE(Del_Non_Selected_Serial,
                                               "AND K_Code = :K"));
                        q.bind(QStringLiteral("H"), qlonglong(c.in("TmpHeader_id").toInt64()))
                            .bind(QStringLiteral("R"), qlonglong(c.in("TmpDetail_RowId").toInt64()))
-                           .bind(QStringLiteral("A"), text(c, "A_Code"))
-                           .bind(QStringLiteral("K"), text(c, "K_Code"))
+                           .bind(QStringLiteral("A"), trackedText(c, "A_Code"))
+                           .bind(QStringLiteral("K"), trackedText(c, "K_Code"))
                            .exec();
                        c.setReturn(int(q.rowsAffected()));
                    });

@@ -27,11 +27,11 @@ using tavrik::db::Value;
 
 namespace {
 
-namespace ViewAnswer {
+namespace WarehouseViewAnswer {
 constexpr int NotFound = -1;
 constexpr int NoLines = -2;
 constexpr int Failed = -5;
-} // namespace ViewAnswer
+} // namespace WarehouseViewAnswer
 
 namespace CorrectAnswer {
 constexpr int Done = 1;
@@ -49,7 +49,7 @@ constexpr int SerialShort = -21;
 constexpr int SerialMismatch = -22;
 } // namespace CorrectAnswer
 
-namespace DeleteAnswer {
+namespace WarehouseDeleteAnswer {
 constexpr int Done = 1;
 constexpr int NotFound = -1;
 constexpr int Automatic = -2;
@@ -59,7 +59,7 @@ constexpr int ModelShort = -6;
 constexpr int ColourShort = -7;
 constexpr int ExpiryShort = -8;
 constexpr int SerialShort = -9;
-} // namespace DeleteAnswer
+} // namespace WarehouseDeleteAnswer
 
 TrackingSide sideOf(GhabzType t)
 {
@@ -119,12 +119,12 @@ void createView(ProcContext& c, GhabzType type, const char* numberName)
     const std::optional<GhabzHeader> h =
         tavrik::database::ReadGhabz(db, type, numberParam(c, numberName));
     if (!h) {
-        c.refuse(ViewAnswer::NotFound);
+        c.refuse(WarehouseViewAnswer::NotFound);
         return;
     }
     const QList<qint64> rows = docRowIds(db, *h);
     if (rows.isEmpty()) {
-        c.refuse(ViewAnswer::NoLines);
+        c.refuse(WarehouseViewAnswer::NoLines);
         return;
     }
     Query ins(db, QStringLiteral("INSERT INTO TmpHFactor (Tarikh_faktor, TmpH_Time, Note, Items, "
@@ -136,13 +136,13 @@ void createView(ProcContext& c, GhabzType type, const char* numberName)
         .bind(QStringLiteral("I"), int(rows.size()))
         .bind(QStringLiteral("N"), h->number);
     if (!ins.first()) {
-        c.refuse(ViewAnswer::Failed);
+        c.refuse(WarehouseViewAnswer::Failed);
         return;
     }
     const qint64 id = ins.at(0).toInt64();
     ins.close();
     if (id <= 0 || id > std::numeric_limits<int>::max()) {
-        c.refuse(ViewAnswer::Failed);
+        c.refuse(WarehouseViewAnswer::Failed);
         return;
     }
     // Line by line, so each stored line's tracking rows follow it to its working row.
@@ -300,11 +300,11 @@ void cancel(ProcContext& c, GhabzType type, const char* numberName, bool checkSt
     TakeGhabzNumber(db);
     const std::optional<GhabzHeader> h = ReadGhabz(db, type, numberParam(c, numberName));
     if (!h) {
-        c.refuse(DeleteAnswer::NotFound);
+        c.refuse(WarehouseDeleteAnswer::NotFound);
         return;
     }
     if (!IsHandEntered(h->kind)) {
-        c.refuse(DeleteAnswer::Automatic);
+        c.refuse(WarehouseDeleteAnswer::Automatic);
         return;
     }
     const QList<StockMovement> taken = UnpostStockDocument(db, h->krKind, h->docNu);
@@ -312,17 +312,18 @@ void cancel(ProcContext& c, GhabzType type, const char* numberName, bool checkSt
     DeleteGhabz(db, *h);
     if (checkStock) {
         if (!NegativeControlledStock(db, reversed(taken)).isEmpty()) {
-            c.refuse(DeleteAnswer::StockShort);
+            c.refuse(WarehouseDeleteAnswer::StockShort);
             return;
         }
-        static const int answers[4] = {DeleteAnswer::ModelShort, DeleteAnswer::ColourShort,
-                                       DeleteAnswer::ExpiryShort, DeleteAnswer::SerialShort};
+        static const int answers[4] = {
+            WarehouseDeleteAnswer::ModelShort, WarehouseDeleteAnswer::ColourShort,
+            WarehouseDeleteAnswer::ExpiryShort, WarehouseDeleteAnswer::SerialShort};
         if (const int rv = negativeTracking(db, reversed(taken), answers); rv != 0) {
             c.refuse(rv);
             return;
         }
     }
-    c.setReturn(DeleteAnswer::Done);
+    c.setReturn(WarehouseDeleteAnswer::Done);
 }
 
 } // namespace

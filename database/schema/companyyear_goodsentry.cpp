@@ -8,7 +8,7 @@
 namespace {
 
 // A maker's code and its name are each unique: IX_MCode the code, IX_Sazandeh the name.
-const char* const kSteps = R"SQL(
+const char* const kGoodsEntrySteps = R"SQL(
 ALTER TABLE KalaId ADD COLUMN K_Pic @BLOB;
 ALTER TABLE KalaId ADD COLUMN K_PicType VARCHAR(4);
 ALTER TABLE Sazandeh ADD COLUMN sz_Pic @BLOB;
@@ -23,6 +23,8 @@ CREATE INDEX IX_KalaId_FaniLen ON KalaId ((LENGTH(K_CodeFani)), K_CodeFani);
 
 REGISTER_SCHEMA_CODE(5400, CompanyYear, "goods pictures, makers' unique names and codes",
                      [](tavrik::db::Connection& c) {
-                         c.execute(tavrik::database::ddl(QString::fromUtf8(kSteps), c.engine()));
-                         tavrik::db::ConstraintMap::declareFromDdl(QString::fromUtf8(kSteps));
+                         c.execute(tavrik::database::ddl(QString::fromUtf8(kGoodsEntrySteps),
+                                                         c.engine()));
+                         tavrik::db::ConstraintMap::declareFromDdl(
+                             QString::fromUtf8(kGoodsEntrySteps));
                      });

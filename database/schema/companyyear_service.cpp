@@ -16,13 +16,13 @@ using tavrik::db::Connection;
 
 namespace {
 
-void exec(Connection& c, const char* sql)
+void runServiceDdl(Connection& c, const char* sql)
 {
     c.execute(ddl(QString::fromUtf8(sql), c.engine()));
 }
 
 // SQLite keeps fractional amounts as doubles: sums are rounded back to the four decimals.
-QString sum4(const Connection& c, const QString& expr)
+QString serviceSum4(const Connection& c, const QString& expr)
 {
     return c.isSQLite() ? QStringLiteral("ROUND(COALESCE(SUM(%1), 0), 4)").arg(expr)
                         : QStringLiteral("COALESCE(SUM(%1), 0)").arg(expr);
@@ -41,8 +41,9 @@ void lineTriggers(Connection& c)
         QStringLiteral("UPDATE TmpH_FS SET (FS_Items, FS_SumPrice, FS_KTakhfif, Fs_Sum_Tax) = "
                        "(SELECT COUNT(*), %1, %2, %3 FROM TmpD_FS WHERE D_FS_Id = :ID) WHERE FS_Id "
                        "= :ID;")
-            .arg(sum4(c, QStringLiteral("Ks_SumPrice")), sum4(c, QStringLiteral("Ks_Takhfif")),
-                 sum4(c, QStringLiteral("Ks_Tax + Ks_Duty")));
+            .arg(serviceSum4(c, QStringLiteral("Ks_SumPrice")),
+                 serviceSum4(c, QStringLiteral("Ks_Takhfif")),
+                 serviceSum4(c, QStringLiteral("Ks_Tax + Ks_Duty")));
     const QString newBody =
         QString(body).replace(QStringLiteral(":ID"), QStringLiteral("NEW.D_FS_Id"));
     const QString oldBody =
@@ -103,14 +104,14 @@ REGISTER_SCHEMA_CODE(7100, CompanyYear, "service items and service invoices", []
                          {"Ks_UserCode", "VARCHAR(15)"},
                          {"Ks_Kind", "VARCHAR(1) NOT NULL DEFAULT '2'"},
                          {"Ks_IsActive", "@BIT NOT NULL DEFAULT 1"}});
-    exec(c, R"SQL(
+    runServiceDdl(c, R"SQL(
 CREATE UNIQUE INDEX IX_KalaS ON KalaS (KS_Name);
 CREATE UNIQUE INDEX IX_KalaS_UserCode ON KalaS (Ks_UserCode);
 CREATE INDEX IX_KalaS_Kind ON KalaS (Ks_IsActive, Ks_Kind);
 )SQL");
     addColumnsIfMissing(c, QStringLiteral("Ks_Group"),
                         {{"Ks_GCode", "VARCHAR(5)"}, {"Ks_GName", "VARCHAR(100)"}});
-    exec(c, R"SQL(
+    runServiceDdl(c, R"SQL(
 CREATE UNIQUE INDEX PK_Ks_Group ON Ks_Group (Ks_GCode);
 CREATE UNIQUE INDEX IX_Ks_Group ON Ks_Group (Ks_GName);
 )SQL");
@@ -122,7 +123,7 @@ CREATE TABLE ExpenseCenter (
 );
 )SQL");
     addColumnsIfMissing(c, QStringLiteral("AutoCode"), {{"Acc_KH_Tax", "VARCHAR(20)"}});
-    exec(c, R"SQL(
+    runServiceDdl(c, R"SQL(
 CREATE TABLE H_FS (
     H_FS_Id @ID,
     H_FS_Nu INTEGER NOT NULL,

@@ -13,7 +13,7 @@
 namespace tavrik::devices {
 
 namespace {
-const QString kSection = QStringLiteral("Mifare");
+const QString kMifareSection = QStringLiteral("Mifare");
 }
 
 bool SectorKeys::isKeyText(const QString& key)
@@ -54,8 +54,8 @@ SectorKeys SectorKeyFile::load(const QString& path, QString* problem)
     }
     app::IniFile ini(path);
     ini.load();
-    keys.SectorKeyA = ini.value(kSection, QStringLiteral("SectorKeyA")).trimmed();
-    keys.SectorKeyB = ini.value(kSection, QStringLiteral("SectorKeyB")).trimmed();
+    keys.SectorKeyA = ini.value(kMifareSection, QStringLiteral("SectorKeyA")).trimmed();
+    keys.SectorKeyB = ini.value(kMifareSection, QStringLiteral("SectorKeyB")).trimmed();
     if (problem)
         problem->clear();
     return keys;

@@ -17,7 +17,7 @@ namespace tavrik::devices {
 
 namespace {
 
-const QString kSection = QStringLiteral("Dibal");
+const QString kDibalSection = QStringLiteral("Dibal");
 
 void logLine(const QString& text)
 {
@@ -64,19 +64,20 @@ DibalSettings ReadDibalSettings(const app::IniFile& ini, const QString& password
                                 const QString& masterPass)
 {
     DibalSettings s;
-    s.ServerName = ini.value(kSection, QStringLiteral("ServerName")).trimmed();
+    s.ServerName = ini.value(kDibalSection, QStringLiteral("ServerName")).trimmed();
     if (s.ServerName.isEmpty())
         s.ServerName = hostName;
-    s.DataBase = ini.value(kSection, QStringLiteral("DataBase")).trimmed();
+    s.DataBase = ini.value(kDibalSection, QStringLiteral("DataBase")).trimmed();
     if (s.DataBase.isEmpty())
         s.DataBase = QStringLiteral("OnlineSales");
-    s.DBKind = ini.contains(kSection, QStringLiteral("DBKind"))
-                   ? ini.value(kSection, QStringLiteral("DBKind")).trimmed()
+    s.DBKind = ini.contains(kDibalSection, QStringLiteral("DBKind"))
+                   ? ini.value(kDibalSection, QStringLiteral("DBKind")).trimmed()
                    : QStringLiteral("2000");
-    s.ConnectString = ini.value(kSection, QStringLiteral("ConnectString")).trimmed();
-    const bool useMaster = ini.value(kSection, QStringLiteral("UseMasterLogin")).trimmed() == u"1";
-    s.User = ini.value(kSection, QStringLiteral("User")).trimmed();
-    if (ini.contains(kSection, QStringLiteral("Pass")))
+    s.ConnectString = ini.value(kDibalSection, QStringLiteral("ConnectString")).trimmed();
+    const bool useMaster =
+        ini.value(kDibalSection, QStringLiteral("UseMasterLogin")).trimmed() == u"1";
+    s.User = ini.value(kDibalSection, QStringLiteral("User")).trimmed();
+    if (ini.contains(kDibalSection, QStringLiteral("Pass")))
         logLine(QStringLiteral("The settings file holds [Dibal] Pass, which is not used: the "
                                "scale database's password belongs in ") +
                 passwordFile);
@@ -88,7 +89,7 @@ DibalSettings ReadDibalSettings(const app::IniFile& ini, const QString& password
         } else {
             app::IniFile f(passwordFile);
             f.load();
-            s.Pass = f.value(kSection, QStringLiteral("Pass"));
+            s.Pass = f.value(kDibalSection, QStringLiteral("Pass"));
         }
     }
     if (useMaster) {

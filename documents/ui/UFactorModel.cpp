@@ -41,7 +41,7 @@ QTableWidget* list(QWidget* parent, const char* name, const QStringList& headers
     return t;
 }
 
-QTableWidgetItem* cell(const QString& t)
+QTableWidgetItem* modelCell(const QString& t)
 {
     return new QTableWidgetItem(t);
 }
@@ -144,10 +144,10 @@ Quantity TFFactorColor::refresh()
     TvExisting->setRowCount(int(m_existing.size()));
     for (int i = 0; i < m_existing.size(); ++i) {
         const auto& c = m_existing.at(i);
-        TvExisting->setItem(i, 0, cell(c.C_Code));
-        TvExisting->setItem(i, 1, cell(c.C_Name));
-        TvExisting->setItem(i, 2, cell(c.C_Desc));
-        TvExisting->setItem(i, 3, cell(c.Mojodi.toString()));
+        TvExisting->setItem(i, 0, modelCell(c.C_Code));
+        TvExisting->setItem(i, 1, modelCell(c.C_Name));
+        TvExisting->setItem(i, 2, modelCell(c.C_Desc));
+        TvExisting->setItem(i, 3, modelCell(c.Mojodi.toString()));
     }
     if (TvExisting->currentRow() < 0 && !m_existing.isEmpty())
         TvExisting->setCurrentCell(0, 0);
@@ -157,12 +157,12 @@ Quantity TFFactorColor::refresh()
     for (int i = 0; i < m_rowsData.size(); ++i) {
         const auto& c = m_rowsData.at(i);
         total += c.Qty;
-        m_rows->setItem(i, 0, cell(QString()));
-        m_rows->setItem(i, 1, cell(QString()));
-        m_rows->setItem(i, 2, cell(c.C_Code));
-        m_rows->setItem(i, 3, cell(c.C_Name));
-        m_rows->setItem(i, 4, cell(c.C_Desc));
-        m_rows->setItem(i, 5, cell(c.Qty.toString()));
+        m_rows->setItem(i, 0, modelCell(QString()));
+        m_rows->setItem(i, 1, modelCell(QString()));
+        m_rows->setItem(i, 2, modelCell(c.C_Code));
+        m_rows->setItem(i, 3, modelCell(c.C_Name));
+        m_rows->setItem(i, 4, modelCell(c.C_Desc));
+        m_rows->setItem(i, 5, modelCell(c.Qty.toString()));
     }
     EdSelected->setText(total.toString());
     return total;
@@ -584,11 +584,11 @@ Quantity TFFactorModel::refresh()
     TvExisting->setRowCount(int(m_existing.size()));
     for (int i = 0; i < m_existing.size(); ++i) {
         const auto& m = m_existing.at(i);
-        TvExisting->setItem(i, 0, cell(m.M_Code));
-        TvExisting->setItem(i, 1, cell(m.M_Name));
-        TvExisting->setItem(i, 2, cell(m.M_Desc));
-        TvExisting->setItem(i, 3, cell(m.Mojodi.toString()));
-        TvExisting->setItem(i, 4, cell(m.Has_Color ? QStringLiteral("✓") : QString()));
+        TvExisting->setItem(i, 0, modelCell(m.M_Code));
+        TvExisting->setItem(i, 1, modelCell(m.M_Name));
+        TvExisting->setItem(i, 2, modelCell(m.M_Desc));
+        TvExisting->setItem(i, 3, modelCell(m.Mojodi.toString()));
+        TvExisting->setItem(i, 4, modelCell(m.Has_Color ? QStringLiteral("✓") : QString()));
     }
     if (TvExisting->currentRow() < 0 && !m_existing.isEmpty())
         TvExisting->setCurrentCell(0, 0);
@@ -599,12 +599,12 @@ Quantity TFFactorModel::refresh()
     for (int i = 0; i < m_rowsData.size(); ++i) {
         const auto& m = m_rowsData.at(i);
         total += m.Qty;
-        m_rows->setItem(i, 0, cell(QString()));
-        m_rows->setItem(i, 1, cell(QString()));
-        m_rows->setItem(i, 2, cell(m.M_Code));
-        m_rows->setItem(i, 3, cell(m.M_Name));
-        m_rows->setItem(i, 4, cell(m.M_Desc));
-        m_rows->setItem(i, 5, cell(m.Qty.toString()));
+        m_rows->setItem(i, 0, modelCell(QString()));
+        m_rows->setItem(i, 1, modelCell(QString()));
+        m_rows->setItem(i, 2, modelCell(m.M_Code));
+        m_rows->setItem(i, 3, modelCell(m.M_Name));
+        m_rows->setItem(i, 4, modelCell(m.M_Desc));
+        m_rows->setItem(i, 5, modelCell(m.Qty.toString()));
         auto* it = new QTreeWidgetItem(TvSelected, {m.M_Code, m.M_Name, m.Qty.toString()});
         for (const auto& c : store().ColorRows(m.M_Code, m.AutoId))
             new QTreeWidgetItem(it, {c.C_Code, c.C_Name, c.Qty.toString()});

@@ -26,7 +26,7 @@ namespace tavrik::documents::ui {
 
 namespace {
 
-QTableWidgetItem* cell(const QString& t)
+QTableWidgetItem* serialCell(const QString& t)
 {
     auto* i = new QTableWidgetItem(t);
     i->setTextAlignment(Qt::AlignCenter);
@@ -207,9 +207,9 @@ void TFFactorSerial::fillPick(bool more)
     TvStock->setRowCount(int(m_pickData.size()));
     for (int i = first; i < m_pickData.size(); ++i) {
         const SerialRow& r = m_pickData.at(i);
-        TvStock->setItem(i, 0, cell(r.SerialNu));
-        TvStock->setItem(i, 1, cell(r.BWar));
-        TvStock->setItem(i, 2, cell(r.EWar));
+        TvStock->setItem(i, 0, serialCell(r.SerialNu));
+        TvStock->setItem(i, 1, serialCell(r.BWar));
+        TvStock->setItem(i, 2, serialCell(r.EWar));
     }
     if (!m_pickData.isEmpty() && TvStock->currentRow() < 0)
         TvStock->setCurrentCell(0, 0);
@@ -221,11 +221,11 @@ Quantity TFFactorSerial::refresh()
     m_rows->setRowCount(int(m_rowsData.size()));
     for (int i = 0; i < m_rowsData.size(); ++i) {
         const SerialRow& r = m_rowsData.at(i);
-        m_rows->setItem(i, 0, cell(QString()));
-        m_rows->setItem(i, 1, cell(QString()));
-        m_rows->setItem(i, 2, cell(r.SerialNu));
-        m_rows->setItem(i, 3, cell(r.BWar));
-        m_rows->setItem(i, 4, cell(r.EWar));
+        m_rows->setItem(i, 0, serialCell(QString()));
+        m_rows->setItem(i, 1, serialCell(QString()));
+        m_rows->setItem(i, 2, serialCell(r.SerialNu));
+        m_rows->setItem(i, 3, serialCell(r.BWar));
+        m_rows->setItem(i, 4, serialCell(r.EWar));
     }
     if (!m_rowsData.isEmpty())
         m_rows->setCurrentCell(int(m_rowsData.size()) - 1, 2);

@@ -213,7 +213,7 @@ private:
     QTableWidget* Tv_Kala = nullptr;
 };
 
-QLabel* valueLabel(QWidget* parent, const char* name)
+QLabel* kardexValueLabel(QWidget* parent, const char* name)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -340,11 +340,11 @@ TFRepKardexKala::TFRepKardexKala(QWidget* owner, db::Connection& year)
     TaEdit_K = new tavrik::ui::MaskedDateEdit(this);
     TaEdit_K->setObjectName(QStringLiteral("TaEdit_K"));
     E_MandeAzGhabl_K = readOnlyBox(this, "E_MandeAzGhabl_K");
-    L_CODE_ANBAR_K = valueLabel(this, "L_CODE_ANBAR_K");
-    L_NAME_ANBAR_K = valueLabel(this, "L_NAME_ANBAR_K");
-    L_Anbar_Part = valueLabel(this, "L_Anbar_Part");
-    L_NAME_KALA_K = valueLabel(this, "L_NAME_KALA_K");
-    L_CODE_KALA_K = valueLabel(this, "L_CODE_KALA_K");
+    L_CODE_ANBAR_K = kardexValueLabel(this, "L_CODE_ANBAR_K");
+    L_NAME_ANBAR_K = kardexValueLabel(this, "L_NAME_ANBAR_K");
+    L_Anbar_Part = kardexValueLabel(this, "L_Anbar_Part");
+    L_NAME_KALA_K = kardexValueLabel(this, "L_NAME_KALA_K");
+    L_CODE_KALA_K = kardexValueLabel(this, "L_CODE_KALA_K");
     EdInput = readOnlyBox(this, "EdInput");
     EdOutPut = readOnlyBox(this, "EdOutPut");
     EdMandeh = readOnlyBox(this, "EdMandeh");

@@ -27,19 +27,19 @@ namespace {
 const QString ReprintQuestion =
     QStringLiteral("آيا مطمئن هستيد که فاکتور انتخاب شده مجدداً چاپ شود؟");
 
-enum Col
+enum ReviewColumn
 {
-    ColSum,
-    ColTax,
-    ColTakhfif,
-    ColPrice,
-    ColUnit,
-    ColQty2,
-    ColQty,
-    ColName,
-    ColAnbar,
-    ColId,
-    ColCount
+    ReviewColSum,
+    ReviewColTax,
+    ReviewColTakhfif,
+    ReviewColPrice,
+    ReviewColUnit,
+    ReviewColQty2,
+    ReviewColQty,
+    ReviewColName,
+    ReviewColAnbar,
+    ReviewColId,
+    ReviewColCount
 };
 
 QString whole(Currency c)
@@ -81,22 +81,22 @@ TFReviewRetail::TFReviewRetail(QWidget* owner, db::Connection& year) : QDialog(o
     head->setColumnStretch(1, 1);
     head->setColumnStretch(3, 1);
 
-    cxGrid1 = new QTableWidget(0, ColCount, this);
+    cxGrid1 = new QTableWidget(0, ReviewColCount, this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setHorizontalHeaderLabels(
         {QStringLiteral("جمع مبلغ"), QStringLiteral("ماليات"), QStringLiteral("تخفيف"),
          QStringLiteral("قيمت"), QStringLiteral("R_Unit1_2"), QStringLiteral("تعداد در کارتن"),
          QStringLiteral("تعداد"), QStringLiteral("نام كالا"), QStringLiteral("نام انبار"),
          QStringLiteral("Id_R")});
-    cxGrid1->setColumnHidden(ColUnit, true);
-    cxGrid1->setColumnHidden(ColId, true);
-    cxGrid1->setColumnHidden(ColQty2, !app::Opt.P_WithR2);
+    cxGrid1->setColumnHidden(ReviewColUnit, true);
+    cxGrid1->setColumnHidden(ReviewColId, true);
+    cxGrid1->setColumnHidden(ReviewColQty2, !app::Opt.P_WithR2);
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->setSortingEnabled(false);
     cxGrid1->horizontalHeader()->setSectionsMovable(false);
     cxGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    cxGrid1->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
+    cxGrid1->horizontalHeader()->setSectionResizeMode(ReviewColName, QHeaderView::Stretch);
 
     auto* totals = new QGridLayout;
     const struct
@@ -176,16 +176,16 @@ void TFReviewRetail::OpenInvoice()
         const auto cell = [&](int c, const QString& t) {
             cxGrid1->setItem(row, c, new QTableWidgetItem(t));
         };
-        cell(ColSum, whole(l.Sum_Price));
-        cell(ColTax, whole(l.Tax));
-        cell(ColTakhfif, whole(l.Sum_Takhfif));
-        cell(ColPrice, whole(l.Price_Retail));
-        cell(ColUnit, l.R_Unit1_2);
-        cell(ColQty2, l.K_Qty2.toString());
-        cell(ColQty, l.K_Qty1.toString());
-        cell(ColName, l.K_Name1);
-        cell(ColAnbar, l.A_Name);
-        cell(ColId, QString::number(r.R_Nu));
+        cell(ReviewColSum, whole(l.Sum_Price));
+        cell(ReviewColTax, whole(l.Tax));
+        cell(ReviewColTakhfif, whole(l.Sum_Takhfif));
+        cell(ReviewColPrice, whole(l.Price_Retail));
+        cell(ReviewColUnit, l.R_Unit1_2);
+        cell(ReviewColQty2, l.K_Qty2.toString());
+        cell(ReviewColQty, l.K_Qty1.toString());
+        cell(ReviewColName, l.K_Name1);
+        cell(ReviewColAnbar, l.A_Name);
+        cell(ReviewColId, QString::number(r.R_Nu));
     }
     set("EdTakhfif", TotalText(r.takhfif()));
     set("EdTax", TotalText(r.Sum_Tax));
@@ -193,7 +193,7 @@ void TFReviewRetail::OpenInvoice()
     set("EdKa", TotalText(r.Tot_Ka));
     set("EdTotal", TotalText(r.total()));
     if (cxGrid1->rowCount() > 0)
-        cxGrid1->setCurrentCell(0, ColName);
+        cxGrid1->setCurrentCell(0, ReviewColName);
     cxGrid1->setFocus();
     qCInfo(lcReviewRetail).noquote()
         << "shown" << r.R_Nu << "lines" << r.lines.size() << "total" << r.total().toString();

@@ -17,7 +17,7 @@ namespace tavrik::documents::ui {
 
 namespace {
 
-QLabel* valueLabel(QWidget* parent, const char* name)
+QLabel* colourValueLabel(QWidget* parent, const char* name)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -59,10 +59,10 @@ QWidget* TFSelectColor_Exp::colourPage()
     auto* p = new QWidget(this);
     p->setObjectName(QStringLiteral("TAB_COLOR"));
     auto* f = new QFormLayout(p);
-    Label4 = valueLabel(p, "Label4");
-    Label2 = valueLabel(p, "Label2");
-    Label12 = valueLabel(p, "Label12");
-    Label6 = valueLabel(p, "Label6");
+    Label4 = colourValueLabel(p, "Label4");
+    Label2 = colourValueLabel(p, "Label2");
+    Label12 = colourValueLabel(p, "Label12");
+    Label6 = colourValueLabel(p, "Label6");
     CxQuantity = new tavrik::ui::NumberEdit(p);
     CxQuantity->setObjectName(QStringLiteral("CxQuantity"));
     CxQuantity->installEventFilter(this);
@@ -83,14 +83,14 @@ QWidget* TFSelectColor_Exp::batchPage()
     auto* p = new QWidget(this);
     p->setObjectName(QStringLiteral("TAB_DATE"));
     auto* f = new QFormLayout(p);
-    L_CODE_A = valueLabel(p, "L_CODE_A");
-    L_CODE_K = valueLabel(p, "L_CODE_K");
-    L_MOJODY = valueLabel(p, "L_MOJODY");
-    L_BatchNo = valueLabel(p, "L_BatchNo");
-    L_Manu_Date = valueLabel(p, "L_Manu_Date");
-    L_Manu_ShDate = valueLabel(p, "L_Manu_ShDate");
-    L_Exp_Date = valueLabel(p, "L_Exp_Date");
-    L_Exp_ShDate = valueLabel(p, "L_Exp_ShDate");
+    L_CODE_A = colourValueLabel(p, "L_CODE_A");
+    L_CODE_K = colourValueLabel(p, "L_CODE_K");
+    L_MOJODY = colourValueLabel(p, "L_MOJODY");
+    L_BatchNo = colourValueLabel(p, "L_BatchNo");
+    L_Manu_Date = colourValueLabel(p, "L_Manu_Date");
+    L_Manu_ShDate = colourValueLabel(p, "L_Manu_ShDate");
+    L_Exp_Date = colourValueLabel(p, "L_Exp_Date");
+    L_Exp_ShDate = colourValueLabel(p, "L_Exp_ShDate");
     cxCurrencyEdit1 = new tavrik::ui::NumberEdit(p);
     cxCurrencyEdit1->setObjectName(QStringLiteral("cxCurrencyEdit1"));
     cxCurrencyEdit1->installEventFilter(this);

@@ -42,7 +42,7 @@ namespace tavrik::documents::ui {
 
 namespace {
 
-namespace Texts {
+namespace StockReportTexts {
 const QString NoGoods = QStringLiteral(
     "هنوز هيچ کالايي براي سيستم تعريف نشده است. \rلطفا\" ابتدا انبارها و کالاهاي خود را تعريف "
     "نماييد");
@@ -51,11 +51,11 @@ const QString NothingToPrint = QStringLiteral("اطلاعاتي براي چاپ 
 const QString NoAccess = QStringLiteral("کاربر محترم ، شما به اين قسمت از برنامه دسترسي نداريد");
 const QString ExportName = QStringLiteral("گزارش موجودي کالاي ");
 const QString ExportTail = QStringLiteral("در تمامي انبارها");
-} // namespace Texts
+} // namespace StockReportTexts
 
-const char* const kCaptions[] = {"آخرين في فروش", "آخرين في خريد", "حداکثر",
-                                 "حداقل",         "تعداد در بسته", "موجودي کالا",
-                                 "نام قفسه",      "نام انبار",     "کد انبار"};
+const char* const kStockCaptions[] = {"آخرين في فروش", "آخرين في خريد", "حداکثر",
+                                      "حداقل",         "تعداد در بسته", "موجودي کالا",
+                                      "نام قفسه",      "نام انبار",     "کد انبار"};
 
 QString amount(Currency c)
 {
@@ -108,7 +108,7 @@ TFRepKala::TFRepKala(QWidget* owner, db::Connection& year) : QWidget(owner), m_y
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setColumnCount(ColumnCount);
     QStringList heads;
-    for (const char* c : kCaptions)
+    for (const char* c : kStockCaptions)
         heads << QString::fromUtf8(c);
     cxGrid1->setHeaderLabels(heads);
     cxGrid1->setRootIsDecorated(true);
@@ -333,7 +333,7 @@ void TFRepKala::dxButton2Click()
 {
     const int r = cxGrid2->currentRow();
     if (cxGrid2->rowCount() == 0 || r < 0) {
-        ShowInfoMessage(Texts::NoGoods);
+        ShowInfoMessage(StockReportTexts::NoGoods);
         return;
     }
     Label2->setText(cxGrid2->item(r, 2)->text());
@@ -419,7 +419,7 @@ void TFRepKala::CreateReport()
 void TFRepKala::dxButton3Click()
 {
     if (Label2->text().trimmed().isEmpty()) {
-        ShowInfoMessage(Texts::ChooseGoods);
+        ShowInfoMessage(StockReportTexts::ChooseGoods);
         Select_Kala();
         return;
     }
@@ -442,7 +442,7 @@ void TFRepKala::View1DblClick()
         return;
     }
     if (!app::UserAccess.FR_KardexKala) {
-        ShowInfoMessage(Texts::NoAccess);
+        ShowInfoMessage(StockReportTexts::NoAccess);
         return;
     }
     if (app::MainForm)
@@ -480,7 +480,7 @@ void TFRepKala::BitBtn4Click()
     if (TEST_MOD && !Label2->text().trimmed().isEmpty())
         CreateReport();
     if (m_rows.isEmpty()) {
-        ShowInfoMessage(Texts::NothingToPrint);
+        ShowInfoMessage(StockReportTexts::NothingToPrint);
         return;
     }
     if (!app::FDM1)
@@ -518,7 +518,8 @@ void TFRepKala::ExportGrid(int tag)
 {
     try {
         auto w = app::ui::OpenReportExport(
-            tag, Texts::ExportName + Label4->text() + Texts::ExportTail, windowTitle());
+            tag, StockReportTexts::ExportName + Label4->text() + StockReportTexts::ExportTail,
+            windowTitle());
         if (!w)
             return;
         QList<int> cols;

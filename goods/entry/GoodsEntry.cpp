@@ -13,7 +13,6 @@
 
 namespace tavrik::goods::entry {
 
-namespace T = EntryTexts;
 using db::Query;
 using db::StoredProc;
 using db::Value;
@@ -137,42 +136,42 @@ SaveAnswer editAnswerOf(int code)
     a.done = code >= 0;
     switch (code) {
     case -1:
-        a.message = T::EditNoGoods;
+        a.message = EntryTexts::EditNoGoods;
         break;
     case -2:
-        a.message = T::EditDupName;
+        a.message = EntryTexts::EditDupName;
         a.focus = EntryField::Name;
         break;
     case -3:
-        a.message = T::EditDupBarcode;
+        a.message = EntryTexts::EditDupBarcode;
         a.focus = EntryField::Barcode;
         break;
     case -4:
-        a.message = T::EditDupUser;
+        a.message = EntryTexts::EditDupUser;
         a.focus = EntryField::UserCode;
         break;
     case -5:
-        a.message = T::EditDupFani;
+        a.message = EntryTexts::EditDupFani;
         a.focus = EntryField::TechCode;
         break;
     case -13:
-        a.message = T::EditSubBarcode;
+        a.message = EntryTexts::EditSubBarcode;
         a.focus = EntryField::Barcode;
         break;
     case -14:
-        a.message = T::EditSubUser;
+        a.message = EntryTexts::EditSubUser;
         a.focus = EntryField::UserCode;
         break;
     case -15:
-        a.message = T::EditSubFani;
+        a.message = EntryTexts::EditSubFani;
         a.focus = EntryField::TechCode;
         break;
     case -123:
-        a.message = T::EditFailed;
+        a.message = EntryTexts::EditFailed;
         break;
     default:
         if (code < 0)
-            a.message = T::EditUnhandled + QString::number(code);
+            a.message = EntryTexts::EditUnhandled + QString::number(code);
         break;
     }
     return a;
@@ -185,37 +184,37 @@ SaveAnswer answerOf(int code)
     a.done = code == 1;
     switch (code) {
     case 1:
-        a.message = T::Created;
+        a.message = EntryTexts::Created;
         a.focus = EntryField::Name;
         break;
     case -1:
-        a.message = T::CreateFailed;
+        a.message = EntryTexts::CreateFailed;
         break;
     case -2:
-        a.message = T::DupName;
+        a.message = EntryTexts::DupName;
         a.focus = EntryField::Name;
         break;
     case -3:
-        a.message = T::DupCode;
+        a.message = EntryTexts::DupCode;
         a.focus = EntryField::Code;
         break;
     case -4:
-        a.message = T::DupBarcode;
+        a.message = EntryTexts::DupBarcode;
         a.focus = EntryField::Barcode;
         break;
     case -5:
-        a.message = T::DupUserCode;
+        a.message = EntryTexts::DupUserCode;
         a.focus = EntryField::UserCode;
         break;
     case -6:
-        a.message = T::DupFani;
+        a.message = EntryTexts::DupFani;
         a.focus = EntryField::TechCode;
         break;
     case -7:
-        a.message = T::DupSubCode;
+        a.message = EntryTexts::DupSubCode;
         break;
     case -8:
-        a.message = T::ParentUsed;
+        a.message = EntryTexts::ParentUsed;
         break;
     default:
         break;
@@ -234,8 +233,8 @@ SaveAnswer save(db::Connection& c, const KalaEntry& e, const QString& formName, 
         SaveAnswer a;
         if (!isNew) {
             a.message = EditKalaKeyMessage(err);
-            a.message =
-                (a.message.isEmpty() ? T::EditDbError : a.message) + u'\r' + err.nativeCode();
+            a.message = (a.message.isEmpty() ? EntryTexts::EditDbError : a.message) + u'\r' +
+                        err.nativeCode();
             return a;
         }
         a.message = KalaKeyMessage(err);
@@ -295,54 +294,54 @@ EntryCheck CheckKalaEntry(db::Connection& c, const KalaEntry& e, const EntrySett
                           const std::function<bool(const QString&)>& askScaleCode)
 {
     if (e.group.isEmpty())
-        return fail(1, T::NoGroup, EntryField::Group);
+        return fail(1, EntryTexts::NoGroup, EntryField::Group);
     if (e.section.isEmpty())
-        return fail(2, T::NoSection, EntryField::Section);
+        return fail(2, EntryTexts::NoSection, EntryField::Section);
     if (e.codeMasked.size() != 15)
-        return fail(3, T::CodeLength, EntryField::Code);
+        return fail(3, EntryTexts::CodeLength, EntryField::Code);
     if (unmasked(e.codeMasked).isEmpty())
-        return fail(4, T::NoCode, EntryField::Code);
+        return fail(4, EntryTexts::NoCode, EntryField::Code);
     if (e.name.trimmed().isEmpty())
-        return fail(5, T::NoName, EntryField::Name);
+        return fail(5, EntryTexts::NoName, EntryField::Name);
     if (e.name.size() > 100)
-        return fail(6, T::NameTooLong, EntryField::Name);
+        return fail(6, EntryTexts::NameTooLong, EntryField::Name);
     if (e.unit1 <= 0)
-        return fail(7, T::NoUnit, EntryField::Unit1);
+        return fail(7, EntryTexts::NoUnit, EntryField::Unit1);
     if (e.modelFlag && e.maker.isEmpty())
-        return fail(8, T::ModelsNeedMaker, EntryField::Maker);
+        return fail(8, EntryTexts::ModelsNeedMaker, EntryField::Maker);
     if (e.modelFlag && !e.ctrMojodi) {
-        EntryCheck r = fail(9, T::ModelsNeedStock, EntryField::CtrMojodi, 2);
+        EntryCheck r = fail(9, EntryTexts::ModelsNeedStock, EntryField::CtrMojodi, 2);
         r.setCtrMojodi = true;
         return r;
     }
     if (e.warehouseCount <= 0)
-        return fail(10, T::NoWarehouses, EntryField::Warehouses);
+        return fail(10, EntryTexts::NoWarehouses, EntryField::Warehouses);
     if (e.warehouses.isEmpty())
-        return fail(11, T::NoWarehouseMarked, EntryField::Warehouses);
+        return fail(11, EntryTexts::NoWarehouseMarked, EntryField::Warehouses);
     if (e.unit2 > 0 && e.perPack <= Quantity())
-        return fail(12, T::PackNeedsCount, EntryField::PerPack);
+        return fail(12, EntryTexts::PackNeedsCount, EntryField::PerPack);
     if (e.unit2 <= 0 && e.perPack > Quantity())
-        return fail(13, T::CountNeedsPack, EntryField::Unit2);
+        return fail(13, EntryTexts::CountNeedsPack, EntryField::Unit2);
     if (e.perPack < Quantity())
-        return fail(14, T::NegativeCount, EntryField::PerPack);
+        return fail(14, EntryTexts::NegativeCount, EntryField::PerPack);
     const Currency zero;
     const Currency& kh = e.priceKh;
     if (kh < zero)
-        return fail(15, T::NegPurchase, EntryField::PriceKh, 1);
+        return fail(15, EntryTexts::NegPurchase, EntryField::PriceKh, 1);
     if (e.priceFo < zero)
-        return fail(15, T::NegWholesale, EntryField::PriceFo, 1);
+        return fail(15, EntryTexts::NegWholesale, EntryField::PriceFo, 1);
     if (!e.priceFo.isZero() && e.priceFo < kh)
-        return fail(15, T::WholesaleBelow, EntryField::PriceFo, 1);
+        return fail(15, EntryTexts::WholesaleBelow, EntryField::PriceFo, 1);
     if (e.priceRetail < zero)
-        return fail(15, T::NegRetail, EntryField::PriceRetail, 1);
+        return fail(15, EntryTexts::NegRetail, EntryField::PriceRetail, 1);
     if (!e.priceRetail.isZero() && e.priceRetail < kh)
-        return fail(15, T::RetailBelow, EntryField::PriceRetail, 1);
+        return fail(15, EntryTexts::RetailBelow, EntryField::PriceRetail, 1);
     if (e.priceFo2 < zero)
-        return fail(15, T::NegConsumer, EntryField::PriceFo2, 1);
+        return fail(15, EntryTexts::NegConsumer, EntryField::PriceFo2, 1);
     if (!e.priceFo2.isZero() && e.priceFo2 < kh)
-        return fail(15, T::ConsumerBelow, EntryField::PriceFo2, 1);
+        return fail(15, EntryTexts::ConsumerBelow, EntryField::PriceFo2, 1);
     if (!e.priceFo2.isZero() && e.priceFo2 < e.priceRetail) {
-        EntryCheck r = fail(15, T::ConsumerBelowRetail, EntryField::PriceFo2, 1);
+        EntryCheck r = fail(15, EntryTexts::ConsumerBelowRetail, EntryField::PriceFo2, 1);
         r.clearConsumer = true;
         return r;
     }
@@ -352,9 +351,10 @@ EntryCheck CheckKalaEntry(db::Connection& c, const KalaEntry& e, const EntrySett
         const QString& negative;
         const QString& below;
         EntryField field;
-    } further[] = {{e.priceFo3, T::NegThird, T::ThirdBelow, EntryField::PriceFo3},
-                   {e.priceFo4, T::NegFourth, T::FourthBelow, EntryField::PriceFo4},
-                   {e.priceFo5, T::NegFifth, T::FifthBelow, EntryField::PriceFo5}};
+    } further[] = {
+        {e.priceFo3, EntryTexts::NegThird, EntryTexts::ThirdBelow, EntryField::PriceFo3},
+        {e.priceFo4, EntryTexts::NegFourth, EntryTexts::FourthBelow, EntryField::PriceFo4},
+        {e.priceFo5, EntryTexts::NegFifth, EntryTexts::FifthBelow, EntryField::PriceFo5}};
     for (const Further& f : further) {
         if (f.price < zero)
             return fail(16, f.negative, f.field, 5);
@@ -362,39 +362,39 @@ EntryCheck CheckKalaEntry(db::Connection& c, const KalaEntry& e, const EntrySett
             return fail(16, f.below, f.field, 5);
     }
     if (e.unit2 > 0 && e.unit2 == e.unit1)
-        return fail(17, T::SameUnits, EntryField::Unit2);
+        return fail(17, EntryTexts::SameUnits, EntryField::Unit2);
     struct Owned
     {
         const QString& text;
         const QString& head;
         EntryField field;
-    } owned[] = {{e.barcode, T::BarcodeOwned, EntryField::Barcode},
-                 {e.userCode, T::UserCodeOwned, EntryField::UserCode},
-                 {e.techCode, T::FaniOwned, EntryField::TechCode}};
+    } owned[] = {{e.barcode, EntryTexts::BarcodeOwned, EntryField::Barcode},
+                 {e.userCode, EntryTexts::UserCodeOwned, EntryField::UserCode},
+                 {e.techCode, EntryTexts::FaniOwned, EntryField::TechCode}};
     for (const Owned& o : owned) {
         if (o.text.trimmed().isEmpty())
             continue;
         const QString owner = FindKalaOwner(c, o.text.trimmed());
         if (!owner.isEmpty() && owner != e.code.trimmed())
-            return fail(18, o.head + u'\'' + owner + u'\'' + u'\r' + T::OwnedTail, o.field,
+            return fail(18, o.head + u'\'' + owner + u'\'' + u'\r' + EntryTexts::OwnedTail, o.field,
                         o.field == EntryField::TechCode ? 4 : 0);
     }
     if (e.hasTax && e.taxRate.isZero() && e.dutyRate.isZero())
-        return fail(19, T::TaxNoRates, EntryField::TaxRate, 1);
+        return fail(19, EntryTexts::TaxNoRates, EntryField::TaxRate, 1);
     if (s.babActive && e.pointFlag && e.techCode.size() != s.babKCodeLen &&
-        !(askScaleCode && askScaleCode(T::ScaleCodeLength)))
+        !(askScaleCode && askScaleCode(EntryTexts::ScaleCodeLength)))
         return fail(20, {}, EntryField::TechCode, 4);
     if (s.nextYearExists)
-        return fail(21, T::NextYearExists, EntryField::None);
+        return fail(21, EntryTexts::NextYearExists, EntryField::None);
     if (e.external && e.supplier.trimmed().isEmpty())
-        return fail(22, T::NoSupplier, EntryField::Supplier, 3);
+        return fail(22, EntryTexts::NoSupplier, EntryField::Supplier, 3);
     const bool shared = e.agreement && !e.agreementKind.isEmpty() &&
                         e.agreementKind.compare(u"F", Qt::CaseInsensitive) != 0;
     if (shared && e.share <= zero)
-        return fail(23, T::NoShare, EntryField::Share, 3);
+        return fail(23, EntryTexts::NoShare, EntryField::Share, 3);
     if (shared && e.valueKind.compare(u"P", Qt::CaseInsensitive) == 0 &&
         e.share >= Currency::fromRials(100))
-        return fail(24, T::BadShare, EntryField::Share, 3);
+        return fail(24, EntryTexts::BadShare, EntryField::Share, 3);
     return {};
 }
 
@@ -411,30 +411,30 @@ QString FindKalaOwner(db::Connection& c, const QString& text)
 QString EditKalaKeyMessage(const db::DbError& e)
 {
     if (e.isDuplicate(QStringLiteral("IX_KalaId")))
-        return T::EditKeyName;
+        return EntryTexts::EditKeyName;
     if (e.isDuplicate(QStringLiteral("IX_KalaId_1")))
-        return T::EditKeyBarcode;
+        return EntryTexts::EditKeyBarcode;
     if (e.isDuplicate(QStringLiteral("PK_KalaId")))
-        return T::EditKeyCode;
+        return EntryTexts::EditKeyCode;
     if (e.isDuplicate(QStringLiteral("IX_KalaId_CodeFani")))
-        return T::EditKeyFani;
+        return EntryTexts::EditKeyFani;
     if (e.isDuplicate(QStringLiteral("IX_KalaId_CodeUser")))
-        return T::EditKeyUser;
+        return EntryTexts::EditKeyUser;
     return {};
 }
 
 QString KalaKeyMessage(const db::DbError& e)
 {
     if (e.isDuplicate(QStringLiteral("PK_KalaId")))
-        return T::KeyCode;
+        return EntryTexts::KeyCode;
     if (e.isDuplicate(QStringLiteral("IX_KalaId")))
-        return T::KeyName;
+        return EntryTexts::KeyName;
     if (e.isDuplicate(QStringLiteral("IX_KalaId_1")))
-        return T::KeyBarcode;
+        return EntryTexts::KeyBarcode;
     if (e.isDuplicate(QStringLiteral("IX_KalaId_CodeUser")))
-        return T::DupUserCode;
+        return EntryTexts::DupUserCode;
     if (e.isDuplicate(QStringLiteral("IX_KalaId_CodeFani")))
-        return T::DupFani;
+        return EntryTexts::DupFani;
     return {};
 }
 
@@ -495,7 +495,7 @@ std::optional<CodeProposal> ProposeKalaCode(db::Connection& c, const QString& gr
     CodeProposal p;
     if (serial.isEmpty() || serial == u"00000000") {
         p.exhausted = true;
-        p.mask = T::DefaultMask;
+        p.mask = EntryTexts::DefaultMask;
         return p;
     }
     const QString head = group.trimmed() + u'-' + section.trimmed().right(3) + u'-';
@@ -517,7 +517,7 @@ QString NextBarcode(db::Connection& c, const QString& makerCode, QString* error)
     const QString maker = makerCode.trimmed();
     if (maker.size() != 8 || !digitsOnly(maker)) {
         if (error)
-            *error = T::MakerCodeLength;
+            *error = EntryTexts::MakerCodeLength;
         return {};
     }
     // The maker's barcodes from the greatest down; the first with a four-digit serial decides.
@@ -547,7 +547,7 @@ QString NextBarcode(db::Connection& c, const QString& makerCode, QString* error)
             return code;
     }
     if (error)
-        *error = T::MakerSerialsFull;
+        *error = EntryTexts::MakerSerialsFull;
     return {};
 }
 
@@ -674,11 +674,11 @@ int WebPictureLimit(double stored)
 MakerCheck CheckMakerDialog(const QString& name, const QString& code)
 {
     if (name.trimmed().isEmpty())
-        return {T::NoMakerName, 0};
+        return {EntryTexts::NoMakerName, 0};
     if (code.trimmed().isEmpty())
-        return {T::NoMakerCode, 2};
+        return {EntryTexts::NoMakerCode, 2};
     if (code.trimmed().size() != 8)
-        return {T::MakerCodeLength, 2};
+        return {EntryTexts::MakerCodeLength, 2};
     return {};
 }
 
@@ -705,20 +705,20 @@ MasterResult CreateMaker(db::Connection& c, const app::TAccess& access, const QS
     try {
         sp.execProc();
     } catch (const db::DbError& e) {
-        return failure(e, formName, T::DupMakerName, QStringLiteral("IX_Sazandeh"), T::DupMakerCode,
-                       QStringLiteral("IX_MCode"), false);
+        return failure(e, formName, EntryTexts::DupMakerName, QStringLiteral("IX_Sazandeh"),
+                       EntryTexts::DupMakerCode, QStringLiteral("IX_MCode"), false);
     }
     r.code = sp.returnValue();
     if (r.code == 1) {
         r.newCode = code.trimmed();
-        r.messages << T::MakerCreated;
+        r.messages << EntryTexts::MakerCreated;
         return r;
     }
     r.kind = MasterResult::Kind::Refused;
     if (r.code == -2)
-        r.messages << T::DupMakerCode;
+        r.messages << EntryTexts::DupMakerCode;
     else if (r.code == -1)
-        r.messages << T::DupMakerName;
+        r.messages << EntryTexts::DupMakerName;
     return r;
 }
 
@@ -750,19 +750,19 @@ MasterResult CreateUnitFromGoods(db::Connection& c, const app::TAccess& access, 
     try {
         sp.execProc();
     } catch (const db::DbError& e) {
-        return failure(e, formName, T::DupUnitCode, QStringLiteral("PK_Unit1"), T::DupUnitName,
-                       QStringLiteral("IX_Unit1"), true);
+        return failure(e, formName, EntryTexts::DupUnitCode, QStringLiteral("PK_Unit1"),
+                       EntryTexts::DupUnitName, QStringLiteral("IX_Unit1"), true);
     }
     r.code = sp.returnValue();
     if (r.code >= 0) {
         r.newCode = Query::scalar(c, QStringLiteral("SELECT U_Code1 FROM Unit1 WHERE Name = :N"),
                                   {{QStringLiteral("N"), name.trimmed()}})
                         .toString();
-        r.messages << T::UnitCreated;
+        r.messages << EntryTexts::UnitCreated;
         return r;
     }
     r.kind = MasterResult::Kind::Refused;
-    r.messages << (r.code == -2 ? T::DupUnitCode : T::DupUnitName);
+    r.messages << (r.code == -2 ? EntryTexts::DupUnitCode : EntryTexts::DupUnitName);
     return r;
 }
 

@@ -10,7 +10,6 @@
 
 namespace tavrik::goods::list {
 
-namespace T = StockTexts;
 using db::Query;
 using db::StoredProc;
 using db::Value;
@@ -43,15 +42,15 @@ OpeningDecision DecideOpeningStock(const std::optional<OpeningGoods>& goods, int
 {
     OpeningDecision d;
     if (!goods) {
-        d.message = T::ChangedOnNetwork;
+        d.message = StockTexts::ChangedOnNetwork;
         return d;
     }
     if (goods->external) {
-        d.message = T::External;
+        d.message = StockTexts::External;
         return d;
     }
     if (!goods->active) {
-        d.message = T::Idle;
+        d.message = StockTexts::Idle;
         return d;
     }
     if (!(warehouseCount == 1 && goods->openingQty.isZero() && thisYearIsFirst)) {
@@ -59,7 +58,7 @@ OpeningDecision DecideOpeningStock(const std::optional<OpeningGoods>& goods, int
         return d;
     }
     if (openingVoucherFixed) {
-        d.message = T::VoucherFixed;
+        d.message = StockTexts::VoucherFixed;
         return d;
     }
     d.open = OpeningOpen::DirectEntry;
@@ -131,13 +130,13 @@ OpeningCheck CheckOpeningStock(const QString& warehouse, const Quantity& qty,
                                const Currency& unitValue)
 {
     if (warehouse.trimmed().isEmpty())
-        return {T::NoWarehouse, OpeningField::Warehouse};
+        return {StockTexts::NoWarehouse, OpeningField::Warehouse};
     if (qty.isZero())
-        return {T::NoQty, OpeningField::Quantity};
+        return {StockTexts::NoQty, OpeningField::Quantity};
     if (qty < Quantity())
-        return {T::NegativeQty, OpeningField::Quantity};
+        return {StockTexts::NegativeQty, OpeningField::Quantity};
     if (unitValue <= Currency())
-        return {T::NoValue, OpeningField::Value};
+        return {StockTexts::NoValue, OpeningField::Value};
     return {};
 }
 
@@ -194,7 +193,8 @@ void OpeningTrackingState::QuantityChanged()
 
 std::optional<std::pair<OpeningTracking, QString>> OpeningTrackingState::FirstUnconfirmed() const
 {
-    static const QString* const messages[] = {&T::ModelsWrong, &T::ExpiriesWrong, &T::SerialsWrong};
+    static const QString* const messages[] = {&StockTexts::ModelsWrong, &StockTexts::ExpiriesWrong,
+                                              &StockTexts::SerialsWrong};
     for (const OpeningTracking k : kOpeningTrackings)
         if (!m_ok[int(k)])
             return std::pair{k, *messages[int(k)]};
@@ -231,9 +231,9 @@ QString SodoreByMojodiMessage(int rv)
 {
     switch (rv) {
     case 1:
-        return T::Issued;
+        return StockTexts::Issued;
     case 2:
-        return T::IssuedNoCapital;
+        return StockTexts::IssuedNoCapital;
     case -1:
         return QStringLiteral("حساب سرمايه افتتاحيه به سيستم معرفي نشده است");
     case -2:
@@ -278,7 +278,7 @@ OpeningStockEntry::Result OpeningStockEntry::Save(const QString& warehouse, cons
         line.param(QStringLiteral("Id_NIR")) = Value(qlonglong(0));
         line.execProc();
         if (line.returnValue() == -1) {
-            r.message = T::LineError;
+            r.message = StockTexts::LineError;
             return r;
         }
         if (line.returnValue() != 1)
@@ -298,7 +298,7 @@ OpeningStockEntry::Result OpeningStockEntry::Save(const QString& warehouse, cons
     }
     if (m_rowId > RowIdLimit && m_goods.tracked()) {
         // The tracking rows could not follow the line: nothing is issued without them.
-        r.message = T::RowIdTooLarge;
+        r.message = StockTexts::RowIdTooLarge;
         return r;
     }
     if (m_goods.tracked()) {
@@ -335,7 +335,7 @@ OpeningStockEntry::Result OpeningStockEntry::Save(const QString& warehouse, cons
         sp.execProc();
     } catch (const db::DbError& e) {
         app::LogFormError(formName, e);
-        r.message = T::DbError + u'\r' + e.nativeCode() + u'\r' + e.message();
+        r.message = StockTexts::DbError + u'\r' + e.nativeCode() + u'\r' + e.message();
         return r;
     }
     r.code = sp.returnValue();
@@ -452,7 +452,7 @@ OpeningDeleteAnswer DeleteOpeningStock(db::Connection& c, const QString& warehou
         sp.execProc();
     } catch (const db::DbError& e) {
         app::LogFormError(formName, e);
-        a.message = T::DbError + u'\r' + e.nativeCode() + u'\r' + e.message();
+        a.message = StockTexts::DbError + u'\r' + e.nativeCode() + u'\r' + e.message();
         return a;
     }
     a.code = sp.returnValue();

@@ -11,7 +11,6 @@
 
 namespace tavrik::goods::master {
 
-namespace T = GroupTexts;
 using db::Query;
 using db::Value;
 
@@ -96,7 +95,7 @@ MasterResult creationFailure(const db::DbError& e, const QString& formName, cons
 {
     MasterResult r = dbFailure(e, formName);
     if (mentions(e, QStringLiteral("PK_GI_Kala")))
-        r.messages << T::DupCode;
+        r.messages << GroupTexts::DupCode;
     if (mentions(e, QStringLiteral("IX_GI_Kala")))
         r.messages << dupName;
     if (r.messages.isEmpty())
@@ -169,11 +168,11 @@ QString CheckGroupCodeProposal(const QString& typed, int* code)
 {
     const QString t = NormalizeNumberText(typed);
     if (!IsNumericText(t) || !allDigits(t))
-        return T::ProposalDigits;
+        return GroupTexts::ProposalDigits;
     bool ok = false;
     const int n = t.size() <= 4 ? t.toInt(&ok) : 0;
     if (!ok || n < 10 || n > 99)
-        return T::ProposalRange;
+        return GroupTexts::ProposalRange;
     if (code)
         *code = n;
     return {};
@@ -197,7 +196,7 @@ QString CheckNewGroupCode(db::Connection& c, const std::optional<int>& proposal)
         }
         next = highest + 1;
     }
-    return next >= 95 ? T::CodeBelow95 : QString();
+    return next >= 95 ? GroupTexts::CodeBelow95 : QString();
 }
 
 MasterResult CreateGroup(db::Connection& c, const app::TAccess& access, const QString& name,
@@ -220,19 +219,19 @@ MasterResult CreateGroup(db::Connection& c, const app::TAccess& access, const QS
     try {
         sp.execProc();
     } catch (const db::DbError& e) {
-        return creationFailure(e, formName, T::DupGroupName);
+        return creationFailure(e, formName, GroupTexts::DupGroupName);
     }
     r.code = sp.returnValue();
     switch (r.code) {
     case 1:
         r.newCode = sp.param(QStringLiteral("NewCode")).asString();
-        r.messages << T::GroupCreated;
+        r.messages << GroupTexts::GroupCreated;
         return r;
     case -1:
-        r.messages << T::GroupsFull;
+        r.messages << GroupTexts::GroupsFull;
         break;
     case -2:
-        r.messages << T::CodeError;
+        r.messages << GroupTexts::CodeError;
         break;
     default:
         break;
@@ -259,22 +258,22 @@ MasterResult CreateSection(db::Connection& c, const app::TAccess& access, const 
     try {
         sp.execProc();
     } catch (const db::DbError& e) {
-        return creationFailure(e, formName, T::DupSectionName);
+        return creationFailure(e, formName, GroupTexts::DupSectionName);
     }
     r.code = sp.returnValue();
     switch (r.code) {
     case 1:
         r.newCode = sp.param(QStringLiteral("NewCode")).asString();
-        r.messages << T::SectionCreated;
+        r.messages << GroupTexts::SectionCreated;
         return r;
     case -1:
-        r.messages << T::WrongGroup;
+        r.messages << GroupTexts::WrongGroup;
         break;
     case -2:
-        r.messages << T::SectionsFull;
+        r.messages << GroupTexts::SectionsFull;
         break;
     case -3:
-        r.messages << T::CodeError;
+        r.messages << GroupTexts::CodeError;
         break;
     default:
         break;
@@ -296,7 +295,7 @@ MasterResult RenameGroup(db::Connection& c, const app::TAccess& access, const QS
     }
     if (row->readOnly) {
         r.kind = MasterResult::Kind::Refused;
-        r.messages << T::ReadOnlyRow;
+        r.messages << GroupTexts::ReadOnlyRow;
         return r;
     }
     if (badPicture(picture, r))
@@ -311,7 +310,7 @@ MasterResult RenameGroup(db::Connection& c, const app::TAccess& access, const QS
     } catch (const db::DbError& e) {
         r = dbFailure(e, formName);
         if (mentions(e, QStringLiteral("IX_GI_Kala")))
-            r.messages << T::DupRename + e.nativeCode();
+            r.messages << GroupTexts::DupRename + e.nativeCode();
         else
             r.messages << ChangeErrorText + QStringLiteral("\r\n") + e.nativeCode() +
                               QStringLiteral("\r\n") + e.message();
@@ -336,7 +335,7 @@ MasterResult DeleteGroup(db::Connection& c, const app::TAccess& access, const QS
     const auto row = ReadGroupRow(c, code);
     if (row && row->readOnly) {
         r.kind = MasterResult::Kind::Refused;
-        r.messages << T::ReadOnlyRow;
+        r.messages << GroupTexts::ReadOnlyRow;
         return r;
     }
     db::StoredProc sp(c, QStringLiteral("Del_GI_Kala;1"));
@@ -352,13 +351,13 @@ MasterResult DeleteGroup(db::Connection& c, const app::TAccess& access, const QS
     r.code = sp.returnValue();
     switch (r.code) {
     case 1:
-        r.messages << T::Deleted;
+        r.messages << GroupTexts::Deleted;
         return r;
     case -1:
-        r.messages << T::HasSections;
+        r.messages << GroupTexts::HasSections;
         break;
     case -2:
-        r.messages << T::HasActivity;
+        r.messages << GroupTexts::HasActivity;
         break;
     case -5:
         r.messages << DeleteErrorText;

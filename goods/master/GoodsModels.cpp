@@ -7,13 +7,12 @@
 
 namespace tavrik::goods::master {
 
-namespace T = ModelTexts;
 using db::Query;
 using db::Value;
 
 namespace {
 
-bool mentions(const db::DbError& e, const QString& name)
+bool modelErrorMentions(const db::DbError& e, const QString& name)
 {
     return e.constraint().compare(name, Qt::CaseInsensitive) == 0 ||
            e.message().contains(name, Qt::CaseInsensitive);
@@ -47,7 +46,7 @@ MasterResult AssignModel(db::Connection& c, const QString& kCode, const QString&
     MasterResult r;
     if (kCode.trimmed().isEmpty() || mCode.trimmed().isEmpty()) {
         r.kind = MasterResult::Kind::Invalid;
-        r.messages << T::Error;
+        r.messages << ModelTexts::Error;
         return r;
     }
     db::StoredProc sp(c, QStringLiteral("Create_Kala_Model;1"));
@@ -67,16 +66,16 @@ MasterResult AssignModel(db::Connection& c, const QString& kCode, const QString&
     r.kind = MasterResult::Kind::Refused;
     switch (r.code) {
     case -5:
-        r.messages << T::SaveError;
+        r.messages << ModelTexts::SaveError;
         break;
     case -3:
-        r.messages << T::WrongModel;
+        r.messages << ModelTexts::WrongModel;
         break;
     case -2:
-        r.messages << T::NoWarehouse;
+        r.messages << ModelTexts::NoWarehouse;
         break;
     case -1:
-        r.messages << T::WrongGoods;
+        r.messages << ModelTexts::WrongGoods;
         break;
     default:
         break;
@@ -103,7 +102,7 @@ MasterResult RemoveModel(db::Connection& c, const QString& kCode, const QString&
         return r;
     r.kind = MasterResult::Kind::Refused;
     if (*rv == -1)
-        r.messages << T::ModelInUse;
+        r.messages << ModelTexts::ModelInUse;
     return r;
 }
 
@@ -124,22 +123,22 @@ MasterResult AssignColour(db::Connection& c, const QString& mCode, const QString
     }
     r.code = sp.returnValue();
     if (r.code == 1) {
-        r.messages << T::ColourDone;
+        r.messages << ModelTexts::ColourDone;
         return r;
     }
     r.kind = MasterResult::Kind::Refused;
     switch (r.code) {
     case -5:
-        r.messages << T::SaveError;
+        r.messages << ModelTexts::SaveError;
         break;
     case -3:
-        r.messages << T::ModelNotOnGoods;
+        r.messages << ModelTexts::ModelNotOnGoods;
         break;
     case -2:
-        r.messages << T::WrongModel;
+        r.messages << ModelTexts::WrongModel;
         break;
     case -1:
-        r.messages << T::WrongColour;
+        r.messages << ModelTexts::WrongColour;
         break;
     default:
         break;
@@ -156,11 +155,11 @@ MasterResult RemoveColour(db::Connection& c, const QString& mCode, const QString
     if (!rv)
         return r;
     if (*rv == 1) {
-        r.messages << T::ColourRemoved;
+        r.messages << ModelTexts::ColourRemoved;
         return r;
     }
     r.kind = MasterResult::Kind::Refused;
-    r.messages << T::ColourInUse;
+    r.messages << ModelTexts::ColourInUse;
     return r;
 }
 
@@ -182,10 +181,10 @@ MasterResult CreateModel(db::Connection& c, const app::TAccess& access, const QS
     } catch (const db::DbError& e) {
         app::LogFormError(formName, e);
         r.kind = MasterResult::Kind::DbError;
-        if (mentions(e, QStringLiteral("PK_Model")))
-            r.messages << T::DupModelCode;
-        else if (mentions(e, QStringLiteral("IX_Model")))
-            r.messages << T::DupModelName;
+        if (modelErrorMentions(e, QStringLiteral("PK_Model")))
+            r.messages << ModelTexts::DupModelCode;
+        else if (modelErrorMentions(e, QStringLiteral("IX_Model")))
+            r.messages << ModelTexts::DupModelName;
         else
             r.messages << InsertErrorText;
         return r;
@@ -195,14 +194,14 @@ MasterResult CreateModel(db::Connection& c, const app::TAccess& access, const QS
         r.newCode = Query::scalar(c, QStringLiteral("SELECT M_Code FROM Model WHERE M_Name = :N"),
                                   {{QStringLiteral("N"), name.trimmed()}})
                         .toString();
-        r.messages << T::ModelCreated;
+        r.messages << ModelTexts::ModelCreated;
         return r;
     }
     r.kind = MasterResult::Kind::Refused;
     if (r.code == -5)
-        r.messages << T::ModelCreateError;
+        r.messages << ModelTexts::ModelCreateError;
     else if (r.code == -1)
-        r.messages << T::TooManyModels;
+        r.messages << ModelTexts::TooManyModels;
     return r;
 }
 
@@ -221,10 +220,10 @@ MasterResult CreateColour(db::Connection& c, const app::TAccess& access, const Q
     } catch (const db::DbError& e) {
         app::LogFormError(formName, e);
         r.kind = MasterResult::Kind::DbError;
-        if (mentions(e, QStringLiteral("PK_Color")))
-            r.messages << T::DupColourCode;
-        else if (mentions(e, QStringLiteral("IX_Color")))
-            r.messages << T::DupColourName;
+        if (modelErrorMentions(e, QStringLiteral("PK_Color")))
+            r.messages << ModelTexts::DupColourCode;
+        else if (modelErrorMentions(e, QStringLiteral("IX_Color")))
+            r.messages << ModelTexts::DupColourName;
         else
             r.messages << InsertErrorText;
         return r;
@@ -234,14 +233,14 @@ MasterResult CreateColour(db::Connection& c, const app::TAccess& access, const Q
         r.newCode = Query::scalar(c, QStringLiteral("SELECT C_Code FROM Color WHERE C_Name = :N"),
                                   {{QStringLiteral("N"), name.trimmed()}})
                         .toString();
-        r.messages << T::ColourCreated;
+        r.messages << ModelTexts::ColourCreated;
         return r;
     }
     r.kind = MasterResult::Kind::Refused;
     if (r.code == -5)
-        r.messages << T::ColourCreateError;
+        r.messages << ModelTexts::ColourCreateError;
     else if (r.code == -1)
-        r.messages << T::TooManyColours;
+        r.messages << ModelTexts::TooManyColours;
     return r;
 }
 

@@ -8,13 +8,12 @@
 
 namespace tavrik::goods::master {
 
-namespace T = UnitTexts;
 using db::Query;
 using db::Value;
 
 namespace {
 
-bool mentions(const db::DbError& e, const QString& name)
+bool unitErrorMentions(const db::DbError& e, const QString& name)
 {
     return e.constraint().compare(name, Qt::CaseInsensitive) == 0 ||
            e.message().contains(name, Qt::CaseInsensitive);
@@ -26,10 +25,10 @@ MasterResult failure(const db::DbError& e, const QString& formName, const QStrin
     app::LogFormError(formName, e);
     MasterResult r;
     r.kind = MasterResult::Kind::DbError;
-    if (mentions(e, QStringLiteral("PK_Unit1")))
-        r.messages << T::DupCode;
-    else if (mentions(e, QStringLiteral("IX_Unit1")))
-        r.messages << T::DupName;
+    if (unitErrorMentions(e, QStringLiteral("PK_Unit1")))
+        r.messages << UnitTexts::DupCode;
+    else if (unitErrorMentions(e, QStringLiteral("IX_Unit1")))
+        r.messages << UnitTexts::DupName;
     else
         r.messages << otherText + QStringLiteral("\r\n") + e.nativeCode() + QStringLiteral("\r\n") +
                           e.message();
@@ -78,22 +77,22 @@ MasterResult CreateUnit(db::Connection& c, const app::TAccess& access, const QSt
         r.newCode = Query::scalar(c, QStringLiteral("SELECT U_Code1 FROM Unit1 WHERE Name = :N"),
                                   {{QStringLiteral("N"), name.trimmed()}})
                         .toString();
-        r.messages << T::Created;
+        r.messages << UnitTexts::Created;
         return r;
     }
     r.kind = MasterResult::Kind::Refused;
     switch (r.code) {
     case -123:
-        r.messages << T::CreateError;
+        r.messages << UnitTexts::CreateError;
         break;
     case -3:
-        r.messages << T::DupNameAnswer;
+        r.messages << UnitTexts::DupNameAnswer;
         break;
     case -2:
-        r.messages << T::DupCodeAnswer;
+        r.messages << UnitTexts::DupCodeAnswer;
         break;
     default:
-        r.messages << T::CreateUnknown + QString::number(r.code);
+        r.messages << UnitTexts::CreateUnknown + QString::number(r.code);
         break;
     }
     return r;
@@ -134,7 +133,7 @@ MasterResult ChangeUnit(db::Connection& c, const app::TAccess& access, qint64 co
     } catch (const db::DbError& e) {
         return failure(e, formName, ChangeErrorText);
     }
-    r.messages << T::Changed;
+    r.messages << UnitTexts::Changed;
     return r;
 }
 
@@ -182,25 +181,25 @@ MasterResult DeleteUnit(db::Connection& c, const app::TAccess& access, qint64 co
     }
     r.code = sp.returnValue();
     if (r.code >= 0) {
-        r.messages << T::Deleted;
+        r.messages << UnitTexts::Deleted;
         return r;
     }
     r.kind = MasterResult::Kind::Refused;
     switch (r.code) {
     case -123:
-        r.messages << T::DeleteError;
+        r.messages << UnitTexts::DeleteError;
         break;
     case -4:
-        r.messages << T::UsedByService;
+        r.messages << UnitTexts::UsedByService;
         break;
     case -3:
-        r.messages << T::UsedAsSecond;
+        r.messages << UnitTexts::UsedAsSecond;
         break;
     case -2:
-        r.messages << T::UsedAsFirst;
+        r.messages << UnitTexts::UsedAsFirst;
         break;
     default:
-        r.messages << T::DeleteUnknown + QString::number(r.code);
+        r.messages << UnitTexts::DeleteUnknown + QString::number(r.code);
         break;
     }
     return r;

@@ -296,13 +296,13 @@ PriceRunSummary ReplaceMarkedGoods(db::Connection& c, const QStringList& goodsCo
 
 namespace {
 
-const SqlFragment kUserCode =
+const SqlFragment kPriceUserCode =
     "CASE (SELECT WhichKalaCode()) WHEN 'AC' THEN K.K_Code WHEN 'FC' THEN K.K_CodeFani WHEN 'BC' "
     "THEN K.Barcode ELSE K.K_CodeUser END";
-const SqlFragment kName =
+const SqlFragment kPriceName =
     "CASE WHEN (SELECT WhichKalaName()) = 'FN' THEN KalaFullName(K.K_Code) ELSE K.K_Name1 END";
 
-void add(SqlFragment& where, const SqlFragment& part)
+void andPriceCondition(SqlFragment& where, const SqlFragment& part)
 {
     where = where.text().isEmpty() ? part : where + SqlFragment(" AND ") + part;
 }
@@ -313,7 +313,7 @@ SqlFragment filterCondition(const GoodsFilter& f, bool withProps, bool withText,
 {
     SqlFragment w("K.Active = 1");
     auto bound = [&](const SqlFragment& cond, const char* name, const QString& v) {
-        add(w, cond);
+        andPriceCondition(w, cond);
         params.emplace_back(QString::fromLatin1(name), v);
     };
     if (!f.group.trimmed().isEmpty())
@@ -327,13 +327,13 @@ SqlFragment filterCondition(const GoodsFilter& f, bool withProps, bool withText,
                                             "K.K_PropID3 = :FProp3", "K.K_PropID4 = :FProp4"};
         for (int i = 0; i < 4; ++i)
             if (!f.props[size_t(i)].trimmed().isEmpty()) {
-                add(w, props[i]);
+                andPriceCondition(w, props[i]);
                 params.emplace_back(QStringLiteral("FProp%1").arg(i + 1),
                                     f.props[size_t(i)].trimmed().toLongLong());
             }
     }
     if (f.nonZeroStock)
-        add(w, "COALESCE(K.All_Inventory, 0) <> 0");
+        andPriceCondition(w, "COALESCE(K.All_Inventory, 0) <> 0");
     if (withText) {
         const QStringList words = f.nameWords.simplified().split(u' ', Qt::SkipEmptyParts);
         static const SqlFragment wordConds[] = {
@@ -342,24 +342,25 @@ SqlFragment filterCondition(const GoodsFilter& f, bool withProps, bool withText,
             "LOWER(K.K_Name1) LIKE :FW4 ESCAPE '!'", "LOWER(K.K_Name1) LIKE :FW5 ESCAPE '!'",
             "LOWER(K.K_Name1) LIKE :FW6 ESCAPE '!'", "LOWER(K.K_Name1) LIKE :FW7 ESCAPE '!'"};
         for (int i = 0; i < words.size() && i < 8; ++i) {
-            add(w, wordConds[i]);
+            andPriceCondition(w, wordConds[i]);
             params.emplace_back(QStringLiteral("FW%1").arg(i), containsPattern(words[i]));
         }
         if (!f.codeText.trimmed().isEmpty()) {
-            add(w, SqlFragment("LOWER(") + kUserCode + SqlFragment(") LIKE :FCode ESCAPE '!'"));
+            andPriceCondition(w, SqlFragment("LOWER(") + kPriceUserCode +
+                                     SqlFragment(") LIKE :FCode ESCAPE '!'"));
             params.emplace_back(QStringLiteral("FCode"), containsPattern(f.codeText.trimmed()));
         }
     }
     if (f.visibleGoods)
-        add(w, f.visibleGoods->isEmpty()
-                   ? SqlFragment("1 = 0")
-                   : SqlFragment("K.K_Code IN (") + SqlFragment::quotedList(*f.visibleGoods) +
-                         SqlFragment(")"));
+        andPriceCondition(w, f.visibleGoods->isEmpty()
+                                 ? SqlFragment("1 = 0")
+                                 : SqlFragment("K.K_Code IN (") +
+                                       SqlFragment::quotedList(*f.visibleGoods) + SqlFragment(")"));
     return w;
 }
 
-GridColumn col(const char* name, const QString& title, SqlFragment expr, ColumnKind kind, int width,
-               bool visible = true)
+GridColumn priceGridColumn(const char* name, const QString& title, SqlFragment expr,
+                           ColumnKind kind, int width, bool visible = true)
 {
     GridColumn c = GridColumn::of(name, title, expr, kind);
     c.width = width;
@@ -382,19 +383,28 @@ GridSource ActiveGoodsSource(db::Engine engine, const GoodsFilter& f)
     g.where = filterCondition(f, false, true, g.params);
     g.key = goodsKey(engine);
     g.columns = {
-        col("K_UserCode", QStringLiteral("كد کاربر"), kUserCode, ColumnKind::Text, 110),
-        col("K_Name1", QStringLiteral("نام کالا"), kName, ColumnKind::Text, 260),
-        col("L_P_Forosh", QStringLiteral("قيمت فروش عمده"), "K.K_PrFo", ColumnKind::Money, 125),
-        col("K_PrRe", QStringLiteral("قيمت فروش خرده"), "K.K_PrRe", ColumnKind::Money, 125),
-        col("Name", QStringLiteral("واحد"), "U.Name", ColumnKind::Text, 70),
-        col("L_P_Kharid", QStringLiteral("قيمت خريد"), "K.K_PrKH", ColumnKind::Money, 100, false),
-        col("P_Fo2", QStringLiteral("قيمت مصرف کننده"), "K.P_Fo2", ColumnKind::Money, 100, false),
-        col("P_Fo3", QStringLiteral("قيمت فروش سوم"), "K.P_Fo3", ColumnKind::Money, 100, false),
-        col("P_Fo4", QStringLiteral("قيمت فروش چهارم"), "K.P_Fo4", ColumnKind::Money, 100, false),
-        col("P_Fo5", QStringLiteral("قيمت فروش پنجم"), "K.P_Fo5", ColumnKind::Money, 100, false),
-        col("All_Inventory", QStringLiteral("موجودي"), "K.All_Inventory", ColumnKind::Quantity, 80,
-            false),
-        col("K_Code", QStringLiteral("کد کالا"), "K.K_Code", ColumnKind::Text, 110, false),
+        priceGridColumn("K_UserCode", QStringLiteral("كد کاربر"), kPriceUserCode, ColumnKind::Text,
+                        110),
+        priceGridColumn("K_Name1", QStringLiteral("نام کالا"), kPriceName, ColumnKind::Text, 260),
+        priceGridColumn("L_P_Forosh", QStringLiteral("قيمت فروش عمده"), "K.K_PrFo",
+                        ColumnKind::Money, 125),
+        priceGridColumn("K_PrRe", QStringLiteral("قيمت فروش خرده"), "K.K_PrRe", ColumnKind::Money,
+                        125),
+        priceGridColumn("Name", QStringLiteral("واحد"), "U.Name", ColumnKind::Text, 70),
+        priceGridColumn("L_P_Kharid", QStringLiteral("قيمت خريد"), "K.K_PrKH", ColumnKind::Money,
+                        100, false),
+        priceGridColumn("P_Fo2", QStringLiteral("قيمت مصرف کننده"), "K.P_Fo2", ColumnKind::Money,
+                        100, false),
+        priceGridColumn("P_Fo3", QStringLiteral("قيمت فروش سوم"), "K.P_Fo3", ColumnKind::Money, 100,
+                        false),
+        priceGridColumn("P_Fo4", QStringLiteral("قيمت فروش چهارم"), "K.P_Fo4", ColumnKind::Money,
+                        100, false),
+        priceGridColumn("P_Fo5", QStringLiteral("قيمت فروش پنجم"), "K.P_Fo5", ColumnKind::Money,
+                        100, false),
+        priceGridColumn("All_Inventory", QStringLiteral("موجودي"), "K.All_Inventory",
+                        ColumnKind::Quantity, 80, false),
+        priceGridColumn("K_Code", QStringLiteral("کد کالا"), "K.K_Code", ColumnKind::Text, 110,
+                        false),
     };
     return g;
 }
@@ -446,15 +456,16 @@ GridSource PriceListSource(db::Engine engine, const PriceListRequest& r)
     g.key = goodsKey(engine);
     const bool last = r.mode == PriceMode::Last;
     auto money = [](const char* n, const QString& t, SqlFragment e, int w, bool vis = true) {
-        return col(n, t, e, ColumnKind::Money, w + 20, vis);
+        return priceGridColumn(n, t, e, ColumnKind::Money, w + 20, vis);
     };
     g.columns = {
-        col("K_UserCode", QStringLiteral("كد کاربر"), kUserCode, ColumnKind::Text, 110),
-        col("K_Name1", QStringLiteral("نام كالا"), kName, ColumnKind::Text, 250),
-        col("All_Inventory", QStringLiteral("موجودي "), "K.All_Inventory", ColumnKind::Quantity,
-            80),
-        col("K_NuInBox", QStringLiteral("تعداد در کارتن"), "K.K_NuInBox", ColumnKind::Quantity, 80,
-            false),
+        priceGridColumn("K_UserCode", QStringLiteral("كد کاربر"), kPriceUserCode, ColumnKind::Text,
+                        110),
+        priceGridColumn("K_Name1", QStringLiteral("نام كالا"), kPriceName, ColumnKind::Text, 250),
+        priceGridColumn("All_Inventory", QStringLiteral("موجودي "), "K.All_Inventory",
+                        ColumnKind::Quantity, 80),
+        priceGridColumn("K_NuInBox", QStringLiteral("تعداد در کارتن"), "K.K_NuInBox",
+                        ColumnKind::Quantity, 80, false),
         money("L_P_Kharid", QStringLiteral("قيمت خريد كالا"), purchaseExpr(r.mode), 100, false),
         money("L_P_Forosh", QStringLiteral("قيمت فروش عمده"), saleExpr(r.mode), 100),
         money("K_PrRe", QStringLiteral("قيمت فروش خرده"), "K.K_PrRe", 100),
@@ -466,11 +477,15 @@ GridSource PriceListSource(db::Engine engine, const PriceListRequest& r)
               SqlFragment("COALESCE(K.All_Inventory, 0) * COALESCE(") + purchaseExpr(r.mode) +
                   SqlFragment(", 0)"),
               120),
-        col("Name", QStringLiteral("واحد"), "U.Name", ColumnKind::Text, 70),
-        col("K_Code", QStringLiteral("کد کالا"), "K.K_Code", ColumnKind::Text, 110, false),
-        col("IName", QStringLiteral("بخش کالا"), "I.GI_Name", ColumnKind::Text, 110, false),
-        col("GName", QStringLiteral("گروه کالا"), "G.GI_Name", ColumnKind::Text, 110, false),
-        col("Barcode", QStringLiteral("بارکد"), "K.Barcode", ColumnKind::Text, 110, false),
+        priceGridColumn("Name", QStringLiteral("واحد"), "U.Name", ColumnKind::Text, 70),
+        priceGridColumn("K_Code", QStringLiteral("کد کالا"), "K.K_Code", ColumnKind::Text, 110,
+                        false),
+        priceGridColumn("IName", QStringLiteral("بخش کالا"), "I.GI_Name", ColumnKind::Text, 110,
+                        false),
+        priceGridColumn("GName", QStringLiteral("گروه کالا"), "G.GI_Name", ColumnKind::Text, 110,
+                        false),
+        priceGridColumn("Barcode", QStringLiteral("بارکد"), "K.Barcode", ColumnKind::Text, 110,
+                        false),
     };
     // The sums of the footer: stock, purchase price and the value of the stock. The last
     // prices are a function per goods, summed only in list mode.
@@ -490,7 +505,7 @@ PriceListStatement PriceListPrintStatement(db::Engine, const PriceListRequest& r
     f.nameWords.clear();
     SqlFragment w = filterCondition(f, false, true, s.params);
     if (!name.isEmpty()) {
-        add(w, "LOWER(K.K_Name1) LIKE :PName ESCAPE '!'");
+        andPriceCondition(w, "LOWER(K.K_Name1) LIKE :PName ESCAPE '!'");
         s.params.emplace_back(QStringLiteral("PName"), containsPattern(name));
     }
     // The report guard allows no full-name function: the print shows the stored name.
@@ -500,7 +515,7 @@ PriceListStatement PriceListPrintStatement(db::Engine, const PriceListRequest& r
                 "K.P_Fo3, K.P_Fo2, U.Name AS Name, K.K_PropID1, K.K_PropID2, K.K_PropID3, "
                 "K.K_PropID4, G.GI_Name AS GName, I.GI_Name AS IName, COALESCE(K.All_Inventory, "
                 "0) * COALESCE(%3, 0) AS KArzesh FROM %4 WHERE %5 ORDER BY K.K_Name1, K.K_Code")
-                .arg(kUserCode.text(), saleExpr(r.mode).text(), purchaseExpr(r.mode).text(),
+                .arg(kPriceUserCode.text(), saleExpr(r.mode).text(), purchaseExpr(r.mode).text(),
                      priceListFrom(r).text(), w.text());
     return s;
 }

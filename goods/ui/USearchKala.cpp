@@ -28,7 +28,6 @@ Q_LOGGING_CATEGORY(lcGoodsSearch, "tavrik.goodssearch", QtWarningMsg)
 
 namespace tavrik::goods::ui {
 
-namespace T = SearchKalaTexts;
 using tavrik::ui::ColumnKind;
 using tavrik::ui::GridColumn;
 using tavrik::ui::GridSource;
@@ -96,7 +95,7 @@ TFSearchKala::TFSearchKala(QWidget* AOwner, db::Connection& connection)
     : QDialog(AOwner), m_conn(connection), m_layouts(app::RepositoryFolder)
 {
     setObjectName(QStringLiteral("FSearchKala"));
-    setWindowTitle(T::Caption);
+    setWindowTitle(SearchKalaTexts::Caption);
     setLayoutDirection(Qt::RightToLeft);
     resize(900, 600);
     auto* lay = new QHBoxLayout(this);
@@ -609,7 +608,7 @@ void TFSearchKala::SB_FilterClick()
         return;
     KalaCondition c;
     if (!BuildKalaSideCondition(SideFilter(), c)) {
-        ShowInfoMessage(T::BadNumber);
+        ShowInfoMessage(SearchKalaTexts::BadNumber);
         ED_Mojodi->setFocus();
         return;
     }
@@ -662,7 +661,7 @@ void TFSearchKala::SelectClick()
         done(mrOk);
         return;
     }
-    ShowInfoMessage(T::NothingToPick);
+    ShowInfoMessage(SearchKalaTexts::NothingToPick);
     done(mrCancel);
 }
 

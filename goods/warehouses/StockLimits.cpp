@@ -56,8 +56,8 @@ SqlFragment condition(const LimitsRequest& r, std::vector<std::pair<QString, db:
     return where;
 }
 
-GridColumn col(const char* name, const QString& title, SqlFragment expr, ColumnKind kind, int width,
-               bool visible = true)
+GridColumn limitGridColumn(const char* name, const QString& title, SqlFragment expr,
+                           ColumnKind kind, int width, bool visible = true)
 {
     GridColumn c = GridColumn::of(name, title, expr, kind);
     c.width = width;
@@ -74,15 +74,21 @@ tavrik::ui::GridSource LimitsSource(db::Engine engine, const LimitsRequest& r)
     g.where = condition(r, g.params);
     g.key = engine == db::Engine::PostgreSQL ? SqlFragment("I.Inv_RowId") : SqlFragment("I.rowid");
     g.columns = {
-        col("Mojodi", QStringLiteral("موجودي فعلي"), "I.Mojodi", ColumnKind::Quantity, 90),
-        col("Kala_Max", QStringLiteral("حداکثر"), "I.Kala_Max", ColumnKind::Quantity, 90),
-        col("kala_Min", QStringLiteral("حداقل"), "I.kala_Min", ColumnKind::Quantity, 90),
-        col("K_Name1", QStringLiteral("نام کالا"), kName, ColumnKind::Text, 260),
-        col("K_Code", QStringLiteral("کد کالا"), "I.K_Code", ColumnKind::Text, 110, false),
-        col("A_Name", QStringLiteral("نام انبار"), "A.A_Name", ColumnKind::Text, 140),
-        col("K_UserCode", QStringLiteral("كد كالا"), kUserCode, ColumnKind::Text, 120),
-        col("A_Code", QStringLiteral("کد انبار"), "I.A_Code", ColumnKind::Text, 60, false),
-        col("Point_Flag", QStringLiteral("اعشاري"), "K.Point_Flag", ColumnKind::Integer, 40, false),
+        limitGridColumn("Mojodi", QStringLiteral("موجودي فعلي"), "I.Mojodi", ColumnKind::Quantity,
+                        90),
+        limitGridColumn("Kala_Max", QStringLiteral("حداکثر"), "I.Kala_Max", ColumnKind::Quantity,
+                        90),
+        limitGridColumn("kala_Min", QStringLiteral("حداقل"), "I.kala_Min", ColumnKind::Quantity,
+                        90),
+        limitGridColumn("K_Name1", QStringLiteral("نام کالا"), kName, ColumnKind::Text, 260),
+        limitGridColumn("K_Code", QStringLiteral("کد کالا"), "I.K_Code", ColumnKind::Text, 110,
+                        false),
+        limitGridColumn("A_Name", QStringLiteral("نام انبار"), "A.A_Name", ColumnKind::Text, 140),
+        limitGridColumn("K_UserCode", QStringLiteral("كد كالا"), kUserCode, ColumnKind::Text, 120),
+        limitGridColumn("A_Code", QStringLiteral("کد انبار"), "I.A_Code", ColumnKind::Text, 60,
+                        false),
+        limitGridColumn("Point_Flag", QStringLiteral("اعشاري"), "K.Point_Flag", ColumnKind::Integer,
+                        40, false),
     };
     for (GridColumn& c : g.columns)
         c.sortable = false;

@@ -18,7 +18,7 @@
 namespace tavrik::persons::ui {
 
 namespace {
-Q_LOGGING_CATEGORY(lcPrint, "tavrik.persons.statement.print", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcStatementPrint, "tavrik.persons.statement.print", QtInfoMsg)
 
 std::optional<QString> g_faxCommand;
 
@@ -137,10 +137,10 @@ bool PrepareStatementReport(app::TReportSupport& reports, const StatementPrintIn
         if (provides(r, karkard))
             r.setDataRows(karkard, movementRows(*in.statement));
     }
-    qCInfo(lcPrint).noquote() << "statement of" << o.guyCode << file
-                              << (kind == PrintKind::Fax ? "fax"
-                                  : detail               ? "detail"
-                                                         : "plain");
+    qCInfo(lcStatementPrint).noquote() << "statement of" << o.guyCode << file
+                                       << (kind == PrintKind::Fax ? "fax"
+                                           : detail               ? "detail"
+                                                                  : "plain");
     return true;
 }
 
@@ -173,11 +173,12 @@ bool PrintStatement(const StatementPrintInput& in, PrintKind kind)
     const QString command = FaxCommand();
     qint64 pid = 0;
     if (!QFileInfo::exists(tif) || !QProcess::startDetached(command, {tif}, {}, &pid)) {
-        qCWarning(lcPrint).noquote() << "the fax command could not be started:" << command;
+        qCWarning(lcStatementPrint).noquote() << "the fax command could not be started:" << command;
         ShowInfoMessage(StatementTexts::FaxFailed);
         return false;
     }
-    qCInfo(lcPrint).noquote() << "fax image" << tif << "handed to" << command << "pid" << pid;
+    qCInfo(lcStatementPrint).noquote()
+        << "fax image" << tif << "handed to" << command << "pid" << pid;
     ShowInfoMessage(StatementTexts::FaxHandedOver);
     return true;
 }

@@ -20,7 +20,7 @@ namespace tavrik::persons::ui {
 
 namespace {
 
-QTableWidget* makeList(QWidget* parent, const char* name, const QStringList& headers)
+QTableWidget* makeDetailList(QWidget* parent, const char* name, const QStringList& headers)
 {
     auto* t = new QTableWidget(parent);
     t->setObjectName(QString::fromLatin1(name));
@@ -82,9 +82,9 @@ TFGuyTafzil::TFGuyTafzil(QWidget* owner, db::Connection& c) : QDialog(owner), m_
     who->addWidget(Lb_GuyName, 1);
     v->addLayout(who);
 
-    CRDBGrid2 = makeList(this, "CRDBGrid2",
-                         {QStringLiteral("کد حسابداري"), QStringLiteral("نام حساب"),
-                          QStringLiteral("نام حساب والد"), QStringLiteral("حساب والد")});
+    CRDBGrid2 = makeDetailList(this, "CRDBGrid2",
+                               {QStringLiteral("کد حسابداري"), QStringLiteral("نام حساب"),
+                                QStringLiteral("نام حساب والد"), QStringLiteral("حساب والد")});
     v->addWidget(CRDBGrid2, 1);
     auto* detach = new QHBoxLayout();
     SpeedButton5 =
@@ -99,9 +99,9 @@ TFGuyTafzil::TFGuyTafzil(QWidget* owner, db::Connection& c) : QDialog(owner), m_
     Edit2->setObjectName(QStringLiteral("Edit2"));
     search->addWidget(Edit2, 1);
     v->addLayout(search);
-    DBGrid1 =
-        makeList(this, "DBGrid1",
-                 {QStringLiteral("کد حساب"), QStringLiteral("نام حساب"), QStringLiteral("سطح")});
+    DBGrid1 = makeDetailList(
+        this, "DBGrid1",
+        {QStringLiteral("کد حساب"), QStringLiteral("نام حساب"), QStringLiteral("سطح")});
     v->addWidget(DBGrid1, 1);
     auto* create = new QHBoxLayout();
     create->addWidget(

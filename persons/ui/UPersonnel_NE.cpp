@@ -37,8 +37,8 @@ Q_LOGGING_CATEGORY(lcPersonnel, "tavrik.persons.personnel", QtWarningMsg)
 
 const QString kInfoBackground = QStringLiteral("background: #ffffe1");
 
-QLineEdit* box(QWidget* parent, const char* name, int maxLength, const char* allowed = nullptr,
-               bool ltr = false)
+QLineEdit* personnelBox(QWidget* parent, const char* name, int maxLength,
+                        const char* allowed = nullptr, bool ltr = false)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
@@ -53,7 +53,7 @@ QLineEdit* box(QWidget* parent, const char* name, int maxLength, const char* all
 }
 
 // Digits of the three kinds; the mobile also takes '-'; dates take '/'.
-const char* const kDigits = "[0-9۰-۹٠-٩]*";
+const char* const kPersonnelDigits = "[0-9۰-۹٠-٩]*";
 const char* const kMobile = "[0-9۰-۹٠-٩-]*";
 const char* const kDate = "[0-9۰-۹٠-٩/]*";
 
@@ -130,7 +130,7 @@ void TFPersonnel_NE::build()
     modPage->setObjectName(QStringLiteral("MOD"));
     auto* mp = new QHBoxLayout(modPage);
     mp->addWidget(new QLabel(QStringLiteral("کد پرسنل:"), modPage));
-    T_CODE = box(modPage, "T_CODE", 6, nullptr, true);
+    T_CODE = personnelBox(modPage, "T_CODE", 6, nullptr, true);
     T_CODE->setReadOnly(true);
     T_CODE->setFocusPolicy(Qt::NoFocus);
     mp->addWidget(T_CODE);
@@ -147,14 +147,14 @@ void TFPersonnel_NE::build()
     cols->addLayout(right, 1);
     cols->addLayout(left, 1);
 
-    txtname = box(this, "txtname", 50);
-    txtmeli = box(this, "txtmeli", 20, kDigits, true);
-    txtfaname = box(this, "txtfaname", 50);
-    txtnationality = box(this, "txtnationality", 50);
+    txtname = personnelBox(this, "txtname", 50);
+    txtmeli = personnelBox(this, "txtmeli", 20, kPersonnelDigits, true);
+    txtfaname = personnelBox(this, "txtfaname", 50);
+    txtnationality = personnelBox(this, "txtnationality", 50);
     currchildNO = tavrik::ui::MakeNumberBox(this, "currchildNO");
-    txtBDate = box(this, "txtBDate", 10, kDate, true);
-    txtmob = box(this, "txtmob", 15, kMobile, true);
-    txttell = box(this, "txttell", 15, kDigits, true);
+    txtBDate = personnelBox(this, "txtBDate", 10, kDate, true);
+    txtmob = personnelBox(this, "txtmob", 15, kMobile, true);
+    txttell = personnelBox(this, "txttell", 15, kPersonnelDigits, true);
     memoaddres = new QPlainTextEdit(this);
     memoaddres->setObjectName(QStringLiteral("memoaddres"));
     memoaddres->setTabChangesFocus(true);
@@ -171,7 +171,7 @@ void TFPersonnel_NE::build()
 
     cboLSWork = new QComboBox(this);
     cboLSWork->setObjectName(QStringLiteral("cboLSWork"));
-    txtinsuNO = box(this, "txtinsuNO", 20, nullptr, true);
+    txtinsuNO = personnelBox(this, "txtinsuNO", 20, nullptr, true);
     CxSalaryRate = tavrik::ui::MakeMoneyBox(this, "CxSalaryRate");
     LblSalary = new QLabel(QStringLiteral("حقوق پايه:"), this);
     rdbgtaahol = new TItemGroup(this, "rdbgtaahol", QStringLiteral("وضعيت تأهل(Alt):"),
@@ -188,8 +188,8 @@ void TFPersonnel_NE::build()
     ChbVisitor = new QCheckBox(QStringLiteral(". به عنوان بازارياب تعريف شود"), this);
     ChbVisitor->setObjectName(QStringLiteral("ChbVisitor"));
     Rz_Value = tavrik::ui::MakeMoneyBox(this, "Rz_Value");
-    txtEDate = box(this, "txtEDate", 10, kDate, true);
-    txtFwDate = box(this, "txtFwDate", 10, kDate, true);
+    txtEDate = personnelBox(this, "txtEDate", 10, kDate, true);
+    txtFwDate = personnelBox(this, "txtFwDate", 10, kDate, true);
     left->addRow(QStringLiteral("نوع وضعيت کاري:"), cboLSWork);
     left->addRow(QStringLiteral("شماره بيمه:"), txtinsuNO);
     left->addRow(LblSalary, CxSalaryRate);

@@ -44,7 +44,7 @@ using tavrik::ui::MakeTextBox;
 
 namespace {
 Q_LOGGING_CATEGORY(lcList, "tavrik.persons.debtors", QtInfoMsg)
-const QString kSource = QStringLiteral("FRepBillList");
+const QString kBillListSource = QStringLiteral("FRepBillList");
 
 report::ProvidedRows listRows(const QList<database::ListHesabRow>& rows)
 {
@@ -128,7 +128,7 @@ private:
 
 TFRepBillList::TFRepBillList(QWidget* owner, db::Connection& year) : QWidget(owner), m_year(year)
 {
-    setObjectName(kSource);
+    setObjectName(kBillListSource);
     setWindowTitle(BillListTexts::Caption);
     setLayoutDirection(Qt::RightToLeft);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -211,7 +211,7 @@ void TFRepBillList::dxButton1Click()
                                                                        : QStringLiteral("ACC"),
                                           Ch_Ghest->isChecked());
     } catch (const db::DbError& e) {
-        app::LogFormError(kSource, e);
+        app::LogFormError(kBillListSource, e);
         ShowInfoMessage(QStringLiteral("خطا در هنگام انجام عمليات در بانک اطلاعاتي") + QChar(13) +
                         e.message());
         return;
@@ -242,7 +242,7 @@ void TFRepBillList::EditNote(int row)
             .bind(QStringLiteral("G"), m_rows[row].G_Code)
             .exec();
     } catch (const db::DbError& e) {
-        app::LogFormError(kSource, e);
+        app::LogFormError(kBillListSource, e);
         ShowInfoMessage(e.message());
         return;
     }

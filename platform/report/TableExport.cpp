@@ -15,7 +15,7 @@ namespace tavrik::report {
 
 namespace {
 
-ReportError writeError(const QString& file, const QString& why)
+ReportError tableWriteError(const QString& file, const QString& why)
 {
     return ReportError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), why));
 }
@@ -23,7 +23,7 @@ ReportError writeError(const QString& file, const QString& why)
 void requireFolder(const QString& file)
 {
     if (!QFileInfo(file).absoluteDir().exists())
-        throw writeError(file, QStringLiteral("the folder does not exist"));
+        throw tableWriteError(file, QStringLiteral("the folder does not exist"));
 }
 
 // The text formats stream into a QSaveFile, which replaces the target only on commit.
@@ -34,7 +34,7 @@ public:
     {
         requireFolder(fileName);
         if (!m_file.open(QIODevice::WriteOnly))
-            throw writeError(fileName, m_file.errorString());
+            throw tableWriteError(fileName, m_file.errorString());
     }
     ~SavedFileWriter() override
     {
@@ -45,7 +45,7 @@ public:
     {
         writeEnd();
         if (m_file.error() != QFileDevice::NoError || !m_file.commit())
-            throw writeError(m_name, m_file.errorString());
+            throw tableWriteError(m_name, m_file.errorString());
         m_done = true;
     }
 
@@ -54,7 +54,7 @@ protected:
     void check()
     {
         if (m_file.error() != QFileDevice::NoError)
-            throw writeError(m_name, m_file.errorString());
+            throw tableWriteError(m_name, m_file.errorString());
     }
     QSaveFile m_file;
     QString m_name;
@@ -205,7 +205,7 @@ public:
         options.constant_memory = LXW_TRUE;
         m_wb = workbook_new_opt(path.constData(), &options);
         if (!m_wb)
-            throw writeError(fileName, QStringLiteral("the file cannot be written"));
+            throw tableWriteError(fileName, QStringLiteral("the file cannot be written"));
         m_ws = workbook_add_worksheet(m_wb, nullptr);
         m_bold = workbook_add_format(m_wb);
         format_set_bold(m_bold);
@@ -228,7 +228,8 @@ public:
     void addRow(const std::vector<TableCell>& cells, bool bold) override
     {
         if (m_row >= LXW_ROW_MAX)
-            throw writeError(m_name, QStringLiteral("the list has more rows than a sheet holds"));
+            throw tableWriteError(m_name,
+                                  QStringLiteral("the list has more rows than a sheet holds"));
         lxw_format* fmt = bold ? m_bold : nullptr;
         for (size_t i = 0; i < cells.size() && i < LXW_COL_MAX; ++i) {
             const TableCell& c = cells[i];
@@ -241,7 +242,7 @@ public:
                 e = worksheet_write_string(m_ws, m_row, lxw_col_t(i), c.text.toUtf8().constData(),
                                            fmt);
             if (e != LXW_NO_ERROR)
-                throw writeError(m_name, QString::fromUtf8(lxw_strerror(e)));
+                throw tableWriteError(m_name, QString::fromUtf8(lxw_strerror(e)));
         }
         ++m_row;
     }
@@ -251,12 +252,12 @@ public:
         m_wb = nullptr;
         if (err != LXW_NO_ERROR) {
             QFile::remove(m_part);
-            throw writeError(m_name, QString::fromUtf8(lxw_strerror(err)));
+            throw tableWriteError(m_name, QString::fromUtf8(lxw_strerror(err)));
         }
         QFile::remove(m_name);
         if (!QFile::rename(m_part, m_name)) {
             QFile::remove(m_part);
-            throw writeError(m_name, QStringLiteral("the file cannot be written"));
+            throw tableWriteError(m_name, QStringLiteral("the file cannot be written"));
         }
     }
 

@@ -10,7 +10,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcKeyboard, "tavrik.keyboard")
 
-QString& folderOverride()
+QString& xkbFolderOverride()
 {
     static QString f;
     return f;
@@ -41,13 +41,13 @@ QString PersianLayoutName()
 
 QString xkbSymbolsFolder()
 {
-    return folderOverride().isEmpty() ? QStringLiteral("/usr/share/X11/xkb/symbols")
-                                      : folderOverride();
+    return xkbFolderOverride().isEmpty() ? QStringLiteral("/usr/share/X11/xkb/symbols")
+                                         : xkbFolderOverride();
 }
 
 void setXkbSymbolsFolder(const QString& folder)
 {
-    folderOverride() = folder;
+    xkbFolderOverride() = folder;
 }
 
 bool ActivateKeyboardLayout(const QString& layoutName)

@@ -11,7 +11,7 @@ namespace tavrik::win {
 
 namespace {
 
-QString& folderOverride()
+QString& instanceFolderOverride()
 {
     static QString f;
     return f;
@@ -43,8 +43,8 @@ void askToActivate(const QString& serverName)
 
 QString instanceFolder()
 {
-    if (!folderOverride().isEmpty())
-        return folderOverride();
+    if (!instanceFolderOverride().isEmpty())
+        return instanceFolderOverride();
     // The runtime folder is the user's own (mode 0700), so another user can neither take the
     // lock nor talk to the server.
     QString f = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -55,7 +55,7 @@ QString instanceFolder()
 
 void setInstanceFolder(const QString& folder)
 {
-    folderOverride() = folder;
+    instanceFolderOverride() = folder;
 }
 
 InstanceGuard::InstanceGuard(std::unique_ptr<QLockFile> lock, QLocalServer* server, QObject* parent)

@@ -31,9 +31,9 @@ const QStringList kLatin[3] = {
      QStringLiteral("b"), QStringLiteral("n"), QStringLiteral("m"), QStringLiteral("+"),
      QStringLiteral("/"), QStringLiteral("*")}};
 
-const QString kBack = QStringLiteral("←");
+const QString kKeyboardBack = QStringLiteral("←");
 const QString kSpace = QStringLiteral("فاصله");
-const QString kEnter = QStringLiteral("Enter");
+const QString kKeyboardEnter = QStringLiteral("Enter");
 const QString kToLatin = QStringLiteral("EN");
 const QString kToPersian = QStringLiteral("فا");
 
@@ -54,9 +54,9 @@ KeyboardPanel::KeyboardPanel(QWidget* parent) : QFrame(parent)
         grid->addWidget(b, 0, d);
         connect(b, &QPushButton::clicked, this, [this, face] { press(face); });
     }
-    QPushButton* back = PadButton(this, kBack);
+    QPushButton* back = PadButton(this, kKeyboardBack);
     grid->addWidget(back, 0, 10, 1, 2);
-    connect(back, &QPushButton::clicked, this, [this] { press(kBack); });
+    connect(back, &QPushButton::clicked, this, [this] { press(kKeyboardBack); });
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < kPersian[r].size(); ++c) {
             QPushButton* b = PadButton(this, kPersian[r][c]);
@@ -71,9 +71,9 @@ KeyboardPanel::KeyboardPanel(QWidget* parent) : QFrame(parent)
     QPushButton* space = PadButton(this, kSpace);
     grid->addWidget(space, 4, 2, 1, 7);
     connect(space, &QPushButton::clicked, this, [this] { press(kSpace); });
-    QPushButton* enter = PadButton(this, kEnter);
+    QPushButton* enter = PadButton(this, kKeyboardEnter);
     grid->addWidget(enter, 4, 9, 1, 3);
-    connect(enter, &QPushButton::clicked, this, [this] { press(kEnter); });
+    connect(enter, &QPushButton::clicked, this, [this] { press(kKeyboardEnter); });
 }
 
 void KeyboardPanel::setLatin(bool latin)
@@ -101,9 +101,9 @@ QPushButton* KeyboardPanel::button(const QString& face) const
 
 void KeyboardPanel::press(const QString& face)
 {
-    if (face == kBack)
+    if (face == kKeyboardBack)
         SendKey(m_target, Qt::Key_Backspace);
-    else if (face == kEnter)
+    else if (face == kKeyboardEnter)
         SendKey(m_target, Qt::Key_Return);
     else if (face == kSpace)
         SendKey(m_target, Qt::Key_Space, QStringLiteral(" "));

@@ -20,12 +20,12 @@ using tavrik::ui::MakeShownBox;
 
 namespace {
 
-bool isEnter(const QKeyEvent* k)
+bool isPaymentEnter(const QKeyEvent* k)
 {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
+QPushButton* paymentButton(QWidget* parent, const char* name, const QString& text)
 {
     return MakeButton(parent, name, text, {}, {}, ButtonKeys::EnterPresses);
 }
@@ -42,7 +42,7 @@ TPaymentCardTab::TPaymentCardTab(QWidget* parent) : QWidget(parent)
     Ed_CardNu->setMaxLength(50);
     Ed_CardKind = MakeShownBox(this, "Ed_CardKind");
     Cx_Mande = MakeShownBox(this, "Cx_Mande");
-    Btn_IdentifyCard = button(this, "Btn_IdentifyCard", QStringLiteral("شناسايي کارت"));
+    Btn_IdentifyCard = paymentButton(this, "Btn_IdentifyCard", QStringLiteral("شناسايي کارت"));
     cf->addRow(QStringLiteral("شماره کارت:"), Ed_CardNu);
     cf->addRow(QStringLiteral("نوع کارت:"), Ed_CardKind);
     cf->addRow(QStringLiteral("مانده اعتبار:"), Cx_Mande);
@@ -57,7 +57,7 @@ TPaymentCardTab::TPaymentCardTab(QWidget* parent) : QWidget(parent)
     Ed_CardPass->setMaxLength(20);
     Ed_CardPass->setLayoutDirection(Qt::LeftToRight);
     Cx_SumFraction = MakeShownBox(Pnl_Fraction, "Cx_SumFraction");
-    Btn_Fraction = button(Pnl_Fraction, "Btn_Fraction", QStringLiteral("کسر از کارت"));
+    Btn_Fraction = paymentButton(Pnl_Fraction, "Btn_Fraction", QStringLiteral("کسر از کارت"));
     ff->addRow(QStringLiteral("مبلغ :"), Cx_FractionPrice);
     ff->addRow(QStringLiteral("رمز :"), Ed_CardPass);
     ff->addRow(QStringLiteral("مبلغ کل کسر شده از کارت:"), Cx_SumFraction);
@@ -113,7 +113,7 @@ QString TPaymentCardTab::password() const
 
 bool TPaymentCardTab::key(QObject* watched, QKeyEvent* k)
 {
-    if (watched != Cx_FractionPrice || !isEnter(k))
+    if (watched != Cx_FractionPrice || !isPaymentEnter(k))
         return false;
     Q_EMIT deductRequested();
     return true;
@@ -133,8 +133,8 @@ TPaymentPointTab::TPaymentPointTab(QWidget* parent) : QWidget(parent)
     SE_Point->setObjectName(QStringLiteral("SE_Point"));
     SE_Point->setLayoutDirection(Qt::LeftToRight);
     Cx_PointPrice = MakeShownBox(this, "Cx_PointPrice");
-    Btn_UsePoint = button(this, "Btn_UsePoint", QStringLiteral("استفاده از امتیاز"));
-    Btn_NoUsePoint = button(this, "Btn_NoUsePoint", QStringLiteral("عدم استفاده از امتیاز"));
+    Btn_UsePoint = paymentButton(this, "Btn_UsePoint", QStringLiteral("استفاده از امتیاز"));
+    Btn_NoUsePoint = paymentButton(this, "Btn_NoUsePoint", QStringLiteral("عدم استفاده از امتیاز"));
     L_PointScheme = new QLabel(this);
     L_PointScheme->setObjectName(QStringLiteral("L_PointScheme"));
     Cx_PointDiscount = MakeShownBox(this, "Cx_PointDiscount");
@@ -252,7 +252,7 @@ bool TPaymentPointTab::key(QObject* watched, QKeyEvent* k)
         Q_EMIT useRequested();
         return true;
     }
-    if (isEnter(k)) {
+    if (isPaymentEnter(k)) {
         Btn_UsePoint->setFocus();
         return true;
     }

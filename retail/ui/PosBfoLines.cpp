@@ -35,23 +35,23 @@ using db::Query;
 
 namespace {
 
-const QString kWindowName = QStringLiteral("FPosBfo");
+const QString kBfoWindowName = QStringLiteral("FPosBfo");
 
-enum Column
+enum BfoColumn
 {
-    ColTrack,
-    ColSumPrice,
-    ColDuty,
-    ColTax,
-    ColPrice,
-    ColQty2,
-    ColUnit,
-    ColQty1,
-    ColName,
-    ColCode,
-    ColAnbar,
-    ColRowId,
-    ColumnCount
+    BfoColTrack,
+    BfoColSumPrice,
+    BfoColDuty,
+    BfoColTax,
+    BfoColPrice,
+    BfoColQty2,
+    BfoColUnit,
+    BfoColQty1,
+    BfoColName,
+    BfoColCode,
+    BfoColAnbar,
+    BfoColRowId,
+    BfoColumnCount
 };
 
 // The captions of the key bar, by section.
@@ -79,20 +79,21 @@ PosBfoLines::PosBfoLines(db::Connection& year, QWidget* parent)
     Ed_SearchKala->setPlaceholderText(QStringLiteral("جستجوي کالا :"));
     Ed_SearchKala->installEventFilter(this);
 
-    TvKala = new QTableWidget(0, ColumnCount, this);
+    TvKala = new QTableWidget(0, BfoColumnCount, this);
     TvKala->setObjectName(QStringLiteral("TvKala"));
     TvKala->setHorizontalHeaderLabels(
         {QStringLiteral("جزئيات"), QStringLiteral("جمع مبلغ"), QStringLiteral("عوارض"),
          QStringLiteral("ماليات"), QStringLiteral("في"), QStringLiteral("تعداد در کارتن"),
          QStringLiteral("واحد"), QStringLiteral("مقدار"), QStringLiteral("نام کالا"),
          QStringLiteral("کد کالا"), QStringLiteral("نام انبار"), QStringLiteral("RowId")});
-    SetUpLinesGrid(TvKala, ColName);
+    SetUpLinesGrid(TvKala, BfoColName);
     // Amounts and quantities are never cut: their columns take their texts' width.
-    for (int c : {ColSumPrice, ColDuty, ColTax, ColPrice, ColQty2, ColUnit, ColQty1})
+    for (int c :
+         {BfoColSumPrice, BfoColDuty, BfoColTax, BfoColPrice, BfoColQty2, BfoColUnit, BfoColQty1})
         TvKala->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-    TvKala->setColumnHidden(ColCode, true);
-    TvKala->setColumnHidden(ColRowId, true);
-    TvKala->setColumnHidden(ColQty2, !app::Opt.P_WithR2);
+    TvKala->setColumnHidden(BfoColCode, true);
+    TvKala->setColumnHidden(BfoColRowId, true);
+    TvKala->setColumnHidden(BfoColQty2, !app::Opt.P_WithR2);
     TvKala->installEventFilter(this);
     connect(TvKala, &QTableWidget::cellDoubleClicked, this, [this] { ShowLineStock(); });
 
@@ -184,15 +185,15 @@ void PosBfoLines::focusLines()
 qint64 PosBfoLines::currentRowId() const
 {
     const int r = TvKala->currentRow();
-    if (r < 0 || r >= TvKala->rowCount() || !TvKala->item(r, ColRowId))
+    if (r < 0 || r >= TvKala->rowCount() || !TvKala->item(r, BfoColRowId))
         return -1;
-    return TvKala->item(r, ColRowId)->text().toLongLong();
+    return TvKala->item(r, BfoColRowId)->text().toLongLong();
 }
 
 QString PosBfoLines::currentName() const
 {
     const int r = TvKala->currentRow();
-    return r >= 0 && TvKala->item(r, ColName) ? TvKala->item(r, ColName)->text() : QString();
+    return r >= 0 && TvKala->item(r, BfoColName) ? TvKala->item(r, BfoColName)->text() : QString();
 }
 
 void PosBfoLines::refreshLines(qint64 positionOn)
@@ -220,17 +221,17 @@ void PosBfoLines::refreshLines(qint64 positionOn)
             };
             const qint64 rowId = q.at(0).toInt64();
             const Currency lineSum = q.at(8).toCurrency();
-            cell(ColRowId, QString::number(rowId));
-            cell(ColCode, q.at(1).toString());
-            cell(ColName, q.at(2).toString());
-            cell(ColUnit, q.at(3).toString());
-            cell(ColAnbar, q.at(4).toString());
-            cell(ColQty1, q.at(5).toQuantity().toString());
-            cell(ColQty2, q.at(6).toQuantity().toString());
-            cell(ColPrice, MoneyText(q.at(7).toCurrency()));
-            cell(ColSumPrice, MoneyText(lineSum));
-            cell(ColTax, MoneyText(q.at(9).toCurrency()));
-            cell(ColDuty, MoneyText(q.at(10).toCurrency()));
+            cell(BfoColRowId, QString::number(rowId));
+            cell(BfoColCode, q.at(1).toString());
+            cell(BfoColName, q.at(2).toString());
+            cell(BfoColUnit, q.at(3).toString());
+            cell(BfoColAnbar, q.at(4).toString());
+            cell(BfoColQty1, q.at(5).toQuantity().toString());
+            cell(BfoColQty2, q.at(6).toQuantity().toString());
+            cell(BfoColPrice, MoneyText(q.at(7).toCurrency()));
+            cell(BfoColSumPrice, MoneyText(lineSum));
+            cell(BfoColTax, MoneyText(q.at(9).toCurrency()));
+            cell(BfoColDuty, MoneyText(q.at(10).toCurrency()));
             trackingButtons(r, rowId, {q.at(13).toBool(), q.at(12).toBool(), q.at(11).toBool()});
             sum += lineSum;
             tax += q.at(9).toCurrency();
@@ -241,7 +242,7 @@ void PosBfoLines::refreshLines(qint64 positionOn)
         if (current < 0)
             current = TvKala->rowCount() - 1;
         if (current >= 0)
-            TvKala->setCurrentCell(current, ColName);
+            TvKala->setCurrentCell(current, BfoColName);
     }
     lblSumPrice->setText(MoneyTextRial(sum));
     lblSumTax->setText(MoneyTextRial(tax));
@@ -269,13 +270,13 @@ void PosBfoLines::trackingButtons(int row, qint64 rowId, std::array<bool, 3> kep
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QPushButton::clicked, this, [this, rowId, s = section] {
             for (int r = 0; r < TvKala->rowCount(); ++r)
-                if (TvKala->item(r, ColRowId)->text().toLongLong() == rowId)
-                    TvKala->setCurrentCell(r, ColName);
+                if (TvKala->item(r, BfoColRowId)->text().toLongLong() == rowId)
+                    TvKala->setCurrentCell(r, BfoColName);
             cxHeader1SectionClick(s);
         });
         h->addWidget(b);
     }
-    TvKala->setCellWidget(row, ColTrack, cellBox);
+    TvKala->setCellWidget(row, BfoColTrack, cellBox);
 }
 
 void PosBfoLines::changed(qint64 rowId)
@@ -290,7 +291,7 @@ void PosBfoLines::guarded(const std::function<void()>& work)
         work();
     } catch (const db::DbError& e) {
         // Whatever was written is rolled back: the grid shows the lines as they are.
-        app::LogFormError(kWindowName, e.message());
+        app::LogFormError(kBfoWindowName, e.message());
         refreshLines(currentRowId());
         ShowInfoMessage(InvoiceTexts::ServerInsertFailed);
     }
@@ -312,8 +313,8 @@ bool PosBfoLines::CheckPersonnelCodes()
     if (!missing)
         return true;
     for (int r = 0; r < TvKala->rowCount(); ++r)
-        if (TvKala->item(r, ColRowId)->text().toLongLong() == missing->RowID)
-            TvKala->setCurrentCell(r, ColName);
+        if (TvKala->item(r, BfoColRowId)->text().toLongLong() == missing->RowID)
+            TvKala->setCurrentCell(r, BfoColName);
     ShowInfoMessage(ReturnTexts::PersonnelMissing + missing->K_Name1);
     return false;
 }
@@ -357,7 +358,7 @@ void PosBfoLines::searchGoods(const QString& letter)
     try {
         chosen = GoodsSearch()(request);
     } catch (const std::exception& e) {
-        app::LogFormError(kWindowName, e);
+        app::LogFormError(kBfoWindowName, e);
     }
     if (chosen) {
         guarded([&] {
@@ -434,8 +435,8 @@ void PosBfoLines::Ed_SearchKalaKeyDown()
         try {
             m_lines->SetPersonnel(rowId, a.sellerCode);
         } catch (const db::DbError& e) {
-            app::LogMessage(kWindowName, InvoiceTexts::UpdateLog);
-            app::LogFormError(kWindowName, e.message());
+            app::LogMessage(kBfoWindowName, InvoiceTexts::UpdateLog);
+            app::LogFormError(kBfoWindowName, e.message());
             ShowInfoMessage(InvoiceTexts::UpdateFailed);
             refreshLines(rowId);
         }
@@ -518,7 +519,8 @@ void PosBfoLines::DeleteCurrentLine()
         ShowQuestionMessage(InvoiceTexts::AskDelete, mtWarning, mbYes | mbNo) != mrYes)
         return;
     const int r = TvKala->currentRow();
-    const qint64 before = r > 0 ? TvKala->item(r - 1, ColRowId)->text().toLongLong() : qint64(-1);
+    const qint64 before =
+        r > 0 ? TvKala->item(r - 1, BfoColRowId)->text().toLongLong() : qint64(-1);
     m_store->deleteLine(m_lines->TmpFaktorID, rowId);
     changed(before);
     Ed_SearchKala->setFocus();
@@ -543,7 +545,7 @@ void PosBfoLines::ShowTracking(int section)
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setProperty("SKD_FormKind", section == 0 ? QString() : QString::fromLatin1(kinds[section]));
     w->setProperty("KalaName", line->K_Name1);
-    w->setProperty("AnbarName", TvKala->item(TvKala->currentRow(), ColAnbar)->text());
+    w->setProperty("AnbarName", TvKala->item(TvKala->currentRow(), BfoColAnbar)->text());
     w->setProperty("Quantity", line->K_Qty1.toString());
     w->setProperty("K_Code", line->K_Code);
     w->setProperty("TmpDetailRowID", rowId);
@@ -578,7 +580,7 @@ void PosBfoLines::AggregateEntered()
             ShowInfoMessage(message);
         emit linesChanged();
     } catch (const db::DbError& e) {
-        app::LogFormError(kWindowName, e.message());
+        app::LogFormError(kBfoWindowName, e.message());
         refreshLines(currentRowId());
         ShowInfoMessage(ReturnTexts::AggregateDbError + e.nativeCode() + QStringLiteral("\r") +
                         e.message());
@@ -610,10 +612,10 @@ void PosBfoLines::ShowLineStock()
     QWidget* owner = app::MainForm ? static_cast<QWidget*>(app::MainForm) : window();
     QWidget* w = app::CreateChildWindow(QStringLiteral("TFRepKala"), owner, false);
     if (auto* code = w->findChild<QLabel*>(QStringLiteral("Label2")))
-        code->setText(TvKala->item(r, ColCode)->text());
+        code->setText(TvKala->item(r, BfoColCode)->text());
     if (auto* name = w->findChild<QLabel*>(QStringLiteral("Label4")))
-        name->setText(TvKala->item(r, ColName)->text());
-    w->setProperty("K_Code", TvKala->item(r, ColCode)->text());
+        name->setText(TvKala->item(r, BfoColName)->text());
+    w->setProperty("K_Code", TvKala->item(r, BfoColCode)->text());
     if (w->metaObject()->indexOfMethod("CreateReport()") >= 0)
         QMetaObject::invokeMethod(w, "CreateReport");
     qCInfo(lcReturnLines).noquote() << "open TFRepKala";

@@ -36,22 +36,22 @@ using db::Query;
 
 namespace {
 
-const QString kWindowName = QStringLiteral("FRetail_NE");
+const QString kReviewWindowName = QStringLiteral("FRetail_NE");
 
 // Right to left: the warehouse first, the line total last.
-enum Column
+enum ReviewColumn
 {
-    ColWarehouse,
-    ColName,
-    ColUnit,
-    ColQty,
-    ColPrice,
-    ColDiscount,
-    ColTax,
-    ColDuty,
-    ColTotal,
-    ColRowId,
-    ColCount
+    ReviewColWarehouse,
+    ReviewColName,
+    ReviewColUnit,
+    ReviewColQty,
+    ReviewColPrice,
+    ReviewColDiscount,
+    ReviewColTax,
+    ReviewColDuty,
+    ReviewColTotal,
+    ReviewColRowId,
+    ReviewColCount
 };
 
 const char* const kSectionTexts[6] = {
@@ -82,18 +82,19 @@ ReviewLines::ReviewLines(db::Connection& year, QWidget* parent)
     Ed_SearchKala->setToolTip(ReviewLinesTexts::ScanBox);
     Ed_SearchKala->installEventFilter(this);
 
-    cxGrid1 = new QTableWidget(0, ColCount, this);
+    cxGrid1 = new QTableWidget(0, ReviewColCount, this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setHorizontalHeaderLabels({QStringLiteral("نام انبار"), QStringLiteral("نام كالا"),
                                         QStringLiteral("واحد كالا"), QStringLiteral("تعداد"),
                                         QStringLiteral("قيمت واحد"), QStringLiteral("تخفيف"),
                                         QStringLiteral("ماليات"), QStringLiteral("عوارض"),
                                         QStringLiteral("قيمت كل"), QStringLiteral("RowID")});
-    cxGrid1->setColumnHidden(ColRowId, true);
-    SetUpLinesGrid(cxGrid1, ColName);
+    cxGrid1->setColumnHidden(ReviewColRowId, true);
+    SetUpLinesGrid(cxGrid1, ReviewColName);
     // Amounts and quantities are never cut: their columns take their texts' width, the goods
     // name what is left.
-    for (int c : {ColUnit, ColQty, ColPrice, ColDiscount, ColTax, ColDuty, ColTotal})
+    for (int c : {ReviewColUnit, ReviewColQty, ReviewColPrice, ReviewColDiscount, ReviewColTax,
+                  ReviewColDuty, ReviewColTotal})
         cxGrid1->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     cxGrid1->installEventFilter(this);
 
@@ -165,7 +166,7 @@ ReviewLines::ReviewLines(db::Connection& year, QWidget* parent)
     try {
         loadWarehouses();
     } catch (const db::DbError& e) {
-        app::LogFormError(kWindowName, e);
+        app::LogFormError(kReviewWindowName, e);
     }
     connect(cxLookupAnbar, &QComboBox::currentIndexChanged, this,
             [this] { cxLookupAnbarChanged(); });
@@ -179,7 +180,7 @@ ReviewLines::ReviewLines(db::Connection& year, QWidget* parent)
     try {
         LoadActiveRetailDiscounts(m_year, app::ServerNow(m_year), rule);
     } catch (const std::exception& e) {
-        app::LogFormError(kWindowName, e);
+        app::LogFormError(kReviewWindowName, e);
     }
     m_ruleActive = rule.active();
     m_ruleWhole = rule.wholeInvoice();
@@ -267,9 +268,9 @@ void ReviewLines::applyColumns()
     // The discount column: under a rule of lines, or without a rule for a cashier who may
     // give discounts.
     const bool discount = m_ruleActive ? !m_ruleWhole : app::HasCapability(4);
-    cxGrid1->setColumnHidden(ColDiscount, !discount);
-    cxGrid1->setColumnHidden(ColTax, !app::Opt.CalcTaxIsEnable);
-    cxGrid1->setColumnHidden(ColDuty, !app::Opt.CalcTaxIsEnable);
+    cxGrid1->setColumnHidden(ReviewColDiscount, !discount);
+    cxGrid1->setColumnHidden(ReviewColTax, !app::Opt.CalcTaxIsEnable);
+    cxGrid1->setColumnHidden(ReviewColDuty, !app::Opt.CalcTaxIsEnable);
 }
 
 void ReviewLines::enableSections()
@@ -355,9 +356,9 @@ int ReviewLines::itemCount() const
 qint64 ReviewLines::currentRowId() const
 {
     const int r = cxGrid1->currentRow();
-    if (r < 0 || r >= cxGrid1->rowCount() || !cxGrid1->item(r, ColRowId))
+    if (r < 0 || r >= cxGrid1->rowCount() || !cxGrid1->item(r, ReviewColRowId))
         return 0;
-    return cxGrid1->item(r, ColRowId)->text().toLongLong();
+    return cxGrid1->item(r, ReviewColRowId)->text().toLongLong();
 }
 
 void ReviewLines::focusLines()
@@ -377,16 +378,16 @@ void ReviewLines::showLines(const QList<ReviewLine>& lines, qint64 positionOn)
         auto cell = [&](int c, const QString& text) {
             cxGrid1->setItem(r, c, new QTableWidgetItem(text));
         };
-        cell(ColWarehouse, l.A_Name);
-        cell(ColName, l.K_Name1);
-        cell(ColUnit, l.UnitName);
-        cell(ColQty, l.K_Qty1.toString());
-        cell(ColPrice, MoneyText(l.Price));
-        cell(ColDiscount, MoneyText(l.Takhfif));
-        cell(ColTax, MoneyText(l.Tax));
-        cell(ColDuty, MoneyText(l.Duty));
-        cell(ColTotal, MoneyText(l.Sum_Price));
-        cell(ColRowId, QString::number(l.RowID));
+        cell(ReviewColWarehouse, l.A_Name);
+        cell(ReviewColName, l.K_Name1);
+        cell(ReviewColUnit, l.UnitName);
+        cell(ReviewColQty, l.K_Qty1.toString());
+        cell(ReviewColPrice, MoneyText(l.Price));
+        cell(ReviewColDiscount, MoneyText(l.Takhfif));
+        cell(ReviewColTax, MoneyText(l.Tax));
+        cell(ReviewColDuty, MoneyText(l.Duty));
+        cell(ReviewColTotal, MoneyText(l.Sum_Price));
+        cell(ReviewColRowId, QString::number(l.RowID));
         total += l.Sum_Price;
         tax += l.Tax;
         discount += l.Takhfif;
@@ -396,7 +397,7 @@ void ReviewLines::showLines(const QList<ReviewLine>& lines, qint64 positionOn)
     if (current < 0 && !lines.isEmpty())
         current = before >= 0 && before < lines.size() ? before : 0;
     if (current >= 0)
-        cxGrid1->setCurrentCell(current, ColName);
+        cxGrid1->setCurrentCell(current, ReviewColName);
     lblFooterTotal->setText(MoneyTextRial(total));
     lblFooterTax->setText(MoneyText(tax));
     lblFooterDiscount->setText(MoneyText(discount));
@@ -409,8 +410,8 @@ void ReviewLines::applyFilter()
     const QString warehouse = FilterAName->text().trimmed();
     for (int r = 0; r < cxGrid1->rowCount(); ++r) {
         const bool shown =
-            cxGrid1->item(r, ColName)->text().contains(name, Qt::CaseInsensitive) &&
-            cxGrid1->item(r, ColWarehouse)->text().contains(warehouse, Qt::CaseInsensitive);
+            cxGrid1->item(r, ReviewColName)->text().contains(name, Qt::CaseInsensitive) &&
+            cxGrid1->item(r, ReviewColWarehouse)->text().contains(warehouse, Qt::CaseInsensitive);
         cxGrid1->setRowHidden(r, !shown);
     }
 }
@@ -475,7 +476,7 @@ void ReviewLines::searchGoods(int box, const QString& text, bool guardedSearch)
         try {
             run();
         } catch (const std::exception& e) {
-            app::LogFormError(kWindowName, e);
+            app::LogFormError(kReviewWindowName, e);
             ShowInfoMessage(CorrectionTexts::SoftwareError);
         }
     } else {
@@ -566,9 +567,9 @@ void ReviewLines::openDetail(int section)
     w->setProperty("KindOfShow", QString::fromLatin1(kinds[correcting() ? 1 : 0][section]));
     w->setProperty("HeaderId", headerId);
     w->setProperty("RowId", rowId);
-    w->setProperty("KalaName", cxGrid1->item(r, ColName)->text());
-    w->setProperty("AnbarName", cxGrid1->item(r, ColWarehouse)->text());
-    w->setProperty("Qty", cxGrid1->item(r, ColQty)->text());
+    w->setProperty("KalaName", cxGrid1->item(r, ReviewColName)->text());
+    w->setProperty("AnbarName", cxGrid1->item(r, ReviewColWarehouse)->text());
+    w->setProperty("Qty", cxGrid1->item(r, ReviewColQty)->text());
     w->setAttribute(Qt::WA_DeleteOnClose);
     if (auto* d = qobject_cast<QDialog*>(w))
         d->open();

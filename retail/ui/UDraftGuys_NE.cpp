@@ -29,7 +29,7 @@ enum class Keys
     Latin   // Backspace, '*', '-', '.', digits, '@', Latin letters and '_'
 };
 
-QLineEdit* box(QWidget* parent, const char* name, int maxLength, bool leftToRight)
+QLineEdit* draftBox(QWidget* parent, const char* name, int maxLength, bool leftToRight)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
@@ -63,14 +63,14 @@ TFDraftGuys_NE::TFDraftGuys_NE(QWidget* owner, db::Connection& c) : QDialog(owne
     setWindowTitle(DraftGuyTexts::Caption);
     setLayoutDirection(Qt::RightToLeft);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    EdGName = box(this, "EdGName", 62, false);
-    EdMeliCode = box(this, "EdMeliCode", 20, true);
-    EdHomeTel = box(this, "EdHomeTel", 11, true);
-    EdMobile = box(this, "EdMobile", 11, true);
-    EdPostalCode = box(this, "EdPostalCode", 20, true);
-    EdAddress = box(this, "EdAddress", 150, false);
-    EdMail = box(this, "EdMail", 100, true);
-    EdWWW = box(this, "EdWWW", 100, true);
+    EdGName = draftBox(this, "EdGName", 62, false);
+    EdMeliCode = draftBox(this, "EdMeliCode", 20, true);
+    EdHomeTel = draftBox(this, "EdHomeTel", 11, true);
+    EdMobile = draftBox(this, "EdMobile", 11, true);
+    EdPostalCode = draftBox(this, "EdPostalCode", 20, true);
+    EdAddress = draftBox(this, "EdAddress", 150, false);
+    EdMail = draftBox(this, "EdMail", 100, true);
+    EdWWW = draftBox(this, "EdWWW", 100, true);
     chkbIsLoyalGuys = new QCheckBox(DraftGuyTexts::Club, this);
     chkbIsLoyalGuys->setObjectName(QStringLiteral("chkbIsLoyalGuys"));
     chkbIsLoyalGuys->setEnabled(false);

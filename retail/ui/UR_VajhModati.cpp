@@ -31,7 +31,7 @@ namespace tavrik::retail::ui {
 
 namespace {
 
-const QString kLogSource = QStringLiteral("FR_VajhModati");
+const QString kModatiLogSource = QStringLiteral("FR_VajhModati");
 
 QLineEdit* ltrBox(QWidget* parent, const char* name, int maxLength)
 {
@@ -43,7 +43,7 @@ QLineEdit* ltrBox(QWidget* parent, const char* name, int maxLength)
     return e;
 }
 
-bool isEnter(const QKeyEvent* k)
+bool isModatiEnter(const QKeyEvent* k)
 {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
 }
@@ -156,7 +156,7 @@ TFR_VajhModati::TFR_VajhModati(QWidget* owner, db::Connection& payments, db::Con
             if (!m_bankNotes.contains(q.at(2).toString()))
                 m_bankNotes << q.at(2).toString();
     } catch (const db::DbError& e) {
-        app::LogFormError(kLogSource, e);
+        app::LogFormError(kModatiLogSource, e);
     }
     CxBankName->addItems(m_bankNotes);
     CxBankName->setCurrentIndex(-1);
@@ -225,7 +225,7 @@ bool TFR_VajhModati::SaveVajhModati()
                                      EdTarikh->text(), CxBankName->currentText().trimmed(),
                                      CxCheqeUserCode->text(), CxJary->text(), cxCheqeDesk->text()});
     } catch (const db::DbError& e) {
-        app::LogFormError(kLogSource, e);
+        app::LogFormError(kModatiLogSource, e);
         ShowInfoMessage(PaymentTexts::InsertError + u'\r' + e.nativeCode() + u'\r' + e.message());
         return false;
     }
@@ -258,7 +258,7 @@ void TFR_VajhModati::refreshList()
     try {
         lines = ChequeLines(m_payments, FR_TmpVajhID);
     } catch (const db::DbError& e) {
-        app::LogFormError(kLogSource, e);
+        app::LogFormError(kModatiLogSource, e);
     }
     cxGrid1->setRowCount(int(lines.size()));
     for (int r = 0; r < lines.size(); ++r) {
@@ -278,7 +278,7 @@ void TFR_VajhModati::RefreshChequeTotals()
     try {
         m_totals = ReadChequeTotals(m_payments, FR_TmpVajhID);
     } catch (const db::DbError& e) {
-        app::LogFormError(kLogSource, e);
+        app::LogFormError(kModatiLogSource, e);
     }
     L_Tedad->setText(QString::number(m_totals.count));
     L_SumPrice->setText(MoneyTextRial(m_totals.sum));
@@ -295,7 +295,7 @@ void TFR_VajhModati::DeleteSelectedCheque()
     try {
         DeleteCheque(m_payments, FR_TmpVajhID, sysNo);
     } catch (const db::DbError& e) {
-        app::LogFormError(kLogSource, e);
+        app::LogFormError(kModatiLogSource, e);
         ShowInfoMessage(e.message());
     }
     refreshList();
@@ -389,7 +389,7 @@ bool TFR_VajhModati::eventFilter(QObject* watched, QEvent* e)
         cxGrid1->setFocus();
         return true;
     }
-    if (!isEnter(k))
+    if (!isModatiEnter(k))
         return QDialog::eventFilter(watched, e);
     if (watched == CxCheqeNo) {
         CxPrice->setFocus();

@@ -23,17 +23,17 @@ namespace tavrik::retail::ui {
 
 namespace {
 
-enum Column
+enum SearchColumn
 {
-    ColNuFactor,
-    ColDate,
-    ColTakhfif,
-    ColPrice,
-    ColMande,
-    ColKosorat,
-    ColEzafat,
-    ColTax,
-    ColumnCount
+    SearchColNuFactor,
+    SearchColDate,
+    SearchColTakhfif,
+    SearchColPrice,
+    SearchColMande,
+    SearchColKosorat,
+    SearchColEzafat,
+    SearchColTax,
+    SearchColumnCount
 };
 
 QLineEdit* dateBox(QWidget* parent, const char* name)
@@ -129,18 +129,18 @@ TFSearchFactor::TFSearchFactor(QWidget* owner, db::Connection& server)
     g->addWidget(BtnCompute, 2, 0, 1, 2);
     g->addWidget(BtnFilter, 2, 2, 1, 2);
 
-    MSRep = new QTableWidget(0, ColumnCount, this);
+    MSRep = new QTableWidget(0, SearchColumnCount, this);
     MSRep->setObjectName(QStringLiteral("MSRep"));
     MSRep->setHorizontalHeaderLabels({QStringLiteral("ش.توالی"), QStringLiteral("تاريخ"),
                                       QStringLiteral("جمع تخفيف"), QStringLiteral("جمع فروش"),
                                       QStringLiteral("جمع کل"), QStringLiteral("کسورات"),
                                       QStringLiteral("اضافات"), QStringLiteral("مالیات")});
-    for (int c : {ColKosorat, ColEzafat, ColTax})
+    for (int c : {SearchColKosorat, SearchColEzafat, SearchColTax})
         MSRep->setColumnHidden(c, true);
     MSRep->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MSRep->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSRep->setSelectionMode(QAbstractItemView::SingleSelection);
-    MSRep->horizontalHeader()->setSectionResizeMode(ColDate, QHeaderView::Stretch);
+    MSRep->horizontalHeader()->setSectionResizeMode(SearchColDate, QHeaderView::Stretch);
 
     BtnOk = new QPushButton(QStringLiteral("تأييد       Ctrl+S"), this);
     BtnOk->setObjectName(QStringLiteral("BtnOk"));
@@ -193,17 +193,17 @@ void TFSearchFactor::Compute()
         const auto cell = [&](int c, const QString& t) {
             MSRep->setItem(i, c, new QTableWidgetItem(t));
         };
-        cell(ColNuFactor, QString::number(r.NuFactor));
-        cell(ColDate, r.ShDate);
-        cell(ColTakhfif, r.SumTakhfif.toString());
-        cell(ColPrice, r.SumPrice.toString());
-        cell(ColMande, r.Mande().toString());
-        cell(ColKosorat, r.Kosorat.toString());
-        cell(ColEzafat, r.Ezafat.toString());
-        cell(ColTax, r.Sum_Tax.toString());
+        cell(SearchColNuFactor, QString::number(r.NuFactor));
+        cell(SearchColDate, r.ShDate);
+        cell(SearchColTakhfif, r.SumTakhfif.toString());
+        cell(SearchColPrice, r.SumPrice.toString());
+        cell(SearchColMande, r.Mande().toString());
+        cell(SearchColKosorat, r.Kosorat.toString());
+        cell(SearchColEzafat, r.Ezafat.toString());
+        cell(SearchColTax, r.Sum_Tax.toString());
     }
     if (!m_rows.isEmpty())
-        MSRep->setCurrentCell(int(m_rows.size()) - 1, ColNuFactor);
+        MSRep->setCurrentCell(int(m_rows.size()) - 1, SearchColNuFactor);
     MSRep->setFocus();
 }
 

@@ -18,7 +18,7 @@
 
 namespace tavrik::goods::ui {
 
-namespace T = entry::EntryTexts;
+namespace EntryTexts = entry::EntryTexts;
 
 namespace {
 
@@ -75,7 +75,7 @@ std::optional<master::GoodsPicture> choosePicture(QWidget* owner, bool limited)
 TFSazandeh_NE::TFSazandeh_NE(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("FSazandeh_NE"));
-    setWindowTitle(T::MakerCaption);
+    setWindowTitle(EntryTexts::MakerCaption);
     setLayoutDirection(Qt::RightToLeft);
     auto* lay = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -185,7 +185,7 @@ void TFSazandeh_NE::keyPressEvent(QKeyEvent* e)
 TFkalaWeb_NE::TFkalaWeb_NE(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("FkalaWeb_NE"));
-    setWindowTitle(T::WebCaption);
+    setWindowTitle(EntryTexts::WebCaption);
     setLayoutDirection(Qt::RightToLeft);
     auto* lay = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -263,7 +263,7 @@ void TFkalaWeb_NE::ConfirmClick()
 {
     // Only an empty text is refused: blanks are a description.
     if (Cx_Desc->toPlainText().isEmpty()) {
-        ShowInfoMessage(T::NoWebDesc);
+        ShowInfoMessage(EntryTexts::NoWebDesc);
         Cx_Desc->setFocus();
         return;
     }

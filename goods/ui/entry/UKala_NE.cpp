@@ -45,7 +45,7 @@ namespace tavrik::goods::ui {
 
 Q_LOGGING_CATEGORY(lcGoodsEntry, "tavrik.goods.entry", QtWarningMsg)
 
-namespace T = entry::EntryTexts;
+namespace EntryTexts = entry::EntryTexts;
 using db::Query;
 using entry::EntryField;
 
@@ -127,7 +127,7 @@ QString comboCode(const QComboBox* b)
 TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn(c)
 {
     setObjectName(QStringLiteral("FKala_NE"));
-    setWindowTitle(T::Caption);
+    setWindowTitle(EntryTexts::Caption);
     setLayoutDirection(Qt::RightToLeft);
     BusinessKind = app::Installation.BusinessKind;
     WithPack = app::Opt.P_WithR2;
@@ -476,7 +476,7 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     for (QLineEdit* e : {cxKalaName, cxKalaDesc})
         e->setLayoutDirection(Qt::RightToLeft);
     cxKalaCode->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(T::DefaultMask), this));
+        new QRegularExpressionValidator(QRegularExpression(EntryTexts::DefaultMask), this));
     Pages->setCurrentIndex(0);
     resize(980, 620);
 }
@@ -659,7 +659,7 @@ void TFKala_NE::ProposeKalaCode()
     if (!p)
         return;
     if (p->exhausted) {
-        ShowInfoMessage(T::SectionFull);
+        ShowInfoMessage(EntryTexts::SectionFull);
         ClearEntry();
         return;
     }
@@ -676,11 +676,11 @@ void TFKala_NE::GenerateBarcode()
 {
     if (comboCode(LookupSazandeh).isEmpty()) {
         if (LookupSazandeh->isEnabled()) {
-            ShowInfoMessage(T::PickMakerFirst);
+            ShowInfoMessage(EntryTexts::PickMakerFirst);
             LookupSazandeh->setFocus();
             LookupSazandeh->showPopup();
         } else {
-            ShowInfoMessage(T::HasMovements);
+            ShowInfoMessage(EntryTexts::HasMovements);
             cxBarCode->setFocus();
         }
         return;
@@ -742,7 +742,7 @@ void TFKala_NE::NewUnitClick()
         return;
     }
     QString name;
-    if (!InputTextBox({}, T::UnitCaption, QStringLiteral("نام واحد :"), QString(), name) ||
+    if (!InputTextBox({}, EntryTexts::UnitCaption, QStringLiteral("نام واحد :"), QString(), name) ||
         name.trimmed().isEmpty())
         return;
     const master::MasterResult r =
@@ -889,7 +889,7 @@ void TFKala_NE::TaxPickClick()
     Ed_TaxRate->setText(e.taxRate.toString());
     Ed_DutyRate->setText(e.dutyRate.toString());
     Pages->setCurrentIndex(5);
-    ShowInfoMessage(T::TaxAssigned);
+    ShowInfoMessage(EntryTexts::TaxAssigned);
 }
 
 bool TFKala_NE::TakePicture(const QString& path)
@@ -910,7 +910,7 @@ bool TFKala_NE::TakePicture(const QString& path)
     const QSize s = reader.size();
     if (s.height() > entry::WebPictureLimit(app::Opt.ws_KalaHeight) ||
         s.width() > entry::WebPictureLimit(app::Opt.ws_KalaWidth)) {
-        ShowInfoMessage(T::PictureSize);
+        ShowInfoMessage(EntryTexts::PictureSize);
         DeletePictureClick();
         return false;
     }
@@ -1065,7 +1065,7 @@ void TFKala_NE::ConfirmClick()
         db::StoredProc sp(m_conn, QStringLiteral("N_UserActivity;1"));
         sp.param(QStringLiteral("UserID")) = app::ActiveUserCode.toInt();
         sp.param(QStringLiteral("Ac_Kind")) = 1;
-        sp.param(QStringLiteral("Ac_Desc")) = T::ActivityText;
+        sp.param(QStringLiteral("Ac_Desc")) = EntryTexts::ActivityText;
         sp.param(QStringLiteral("Ref_Nu")) = e.code;
         try {
             sp.execProc();
@@ -1075,7 +1075,7 @@ void TFKala_NE::ConfirmClick()
     }
     if (BusinessKind > 1 && app::Opt.VisUserIsActive) {
         const entry::KalaGrant g = entry::GrantFor(app::Opt.VKalaDef, app::ActiveUserCode, [] {
-            return ShowQuestionMessage(T::AskOthers, mtConfirmation) == mrYes;
+            return ShowQuestionMessage(EntryTexts::AskOthers, mtConfirmation) == mrYes;
         });
         if (g != entry::KalaGrant::Nobody)
             entry::AddKalaToUserLists(
@@ -1087,7 +1087,7 @@ void TFKala_NE::ConfirmClick()
 void TFKala_NE::PrepareNext()
 {
     cxKalaCode->clear();
-    setMask(T::DefaultMask);
+    setMask(EntryTexts::DefaultMask);
     for (QLineEdit* b : {cxBarCode, CxKalaCodeUser, cxKalaDesc, CxKalaCodeFani})
         b->clear();
     Cx_Note->clear();
@@ -1104,7 +1104,7 @@ void TFKala_NE::PrepareNext()
 void TFKala_NE::ClearEntry()
 {
     cxKalaCode->clear();
-    setMask(T::DefaultMask);
+    setMask(EntryTexts::DefaultMask);
     for (QLineEdit* b : {cxBarCode, cxKalaName, cxKalaDesc})
         b->clear();
     LookupUnit1->setCurrentIndex(-1);
@@ -1216,7 +1216,7 @@ void TFKala_NE::moveOn(QWidget* from)
     } else if (from == Cx_KWeight) {
         // Leaving the weight checks it and runs the confirm action.
         if (qtyOf(Cx_KWeight) < Quantity()) {
-            ShowInfoMessage(T::NegWeight);
+            ShowInfoMessage(EntryTexts::NegWeight);
             return;
         }
         ConfirmClick();

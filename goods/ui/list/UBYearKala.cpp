@@ -19,7 +19,7 @@
 
 namespace tavrik::goods::ui {
 
-namespace T = list::StockTexts;
+namespace StockTexts = list::StockTexts;
 using tavrik::ui::MakeButton;
 
 TFBYearKala::TFBYearKala(QWidget* owner, db::Connection& c, const QString& code,
@@ -27,7 +27,7 @@ TFBYearKala::TFBYearKala(QWidget* owner, db::Connection& c, const QString& code,
     : QDialog(owner), m_conn(c), m_code(code), m_name(name)
 {
     setObjectName(QStringLiteral("FBYearKala"));
-    setWindowTitle(T::ListCaption + QStringLiteral(" -- کالاي  ") + name);
+    setWindowTitle(StockTexts::ListCaption + QStringLiteral(" -- کالاي  ") + name);
     setLayoutDirection(Qt::RightToLeft);
     resize(760, 480);
     auto* v = new QVBoxLayout(this);
@@ -124,7 +124,7 @@ void TFBYearKala::NewClick()
     if (!HeaderBar->isEnabled())
         return;
     if (list::OpeningVoucherFixed(m_conn)) {
-        ShowInfoMessage(T::VoucherFixed);
+        ShowInfoMessage(StockTexts::VoucherFixed);
         return;
     }
     const std::optional<list::OpeningGoods> g = list::ReadOpeningGoods(m_conn, m_code);
@@ -142,7 +142,7 @@ void TFBYearKala::DeleteClick()
     if (!HeaderBar->isEnabled() || m_rows.isEmpty())
         return;
     const int row = std::max(0, Grid->currentRow());
-    if (ShowQuestionMessage(T::SureDelete, mtWarning) != mrYes)
+    if (ShowQuestionMessage(StockTexts::SureDelete, mtWarning) != mrYes)
         return;
     const list::OpeningDeleteAnswer a =
         list::DeleteOpeningStock(m_conn, m_rows[row].warehouse, m_code, objectName());

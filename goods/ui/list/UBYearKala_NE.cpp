@@ -19,7 +19,7 @@
 
 namespace tavrik::goods::ui {
 
-namespace T = list::StockTexts;
+namespace StockTexts = list::StockTexts;
 using tavrik::ui::MakeButton;
 using tavrik::ui::MakeMoneyBox;
 
@@ -41,7 +41,7 @@ TFBYearKala_NE::TFBYearKala_NE(QWidget* owner, db::Connection& c, const list::Op
     : QDialog(owner), m_conn(c), m_goods(goods), m_tracking(goods)
 {
     setObjectName(QStringLiteral("FBYearKala_NE"));
-    setWindowTitle(T::EntryCaption);
+    setWindowTitle(StockTexts::EntryCaption);
     setLayoutDirection(Qt::RightToLeft);
     auto* v = new QVBoxLayout(this);
     auto* f = new QFormLayout();
@@ -141,12 +141,12 @@ void TFBYearKala_NE::TrackingSectionClick(list::OpeningTracking kind)
         return;
     const Quantity qty = qtyOf(CxMojodi);
     if (qty <= Quantity()) {
-        ShowInfoMessage(T::QtyFirst);
+        ShowInfoMessage(StockTexts::QtyFirst);
         CxMojodi->setFocus();
         return;
     }
     if (chosenWarehouse().isEmpty()) {
-        ShowInfoMessage(T::NoWarehouse);
+        ShowInfoMessage(StockTexts::NoWarehouse);
         CbAnbar->setFocus();
         CbAnbar->showPopup();
         return;
@@ -203,7 +203,7 @@ void TFBYearKala_NE::SaveClick()
         TrackingSectionClick(missing->first);
         return;
     }
-    if (ShowQuestionMessage(T::Sure, mtWarning) != mrYes)
+    if (ShowQuestionMessage(StockTexts::Sure, mtWarning) != mrYes)
         return;
     const list::OpeningStockEntry::Result r =
         m_entry->Save(chosenWarehouse(), qty, value, objectName());

@@ -21,7 +21,7 @@
 
 namespace tavrik::goods::ui {
 
-namespace T = master::GroupTexts;
+namespace GroupTexts = master::GroupTexts;
 
 namespace {
 
@@ -45,7 +45,7 @@ TFGroupItem::TFGroupItem(QWidget* AOwner, db::Connection& connection)
     : QDialog(AOwner), m_conn(connection)
 {
     setObjectName(QStringLiteral("FGroupItem"));
-    setWindowTitle(T::Caption);
+    setWindowTitle(GroupTexts::Caption);
     setLayoutDirection(Qt::RightToLeft);
     resize(620, 520);
     auto* lay = new QVBoxLayout(this);
@@ -273,27 +273,29 @@ void TFGroupItem::DeleteClick()
         return;
     }
     if (Lbl_GroupName->text().isEmpty() && Lbl_ItemName->text().isEmpty()) {
-        ShowInfoMessage(T::PickToDelete);
+        ShowInfoMessage(GroupTexts::PickToDelete);
         cxDBTreeList1->setFocus();
         refreshTree();
         return;
     }
     const QString code = m_item.isEmpty() ? m_group : m_item;
     if (code.isEmpty()) {
-        ShowInfoMessage(T::PickToDeleteNoCode);
+        ShowInfoMessage(GroupTexts::PickToDeleteNoCode);
         cxDBTreeList1->setFocus();
         refreshTree();
         return;
     }
     const auto r = master::DeleteGroup(
         m_conn, app::UserAccess, code,
-        [] { return ShowQuestionMessage(T::DeleteSure, mtWarning, mbYes | mbNo) == mrYes; },
+        [] {
+            return ShowQuestionMessage(GroupTexts::DeleteSure, mtWarning, mbYes | mbNo) == mrYes;
+        },
         objectName());
     if (r.kind == master::MasterResult::Kind::Invalid)
         return; // not Yes
     qCInfo(lcGoodsMaster).noquote() << "delete group" << code << r.code;
     ShowMessages(r);
-    if (r.messages.value(0) == T::ReadOnlyRow) {
+    if (r.messages.value(0) == GroupTexts::ReadOnlyRow) {
         clearChoice();
         return;
     }
@@ -310,7 +312,7 @@ void TFGroupItem::EditClick()
         return;
     }
     if (Lbl_GroupName->text().isEmpty() && Lbl_ItemName->text().isEmpty()) {
-        ShowInfoMessage(T::PickToRename);
+        ShowInfoMessage(GroupTexts::PickToRename);
         cxDBTreeList1->setFocus();
         return;
     }
@@ -321,7 +323,7 @@ void TFGroupItem::EditClick()
     if (!row)
         return;
     if (row->readOnly) {
-        ShowInfoMessage(T::ReadOnlyRow);
+        ShowInfoMessage(GroupTexts::ReadOnlyRow);
         clearChoice();
         return;
     }

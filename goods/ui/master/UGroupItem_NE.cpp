@@ -19,13 +19,13 @@
 
 namespace tavrik::goods::ui {
 
-namespace T = master::GroupTexts;
+namespace GroupTexts = master::GroupTexts;
 
 TFGroupItem_NE::TFGroupItem_NE(QWidget* AOwner, db::Connection& connection)
     : QDialog(AOwner), m_conn(connection)
 {
     setObjectName(QStringLiteral("FGroupItem_NE"));
-    setWindowTitle(T::DialogCaption);
+    setWindowTitle(GroupTexts::DialogCaption);
     setLayoutDirection(Qt::RightToLeft);
     auto* lay = new QVBoxLayout(this);
     Lbl_Title = new QLabel(this);
@@ -36,14 +36,14 @@ TFGroupItem_NE::TFGroupItem_NE(QWidget* AOwner, db::Connection& connection)
     lay->addWidget(Lbl_Title);
     auto* grid = new QGridLayout;
     lay->addLayout(grid);
-    Lbl_Group = new QLabel(T::GroupNameLabel, this);
+    Lbl_Group = new QLabel(GroupTexts::GroupNameLabel, this);
     Lbl_Group->setObjectName(QStringLiteral("Lbl_Group"));
     grid->addWidget(Lbl_Group, 0, 0);
     LookupGroup = new QComboBox(this);
     LookupGroup->setObjectName(QStringLiteral("LookupGroup"));
     LookupGroup->setMinimumWidth(260);
     grid->addWidget(LookupGroup, 0, 1);
-    Lbl_Name = new QLabel(T::GroupNameLabel, this);
+    Lbl_Name = new QLabel(GroupTexts::GroupNameLabel, this);
     Lbl_Name->setObjectName(QStringLiteral("Lbl_Name"));
     Lbl_Name->installEventFilter(this);
     grid->addWidget(Lbl_Name, 1, 0);
@@ -54,7 +54,7 @@ TFGroupItem_NE::TFGroupItem_NE(QWidget* AOwner, db::Connection& connection)
     lay->addWidget(Lbl_Note);
 
     auto* picRow = new QHBoxLayout;
-    picRow->addWidget(new QLabel(T::PictureLabel, this));
+    picRow->addWidget(new QLabel(GroupTexts::PictureLabel, this));
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFixedSize(96, 72);
@@ -131,17 +131,17 @@ void TFGroupItem_NE::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (FormType == ft_NewGroup) {
-        Lbl_Name->setText(T::GroupNameLabel);
-        Lbl_Note->setText(T::GroupNote);
-        Lbl_Title->setText(T::GroupTitle);
+        Lbl_Name->setText(GroupTexts::GroupNameLabel);
+        Lbl_Note->setText(GroupTexts::GroupNote);
+        Lbl_Title->setText(GroupTexts::GroupTitle);
         // The group picker is hidden; the captions and the name move up.
         LookupGroup->hide();
         Lbl_Group->hide();
         cxGIName->setFocus();
     } else {
-        Lbl_Note->setText(T::SectionNote);
-        Lbl_Name->setText(T::SectionNameLabel);
-        Lbl_Title->setText(T::SectionTitle);
+        Lbl_Note->setText(GroupTexts::SectionNote);
+        Lbl_Name->setText(GroupTexts::SectionNameLabel);
+        Lbl_Title->setText(GroupTexts::SectionTitle);
         if (LookupGroup->isEnabled() && groupCode().isEmpty()) {
             LookupGroup->setFocus();
             LookupGroup->showPopup();
@@ -157,7 +157,8 @@ void TFGroupItem_NE::ProposeCode()
     if (FormType != ft_NewGroup || Renaming)
         return;
     QString typed;
-    if (!InputTextBox({}, T::ProposalCaption, T::ProposalPrompt, QString(), typed))
+    if (!InputTextBox({}, GroupTexts::ProposalCaption, GroupTexts::ProposalPrompt, QString(),
+                      typed))
         return;
     int code = 0;
     const QString refusal = master::CheckGroupCodeProposal(typed, &code);
@@ -166,7 +167,7 @@ void TFGroupItem_NE::ProposeCode()
         return;
     }
     NewGCode = QStringLiteral("%1").arg(code, 2, 10, QLatin1Char('0'));
-    Lbl_Name->setText(QString(T::ProposalShown).replace(QStringLiteral("%s"), NewGCode));
+    Lbl_Name->setText(QString(GroupTexts::ProposalShown).replace(QStringLiteral("%s"), NewGCode));
     cxGIName->setFocus();
 }
 
@@ -174,19 +175,19 @@ void TFGroupItem_NE::Btn_OkClick()
 {
     if (FormType == ft_NewItem) {
         if (groupCode().isEmpty()) {
-            ShowInfoMessage(T::PickGroupFirst);
+            ShowInfoMessage(GroupTexts::PickGroupFirst);
             LookupGroup->setFocus();
             LookupGroup->showPopup();
             return;
         }
         if (name().isEmpty()) {
-            ShowInfoMessage(T::NoSectionName);
+            ShowInfoMessage(GroupTexts::NoSectionName);
             cxGIName->setFocus();
             return;
         }
     } else {
         if (name().isEmpty()) {
-            ShowInfoMessage(T::NoGroupName);
+            ShowInfoMessage(GroupTexts::NoGroupName);
             cxGIName->setFocus();
             return;
         }

@@ -19,13 +19,13 @@
 
 namespace tavrik::goods::ui {
 
-namespace T = master::PropertyTexts;
+namespace PropertyTexts = master::PropertyTexts;
 using tavrik::ui::ColumnKind;
 using tavrik::ui::GridColumn;
 
 namespace {
 
-constexpr int kNameColumn = 0;
+constexpr int kPropertyNameColumn = 0;
 
 tavrik::ui::GridSource propertySource(master::KalaPropertyType t)
 {
@@ -53,7 +53,7 @@ TFKalaProperty::TFKalaProperty(QWidget* AOwner, db::Connection& connection)
     resize(480, 440);
     auto* lay = new QVBoxLayout(this);
     auto* searchRow = new QHBoxLayout;
-    searchRow->addWidget(new QLabel(T::SearchLabel, this));
+    searchRow->addWidget(new QLabel(PropertyTexts::SearchLabel, this));
     Ed_Search = tavrik::ui::MakeTextBox(this, "Ed_Search", 100);
     searchRow->addWidget(Ed_Search, 1);
     lay->addLayout(searchRow);
@@ -155,7 +155,7 @@ void TFKalaProperty::applySearch()
         }
         m_model->clearFilters();
     } else {
-        m_model->setColumnFilter(kNameColumn, tavrik::ui::Match::Contains, FilterStr);
+        m_model->setColumnFilter(kPropertyNameColumn, tavrik::ui::Match::Contains, FilterStr);
     }
     m_model->goFirst();
     if (m_model->rowCount() > 0)
@@ -194,7 +194,7 @@ void TFKalaProperty::SelectClick()
     if (Panel_Entry->isVisible())
         return;
     if (!selectedId()) {
-        ShowInfoMessage(T::NothingPicked);
+        ShowInfoMessage(PropertyTexts::NothingPicked);
         return;
     }
     done(mrOk);
@@ -221,7 +221,8 @@ void TFKalaProperty::EditClick()
     if (!key)
         return;
     const int row = m_model->rowOfKey(*key);
-    const QString name = row >= 0 ? m_model->rawValue(row, kNameColumn).toString() : QString();
+    const QString name =
+        row >= 0 ? m_model->rawValue(row, kPropertyNameColumn).toString() : QString();
     Ed_Search->clear();
     ActionType = EditValue;
     Lbl_EntryCaption->setText(QStringLiteral("اصلاح ") + propertyCaption());
@@ -247,7 +248,7 @@ void TFKalaProperty::EntryCancelClick()
 void TFKalaProperty::EntryOkClick()
 {
     if (Ed_Name->text().trimmed().isEmpty()) {
-        ShowInfoMessage(T::NoName);
+        ShowInfoMessage(PropertyTexts::NoName);
         Ed_Name->setFocus();
         return;
     }
@@ -280,7 +281,7 @@ void TFKalaProperty::DeleteClick()
     if (!key)
         return;
     selectedNum = *key;
-    if (ShowQuestionMessage(T::DeleteSure, mtWarning, mbYes | mbNo) != mrYes)
+    if (ShowQuestionMessage(PropertyTexts::DeleteSure, mtWarning, mbYes | mbNo) != mrYes)
         return;
     const auto r =
         master::DeletePropertyValue(m_conn, KalaProperty_Type, selectedNum, objectName());

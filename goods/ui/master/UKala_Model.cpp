@@ -29,7 +29,7 @@
 
 namespace tavrik::goods::ui {
 
-namespace T = master::ModelTexts;
+namespace ModelTexts = master::ModelTexts;
 using tavrik::ui::ColumnKind;
 using tavrik::ui::GridColumn;
 using tavrik::ui::GridSource;
@@ -161,7 +161,7 @@ TFKala_Model::TFKala_Model(QWidget* AOwner, db::Connection& connection)
     : QDialog(AOwner), m_conn(connection)
 {
     setObjectName(QStringLiteral("FKala_Model"));
-    setWindowTitle(T::KalaModelCaption);
+    setWindowTitle(ModelTexts::KalaModelCaption);
     setLayoutDirection(Qt::RightToLeft);
     resize(820, 520);
     auto* lay = new QVBoxLayout(this);
@@ -291,7 +291,7 @@ void TFKala_Model::showEvent(QShowEvent* e)
                 return;
             }
             if (header->maker.isEmpty()) {
-                ShowInfoMessage(T::NoMakerForGoods);
+                ShowInfoMessage(ModelTexts::NoMakerForGoods);
                 done(mrCancel);
                 return;
             }
@@ -418,7 +418,7 @@ void TFKala_Model::AssignClick()
     if (codes.isEmpty())
         return;
     if (Selected_KCode.isEmpty() || Sazandeh_Code.isEmpty()) {
-        ShowInfoMessage(T::Error);
+        ShowInfoMessage(ModelTexts::Error);
         return;
     }
     if (codes.size() > 1) {
@@ -426,7 +426,7 @@ void TFKala_Model::AssignClick()
         for (auto it = codes.crbegin(); it != codes.crend(); ++it)
             ShowMessages(master::AssignModel(m_conn, Selected_KCode, *it, objectName()));
         qCInfo(lcGoodsMaster).noquote() << "models assigned" << codes.size();
-        ShowInfoMessage(T::ManyAssigned);
+        ShowInfoMessage(ModelTexts::ManyAssigned);
         refreshLists();
         return;
     }
@@ -434,7 +434,7 @@ void TFKala_Model::AssignClick()
     qCInfo(lcGoodsMaster).noquote() << "model assigned" << codes.first() << r.code;
     ShowMessages(r);
     if (r.done()) {
-        ShowInfoMessage(T::OneAssigned);
+        ShowInfoMessage(ModelTexts::OneAssigned);
         refreshLists();
     }
 }
@@ -449,20 +449,20 @@ void TFKala_Model::AssignAllClick()
     });
     for (const QString& m : codes)
         ShowMessages(master::AssignModel(m_conn, Selected_KCode, m, objectName()));
-    ShowInfoMessage(T::ManyAssigned);
+    ShowInfoMessage(ModelTexts::ManyAssigned);
     refreshLists();
 }
 
 bool TFKala_Model::removeOne(const QString& mCode, bool single)
 {
     if (master::ModelColourRows(m_conn, Selected_KCode, mCode) > 0 &&
-        ShowQuestionMessage(T::HasColours, mtConfirmation, mbYes | mbNo) != mrYes)
+        ShowQuestionMessage(ModelTexts::HasColours, mtConfirmation, mbYes | mbNo) != mrYes)
         return false;
     const auto r = master::RemoveModel(m_conn, Selected_KCode, mCode, objectName());
     qCInfo(lcGoodsMaster).noquote() << "model removed" << mCode << r.code;
     ShowMessages(r);
     if (r.done() && single) {
-        ShowInfoMessage(T::OneRemoved);
+        ShowInfoMessage(ModelTexts::OneRemoved);
         refreshLists();
     }
     return r.done();
@@ -474,7 +474,7 @@ void TFKala_Model::RemoveClick()
     if (codes.isEmpty())
         return;
     if (Selected_KCode.isEmpty()) {
-        ShowInfoMessage(T::Error);
+        ShowInfoMessage(ModelTexts::Error);
         return;
     }
     if (codes.size() == 1) {
@@ -483,7 +483,7 @@ void TFKala_Model::RemoveClick()
     }
     for (auto it = codes.crbegin(); it != codes.crend(); ++it)
         removeOne(*it, false);
-    ShowInfoMessage(T::ManyRemoved);
+    ShowInfoMessage(ModelTexts::ManyRemoved);
     refreshLists();
 }
 
@@ -497,7 +497,7 @@ void TFKala_Model::RemoveAllClick()
     });
     for (const QString& m : codes)
         removeOne(m, false);
-    ShowInfoMessage(T::ManyRemoved);
+    ShowInfoMessage(ModelTexts::ManyRemoved);
     refreshLists();
 }
 
@@ -594,7 +594,7 @@ TFModel_Color::TFModel_Color(QWidget* AOwner, db::Connection& connection)
     : QDialog(AOwner), m_conn(connection)
 {
     setObjectName(QStringLiteral("FModel_Color"));
-    setWindowTitle(T::ModelColorCaption);
+    setWindowTitle(ModelTexts::ModelColorCaption);
     setLayoutDirection(Qt::RightToLeft);
     resize(900, 540);
     auto* lay = new QHBoxLayout(this);

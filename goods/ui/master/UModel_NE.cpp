@@ -19,7 +19,7 @@
 
 namespace tavrik::goods::ui {
 
-namespace T = master::ModelTexts;
+namespace ModelTexts = master::ModelTexts;
 
 namespace {
 
@@ -37,7 +37,7 @@ QHBoxLayout* okCancel(QPushButton* ok, QPushButton* cancel)
 TFModel_NE::TFModel_NE(QWidget* AOwner, db::Connection& connection) : QDialog(AOwner)
 {
     setObjectName(QStringLiteral("FModel_NE"));
-    setWindowTitle(T::ModelDialogCaption);
+    setWindowTitle(ModelTexts::ModelDialogCaption);
     setLayoutDirection(Qt::RightToLeft);
     auto* lay = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -122,13 +122,13 @@ void TFModel_NE::showEvent(QShowEvent* e)
 void TFModel_NE::Btn_OkClick()
 {
     if (Edit1->text().trimmed().isEmpty()) {
-        ShowInfoMessage(T::NoModelName);
+        ShowInfoMessage(ModelTexts::NoModelName);
         Edit1->setFocus();
         return;
     }
     showMakerCode();
     if (makerCode().isEmpty() || Label6->text().isEmpty()) {
-        ShowInfoMessage(T::NoMaker);
+        ShowInfoMessage(ModelTexts::NoMaker);
         LookupSazandeh->setFocus();
         LookupSazandeh->showPopup();
         return;
@@ -190,7 +190,7 @@ void TFModel_NE::keyPressEvent(QKeyEvent* e)
 TFColor_NE::TFColor_NE(QWidget* AOwner) : QDialog(AOwner)
 {
     setObjectName(QStringLiteral("FColor_NE"));
-    setWindowTitle(T::ColorDialogCaption);
+    setWindowTitle(ModelTexts::ColorDialogCaption);
     setLayoutDirection(Qt::RightToLeft);
     auto* lay = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -212,7 +212,7 @@ TFColor_NE::TFColor_NE(QWidget* AOwner) : QDialog(AOwner)
 void TFColor_NE::Btn_OkClick()
 {
     if (Edit1->text().trimmed().isEmpty()) {
-        ShowInfoMessage(T::NoColourName);
+        ShowInfoMessage(ModelTexts::NoColourName);
         Edit1->setFocus();
         return;
     }

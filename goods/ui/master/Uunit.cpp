@@ -22,7 +22,7 @@
 
 namespace tavrik::goods::ui {
 
-namespace T = master::UnitTexts;
+namespace UnitTexts = master::UnitTexts;
 using tavrik::ui::ColumnKind;
 using tavrik::ui::GridColumn;
 
@@ -64,7 +64,7 @@ bool branchLocked()
 TFunit::TFunit(QWidget* AOwner, db::Connection& connection) : QDialog(AOwner), m_conn(connection)
 {
     setObjectName(QStringLiteral("Funit"));
-    setWindowTitle(T::Caption);
+    setWindowTitle(UnitTexts::Caption);
     setLayoutDirection(Qt::RightToLeft);
     resize(620, 460);
     auto* lay = new QVBoxLayout(this);
@@ -168,7 +168,7 @@ void TFunit::NewClick()
     }
     app::TFShareForm f(this, &m_conn);
     f.setActivePage(app::TFShareForm::Tb_Unit);
-    f.setWindowTitle(T::NewCaption);
+    f.setWindowTitle(UnitTexts::NewCaption);
     if (f.exec() != mrOk)
         return;
     const auto r = master::CreateUnit(m_conn, app::UserAccess, f.Unit->NAME_UNIT->text(),
@@ -196,7 +196,7 @@ void TFunit::EditClick()
         return;
     app::TFShareForm f(this, &m_conn);
     f.setActivePage(app::TFShareForm::Tb_Unit);
-    f.setWindowTitle(T::EditCaption);
+    f.setWindowTitle(UnitTexts::EditCaption);
     f.Unit->NAME_UNIT->setText(unit->name);
     f.Unit->Cx_TaxCode->setText(unit->taxId);
     (unit->decimal ? f.Unit->RzRadioButton2 : f.Unit->RzRadioButton1)->setChecked(true);
@@ -223,7 +223,7 @@ void TFunit::DeleteClick()
     const auto key = currentUnit();
     if (!key)
         return;
-    if (ShowQuestionMessage(T::DeleteSure) != mrYes)
+    if (ShowQuestionMessage(UnitTexts::DeleteSure) != mrYes)
         return;
     const auto r = master::DeleteUnit(m_conn, app::UserAccess, *key, objectName());
     if (r.done())

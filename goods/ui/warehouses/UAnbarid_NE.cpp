@@ -32,7 +32,7 @@ using tavrik::ui::MakeTextBox;
 
 namespace {
 
-const QString kSource = QStringLiteral("FAnbarId_NE");
+const QString kAnbarEditSource = QStringLiteral("FAnbarId_NE");
 
 // What the personnel editor holds, read by its controls' names.
 QString textOf(const QWidget* w, const char* name)
@@ -286,7 +286,7 @@ bool TFAnbarId_NE::NewPersonnelClick()
     try {
         sp.execProc();
     } catch (const db::DbError& e) {
-        app::LogFormError(kSource, e);
+        app::LogFormError(kAnbarEditSource, e);
         ShowInfoMessage(AnbarDialogTexts::NewPersonnelError(e.constraint()));
         return false;
     }

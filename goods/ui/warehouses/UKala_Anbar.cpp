@@ -42,7 +42,7 @@ using tavrik::ui::MakeButton;
 using tavrik::ui::PagedTableModel;
 
 namespace {
-const QString kSource = QStringLiteral("FKala_Anbar");
+const QString kKalaAnbarSource = QStringLiteral("FKala_Anbar");
 const QString kAssignShelf = QStringLiteral("ايجاد ارتباط");
 const QString kRemoveShelf = QStringLiteral("حذف ارتباط");
 
@@ -409,7 +409,7 @@ int TFKala_Anbar::callLink(const char* proc, const QString& warehouse)
     try {
         sp.execProc();
     } catch (const db::DbError& e) {
-        app::LogFormError(kSource, e);
+        app::LogFormError(kKalaAnbarSource, e);
         ShowInfoMessage(WarehouseTexts::OperationError + e.nativeCode());
         return 0;
     }

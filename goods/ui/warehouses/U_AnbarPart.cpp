@@ -26,7 +26,7 @@ namespace tavrik::goods::ui {
 using tavrik::ui::MakeButton;
 
 namespace {
-const QString kSource = QStringLiteral("F_AnbarPart");
+const QString kAnbarPartSource = QStringLiteral("F_AnbarPart");
 }
 
 TF_AnbarPart::TF_AnbarPart(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn(c)
@@ -236,7 +236,7 @@ void TF_AnbarPart::RenameClick()
     } catch (const db::DbError& e) {
         if (e.constraint().compare(QStringLiteral("IX_AnbarPart"), Qt::CaseInsensitive) == 0)
             ShowInfoMessage(PartTexts::RenameDuplicate + e.nativeCode());
-        app::LogFormError(kSource, e);
+        app::LogFormError(kAnbarPartSource, e);
     }
     RefreshTree(n->AP_ID);
 }

@@ -27,7 +27,7 @@ REGISTER_PROCEDURE(TestProc_WaitedWrite, {{"Code", In, Int}}, [](ProcContext& c)
 });
 
 // The procedure this file defines, registered once for the process.
-const bool kOwnProcedures = (TAVRIK_PROCEDURE_FN(TestProc_WaitedWrite)(), true);
+const bool kWaitProcedures = (TAVRIK_PROCEDURE_FN(TestProc_WaitedWrite)(), true);
 
 // Records what it hears; `onPause` answers whether to give up.
 struct ScriptedObserver : BusyWaitObserver
