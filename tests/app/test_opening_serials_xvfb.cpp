@@ -44,9 +44,6 @@ TEST(OpeningSerialsOnX, ASerialGoodsGetsOpeningStockWithItsSerialsTypedInTheEntr
     const XKeys& keys = app.keys;
     const qint64 pid = app.running.process.processId();
     Shots shots(demo.env);
-    const auto focusOn = [&](const QString& control, int timeoutMs = 20000) {
-        return out.waitForMatch(QStringLiteral("focus: %1\\n").arg(control), timeoutMs).hasMatch();
-    };
     const auto answer = [&](const char* key) {
         QThread::msleep(700);
         keys.focusNewest(pid);
@@ -58,7 +55,7 @@ TEST(OpeningSerialsOnX, ASerialGoodsGetsOpeningStockWithItsSerialsTypedInTheEntr
     keys.key("ctrl+k");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("goods list opened rows (\\d+)"), 30000).hasMatch())
         << out.all().toStdString();
-    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/EdName"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/EdName"))) << out.all().toStdString();
     keys.type(QStringLiteral("Phone"));
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("name search Phone rows 1 first %1")
                                      .arg(QRegularExpression::escape(code)),
@@ -76,16 +73,18 @@ TEST(OpeningSerialsOnX, ASerialGoodsGetsOpeningStockWithItsSerialsTypedInTheEntr
         keys.focusNewest(pid);
         keys.key("F2");
     }
-    if (!focusOn(QStringLiteral("FBYearKala_NE/CxMojodi"), 8000)) {
+    if (!FocusOn(out, QStringLiteral("FBYearKala_NE/CxMojodi"), 8000)) {
         // Several warehouses: the first one is chosen from the box.
-        ASSERT_TRUE(focusOn(QStringLiteral("FBYearKala_NE/CbAnbar"))) << out.all().toStdString();
+        ASSERT_TRUE(FocusOn(out, QStringLiteral("FBYearKala_NE/CbAnbar")))
+            << out.all().toStdString();
         keys.key("Down");
         keys.key("Return");
-        ASSERT_TRUE(focusOn(QStringLiteral("FBYearKala_NE/CxMojodi"))) << out.all().toStdString();
+        ASSERT_TRUE(FocusOn(out, QStringLiteral("FBYearKala_NE/CxMojodi")))
+            << out.all().toStdString();
     }
     keys.type(QStringLiteral("2"));
     keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("FBYearKala_NE/CxArzesh"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FBYearKala_NE/CxArzesh"))) << out.all().toStdString();
 
     // F12: the serials dialog on its page of new serials, for the quantity of 2.
     keys.key("F12");
@@ -94,7 +93,8 @@ TEST(OpeningSerialsOnX, ASerialGoodsGetsOpeningStockWithItsSerialsTypedInTheEntr
                          20000)
             .hasMatch())
         << out.all().toStdString();
-    ASSERT_TRUE(focusOn(QStringLiteral("TFFactorSerial/CxSerialNu"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("TFFactorSerial/CxSerialNu")))
+        << out.all().toStdString();
     keys.type(QStringLiteral("XP-0001"));
     keys.key("Return");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("serial stored XP-0001"), 20000).hasMatch())
@@ -127,7 +127,7 @@ TEST(OpeningSerialsOnX, ASerialGoodsGetsOpeningStockWithItsSerialsTypedInTheEntr
         keys.focusNewest(pid);
         keys.key("Escape");
     }
-    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/EdName"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/EdName"))) << out.all().toStdString();
     keys.key("Escape"); // the goods list
 
     EXPECT_EQ(SqliteValue(yearFile,
