@@ -16,16 +16,11 @@
 #include "platform/station/ErrorLog.h"
 #include "tests/app/StartupFixture.h"
 #include "tests/app/test_login_fixture.h"
+#include "tests/support/PrintQString.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <functional>
-
-// Readable texts in the test output.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace tavrik::test {
 

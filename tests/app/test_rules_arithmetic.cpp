@@ -7,6 +7,7 @@
 #include "database/demo/GoodsDemo.h"
 #include "database/functions/GoodsFunctions.h"
 #include "database/procedures/StockValue.h"
+#include "tests/support/Amounts.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,8 @@ using namespace tavrik::app;
 
 namespace {
 
-Currency money(const char* s)
-{
-    return *Currency::parse(QString::fromLatin1(s));
-}
-Quantity qty(const char* s)
-{
-    return *Quantity::parse(QString::fromLatin1(s));
-}
+using tavrik::test::money;
+using tavrik::test::qty;
 
 struct TaxCase
 {

@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/station/ErrorLog.h"
+#include "tests/support/Amounts.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestDatabase.h"
 
@@ -23,14 +24,8 @@ using tavrik::db::Query;
 
 namespace {
 
-Currency money(const char* s)
-{
-    return *Currency::parse(QString::fromLatin1(s));
-}
-Quantity qty(const char* s)
-{
-    return *Quantity::parse(QString::fromLatin1(s));
-}
+using tavrik::test::money;
+using tavrik::test::qty;
 
 class SaleRulesDb : public test::DbTest
 {

@@ -19,6 +19,7 @@
 #include "platform/station/ErrorLog.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
+#include "tests/support/PrintQString.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestDatabase.h"
 
@@ -39,11 +40,6 @@
 using namespace tavrik;
 using namespace tavrik::app;
 using tavrik::db::Query;
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

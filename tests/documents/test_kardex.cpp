@@ -10,6 +10,7 @@
 #include "documents/ShortageList.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "tests/support/Amounts.h"
 #include "tests/support/TestDatabase.h"
 
 using namespace tavrik;
@@ -18,10 +19,7 @@ using db::Query;
 
 namespace {
 
-Quantity qty(const char* s)
-{
-    return *Quantity::parse(QString::fromLatin1(s));
-}
+using tavrik::test::qty;
 
 QDateTime at(int y, int m, int d)
 {

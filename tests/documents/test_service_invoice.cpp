@@ -5,6 +5,7 @@
 #include "database/procedures/service_invoice.h"
 #include "platform/db/Transaction.h"
 #include "tests/documents/ServiceFixture.h"
+#include "tests/support/Amounts.h"
 
 using namespace tavrik;
 using namespace tavrik::documents;
@@ -14,14 +15,8 @@ using test::serviceExec;
 
 namespace {
 
-Currency rials(qint64 r)
-{
-    return Currency::fromRials(r);
-}
-Quantity qty(const char* t)
-{
-    return *Quantity::parse(QString::fromLatin1(t));
-}
+using tavrik::test::qty;
+using tavrik::test::rials;
 
 TEST(ServiceKinds, OneTableMapsEveryCodingOfBothKinds)
 {

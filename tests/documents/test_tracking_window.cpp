@@ -13,6 +13,7 @@
 #include "goods/ui/master/UKala_Model.h"
 #include "goods/ui/master/UModel_NE.h"
 #include "tests/documents/TrackingFixture.h"
+#include "tests/support/WhenShown.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -33,20 +34,7 @@ using db::Query;
 
 namespace {
 
-// Runs `step` on the next modal dialog of type T once it shows (the caller then blocks in its
-// exec), as its user would.
-template <class T> void WhenShown(std::function<void(T*)> step)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, step] {
-        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            step(d);
-        }
-    });
-    timer->start(5);
-}
+using tavrik::test::WhenShown;
 
 class TrackingWindow : public test::TrackingDbTest
 {

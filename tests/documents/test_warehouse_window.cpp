@@ -318,14 +318,14 @@ TEST_P(WarehouseWindow, AnOpenerBringsAnEditorWithUnsavedChangesForwardAndNeverF
     ASSERT_TRUE(w->changed());
     const QPointer<TFEditGhabzAnbar> alive(w.get());
     // Even the opener that frees an open editor (the goods kardex) keeps this one.
-    EXPECT_EQ(ui::OpenSlipEditor(app::ED_Resid_Kala, 1, true), nullptr);
+    EXPECT_EQ(documents::ui::OpenSlipEditor(app::ED_Resid_Kala, 1, true), nullptr);
     EXPECT_TRUE(answers.texts().last().startsWith(u"در آن واحد شما نميتوانيد"));
     ASSERT_TRUE(alive);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->kind(), app::ED_Havaleh_Kala);
     // Without the view right nothing opens.
     app::UserAccess.F_ResidAnbar.remove(app::FA_View);
-    EXPECT_EQ(ui::OpenSlipEditor(app::ED_Resid_Kala, 1, true), nullptr);
+    EXPECT_EQ(documents::ui::OpenSlipEditor(app::ED_Resid_Kala, 1, true), nullptr);
     EXPECT_EQ(answers.texts().last(), SlipTexts::NoRight);
 }
 

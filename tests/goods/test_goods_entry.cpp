@@ -13,11 +13,11 @@
 
 using namespace tavrik;
 using namespace tavrik::goods::entry;
-namespace T = EntryTexts;
+namespace ET = EntryTexts;
 
 namespace {
 
-const QString kForm = QStringLiteral("FKala_NE");
+const QString kEntryForm = QStringLiteral("FKala_NE");
 
 class GoodsEntry : public test::DbTest
 {
@@ -99,7 +99,7 @@ TEST_P(GoodsEntry, TheCodeProposalFollowsTheSectionsGreatestSerialBehindItsMask)
     ASSERT_TRUE(p);
     EXPECT_TRUE(p->exhausted);
     EXPECT_TRUE(p->code.isEmpty());
-    EXPECT_EQ(p->mask, T::DefaultMask);
+    EXPECT_EQ(p->mask, ET::DefaultMask);
     EXPECT_TRUE(ProposeKalaCode(year(), QStringLiteral("01"), QStringLiteral("01"))->exhausted);
 }
 
@@ -139,7 +139,7 @@ TEST_P(GoodsEntry, TheBarcodeOfAMakerFollowsItsGreatestSerial)
     addGoods(QStringLiteral("X3"), QStringLiteral("x3"), QStringLiteral("9999999999990"));
     QString error;
     EXPECT_TRUE(NextBarcode(year(), QStringLiteral("99999999"), &error).isEmpty());
-    EXPECT_EQ(error, T::MakerSerialsFull);
+    EXPECT_EQ(error, ET::MakerSerialsFull);
     EXPECT_TRUE(NextBarcode(year(), QStringLiteral("123"), &error).isEmpty());
 }
 
@@ -176,7 +176,7 @@ TEST_P(GoodsEntry, TheChecksFireInTheirOrderWithTheirMessages)
 {
     addGoods(QStringLiteral("01-001-00000099"), QStringLiteral("دیگر"), QStringLiteral("B-OTHER"),
              QStringLiteral("F-OTHER"), QStringLiteral("U-OTHER"));
-    const QString owned = QStringLiteral("'01-001-00000099'\r") + T::OwnedTail;
+    const QString owned = QStringLiteral("'01-001-00000099'\r") + ET::OwnedTail;
     struct Case
     {
         int check;
@@ -184,56 +184,56 @@ TEST_P(GoodsEntry, TheChecksFireInTheirOrderWithTheirMessages)
         std::function<void(KalaEntry&)> change;
         EntrySettings settings = {};
     } cases[] = {
-        {1, T::NoGroup, [](KalaEntry& e) { e.group.clear(); }},
-        {2, T::NoSection, [](KalaEntry& e) { e.section.clear(); }},
-        {3, T::CodeLength, [](KalaEntry& e) { e.codeMasked = QStringLiteral("01-001-0001"); }},
-        {4, T::NoCode,
+        {1, ET::NoGroup, [](KalaEntry& e) { e.group.clear(); }},
+        {2, ET::NoSection, [](KalaEntry& e) { e.section.clear(); }},
+        {3, ET::CodeLength, [](KalaEntry& e) { e.codeMasked = QStringLiteral("01-001-0001"); }},
+        {4, ET::NoCode,
          [](KalaEntry& e) {
              e.codeMasked = QStringLiteral("  -   -        ");
              e.code.clear();
          }},
-        {5, T::NoName, [](KalaEntry& e) { e.name = QStringLiteral("   "); }},
-        {6, T::NameTooLong, [](KalaEntry& e) { e.name = QString(101, u'ک'); }},
-        {7, T::NoUnit, [](KalaEntry& e) { e.unit1 = 0; }},
-        {8, T::ModelsNeedMaker, [](KalaEntry& e) { e.modelFlag = true; }},
-        {9, T::ModelsNeedStock,
+        {5, ET::NoName, [](KalaEntry& e) { e.name = QStringLiteral("   "); }},
+        {6, ET::NameTooLong, [](KalaEntry& e) { e.name = QString(101, u'ک'); }},
+        {7, ET::NoUnit, [](KalaEntry& e) { e.unit1 = 0; }},
+        {8, ET::ModelsNeedMaker, [](KalaEntry& e) { e.modelFlag = true; }},
+        {9, ET::ModelsNeedStock,
          [](KalaEntry& e) {
              e.modelFlag = true;
              e.maker = QStringLiteral("62612345");
          }},
-        {10, T::NoWarehouses,
+        {10, ET::NoWarehouses,
          [](KalaEntry& e) {
              e.warehouseCount = 0;
              e.warehouses.clear();
          }},
-        {11, T::NoWarehouseMarked, [](KalaEntry& e) { e.warehouses.clear(); }},
-        {12, T::PackNeedsCount, [](KalaEntry& e) { e.unit2 = 2; }},
-        {13, T::CountNeedsPack, [](KalaEntry& e) { e.perPack = Quantity::fromWhole(6); }},
-        {14, T::NegativeCount, [](KalaEntry& e) { e.perPack = Quantity::fromWhole(-1); }},
-        {15, T::NegPurchase, [](KalaEntry& e) { e.priceKh = Currency::fromRials(-1); }},
-        {15, T::NegWholesale, [](KalaEntry& e) { e.priceFo = Currency::fromRials(-1); }},
-        {15, T::WholesaleBelow, [](KalaEntry& e) { e.priceFo = Currency::fromRials(999); }},
-        {15, T::NegRetail, [](KalaEntry& e) { e.priceRetail = Currency::fromRials(-1); }},
-        {15, T::RetailBelow, [](KalaEntry& e) { e.priceRetail = Currency::fromRials(999); }},
-        {15, T::NegConsumer, [](KalaEntry& e) { e.priceFo2 = Currency::fromRials(-1); }},
-        {15, T::ConsumerBelow, [](KalaEntry& e) { e.priceFo2 = Currency::fromRials(999); }},
-        {15, T::ConsumerBelowRetail, [](KalaEntry& e) { e.priceFo2 = Currency::fromRials(1299); }},
-        {16, T::NegThird, [](KalaEntry& e) { e.priceFo3 = Currency::fromRials(-1); }},
-        {16, T::ThirdBelow, [](KalaEntry& e) { e.priceFo3 = Currency::fromRials(1); }},
-        {16, T::NegFourth, [](KalaEntry& e) { e.priceFo4 = Currency::fromRials(-1); }},
-        {16, T::FourthBelow, [](KalaEntry& e) { e.priceFo4 = Currency::fromRials(1); }},
-        {16, T::NegFifth, [](KalaEntry& e) { e.priceFo5 = Currency::fromRials(-1); }},
-        {16, T::FifthBelow, [](KalaEntry& e) { e.priceFo5 = Currency::fromRials(1); }},
-        {17, T::SameUnits,
+        {11, ET::NoWarehouseMarked, [](KalaEntry& e) { e.warehouses.clear(); }},
+        {12, ET::PackNeedsCount, [](KalaEntry& e) { e.unit2 = 2; }},
+        {13, ET::CountNeedsPack, [](KalaEntry& e) { e.perPack = Quantity::fromWhole(6); }},
+        {14, ET::NegativeCount, [](KalaEntry& e) { e.perPack = Quantity::fromWhole(-1); }},
+        {15, ET::NegPurchase, [](KalaEntry& e) { e.priceKh = Currency::fromRials(-1); }},
+        {15, ET::NegWholesale, [](KalaEntry& e) { e.priceFo = Currency::fromRials(-1); }},
+        {15, ET::WholesaleBelow, [](KalaEntry& e) { e.priceFo = Currency::fromRials(999); }},
+        {15, ET::NegRetail, [](KalaEntry& e) { e.priceRetail = Currency::fromRials(-1); }},
+        {15, ET::RetailBelow, [](KalaEntry& e) { e.priceRetail = Currency::fromRials(999); }},
+        {15, ET::NegConsumer, [](KalaEntry& e) { e.priceFo2 = Currency::fromRials(-1); }},
+        {15, ET::ConsumerBelow, [](KalaEntry& e) { e.priceFo2 = Currency::fromRials(999); }},
+        {15, ET::ConsumerBelowRetail, [](KalaEntry& e) { e.priceFo2 = Currency::fromRials(1299); }},
+        {16, ET::NegThird, [](KalaEntry& e) { e.priceFo3 = Currency::fromRials(-1); }},
+        {16, ET::ThirdBelow, [](KalaEntry& e) { e.priceFo3 = Currency::fromRials(1); }},
+        {16, ET::NegFourth, [](KalaEntry& e) { e.priceFo4 = Currency::fromRials(-1); }},
+        {16, ET::FourthBelow, [](KalaEntry& e) { e.priceFo4 = Currency::fromRials(1); }},
+        {16, ET::NegFifth, [](KalaEntry& e) { e.priceFo5 = Currency::fromRials(-1); }},
+        {16, ET::FifthBelow, [](KalaEntry& e) { e.priceFo5 = Currency::fromRials(1); }},
+        {17, ET::SameUnits,
          [](KalaEntry& e) {
              e.unit2 = 1;
              e.perPack = Quantity::fromWhole(6);
          }},
-        {18, T::BarcodeOwned + owned, [](KalaEntry& e) { e.barcode = QStringLiteral("U-OTHER"); }},
-        {18, T::UserCodeOwned + owned,
+        {18, ET::BarcodeOwned + owned, [](KalaEntry& e) { e.barcode = QStringLiteral("U-OTHER"); }},
+        {18, ET::UserCodeOwned + owned,
          [](KalaEntry& e) { e.userCode = QStringLiteral("F-OTHER"); }},
-        {18, T::FaniOwned + owned, [](KalaEntry& e) { e.techCode = QStringLiteral("B-OTHER"); }},
-        {19, T::TaxNoRates, [](KalaEntry& e) { e.hasTax = true; }},
+        {18, ET::FaniOwned + owned, [](KalaEntry& e) { e.techCode = QStringLiteral("B-OTHER"); }},
+        {19, ET::TaxNoRates, [](KalaEntry& e) { e.hasTax = true; }},
         {20,
          QString(),
          [](KalaEntry& e) {
@@ -241,14 +241,14 @@ TEST_P(GoodsEntry, TheChecksFireInTheirOrderWithTheirMessages)
              e.techCode = QStringLiteral("123");
          },
          {true, 5, false}},
-        {21, T::NextYearExists, [](KalaEntry&) {}, {false, 0, true}},
-        {22, T::NoSupplier, [](KalaEntry& e) { e.external = true; }},
-        {23, T::NoShare,
+        {21, ET::NextYearExists, [](KalaEntry&) {}, {false, 0, true}},
+        {22, ET::NoSupplier, [](KalaEntry& e) { e.external = true; }},
+        {23, ET::NoShare,
          [](KalaEntry& e) {
              e.agreement = true;
              e.agreementKind = QStringLiteral("p");
          }},
-        {24, T::BadShare,
+        {24, ET::BadShare,
          [](KalaEntry& e) {
              e.agreement = true;
              e.agreementKind = QStringLiteral("B");
@@ -257,7 +257,7 @@ TEST_P(GoodsEntry, TheChecksFireInTheirOrderWithTheirMessages)
     };
     int asked = 0;
     const auto no = [&asked](const QString& q) {
-        EXPECT_EQ(q, T::ScaleCodeLength);
+        EXPECT_EQ(q, ET::ScaleCodeLength);
         ++asked;
         return false;
     };
@@ -331,9 +331,9 @@ TEST_P(GoodsEntry, NewKalaWritesTheEntryAndRefusesWhatAnotherHolds)
     e.taxRate = Currency::fromRials(9);
     e.goodsType = 1;
     e.techCode = QStringLiteral("10001");
-    SaveAnswer a = SaveNewKala(year(), e, kForm);
+    SaveAnswer a = SaveNewKala(year(), e, kEntryForm);
     EXPECT_TRUE(a.done);
-    EXPECT_EQ(a.message, T::Created);
+    EXPECT_EQ(a.message, ET::Created);
     db::Query q(year(), QStringLiteral(
                             "SELECT K_Name1, Barcode, U_Code2, K_NuInBox, R_Unit1_2, M_Code, K_GI, "
                             "K_PrKH, K_PrRe, P_Fo3, TaxRate, K_Type, K_ProviderKind, K_Desc, "
@@ -371,28 +371,28 @@ TEST_P(GoodsEntry, NewKalaWritesTheEntryAndRefusesWhatAnotherHolds)
         EntryField focus;
         std::function<void(KalaEntry&)> change;
     } cases[] = {
-        {-3, T::DupCode, EntryField::Code, [](KalaEntry&) {}},
-        {-2, T::DupName, EntryField::Name,
+        {-3, ET::DupCode, EntryField::Code, [](KalaEntry&) {}},
+        {-2, ET::DupName, EntryField::Name,
          [](KalaEntry& x) { x.code = QStringLiteral("01-001-00000002"); }},
-        {-4, T::DupBarcode, EntryField::Barcode,
+        {-4, ET::DupBarcode, EntryField::Barcode,
          [](KalaEntry& x) {
              x.code = QStringLiteral("01-001-00000002");
              x.name = QStringLiteral("دیگر");
          }},
-        {-5, T::DupUserCode, EntryField::UserCode,
+        {-5, ET::DupUserCode, EntryField::UserCode,
          [](KalaEntry& x) {
              x.code = QStringLiteral("01-001-00000002");
              x.name = QStringLiteral("دیگر");
              x.barcode.clear();
              x.userCode = QStringLiteral("UC");
          }},
-        {-6, T::DupFani, EntryField::TechCode,
+        {-6, ET::DupFani, EntryField::TechCode,
          [](KalaEntry& x) {
              x.code = QStringLiteral("01-001-00000002");
              x.name = QStringLiteral("دیگر");
              x.barcode.clear();
          }},
-        {-1, T::CreateFailed, EntryField::None,
+        {-1, ET::CreateFailed, EntryField::None,
          [](KalaEntry& x) {
              x.code = QStringLiteral("01-001-00000002");
              x.name = QStringLiteral("دیگر");
@@ -405,7 +405,7 @@ TEST_P(GoodsEntry, NewKalaWritesTheEntryAndRefusesWhatAnotherHolds)
     for (const Case& c : cases) {
         KalaEntry x = e;
         c.change(x);
-        a = SaveNewKala(year(), x, kForm);
+        a = SaveNewKala(year(), x, kEntryForm);
         EXPECT_FALSE(a.done) << c.code;
         EXPECT_EQ(a.code, c.code);
         EXPECT_EQ(a.message, c.message) << c.code;
@@ -417,14 +417,14 @@ TEST_P(GoodsEntry, NewKalaWritesTheEntryAndRefusesWhatAnotherHolds)
     // Edit_Kala: its own barcode is no duplicate; another's is.
     e.name = QStringLiteral("شیر پرچرب");
     e.userCode = QStringLiteral("UC");
-    a = SaveEditedKala(year(), e, kForm);
+    a = SaveEditedKala(year(), e, kEntryForm);
     EXPECT_TRUE(a.done);
     EXPECT_EQ(scalar(QStringLiteral("SELECT K_Name1 FROM KalaId")), e.name);
     addGoods(QStringLiteral("Z"), QStringLiteral("z"), QStringLiteral("ZB"));
     e.barcode = QStringLiteral("ZB");
-    a = SaveEditedKala(year(), e, kForm);
+    a = SaveEditedKala(year(), e, kEntryForm);
     EXPECT_EQ(a.code, -3);
-    EXPECT_EQ(a.message, T::EditDupBarcode);
+    EXPECT_EQ(a.message, ET::EditDupBarcode);
 }
 
 TEST_P(GoodsEntry, AKeyViolationIsNamedAlikeOnBothEngines)
@@ -436,9 +436,11 @@ TEST_P(GoodsEntry, AKeyViolationIsNamedAlikeOnBothEngines)
         QString code, name, barcode, fani, user;
         QString message;
     } cases[] = {
-        {"A", "b", "BC2", "F2", "U2", T::KeyCode},    {"B", "a", "BC2", "F2", "U2", T::KeyName},
-        {"B", "b", "BC1", "F2", "U2", T::KeyBarcode}, {"B", "b", "BC2", "F2", "U1", T::DupUserCode},
-        {"B", "b", "BC2", "F1", "U2", T::DupFani},
+        {"A", "b", "BC2", "F2", "U2", ET::KeyCode},
+        {"B", "a", "BC2", "F2", "U2", ET::KeyName},
+        {"B", "b", "BC1", "F2", "U2", ET::KeyBarcode},
+        {"B", "b", "BC2", "F2", "U1", ET::DupUserCode},
+        {"B", "b", "BC2", "F1", "U2", ET::DupFani},
     };
     for (const Case& c : cases) {
         try {
@@ -466,11 +468,11 @@ TEST_P(GoodsEntry, MakersFromTheGoodsWindow)
         QString message;
         int box;
     } checks[] = {
-        {"", "62600001", T::NoMakerName, 0},
-        {"x", "", T::NoMakerCode, 2},
-        {"x", " ", T::NoMakerCode, 2},
-        {"x", "6260001", T::MakerCodeLength, 2},
-        {"x", "062600001", T::MakerCodeLength, 2},
+        {"", "62600001", ET::NoMakerName, 0},
+        {"x", "", ET::NoMakerCode, 2},
+        {"x", " ", ET::NoMakerCode, 2},
+        {"x", "6260001", ET::MakerCodeLength, 2},
+        {"x", "062600001", ET::MakerCodeLength, 2},
         {"x", "06260001", {}, -1},
     };
     for (const Case& c : checks) {
@@ -485,9 +487,9 @@ TEST_P(GoodsEntry, MakersFromTheGoodsWindow)
     pic.bytes = QByteArray("GIF89a") + QByteArray(20, 'x');
     pic.type = QStringLiteral("gif");
     auto made = CreateMaker(year(), rights, QStringLiteral("پاک"), QString(),
-                            QStringLiteral("06260001"), pic, kForm);
+                            QStringLiteral("06260001"), pic, kEntryForm);
     EXPECT_TRUE(made.done());
-    EXPECT_EQ(made.messages, QStringList{T::MakerCreated});
+    EXPECT_EQ(made.messages, QStringList{ET::MakerCreated});
     db::Query q(year(), QStringLiteral("SELECT sz_Pic, sz_PicType, SZ_B_Name FROM Sazandeh WHERE "
                                        "M_Code = '06260001'"));
     ASSERT_TRUE(q.first());
@@ -495,16 +497,16 @@ TEST_P(GoodsEntry, MakersFromTheGoodsWindow)
     EXPECT_EQ(q.at(1).toString(), QStringLiteral("gif"));
     EXPECT_TRUE(q.at(2).isNull());
     made = CreateMaker(year(), rights, QStringLiteral("دیگر"), QString(),
-                       QStringLiteral("06260001"), {}, kForm);
+                       QStringLiteral("06260001"), {}, kEntryForm);
     EXPECT_EQ(made.code, -2);
-    EXPECT_EQ(made.messages, QStringList{T::DupMakerCode});
+    EXPECT_EQ(made.messages, QStringList{ET::DupMakerCode});
     made = CreateMaker(year(), rights, QStringLiteral("پاک"), QString(), QStringLiteral("06260002"),
-                       {}, kForm);
+                       {}, kEntryForm);
     EXPECT_EQ(made.code, -1);
-    EXPECT_EQ(made.messages, QStringList{T::DupMakerName});
+    EXPECT_EQ(made.messages, QStringList{ET::DupMakerName});
     // The unique indexes carry the same names the window reads.
     for (const auto& [code, name, message] :
-         {std::tuple{"06260001", "سوم", T::DupMakerCode}, {"06260003", "پاک", T::DupMakerName}}) {
+         {std::tuple{"06260001", "سوم", ET::DupMakerCode}, {"06260003", "پاک", ET::DupMakerName}}) {
         try {
             db::Query(year(), QStringLiteral("INSERT INTO Sazandeh (M_Code, SZ_Name) VALUES (:C, "
                                              ":N)"))
@@ -513,13 +515,13 @@ TEST_P(GoodsEntry, MakersFromTheGoodsWindow)
                 .exec();
             ADD_FAILURE();
         } catch (const db::DbError& e) {
-            EXPECT_TRUE(e.isDuplicate(message == T::DupMakerCode ? QStringLiteral("IX_MCode")
-                                                                 : QStringLiteral("IX_Sazandeh")))
+            EXPECT_TRUE(e.isDuplicate(message == ET::DupMakerCode ? QStringLiteral("IX_MCode")
+                                                                  : QStringLiteral("IX_Sazandeh")))
                 << e.constraint().toStdString();
         }
     }
     EXPECT_EQ(
-        CreateMaker(year(), {}, QStringLiteral("n"), {}, QStringLiteral("12345678"), {}, kForm)
+        CreateMaker(year(), {}, QStringLiteral("n"), {}, QStringLiteral("12345678"), {}, kEntryForm)
             .kind,
         goods::master::MasterResult::Kind::NoRight);
 }
@@ -527,24 +529,27 @@ TEST_P(GoodsEntry, MakersFromTheGoodsWindow)
 TEST_P(GoodsEntry, UnitsFromTheGoodsWindowNeedARightOnlyInTheirEditions)
 {
     const app::TAccess none;
-    auto r = CreateUnitFromGoods(year(), none, Edition::Standard, QStringLiteral(" لیتر "), kForm);
+    auto r =
+        CreateUnitFromGoods(year(), none, Edition::Standard, QStringLiteral(" لیتر "), kEntryForm);
     EXPECT_TRUE(r.done());
-    EXPECT_EQ(r.messages, QStringList{T::UnitCreated});
+    EXPECT_EQ(r.messages, QStringList{ET::UnitCreated});
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Unit1 WHERE Name = 'لیتر'")),
               QStringLiteral("1"));
     EXPECT_FALSE(r.newCode.isEmpty());
-    r = CreateUnitFromGoods(year(), none, Edition::Standard, QStringLiteral("لیتر"), kForm);
+    r = CreateUnitFromGoods(year(), none, Edition::Standard, QStringLiteral("لیتر"), kEntryForm);
     EXPECT_FALSE(r.done());
-    EXPECT_EQ(r.messages, QStringList{T::DupUnitName});
+    EXPECT_EQ(r.messages, QStringList{ET::DupUnitName});
     EXPECT_EQ(
-        CreateUnitFromGoods(year(), none, Edition::Lumaris, QStringLiteral("متر"), kForm).kind,
+        CreateUnitFromGoods(year(), none, Edition::Lumaris, QStringLiteral("متر"), kEntryForm).kind,
         goods::master::MasterResult::Kind::NoRight);
     app::TAccess all;
     all.F_Unit = {app::TI_Create};
     EXPECT_TRUE(
-        CreateUnitFromGoods(year(), all, Edition::Lumaris, QStringLiteral("متر"), kForm).done());
-    EXPECT_EQ(CreateUnitFromGoods(year(), all, Edition::Sundal, QStringLiteral("گرم"), kForm).kind,
-              goods::master::MasterResult::Kind::NoRight);
+        CreateUnitFromGoods(year(), all, Edition::Lumaris, QStringLiteral("متر"), kEntryForm)
+            .done());
+    EXPECT_EQ(
+        CreateUnitFromGoods(year(), all, Edition::Sundal, QStringLiteral("گرم"), kEntryForm).kind,
+        goods::master::MasterResult::Kind::NoRight);
 }
 
 TEST(GoodsEntryRules, NameSuggestionsAndPrintNamesCycle)

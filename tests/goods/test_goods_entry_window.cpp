@@ -32,7 +32,7 @@
 using namespace tavrik;
 using namespace tavrik::goods;
 using namespace tavrik::goods::ui;
-namespace T = entry::EntryTexts;
+namespace EWT = entry::EntryTexts;
 
 namespace {
 
@@ -124,7 +124,7 @@ TEST_P(GoodsWindow, ContinuousCreationSavesAndPreparesTheNextGoods)
     {
         test::ScriptedAnswerer answers;
         key(w->K_PriceFo2, Qt::Key_S, Qt::ControlModifier);
-        EXPECT_EQ(answers.texts(), QStringList{T::Created});
+        EXPECT_EQ(answers.texts(), QStringList{EWT::Created});
     }
     db::Query q(year(), QStringLiteral("SELECT K_Name1, Barcode, K_CodeUser, K_PrKH, K_PrFo, "
                                        "K_PrRe, P_Fo2, M_Code, U_Code1, K_GI FROM KalaId WHERE "
@@ -165,14 +165,14 @@ TEST_P(GoodsWindow, ContinuousCreationSavesAndPreparesTheNextGoods)
     {
         test::ScriptedAnswerer answers;
         key(w->cxKalaName, Qt::Key_S, Qt::ControlModifier);
-        EXPECT_EQ(answers.texts(), QStringList{T::DupName});
+        EXPECT_EQ(answers.texts(), QStringList{EWT::DupName});
     }
     EXPECT_EQ(w->cxKalaCode->text(), QStringLiteral("01-001-00000002"));
     w->cxKalaName->setText(QStringLiteral("شیر پرچرب"));
     {
         test::ScriptedAnswerer answers;
         key(w->cxKalaName, Qt::Key_S, Qt::ControlModifier);
-        EXPECT_EQ(answers.texts(), QStringList{T::Created});
+        EXPECT_EQ(answers.texts(), QStringList{EWT::Created});
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KalaId")), QStringLiteral("2"));
     // Esc asks now (a name is typed); No keeps the window.
@@ -180,7 +180,7 @@ TEST_P(GoodsWindow, ContinuousCreationSavesAndPreparesTheNextGoods)
         test::ScriptedAnswerer answers;
         answers.answerMessage(mrNo);
         key(w->cxKalaName, Qt::Key_Escape);
-        EXPECT_EQ(answers.texts(), QStringList{T::Unsaved});
+        EXPECT_EQ(answers.texts(), QStringList{EWT::Unsaved});
     }
     EXPECT_TRUE(w->isVisible());
 }
@@ -226,7 +226,7 @@ TEST_P(GoodsWindow, ThePictureIsHeldToItsSizeAndTheWebStoreLimits)
     EXPECT_FALSE(w->TakePicture(picture("over.png", 10, 51201)));
     EXPECT_TRUE(w->Entry().picture.isNull());
     EXPECT_FALSE(w->TakePicture(picture("wide.png", 321, 0)));
-    EXPECT_EQ(answers.texts(), (QStringList{master::PictureTexts::TooLarge, T::PictureSize}));
+    EXPECT_EQ(answers.texts(), (QStringList{master::PictureTexts::TooLarge, EWT::PictureSize}));
 }
 
 TEST_P(GoodsWindow, TheMakerDialogChecksAndTheMakerIsChosenAfterwards)
@@ -247,7 +247,7 @@ TEST_P(GoodsWindow, TheMakerDialogChecksAndTheMakerIsChosenAfterwards)
         QTest::keyClick(d, Qt::Key_S, Qt::ControlModifier);
     });
     key(w->LookupSazandeh, Qt::Key_F2);
-    EXPECT_EQ(answers.texts(), (QStringList{T::MakerCodeLength, T::MakerCreated}));
+    EXPECT_EQ(answers.texts(), (QStringList{EWT::MakerCodeLength, EWT::MakerCreated}));
     EXPECT_EQ(w->LookupSazandeh->currentData().toString(), QStringLiteral("12345678"));
     app::UserAccess = keep;
 }
@@ -290,7 +290,7 @@ TEST_P(GoodsWindow, TheTaxIdentifierIsPickedByTypedWords)
     EXPECT_EQ(w->Cx_TaxName->text(), QStringLiteral("Milk low fat"));
     EXPECT_TRUE(w->Ch_KalaHasTax->isChecked());
     EXPECT_EQ(w->Entry().taxRate, Currency::fromRials(9));
-    EXPECT_EQ(answers.texts(), QStringList{T::TaxAssigned});
+    EXPECT_EQ(answers.texts(), QStringList{EWT::TaxAssigned});
 }
 
 TEST_P(GoodsWindow, AfterAWarehouseActionEveryWarehouseIsMarkedAgain)
@@ -332,7 +332,7 @@ TEST(GoodsWebDialog, TheDescriptionIsRequiredAndEscNeverAsks)
     {
         test::ScriptedAnswerer answers;
         QTest::keyClick(d.Cx_Rate, Qt::Key_Return);
-        EXPECT_EQ(answers.texts(), QStringList{T::NoWebDesc});
+        EXPECT_EQ(answers.texts(), QStringList{EWT::NoWebDesc});
     }
     EXPECT_TRUE(d.isVisible());
     d.Cx_Desc->setPlainText(QStringLiteral("   "));

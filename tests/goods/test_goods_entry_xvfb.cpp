@@ -13,7 +13,7 @@ using namespace tavrik::test::x;
 
 namespace {
 
-bool closeInfo(const XKeys& keys)
+bool closeEntryInfo(const XKeys& keys)
 {
     const QString box = waitForWindow(QStringLiteral("اطلاع"), keys.env, 20000);
     if (box.isEmpty())
@@ -85,7 +85,7 @@ TEST(GoodsEntryOnX, AUserCreatesTwoGoodsByKeyboardAndSellsTheFirstByItsBarcode)
     keys.key("Return");
     Screenshot(env, QStringLiteral("goodsentry-1-maker"));
     keys.key("Return");
-    ASSERT_TRUE(closeInfo(keys)) << out.all().toStdString();
+    ASSERT_TRUE(closeEntryInfo(keys)) << out.all().toStdString();
     keys.focus(window);
     // The name, the unit (the first, by its code), the barcode from the maker's code.
     keys.key("Return");
@@ -110,7 +110,7 @@ TEST(GoodsEntryOnX, AUserCreatesTwoGoodsByKeyboardAndSellsTheFirstByItsBarcode)
     Screenshot(env, QStringLiteral("goodsentry-2b-saved"));
     const auto first = out.waitForMatch(QStringLiteral("goods created (\\S+) (\\d+)"), 20000);
     ASSERT_TRUE(first.hasMatch()) << out.all().toStdString();
-    ASSERT_TRUE(closeInfo(keys));
+    ASSERT_TRUE(closeEntryInfo(keys));
     keys.focus(window);
     QThread::msleep(300);
     Screenshot(env, QStringLiteral("goodsentry-3-next"));
@@ -130,7 +130,7 @@ TEST(GoodsEntryOnX, AUserCreatesTwoGoodsByKeyboardAndSellsTheFirstByItsBarcode)
     const auto second = out.waitForMatch(
         QStringLiteral("goods created (?!%1)(\\S+) (\\d+)").arg(first.captured(1)), 20000);
     ASSERT_TRUE(second.hasMatch()) << out.all().toStdString();
-    ASSERT_TRUE(closeInfo(keys));
+    ASSERT_TRUE(closeEntryInfo(keys));
     keys.focus(window);
     // Esc asks, a name being typed; Yes closes.
     keys.key("Escape");

@@ -11,7 +11,7 @@
 
 using namespace tavrik;
 using namespace tavrik::goods::master;
-namespace T = GroupTexts;
+namespace GT = GroupTexts;
 
 namespace {
 
@@ -22,7 +22,7 @@ app::TAccess allGroupRights()
     return a;
 }
 
-const QString kForm = QStringLiteral("FGroupItem");
+const QString kGroupForm = QStringLiteral("FGroupItem");
 
 class GoodsGroups : public test::DbTest
 {
@@ -66,13 +66,13 @@ TEST(GroupCodeProposal, TheInputTakesTwoDigitCodesFromTenTo99)
         {"95", {}, 95}, // passes the input; the confirm refuses it
         {"۴۵", {}, 45}, // Persian digits
         {"٤٦", {}, 46}, // Arabic-Indic digits
-        {"9", T::ProposalRange, 0},
-        {"100", T::ProposalRange, 0},
-        {"00", T::ProposalRange, 0},
-        {"ab", T::ProposalDigits, 0},
-        {"1.5", T::ProposalDigits, 0},
-        {"-12", T::ProposalDigits, 0},
-        {"", T::ProposalDigits, 0},
+        {"9", GT::ProposalRange, 0},
+        {"100", GT::ProposalRange, 0},
+        {"00", GT::ProposalRange, 0},
+        {"ab", GT::ProposalDigits, 0},
+        {"1.5", GT::ProposalDigits, 0},
+        {"-12", GT::ProposalDigits, 0},
+        {"", GT::ProposalDigits, 0},
     };
     for (const Case& c : cases) {
         int code = 0;
@@ -80,9 +80,9 @@ TEST(GroupCodeProposal, TheInputTakesTwoDigitCodesFromTenTo99)
         EXPECT_EQ(code, c.code) << c.typed;
     }
     // The messages as the dialog shows them.
-    EXPECT_EQ(T::ProposalRange, QStringLiteral("کد گروه حتماً بايد بين 10 تا 99 باشد"));
-    EXPECT_EQ(T::ProposalDigits, QStringLiteral("کد گروه حتماً بايد از رقم تشکيل شده باشد"));
-    EXPECT_EQ(T::CodeBelow95, QStringLiteral("کد پیشنهادی  باید از 95 کوچکتر باشد ."));
+    EXPECT_EQ(GT::ProposalRange, QStringLiteral("کد گروه حتماً بايد بين 10 تا 99 باشد"));
+    EXPECT_EQ(GT::ProposalDigits, QStringLiteral("کد گروه حتماً بايد از رقم تشکيل شده باشد"));
+    EXPECT_EQ(GT::CodeBelow95, QStringLiteral("کد پیشنهادی  باید از 95 کوچکتر باشد ."));
 }
 
 TEST_P(GoodsGroups, TheGreatestGroupCodeDecidesTheUpperBound)
@@ -93,57 +93,59 @@ TEST_P(GoodsGroups, TheGreatestGroupCodeDecidesTheUpperBound)
     addGroup(QStringLiteral("93"), QStringLiteral("ب"));
     EXPECT_EQ(CheckNewGroupCode(year(), std::nullopt), QString()); // 94 is free
     addGroup(QStringLiteral("94"), QStringLiteral("پ"));
-    EXPECT_EQ(CheckNewGroupCode(year(), std::nullopt), T::CodeBelow95);
+    EXPECT_EQ(CheckNewGroupCode(year(), std::nullopt), GT::CodeBelow95);
     for (int proposal : {95, 99})
-        EXPECT_EQ(CheckNewGroupCode(year(), proposal), T::CodeBelow95) << proposal;
+        EXPECT_EQ(CheckNewGroupCode(year(), proposal), GT::CodeBelow95) << proposal;
     EXPECT_EQ(CheckNewGroupCode(year(), 50), QString());
 
     // Groups 95 and above from elsewhere: the greatest code still decides, not the gaps.
     db::Query(year(), QStringLiteral("DELETE FROM GI_Kala WHERE GI_Code IN ('93', '94')")).exec();
     addGroup(QStringLiteral("97"), QStringLiteral("مرکز"));
-    EXPECT_EQ(CheckNewGroupCode(year(), std::nullopt), T::CodeBelow95);
+    EXPECT_EQ(CheckNewGroupCode(year(), std::nullopt), GT::CodeBelow95);
 }
 
 TEST_P(GoodsGroups, NewGroupsTakeTheNextCodeOrTheProposedOne)
 {
-    auto r = CreateGroup(year(), rights, QStringLiteral("  لبنیات  "), {}, {}, kForm);
+    auto r = CreateGroup(year(), rights, QStringLiteral("  لبنیات  "), {}, {}, kGroupForm);
     ASSERT_TRUE(r.done()) << r.messages.join(u'|').toStdString();
     EXPECT_EQ(r.newCode, QStringLiteral("01"));
-    EXPECT_EQ(r.messages, QStringList{T::GroupCreated});
+    EXPECT_EQ(r.messages, QStringList{GT::GroupCreated});
     EXPECT_EQ(ReadGroupRow(year(), QStringLiteral("01"))->name, QStringLiteral("لبنیات"));
 
-    r = CreateGroup(year(), rights, QStringLiteral("نوشیدنی"), QStringLiteral("40"), {}, kForm);
+    r = CreateGroup(year(), rights, QStringLiteral("نوشیدنی"), QStringLiteral("40"), {},
+                    kGroupForm);
     EXPECT_EQ(r.newCode, QStringLiteral("40"));
-    r = CreateGroup(year(), rights, QStringLiteral("شوینده"), {}, {}, kForm);
+    r = CreateGroup(year(), rights, QStringLiteral("شوینده"), {}, {}, kGroupForm);
     EXPECT_EQ(r.newCode, QStringLiteral("41"));
 
     // A code in use and a name in use each get their message; nothing is written.
     const int before = allRows();
-    r = CreateGroup(year(), rights, QStringLiteral("دیگر"), QStringLiteral("40"), {}, kForm);
+    r = CreateGroup(year(), rights, QStringLiteral("دیگر"), QStringLiteral("40"), {}, kGroupForm);
     EXPECT_EQ(r.kind, MasterResult::Kind::DbError);
-    EXPECT_EQ(r.messages, QStringList{T::DupCode});
-    r = CreateGroup(year(), rights, QStringLiteral("شوینده"), {}, {}, kForm);
-    EXPECT_EQ(r.messages, QStringList{T::DupGroupName});
+    EXPECT_EQ(r.messages, QStringList{GT::DupCode});
+    r = CreateGroup(year(), rights, QStringLiteral("شوینده"), {}, {}, kGroupForm);
+    EXPECT_EQ(r.messages, QStringList{GT::DupGroupName});
     EXPECT_EQ(allRows(), before);
 }
 
 TEST_P(GoodsGroups, TheServerGivesNoGroupCodeAfter99)
 {
     addGroup(QStringLiteral("99"), QStringLiteral("آخر"));
-    const auto r = CreateGroup(year(), rights, QStringLiteral("تازه"), {}, {}, kForm);
+    const auto r = CreateGroup(year(), rights, QStringLiteral("تازه"), {}, {}, kGroupForm);
     EXPECT_EQ(r.kind, MasterResult::Kind::Refused);
     EXPECT_EQ(r.code, -1);
-    EXPECT_EQ(r.messages, QStringList{T::GroupsFull});
+    EXPECT_EQ(r.messages, QStringList{GT::GroupsFull});
     EXPECT_EQ(allRows(), 1);
 }
 
 TEST_P(GoodsGroups, SectionsAreNumberedWithinTheirGroupUpTo1000)
 {
     addGroup(QStringLiteral("07"), QStringLiteral("پوشاک"));
-    auto r = CreateSection(year(), rights, QStringLiteral("07"), QStringLiteral("کفش"), {}, kForm);
+    auto r =
+        CreateSection(year(), rights, QStringLiteral("07"), QStringLiteral("کفش"), {}, kGroupForm);
     EXPECT_EQ(r.newCode, QStringLiteral("07001"));
-    EXPECT_EQ(r.messages, QStringList{T::SectionCreated});
-    r = CreateSection(year(), rights, QStringLiteral("07"), QStringLiteral("کیف"), {}, kForm);
+    EXPECT_EQ(r.messages, QStringList{GT::SectionCreated});
+    r = CreateSection(year(), rights, QStringLiteral("07"), QStringLiteral("کیف"), {}, kGroupForm);
     EXPECT_EQ(r.newCode, QStringLiteral("07002"));
     const auto row = ReadGroupRow(year(), QStringLiteral("07002"));
     EXPECT_EQ(row->parent, QStringLiteral("07"));
@@ -155,16 +157,16 @@ TEST_P(GoodsGroups, SectionsAreNumberedWithinTheirGroupUpTo1000)
         int code;
         QString message;
     } refusals[] = {
-        {QStringLiteral("08"), QStringLiteral("هیچ"), -1, T::WrongGroup},
-        {QStringLiteral("07001"), QStringLiteral("زیر بخش"), -1, T::WrongGroup},
+        {QStringLiteral("08"), QStringLiteral("هیچ"), -1, GT::WrongGroup},
+        {QStringLiteral("07001"), QStringLiteral("زیر بخش"), -1, GT::WrongGroup},
     };
     for (const Refusal& f : refusals) {
-        r = CreateSection(year(), rights, f.group, f.name, {}, kForm);
+        r = CreateSection(year(), rights, f.group, f.name, {}, kGroupForm);
         EXPECT_EQ(r.code, f.code) << f.group.toStdString();
         EXPECT_EQ(r.messages, QStringList{f.message});
     }
-    r = CreateSection(year(), rights, QStringLiteral("07"), QStringLiteral("کفش"), {}, kForm);
-    EXPECT_EQ(r.messages, QStringList{T::DupSectionName});
+    r = CreateSection(year(), rights, QStringLiteral("07"), QStringLiteral("کفش"), {}, kGroupForm);
+    EXPECT_EQ(r.messages, QStringList{GT::DupSectionName});
 
     // A group with 1000 sections takes no more.
     {
@@ -180,9 +182,10 @@ TEST_P(GoodsGroups, SectionsAreNumberedWithinTheirGroupUpTo1000)
             .exec();
         t.commit();
     }
-    r = CreateSection(year(), rights, QStringLiteral("07"), QStringLiteral("یکی بیشتر"), {}, kForm);
+    r = CreateSection(year(), rights, QStringLiteral("07"), QStringLiteral("یکی بیشتر"), {},
+                      kGroupForm);
     EXPECT_EQ(r.code, -2);
-    EXPECT_EQ(r.messages, QStringList{T::SectionsFull});
+    EXPECT_EQ(r.messages, QStringList{GT::SectionsFull});
 }
 
 TEST_P(GoodsGroups, DeletionKeepsGroupsWithSectionsGoodsOrTheCentresMark)
@@ -190,8 +193,8 @@ TEST_P(GoodsGroups, DeletionKeepsGroupsWithSectionsGoodsOrTheCentresMark)
     addGroup(QStringLiteral("01"), QStringLiteral("لبنیات"));
     addGroup(QStringLiteral("02"), QStringLiteral("مرکزی"), true);
     addGroup(QStringLiteral("03"), QStringLiteral("خالی"));
-    CreateSection(year(), rights, QStringLiteral("01"), QStringLiteral("شیر"), {}, kForm);
-    CreateSection(year(), rights, QStringLiteral("01"), QStringLiteral("ماست"), {}, kForm);
+    CreateSection(year(), rights, QStringLiteral("01"), QStringLiteral("شیر"), {}, kGroupForm);
+    CreateSection(year(), rights, QStringLiteral("01"), QStringLiteral("ماست"), {}, kGroupForm);
     db::Query(year(), QStringLiteral("INSERT INTO KalaId (K_Code, K_Name1, K_GI) VALUES "
                                      "('01-001-00000001', 'شیر کم چرب', '01001')"))
         .exec();
@@ -204,15 +207,15 @@ TEST_P(GoodsGroups, DeletionKeepsGroupsWithSectionsGoodsOrTheCentresMark)
         QString message;
         bool kept;
     } cases[] = {
-        {"01", MasterResult::Kind::Refused, T::HasSections, true},
-        {"01001", MasterResult::Kind::Refused, T::HasActivity, true},
-        {"02", MasterResult::Kind::Refused, T::ReadOnlyRow, true},
-        {"01002", MasterResult::Kind::Done, T::Deleted, false},
-        {"03", MasterResult::Kind::Done, T::Deleted, false},
+        {"01", MasterResult::Kind::Refused, GT::HasSections, true},
+        {"01001", MasterResult::Kind::Refused, GT::HasActivity, true},
+        {"02", MasterResult::Kind::Refused, GT::ReadOnlyRow, true},
+        {"01002", MasterResult::Kind::Done, GT::Deleted, false},
+        {"03", MasterResult::Kind::Done, GT::Deleted, false},
     };
     for (const Case& c : cases) {
         const QString code = QString::fromLatin1(c.code);
-        const auto r = DeleteGroup(year(), rights, code, yes, kForm);
+        const auto r = DeleteGroup(year(), rights, code, yes, kGroupForm);
         EXPECT_EQ(r.kind, c.kind) << c.code;
         EXPECT_EQ(r.messages, QStringList{c.message}) << c.code;
         EXPECT_EQ(rows(code), c.kept ? 1 : 0) << c.code;
@@ -220,7 +223,7 @@ TEST_P(GoodsGroups, DeletionKeepsGroupsWithSectionsGoodsOrTheCentresMark)
     // Anything but Yes to the question deletes nothing and says nothing.
     addGroup(QStringLiteral("04"), QStringLiteral("دیگر"));
     const auto r = DeleteGroup(
-        year(), rights, QStringLiteral("04"), [] { return false; }, kForm);
+        year(), rights, QStringLiteral("04"), [] { return false; }, kGroupForm);
     EXPECT_TRUE(r.messages.isEmpty());
     EXPECT_EQ(rows(QStringLiteral("04")), 1);
 }
@@ -230,18 +233,19 @@ TEST_P(GoodsGroups, RenamingTrimsAndRefusesTheCentresRowsAndNamesInUse)
     addGroup(QStringLiteral("01"), QStringLiteral("لبنیات"));
     addGroup(QStringLiteral("02"), QStringLiteral("شوینده"));
     addGroup(QStringLiteral("03"), QStringLiteral("مرکزی"), true);
-    auto r = RenameGroup(year(), rights, QStringLiteral("01"), QStringLiteral(" لبنی "), {}, kForm);
+    auto r =
+        RenameGroup(year(), rights, QStringLiteral("01"), QStringLiteral(" لبنی "), {}, kGroupForm);
     EXPECT_TRUE(r.done());
     EXPECT_EQ(ReadGroupRow(year(), QStringLiteral("01"))->name, QStringLiteral("لبنی"));
 
-    r = RenameGroup(year(), rights, QStringLiteral("01"), QStringLiteral("شوینده"), {}, kForm);
+    r = RenameGroup(year(), rights, QStringLiteral("01"), QStringLiteral("شوینده"), {}, kGroupForm);
     EXPECT_EQ(r.kind, MasterResult::Kind::DbError);
     ASSERT_EQ(r.messages.size(), 1);
-    EXPECT_TRUE(r.messages[0].startsWith(T::DupRename)) << r.messages[0].toStdString();
+    EXPECT_TRUE(r.messages[0].startsWith(GT::DupRename)) << r.messages[0].toStdString();
     EXPECT_EQ(ReadGroupRow(year(), QStringLiteral("01"))->name, QStringLiteral("لبنی"));
 
-    r = RenameGroup(year(), rights, QStringLiteral("03"), QStringLiteral("نو"), {}, kForm);
-    EXPECT_EQ(r.messages, QStringList{T::ReadOnlyRow});
+    r = RenameGroup(year(), rights, QStringLiteral("03"), QStringLiteral("نو"), {}, kGroupForm);
+    EXPECT_EQ(r.messages, QStringList{GT::ReadOnlyRow});
     EXPECT_EQ(ReadGroupRow(year(), QStringLiteral("03"))->name, QStringLiteral("مرکزی"));
 }
 
@@ -256,21 +260,22 @@ TEST_P(GoodsGroups, EveryWriteChecksItsRight)
     } cases[] = {
         {app::TI_Create,
          [this](const app::TAccess& a) {
-             return CreateGroup(year(), a, QStringLiteral("تازه"), {}, {}, kForm);
+             return CreateGroup(year(), a, QStringLiteral("تازه"), {}, {}, kGroupForm);
          }},
         {app::TI_Create,
          [this](const app::TAccess& a) {
              return CreateSection(year(), a, QStringLiteral("01"), QStringLiteral("تازه"), {},
-                                  kForm);
+                                  kGroupForm);
          }},
         {app::TI_Edit,
          [this](const app::TAccess& a) {
-             return RenameGroup(year(), a, QStringLiteral("01"), QStringLiteral("تازه"), {}, kForm);
+             return RenameGroup(year(), a, QStringLiteral("01"), QStringLiteral("تازه"), {},
+                                kGroupForm);
          }},
         {app::TI_Delete,
          [this](const app::TAccess& a) {
              return DeleteGroup(
-                 year(), a, QStringLiteral("01"), [] { return true; }, kForm);
+                 year(), a, QStringLiteral("01"), [] { return true; }, kGroupForm);
          }},
     };
     for (const Case& c : cases) {
@@ -293,7 +298,7 @@ TEST_P(GoodsGroups, PicturesKeepTheirBytesAndType)
     gif.append("trailing comment", 16);
     const GoodsPicture pic{gif, PictureTypeOf(gif)};
     ASSERT_EQ(pic.type, QStringLiteral("gif"));
-    auto r = CreateGroup(year(), rights, QStringLiteral("عکس دار"), {}, pic, kForm);
+    auto r = CreateGroup(year(), rights, QStringLiteral("عکس دار"), {}, pic, kGroupForm);
     ASSERT_TRUE(r.done());
     GoodsPicture back;
     PictureFile state = PictureFile::Unreadable;
@@ -305,7 +310,7 @@ TEST_P(GoodsGroups, PicturesKeepTheirBytesAndType)
     // A type the table cannot say is refused before anything is written; a stored one that is
     // none of the four cannot be loaded.
     r = CreateGroup(year(), rights, QStringLiteral("تیف"), {}, {QByteArray("II*\0", 4), "tif"},
-                    kForm);
+                    kGroupForm);
     EXPECT_EQ(r.messages, QStringList{PictureTexts::CannotSave});
     db::Query(year(), QStringLiteral("UPDATE GI_Kala SET GI_PicType = 'tif'")).exec();
     ReadGroupRow(year(), QStringLiteral("01"), &back, &state);

@@ -15,7 +15,7 @@
 using namespace tavrik;
 using namespace tavrik::goods;
 using namespace tavrik::goods::ui;
-namespace T = master::GroupTexts;
+namespace GDT = master::GroupTexts;
 
 namespace {
 
@@ -41,19 +41,19 @@ TEST_P(GroupDialog, TheProposalIsTakenFromTenTo99AndShownInTheCaption)
         QString message; // empty: taken
         QString code;    // the proposal afterwards
     } cases[] = {
-        {"9", T::ProposalRange, QString()},
-        {"100", T::ProposalRange, QString()},
-        {"x1", T::ProposalDigits, QString()},
+        {"9", GDT::ProposalRange, QString()},
+        {"100", GDT::ProposalRange, QString()},
+        {"x1", GDT::ProposalDigits, QString()},
         {"45", QString(), QStringLiteral("45")},
-        {"7", T::ProposalRange, QStringLiteral("45")}, // a refused entry keeps the last one
+        {"7", GDT::ProposalRange, QStringLiteral("45")}, // a refused entry keeps the last one
     };
     for (const Case& c : cases) {
         test::ScriptedAnswerer answers;
         answers.acceptText(QString::fromUtf8(c.typed));
         ctrlClickCaption(d);
         ASSERT_EQ(answers.inputs().size(), 1) << c.typed;
-        EXPECT_EQ(answers.inputs()[0].caption, T::ProposalCaption);
-        EXPECT_EQ(answers.inputs()[0].prompt, T::ProposalPrompt);
+        EXPECT_EQ(answers.inputs()[0].caption, GDT::ProposalCaption);
+        EXPECT_EQ(answers.inputs()[0].prompt, GDT::ProposalPrompt);
         EXPECT_EQ(answers.texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message})
             << c.typed;
         EXPECT_EQ(d.NewGCode, c.code) << c.typed;
@@ -81,7 +81,7 @@ TEST_P(GroupDialog, TheConfirmKeepsNewGroupsBelow95)
             ctrlClickCaption(d);
         }
         QTest::keyClick(d.cxGIName, Qt::Key_S, Qt::ControlModifier);
-        EXPECT_EQ(answers.texts(), c.closes ? QStringList() : QStringList{T::CodeBelow95})
+        EXPECT_EQ(answers.texts(), c.closes ? QStringList() : QStringList{GDT::CodeBelow95})
             << c.proposal;
         EXPECT_EQ(d.isVisible(), !c.closes) << c.proposal;
         EXPECT_EQ(d.result(), c.closes ? int(mrOk) : 0) << c.proposal;
@@ -95,7 +95,7 @@ TEST_P(GroupDialog, EmptyEntriesAndEscape)
     d.show();
     test::ScriptedAnswerer answers;
     QTest::keyClick(d.cxGIName, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(answers.texts(), QStringList{T::NoGroupName});
+    EXPECT_EQ(answers.texts(), QStringList{GDT::NoGroupName});
     // Esc with a name asks; No keeps the dialog, Yes closes it with abort.
     d.cxGIName->setText(QStringLiteral("نیمه کاره"));
     answers.clear();
@@ -116,7 +116,7 @@ TEST_P(GroupDialog, EmptyEntriesAndEscape)
     s.cxGIName->setText(QStringLiteral("شیر"));
     answers.clear();
     s.Btn_OkClick();
-    EXPECT_EQ(answers.texts(), QStringList{T::PickGroupFirst});
+    EXPECT_EQ(answers.texts(), QStringList{GDT::PickGroupFirst});
     s.setGroupCode(QStringLiteral("01"));
     s.Btn_OkClick();
     EXPECT_EQ(s.result(), int(mrOk));

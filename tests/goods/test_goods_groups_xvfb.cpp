@@ -12,7 +12,7 @@ using namespace tavrik::test::x;
 namespace {
 
 // Focuses the information box that opened and closes it with Enter.
-bool closeInfo(const XKeys& keys)
+bool closeGroupsInfo(const XKeys& keys)
 {
     const QString box = waitForWindow(QStringLiteral("اطلاع"), keys.env, 20000);
     if (box.isEmpty())
@@ -77,7 +77,7 @@ TEST(GoodsMastersOnX, AUserWithTheRightsCreatesAUnitAGroupAndAColouredModel)
     keys.key("Return");
     keys.key("Return");
     const auto unit = expectLog(QStringLiteral("new unit 123 (\\d+)"));
-    ASSERT_TRUE(closeInfo(keys));
+    ASSERT_TRUE(closeGroupsInfo(keys));
     Screenshot(env, QStringLiteral("goodsmaster-3-units"));
     // The list stands on the new unit: Down from the search box into the grid, Home to the tax
     // id column, and the id typed over.
@@ -100,7 +100,7 @@ TEST(GoodsMastersOnX, AUserWithTheRightsCreatesAUnitAGroupAndAColouredModel)
     Screenshot(env, QStringLiteral("goodsmaster-4-group"));
     keys.key("ctrl+s");
     const auto group = expectLog(QStringLiteral("new group 1 (\\d+)"));
-    ASSERT_TRUE(closeInfo(keys));
+    ASSERT_TRUE(closeGroupsInfo(keys));
     Screenshot(env, QStringLiteral("goodsmaster-5-groups"));
     keys.key("Escape");
     QThread::msleep(500);
@@ -119,7 +119,7 @@ TEST(GoodsMastersOnX, AUserWithTheRightsCreatesAUnitAGroupAndAColouredModel)
     Screenshot(env, QStringLiteral("goodsmaster-6-model"));
     keys.key("Return");
     const auto model = expectLog(QStringLiteral("new model 1 (\\d+)"));
-    ASSERT_TRUE(closeInfo(keys));
+    ASSERT_TRUE(closeGroupsInfo(keys));
 
     // A colour.
     keys.key("Tab");
@@ -130,7 +130,7 @@ TEST(GoodsMastersOnX, AUserWithTheRightsCreatesAUnitAGroupAndAColouredModel)
     keys.key("Return");
     keys.key("Return");
     const auto colour = expectLog(QStringLiteral("new colour 1 (\\d+)"));
-    ASSERT_TRUE(closeInfo(keys));
+    ASSERT_TRUE(closeGroupsInfo(keys));
 
     // The model goes to a demo goods item the models window's goods list finds by its code:
     // from the name box back to the code box, the code, Enter to the goods, Enter to the maker's
@@ -159,7 +159,7 @@ TEST(GoodsMastersOnX, AUserWithTheRightsCreatesAUnitAGroupAndAColouredModel)
     Screenshot(env, QStringLiteral("goodsmaster-7-kalamodel"));
     keys.key("KP_Add");
     expectLog(QStringLiteral("model assigned %1 1").arg(model.captured(1)));
-    ASSERT_TRUE(closeInfo(keys));
+    ASSERT_TRUE(closeGroupsInfo(keys));
     Screenshot(env, QStringLiteral("goodsmaster-8-assigned"));
     keys.key("Escape");
     QThread::msleep(500);
@@ -172,7 +172,7 @@ TEST(GoodsMastersOnX, AUserWithTheRightsCreatesAUnitAGroupAndAColouredModel)
     keys.key("Return");
     keys.key("KP_Add");
     expectLog(QStringLiteral("colour assigned %1 %2 1").arg(model.captured(1), colour.captured(1)));
-    ASSERT_TRUE(closeInfo(keys));
+    ASSERT_TRUE(closeGroupsInfo(keys));
     Screenshot(env, QStringLiteral("goodsmaster-9-colours"));
     keys.key("Escape");
 

@@ -31,7 +31,7 @@ GoodsListFilter Filter(QString group = {}, QString section = {}, int supply = 0,
     return f;
 }
 
-const QString kForm = QStringLiteral("FKala");
+const QString kListForm = QStringLiteral("FKala");
 
 class GoodsList : public test::DbTest
 {
@@ -137,7 +137,7 @@ TEST_P(GoodsList, TheServerFiltersNarrowTheListByBoundValues)
 
 TEST_P(GoodsList, ASubCodeFindsItsGoodsAndNarrowsTheListToIt)
 {
-    EXPECT_TRUE(AddSubCode(y(), A2, QStringLiteral("X-77"), kForm).added);
+    EXPECT_TRUE(AddSubCode(y(), A2, QStringLiteral("X-77"), kListForm).added);
     // No code of the list holds the text: the sub-code names its goods item.
     EXPECT_TRUE(listed(Filter({}, {}, 0, 0, QStringLiteral("X-77"))).isEmpty());
     const auto owner = FindSubCodeOwner(y(), QStringLiteral(" X-77 "));
@@ -184,7 +184,7 @@ TEST_P(GoodsList, ACreationRefusedForItsCodeReopensWithTheCodesGroupAndSection)
     e.name = QStringLiteral("کالای تازه");
     e.unit1 = 1;
     e.warehouses = {QStringLiteral("001")};
-    goods::entry::SaveAnswer a = goods::entry::SaveNewKala(y(), e, kForm);
+    goods::entry::SaveAnswer a = goods::entry::SaveNewKala(y(), e, kListForm);
     EXPECT_EQ(a.code, -3);
     EXPECT_EQ(a.message, goods::entry::EntryTexts::DupCode);
     const CodeGroups g = GroupsOfCode(e.code);
@@ -193,13 +193,13 @@ TEST_P(GoodsList, ACreationRefusedForItsCodeReopensWithTheCodesGroupAndSection)
     // A barcode another goods item holds.
     e.code = e.codeMasked = QStringLiteral("01-001-00000009");
     e.barcode = QStringLiteral("626003");
-    a = goods::entry::SaveNewKala(y(), e, kForm);
+    a = goods::entry::SaveNewKala(y(), e, kListForm);
     EXPECT_EQ(a.code, -4);
     EXPECT_EQ(a.message, goods::entry::EntryTexts::DupBarcode);
     // The code is another goods item's sub-code.
-    AddSubCode(y(), A1, QStringLiteral("01-001-00000009"), kForm);
+    AddSubCode(y(), A1, QStringLiteral("01-001-00000009"), kListForm);
     e.barcode.clear();
-    a = goods::entry::SaveNewKala(y(), e, kForm);
+    a = goods::entry::SaveNewKala(y(), e, kListForm);
     EXPECT_EQ(a.code, -7);
     EXPECT_EQ(a.message, goods::entry::EntryTexts::DupSubCode);
 }
@@ -234,7 +234,7 @@ TEST_P(GoodsList, DelKalaRefusesEachUseWithItsMessage)
     for (const Case& c : cases) {
         for (const QString& st : QString::fromUtf8(c.setup).arg(A1).split(u';'))
             y().execute(st.trimmed());
-        const DeleteAnswer a = DeleteKala(y(), A1, kForm);
+        const DeleteAnswer a = DeleteKala(y(), A1, kListForm);
         EXPECT_EQ(a.code, c.code) << c.what;
         EXPECT_EQ(a.message, QString::fromUtf8(c.message)) << c.what;
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KalaId WHERE K_Code = '%1'").arg(A1)),
@@ -251,8 +251,8 @@ TEST_P(GoodsList, DelKalaRefusesEachUseWithItsMessage)
                                                   "Equal : -42"));
     EXPECT_EQ(delKala(QStringLiteral("no-such")), -5);
     // Without use it goes with its warehouse rows and sub-codes.
-    AddSubCode(y(), A1, QStringLiteral("S1"), kForm);
-    const DeleteAnswer a = DeleteKala(y(), A1, kForm);
+    AddSubCode(y(), A1, QStringLiteral("S1"), kListForm);
+    const DeleteAnswer a = DeleteKala(y(), A1, kListForm);
     EXPECT_TRUE(a.deleted);
     EXPECT_EQ(a.message, OpTexts::Deleted);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Inventory WHERE K_Code = '%1'").arg(A1)),
@@ -270,12 +270,12 @@ TEST_P(GoodsList, DeletingWithoutUseCountsWhatItKeptWithinTheUsersGoods)
     const std::optional<QStringList> visible = QStringList{A1, A2, B1, QStringLiteral("ghost")};
     const QStringList codes = VisibleGoodsCodes(y(), visible);
     EXPECT_EQ(codes, (QStringList{A1, A2, B1}));
-    const BulkDeleteAnswer r = DeleteWithoutUse(y(), codes, true, kForm);
+    const BulkDeleteAnswer r = DeleteWithoutUse(y(), codes, true, kListForm);
     EXPECT_EQ(r.deleted, 1);
     EXPECT_EQ(r.kept, 2);
     EXPECT_EQ(r.message, QStringLiteral("تعداد 2 کالا بدليل کارکرد حذف نشدند"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KalaId")), 3);
-    const BulkDeleteAnswer none = DeleteWithoutUse(y(), {C1}, false, kForm);
+    const BulkDeleteAnswer none = DeleteWithoutUse(y(), {C1}, false, kListForm);
     EXPECT_EQ(none.message, ListTexts::Success);
 }
 
@@ -316,7 +316,7 @@ TEST_P(GoodsList, SubCodesAreRefusedWhereAnotherCodeHoldsTheText)
         {QStringLiteral("N-1"), -5, OpTexts::SubIsCode},
     };
     for (const Case& c : cases) {
-        const SubCodeAnswer a = AddSubCode(y(), A1, c.text, kForm);
+        const SubCodeAnswer a = AddSubCode(y(), A1, c.text, kListForm);
         EXPECT_EQ(a.code, c.code) << c.text.toStdString();
         EXPECT_EQ(a.message, c.message) << c.text.toStdString();
     }
@@ -327,7 +327,7 @@ TEST_P(GoodsList, SubCodesAreRefusedWhereAnotherCodeHoldsTheText)
 
 TEST_P(GoodsList, AChangeRefusesASubCodeOfAnotherGoodsAndWritesTheAgreementInItsTransaction)
 {
-    AddSubCode(y(), A2, QStringLiteral("SUB-9"), kForm);
+    AddSubCode(y(), A2, QStringLiteral("SUB-9"), kListForm);
     goods::entry::KalaEntry e;
     e.section = QStringLiteral("01002");
     e.code = B1;
@@ -339,24 +339,24 @@ TEST_P(GoodsList, AChangeRefusesASubCodeOfAnotherGoodsAndWritesTheAgreementInIts
     e.agreementId = 3;
     e.valueKind = QStringLiteral("P");
     e.share = Currency::fromRials(12);
-    goods::entry::SaveAnswer a = goods::entry::SaveEditedKala(y(), e, kForm);
+    goods::entry::SaveAnswer a = goods::entry::SaveEditedKala(y(), e, kListForm);
     EXPECT_EQ(a.code, -13);
     EXPECT_EQ(a.message, goods::entry::EntryTexts::EditSubBarcode);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BoKala")), 0);
     e.barcode = QStringLiteral("626003");
-    a = goods::entry::SaveEditedKala(y(), e, kForm);
+    a = goods::entry::SaveEditedKala(y(), e, kListForm);
     EXPECT_TRUE(a.done);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BoKala b JOIN BoExhibitors x ON "
                                    "x.ExhRID = b.ExhId WHERE x.ExhCode = 7 AND b.BoAg_Id = 3 AND "
                                    "b.K_ShareKind = 'P' AND b.K_Share = 12")),
               1);
     // Saved again: still one row of the agreement.
-    a = goods::entry::SaveEditedKala(y(), e, kForm);
+    a = goods::entry::SaveEditedKala(y(), e, kListForm);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BoKala")), 1);
     // A supplier not known refuses the change whole.
     e.supplier = QStringLiteral("99");
     e.name = QStringLiteral("ماست تازه");
-    a = goods::entry::SaveEditedKala(y(), e, kForm);
+    a = goods::entry::SaveEditedKala(y(), e, kListForm);
     EXPECT_EQ(a.code, -123);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KalaId WHERE K_Name1 = 'ماست تازه'")), 0);
 }
@@ -367,14 +367,15 @@ TEST_P(GoodsList, TheWebDescriptionAndScoreAreWritten)
     w.description = QStringLiteral("شیر تازه");
     w.rate = 5;
     y().execute(QStringLiteral("UPDATE KalaId SET K_WebRate = 3"));
-    const WebAnswer a = WriteWebProperty(y(), A1, w, kForm);
+    const WebAnswer a = WriteWebProperty(y(), A1, w, kListForm);
     EXPECT_TRUE(a.saved);
     EXPECT_EQ(a.message, OpTexts::WebSaved);
     const auto back = ReadWebProperty(y(), A1);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->rate, 5);
     EXPECT_EQ(back->description, w.description);
-    EXPECT_EQ(WriteWebProperty(y(), QStringLiteral("none"), w, kForm).message, OpTexts::WebFailed);
+    EXPECT_EQ(WriteWebProperty(y(), QStringLiteral("none"), w, kListForm).message,
+              OpTexts::WebFailed);
 }
 
 TEST_P(GoodsList, ThePrintAndLabelStatementsBindTheirValues)

@@ -30,7 +30,7 @@
 using namespace tavrik;
 using namespace tavrik::goods;
 using namespace tavrik::goods::ui;
-namespace T = list::StockTexts;
+namespace LWT = list::StockTexts;
 
 namespace {
 
@@ -150,7 +150,7 @@ TEST_P(GoodsListWindows, TheEntryRefusesItsChecksInOrderAndIssuesOnce)
     ne.CxMojodi->setText(QStringLiteral("30"));
     ne.CxArzesh->setText(QStringLiteral("0"));
     ne.SaveClick();
-    EXPECT_EQ(answers.texts(), (QStringList{T::NoQty, T::NegativeQty, T::NoValue}));
+    EXPECT_EQ(answers.texts(), (QStringList{LWT::NoQty, LWT::NegativeQty, LWT::NoValue}));
     ne.CxArzesh->setText(QStringLiteral("1000"));
     answers.answerMessage(mrYes);
     ne.SaveClick();

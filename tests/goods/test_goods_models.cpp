@@ -7,11 +7,11 @@
 
 using namespace tavrik;
 using namespace tavrik::goods::master;
-namespace T = ModelTexts;
+namespace MT = ModelTexts;
 
 namespace {
 
-const QString kForm = QStringLiteral("FKala_Model");
+const QString kModelForm = QStringLiteral("FKala_Model");
 
 class GoodsModels : public test::DbTest
 {
@@ -34,13 +34,13 @@ protected:
     QString newModel(const QString& name, bool colours = true)
     {
         const auto r =
-            CreateModel(year(), access, QStringLiteral("10000001"), name, {}, colours, kForm);
+            CreateModel(year(), access, QStringLiteral("10000001"), name, {}, colours, kModelForm);
         EXPECT_TRUE(r.done()) << r.messages.join(u'|').toStdString();
         return r.newCode;
     }
     QString newColour(const QString& name)
     {
-        const auto r = CreateColour(year(), access, name, {}, kForm);
+        const auto r = CreateColour(year(), access, name, {}, kModelForm);
         EXPECT_TRUE(r.done()) << r.messages.join(u'|').toStdString();
         return r.newCode;
     }
@@ -68,18 +68,18 @@ TEST_P(GoodsModels, AModelGoesToEveryWarehouseOfTheGoods)
         int rv;
         QString message;
     } cases[] = {
-        {"XX", m, -1, T::WrongGoods},  {"K1", QStringLiteral("999"), -3, T::WrongModel},
-        {"K2", m, -2, T::NoWarehouse}, {"K1", m, 1, QString()},
+        {"XX", m, -1, MT::WrongGoods},  {"K1", QStringLiteral("999"), -3, MT::WrongModel},
+        {"K2", m, -2, MT::NoWarehouse}, {"K1", m, 1, QString()},
         {"K1", m, 1, QString()}, // again: the rows stay as they are
     };
     for (const Case& c : cases) {
-        const auto r = AssignModel(year(), QString::fromLatin1(c.goods), c.model, kForm);
+        const auto r = AssignModel(year(), QString::fromLatin1(c.goods), c.model, kModelForm);
         EXPECT_EQ(r.code, c.rv) << c.goods;
         EXPECT_EQ(r.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM Model_Inventory WHERE K_Code = 'K1' AND M_Code = :A", m),
               2);
-    EXPECT_EQ(AssignModel(year(), QString(), m, kForm).messages, QStringList{T::Error});
+    EXPECT_EQ(AssignModel(year(), QString(), m, kModelForm).messages, QStringList{MT::Error});
 }
 
 TEST_P(GoodsModels, ColoursFollowTheModelsGoodsAndGoWithTheModel)
@@ -87,31 +87,31 @@ TEST_P(GoodsModels, ColoursFollowTheModelsGoodsAndGoWithTheModel)
     const QString m = newModel(QStringLiteral("گلدار"));
     const QString red = newColour(QStringLiteral("قرمز"));
     // A model that no goods item has cannot be coloured.
-    auto r = AssignColour(year(), m, red, kForm);
+    auto r = AssignColour(year(), m, red, kModelForm);
     EXPECT_EQ(r.code, -3);
-    EXPECT_EQ(r.messages, QStringList{T::ModelNotOnGoods});
-    EXPECT_EQ(AssignColour(year(), m, QStringLiteral("999"), kForm).messages,
-              QStringList{T::WrongColour});
-    EXPECT_EQ(AssignColour(year(), QStringLiteral("999"), red, kForm).messages,
-              QStringList{T::WrongModel});
+    EXPECT_EQ(r.messages, QStringList{MT::ModelNotOnGoods});
+    EXPECT_EQ(AssignColour(year(), m, QStringLiteral("999"), kModelForm).messages,
+              QStringList{MT::WrongColour});
+    EXPECT_EQ(AssignColour(year(), QStringLiteral("999"), red, kModelForm).messages,
+              QStringList{MT::WrongModel});
 
-    ASSERT_TRUE(AssignModel(year(), QStringLiteral("K1"), m, kForm).done());
-    r = AssignColour(year(), m, red, kForm);
-    EXPECT_EQ(r.messages, QStringList{T::ColourDone});
+    ASSERT_TRUE(AssignModel(year(), QStringLiteral("K1"), m, kModelForm).done());
+    r = AssignColour(year(), m, red, kModelForm);
+    EXPECT_EQ(r.messages, QStringList{MT::ColourDone});
     EXPECT_EQ(ModelColourRows(year(), QStringLiteral("K1"), m), 2);
 
     // Stock on a colour row: neither the colour nor the model can go.
     year().execute(QStringLiteral("UPDATE Color_Model_Inventory SET Mojodi = 3 WHERE A_Code = "
                                   "'002'"));
-    EXPECT_EQ(RemoveColour(year(), m, red, kForm).messages, QStringList{T::ColourInUse});
-    r = RemoveModel(year(), QStringLiteral("K1"), m, kForm);
+    EXPECT_EQ(RemoveColour(year(), m, red, kModelForm).messages, QStringList{MT::ColourInUse});
+    r = RemoveModel(year(), QStringLiteral("K1"), m, kModelForm);
     EXPECT_EQ(r.code, -1);
-    EXPECT_EQ(r.messages, QStringList{T::ModelInUse});
+    EXPECT_EQ(r.messages, QStringList{MT::ModelInUse});
     EXPECT_EQ(ModelColourRows(year(), QStringLiteral("K1"), m), 2);
 
     // Without stock the model goes with its colours.
     year().execute(QStringLiteral("UPDATE Color_Model_Inventory SET Mojodi = 0"));
-    r = RemoveModel(year(), QStringLiteral("K1"), m, kForm);
+    r = RemoveModel(year(), QStringLiteral("K1"), m, kModelForm);
     EXPECT_TRUE(r.done());
     EXPECT_EQ(ModelColourRows(year(), QStringLiteral("K1"), m), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Model_Inventory WHERE M_Code = :A", m), 0);
@@ -134,22 +134,22 @@ TEST_P(GoodsModels, CreationAnswersAndRights)
         QString maker, name;
         QString message;
     } cases[] = {
-        {QStringLiteral("10000001"), QStringLiteral(" ساده "), T::DupModelName},
-        {QStringLiteral("99999999"), QStringLiteral("بی سازنده"), T::ModelCreateError},
+        {QStringLiteral("10000001"), QStringLiteral(" ساده "), MT::DupModelName},
+        {QStringLiteral("99999999"), QStringLiteral("بی سازنده"), MT::ModelCreateError},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CreateModel(year(), access, c.maker, c.name, {}, true, kForm).messages,
+        EXPECT_EQ(CreateModel(year(), access, c.maker, c.name, {}, true, kModelForm).messages,
                   QStringList{c.message});
     newColour(QStringLiteral("سبز"));
-    EXPECT_EQ(CreateColour(year(), access, QStringLiteral("سبز"), {}, kForm).messages,
-              QStringList{T::DupColourName});
+    EXPECT_EQ(CreateColour(year(), access, QStringLiteral("سبز"), {}, kModelForm).messages,
+              QStringList{MT::DupColourName});
 
     app::TAccess none;
-    EXPECT_EQ(
-        CreateModel(year(), none, QStringLiteral("10000001"), QStringLiteral("نو"), {}, true, kForm)
-            .kind,
-        MasterResult::Kind::NoRight);
-    EXPECT_EQ(CreateColour(year(), none, QStringLiteral("آبی"), {}, kForm).kind,
+    EXPECT_EQ(CreateModel(year(), none, QStringLiteral("10000001"), QStringLiteral("نو"), {}, true,
+                          kModelForm)
+                  .kind,
+              MasterResult::Kind::NoRight);
+    EXPECT_EQ(CreateColour(year(), none, QStringLiteral("آبی"), {}, kModelForm).kind,
               MasterResult::Kind::NoRight);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Model"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Color"), 1);

@@ -24,7 +24,7 @@
 using namespace tavrik;
 using namespace tavrik::goods;
 using namespace tavrik::goods::ui;
-namespace T = master::ModelTexts;
+namespace MWT = master::ModelTexts;
 
 namespace {
 
@@ -91,7 +91,7 @@ TEST_P(ModelsWindow, ThreeSelectedModelsGiveThreeCallsAndOneMessage)
     year().execute(QStringLiteral("DELETE FROM Model WHERE M_Code = '%1'").arg(gone));
     test::ScriptedAnswerer answers;
     w->AssignClick();
-    EXPECT_EQ(answers.texts(), (QStringList{T::WrongModel, T::ManyAssigned}));
+    EXPECT_EQ(answers.texts(), (QStringList{MWT::WrongModel, MWT::ManyAssigned}));
     expected.sort();
     EXPECT_EQ(assigned(), expected);
     EXPECT_EQ(w->assignedModels()->rowCount(), 2);
@@ -102,7 +102,7 @@ TEST_P(ModelsWindow, ThreeSelectedModelsGiveThreeCallsAndOneMessage)
     w->Grid_Free->setCurrentIndex(w->freeModels()->index(0, 1));
     selectRows(w->Grid_Free, {0});
     w->AssignClick();
-    EXPECT_EQ(answers.texts(), QStringList{T::OneAssigned});
+    EXPECT_EQ(answers.texts(), QStringList{MWT::OneAssigned});
 }
 
 TEST_P(ModelsWindow, AModelWithColoursIsTakenAwayOnlyAfterYes)
@@ -116,13 +116,13 @@ TEST_P(ModelsWindow, AModelWithColoursIsTakenAwayOnlyAfterYes)
     test::ScriptedAnswerer answers;
     answers.answerMessage(mrNo);
     QTest::keyClick(w->Grid_Assigned, Qt::Key_Minus, Qt::KeypadModifier);
-    EXPECT_EQ(answers.texts(), QStringList{T::HasColours});
+    EXPECT_EQ(answers.texts(), QStringList{MWT::HasColours});
     EXPECT_EQ(assigned(), QStringList{QStringLiteral("1")});
 
     answers.clear();
     answers.answerMessage(mrYes);
     QTest::keyClick(w->Grid_Assigned, Qt::Key_Minus, Qt::KeypadModifier);
-    EXPECT_EQ(answers.texts(), (QStringList{T::HasColours, T::OneRemoved}));
+    EXPECT_EQ(answers.texts(), (QStringList{MWT::HasColours, MWT::OneRemoved}));
     EXPECT_TRUE(assigned().isEmpty());
     EXPECT_EQ(master::ModelColourRows(year(), QStringLiteral("K1"), QStringLiteral("1")), 0);
     EXPECT_FALSE(w->Btn_Remove->isEnabled());
@@ -170,7 +170,7 @@ TEST_P(ModelsWindow, TheAllGoodsModeWorksOnTheGoodsUnderTheCursor)
     ASSERT_EQ(w.focusWidget(), w.Grid_Free);
     test::ScriptedAnswerer answers;
     QTest::keyClick(w.Grid_Free, Qt::Key_Plus, Qt::KeypadModifier);
-    EXPECT_EQ(answers.texts(), QStringList{T::OneAssigned});
+    EXPECT_EQ(answers.texts(), QStringList{MWT::OneAssigned});
     EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT M_Code FROM Model_Inventory WHERE "
                                                        "K_Code = 'K2'"))
                   .toString(),

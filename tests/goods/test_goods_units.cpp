@@ -8,11 +8,11 @@
 
 using namespace tavrik;
 using namespace tavrik::goods::master;
-namespace T = UnitTexts;
+namespace UT = UnitTexts;
 
 namespace {
 
-const QString kForm = QStringLiteral("Funit");
+const QString kUnitForm = QStringLiteral("Funit");
 
 app::TAccess unitRights()
 {
@@ -52,11 +52,11 @@ protected:
 TEST_P(GoodsUnits, NewUnitsGetTheNextCodeAndTheServersAnswers)
 {
     auto r = CreateUnit(year(), rights, QStringLiteral("  کیلوگرم "), true, QStringLiteral(" 164 "),
-                        kForm);
+                        kUnitForm);
     ASSERT_TRUE(r.done()) << r.messages.join(u'|').toStdString();
     EXPECT_EQ(r.code, 123);
     EXPECT_EQ(r.newCode, QStringLiteral("6"));
-    EXPECT_EQ(r.messages, QStringList{T::Created});
+    EXPECT_EQ(r.messages, QStringList{UT::Created});
     const auto u = ReadUnit(year(), 6);
     ASSERT_TRUE(u);
     EXPECT_EQ(u->name, QStringLiteral("کیلوگرم"));
@@ -65,11 +65,11 @@ TEST_P(GoodsUnits, NewUnitsGetTheNextCodeAndTheServersAnswers)
 
     // A name in use, in any letter case and with blanks around it, is answered -3.
     year().execute(QStringLiteral("INSERT INTO Unit1 (U_Code1, Name) VALUES (7, 'Box')"));
-    r = CreateUnit(year(), rights, QStringLiteral(" box"), false, {}, kForm);
+    r = CreateUnit(year(), rights, QStringLiteral(" box"), false, {}, kUnitForm);
     EXPECT_EQ(r.code, -3);
-    EXPECT_EQ(r.messages, QStringList{T::DupNameAnswer});
+    EXPECT_EQ(r.messages, QStringList{UT::DupNameAnswer});
     // A blank name never reaches the server.
-    r = CreateUnit(year(), rights, QStringLiteral("   "), false, {}, kForm);
+    r = CreateUnit(year(), rights, QStringLiteral("   "), false, {}, kUnitForm);
     EXPECT_EQ(r.kind, MasterResult::Kind::Invalid);
     EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM Unit1")).toInt(), 5);
 
@@ -85,14 +85,14 @@ TEST_P(GoodsUnits, NewUnitsGetTheNextCodeAndTheServersAnswers)
 
 TEST_P(GoodsUnits, ADecimalUnitMarksEveryGoodsWhoseFirstUnitItIs)
 {
-    auto r = ChangeUnit(year(), rights, 2, QStringLiteral(" متر طول "), true, {}, kForm);
+    auto r = ChangeUnit(year(), rights, 2, QStringLiteral(" متر طول "), true, {}, kUnitForm);
     ASSERT_TRUE(r.done()) << r.messages.join(u'|').toStdString();
-    EXPECT_EQ(r.messages, QStringList{T::Changed});
+    EXPECT_EQ(r.messages, QStringList{UT::Changed});
     EXPECT_EQ(flags(), QStringLiteral("A1B1C0")); // C has metres only as its second unit
     EXPECT_EQ(ReadUnit(year(), 2)->name, QStringLiteral("متر طول"));
 
     // Clearing the flag changes no goods item.
-    r = ChangeUnit(year(), rights, 2, QStringLiteral("متر"), false, {}, kForm);
+    r = ChangeUnit(year(), rights, 2, QStringLiteral("متر"), false, {}, kUnitForm);
     EXPECT_TRUE(r.done());
     EXPECT_EQ(flags(), QStringLiteral("A1B1C0"));
     EXPECT_FALSE(ReadUnit(year(), 2)->decimal);
@@ -101,14 +101,14 @@ TEST_P(GoodsUnits, ADecimalUnitMarksEveryGoodsWhoseFirstUnitItIs)
 TEST_P(GoodsUnits, ARefusedChangeLeavesTheUnitAndItsGoodsAlone)
 {
     // The other unit's name: the whole change goes, the goods' flags with it.
-    const auto r = ChangeUnit(year(), rights, 2, QStringLiteral("عدد"), true, {}, kForm);
+    const auto r = ChangeUnit(year(), rights, 2, QStringLiteral("عدد"), true, {}, kUnitForm);
     EXPECT_EQ(r.kind, MasterResult::Kind::DbError);
-    EXPECT_EQ(r.messages, QStringList{T::DupName});
+    EXPECT_EQ(r.messages, QStringList{UT::DupName});
     EXPECT_EQ(ReadUnit(year(), 2)->name, QStringLiteral("متر"));
     EXPECT_FALSE(ReadUnit(year(), 2)->decimal);
     EXPECT_EQ(flags(), QStringLiteral("A0B0C0"));
     // A unit that is gone: nothing happens.
-    EXPECT_EQ(ChangeUnit(year(), rights, 99, QStringLiteral("نو"), true, {}, kForm).kind,
+    EXPECT_EQ(ChangeUnit(year(), rights, 99, QStringLiteral("نو"), true, {}, kUnitForm).kind,
               MasterResult::Kind::NotFound);
 }
 
@@ -121,13 +121,13 @@ TEST_P(GoodsUnits, AUnitThatGoodsCountInIsKept)
         QString message;
         bool kept;
     } cases[] = {
-        {2, -2, T::UsedAsFirst, true},
-        {1, -2, T::UsedAsFirst, true},
-        {5, 1, T::Deleted, false},
-        {99, -123, T::DeleteError, false},
+        {2, -2, UT::UsedAsFirst, true},
+        {1, -2, UT::UsedAsFirst, true},
+        {5, 1, UT::Deleted, false},
+        {99, -123, UT::DeleteError, false},
     };
     for (const Case& c : cases) {
-        const auto r = DeleteUnit(year(), rights, c.code, kForm);
+        const auto r = DeleteUnit(year(), rights, c.code, kUnitForm);
         EXPECT_EQ(r.code, c.rv) << c.code;
         EXPECT_EQ(r.messages, QStringList{c.message}) << c.code;
         EXPECT_EQ(ReadUnit(year(), c.code).has_value(), c.kept) << c.code;
@@ -142,9 +142,9 @@ TEST_P(GoodsUnits, EveryWriteChecksTheUnitsWindowsRight)
         return a;
     };
     for (const auto& r :
-         {CreateUnit(year(), without(app::TI_Create), QStringLiteral("نو"), false, {}, kForm),
-          ChangeUnit(year(), without(app::TI_Edit), 2, QStringLiteral("نو"), true, {}, kForm),
-          DeleteUnit(year(), without(app::TI_Delete), 5, kForm)}) {
+         {CreateUnit(year(), without(app::TI_Create), QStringLiteral("نو"), false, {}, kUnitForm),
+          ChangeUnit(year(), without(app::TI_Edit), 2, QStringLiteral("نو"), true, {}, kUnitForm),
+          DeleteUnit(year(), without(app::TI_Delete), 5, kUnitForm)}) {
         EXPECT_EQ(r.kind, MasterResult::Kind::NoRight);
         EXPECT_EQ(r.messages, QStringList{NoRightText});
     }

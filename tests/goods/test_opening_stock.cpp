@@ -12,11 +12,11 @@
 
 using namespace tavrik;
 using namespace tavrik::goods::list;
-namespace T = StockTexts;
+namespace ST = StockTexts;
 
 namespace {
 
-const QString kForm = QStringLiteral("FBYearKala_NE");
+const QString kStockForm = QStringLiteral("FBYearKala_NE");
 const QString K = QStringLiteral("01-001-00000001");
 
 class OpeningStock : public test::DbTest
@@ -123,7 +123,7 @@ protected:
     OpeningStockEntry::Result save(OpeningStockEntry& e, int qty)
     {
         return e.Save(QStringLiteral("001"), Quantity::fromWhole(qty), Currency::fromRials(500),
-                      kForm);
+                      kStockForm);
     }
 };
 
@@ -155,11 +155,11 @@ TEST_P(OpeningStock, TheActionOpensTheEntryOnlyForOneWarehouseNoStockAndTheFirst
          false,
          OpeningOpen::ListWindow,
          {}},
-        {"voucher registered", {}, 1, true, true, OpeningOpen::Refused, T::VoucherFixed},
+        {"voucher registered", {}, 1, true, true, OpeningOpen::Refused, ST::VoucherFixed},
         {"external", [](OpeningGoods& x) { x.external = true; }, 1, true, false,
-         OpeningOpen::Refused, T::External},
+         OpeningOpen::Refused, ST::External},
         {"idle", [](OpeningGoods& x) { x.active = false; }, 1, true, false, OpeningOpen::Refused,
-         T::Idle},
+         ST::Idle},
         {"tracks serials",
          [](OpeningGoods& x) { x.serialFlag = true; },
          1,
@@ -176,7 +176,7 @@ TEST_P(OpeningStock, TheActionOpensTheEntryOnlyForOneWarehouseNoStockAndTheFirst
         EXPECT_EQ(d.open, c.open) << c.what;
         EXPECT_EQ(d.message, c.message) << c.what;
     }
-    EXPECT_EQ(DecideOpeningStock(std::nullopt, 1, true, false).message, T::ChangedOnNetwork);
+    EXPECT_EQ(DecideOpeningStock(std::nullopt, 1, true, false).message, ST::ChangedOnNetwork);
 }
 
 TEST_P(OpeningStock, TheChecksRefuseInTheirOrder)
@@ -188,11 +188,11 @@ TEST_P(OpeningStock, TheChecksRefuseInTheirOrder)
         OpeningField field;
         QString message;
     } cases[] = {
-        {{}, 0, 0, OpeningField::Warehouse, T::NoWarehouse},
-        {QStringLiteral("001"), 0, 0, OpeningField::Quantity, T::NoQty},
-        {QStringLiteral("001"), -5, 0, OpeningField::Quantity, T::NegativeQty},
-        {QStringLiteral("001"), 5, 0, OpeningField::Value, T::NoValue},
-        {QStringLiteral("001"), 5, -1, OpeningField::Value, T::NoValue},
+        {{}, 0, 0, OpeningField::Warehouse, ST::NoWarehouse},
+        {QStringLiteral("001"), 0, 0, OpeningField::Quantity, ST::NoQty},
+        {QStringLiteral("001"), -5, 0, OpeningField::Quantity, ST::NegativeQty},
+        {QStringLiteral("001"), 5, 0, OpeningField::Value, ST::NoValue},
+        {QStringLiteral("001"), 5, -1, OpeningField::Value, ST::NoValue},
         {QStringLiteral("001"), 5, 1, OpeningField::None, {}},
     };
     for (const Case& c : cases) {
@@ -216,10 +216,10 @@ TEST_P(OpeningStock, TheEntryIssuesStockMovementAndVoucherWithBoxesSentAsQuantit
 
     OpeningStockEntry e(y(), goods());
     ASSERT_GT(e.TmpBYearID(), 0);
-    const auto r =
-        e.Save(QStringLiteral("001"), Quantity::fromWhole(30), Currency::fromRials(1000), kForm);
+    const auto r = e.Save(QStringLiteral("001"), Quantity::fromWhole(30), Currency::fromRials(1000),
+                          kStockForm);
     EXPECT_EQ(r.outcome, OpeningStockEntry::Outcome::Issued);
-    EXPECT_EQ(r.message, T::Issued);
+    EXPECT_EQ(r.message, ST::Issued);
     EXPECT_EQ(text(QStringLiteral("SELECT Mojodi FROM Inventory WHERE A_Code = '001'")).toDouble(),
               30);
     EXPECT_EQ(
@@ -245,14 +245,15 @@ TEST_P(OpeningStock, ASaveTriedAgainAfterARefusalStoresTheStockOnce)
 {
     y().execute(QStringLiteral("DELETE FROM AutoHesab"));
     OpeningStockEntry e(y(), goods());
-    auto r =
-        e.Save(QStringLiteral("001"), Quantity::fromWhole(30), Currency::fromRials(1000), kForm);
+    auto r = e.Save(QStringLiteral("001"), Quantity::fromWhole(30), Currency::fromRials(1000),
+                    kStockForm);
     EXPECT_EQ(r.code, -1);
     EXPECT_EQ(r.outcome, OpeningStockEntry::Outcome::Stay);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TmpDFactor")), 1);
     // The user mends the accounts and saves again, with a changed quantity.
     y().execute(QStringLiteral("INSERT INTO AutoHesab (AccCode_Sarmayeh) VALUES ('5101')"));
-    r = e.Save(QStringLiteral("001"), Quantity::fromWhole(24), Currency::fromRials(1000), kForm);
+    r = e.Save(QStringLiteral("001"), Quantity::fromWhole(24), Currency::fromRials(1000),
+               kStockForm);
     EXPECT_EQ(r.outcome, OpeningStockEntry::Outcome::Issued);
     EXPECT_EQ(text(QStringLiteral("SELECT Mojodi FROM Inventory WHERE A_Code = '001'")).toDouble(),
               24);
@@ -263,11 +264,12 @@ TEST_P(OpeningStock, ASaveTriedAgainAfterARefusalStoresTheStockOnce)
 TEST_P(OpeningStock, AWarehouseWithOpeningStockEndsTheEntryCancelledAndDeletesItsHeader)
 {
     OpeningStockEntry first(y(), goods());
-    first.Save(QStringLiteral("001"), Quantity::fromWhole(5), Currency::fromRials(1000), kForm);
+    first.Save(QStringLiteral("001"), Quantity::fromWhole(5), Currency::fromRials(1000),
+               kStockForm);
     OpeningStockEntry second(y(), goods());
     const qint64 tmp = second.TmpBYearID();
-    const auto r =
-        second.Save(QStringLiteral("001"), Quantity::fromWhole(5), Currency::fromRials(900), kForm);
+    const auto r = second.Save(QStringLiteral("001"), Quantity::fromWhole(5),
+                               Currency::fromRials(900), kStockForm);
     EXPECT_EQ(r.code, -7);
     EXPECT_EQ(r.outcome, OpeningStockEntry::Outcome::Cancelled);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TmpHFactor WHERE Id = %1").arg(tmp)), 0);
@@ -284,8 +286,8 @@ TEST_P(OpeningStock, TrackedGoodsWithoutTheirRowsAndARegisteredVoucherAreRefused
 {
     y().execute(QStringLiteral("UPDATE KalaId SET Model_Flag = 1"));
     OpeningStockEntry e(y(), goods());
-    auto r =
-        e.Save(QStringLiteral("001"), Quantity::fromWhole(5), Currency::fromRials(1000), kForm);
+    auto r = e.Save(QStringLiteral("001"), Quantity::fromWhole(5), Currency::fromRials(1000),
+                    kStockForm);
     EXPECT_EQ(r.code, -10);
     EXPECT_EQ(r.outcome, OpeningStockEntry::Outcome::Stay);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Kardex")), 0);
@@ -293,11 +295,12 @@ TEST_P(OpeningStock, TrackedGoodsWithoutTheirRowsAndARegisteredVoucherAreRefused
     y().execute(QStringLiteral("UPDATE KalaId SET Model_Flag = 0"));
     // The opening voucher registered: -6.
     OpeningStockEntry made(y(), goods());
-    made.Save(QStringLiteral("002"), Quantity::fromWhole(1), Currency::fromRials(1000), kForm);
+    made.Save(QStringLiteral("002"), Quantity::fromWhole(1), Currency::fromRials(1000), kStockForm);
     y().execute(QStringLiteral("UPDATE HeadS SET Fiexd = 1"));
     EXPECT_TRUE(OpeningVoucherFixed(y()));
     OpeningStockEntry late(y(), goods());
-    r = late.Save(QStringLiteral("001"), Quantity::fromWhole(5), Currency::fromRials(1000), kForm);
+    r = late.Save(QStringLiteral("001"), Quantity::fromWhole(5), Currency::fromRials(1000),
+                  kStockForm);
     EXPECT_EQ(r.code, -6);
     EXPECT_EQ(r.outcome, OpeningStockEntry::Outcome::Stay);
 }
@@ -305,9 +308,9 @@ TEST_P(OpeningStock, TrackedGoodsWithoutTheirRowsAndARegisteredVoucherAreRefused
 TEST_P(OpeningStock, TheListTotalsEveryWarehouseRowAndDelByMKeepsStockFromGoingNegative)
 {
     OpeningStockEntry a(y(), goods());
-    a.Save(QStringLiteral("001"), Quantity::fromWhole(10), Currency::fromRials(1000), kForm);
+    a.Save(QStringLiteral("001"), Quantity::fromWhole(10), Currency::fromRials(1000), kStockForm);
     OpeningStockEntry b(y(), goods());
-    b.Save(QStringLiteral("002"), Quantity::fromWhole(4), Currency::fromRials(1500), kForm);
+    b.Save(QStringLiteral("002"), Quantity::fromWhole(4), Currency::fromRials(1500), kStockForm);
     const QList<OpeningRow> rows = OpeningRows(y(), K);
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].warehouseName, QStringLiteral("مرکزی"));
@@ -317,18 +320,18 @@ TEST_P(OpeningStock, TheListTotalsEveryWarehouseRowAndDelByMKeepsStockFromGoingN
     EXPECT_EQ(t.value, Currency::fromRials(16000));
     // Sold down below the opening stock: the removal is refused.
     y().execute(QStringLiteral("UPDATE Inventory SET Mojodi = 3 WHERE A_Code = '001'"));
-    OpeningDeleteAnswer d = DeleteOpeningStock(y(), QStringLiteral("001"), K, kForm);
+    OpeningDeleteAnswer d = DeleteOpeningStock(y(), QStringLiteral("001"), K, kStockForm);
     EXPECT_EQ(d.code, -4);
     EXPECT_EQ(d.message, DelByMMessage(-4));
-    d = DeleteOpeningStock(y(), QStringLiteral("002"), K, kForm);
+    d = DeleteOpeningStock(y(), QStringLiteral("002"), K, kStockForm);
     EXPECT_TRUE(d.deleted);
     EXPECT_EQ(d.message, QStringLiteral("موجودي ابتداي دوره کالاي مورد نظر به درستي حذف شد"));
     EXPECT_EQ(OpeningRows(y(), K).size(), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Sanad")), 2);
     EXPECT_EQ(text(QStringLiteral("SELECT Q_BYM FROM KalaId")).toDouble(), 10);
-    EXPECT_EQ(DeleteOpeningStock(y(), QStringLiteral("002"), K, kForm).code, -1);
+    EXPECT_EQ(DeleteOpeningStock(y(), QStringLiteral("002"), K, kStockForm).code, -1);
     y().execute(QStringLiteral("UPDATE HeadS SET Fiexd = 1"));
-    EXPECT_EQ(DeleteOpeningStock(y(), QStringLiteral("001"), K, kForm).code, -2);
+    EXPECT_EQ(DeleteOpeningStock(y(), QStringLiteral("001"), K, kStockForm).code, -2);
 }
 
 TEST_P(OpeningStock, TrackedOpeningStockFillsTheTrackingStockAndDelByMTakesItBack)
@@ -380,7 +383,7 @@ TEST_P(OpeningStock, TrackedOpeningStockFillsTheTrackingStockAndDelByMTakesItBac
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))), 0) << t;
 
     for (const QString& code : {KM, KE, KS})
-        EXPECT_EQ(DeleteOpeningStock(y(), QStringLiteral("001"), code, kForm).code, 1)
+        EXPECT_EQ(DeleteOpeningStock(y(), QStringLiteral("001"), code, kStockForm).code, 1)
             << code.toStdString();
     for (const char* t : {"D_Resid", "M_Resid", "C_Resid", "Exp_Resid", "S_Resid", "S_Inventory"})
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))), 0) << t;
@@ -397,10 +400,11 @@ TEST_P(OpeningStock, TrackedOpeningStockFillsTheTrackingStockAndDelByMTakesItBac
     OpeningStockEntry again(y(), goods(KS));
     addSerial(again.TmpBYearID(), KS, QStringLiteral("SN-1"));
     addSerial(again.TmpBYearID(), KS, QStringLiteral("SN-2"));
-    EXPECT_EQ(
-        again.Save(QStringLiteral("002"), Quantity::fromWhole(2), Currency::fromRials(500), kForm)
-            .code,
-        1);
+    EXPECT_EQ(again
+                  .Save(QStringLiteral("002"), Quantity::fromWhole(2), Currency::fromRials(500),
+                        kStockForm)
+                  .code,
+              1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM S_Inventory WHERE A_Code = '002' AND "
                                    "Mojodi = 1")),
               2);
@@ -463,7 +467,8 @@ TEST_P(OpeningStock, DelByMRefusesWhenATrackedPartWasIssuedSince)
     };
     for (const auto& c : cases) {
         y().execute(QString::fromLatin1(c.issue));
-        const OpeningDeleteAnswer a = DeleteOpeningStock(y(), QStringLiteral("001"), c.code, kForm);
+        const OpeningDeleteAnswer a =
+            DeleteOpeningStock(y(), QStringLiteral("001"), c.code, kStockForm);
         EXPECT_EQ(a.code, c.answer) << c.issue;
         EXPECT_EQ(a.message, DelByMMessage(c.answer)) << c.issue;
         EXPECT_EQ(OpeningRows(y(), c.code).size(), 1) << c.issue;
@@ -471,7 +476,7 @@ TEST_P(OpeningStock, DelByMRefusesWhenATrackedPartWasIssuedSince)
     // A colour issued (its model row keeps its stock): -8.
     y().execute(QStringLiteral("UPDATE Model_Inventory SET Mojodi = 2"));
     y().execute(QStringLiteral("UPDATE Color_Model_Inventory SET Mojodi = 1"));
-    EXPECT_EQ(DeleteOpeningStock(y(), QStringLiteral("001"), KM, kForm).code, -8);
+    EXPECT_EQ(DeleteOpeningStock(y(), QStringLiteral("001"), KM, kStockForm).code, -8);
     // Nothing moved by the refusals.
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM D_Resid")), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM S_Resid")), 2);
@@ -484,9 +489,9 @@ TEST(OpeningTrackingState, TrackedKindsAreConfirmedAgainWhenTheQuantityChanges)
     g.modelFlag = g.serialFlag = true;
     OpeningTrackingState st(g);
     ASSERT_TRUE(st.FirstUnconfirmed());
-    EXPECT_EQ(st.FirstUnconfirmed()->second, T::ModelsWrong);
+    EXPECT_EQ(st.FirstUnconfirmed()->second, ST::ModelsWrong);
     st.setConfirmed(OpeningTracking::Model, true);
-    EXPECT_EQ(st.FirstUnconfirmed()->second, T::SerialsWrong);
+    EXPECT_EQ(st.FirstUnconfirmed()->second, ST::SerialsWrong);
     st.setConfirmed(OpeningTracking::Serial, true);
     EXPECT_FALSE(st.FirstUnconfirmed());
     // A kind the goods item does not track stays confirmed.

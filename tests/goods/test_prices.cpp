@@ -9,6 +9,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/PagedTableModel.h"
 #include "tests/goods/GoodsFixture.h"
+#include "tests/support/Amounts.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QSet>
@@ -19,10 +20,7 @@ using db::Query;
 
 namespace {
 
-Currency money(const char* s)
-{
-    return *Currency::parse(QString::fromLatin1(s));
-}
+using tavrik::test::money;
 
 SevenPrices prices(std::initializer_list<const char*> v)
 {

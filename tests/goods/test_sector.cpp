@@ -8,6 +8,7 @@
 #include "goods/sector/SectorGoods.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "tests/support/Amounts.h"
 #include "tests/support/TestDatabase.h"
 
 using namespace tavrik;
@@ -18,16 +19,10 @@ using db::StoredProc;
 namespace {
 
 const QString kMaster = QStringLiteral("01-001-00000001");
-const QString kForm = QStringLiteral("FKalaSector");
+const QString kSectorForm = QStringLiteral("FKalaSector");
 
-Quantity qty(const char* t)
-{
-    return *Quantity::parse(QString::fromLatin1(t));
-}
-Currency money(const char* t)
-{
-    return *Currency::parse(QString::fromLatin1(t));
-}
+using tavrik::test::money;
+using tavrik::test::qty;
 
 class Sector : public test::DbTest
 {
@@ -170,10 +165,10 @@ protected:
     void makeSectors(QString* pack, QString* piece)
     {
         const MasterResult p =
-            CreateSectorGoods(year(), kMaster, entry(2, "10", "چای بسته"), kForm);
+            CreateSectorGoods(year(), kMaster, entry(2, "10", "چای بسته"), kSectorForm);
         ASSERT_TRUE(p.done()) << p.messages.join(u'\n').toStdString();
         const MasterResult s =
-            CreateSectorGoods(year(), kMaster, entry(3, "100", "چای عددی"), kForm);
+            CreateSectorGoods(year(), kMaster, entry(3, "100", "چای عددی"), kSectorForm);
         ASSERT_TRUE(s.done()) << s.messages.join(u'\n').toStdString();
         *pack = p.newCode;
         *piece = s.newCode;
@@ -184,7 +179,8 @@ TEST_P(Sector, ANewSectorGoodsTakesTheNextCodeOfTheMastersSectionAndItsSettings)
 {
     // A goods of another section with a higher serial does not move this section's numbering.
     addGoods(QStringLiteral("02-001-00000077"), QStringLiteral("صابون"), 3, nullptr);
-    const MasterResult r = CreateSectorGoods(year(), kMaster, entry(2, "۱۲", "چای بسته"), kForm);
+    const MasterResult r =
+        CreateSectorGoods(year(), kMaster, entry(2, "۱۲", "چای بسته"), kSectorForm);
     ASSERT_TRUE(r.done()) << r.messages.join(u'\n').toStdString();
     EXPECT_EQ(r.newCode, QStringLiteral("01-001-00000002"));
     EXPECT_EQ(r.messages, QStringList{SectorText::Linked});
@@ -228,7 +224,7 @@ TEST_P(Sector, ASectionWithoutSerialsOrABadEntryCreatesNothing)
         {entry(2, "10", QStringLiteral("  ")), SectorText::NoName},
     };
     for (const Case& c : cases) {
-        const MasterResult r = CreateSectorGoods(year(), kMaster, c.e, kForm);
+        const MasterResult r = CreateSectorGoods(year(), kMaster, c.e, kSectorForm);
         EXPECT_FALSE(r.done());
         EXPECT_EQ(r.messages, QStringList{c.message}) << c.message.toStdString();
     }
@@ -260,22 +256,23 @@ TEST_P(Sector, LinksAreRefusedForTheMastersUnitAndAnsweredByTheProcedure)
         {kMaster, kMaster, -1, QString()},
     };
     for (const Case& c : cases) {
-        const MasterResult r = LinkSectorGoods(year(), c.master, c.sector, qty("24"), kForm);
+        const MasterResult r = LinkSectorGoods(year(), c.master, c.sector, qty("24"), kSectorForm);
         EXPECT_EQ(r.code, c.answer) << c.sector.toStdString();
         EXPECT_EQ(r.messages.join(u'|'), c.message);
     }
     EXPECT_EQ(value(QStringLiteral("SELECT changekind || ':' || COALESCE(SectorACode, '-') || ':' "
                                    "|| COALESCE(MasterACode, '-') FROM KalaSector")),
               QStringLiteral("SE:-:-"));
-    const MasterResult gone = UnlinkSectorGoods(year(), kMaster, QStringLiteral("P"), kForm);
+    const MasterResult gone = UnlinkSectorGoods(year(), kMaster, QStringLiteral("P"), kSectorForm);
     EXPECT_EQ(gone.messages, QStringList{SectorText::Unlinked});
-    EXPECT_EQ(UnlinkSectorGoods(year(), kMaster, QStringLiteral("P"), kForm).code, -1);
+    EXPECT_EQ(UnlinkSectorGoods(year(), kMaster, QStringLiteral("P"), kSectorForm).code, -1);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM KalaId WHERE K_Code = 'P'")),
               QStringLiteral("1"));
 
     // A linked goods cannot be deleted, whichever side of the link it is (B: no stock).
     ASSERT_TRUE(
-        LinkSectorGoods(year(), QStringLiteral("B"), QStringLiteral("P"), qty("24"), kForm).done());
+        LinkSectorGoods(year(), QStringLiteral("B"), QStringLiteral("P"), qty("24"), kSectorForm)
+            .done());
     const auto del = [&](const QString& code) {
         StoredProc sp(year(), QStringLiteral("Del_Kala;1"));
         sp.param(QStringLiteral("K_Code")) = code;
@@ -290,14 +287,18 @@ TEST_P(Sector, ARateChangeTouchesOnlyTheCurrentMastersLink)
 {
     addGoods(QStringLiteral("M2"), QStringLiteral("چای فله"), 1, nullptr);
     addGoods(QStringLiteral("P"), QStringLiteral("چای عددی"), 3, nullptr);
-    ASSERT_TRUE(LinkSectorGoods(year(), kMaster, QStringLiteral("P"), qty("24"), kForm).done());
-    ASSERT_TRUE(LinkSectorGoods(year(), QStringLiteral("M2"), QStringLiteral("P"), qty("50"), kForm)
-                    .done());
-    const MasterResult r = ChangeSectorRate(year(), kMaster, QStringLiteral("P"), qty("12"), kForm);
+    ASSERT_TRUE(
+        LinkSectorGoods(year(), kMaster, QStringLiteral("P"), qty("24"), kSectorForm).done());
+    ASSERT_TRUE(
+        LinkSectorGoods(year(), QStringLiteral("M2"), QStringLiteral("P"), qty("50"), kSectorForm)
+            .done());
+    const MasterResult r =
+        ChangeSectorRate(year(), kMaster, QStringLiteral("P"), qty("12"), kSectorForm);
     EXPECT_EQ(r.messages, QStringList{SectorText::RateChanged});
     EXPECT_EQ(SectorLinksOf(year(), kMaster).value(0).SectorRate, qty("12"));
     EXPECT_EQ(SectorLinksOf(year(), QStringLiteral("M2")).value(0).SectorRate, qty("50"));
-    EXPECT_FALSE(ChangeSectorRate(year(), kMaster, QStringLiteral("M2"), qty("3"), kForm).done());
+    EXPECT_FALSE(
+        ChangeSectorRate(year(), kMaster, QStringLiteral("M2"), qty("3"), kSectorForm).done());
 }
 
 TEST(SectorArithmetic, MasterUnitsBecomeFinestUnitsByTheRates)

@@ -13,6 +13,7 @@
 #include "platform/db/Query.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WhenShown.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,20 +31,7 @@ using namespace tavrik::goods::ui;
 
 namespace {
 
-// Runs `step` on the next modal dialog of type T once it shows (the caller then blocks in its
-// exec), as its user would.
-template <class T> void WhenShown(std::function<void(T*)> step)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, step] {
-        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            step(d);
-        }
-    });
-    timer->start(5);
-}
+using tavrik::test::WhenShown;
 
 const QString kNoGoods =
     QStringLiteral("هيچ کالايي براي اين انبار تعريف نشده است. لطفا انبار ديگري انتخاب نماييد");

@@ -21,6 +21,7 @@
 #include "platform/ui/widgets/GridView.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WhenShown.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,20 +42,7 @@ using db::Query;
 
 namespace {
 
-// Runs `step` on the next modal dialog of type T once it shows (the caller then blocks in its
-// exec), as its user would.
-template <class T> void WhenShown(std::function<void(T*)> step)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, step] {
-        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            step(d);
-        }
-    });
-    timer->start(5);
-}
+using tavrik::test::WhenShown;
 
 class WarehouseWindows : public test::DbTest
 {

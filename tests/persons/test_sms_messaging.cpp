@@ -25,6 +25,7 @@ using tavrik::test::PeerReply;
 using tavrik::test::ScriptedAnswerer;
 using tavrik::test::SoapAnswer;
 using tavrik::test::SoapFault;
+using tavrik::test::xml;
 
 namespace {
 
@@ -292,14 +293,6 @@ TEST_P(SmsDb, TheCardDeductionAndThePointsTexts)
 }
 
 // ---- sends --------------------------------------------------------------------------------
-
-PeerReply xml(const QByteArray& body, int status = 200)
-{
-    PeerReply r;
-    r.body = body;
-    r.status = status;
-    return r;
-}
 
 class SmsSends : public SmsDb
 {

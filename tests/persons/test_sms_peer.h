@@ -39,6 +39,15 @@ struct PeerReply
     int delayMs = 0;
 };
 
+// An XML answer with `body` and HTTP status `status`.
+inline PeerReply xml(const QByteArray& body, int status = 200)
+{
+    PeerReply r;
+    r.body = body;
+    r.status = status;
+    return r;
+}
+
 class FakeHttpPeer : public QObject
 {
 public:

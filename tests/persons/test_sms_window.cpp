@@ -23,15 +23,9 @@ using tavrik::test::FakeHttpPeer;
 using tavrik::test::PeerReply;
 using tavrik::test::ScriptedAnswerer;
 using tavrik::test::SoapAnswer;
+using tavrik::test::xml;
 
 namespace {
-
-PeerReply xml(const QByteArray& body)
-{
-    PeerReply r;
-    r.body = body;
-    return r;
-}
 
 class SmsWindow : public DbTest
 {

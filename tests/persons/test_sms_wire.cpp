@@ -15,6 +15,7 @@ using tavrik::test::FakeHttpPeer;
 using tavrik::test::PeerReply;
 using tavrik::test::SoapAnswer;
 using tavrik::test::SoapFault;
+using tavrik::test::xml;
 
 namespace {
 
@@ -36,14 +37,6 @@ SmsAccount account()
 {
     return {QStringLiteral("user1"), QStringLiteral("p<&>ss"), QStringLiteral("3000123"),
             QStringLiteral("QuorvantSms")};
-}
-
-PeerReply xml(const QByteArray& body, int status = 200)
-{
-    PeerReply r;
-    r.body = body;
-    r.status = status;
-    return r;
 }
 
 // The children of the operation element of a request, name -> text (items joined by '|').

@@ -12,6 +12,7 @@
 #include "persons/StatementParties.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "tests/support/Amounts.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestDatabase.h"
 
@@ -24,10 +25,7 @@ using tavrik::test::ScriptedAnswerer;
 
 namespace {
 
-Currency rials(qint64 n)
-{
-    return Currency::fromRials(n);
-}
+using tavrik::test::rials;
 
 class StatementDb : public DbTest
 {

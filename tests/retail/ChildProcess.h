@@ -15,6 +15,12 @@
 
 namespace tavrik::test {
 
+// The child's side: a value its parent put into its environment.
+inline QString ChildValue(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
+
 // The parent's side: this environment with the connection `s` for the child.
 inline QProcessEnvironment ChildEnvironment(const db::ConnectionSettings& s)
 {

@@ -1,5 +1,5 @@
-// The crash tests' definition of the posting paths' stop points, linked into those test
-// programs only (it takes the place of the libraries' weak one that does nothing): when the
+// The crash tests' definition of the posting paths' stop points, linked into the kill tests'
+// program only (it takes the place of the libraries' weak one that does nothing): when the
 // environment variable TAVRIK_ISSUE_STOP names `point`, the process writes "<point>\n" to
 // standard output and waits there to be killed.
 #include "database/procedures/stop_points.h"

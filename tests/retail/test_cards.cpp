@@ -9,6 +9,7 @@
 #include "retail/PaymentStore.h"
 #include "retail/Points.h"
 #include "tests/retail/RetailFixture.h"
+#include "tests/support/Amounts.h"
 #include "tests/support/ScriptedAnswerer.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,7 @@ using namespace tavrik::retail;
 
 namespace {
 
-Currency rials(std::int64_t v)
-{
-    return Currency::fromRials(v);
-}
+using tavrik::test::rials;
 
 // The card on the reader, as the reader library answers for it.
 class FakeReader : public app::TCard

@@ -4,6 +4,7 @@
 #include "retail/report/CounterReportsPrint.h"
 #include "tests/platform/report/ReportTestUtil.h"
 #include "tests/retail/CounterReportsFixture.h"
+#include "tests/support/Amounts.h"
 
 #include "platform/report/Export.h"
 #include "platform/report/Render.h"
@@ -17,10 +18,7 @@ using tavrik::test::CounterReportsTest;
 
 namespace {
 
-Currency rials(qint64 n)
-{
-    return Currency::fromRials(n);
-}
+using tavrik::test::rials;
 
 // Every row of a list: the count and the exact sum of one money column.
 std::pair<qint64, Currency> listTotal(db::Connection& c, const ui::GridSource& s,

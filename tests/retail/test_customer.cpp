@@ -364,7 +364,7 @@ TEST_P(CustomerDb, TheQuickCreateWindowRefusesWhatCannotBeAPerson)
         app::ActiveYearFlags =
             c.nextYear ? app::TActiveYearFlags(app::Create_Next_Year) : app::TActiveYearFlags();
         test::ScriptedAnswerer answers;
-        ui::TFDraftGuys_NE form(nullptr, year());
+        retail::ui::TFDraftGuys_NE form(nullptr, year());
         form.show();
         form.EdGName->setText(QString::fromUtf8(c.name));
         form.EdMobile->setText(QString::fromUtf8(c.mobile));
@@ -380,7 +380,7 @@ TEST_P(CustomerDb, TheQuickCreateWindowRefusesWhatCannotBeAPerson)
 
     // The boxes of numbers take digits (Persian ones as Western) and '-', the e-mail box
     // Latin text; the rest is dropped.
-    ui::TFDraftGuys_NE form(nullptr, year());
+    retail::ui::TFDraftGuys_NE form(nullptr, year());
     form.show();
     typeInto(form.EdMobile, QStringLiteral("09a1-۲٣"));
     EXPECT_EQ(form.EdMobile->text(), QStringLiteral("091-23"));
@@ -405,7 +405,7 @@ TEST_P(CustomerDb, TheSaleWindowsPickerRepricesTheInvoiceShown)
     test::ScriptedAnswerer answers;
     for (bool useLocal : {true, false}) {
         SCOPED_TRACE(useLocal ? "local" : "server");
-        auto w = std::make_unique<ui::TFRetail>(nullptr, year(), &local, useLocal);
+        auto w = std::make_unique<retail::ui::TFRetail>(nullptr, year(), &local, useLocal);
         w->show();
         EXPECT_EQ(w->Customer.party.GuyCodeTarafHesab, QStringLiteral("1"));
         EXPECT_EQ(w->customerStrip()->Lb_GOrgName->text(), QStringLiteral("مشتری عمومی"));
@@ -417,7 +417,7 @@ TEST_P(CustomerDb, TheSaleWindowsPickerRepricesTheInvoiceShown)
         };
         EXPECT_EQ(payable(), QStringLiteral("11,000ريال"));
         QTest::keyClick(scan, Qt::Key_F1);
-        auto* picker = w->findChild<ui::PartyPicker*>();
+        auto* picker = w->findChild<retail::ui::PartyPicker*>();
         ASSERT_TRUE(picker);
         picker->Ed_Search->setText(QStringLiteral("رض"));
         ASSERT_EQ(picker->List->count(), 1);
@@ -436,7 +436,7 @@ TEST_P(CustomerDb, TheSaleWindowsPickerRepricesTheInvoiceShown)
 // the address memo takes back what is pasted beyond it.
 TEST(CustomerStripBoxes, EachBoxTakesWhatItsColumnHolds)
 {
-    ui::CustomerStrip strip(nullptr);
+    retail::ui::CustomerStrip strip(nullptr);
     const std::pair<QLineEdit*, const char*> boxes[] = {{strip.Lb_GOrgName, "B_Name"},
                                                         {strip.Lb_GMobile, "B_Mobile"},
                                                         {strip.Lb_GTel, "B_Tel"},

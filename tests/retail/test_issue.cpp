@@ -128,7 +128,7 @@ TEST_P(Issue, OneSaleWritesTheWholeInvoiceInBothStores)
     }
 }
 
-struct Refusal
+struct IssueRefusal
 {
     const char* what;
     int rv;
@@ -138,7 +138,7 @@ struct Refusal
 
 TEST_P(Issue, RefusalsAnswerTheirCodeAndLeaveTheInvoiceForAnotherAttempt)
 {
-    const Refusal cases[] = {
+    const IssueRefusal cases[] = {
         {"no lines", -3,
          [](db::Connection& y, qint64 id) {
              y.execute(QStringLiteral("DELETE FROM TmpDFactor WHERE Id = %1").arg(id));
@@ -176,7 +176,7 @@ TEST_P(Issue, RefusalsAnswerTheirCodeAndLeaveTheInvoiceForAnotherAttempt)
              y.execute(QStringLiteral("UPDATE TmpDVajh SET V_Price = V_Price - 1"));
          }},
     };
-    for (const Refusal& r : cases) {
+    for (const IssueRefusal& r : cases) {
         SCOPED_TRACE(r.what);
         // Each case runs in a transaction rolled back at its end, so the next finds the shop
         // as it was; the issue's own transaction nests in it.

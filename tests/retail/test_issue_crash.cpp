@@ -30,23 +30,18 @@ public:
     InputAnswer showInput(const InputRequest&) override { return {}; }
 };
 
-QString env(const char* name)
-{
-    return qEnvironmentVariable(name);
-}
-
 // The child: issues invoice TAVRIK_CHILD_TMPID automatically, with a print.
 TEST(IssueCrashChild, IssueOneInvoice)
 {
-    if (env("TAVRIK_CHILD_TMPID").isEmpty())
+    if (test::ChildValue("TAVRIK_CHILD_TMPID").isEmpty())
         GTEST_SKIP() << "run by the crash test only";
     QuietDialogs dialogs;
     setDialogService(&dialogs);
     db::Connection server(test::ChildConnectionSettings());
     server.open();
-    db::Connection local(app::TmpDbSettings(env("TAVRIK_CHILD_TMPDB")));
+    db::Connection local(app::TmpDbSettings(test::ChildValue("TAVRIK_CHILD_TMPDB")));
     local.open();
-    const bool useLocal = env("TAVRIK_CHILD_MODE") == u"local";
+    const bool useLocal = test::ChildValue("TAVRIK_CHILD_MODE") == u"local";
     auto store = useLocal ? MakeLocalStore(server, local) : MakeServerStore(server);
     InvoiceIssue is(*store, &local);
     is.station.cashCode = QStringLiteral("1");
@@ -54,7 +49,7 @@ TEST(IssueCrashChild, IssueOneInvoice)
     is.station.defaultGuy = QStringLiteral("1");
     is.station.D_Sandogh = QStringLiteral("1101");
     is.customer.guyCode = QStringLiteral("1");
-    is.TmpFaktorID = env("TAVRIK_CHILD_TMPID").toLongLong();
+    is.TmpFaktorID = test::ChildValue("TAVRIK_CHILD_TMPID").toLongLong();
     is.payable = store->header(is.TmpFaktorID).value_or(InvoiceHeader{}).Tot_Price;
     // The receipt asks the database for the invoice it prints.
     is.printInvoice = [&](const QString& nu, bool) {

@@ -10,6 +10,7 @@
 #include "retail/Payment.h"
 #include "retail/PaymentStore.h"
 #include "tests/retail/RetailFixture.h"
+#include "tests/support/Amounts.h"
 #include "tests/support/ScriptedAnswerer.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,7 @@ using namespace tavrik::retail;
 
 namespace {
 
-Currency rials(std::int64_t v)
-{
-    return Currency::fromRials(v);
-}
+using tavrik::test::rials;
 
 // Goods 950,000; money rows: default cash box, second box.
 PaymentFigures twoBoxes(std::int64_t cash, std::int64_t second)

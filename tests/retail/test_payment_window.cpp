@@ -14,6 +14,7 @@
 #include "retail/ui/UR_VajhFactor.h"
 #include "retail/ui/UR_VajhModati.h"
 #include "tests/retail/RetailFixture.h"
+#include "tests/support/Amounts.h"
 #include "tests/support/ScriptedAnswerer.h"
 
 #include <QApplication>
@@ -32,10 +33,7 @@ using tavrik::retail::ui::TFR_VajhModati;
 
 namespace {
 
-Currency rials(std::int64_t v)
-{
-    return Currency::fromRials(v);
-}
+using tavrik::test::rials;
 
 void keys(QWidget* fallback, const QString& text)
 {

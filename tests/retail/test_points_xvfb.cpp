@@ -11,7 +11,7 @@
 using namespace tavrik::test::x;
 
 namespace {
-void shot(const QProcessEnvironment& env, const char* name)
+void pointsShot(const QProcessEnvironment& env, const char* name)
 {
     Screenshot(env, QString::fromLatin1(name));
 }
@@ -95,7 +95,7 @@ TEST(PointsOnX, PointsUsedOnASaleComeOffTheCustomer)
     keys.key("Up");
     keys.key("Up");
     QThread::msleep(300);
-    shot(env, "points-tab");
+    pointsShot(env, "points-tab");
     keys.key("KP_Add");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("payable %1 paid %2 cheques 0 remainder 0")
                                      .arg(payable)

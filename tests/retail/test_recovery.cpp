@@ -29,18 +29,14 @@ using db::Query;
 
 namespace {
 
-QString env(const char* name)
-{
-    return qEnvironmentVariable(name);
-}
-
 // The child: opens the TmpDB of TAVRIK_CHILD_TMPDB and is killed inside its upgrade.
 TEST(RecoveryChild, OpenTmpDb)
 {
-    if (env("TAVRIK_CHILD_TMPDB").isEmpty() || env("TAVRIK_ISSUE_STOP").isEmpty())
+    if (test::ChildValue("TAVRIK_CHILD_TMPDB").isEmpty() ||
+        test::ChildValue("TAVRIK_ISSUE_STOP").isEmpty())
         GTEST_SKIP() << "run by the recovery test only";
     db::Connection c;
-    app::OpenTmpDb(env("TAVRIK_CHILD_TMPDB"), c);
+    app::OpenTmpDb(test::ChildValue("TAVRIK_CHILD_TMPDB"), c);
     std::_Exit(0);
 }
 

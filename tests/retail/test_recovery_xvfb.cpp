@@ -12,7 +12,7 @@ using namespace tavrik::test::x;
 
 namespace {
 
-void shot(const QProcessEnvironment& env, const char* name)
+void recoveryShot(const QProcessEnvironment& env, const char* name)
 {
     Screenshot(env, QStringLiteral("recovery-%1").arg(QLatin1String(name)));
 }
@@ -93,7 +93,7 @@ TEST(RecoveryOnX, AKilledSaleIsRecalledWithItsLineAndItsPendingCardDeductionGoes
     ASSERT_FALSE(picker.isEmpty()) << "no picker\n" << out.all().toStdString();
     keys.focus(picker);
     QThread::msleep(500);
-    shot(env, "picker");
+    recoveryShot(env, "picker");
     keys.key("Return"); // picks the current (only) unfinished invoice
     // The window shows the picked invoice with its line, then says it was brought over.
     const auto adopted = out.waitForMatch(line, 20000);
@@ -104,10 +104,10 @@ TEST(RecoveryOnX, AKilledSaleIsRecalledWithItsLineAndItsPendingCardDeductionGoes
         out.waitForMatch(QStringLiteral("invoice %1 recalled").arg(killed), 20000).hasMatch())
         << out.all().toStdString();
     QThread::msleep(500);
-    shot(env, "recalled-message");
+    recoveryShot(env, "recalled-message");
     keys.key("Return"); // the message
     QThread::msleep(800);
-    shot(env, "recalled-sale");
+    recoveryShot(env, "recalled-sale");
     // The empty invoice the window had made gave way.
     EXPECT_EQ(out.all().count(QStringLiteral("invoice %1 deleted").arg(freshId)), 1)
         << out.all().toStdString();

@@ -32,26 +32,21 @@ namespace Del = tavrik::database::DeleteAnswer;
 
 namespace {
 
-QString env(const char* name)
-{
-    return qEnvironmentVariable(name);
-}
-
 // The child of the kill test: corrects invoice TAVRIK_CHILD_RNU from the copy and payment it
 // is given, and stops where TAVRIK_ISSUE_STOP says until it is killed.
 TEST(CorrectionCrashChild, CorrectOneInvoice)
 {
-    if (env("TAVRIK_CHILD_RNU").isEmpty())
+    if (test::ChildValue("TAVRIK_CHILD_RNU").isEmpty())
         GTEST_SKIP() << "run by the kill test only";
     db::Connection server(test::ChildConnectionSettings());
     server.open();
     StoredProc sp(server, QStringLiteral("Correction_F_Store;1"));
-    sp.param(QStringLiteral("R_Nu")) = env("TAVRIK_CHILD_RNU").toInt();
-    sp.param(QStringLiteral("F_TmpID")) = env("TAVRIK_CHILD_COPY").toLongLong();
-    sp.param(QStringLiteral("V_TmpID")) = env("TAVRIK_CHILD_PAYMENT").toLongLong();
+    sp.param(QStringLiteral("R_Nu")) = test::ChildValue("TAVRIK_CHILD_RNU").toInt();
+    sp.param(QStringLiteral("F_TmpID")) = test::ChildValue("TAVRIK_CHILD_COPY").toLongLong();
+    sp.param(QStringLiteral("V_TmpID")) = test::ChildValue("TAVRIK_CHILD_PAYMENT").toLongLong();
     sp.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
     sp.param(QStringLiteral("Cash_Code")) = QStringLiteral("1");
-    sp.param(QStringLiteral("ActiveShiftID")) = env("TAVRIK_CHILD_SHIFT").toLongLong();
+    sp.param(QStringLiteral("ActiveShiftID")) = test::ChildValue("TAVRIK_CHILD_SHIFT").toLongLong();
     sp.execProc();
     std::printf("corrected %d\n", sp.returnValue());
     std::fflush(stdout);
@@ -476,7 +471,7 @@ TEST_P(Correction, PointsUsedOnASaleAreTakenOnceAndGivenBackWithTheInvoice)
     EXPECT_EQ(count("SELECT COUNT(*) FROM H_Retail"), 0);
 }
 
-struct Refusal
+struct CorrectionRefusal
 {
     const char* what;
     int correction, deletion; // the answers of each
@@ -486,7 +481,7 @@ struct Refusal
 
 TEST_P(Correction, RefusalsAreAnsweredBeforeAnyWrite)
 {
-    const Refusal cases[] = {
+    const CorrectionRefusal cases[] = {
         {"a cashier without the capabilities", Corr::NoCapability, Del::NoCapability,
          [](db::Connection&, int) {}, true},
         {"a capability text too short", Corr::NoCapability, Del::NoCapability,
@@ -522,7 +517,7 @@ TEST_P(Correction, RefusalsAreAnsweredBeforeAnyWrite)
     };
     const int rNu = issue({{"0001", "2", "720000"}, {"0007", "1", "11500000"}});
     ASSERT_GT(rNu, 0);
-    for (const Refusal& r : cases) {
+    for (const CorrectionRefusal& r : cases) {
         SCOPED_TRACE(r.what);
         year().begin(false);
         const int copy = copyOf(rNu);

@@ -15,7 +15,7 @@ using namespace tavrik::test::x;
 
 namespace {
 
-void shot(const QProcessEnvironment& env, const QString& dir, const char* name)
+void saleShot(const QProcessEnvironment& env, const QString& dir, const char* name)
 {
     run(tool("import"),
         {QStringLiteral("-window"), QStringLiteral("root"),
@@ -71,7 +71,7 @@ TEST(SaleWindowOnX, ScanSearchIssueInCashAndTheLastInvoice)
     ASSERT_TRUE(opened.hasMatch()) << out.all().toStdString();
     const qlonglong id = opened.captured(1).toLongLong();
     QThread::msleep(500);
-    shot(env, shots, "1-opened");
+    saleShot(env, shots, "1-opened");
 
     QString payable;
     for (int n = 0; n < 2; ++n) {
@@ -82,7 +82,7 @@ TEST(SaleWindowOnX, ScanSearchIssueInCashAndTheLastInvoice)
         EXPECT_EQ(scanned.captured(2), QString::number(n + 1));
     }
     keys.type(QStringLiteral("+2"));
-    shot(env, shots, "2-plus-two-typed");
+    saleShot(env, shots, "2-plus-two-typed");
     keys.key("Return");
     const auto changed = out.waitForMatch(line, 20000);
     ASSERT_TRUE(changed.hasMatch()) << out.all().toStdString();
@@ -102,18 +102,18 @@ TEST(SaleWindowOnX, ScanSearchIssueInCashAndTheLastInvoice)
     keys.type(QStringLiteral("ea"));
     EXPECT_TRUE(out.waitForMatch(QStringLiteral("name box: tea\n"), 10000).hasMatch())
         << out.all().toStdString();
-    shot(env, shots, "3-search");
+    saleShot(env, shots, "3-search");
     keys.key("Escape");
     QThread::msleep(800);
     keys.focusNewest(pid);
-    shot(env, shots, "4-keys");
+    saleShot(env, shots, "4-keys");
 
     // F5: the automatic issue in cash; its message is confirmed.
     keys.key("F5");
     const auto issued = out.waitForMatch(
         QStringLiteral("issued (\\d+) daily (\\d+) total (\\S+) last (\\d+) amount (\\S+)"), 8000);
     if (!issued.hasMatch()) {
-        shot(env, shots, "4b-issue-message");
+        saleShot(env, shots, "4b-issue-message");
         // The issue's message first.
         keys.focusNewest(pid);
         keys.key("Return");
@@ -138,7 +138,7 @@ TEST(SaleWindowOnX, ScanSearchIssueInCashAndTheLastInvoice)
     EXPECT_TRUE(out.waitForMatch(line, 20000).hasMatch()) << "a new working invoice";
     QThread::msleep(800);
     keys.focusNewest(pid);
-    shot(env, shots, "5-issued");
+    saleShot(env, shots, "5-issued");
     EXPECT_EQ(
         SqliteValue(yearFile, QStringLiteral("SELECT COUNT(*) FROM TmpHFactor WHERE Id = ?"), {id}),
         QStringLiteral("0"));

@@ -1,5 +1,6 @@
 // tavrik-admin refuses bad input with one clear line and a non-zero exit, creating nothing.
 #include "tests/support/TestDatabase.h"
+#include "tests/tools/AdminRun.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -7,29 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
-
-struct AdminRun
-{
-    int exit;
-    QString out;
-    QString err;
-};
-
-AdminRun admin(const QStringList& args, const QHash<QString, QString>& env = {})
-{
-    QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    for (auto it = env.begin(); it != env.end(); ++it)
-        e.insert(it.key(), it.value());
-    p.setProcessEnvironment(e);
-    p.start(QStringLiteral(TAVRIK_ADMIN_PATH), args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-} // namespace
+using tavrik::test::admin;
+using tavrik::test::AdminRun;
 
 TEST(Admin, BadInputIsRefusedClearlyAndCreatesNothing)
 {

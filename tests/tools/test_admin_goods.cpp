@@ -1,27 +1,12 @@
 // tavrik-admin add-goods: generated goods for a shop-sized catalogue, and its refusals.
+#include "tests/tools/AdminRun.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
-
-struct AdminRun
-{
-    int exit;
-    QString out;
-    QString err;
-};
-
-AdminRun admin(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(TAVRIK_ADMIN_PATH), args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-} // namespace
+using tavrik::test::admin;
+using tavrik::test::AdminRun;
 
 TEST(AdminGoods, AddsGeneratedGoodsToTheDemoAndRefusesBadCounts)
 {

@@ -3,6 +3,7 @@
 #include "database/Installer.h"
 #include "database/procedures/login_password.h"
 #include "platform/db/Query.h"
+#include "tests/tools/AdminRun.h"
 
 #include <QDate>
 #include <QProcess>
@@ -13,29 +14,8 @@ using namespace tavrik;
 
 namespace {
 
-struct AdminRun
-{
-    int exit;
-    QString out;
-    QString err;
-};
-
-AdminRun admin(const QStringList& args, const QHash<QString, QString>& env = {},
-               const QByteArray& input = {})
-{
-    QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.remove(QStringLiteral("TAVRIK_CASHIER_PASSWORD"));
-    for (auto it = env.begin(); it != env.end(); ++it)
-        e.insert(it.key(), it.value());
-    p.setProcessEnvironment(e);
-    p.start(QStringLiteral(TAVRIK_ADMIN_PATH), args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+using test::admin;
+using test::AdminRun;
 
 class AdminLogin : public ::testing::Test
 {

@@ -97,7 +97,7 @@ REGISTER_PROCEDURE(Test_Lookup, {{"Code", In, Int}, {"Name", Out, Text}, {"Price
                    });
 
 // The procedures this file defines, registered once for the process.
-const bool kOwnProcedures =
+const bool kDbTestProcedures =
     (TAVRIK_PROCEDURE_FN(Test_NextNumber)(), TAVRIK_PROCEDURE_FN(Test_AddTwoUnits)(),
      TAVRIK_PROCEDURE_FN(Test_Lookup)(), true);
 

@@ -118,7 +118,7 @@ REGISTER_PROCEDURE(TestProc_TakeNumber, {{"Who", In, Int}, {"N", Out, Int}}, [](
 });
 
 // The procedures this file defines, registered once for the process.
-const bool kOwnProcedures =
+const bool kProcedureTestProcedures =
     (TAVRIK_PROCEDURE_FN(TestProc_Declared)(), TAVRIK_PROCEDURE_FN(TestProc_Mistaken)(),
      TAVRIK_PROCEDURE_FN(TestProc_BusyAtFirst)(), TAVRIK_PROCEDURE_FN(TestProc_TakeNumber)(), true);
 
