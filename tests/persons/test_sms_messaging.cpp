@@ -465,6 +465,24 @@ TEST_P(SmsSends, TheHttpGatewaysAcceptanceIsRecordedAndItsRefusalReported)
         EXPECT_EQ(r.path, "/api/select");
 }
 
+TEST_P(SmsSends, ASilentGatewayGivesTheRequestErrorAfterTheTimeOut)
+{
+    PeerReply silent;
+    silent.kind = PeerReply::Silent;
+    peer.script({silent});
+    SmsSender s(year());
+    SmsJob j = job("panel.example");
+    j.endpoints.timeoutMs = 300;
+    s.setSettingsSource([j] { return j; });
+    ScriptedAnswerer answers;
+    const auto o = single(s, "09121234567", "x");
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->kind, SingleOutcome::Failed);
+    EXPECT_EQ(answers.texts(),
+              QStringList{QStringLiteral("Error on request: \nthe request timed out")});
+    EXPECT_EQ(count("SendSms"), 0);
+}
+
 TEST_P(SmsSends, TheProceduresRefuseWhatTheyCannotStore)
 {
     auto bulk = [&](const QString& number, const QString& text) {
