@@ -272,17 +272,19 @@ void GetSmsOptions(db::Connection& year)
             Opt.F_StorePoint_AutoSend = q[u"F_StorePoint_AutoSend"].toBool();
         }
     }
-    Query q(year,
-            QStringLiteral(
-                "SELECT COALESCE(G_UserName, '') AS G_UserName, COALESCE(G_Pass, '') AS G_Pass, "
-                "COALESCE(G_PhoneNum, '') AS G_PhoneNum, COALESCE(GetWayName, '') AS GetWayName\n"
-                "FROM Options_SMS WHERE R_ID = 1 AND SendKind = 'Getway'"));
-    if (q.first()) {
-        Opt.G_UserName = q[u"G_UserName"].toString().trimmed();
-        Opt.G_Pass = q[u"G_Pass"].toString().trimmed();
-        Opt.G_PhoneNum = q[u"G_PhoneNum"].toString().trimmed();
-        Opt.GetWayName = q[u"GetWayName"].toString().trimmed();
-    }
+    ReadSmsGatewayAccount(year);
+}
+
+void ReadSmsGatewayAccount(db::Connection& year)
+{
+    Query q(year, QStringLiteral("SELECT COALESCE(G_UserName, '') AS G_UserName, "
+                                 "COALESCE(G_PhoneNum, '') AS G_PhoneNum, COALESCE(GetWayName, "
+                                 "'') AS GetWayName\nFROM Options_SMS WHERE R_ID = 1 AND SendKind "
+                                 "= 'Getway'"));
+    const bool found = q.first();
+    Opt.G_UserName = found ? q[u"G_UserName"].toString().trimmed() : QString();
+    Opt.G_PhoneNum = found ? q[u"G_PhoneNum"].toString().trimmed() : QString();
+    Opt.GetWayName = found ? q[u"GetWayName"].toString().trimmed() : QString();
 }
 
 void GetWebOption(db::Connection& year)

@@ -66,7 +66,9 @@ struct TOptionValues
          P_Vajh_AutoSend = false;
     bool GCard_FractionAutoSend = false, GCard_ChargeAutoSend = false, F_Store_AutoSend = false;
     bool F_Retail_AutoSend = false, F_RetailPoint_AutoSend = false, F_StorePoint_AutoSend = false;
-    QString G_UserName, G_Pass, G_PhoneNum, GetWayName; // G_Pass is never logged or shown
+    // The gateway account of Options_SMS; its password is not read from that table (the SMS
+    // settings name a file of the owner's alone).
+    QString G_UserName, G_PhoneNum, GetWayName;
 
     // GetWebOption
     double ws_KalaHeight = 0;
@@ -166,6 +168,9 @@ void ReadOptionsRow(db::Connection& year);
 void ReadAccountLevels(db::Connection& year);
 void ReadAutoHesab(db::Connection& year);
 void GetSmsOptions(db::Connection& year);
+// The gateway account row of Options_SMS (R_ID 1, SendKind "Getway") into Opt, empty without
+// the row; GetSmsOptions reads it at start, the gateway sends again before each message.
+void ReadSmsGatewayAccount(db::Connection& year);
 void GetWebOption(db::Connection& year);
 void RefReshSarfaslCode(db::Connection& year);
 void RefVisibilityDef(db::Connection& year);

@@ -66,6 +66,7 @@
     X(CompanyYear, 6110)                                                                           \
     X(CompanyYear, 6120)                                                                           \
     X(CompanyYear, 6200)                                                                           \
+    X(CompanyYear, 6210)                                                                           \
     X(CompanyYear, 6300)                                                                           \
     X(CompanyYear, 7100)                                                                           \
     X(CompanyYear, 7200)                                                                           \

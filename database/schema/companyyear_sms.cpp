@@ -59,3 +59,41 @@ CREATE TABLE SendSms (
 CREATE INDEX IX_SendSms_Phone ON SendSms (PhoneNum);
 )SQL");
     });
+
+// What the texts sent after an invoice or a money document read of its header: the sale
+// invoice's totals, date, note and the name typed for its buyer; the purchase return's date and
+// note; the money receipt's or payment's number, direction, total, discount, date and note.
+// Only the columns these texts read; the windows that issue these documents add theirs.
+REGISTER_SCHEMA_CODE(6210, CompanyYear, "headers the texts after invoices and money documents read",
+                     [](tavrik::db::Connection& c) {
+                         addColumnsIfMissing(c, QStringLiteral("H_FO"),
+                                             {{"SumPrice", "@MONEY NOT NULL DEFAULT 0"},
+                                              {"SumTakhfif", "@MONEY NOT NULL DEFAULT 0"},
+                                              {"UnTakhfif", "@MONEY NOT NULL DEFAULT 0"},
+                                              {"Sum_Tax", "@MONEY NOT NULL DEFAULT 0"},
+                                              {"Tot_Af", "@MONEY NOT NULL DEFAULT 0"},
+                                              {"Tot_Ka", "@MONEY NOT NULL DEFAULT 0"},
+                                              {"FO_ShDate", "VARCHAR(10)"},
+                                              {"Note", "VARCHAR(250)"},
+                                              {"Fo_T_Name", "VARCHAR(150)"}});
+                         createTableIfMissing(c, "H_BKH", R"SQL(
+CREATE TABLE H_BKH (
+    Id_BKH @ID,
+    NuBKH INTEGER NOT NULL,
+    BKH_ShDate VARCHAR(10),
+    Note VARCHAR(250)
+);
+)SQL");
+                         createTableIfMissing(c, "H_Vajh", R"SQL(
+CREATE TABLE H_Vajh (
+    Id_Vajh @ID,
+    Nu_Vajh INTEGER NOT NULL,
+    Type_Vajh SMALLINT NOT NULL DEFAULT 0,
+    Tot_Vajh @MONEY NOT NULL DEFAULT 0,
+    Takhfif_Vajh @MONEY NOT NULL DEFAULT 0,
+    ShDate_Vajh VARCHAR(10),
+    Note_Vajh VARCHAR(250)
+);
+CREATE INDEX IX_H_Vajh_Nu ON H_Vajh (Nu_Vajh, Type_Vajh);
+)SQL");
+                     });

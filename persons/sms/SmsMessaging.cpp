@@ -41,6 +41,44 @@ void showDbError(const db::DbError& e)
                     QStringLiteral("\r") + e.message());
 }
 
+// What a text tells of its recipient and document.
+struct SmsFigures
+{
+    QString toName, toNumber, tarikh, note;
+    Currency price, takhfif;
+    PersonBalance balance;
+};
+
+// The placeholders every text knows; the queue's texts add the points.
+TemplateValues documentValues(const AutoSmsContext& ctx, const QString& guyCode, qint64 number,
+                              const SmsFigures& f)
+{
+    return TemplateValues{
+        {QStringLiteral("GName"), f.toName},
+        {QStringLiteral("GCode"), guyCode},
+        {QStringLiteral("NuAction"), QString::number(number)},
+        {QStringLiteral("Tarikh"), f.tarikh},
+        {QStringLiteral("Price"), SmsAmount(f.price)},
+        {QStringLiteral("Takhfif"), SmsAmount(f.takhfif)},
+        {QStringLiteral("Num"), QStringLiteral("0")},
+        {QStringLiteral("TDate"), QString()},
+        {QStringLiteral("Note"), f.note},
+        {QStringLiteral("Mandeh"), SmsAmount(f.balance.mandeh)},
+        {QStringLiteral("Tash"), f.balance.tash},
+        {QStringLiteral("CoName"), QStringLiteral("\r") + ctx.coName},
+        {QStringLiteral("CoTel"), QStringLiteral("\r") + ctx.coTel},
+    };
+}
+
+// An invoice header's total as the texts give it: the lines less both discounts, with the
+// tax, additions and deductions.
+void readInvoiceTotals(const Query& q, SmsFigures& f)
+{
+    f.takhfif = q[u"SumTakhfif"].toCurrency() + q[u"UnTakhfif"].toCurrency();
+    f.price = q[u"SumPrice"].toCurrency() - f.takhfif + q[u"Sum_Tax"].toCurrency() +
+              q[u"Tot_Af"].toCurrency() - q[u"Tot_Ka"].toCurrency();
+}
+
 } // namespace
 
 // ---- templates ----------------------------------------------------------------------------
@@ -197,38 +235,37 @@ AutoSmsOutcome ComposeAutoSmsText(db::Connection& year, const AutoSmsContext& ct
     }
     const bool invoiceKind = kind == 1 || kind == 2 || kind == 5 || kind == 6;
     const Value code(guyCode);
-    Currency pointFactor, sumPoint, price, takhfif;
-    PersonBalance balance;
-    QString toName, toNumber, tarikh, note;
+    Currency pointFactor, sumPoint;
+    SmsFigures f;
 
     if (kind == 5 || kind == 6) {
-        const db::Field f = Query::scalar(
+        const db::Field p = Query::scalar(
             year,
             QStringLiteral("SELECT EPointScore FROM LuEarnPoint WHERE EPointIDRetail = :N "
                            "ORDER BY EPointID LIMIT 1"),
             {{QStringLiteral("N"), Value(qlonglong(number))}});
-        if (!f.isNull())
-            pointFactor = f.toCurrency();
+        if (!p.isNull())
+            pointFactor = p.toCurrency();
     }
     auto readGuy = [&](bool withScore) {
         Query q(year, QStringLiteral("SELECT G_Name, Mobile, LoyaltyScore FROM Guys WHERE "
                                      "Guy_Code = :G"));
         q.bind(QStringLiteral("G"), code);
         if (q.first()) {
-            toName = q[u"G_Name"].toString().trimmed();
-            toNumber = q[u"Mobile"].toString();
+            f.toName = q[u"G_Name"].toString().trimmed();
+            f.toNumber = q[u"Mobile"].toString();
             if (withScore)
                 sumPoint = q[u"LoyaltyScore"].toCurrency();
         }
     };
     if (invoiceKind) {
         if (guyCode == ctx.defaultGuy && !name.trimmed().isEmpty() && !mobile.trimmed().isEmpty()) {
-            toName = name.trimmed();
-            toNumber = mobile;
+            f.toName = name.trimmed();
+            f.toNumber = mobile;
         } else {
             readGuy(true);
             try {
-                balance = ReadPersonBalance(year, guyCode);
+                f.balance = ReadPersonBalance(year, guyCode);
             } catch (const db::DbError& e) {
                 showDbError(e);
                 return AutoSmsOutcome::DbError;
@@ -239,14 +276,12 @@ AutoSmsOutcome ComposeAutoSmsText(db::Connection& year, const AutoSmsContext& ct
                                      ":N"));
         q.bind(QStringLiteral("N"), qlonglong(number));
         if (q.first()) {
-            takhfif = q[u"SumTakhfif"].toCurrency() + q[u"UnTakhfif"].toCurrency();
-            price = q[u"SumPrice"].toCurrency() - takhfif + q[u"Sum_Tax"].toCurrency() +
-                    q[u"Tot_Af"].toCurrency() - q[u"Tot_Ka"].toCurrency();
-            tarikh = q[u"R_FDate"].toString().trimmed();
-            note = q[u"R_Note"].toString().trimmed();
+            readInvoiceTotals(q, f);
+            f.tarikh = q[u"R_FDate"].toString().trimmed();
+            f.note = q[u"R_Note"].toString().trimmed();
             const QString buyer = q[u"B_Name"].toString().trimmed();
             if (!buyer.isEmpty())
-                toName = buyer;
+                f.toName = buyer;
         }
     } else {
         readGuy(false);
@@ -255,43 +290,29 @@ AutoSmsOutcome ComposeAutoSmsText(db::Connection& year, const AutoSmsContext& ct
         q.bind(QStringLiteral("N"), qlonglong(number));
         if (q.first()) {
             const db::Field d = q[u"TA_Date"];
-            tarikh = d.isNull() ? QString() : DateTimeToSolarText(d.toDateTime());
-            price = q[u"TA_Value"].toCurrency();
-            note = q[u"TA_Desc"].toString().trimmed();
-            balance.mandeh = q[u"AftCardValue"].toCurrency();
+            f.tarikh = d.isNull() ? QString() : DateTimeToSolarText(d.toDateTime());
+            f.price = q[u"TA_Value"].toCurrency();
+            f.note = q[u"TA_Desc"].toString().trimmed();
+            f.balance.mandeh = q[u"AftCardValue"].toCurrency();
         }
     }
 
-    const TemplateValues values{
-        {QStringLiteral("GName"), toName},
-        {QStringLiteral("GCode"), guyCode},
-        {QStringLiteral("NuAction"), QString::number(number)},
-        {QStringLiteral("Tarikh"), tarikh},
-        {QStringLiteral("Price"), SmsAmount(price)},
-        {QStringLiteral("Takhfif"), SmsAmount(takhfif)},
-        {QStringLiteral("Num"), QStringLiteral("0")},
-        {QStringLiteral("TDate"), QString()},
-        {QStringLiteral("Note"), note},
-        {QStringLiteral("Mandeh"), SmsAmount(balance.mandeh)},
-        {QStringLiteral("Tash"), balance.tash},
-        {QStringLiteral("PointFactor"), SmsAmount(pointFactor)},
-        {QStringLiteral("SumPoint"), SmsAmount(sumPoint)},
-        {QStringLiteral("CoName"), QStringLiteral("\r") + ctx.coName},
-        {QStringLiteral("CoTel"), QStringLiteral("\r") + ctx.coTel},
-    };
+    TemplateValues values = documentValues(ctx, guyCode, number, f);
+    values.insert(QStringLiteral("PointFactor"), SmsAmount(pointFactor));
+    values.insert(QStringLiteral("SumPoint"), SmsAmount(sumPoint));
     const QString text = ExpandSmsTemplate(tpl, values);
     if (text.trimmed().isEmpty()) {
         ShowInfoMessage(SmsTexts::BadTemplate);
         return AutoSmsOutcome::BadTemplate;
     }
-    const QString to = NormaliseMobile(toNumber);
+    const QString to = NormaliseMobile(f.toNumber);
     if (!IsValidMobileNumber(to)) {
         ShowInfoMessage(SmsTexts::WrongNumber);
         return AutoSmsOutcome::WrongNumber;
     }
     const QDateTime now = ctx.now.isValid() ? ctx.now : Clock::now();
     StoredProc sp(year, QStringLiteral("new_BulkSms"));
-    sp.param(QStringLiteral("To_Name")) = toName;
+    sp.param(QStringLiteral("To_Name")) = f.toName;
     sp.param(QStringLiteral("To_Number")) = to;
     sp.param(QStringLiteral("SMS_Text")) = text;
     sp.param(QStringLiteral("DateToSend")) = QDateTime(now.date(), QTime(0, 0));
@@ -306,6 +327,118 @@ AutoSmsOutcome ComposeAutoSmsText(db::Connection& year, const AutoSmsContext& ct
     }
     qCInfo(lcSms) << "queued an automatic message of kind" << kind;
     return AutoSmsOutcome::Queued;
+}
+
+// ---- the texts after invoices and money documents ------------------------------------------
+
+QString GatewayKindColumn(int kind)
+{
+    switch (kind) {
+    case 1:
+        return QStringLiteral("F_Fo_SmsText");
+    case 2:
+        return QStringLiteral("F_Bkh_SmsText");
+    case 3:
+        return QStringLiteral("D_Vajh_SmsTexy");
+    case 4:
+        return QStringLiteral("P_Vajh_SmsText");
+    default:
+        return {};
+    }
+}
+
+GatewaySmsOutcome SendSmsThroughGateway(SmsSender& sender, const AutoSmsContext& ctx, int kind,
+                                        const QString& guyCode, qint64 number, const QString& name,
+                                        const QString& mobile)
+{
+    db::Connection& year = sender.connection();
+    // The account row as it is now: a setting changed since the start counts from this message.
+    app::ReadSmsGatewayAccount(year);
+    if (!sender.settings().account.complete()) {
+        app::LogMessage(kLogSource, QStringLiteral("the SMS gateway settings are incomplete"));
+        ShowInfoMessage(SmsTexts::NoSettings);
+        return GatewaySmsOutcome::NoSettings;
+    }
+    const QString column = GatewayKindColumn(kind);
+    const QString tpl = column.isEmpty() ? QString() : ReadSmsTemplate(year, column);
+    if (tpl.isEmpty()) {
+        ShowInfoMessage(SmsTexts::NoTemplate);
+        return GatewaySmsOutcome::NoTemplate;
+    }
+
+    SmsFigures f;
+    const QString typed = NormaliseMobile(mobile);
+    if (guyCode == ctx.defaultGuy && !name.trimmed().isEmpty() && typed.size() == 11 &&
+        typed.startsWith(QStringLiteral("09"))) {
+        f.toName = name.trimmed();
+        f.toNumber = typed;
+    } else {
+        try {
+            f.balance = ReadPersonBalance(year, guyCode);
+        } catch (const db::DbError& e) {
+            showDbError(e);
+            return GatewaySmsOutcome::DbError;
+        }
+        Query q(year, QStringLiteral("SELECT G_Name, Mobile, Print_Title FROM Guys WHERE "
+                                     "Guy_Code = :G"));
+        q.bind(QStringLiteral("G"), Value(guyCode));
+        if (q.first()) {
+            const QString title = q[u"Print_Title"].toString().trimmed();
+            f.toName = title.isEmpty() ? q[u"G_Name"].toString().trimmed() : title;
+            f.toNumber = q[u"Mobile"].toString();
+        }
+    }
+
+    if (kind == 1) {
+        Query q(year, QStringLiteral("SELECT SumPrice, SumTakhfif, UnTakhfif, Sum_Tax, Tot_Af, "
+                                     "Tot_Ka, FO_ShDate, Note, Fo_T_Name FROM H_FO WHERE NuFO = "
+                                     ":N ORDER BY Id_FO LIMIT 1"));
+        q.bind(QStringLiteral("N"), qlonglong(number));
+        if (q.first()) {
+            readInvoiceTotals(q, f);
+            f.tarikh = q[u"FO_ShDate"].toString().trimmed();
+            f.note = q[u"Note"].toString().trimmed();
+            const QString typedName = q[u"Fo_T_Name"].toString().trimmed();
+            if (!typedName.isEmpty())
+                f.toName = typedName;
+        }
+    } else if (kind == 2) {
+        Query q(year, QStringLiteral("SELECT BKH_ShDate, Note FROM H_BKH WHERE NuBKH = :N ORDER "
+                                     "BY Id_BKH LIMIT 1"));
+        q.bind(QStringLiteral("N"), qlonglong(number));
+        if (q.first()) {
+            f.tarikh = q[u"BKH_ShDate"].toString().trimmed();
+            f.note = q[u"Note"].toString().trimmed();
+        }
+    } else {
+        Query q(year, QStringLiteral("SELECT Tot_Vajh, Takhfif_Vajh, ShDate_Vajh, Note_Vajh FROM "
+                                     "H_Vajh WHERE Type_Vajh = :T AND Nu_Vajh = :N ORDER BY "
+                                     "Id_Vajh LIMIT 1"));
+        q.bind(QStringLiteral("T"), kind == 3 ? 0 : 1);
+        q.bind(QStringLiteral("N"), qlonglong(number));
+        if (q.first()) {
+            f.takhfif = q[u"Takhfif_Vajh"].toCurrency();
+            f.price = q[u"Tot_Vajh"].toCurrency() - f.takhfif;
+            f.tarikh = q[u"ShDate_Vajh"].toString().trimmed();
+            f.note = q[u"Note_Vajh"].toString().trimmed();
+        }
+    }
+
+    // The points are the queue's: unknown here, they vanish.
+    const QString text = ExpandSmsTemplate(tpl, documentValues(ctx, guyCode, number, f));
+    if (text.trimmed().isEmpty()) {
+        ShowInfoMessage(SmsTexts::BadTemplate);
+        return GatewaySmsOutcome::BadTemplate;
+    }
+    const QString to = NormaliseMobile(f.toNumber);
+    if (!IsValidMobileNumber(to)) {
+        ShowInfoMessage(SmsTexts::WrongNumber);
+        return GatewaySmsOutcome::WrongNumber;
+    }
+    if (!sender.SendSingleSmS(to, text))
+        return GatewaySmsOutcome::NotStarted;
+    qCInfo(lcSms) << "gateway message of kind" << kind << "started";
+    return GatewaySmsOutcome::Started;
 }
 
 // ---- gateways -----------------------------------------------------------------------------

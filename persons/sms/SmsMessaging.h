@@ -193,6 +193,11 @@ public:
     // Records one accepted message (New_SendSms); false with the error logged when refused.
     bool recordSent(const QString& number, const QString& text, const QString& id);
 
+    // The settings a send started now would copy.
+    SmsJob settings() const { return m_settings(); }
+    // The company-year connection the sender records on.
+    db::Connection& connection() const { return m_year; }
+
 signals:
     void singleFinished(const tavrik::persons::sms::SingleOutcome& outcome);
 
@@ -203,6 +208,33 @@ private:
     int m_running = 0;
     QList<QPointer<QThread>> m_threads;
 };
+
+// ---- the texts after invoices and money documents ----------------------------------------
+
+enum class GatewaySmsOutcome
+{
+    Started, // handed to the sender's worker; its outcome comes with singleFinished
+    NoSettings,
+    NoTemplate,
+    BadTemplate,
+    WrongNumber,
+    DbError,
+    NotStarted // the sender refused (an unknown gateway; its message shown)
+};
+
+// The template column of gateway kind 1..4, "" for another kind.
+QString GatewayKindColumn(int kind);
+
+// Composes the message of kind 1..4 (1 sale invoice `NuFO`, 2 purchase return `NuBKH`, 3 money
+// receipt and 4 money payment `Nu_Vajh`) for person `guyCode` and sends it at once through
+// `sender` (SendSingleSmS). The gateway account of Options_SMS is read again first, so a changed
+// setting takes effect with this message and every later one. The default person's typed
+// `name` and `mobile` are used when the name is given and the mobile is 11 characters beginning
+// "09". Shows why nothing was sent. A database error other than the balance's reaches the
+// caller.
+GatewaySmsOutcome SendSmsThroughGateway(SmsSender& sender, const AutoSmsContext& ctx, int kind,
+                                        const QString& guyCode, qint64 number, const QString& name,
+                                        const QString& mobile);
 
 // The process's sender on the company-year connection, made on first use on the GUI thread;
 // it lives until the application ends, which waits for its running jobs first, so a message

@@ -53,10 +53,15 @@ QString ReadGatewayPassword(const QString& path, QString* why)
 
 SmsJob SmsJobOfProcess()
 {
-    SmsJob job;
     app::IniFile ini;
     if (app::FDM0)
         ini = app::FDM0->settingsFile();
+    return SmsJobOf(ini);
+}
+
+SmsJob SmsJobOf(const app::IniFile& ini)
+{
+    SmsJob job;
     job.endpoints = ReadSmsEndpoints(ini);
     job.account.userName = app::Opt.G_UserName;
     job.account.phoneNum = app::Opt.G_PhoneNum;

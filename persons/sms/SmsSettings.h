@@ -24,8 +24,10 @@ SmsEndpoints ReadSmsEndpoints(const app::IniFile& ini);
 // path is empty, the file cannot be read, is larger than a password or others may read it.
 QString ReadGatewayPassword(const QString& path, QString* why = nullptr);
 
-// The settings a job copies, read on the GUI thread: the process's settings file and the held
-// Options_SMS values.
+// The settings a job copies, read on the GUI thread: the installation settings of `ini` (the
+// addresses, the password file) and the held Options_SMS values (app::Opt).
+SmsJob SmsJobOf(const app::IniFile& ini);
+// The same with the process's settings file.
 SmsJob SmsJobOfProcess();
 
 } // namespace tavrik::persons::sms

@@ -88,6 +88,7 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 6110, "account and region functions"},
     {Area::CompanyYear, 6120, "person code number index"},
     {Area::CompanyYear, 6200, "SMS templates, queue and sent messages"},
+    {Area::CompanyYear, 6210, "headers the texts after invoices and money documents read"},
     {Area::CompanyYear, 6300, "statement marks, commitments and returned cheques"},
     {Area::CompanyYear, 7100, "service items and service invoices"},
     {Area::CompanyYear, 7200, "line tracking: models, colours, batches and serials"},

@@ -4,6 +4,7 @@
 // gateway on 127.0.0.1 (no credit: no send and no row; a message id beyond 2^53 recorded
 // exactly; a batch of three in one request and three rows in order; a fault; the HTTP gateway's
 // acceptance and refusal; settings copied into the job).
+#include "app/Options.h"
 #include "persons/sms/SmsMessaging.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -15,6 +16,7 @@
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <memory>
 
 using namespace tavrik;
 using namespace tavrik::persons::sms;
@@ -456,6 +458,24 @@ TEST_P(SmsSends, TheHttpGatewaysAcceptanceIsRecordedAndItsRefusalReported)
         EXPECT_EQ(r.path, "/api/select");
 }
 
+TEST_P(SmsSends, ASilentGatewayGivesTheRequestErrorAfterTheTimeOut)
+{
+    PeerReply silent;
+    silent.kind = PeerReply::Silent;
+    peer.script({silent});
+    SmsSender s(year());
+    SmsJob j = job("panel.example");
+    j.endpoints.timeoutMs = 300;
+    s.setSettingsSource([j] { return j; });
+    ScriptedAnswerer answers;
+    const auto o = single(s, "09121234567", "x");
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->kind, SingleOutcome::Failed);
+    EXPECT_EQ(answers.texts(),
+              QStringList{QStringLiteral("Error on request: \nthe request timed out")});
+    EXPECT_EQ(count("SendSms"), 0);
+}
+
 TEST_P(SmsSends, TheProceduresRefuseWhatTheyCannotStore)
 {
     auto bulk = [&](const QString& number, const QString& text) {
@@ -481,7 +501,241 @@ TEST_P(SmsSends, TheProceduresRefuseWhatTheyCannotStore)
     EXPECT_EQ(sent(), QStringList{"09121234567|x|9223372036854775807"});
 }
 
+// ---- the texts after invoices and money documents -------------------------------------
+
+// The account row of Options_SMS, the password in a file of the owner's alone, the addresses in
+// the installation settings: the process's own way of making a job (SmsJobOf).
+class SmsGatewayTexts : public SmsSends
+{
+protected:
+    void SetUp() override
+    {
+        SmsSends::SetUp();
+        exec("UPDATE Options_SMS_AutoSend SET "
+             "F_Fo_SmsText = '{GName} فاکتور {NuAction} مبلغ {Price} تخفيف {Takhfif} {Tarikh} "
+             "{Note}', "
+             "F_Bkh_SmsText = '{GName} برگشت {NuAction} {Tarikh} {Note} مبلغ {Price}', "
+             "D_Vajh_SmsTexy = '{GName} دريافت {NuAction} مبلغ {Price} تخفيف {Takhfif} {Tarikh} "
+             "{Note} مانده {Mandeh}{Tash} {PointFactor}{SumPoint}{CoName}', "
+             "P_Vajh_SmsText = 'پرداخت {NuAction} مبلغ {Price} {Tarikh}{CoTel}'");
+        // The table's password column is never what is sent.
+        exec("INSERT INTO Options_SMS (R_ID, SendKind, G_UserName, G_Pass, G_PhoneNum, "
+             "GetWayName) VALUES (1, 'Getway', ' u ', 'table-secret', '3000', 'QuorvantSms')");
+        exec("UPDATE Guys SET Print_Title = 'جناب احمدي' WHERE Guy_Code = '101'");
+        exec("INSERT INTO H_FO (NuFO, SumPrice, SumTakhfif, UnTakhfif, Sum_Tax, Tot_Af, Tot_Ka, "
+             "FO_ShDate, Note, Fo_T_Name) VALUES (11, 500000, 20000, 5000, 45000, 1000, 0, "
+             "'1403/05/03', 'نقد', 'فروشگاه ستاره')");
+        exec("INSERT INTO H_BKH (NuBKH, BKH_ShDate, Note) VALUES (4, '1403/05/04', 'مرجوعي')");
+        // A receipt and a payment of the same number.
+        exec("INSERT INTO H_Vajh (Nu_Vajh, Type_Vajh, Tot_Vajh, Takhfif_Vajh, ShDate_Vajh, "
+             "Note_Vajh) VALUES (5, 0, 300000, 10000, '1403/05/05', 'قسط'), (5, 1, 80000, 0, "
+             "'1403/05/06', 'اجاره')");
+        ctx.coTel = QStringLiteral("021-555");
+
+        const QString pass = dir.filePath("sms.pass");
+        QFile f(pass);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("file-secret\n");
+        f.close();
+        QFile::setPermissions(pass, QFile::ReadOwner | QFile::WriteOwner);
+        ini = app::IniFile(dir.filePath("t.ini"));
+        ini.setValue("Sms", "ServiceUrl", peer.base());
+        ini.setValue("Sms", "GatewayUrl", peer.base());
+        ini.setValue("Sms", "SecondGatewayName", "panel.example");
+        ini.setValue("Sms", "AllowPlainHttp", "1");
+        ini.setValue("Sms", "TimeoutMs", "3000");
+        ini.setValue("Sms", "PasswordFile", pass);
+        sender = std::make_unique<SmsSender>(year());
+        sender->setSettingsSource([this] { return SmsJobOf(ini); });
+        peer.answer = [](const tavrik::test::PeerRequest& r) {
+            PeerReply reply;
+            if (r.path == "/api/select") {
+                reply.contentType = "application/json";
+                reply.body = "[0,\"9007199254741001\"]";
+            } else if (r.headers.value("soapaction").endsWith("getCredit\"")) {
+                reply.body = SoapAnswer("getCredit", "20");
+            } else {
+                reply.body = SoapAnswer("SendSingleSms", "9007199254740993");
+            }
+            return reply;
+        };
+    }
+    struct Outcome
+    {
+        GatewaySmsOutcome started;
+        std::optional<SingleOutcome> finished;
+    };
+    // Composes and sends, and waits for the worker's closing step when one was started.
+    Outcome send(int kind, const QString& guy, qint64 number, const QString& name = {},
+                 const QString& mobile = {})
+    {
+        Outcome o;
+        auto c = QObject::connect(sender.get(), &SmsSender::singleFinished,
+                                  [&](const SingleOutcome& s) { o.finished = s; });
+        o.started = SendSmsThroughGateway(*sender, ctx, kind, guy, number, name, mobile);
+        QDeadlineTimer deadline(10000);
+        while (o.started == GatewaySmsOutcome::Started && !o.finished && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QObject::disconnect(c);
+        return o;
+    }
+    QTemporaryDir dir;
+    app::IniFile ini;
+    std::unique_ptr<SmsSender> sender;
+};
+
+TEST_P(SmsGatewayTexts, EachKindsTextIsSentAtOnceAndRecordedWithItsId)
+{
+    exec("INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, Has_Child) VALUES "
+         "('11030001', 'رضا', 4, 0)");
+    exec("INSERT INTO Guys_Acc (G_Code, Acc_Code) VALUES ('101', '11030001')");
+    exec("INSERT INTO HeadS (A_Num, M_Num) VALUES (1, 1)");
+    exec("INSERT INTO Sanad (Num, Acc_Code, BEDEH, BESTAN) VALUES (1, '11030001', 5000, 0), "
+         "(1, '11030001', 0, 1500)");
+    struct Case
+    {
+        int kind;
+        qint64 number;
+        QString text;
+    };
+    const QList<Case> cases{
+        // 500,000 less 25,000 of discounts, with 45,000 of tax and 1,000 of additions; the name
+        // typed on the invoice replaces the person's.
+        {1, 11, QStringLiteral("فروشگاه ستاره فاکتور 11 مبلغ 521000 تخفيف 25000 1403/05/03 نقد")},
+        // The print title replaces the name.
+        {2, 4, QStringLiteral("جناب احمدي برگشت 4 1403/05/04 مرجوعي مبلغ 0")},
+        // The balance with its side; the points are not known here and vanish.
+        {3, 5,
+         QStringLiteral("جناب احمدي دريافت 5 مبلغ 290000 تخفيف 10000 1403/05/05 قسط مانده "
+                        "3500(بدهکار) \rفروشگاه")},
+        {4, 5, QStringLiteral("پرداخت 5 مبلغ 80000 1403/05/06\r021-555")},
+    };
+    QStringList expected;
+    for (const Case& k : cases) {
+        ScriptedAnswerer answers;
+        const Outcome o = send(k.kind, "101", k.number);
+        EXPECT_EQ(o.started, GatewaySmsOutcome::Started) << k.kind;
+        ASSERT_TRUE(o.finished) << k.kind;
+        EXPECT_EQ(o.finished->kind, SingleOutcome::Sent) << o.finished->error.toStdString();
+        EXPECT_TRUE(o.finished->recorded) << k.kind;
+        EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(u'|').toStdString();
+        expected << QStringLiteral("09121234567|") + k.text + QStringLiteral("|9007199254740993");
+    }
+    EXPECT_EQ(sent(), expected);
+    ASSERT_EQ(peer.requests().size(), 8);
+    for (const auto& r : peer.requests()) {
+        EXPECT_TRUE(r.body.contains("<UserName>u</UserName>"));
+        EXPECT_TRUE(r.body.contains("<Pass>file-secret</Pass>"));
+        EXPECT_FALSE(r.body.contains("table-secret"));
+    }
+    EXPECT_TRUE(peer.requests().at(1).body.contains("<MobileNumber>09121234567</MobileNumber>"));
+}
+
+TEST_P(SmsGatewayTexts, TheDefaultPersonsTypedValuesNeedANameAndElevenCharactersFrom09)
+{
+    ScriptedAnswerer answers;
+    Outcome o = send(3, "1", 5, QStringLiteral(" علي "), QStringLiteral("۰۹۳۵۱۱۱۲۲۳۳"));
+    ASSERT_TRUE(o.finished);
+    EXPECT_EQ(o.finished->number, u"09351112233");
+    EXPECT_TRUE(o.finished->text.startsWith(u"علي دريافت 5 مبلغ 290000"))
+        << o.finished->text.toStdString();
+    // Ten characters, or no name: the default person's own record, which has no mobile.
+    for (const auto& [name, mobile] : QList<std::pair<QString, QString>>{
+             {QStringLiteral("علي"), QStringLiteral("0935111223")},
+             {QString(), QStringLiteral("09351112233")},
+             {QStringLiteral("علي"), QStringLiteral("08351112233")}}) {
+        answers.clear();
+        EXPECT_EQ(send(3, "1", 5, name, mobile).started, GatewaySmsOutcome::WrongNumber)
+            << mobile.toStdString();
+        EXPECT_EQ(answers.texts(), QStringList{SmsTexts::WrongNumber});
+    }
+    EXPECT_EQ(sent().size(), 1);
+}
+
+TEST_P(SmsGatewayTexts, RefusalsSendNothingAndSayWhy)
+{
+    struct Case
+    {
+        const char* change;
+        const char* undo;
+        int kind;
+        GatewaySmsOutcome outcome;
+        QStringList messages;
+    };
+    const QList<Case> cases{
+        {"UPDATE Options_SMS SET G_PhoneNum = '  '",
+         "UPDATE Options_SMS SET G_PhoneNum = '3000'",
+         3,
+         GatewaySmsOutcome::NoSettings,
+         {SmsTexts::NoSettings}},
+        {"UPDATE Options_SMS SET SendKind = 'Web'",
+         "UPDATE Options_SMS SET SendKind = 'Getway'",
+         3,
+         GatewaySmsOutcome::NoSettings,
+         {SmsTexts::NoSettings}},
+        {"UPDATE Options_SMS_AutoSend SET F_Bkh_SmsText = NULL",
+         "",
+         2,
+         GatewaySmsOutcome::NoTemplate,
+         {SmsTexts::NoTemplate}},
+        {"", "", 9, GatewaySmsOutcome::NoTemplate, {SmsTexts::NoTemplate}},
+        {"UPDATE Options_SMS_AutoSend SET P_Vajh_SmsText = ' {PointFactor}{SumPoint} '",
+         "",
+         4,
+         GatewaySmsOutcome::BadTemplate,
+         {SmsTexts::BadTemplate}},
+        {"UPDATE Guys SET Mobile = '08121234567' WHERE Guy_Code = '101'",
+         "UPDATE Guys SET Mobile = '09121234567' WHERE Guy_Code = '101'",
+         3,
+         GatewaySmsOutcome::WrongNumber,
+         {QStringLiteral("شماره موبايل 08121234567 صحيح نمي باشد."), SmsTexts::WrongNumber}},
+        // A name that is neither gateway's: the sender refuses.
+        {"UPDATE Options_SMS SET GetWayName = 'Other'",
+         "UPDATE Options_SMS SET GetWayName = 'QuorvantSms'",
+         3,
+         GatewaySmsOutcome::NotStarted,
+         {SmsTexts::NoSettings}},
+    };
+    for (const Case& k : cases) {
+        if (*k.change)
+            exec(k.change);
+        ScriptedAnswerer answers;
+        EXPECT_EQ(send(k.kind, "101", 5).started, k.outcome) << k.change;
+        EXPECT_EQ(answers.texts(), k.messages) << k.change;
+        if (*k.undo)
+            exec(k.undo);
+    }
+    // Without the password file nothing is sent either.
+    ini.setValue("Sms", "PasswordFile", dir.filePath("none"));
+    ScriptedAnswerer answers;
+    EXPECT_EQ(send(3, "101", 5).started, GatewaySmsOutcome::NoSettings);
+    EXPECT_EQ(answers.texts(), QStringList{SmsTexts::NoSettings});
+    EXPECT_TRUE(peer.requests().isEmpty());
+    EXPECT_EQ(count("SendSms"), 0);
+}
+
+TEST_P(SmsGatewayTexts, AChangedAccountRowCountsFromTheNextMessage)
+{
+    ScriptedAnswerer answers;
+    ASSERT_TRUE(send(4, "101", 5).finished);
+    exec("UPDATE Options_SMS SET G_UserName = 'u2', GetWayName = 'panel.example'");
+    const Outcome o = send(4, "101", 5);
+    ASSERT_TRUE(o.finished);
+    EXPECT_EQ(o.finished->id, u"9007199254741001");
+    ASSERT_EQ(peer.requests().size(), 3);
+    EXPECT_EQ(peer.requests().at(0).path, "/smssendwebserviceforphp.asmx");
+    const tavrik::test::PeerRequest& http = peer.requests().at(2);
+    EXPECT_EQ(http.path, "/api/select");
+    EXPECT_TRUE(http.body.startsWith(
+        "{\"op\":\"send\",\"uname\":\"u2\",\"pass\":\"file-secret\",\"message\":\""))
+        << http.body.toStdString();
+    EXPECT_EQ(app::Opt.G_UserName, u"u2");
+    EXPECT_EQ(sent().size(), 2);
+    EXPECT_TRUE(answers.texts().isEmpty());
+}
+
 TAVRIK_INSTANTIATE_DB_TEST(SmsDb);
 TAVRIK_INSTANTIATE_DB_TEST(SmsSends);
+TAVRIK_INSTANTIATE_DB_TEST(SmsGatewayTexts);
 
 } // namespace
