@@ -143,7 +143,8 @@ void Save(benchmark::State& state, db::Engine e)
     test::ScriptedAnswerer quiet;
     SaveSettings s;
     s.userCode = QStringLiteral("1");
-    int n = 0;
+    // Names and mobiles stay new across repetitions.
+    static int n = 0;
     for (auto _ : state) {
         GuyFields f;
         f.name = QStringLiteral("مشتری تازه %1 %2").arg(int(e)).arg(++n);
