@@ -89,8 +89,11 @@ test::TestInstallation& installation(db::Engine e)
                 .exec();
         }
         t.commit();
+        // A shop's table as autovacuum leaves it: the name's trigram index has taken in its
+        // pending entries (which a search would otherwise read one by one) and the planner
+        // knows the rows.
         if (e == db::Engine::PostgreSQL)
-            c.execute(QStringLiteral("ANALYZE"));
+            c.execute(QStringLiteral("VACUUM ANALYZE"));
     }
     return *p;
 }
