@@ -2,8 +2,9 @@
 // rights: the persons list from the main window (Ctrl+U), a new person (F2) filled from a
 // personnel member picked in the person, shareholder or personnel picker (F6) and given a
 // region from the region finder, its change (F4), the list found by a word of its name, the
-// person's address label printed from the preview to a PDF file and read back, and then the
-// counter's party picker (F1) taking that person as the invoice's customer. The windows report
+// person's address label printed from the preview to a PDF file and read back, the person
+// sent to the phone book from the grid's popup menu (Shift+F10), and then the counter's party
+// picker (F1) taking that person as the invoice's customer. The windows report
 // their steps under tavrik.persons.*; the database says what was written.
 #include "tests/app/DemoOnX.h"
 
@@ -243,10 +244,27 @@ TEST(PersonsOnX, APersonMadeWithARegionIsChangedFoundPrintedAndPickedAtTheCounte
     EXPECT_TRUE(text.contains(QStringLiteral("ونک"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("آدرس"))) << text.toStdString();
 
-    // The counter: F1's party picker takes the person by its code.
+    // The grid's popup menu by keyboard: Shift+Tab back to the name search, Enter to the list,
+    // Shift+F10 and its first item send the person to the phone book.
     keys.focus(preview);
     keys.key("Escape");
     QThread::msleep(500);
+    keys.focus(again);
+    for (int i = 0; i < 4; ++i)
+        keys.key("shift+Tab");
+    keys.key("Return");
+    keys.key("shift+F10");
+    QThread::msleep(500);
+    Screenshot(env, QStringLiteral("persons-popup"));
+    keys.key("Down");
+    keys.key("Return");
+    ASSERT_TRUE(AnswerBox(keys, "اطلاع", "Return", again)) << out.all().toStdString();
+    EXPECT_EQ(SqliteValue(yearFile,
+                          QStringLiteral("SELECT COUNT(*) FROM Telephone WHERE Guys_Code = ?"),
+                          {code}),
+              QStringLiteral("1"));
+
+    // The counter: F1's party picker takes the person by its code.
     keys.focus(again);
     keys.key("Escape");
     ASSERT_TRUE(out.waitFor(QStringLiteral("persons list closed"), 20000))
