@@ -89,8 +89,11 @@ test::TestInstallation& installation(db::Engine e)
                 .exec();
         }
         t.commit();
+        // A shop's table as autovacuum leaves it: the name's trigram index has taken in its
+        // pending entries (which a search would otherwise read one by one) and the planner
+        // knows the rows.
         if (e == db::Engine::PostgreSQL)
-            c.execute(QStringLiteral("ANALYZE"));
+            c.execute(QStringLiteral("VACUUM ANALYZE"));
     }
     return *p;
 }
@@ -143,7 +146,8 @@ void Save(benchmark::State& state, db::Engine e)
     test::ScriptedAnswerer quiet;
     SaveSettings s;
     s.userCode = QStringLiteral("1");
-    int n = 0;
+    // Names and mobiles stay new across repetitions.
+    static int n = 0;
     for (auto _ : state) {
         GuyFields f;
         f.name = QStringLiteral("مشتری تازه %1 %2").arg(int(e)).arg(++n);

@@ -89,6 +89,61 @@ ui::GridSource RecommenderListSource(db::Engine engine)
     return s;
 }
 
+namespace {
+
+GridColumn pickColumn(const char* name, const char* title, SqlFragment expr, int width)
+{
+    GridColumn c = GridColumn::of(name, QString::fromUtf8(title), expr, ColumnKind::Text);
+    c.width = width;
+    return c;
+}
+
+} // namespace
+
+ui::GridSource ShareholderPickSource()
+{
+    ui::GridSource s;
+    s.from = "SahamDaran sh";
+    s.key = "sh.RowId";
+    s.columns = {pickColumn("Sh_Code", "کد", "sh.Sh_Code", 70),
+                 pickColumn("Sh_Name", "نام سهامدار", "sh.Sh_Name", 200),
+                 pickColumn("Sh_NCode", "کد ملي", "sh.Sh_NCode", 100),
+                 pickColumn("Sh_Desc", "شرح", "sh.Sh_Desc", 200)};
+    return s;
+}
+
+ui::GridSource PersonPickSource(db::Engine engine, const QString& visibility)
+{
+    ui::GridSource s;
+    s.from = "Guys g";
+    s.where = "(:Vi = 'ALL' OR (',' || :Vi || ',') LIKE ('%,' || g.Guy_Code || ',%'))";
+    s.params = {
+        {QStringLiteral("Vi"),
+         db::Value(visibility.trimmed().isEmpty() ? QStringLiteral("ALL") : visibility.trimmed())}};
+    s.key = engine == db::Engine::PostgreSQL ? SqlFragment("g.G_RowId") : SqlFragment("g.rowid");
+    // The expression of the index IX_Guys_NamePick, word for word, so that it serves the order.
+    GridColumn name = pickColumn("G_Name", "نام شخص", "COALESCE(g.G_Name, '')", 200);
+    name.notNull = true;
+    GridColumn code = pickColumn("Guy_Code", "کد شخص", "g.Guy_Code", 70);
+    code.notNull = true;
+    s.columns = {code, name, pickColumn("National_Code", "کد ملي", "g.National_Code", 100),
+                 pickColumn("Tel", "تلفن", "g.Tel", 100),
+                 pickColumn("mobile", "موبايل", "g.Mobile", 100)};
+    return s;
+}
+
+ui::GridSource PersonnelPickSource()
+{
+    ui::GridSource s;
+    s.from = "Personnel p";
+    s.key = "p.RowId";
+    s.columns = {pickColumn("P_Code", "کد پرسنل", "p.P_Code", 80),
+                 pickColumn("P_Name", "نام پرسنل", "p.P_Name", 200),
+                 pickColumn("P_FName", "نام پدر", "p.P_FName", 120),
+                 pickColumn("P_NCode", "کد ملي", "p.P_NCode", 100)};
+    return s;
+}
+
 QString OpeningSideText(const QString& amountText, bool creditor)
 {
     Currency amount;

@@ -20,6 +20,13 @@ tavrik::ui::GridSource GuyListSource(db::Engine engine, const QString& visibilit
 // The club page's recommender picker: the active persons with their nature text, by name.
 tavrik::ui::GridSource RecommenderListSource(db::Engine engine);
 
+// The person, shareholder or personnel picker's three lists: shareholders and personnel in code
+// order; the persons the user may see (`visibility`) in name order, read through the index of
+// their name so that locating by the start of a name reads one index entry per spelling.
+tavrik::ui::GridSource ShareholderPickSource();
+tavrik::ui::GridSource PersonPickSource(db::Engine engine, const QString& visibility);
+tavrik::ui::GridSource PersonnelPickSource();
+
 // Column names the window reads.
 namespace GuyCols {
 inline const QString Code = QStringLiteral("Guy_Code");

@@ -138,3 +138,14 @@ REGISTER_SCHEMA_CODE(6120, CompanyYear, "person code number index", [](tavrik::d
                   : QStringLiteral("CREATE INDEX IX_Guys_CodeNumber ON Guys ((CAST(Guy_Code AS "
                                    "INTEGER))) WHERE Guy_Code ~ '^[0-9]{1,5}$'"));
 });
+
+// The person picker lists the persons by name, a NULL name as an empty one: an index on that
+// expression (and the row key) gives its pages and the first name not below a typed text.
+REGISTER_SCHEMA_CODE(6130, CompanyYear, "person name order of the picker",
+                     [](tavrik::db::Connection& c) {
+                         c.execute(c.isSQLite()
+                                       ? QStringLiteral("CREATE INDEX IX_Guys_NamePick ON Guys "
+                                                        "(COALESCE(G_Name, ''))")
+                                       : QStringLiteral("CREATE INDEX IX_Guys_NamePick ON Guys "
+                                                        "((COALESCE(G_Name, '')), G_RowId)"));
+                     });

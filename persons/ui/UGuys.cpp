@@ -14,9 +14,11 @@
 #include "persons/ui/UNGuys.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/ui/GridLayout.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -85,10 +87,8 @@ TFGuys::TFGuys(QWidget* owner, db::Connection& c) : QWidget(owner), m_conn(c)
     dxButton2 = tavrik::ui::MakeButton(this, "dxButton2", QStringLiteral("حذف    F3"));
     dxButton4 =
         tavrik::ui::MakeButton(this, "dxButton4", QStringLiteral("ايجاد تفضيل براي ساير حسابها"));
-    BtnPhoneBook = tavrik::ui::MakeButton(this, "BtnPhoneBook",
-                                          QStringLiteral("ارسال اطلاعات شخص به دفترچه تلفن"));
     dxButton1 = tavrik::ui::MakeButton(this, "dxButton1", QStringLiteral("بازگشت    Esc"));
-    for (QPushButton* b : {BitBtn4, dxButton3, dxButton2, dxButton4, BtnPhoneBook, dxButton1})
+    for (QPushButton* b : {BitBtn4, dxButton3, dxButton2, dxButton4, dxButton1})
         buttons->addWidget(b);
     buttons->addStretch();
     v->addLayout(buttons);
@@ -107,6 +107,12 @@ TFGuys::TFGuys(QWidget* owner, db::Connection& c) : QWidget(owner), m_conn(c)
     }
     Grid2->setGridModel(m_model);
     Grid2->setExportAllowed(true);
+    m_layouts = std::make_unique<tavrik::ui::GridLayoutStore>(app::RepositoryFolder);
+    Grid2->setLayoutStorage(m_layouts.get(), objectName() + QStringLiteral("cxGrid1"));
+    // The grid's popup menu: the phone book first, then the columns and the layout's save.
+    ActPhoneBook = new QAction(QStringLiteral("ارسال اطلاعات شخص به دفترچه تلفن"), this);
+    ActPhoneBook->setObjectName(QStringLiteral("ActPhoneBook"));
+    Grid2->addPopupAction(ActPhoneBook);
     // The persons list asks for no export right of its own.
     BtnExport = app::ui::MakeListExportButton(this, Grid2, kExportName, false);
     exportAt->addWidget(BtnExport);
@@ -126,7 +132,7 @@ TFGuys::TFGuys(QWidget* owner, db::Connection& c) : QWidget(owner), m_conn(c)
     connect(dxButton2, &QPushButton::clicked, this, &TFGuys::DeleteGuy);
     connect(dxButton1, &QPushButton::clicked, this, &QWidget::close);
     connect(dxButton4, &QPushButton::clicked, this, &TFGuys::OtherAccounts);
-    connect(BtnPhoneBook, &QPushButton::clicked, this, &TFGuys::SendToPhoneBook);
+    connect(ActPhoneBook, &QAction::triggered, this, &TFGuys::SendToPhoneBook);
     connect(BtnPrintList, &QPushButton::clicked, this, &TFGuys::PrintList);
     connect(BtnPrintAddr, &QPushButton::clicked, this, &TFGuys::PrintAddress);
     connect(EdSearchName, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -460,6 +466,17 @@ bool TFGuys::eventFilter(QObject* watched, QEvent* e)
         }
     }
     return QWidget::eventFilter(watched, e);
+}
+
+TFGuys::~TFGuys() = default;
+
+void TFGuys::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        Grid2->restoreLayout();
+    }
 }
 
 void TFGuys::closeEvent(QCloseEvent* e)

@@ -2,20 +2,24 @@
 
 // TFGuys: the persons list. The persons the user may see on the paged grid with a details page,
 // the name and code searches, single and continuous creation (F2, Ctrl+F2), change (F4),
-// deletion (F3, Delete), the card lookup (F6), the phone-book entry, export of the list, and
-// the other detail accounts, the list's print and a person's address label. Changes need the
-// persons rights and a year that accepts them.
+// deletion (F3, Delete), the card lookup (F6), the phone-book entry (the grid's popup menu, also
+// by the Menu key or Shift+F10), export of the list, and the other detail accounts, the list's
+// print and a person's address label. Changes need the persons rights and a year that accepts
+// them. The grid's column layout is kept under the repository folder.
 
 #include "platform/db/Connection.h"
 
 #include <QWidget>
+#include <memory>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
 namespace tavrik::ui {
+class GridLayoutStore;
 class GridView;
 class PagedTableModel;
 } // namespace tavrik::ui
@@ -27,6 +31,7 @@ class TFGuys : public QWidget
     Q_OBJECT
 public:
     TFGuys(QWidget* owner, db::Connection& c);
+    ~TFGuys() override;
 
     QTabWidget* PageControl = nullptr;
     tavrik::ui::GridView* Grid2 = nullptr;
@@ -39,7 +44,7 @@ public:
     QPushButton* dxButton1 = nullptr; // back
     QPushButton* dxButton4 = nullptr; // other detail accounts
     QPushButton* BtnExport = nullptr;
-    QPushButton* BtnPhoneBook = nullptr;
+    QAction* ActPhoneBook = nullptr; // the grid's popup item
     QPushButton* BtnPrintList = nullptr;
     QPushButton* BtnPrintAddr = nullptr;
 
@@ -68,6 +73,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void showDetails();
@@ -75,7 +81,9 @@ private:
 
     db::Connection& m_conn;
     tavrik::ui::PagedTableModel* m_model = nullptr;
+    std::unique_ptr<tavrik::ui::GridLayoutStore> m_layouts;
     bool m_changesAllowed = false;
+    bool m_shown = false;
 };
 
 } // namespace tavrik::persons::ui

@@ -1,57 +1,54 @@
 #include "persons/ui/UPGS_Code.h"
 
+#include "app/ui/UShareForm.h"
 #include "common/Dialogs.h"
 #include "common/ui/WidgetFactory.h"
+#include "persons/GuyList.h"
 #include "platform/db/DbError.h"
-#include "platform/db/Query.h"
+#include "platform/ui/PagedTableModel.h"
+#include "platform/ui/widgets/GridView.h"
 
 #include <QBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QTabWidget>
-#include <QTableWidget>
 
 namespace tavrik::persons::ui {
 
 namespace {
 
-QTableWidget* makeList(QWidget* parent, const char* name, const QStringList& headers)
-{
-    auto* t = new QTableWidget(parent);
-    t->setObjectName(QString::fromLatin1(name));
-    t->setColumnCount(int(headers.size()));
-    t->setHorizontalHeaderLabels(headers);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->horizontalHeader()->setStretchLastSection(true);
-    t->verticalHeader()->hide();
-    return t;
-}
+Q_LOGGING_CATEGORY(lcPicker, "tavrik.persons.picker", QtWarningMsg)
 
-void fill(QTableWidget* t, db::Connection& c, const QString& sql, const QString& vi = {})
+// Each level's code and name columns: 0 and 1 in every list.
+constexpr int kPickCode = 0;
+constexpr int kPickName = 1;
+
+// The keys that show another level from any control: Ctrl+Page Down or Ctrl+Tab the next,
+// Ctrl+Page Up or Ctrl+Shift+Tab the previous (an MDI frame may keep Ctrl+Tab for itself).
+// 1, -1, or 0 for another key.
+int levelStep(const QKeyEvent* k)
 {
-    db::Query q(c, sql);
-    if (sql.contains(QLatin1String(":Vi")))
-        q.bind(QStringLiteral("Vi"), vi);
-    q.exec();
-    int row = 0;
-    while (q.next()) {
-        t->insertRow(row);
-        for (int col = 0; col < t->columnCount(); ++col)
-            t->setItem(row, col, new QTableWidgetItem(q.at(col).toString()));
-        ++row;
+    if (!(k->modifiers() & Qt::ControlModifier))
+        return 0;
+    switch (k->key()) {
+    case Qt::Key_PageDown:
+        return 1;
+    case Qt::Key_PageUp:
+    case Qt::Key_Backtab:
+        return -1;
+    case Qt::Key_Tab:
+        return k->modifiers() & Qt::ShiftModifier ? -1 : 1;
+    default:
+        return 0;
     }
-    if (row)
-        t->setCurrentCell(0, 0);
 }
 
 } // namespace
 
 TFPGS_Code::TFPGS_Code(QWidget* owner, db::Connection& c, Level hidden, const QString& visibility)
-    : QDialog(owner)
+    : QDialog(owner), m_conn(c)
 {
     setObjectName(QStringLiteral("FPGS_Code"));
     setLayoutDirection(Qt::RightToLeft);
@@ -64,42 +61,45 @@ TFPGS_Code::TFPGS_Code(QWidget* owner, db::Connection& c, Level hidden, const QS
     v->addLayout(search);
     cxGrid1 = new QTabWidget(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    G1L_Saham = makeList(this, "G1L_Saham",
-                         {QStringLiteral("کد"), QStringLiteral("نام سهامدار"),
-                          QStringLiteral("کد ملي"), QStringLiteral("شرح")});
-    G1L_Guys =
-        makeList(this, "G1L_Guys",
-                 {QStringLiteral("کد شخص"), QStringLiteral("نام شخص"), QStringLiteral("کد ملي"),
-                  QStringLiteral("تلفن"), QStringLiteral("موبايل")});
-    G1L_Personnel = makeList(this, "G1L_Personnel",
-                             {QStringLiteral("کد پرسنل"), QStringLiteral("نام پرسنل"),
-                              QStringLiteral("نام پدر"), QStringLiteral("کد ملي")});
-    // The created kind's words, then the listed kinds'.
-    QString created, listed;
+    const auto makeList = [this](const char* name) {
+        auto* g = new tavrik::ui::GridView(this);
+        g->setObjectName(QString::fromLatin1(name));
+        g->installEventFilter(this);
+        connect(g, &QAbstractItemView::doubleClicked, this, &TFPGS_Code::Accept);
+        return g;
+    };
+    G1L_Saham = makeList("G1L_Saham");
+    G1L_Guys = makeList("G1L_Guys");
+    G1L_Personnel = makeList("G1L_Personnel");
+    // Only the levels shown read their lists.
     try {
         if (hidden != Saham) {
             cxGrid1->addTab(G1L_Saham, QStringLiteral("سهامدار"));
-            fill(G1L_Saham, c,
-                 QStringLiteral("SELECT Sh_Code, Sh_Name, Sh_NCode, Sh_Desc FROM SahamDaran ORDER "
-                                "BY Sh_Code"));
+            open(G1L_Saham, new tavrik::ui::PagedTableModel(c, ShareholderPickSource(), this),
+                 kPickCode);
+        } else {
+            G1L_Saham->hide();
         }
         if (hidden != Guys) {
             cxGrid1->addTab(G1L_Guys, QStringLiteral("اشخاص"));
-            fill(G1L_Guys, c,
-                 QStringLiteral("SELECT g.Guy_Code, g.G_Name, g.National_Code, g.Tel, g.Mobile "
-                                "FROM Guys g WHERE (:Vi = 'ALL' OR (',' || :Vi || ',') LIKE ('%,' "
-                                "|| g.Guy_Code || ',%')) ORDER BY g.G_Name LIMIT 5000"),
-                 visibility.isEmpty() ? QStringLiteral("ALL") : visibility);
+            open(G1L_Guys,
+                 new tavrik::ui::PagedTableModel(c, PersonPickSource(c.engine(), visibility), this),
+                 kPickName);
+        } else {
+            G1L_Guys->hide();
         }
         if (hidden != Personnel) {
             cxGrid1->addTab(G1L_Personnel, QStringLiteral("پرسنل"));
-            fill(G1L_Personnel, c,
-                 QStringLiteral("SELECT P_Code, P_Name, P_FName, P_NCode FROM Personnel ORDER BY "
-                                "P_Code"));
+            open(G1L_Personnel, new tavrik::ui::PagedTableModel(c, PersonnelPickSource(), this),
+                 kPickCode);
+        } else {
+            G1L_Personnel->hide();
         }
     } catch (const db::DbError& e) {
         ShowInfoMessage(e.message());
     }
+    // The created kind's words, then the listed kinds'.
+    QString created, listed;
     switch (hidden) {
     case Guys:
         created = QStringLiteral("شخص");
@@ -141,60 +141,107 @@ TFPGS_Code::TFPGS_Code(QWidget* owner, db::Connection& c, Level hidden, const QS
     buttons->addStretch();
     v->addLayout(buttons);
     resize(640, 480);
+    app::ApplyDefaultGridStyle(this);
     connect(dxButton2, &QPushButton::clicked, this, &TFPGS_Code::Accept);
     connect(dxButton1, &QPushButton::clicked, this, &QDialog::reject);
     connect(SearchBox, &QLineEdit::textEdited, this, &TFPGS_Code::locate);
-    for (QTableWidget* t : {G1L_Saham, G1L_Guys, G1L_Personnel}) {
-        connect(t, &QTableWidget::cellDoubleClicked, this, &TFPGS_Code::Accept);
-        t->installEventFilter(this);
-    }
+    connect(cxGrid1, &QTabWidget::currentChanged, this, [this] {
+        qCInfo(lcPicker).noquote() << "level" << (ActiveList() ? ActiveList()->objectName() : "")
+                                   << "current" << CurrentCode();
+    });
     SearchBox->installEventFilter(this);
+    SearchBox->setFocus();
+    qCInfo(lcPicker).noquote() << "picker opened levels" << cxGrid1->count() << "current"
+                               << CurrentCode();
 }
 
-QTableWidget* TFPGS_Code::activeList() const
+void TFPGS_Code::open(tavrik::ui::GridView* view, tavrik::ui::PagedTableModel* model,
+                      int sortColumn)
 {
-    return qobject_cast<QTableWidget*>(cxGrid1->currentWidget());
+    model->setSort(sortColumn, Qt::AscendingOrder);
+    view->setGridModel(model);
+    if (model->rowCount() > 0)
+        view->setCurrentIndex(model->index(0, kPickName));
+}
+
+tavrik::ui::GridView* TFPGS_Code::ActiveList() const
+{
+    return qobject_cast<tavrik::ui::GridView*>(cxGrid1->currentWidget());
+}
+
+int TFPGS_Code::currentRow(tavrik::ui::GridView* view) const
+{
+    if (!view || !view->gridModel() || view->gridModel()->rowCount() == 0)
+        return -1;
+    const QModelIndex i = view->currentIndex();
+    return i.isValid() ? i.row() : 0;
+}
+
+QString TFPGS_Code::CurrentCode() const
+{
+    tavrik::ui::GridView* view = ActiveList();
+    const int row = currentRow(view);
+    return row < 0 ? QString() : view->gridModel()->rawValue(row, kPickCode).toString().trimmed();
 }
 
 void TFPGS_Code::locate(const QString& text)
 {
-    QTableWidget* t = activeList();
-    if (!t)
+    tavrik::ui::GridView* view = ActiveList();
+    if (!view || text.trimmed().isEmpty())
         return;
-    for (int r = 0; r < t->rowCount(); ++r)
-        if (t->item(r, 1)->text().startsWith(text, Qt::CaseInsensitive)) {
-            t->setCurrentCell(r, 0);
-            return;
-        }
+    // A database error is shown by the grid and moves nothing.
+    if (view->locatePrefix(kPickName, text))
+        qCInfo(lcPicker).noquote() << "located" << CurrentCode();
+}
+
+void TFPGS_Code::nextLevel(bool forward)
+{
+    const int n = cxGrid1->count();
+    if (n > 1)
+        cxGrid1->setCurrentIndex((cxGrid1->currentIndex() + (forward ? 1 : n - 1)) % n);
 }
 
 void TFPGS_Code::Accept()
 {
-    QTableWidget* t = activeList();
-    if (!t)
+    tavrik::ui::GridView* view = ActiveList();
+    if (!view)
         return;
-    const int row = t->currentRow();
-    if (t->rowCount() == 0 || row < 0) {
-        ShowInfoMessage(t == G1L_Saham  ? QStringLiteral("سهامداري وجود ندارد")
-                        : t == G1L_Guys ? QStringLiteral("اشخاصي وجود ندارد")
-                                        : QStringLiteral("پرسنلي وجود ندارد"));
+    const int row = currentRow(view);
+    if (row < 0) {
+        ShowInfoMessage(view == G1L_Saham  ? QStringLiteral("سهامداري وجود ندارد")
+                        : view == G1L_Guys ? QStringLiteral("اشخاصي وجود ندارد")
+                                           : QStringLiteral("پرسنلي وجود ندارد"));
         return;
     }
-    PGSSelectedKind = t == G1L_Saham  ? QStringLiteral("SAHAM")
-                      : t == G1L_Guys ? QStringLiteral("GUYS")
-                                      : QStringLiteral("PERSONNEL");
-    PGSSelectedCode = t->item(row, 0)->text();
+    PGSSelectedKind = view == G1L_Saham  ? QStringLiteral("SAHAM")
+                      : view == G1L_Guys ? QStringLiteral("GUYS")
+                                         : QStringLiteral("PERSONNEL");
+    PGSSelectedCode = view->gridModel()->rawValue(row, kPickCode).toString().trimmed();
+    qCInfo(lcPicker).noquote() << "picked" << PGSSelectedKind << PGSSelectedCode;
     accept();
+}
+
+void TFPGS_Code::keyPressEvent(QKeyEvent* e)
+{
+    if (const int step = levelStep(e)) {
+        nextLevel(step > 0);
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 bool TFPGS_Code::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
+        if (const int step = levelStep(k)) {
+            nextLevel(step > 0);
+            return true;
+        }
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
         if (watched == SearchBox && (enter || k->key() == Qt::Key_Down)) {
-            if (QTableWidget* t = activeList())
-                t->setFocus();
+            if (tavrik::ui::GridView* view = ActiveList())
+                view->setFocus();
             return true;
         }
         if (watched != SearchBox && enter) {

@@ -11,6 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <chrono>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -471,6 +472,20 @@ void Connection::command(const QByteArray& sql)
 {
     refuseInsideEngineCallback();
     sqlite3* h = isSQLite() && isOpen() ? sqliteHandle() : nullptr;
+    if (!h && isPostgreSQL() && isOpen() && !sql.startsWith("ROLLBACK")) {
+        // BEGIN, COMMIT and the savepoints change no table: the statements the server prepared
+        // stay valid across them and are kept (a rollback, which may undo a change of the
+        // schema, still lets them go). Letting them go here made every statement of a
+        // transaction a PREPARE, an EXECUTE and a DEALLOCATE.
+        QSqlQuery q(m_db);
+        if (!q.exec(QString::fromLatin1(sql))) {
+            DbError e = classify(q.lastError());
+            if (e.kind() == DbError::Kind::ConnectionLost)
+                reportLost(e, false);
+            raise(e);
+        }
+        return;
+    }
     if (!h) {
         execute(QString::fromLatin1(sql));
         return;
@@ -717,7 +732,20 @@ Connection::Lease Connection::acquire(const QString& sql)
         std::shared_ptr<SqliteStatementList> known;
         return acquireSqlite(sql, known);
     }
-    auto& list = m_cache[sql];
+    auto found = m_cache.find(sql);
+    if (found == m_cache.end()) {
+        // Each kept text is a statement the server holds: past the bound, the texts no query
+        // is using go.
+        if (m_cache.size() >= kCachedTexts) {
+            for (auto i = m_cache.begin(); i != m_cache.end();) {
+                const bool held = std::any_of(i.value().begin(), i.value().end(),
+                                              [](const Cached& c) { return *c.inUse; });
+                i = held ? std::next(i) : m_cache.erase(i);
+            }
+        }
+        found = m_cache.insert(sql, {});
+    }
+    auto& list = found.value();
     for (auto& c : list) {
         if (!*c.inUse) {
             *c.inUse = true;

@@ -448,6 +448,11 @@ GridStatement GridQuery::page(const std::optional<GridAnchor>& anchor, bool forw
             cond = QStringLiteral("%1 %2 :gridAk").arg(key, op);
         } else {
             cond = QStringLiteral("(%1, %2) %3 (:gridAs, :gridAk)").arg(sortExpr(), key, op);
+            // SQLite narrows an index on an expression by a plain comparison only, not by the
+            // pair: the comparison the pair implies lets such an index give the page.
+            if (m_sqlite)
+                cond += QStringLiteral(" AND %1 %2= :gridAs")
+                            .arg(sortExpr(), ascending ? QStringLiteral(">") : QStringLiteral("<"));
             st.params.emplace_back(QStringLiteral("gridAs"), anchorValue(anchor->sortValue));
         }
         st.params.emplace_back(QStringLiteral("gridAk"), db::Value(anchor->key));

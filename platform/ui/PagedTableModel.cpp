@@ -238,6 +238,44 @@ int PagedTableModel::locate(int column, const QString& value, Match match)
     return rowOfKey(hit.front().key);
 }
 
+int PagedTableModel::locatePrefix(int column, const QString& typed)
+{
+    const QString text = typed.trimmed();
+    if (column < 0 || column >= m_query.columnCount() || text.isEmpty())
+        return -1;
+    const GridColumn& c = m_query.source().columns[size_t(column)];
+    if (c.kind != ColumnKind::Text || !c.notNull || m_query.sortColumn() != column ||
+        m_query.descending())
+        return locate(column, text, Match::StartsWith);
+    QStringList forms;
+    const QString capitalised = text.left(1).toUpper() + text.mid(1).toLower();
+    for (const QString& cased : {text, text.toLower(), text.toUpper(), capitalised})
+        for (const QString& s : text::spellings(cased))
+            if (!forms.contains(s))
+                forms << s;
+    // Names beginning with a form follow it directly in the column's order; the earliest of
+    // the forms' first such rows is the list's first.
+    std::optional<Row> best;
+    for (const QString& form : std::as_const(forms)) {
+        const auto st = m_query.locate(column, form, Match::GreaterOrEqual);
+        if (!st)
+            continue;
+        const std::vector<Row> hit = read(*st);
+        if (hit.empty())
+            continue;
+        const QString found = hit.front().sort.toString();
+        if (found.startsWith(form) && (!best || found < best->sort.toString()))
+            best = hit.front();
+    }
+    if (!best)
+        return -1;
+    const int held = rowOfKey(best->key);
+    if (held >= 0)
+        return held;
+    reloadFrom(GridAnchor{best->sort, best->key}, true, m_pageSize / 2);
+    return rowOfKey(best->key);
+}
+
 int PagedTableModel::locateKey(qint64 key)
 {
     const int held = rowOfKey(key);

@@ -59,6 +59,11 @@ public:
     // Puts the first row, in the list's order, whose column matches the typed value into the
     // window and answers its row; -1 when there is none (the window is then unchanged).
     int locate(int column, const QString& value, Match match = Match::Equals);
+    // The same for the first row whose text column begins with the typed text. When the list
+    // is ordered by that column (ascending, never NULL) the row is the first one not below the
+    // text in each spelling and letter case it may be stored in, read through the column's
+    // index; otherwise a prefix match walked in the list's order.
+    int locatePrefix(int column, const QString& text);
     int locateKey(qint64 key);
 
     std::optional<qint64> keyAt(int row) const;

@@ -1,8 +1,10 @@
 // The real program on a real X display, as a user whose cashier group holds the persons
-// rights: the persons list from the main window (Ctrl+U), a new person (F2) whose region comes
-// from the region finder, its change (F4), the list found by a word of its name, the person's
-// address label printed from the preview to a PDF file and read back, and then the
-// counter's party picker (F1) taking that person as the invoice's customer. The windows report
+// rights: the persons list from the main window (Ctrl+U), a new person (F2) filled from a
+// personnel member picked in the person, shareholder or personnel picker (F6) and given a
+// region from the region finder, its change (F4), the list found by a word of its name, the
+// person's address label printed from the preview to a PDF file and read back, the person
+// sent to the phone book from the grid's popup menu (Shift+F10), and then the counter's party
+// picker (F1) taking that person as the invoice's customer. The windows report
 // their steps under tavrik.persons.*; the database says what was written.
 #include "tests/app/DemoOnX.h"
 
@@ -20,10 +22,10 @@ TEST(PersonsOnX, APersonMadeWithARegionIsChangedFoundPrintedAndPickedAtTheCounte
         GTEST_SKIP() << "no CUPS test server (scripts/test starts one)";
     TAVRIK_START_X_DISPLAY(x, QStringLiteral("1024x768x24"));
     const DemoFolder demo(
-        x.display,
-        QStringLiteral("tavrik.mainform.info=true;tavrik.retail.info=true;"
-                       "tavrik.persons.info=true;tavrik.persons.list.info=true;"
-                       "tavrik.persons.editor.info=true;tavrik.persons.print.info=true"));
+        x.display, QStringLiteral("tavrik.mainform.info=true;tavrik.retail.info=true;"
+                                  "tavrik.persons.info=true;tavrik.persons.list.info=true;"
+                                  "tavrik.persons.editor.info=true;tavrik.persons.print.info=true;"
+                                  "tavrik.persons.picker.info=true;tavrik.focus.info=true"));
     // A home of its own: the print dialog's file output goes there.
     QProcessEnvironment env = demo.env;
     const QString home = demo.dir.filePath(QStringLiteral("home"));
@@ -38,6 +40,11 @@ TEST(PersonsOnX, APersonMadeWithARegionIsChangedFoundPrintedAndPickedAtTheCounte
                                         "3, 1)"));
     SqliteRows(yearFile, QStringLiteral("INSERT INTO Guy_Region (GR_Id, GR_Name, PGR_Id) VALUES "
                                         "(701, 'مرکز', NULL), (702, 'ونک', 701)"));
+    // Personnel members the picker lists; the new person takes the second one's name.
+    SqliteRows(yearFile, QStringLiteral("INSERT INTO Personnel (P_Code, P_Name, P_FName, "
+                                        "P_NCode) VALUES ('990001', 'Arash Kamali', 'Reza', "
+                                        "'0012345678'), ('990002', 'Kamran Golzar', 'Ali', "
+                                        "NULL)"));
     run(QStringLiteral(TAVRIK_ADMIN_PATH),
         {QStringLiteral("grant-rights"), QStringLiteral("--data"),
          demo.dir.filePath(QStringLiteral("data")), QStringLiteral("--group"), QStringLiteral("1"),
@@ -69,7 +76,29 @@ TEST(PersonsOnX, APersonMadeWithARegionIsChangedFoundPrintedAndPickedAtTheCounte
     ASSERT_FALSE(editor.isEmpty()) << out.all().toStdString();
     keys.focus(editor);
     QThread::msleep(300);
-    keys.type(QStringLiteral("Kamran Golzar"));
+    // F6: the picker shows the shareholders and the personnel; Ctrl+Page Down the personnel, the
+    // start of a name finds the member, Enter goes to the list and Enter there takes it.
+    keys.key("F6");
+    ASSERT_TRUE(out.waitFor(QStringLiteral("picker opened levels 2"), 20000))
+        << out.all().toStdString();
+    const QString picker = newerWindow(keys, pid, editor);
+    ASSERT_FALSE(picker.isEmpty()) << out.all().toStdString();
+    keys.focus(picker);
+    QThread::msleep(500);
+    Screenshot(env, QStringLiteral("persons-picker-opened"));
+    keys.key("ctrl+Next");
+    ASSERT_TRUE(out.waitFor(QStringLiteral("level G1L_Personnel current"), 20000))
+        << out.all().toStdString();
+    keys.type(QStringLiteral("Kamr"));
+    ASSERT_TRUE(out.waitFor(QStringLiteral("located 990002"), 20000)) << out.all().toStdString();
+    QThread::msleep(300);
+    Screenshot(env, QStringLiteral("persons-picker"));
+    keys.key("Return");
+    keys.key("Return");
+    ASSERT_TRUE(out.waitFor(QStringLiteral("picked PERSONNEL 990002"), 20000))
+        << out.all().toStdString();
+    keys.focus(editor);
+    QThread::msleep(300);
     keys.key("Return");
     keys.key("ctrl+2");
     QThread::msleep(300);
@@ -215,10 +244,27 @@ TEST(PersonsOnX, APersonMadeWithARegionIsChangedFoundPrintedAndPickedAtTheCounte
     EXPECT_TRUE(text.contains(QStringLiteral("ونک"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("آدرس"))) << text.toStdString();
 
-    // The counter: F1's party picker takes the person by its code.
+    // The grid's popup menu by keyboard: Shift+Tab back to the name search, Enter to the list,
+    // Shift+F10 and its first item send the person to the phone book.
     keys.focus(preview);
     keys.key("Escape");
     QThread::msleep(500);
+    keys.focus(again);
+    for (int i = 0; i < 4; ++i)
+        keys.key("shift+Tab");
+    keys.key("Return");
+    keys.key("shift+F10");
+    QThread::msleep(500);
+    Screenshot(env, QStringLiteral("persons-popup"));
+    keys.key("Down");
+    keys.key("Return");
+    ASSERT_TRUE(AnswerBox(keys, "اطلاع", "Return", again)) << out.all().toStdString();
+    EXPECT_EQ(SqliteValue(yearFile,
+                          QStringLiteral("SELECT COUNT(*) FROM Telephone WHERE Guys_Code = ?"),
+                          {code}),
+              QStringLiteral("1"));
+
+    // The counter: F1's party picker takes the person by its code.
     keys.focus(again);
     keys.key("Escape");
     ASSERT_TRUE(out.waitFor(QStringLiteral("persons list closed"), 20000))

@@ -196,6 +196,24 @@ bool GridView::locate(int column, const QString& value, Match match)
     return true;
 }
 
+bool GridView::locatePrefix(int column, const QString& text)
+{
+    if (!m_model)
+        return false;
+    int row = -1;
+    if (!guarded([&] { row = m_model->locatePrefix(column, text); }) || row < 0)
+        return false;
+    setCurrentIndex(m_model->index(row, currentIndex().isValid() ? currentIndex().column() : 0));
+    scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter);
+    return true;
+}
+
+void GridView::addPopupAction(QAction* action)
+{
+    if (action && !m_popupActions.contains(action))
+        m_popupActions << action;
+}
+
 void GridView::restoreTop(std::optional<qint64> topKey, std::optional<qint64> current)
 {
     updateGeometries();
@@ -264,6 +282,11 @@ void GridView::keyPressEvent(QKeyEvent* e)
 {
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const int pageRows = std::max(1, viewport()->height() / std::max(1, rowHeight(0)));
+    // The Menu key comes as a context-menu event of its own (the platform makes it).
+    if (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier) {
+        popupAt(currentRowPoint());
+        return;
+    }
     switch (e->key()) {
     case Qt::Key_F2:
         Q_EMIT addRequested();
@@ -460,6 +483,12 @@ void GridView::headerMenu(const QPoint& pos)
     if (!m_model)
         return;
     QMenu menu(this);
+    fillMenu(menu);
+    menu.exec(horizontalHeader()->viewport()->mapToGlobal(pos));
+}
+
+void GridView::fillMenu(QMenu& menu)
+{
     QHeaderView* h = horizontalHeader();
     const auto& cols = m_model->source().columns;
     for (int v = 0; v < h->count(); ++v) {
@@ -480,12 +509,31 @@ void GridView::headerMenu(const QPoint& pos)
     if (m_exportAllowed)
         menu.addAction(QStringLiteral("صدور اطلاعات به فایل"), this,
                        [this] { exportWithDialog(); });
-    menu.exec(h->viewport()->mapToGlobal(pos));
 }
 
 void GridView::contextMenuEvent(QContextMenuEvent* e)
 {
-    headerMenu(horizontalHeader()->viewport()->mapFromGlobal(e->globalPos()));
+    popupAt(e->reason() == QContextMenuEvent::Keyboard ? currentRowPoint() : e->globalPos());
+}
+
+QPoint GridView::currentRowPoint() const
+{
+    const QRect cell = currentIndex().isValid() ? visualRect(currentIndex()) : QRect();
+    return viewport()->mapToGlobal(cell.isValid() ? cell.center() : QPoint(0, 0));
+}
+
+void GridView::popupAt(const QPoint& globalPos)
+{
+    if (!m_model)
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("GridPopup"));
+    for (QAction* a : std::as_const(m_popupActions))
+        menu.addAction(a);
+    if (!m_popupActions.isEmpty())
+        menu.addSeparator();
+    fillMenu(menu);
+    menu.exec(globalPos);
 }
 
 } // namespace tavrik::ui

@@ -11,9 +11,13 @@
 #include "platform/ui/PagedTableModel.h"
 
 #include <QHash>
+#include <QList>
 #include <QTableView>
 #include <QTimer>
 #include <optional>
+
+class QAction;
+class QMenu;
 
 namespace tavrik::ui {
 
@@ -36,6 +40,15 @@ public:
     void setSearch(const QString& text);
     // Puts the first row whose column matches the typed value under the cursor.
     bool locate(int column, const QString& value, Match match = Match::Equals);
+    // Puts the first row whose text column begins with the typed text under the cursor
+    // (PagedTableModel::locatePrefix).
+    bool locatePrefix(int column, const QString& text);
+
+    // The window's own items of the popup menu over the rows, shown before the columns, the
+    // layout's save and the export. The Menu key and Shift+F10 open the menu at the current
+    // row.
+    void addPopupAction(QAction* action);
+    QList<QAction*> popupActions() const { return m_popupActions; }
 
     // Saved layouts: `storageName` is the window's name and the grid's ("FSearchKalacxGrid1").
     void setLayoutStorage(const GridLayoutStore* store, const QString& storageName);
@@ -76,6 +89,9 @@ private:
     void listReset();
     void placeFooter();
     void headerMenu(const QPoint& pos);
+    void fillMenu(QMenu& menu);
+    void popupAt(const QPoint& globalPos);
+    QPoint currentRowPoint() const;
     void exportWithDialog();
 
     PagedTableModel* m_model = nullptr;
@@ -86,6 +102,7 @@ private:
     const GridLayoutStore* m_store = nullptr;
     QString m_storageName;
     bool m_exportAllowed = false;
+    QList<QAction*> m_popupActions;
     bool m_fetching = false;
 };
 

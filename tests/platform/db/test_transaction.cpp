@@ -1,6 +1,7 @@
 // The scoped transaction on both engines: a commit writes, anything else undoes, a failed
 // commit leaves nothing half done and is never undone twice, and on SQLite a transaction takes
-// the write lock of the one file it writes.
+// the write lock of the one file it writes; on PostgreSQL the statements a transaction prepared
+// stay prepared for the next one, and a rollback lets them go.
 #include "database/Schema.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -158,6 +159,38 @@ TEST_P(TransactionGuard, ACommitWithoutAnAnswerIsReportedAsUnknown)
 }
 
 // SQLite: only the written file is locked, so another station can write the others meanwhile.
+TEST_P(TransactionGuard, PreparedStatementsOutliveACommitButNotARollback)
+{
+    if (GetParam() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's prepared statements are PostgreSQL's";
+    const auto prepared = [this] {
+        QStringList names;
+        // The pattern in two pieces, so that this statement does not match itself.
+        Query q(year(), QStringLiteral("SELECT name FROM pg_prepared_statements WHERE statement "
+                                       "LIKE '%pro' || 'be_n%' ORDER BY name"));
+        q.exec();
+        while (q.next())
+            names << q.at(0).toString();
+        return names;
+    };
+    const auto transaction = [this](int id, bool commit) {
+        Transaction t(year());
+        insertRow(id);
+        Query q(year(), QStringLiteral("SELECT COUNT(*) AS probe_n FROM TxRow WHERE Id >= :I"));
+        q.bind(QStringLiteral("I"), 0).exec();
+        if (commit)
+            t.commit();
+    };
+    transaction(2, true);
+    const QStringList first = prepared();
+    ASSERT_EQ(first.size(), 1);
+    transaction(3, true);
+    EXPECT_EQ(prepared(), first) << "the second transaction prepared its statement again";
+    transaction(4, false);
+    EXPECT_TRUE(prepared().isEmpty()) << "a rollback lets the prepared statements go";
+    EXPECT_EQ(rows(), (QList<int>{2, 3}));
+}
+
 TEST_P(TransactionGuard, TakesTheWriteLockOfTheOneFileItWrites)
 {
     if (GetParam() != Engine::SQLite)
