@@ -113,8 +113,8 @@ Statement BuildStatement(db::Connection& year, const StatementOptions& o,
     QDate day;
     QString dayText;
     for (database::BillRow& r : rows) {
-        StatementRow& row = s.rows.emplace_back();
-        static_cast<database::BillRow&>(row) = std::move(r);
+        s.rows.append(StatementRow{std::move(r)});
+        StatementRow& row = s.rows.back();
         row.RID = ++rid;
         if (row.S_Date != day || dayText.isNull()) {
             day = row.S_Date;

@@ -220,7 +220,10 @@ QList<BillRow> rep_bill_Guy(db::Connection& c, const BillArgs& a)
         qsizetype at;
     };
     std::vector<Order> order;
-    QList<BillRow> read;
+    // A vector, whose growth moves the rows (a list's copies them).
+    std::vector<BillRow> read;
+    read.reserve(4096);
+    order.reserve(4096);
     while (q.next()) {
         BillRow& r = read.emplace_back();
         r.SRecID = q.int64At(0);
@@ -244,15 +247,15 @@ QList<BillRow> rep_bill_Guy(db::Connection& c, const BillArgs& a)
         r.RefNu = q.textAt(17);
         r.RefNote = q.textAt(18);
         r.RefShDate = q.textAt(19);
-        order.push_back({time, r.M_Num, r.SRecID, read.size() - 1});
+        order.push_back({time, r.M_Num, r.SRecID, qsizetype(read.size()) - 1});
     }
     std::sort(order.begin(), order.end(), [](const Order& x, const Order& y) {
         return std::tie(x.time, x.voucher, x.article) < std::tie(y.time, y.voucher, y.article);
     });
-    rows.reserve(read.size());
+    rows.reserve(qsizetype(read.size()));
     qint64 n = 0;
     for (const Order& o : order) {
-        rows.append(std::move(read[o.at]));
+        rows.append(std::move(read[size_t(o.at)]));
         rows.back().rowid = ++n;
     }
     return rows;
