@@ -1,9 +1,12 @@
 // A person's statement over 100,000 voucher articles of one person, built and shown (the
 // statement's rows read, the running balance, the totals, the grid's model and a paint of the
 // window), checked exact to the rial against the totals; and the persons' balances list over
-// 50,000 persons with an article each, computed and shown.
+// 50,000 persons with an article each, computed and shown. Beside them the statement's rows
+// read alone through platform/db (rep_bill_Guy) and the same statement through the engine's own
+// C API (sqlite3 / libpq), each cell read as the least the C API gives.
 #include "app/Access.h"
 #include "bench/BenchSupport.h"
+#include "database/procedures/statement.h"
 #include "persons/ui/StatementModel.h"
 #include "persons/ui/URepBillList.h"
 #include "persons/ui/URepSoratHesabGugs.h"
@@ -15,8 +18,11 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QLabel>
+#include <QSqlDriver>
 #include <QTableView>
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 using namespace tavrik;
 
@@ -80,6 +86,10 @@ test::TestInstallation& installation(db::Engine e)
             .bind(QStringLiteral("T"), QStringLiteral("فروش"))
             .exec();
     t.commit();
+    // A shop's server has analysed tables of this size long before (autovacuum); a fresh
+    // load without statistics gets plans no running database would.
+    if (e == db::Engine::PostgreSQL)
+        c.execute(QStringLiteral("ANALYZE"));
     return *p;
 }
 
@@ -104,6 +114,93 @@ void Statement(benchmark::State& state, db::Engine e)
         }
     }
     state.counters["rows"] = double(w.statement().rows.size());
+}
+
+database::BillArgs statementArgs()
+{
+    database::BillArgs a;
+    a.GCode = QStringLiteral("1");
+    a.AzDate = QDate(2024, 3, 20);
+    a.TaDate = QDate(2025, 3, 20);
+    return a;
+}
+
+void StatementRowsAlone(benchmark::State& state, db::Engine e)
+{
+    db::Connection& c = installation(e).year();
+    for (auto _ : state) {
+        const auto rows = database::rep_bill_Guy(c, statementArgs());
+        if (rows.size() != kArticles) {
+            state.SkipWithError("the rows are not whole");
+            break;
+        }
+    }
+}
+
+// The statement's text with the person's one account and the range, as rep_bill_Guy runs it
+// unfiltered.
+const char* const kRawStatement =
+    "SELECT s.ID, h.M_Num, h.User_Date, s.Type, s.BEDEH, s.BESTAN, s.NOTE, "
+    "COALESCE(s.RecVerify, 0) AS RecVerify, l.NuBFO, l.NuBKH, l.NuFO, l.NuKH, l.NuCsc, "
+    "l.NuMoney, l.NuFO_S, l.NuKH_S, l.NuRetail, l.RefNu, l.RefNote, l.RefShDate FROM Sanad s "
+    "JOIN HeadS h ON h.A_Num = s.Num LEFT JOIN LinkNumber l ON l.LinkId = s.Act_Code AND NOT "
+    "EXISTS (SELECT 1 FROM LinkNewItem n WHERE n.Row_Id = s.Act_Code AND n.A_Num = s.Num) "
+    "WHERE s.Acc_Code IN ('1103000001') AND h.User_Date >= %1 AND h.User_Date < %2";
+
+void RawStatement(benchmark::State& state, db::Engine e)
+{
+    db::Connection& c = installation(e).year();
+    if (e == db::Engine::SQLite) {
+        sqlite3* h = c.sqliteHandle();
+        const QByteArray sql = QString::fromLatin1(kRawStatement)
+                                   .arg(QStringLiteral("?1"), QStringLiteral("?2"))
+                                   .toUtf8();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(h));
+            return;
+        }
+        sqlite3_bind_text(st, 1, "2024-03-20 00:00:00.000", -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, "2025-03-21 00:00:00.000", -1, SQLITE_STATIC);
+        for (auto _ : state) {
+            int n = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int i = 0; i < 20; ++i) {
+                    if (i == 2 || i == 6 || i >= 17)
+                        benchmark::DoNotOptimize(sqlite3_column_text(st, i));
+                    else
+                        benchmark::DoNotOptimize(sqlite3_column_int64(st, i));
+                }
+                ++n;
+            }
+            sqlite3_reset(st);
+            if (n != kArticles) {
+                state.SkipWithError("the raw rows are not whole");
+                break;
+            }
+        }
+        sqlite3_finalize(st);
+        return;
+    }
+    const QVariant v = c.qt().driver()->handle();
+    PGconn* pg = *static_cast<PGconn* const*>(v.constData());
+    const QByteArray sql =
+        QString::fromLatin1(kRawStatement)
+            .arg(QStringLiteral("CAST($1 AS TIMESTAMP)"), QStringLiteral("CAST($2 AS TIMESTAMP)"))
+            .toUtf8();
+    const char* values[] = {"2024-03-20 00:00:00", "2025-03-21 00:00:00"};
+    for (auto _ : state) {
+        PGresult* r = PQexecParams(pg, sql.constData(), 2, nullptr, values, nullptr, nullptr, 0);
+        const int n = PQresultStatus(r) == PGRES_TUPLES_OK ? PQntuples(r) : -1;
+        for (int row = 0; row < n; ++row)
+            for (int i = 0; i < 20; ++i)
+                benchmark::DoNotOptimize(PQgetvalue(r, row, i));
+        PQclear(r);
+        if (n != kArticles) {
+            state.SkipWithError("the raw rows are not whole");
+            break;
+        }
+    }
 }
 
 void Debtors(benchmark::State& state, db::Engine e)
@@ -136,6 +233,10 @@ int main(int argc, char** argv)
     for (db::Engine e : engines) {
         const std::string n = e == db::Engine::SQLite ? "SQLite" : "PostgreSQL";
         benchmark::RegisterBenchmark(("StatementBuiltAndShown/" + n).c_str(), Statement, e)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("StatementRowsAlone/" + n).c_str(), StatementRowsAlone, e)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("StatementRawCApi/" + n).c_str(), RawStatement, e)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("DebtorsListComputedAndShown/" + n).c_str(), Debtors, e)
             ->Unit(benchmark::kMillisecond);

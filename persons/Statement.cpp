@@ -100,18 +100,27 @@ Statement BuildStatement(db::Connection& year, const StatementOptions& o,
 {
     const database::BillArgs a = BillArgsOf(o);
     Statement s;
-    s.openBedeh = database::GuysBedeh(year, a.GCode, a.RepKind, a.AzDate, false, a.BillwithAghsat);
-    s.openBestan =
-        database::GuysBestan(year, a.GCode, a.RepKind, a.AzDate, false, a.BillwithAghsat);
+    // GuysBedeh and GuysBestan in one read of the articles before the range.
+    const database::DebitCredit before =
+        database::GuyTotalsBefore(year, a.GCode, a.RepKind, a.AzDate);
+    s.openBedeh = before.bedeh;
+    s.openBestan = before.bestan;
     s.openSide = OpeningSideLabel(s.openBedeh, s.openBestan);
     QList<database::BillRow> rows = database::rep_bill_Guy(year, a);
     s.rows.reserve(rows.size());
     qint64 rid = 0;
+    // The rows come by date: a day's solar text is made once and shared by its rows.
+    QDate day;
+    QString dayText;
     for (database::BillRow& r : rows) {
-        StatementRow& row = s.rows.emplace_back();
-        static_cast<database::BillRow&>(row) = std::move(r);
+        s.rows.append(StatementRow{std::move(r)});
+        StatementRow& row = s.rows.back();
         row.RID = ++rid;
-        row.ShDate = DateTimeToSolarText(row.S_Date);
+        if (row.S_Date != day || dayText.isNull()) {
+            day = row.S_Date;
+            dayText = DateTimeToSolarText(day);
+        }
+        row.ShDate = dayText;
     }
     ApplyRunningBalance(s.openBedeh, s.openBestan, s.rows);
     try {

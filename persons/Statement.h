@@ -46,6 +46,8 @@ QString OpeningSideLabel(Currency debit, Currency credit);
 
 struct StatementRow : database::BillRow
 {
+    StatementRow() = default;
+    explicit StatementRow(database::BillRow r) : database::BillRow(std::move(r)) {}
     qint64 RID = 0;
     Currency Mandeh; // |running balance|
     QString Tashkis; // its side

@@ -6,6 +6,10 @@
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 namespace tavrik::database {
 
 using db::DbError;
@@ -65,20 +69,61 @@ QString likeContains(const QString& text)
     return u'%' + t + u'%';
 }
 
-// The day of a timestamp as either engine hands it: SQLite's text "yyyy-MM-dd HH:mm:ss.zzz"
-// is read without a time-zone conversion (which looks the zone file up for every row).
-QDate dayOf(const db::Field& f)
+// A timestamp's text as either engine hands it ("yyyy-MM-dd HH:mm:ss", a fraction of a second
+// or none) as one number yyyyMMddHHmmsszzz that orders as the timestamps do; a NULL before
+// every time, as SQLite orders it.
+qint64 timestampOrderOfText(QStringView t)
 {
-    const QVariant& v = f.variant();
-    if (v.typeId() == QMetaType::QString) {
-        const QString t = v.toString();
-        if (t.size() >= 10 && t[4] == u'-' && t[7] == u'-') {
-            const QDate d(t.left(4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
-            if (d.isValid())
-                return d;
+    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-')
+        return -2;
+    qint64 key = 0;
+    int digits = 0;
+    bool fraction = false;
+    int fractionDigits = 0;
+    for (const QChar ch : t) {
+        if (ch == u'.') {
+            fraction = true;
+            continue;
         }
+        if (!ch.isDigit())
+            continue;
+        if (fraction && fractionDigits == 3)
+            break;
+        key = key * 10 + ch.digitValue();
+        ++digits;
+        if (fraction)
+            ++fractionDigits;
     }
-    return f.toDateTime().date();
+    if (digits - fractionDigits == 8)
+        key *= 1'000'000; // a date alone: midnight
+    else if (digits - fractionDigits != 14)
+        return -2;
+    for (int d = fractionDigits; d < 3; ++d)
+        key *= 10;
+    return key;
+}
+
+qint64 timestampOrder(const db::Query& q, int column)
+{
+    if (q.nullAt(column))
+        return -1;
+    const QString text = q.textAt(column);
+    const qint64 key = timestampOrderOfText(text);
+    if (key >= 0)
+        return key;
+    // Another form of the engine's: through the field's own reading.
+    const QDateTime d = db::Field(QVariant(text)).toDateTime();
+    if (!d.isValid())
+        return -1;
+    return timestampOrderOfText(d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+}
+
+QDate dayOfOrder(qint64 key)
+{
+    if (key < 0)
+        return {};
+    const qint64 day = key / 1'000'000'000;
+    return QDate(int(day / 10000), int(day / 100 % 100), int(day % 100));
 }
 
 int intOf(const db::Field& f)
@@ -124,8 +169,7 @@ QList<BillRow> rep_bill_Guy(db::Connection& c, const BillArgs& a)
                    "l.RefShDate FROM Sanad s JOIN HeadS h ON h.A_Num = s.Num LEFT JOIN "
                    "LinkNumber l ON l.LinkId = s.Act_Code AND NOT EXISTS (SELECT 1 FROM "
                    "LinkNewItem n WHERE n.Row_Id = s.Act_Code AND n.A_Num = s.Num) WHERE "
-                   "s.Acc_Code IN (&Accs) &From &To &SKind &Search &Price &Field &Verify "
-                   "ORDER BY h.User_Date, h.M_Num, s.ID"));
+                   "s.Acc_Code IN (&Accs) &From &To &SKind &Search &Price &Field &Verify"));
     q.macro(QStringLiteral("Accs"), SqlFragment::quotedList(accounts));
     q.macro(QStringLiteral("From"),
             a.AzDate.isValid() ? SqlFragment("AND h.User_Date >= :F") : SqlFragment(""));
@@ -164,49 +208,77 @@ QList<BillRow> rep_bill_Guy(db::Connection& c, const BillArgs& a)
         q.bind(QStringLiteral("P"), *a.SearchPrice);
     if (byVerify)
         q.bind(QStringLiteral("V"), a.VerifyKind == u"1" ? 1 : 0);
+    // A statement can hold a year of a busy customer's articles: the cells are read by
+    // position as their own types, without a variant each, and the rows are put in order
+    // here (by the voucher's time, its number and the article), which spares the server a
+    // sort of every column of every row.
+    q.setDirectRows(true);
     q.exec();
-    qint64 n = 0;
+    struct Order
+    {
+        qint64 time, voucher, article;
+        qsizetype at;
+    };
+    std::vector<Order> order;
+    // A vector, whose growth moves the rows (a list's copies them).
+    std::vector<BillRow> read;
+    read.reserve(4096);
+    order.reserve(4096);
     while (q.next()) {
-        BillRow& r = rows.emplace_back();
-        r.rowid = ++n;
-        r.SRecID = q.at(0).toInt64();
-        r.M_Num = intOf(q.at(1));
-        r.S_Date = dayOf(q.at(2));
-        r.Type = q.at(3).toInt() != 0;
-        r.Bedeh = q.at(4).toCurrency();
-        r.Bestan = q.at(5).toCurrency();
-        r.Note = q.at(6).toString();
-        r.RecVerify = q.at(7).toInt() != 0;
-        r.NuBFO = intOf(q.at(8));
-        r.NuBKH = intOf(q.at(9));
-        r.NuFO = intOf(q.at(10));
-        r.NuKH = intOf(q.at(11));
-        r.Nucsc = intOf(q.at(12));
-        r.NuMoney = intOf(q.at(13));
-        r.NuFoS = intOf(q.at(14));
-        r.NuKhS = intOf(q.at(15));
-        r.NuRetail = intOf(q.at(16));
-        r.RefNu = q.at(17).toString();
-        r.RefNote = q.at(18).toString();
-        r.RefShDate = q.at(19).toString();
+        BillRow& r = read.emplace_back();
+        r.SRecID = q.int64At(0);
+        r.M_Num = int(q.int64At(1));
+        const qint64 time = timestampOrder(q, 2);
+        r.S_Date = dayOfOrder(time);
+        r.Type = q.int64At(3) != 0;
+        r.Bedeh = q.currencyAt(4);
+        r.Bestan = q.currencyAt(5);
+        r.Note = q.textAt(6);
+        r.RecVerify = q.int64At(7) != 0;
+        r.NuBFO = int(q.int64At(8));
+        r.NuBKH = int(q.int64At(9));
+        r.NuFO = int(q.int64At(10));
+        r.NuKH = int(q.int64At(11));
+        r.Nucsc = int(q.int64At(12));
+        r.NuMoney = int(q.int64At(13));
+        r.NuFoS = int(q.int64At(14));
+        r.NuKhS = int(q.int64At(15));
+        r.NuRetail = int(q.int64At(16));
+        r.RefNu = q.textAt(17);
+        r.RefNote = q.textAt(18);
+        r.RefShDate = q.textAt(19);
+        order.push_back({time, r.M_Num, r.SRecID, qsizetype(read.size()) - 1});
+    }
+    std::sort(order.begin(), order.end(), [](const Order& x, const Order& y) {
+        return std::tie(x.time, x.voucher, x.article) < std::tie(y.time, y.voucher, y.article);
+    });
+    rows.reserve(qsizetype(read.size()));
+    qint64 n = 0;
+    for (const Order& o : order) {
+        rows.append(std::move(read[size_t(o.at)]));
+        rows.back().rowid = ++n;
     }
     return rows;
+}
+
+DebitCredit GuyTotalsBefore(db::Connection& c, const QString& GCode, const QString& RepKind,
+                            const QDate& TaDate)
+{
+    if (!TaDate.isValid())
+        return {};
+    return sums(c, GuyStatementAccounts(c, GCode, RepKind), {}, dayStart(TaDate));
 }
 
 Currency GuysBedeh(db::Connection& c, const QString& GCode, const QString& RepKind,
                    const QDate& TaDate, bool, bool)
 {
-    if (!TaDate.isValid())
-        return {};
-    return sums(c, GuyStatementAccounts(c, GCode, RepKind), {}, dayStart(TaDate)).bedeh;
+    return GuyTotalsBefore(c, GCode, RepKind, TaDate).bedeh;
 }
 
 Currency GuysBestan(db::Connection& c, const QString& GCode, const QString& RepKind,
                     const QDate& TaDate, bool, bool)
 {
-    if (!TaDate.isValid())
-        return {};
-    return sums(c, GuyStatementAccounts(c, GCode, RepKind), {}, dayStart(TaDate)).bestan;
+    return GuyTotalsBefore(c, GCode, RepKind, TaDate).bestan;
 }
 
 DebitCredit GuyTotalsTo(db::Connection& c, const QString& GCode, const QString& RepKind,

@@ -68,6 +68,9 @@ struct DebitCredit
 {
     Currency bedeh, bestan;
 };
+// GuysBedeh and GuysBestan of the same arguments in one read.
+DebitCredit GuyTotalsBefore(db::Connection& c, const QString& GCode, const QString& RepKind,
+                            const QDate& TaDate);
 DebitCredit GuyTotalsTo(db::Connection& c, const QString& GCode, const QString& RepKind,
                         const QDate& TaDate);
 

@@ -16,6 +16,9 @@
 #include "platform/db/Query.h"
 #include "platform/report/TableExport.h"
 #include "platform/station/ErrorLog.h"
+#include "platform/ui/GridLayout.h"
+#include "platform/ui/widgets/Balloon.h"
+#include "platform/ui/widgets/ViewLayout.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -199,6 +202,15 @@ TFRepBillList::TFRepBillList(QWidget* owner, db::Connection& year) : QWidget(own
     key(Qt::Key_Escape, [this] { close(); });
     key(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { Print(); });
     key(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { EditNote(View1->currentIndex().row()); });
+    // The layout saved for the list's mode (this program runs the one that is not the debtors').
+    m_layouts = std::make_unique<tavrik::ui::GridLayoutStore>(app::RepositoryFolder);
+    m_gridLayout = new tavrik::ui::ViewLayout(
+        View1,
+        {QStringLiteral("Grid3Note"), QStringLiteral("View1Tel"), QStringLiteral("View1mobile"),
+         QStringLiteral("View1Addr"), QStringLiteral("View1mandeh"), QStringLiteral("View1G_Name"),
+         QStringLiteral("View1Guy_Code")},
+        m_layouts.get(), objectName() + u"cxGrid3_False");
+    m_gridLayout->restore();
     // Opening computes at once, with the debtor-creditor accounts and no instalments.
     dxButton1Click();
 }
@@ -255,7 +267,7 @@ void TFRepBillList::ViewCell()
     const int column = View1->currentIndex().column();
     if (row >= 0 && row < m_rows.size() && column == ColCode &&
         !m_rows[row].NOTE.value_or(QString()).trimmed().isEmpty()) {
-        ShowInfoMessage(*m_rows[row].NOTE, QStringLiteral("يادآوري :"));
+        ShowGuyDesc(*m_rows[row].NOTE, QStringLiteral("يادآوري :"), View1);
         return;
     }
     if (m_rows.isEmpty() || row < 0)
@@ -287,6 +299,29 @@ void TFRepBillList::ViewCell()
     s->View1->setFocus();
     s->raise();
     s->activateWindow();
+}
+
+TFRepBillList::~TFRepBillList() = default;
+
+tavrik::ui::Balloon* TFRepBillList::balloon() const
+{
+    return m_balloon.data();
+}
+
+void TFRepBillList::ShowGuyDesc(const QString& Desc, const QString& Title, QWidget* Com)
+{
+    if (m_balloon)
+        m_balloon->close();
+    // By the row's cell when the control is the grid.
+    QWidget* owner = Com ? Com : this;
+    QRect anchor;
+    if (Com == View1 && View1->currentIndex().isValid()) {
+        owner = View1->viewport();
+        anchor = View1->visualRect(View1->currentIndex());
+    }
+    QFont f = Footer->font();
+    f.setBold(true);
+    m_balloon = tavrik::ui::Balloon::showBy(owner, Title, Desc, anchor, &f);
 }
 
 bool TFRepBillList::showReport(const QString& name, bool chooseVariant)
@@ -368,6 +403,8 @@ bool TFRepBillList::eventFilter(QObject* watched, QEvent* e)
 
 void TFRepBillList::closeEvent(QCloseEvent* e)
 {
+    if (m_balloon)
+        m_balloon->close();
     if (app::MainForm)
         app::MainForm->DelTileBtn(app::TagRepBillList);
     QWidget::closeEvent(e);

@@ -7,7 +7,9 @@
 
 #include "database/procedures/statement.h"
 
+#include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class QCheckBox;
 class QButtonGroup;
@@ -18,6 +20,12 @@ class QAbstractTableModel;
 class QToolButton;
 class QMenu;
 
+namespace tavrik::ui {
+class Balloon;
+class GridLayoutStore;
+class ViewLayout;
+} // namespace tavrik::ui
+
 namespace tavrik::persons::ui {
 
 class TFRepBillList : public QWidget
@@ -25,6 +33,7 @@ class TFRepBillList : public QWidget
     Q_OBJECT
 public:
     TFRepBillList(QWidget* owner, db::Connection& year);
+    ~TFRepBillList() override;
 
     QButtonGroup* Rz_RepKind = nullptr;
     QCheckBox* Ch_Ghest = nullptr;
@@ -47,7 +56,12 @@ public:
     void Print();
     void Chart();
     void ExportGrid(int tag);
+    // The note balloon: `Desc` under `Title` by the current cell of the grid `Com`.
+    void ShowGuyDesc(const QString& Desc, const QString& Title, QWidget* Com);
+    tavrik::ui::Balloon* balloon() const;
     const QList<database::ListHesabRow>& rows() const { return m_rows; }
+    // The grid's saved layout ("FRepBillListcxGrid3_False").
+    tavrik::ui::ViewLayout* gridLayout() const { return m_gridLayout; }
 
     enum Column
     {
@@ -70,6 +84,9 @@ private:
     db::Connection& m_year;
     QList<database::ListHesabRow> m_rows;
     QAbstractTableModel* m_model = nullptr;
+    std::unique_ptr<tavrik::ui::GridLayoutStore> m_layouts;
+    tavrik::ui::ViewLayout* m_gridLayout = nullptr;
+    QPointer<tavrik::ui::Balloon> m_balloon;
 };
 
 namespace BillListTexts {

@@ -26,7 +26,10 @@
 #include "platform/report/TableExport.h"
 #include "platform/station/ErrorLog.h"
 #include "platform/station/StationValues.h"
+#include "platform/ui/GridLayout.h"
+#include "platform/ui/widgets/Balloon.h"
 #include "platform/ui/widgets/MaskedDateEdit.h"
+#include "platform/ui/widgets/ViewLayout.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -171,6 +174,21 @@ TFRepSoratHesabGugs::TFRepSoratHesabGugs(QWidget* owner, db::Connection& year,
     buildPartyPanel();
     buildOptionsPanel();
 
+    // Saved layouts (visibility, width and order of the columns) of both grids; the check
+    // column follows the reconciliation right alone.
+    m_layouts = std::make_unique<tavrik::ui::GridLayoutStore>(app::RepositoryFolder);
+    QStringList names;
+    for (int c = 0; c < StatementModel::ColumnCount; ++c)
+        names << StatementModel::columnName(c);
+    m_gridLayout =
+        new tavrik::ui::ViewLayout(View1, names, m_layouts.get(), objectName() + u"cxGrid1");
+    m_gridLayout->setFixedColumns({StatementModel::ColCheck});
+    m_partyLayout = new tavrik::ui::ViewLayout(Grid1,
+                                               {QStringLiteral("Addr"), QStringLiteral("mobile"),
+                                                QStringLiteral("GyuKind"), QStringLiteral("G_Name"),
+                                                QStringLiteral("Guy_Code")},
+                                               m_layouts.get(), objectName() + u"cxGrid2");
+
     // Keys of the window, wherever its focus is.
     const auto key = [this](QKeySequence k, std::function<void()> f) {
         auto* s = new QShortcut(k, this);
@@ -192,6 +210,11 @@ TFRepSoratHesabGugs::TFRepSoratHesabGugs(QWidget* owner, db::Connection& year,
     key(QKeySequence(Qt::CTRL | Qt::Key_F7), [this] { CalcRasOfSelectedRows(0); });
     key(QKeySequence(Qt::CTRL | Qt::Key_F8), [this] { CalcRasOfSelectedRows(1); });
     key(QKeySequence(Qt::CTRL | Qt::Key_F10), [this] { ShowGuySummary(); });
+    // The person's note by the keyboard, as the name's double click shows it.
+    key(QKeySequence(Qt::CTRL | Qt::Key_N), [this] {
+        if (!DescGuy.trimmed().isEmpty() && !PGuys->isVisible() && !PSearchOption->isVisible())
+            showNote();
+    });
     for (int i = 0; i < 5; ++i)
         key(QKeySequence(Qt::CTRL | (Qt::Key_1 + i)), [this, i] {
             if (i == 3 && !cxPageControl1->isTabVisible(3))
@@ -536,7 +559,13 @@ void TFRepSoratHesabGugs::buildPartyPanel()
 
     Grid1 = new QTableView(PGuys);
     Grid1->setObjectName(QStringLiteral("Grid1"));
-    Grid1->setModel(new QStandardItemModel(0, 5, Grid1));
+    auto* partyModel = new QStandardItemModel(0, 5, Grid1);
+    partyModel->setHorizontalHeaderLabels({QStringLiteral("آدرس"), QStringLiteral("ش.همراه"),
+                                           QStringLiteral("نوع"), QStringLiteral("نام شخص / شرکت"),
+                                           QStringLiteral("کد شخص ")});
+    Grid1->setModel(partyModel);
+    Grid1->setColumnWidth(0, 220);
+    Grid1->setColumnWidth(3, 220);
     Grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid1->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -722,6 +751,7 @@ void TFRepSoratHesabGugs::CX_YearsChanged(int index)
 void TFRepSoratHesabGugs::SelectGuys()
 {
     askSaveMarks();
+    FreeBalloons();
     FilterGuyList();
     PSearchOption->hide();
     PGuys->show();
@@ -761,19 +791,15 @@ void TFRepSoratHesabGugs::FilterGuyList()
         app::LogFormError(kSource, e);
         m_parties.clear();
     }
+    // The rows go and come; the columns (and the layout the user gave them) stay.
     auto* m = static_cast<QStandardItemModel*>(Grid1->model());
-    m->clear();
-    m->setHorizontalHeaderLabels({QStringLiteral("آدرس"), QStringLiteral("ش.همراه"),
-                                  QStringLiteral("نوع"), QStringLiteral("نام شخص / شرکت"),
-                                  QStringLiteral("کد شخص ")});
+    m->removeRows(0, m->rowCount());
     for (const PartyRow& p : m_parties) {
         QList<QStandardItem*> row;
         for (const QString& t : {p.Addr, p.mobile, p.GyuKind(), p.G_Name, p.Guy_Code})
             row << new QStandardItem(t);
         m->appendRow(row);
     }
-    Grid1->setColumnWidth(0, 220);
-    Grid1->setColumnWidth(3, 220);
     if (!m_parties.isEmpty())
         Grid1->setCurrentIndex(m->index(0, 3));
 }
@@ -1394,7 +1420,29 @@ void TFRepSoratHesabGugs::showNote()
         SelectGuys();
         return;
     }
-    ShowInfoMessage(DescGuy, StatementTexts::Reminder);
+    ShowGuyDesc(DescGuy, StatementTexts::Reminder, Label4);
+}
+
+void TFRepSoratHesabGugs::ShowGuyDesc(const QString& Desc, const QString& Title, QWidget* Com)
+{
+    FreeBalloons();
+    // In the font of the balance caption, bold.
+    QFont f = EdMandeh->font();
+    f.setBold(true);
+    m_balloon = tavrik::ui::Balloon::showBy(Com ? Com : this, Title, Desc, {}, &f);
+    qCInfo(lcStatement) << "note shown";
+}
+
+tavrik::ui::Balloon* TFRepSoratHesabGugs::balloon() const
+{
+    return m_balloon.data();
+}
+
+void TFRepSoratHesabGugs::FreeBalloons()
+{
+    if (m_balloon)
+        m_balloon->close();
+    m_balloon = nullptr;
 }
 
 // ---- commitments -------------------------------------------------------------------------
@@ -1555,6 +1603,11 @@ void TFRepSoratHesabGugs::resizeEvent(QResizeEvent* e)
 void TFRepSoratHesabGugs::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    if (!m_layoutsRestored) {
+        m_layoutsRestored = true;
+        m_gridLayout->restore();
+        m_partyLayout->restore();
+    }
     centrePanels();
     cxPageControl1->setCurrentIndex(0);
     if (m_parties.isEmpty())
@@ -1564,6 +1617,7 @@ void TFRepSoratHesabGugs::showEvent(QShowEvent* e)
 void TFRepSoratHesabGugs::closeEvent(QCloseEvent* e)
 {
     askSaveMarks();
+    FreeBalloons();
     if (app::MainForm)
         app::MainForm->DelTileBtn(app::TagRepSoratHesabGugs);
     QWidget::closeEvent(e);

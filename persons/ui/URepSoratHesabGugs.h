@@ -34,8 +34,11 @@ class QToolButton;
 class QAction;
 
 namespace tavrik::ui {
+class GridLayoutStore;
 class MaskedDateEdit;
 class NumberEdit;
+class ViewLayout;
+class Balloon;
 } // namespace tavrik::ui
 
 namespace tavrik::persons::ui {
@@ -133,6 +136,10 @@ public:
     void EditCommitment();
     void DeleteCommitment();
     void LoadCommitments();
+    // The note balloon: `Desc` under `Title` by the control `Com`.
+    void ShowGuyDesc(const QString& Desc, const QString& Title, QWidget* Com);
+    void FreeBalloons();
+    tavrik::ui::Balloon* balloon() const;
 
     const Statement& statement() const { return m_statement; }
     StatementModel* model() const { return m_model; }
@@ -140,6 +147,9 @@ public:
     db::Connection& ActiveYearsConnection() const;
     bool marksChanged() const { return m_marksChanged; }
     const QList<FiscalYear>& fiscalYears() const { return m_years; }
+    // The saved layouts of the statement grid (cxGrid1) and of the party list (cxGrid2).
+    tavrik::ui::ViewLayout* statementLayout() const { return m_gridLayout; }
+    tavrik::ui::ViewLayout* partyLayout() const { return m_partyLayout; }
 
     // Stand-ins other subsystems replace: the due-date averaging window (treasury) gets the
     // rows; the account summary window. Installed by the program: both show a box of their
@@ -198,6 +208,11 @@ private:
     bool m_rowsHidden = false;
     QWidget* m_work = nullptr; // header, tabs and grid
     QPointer<QWidget> m_openEditor;
+    std::unique_ptr<tavrik::ui::GridLayoutStore> m_layouts;
+    tavrik::ui::ViewLayout* m_gridLayout = nullptr;
+    tavrik::ui::ViewLayout* m_partyLayout = nullptr;
+    bool m_layoutsRestored = false;
+    QPointer<tavrik::ui::Balloon> m_balloon;
 };
 
 } // namespace tavrik::persons::ui

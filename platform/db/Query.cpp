@@ -5,6 +5,8 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <algorithm>
+#include <charconv>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace tavrik::db {
@@ -417,10 +419,27 @@ Query::~Query()
     close();
 }
 
+// A PostgreSQL result read through libpq, and the row the query stands on.
+struct Query::PgRows
+{
+    PGresult* result = nullptr;
+    int row = -1;
+    int rows = 0;
+    PgRows() = default;
+    PgRows(const PgRows&) = delete;
+    PgRows& operator=(const PgRows&) = delete;
+    ~PgRows()
+    {
+        if (result)
+            PQclear(result);
+    }
+};
+
 void Query::close()
 {
     if (m_lease)
         m_conn.release(m_lease);
+    m_pg.reset();
     m_active = false;
     m_rowPending = false;
     m_done = false;
@@ -532,7 +551,92 @@ void Query::prepareText()
 
 std::optional<DbError> Query::run()
 {
-    return m_conn.isSQLite() ? runSqlite() : runQt();
+    if (m_conn.isSQLite())
+        return runSqlite();
+    return m_direct ? runPgDirect() : runQt();
+}
+
+namespace {
+
+PGconn* pgHandleOf(QSqlDatabase& db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    // Qt names the handle's type after libpq's struct ("pg_conn*"; "PGconn*" in older builds).
+    if (v.isValid() &&
+        (qstrcmp(v.typeName(), "pg_conn*") == 0 || qstrcmp(v.typeName(), "PGconn*") == 0))
+        return *static_cast<PGconn* const*>(v.constData());
+    return nullptr;
+}
+
+// A bound value as the text libpq sends (untyped, as Qt's driver sends its literals; the
+// statement's casts give the type where the context does not).
+std::optional<QByteArray> pgParamText(const Value& v)
+{
+    using T = Value::Type;
+    const QVariant x = engineValue(v, true);
+    switch (v.type()) {
+    case T::Null:
+        return std::nullopt;
+    case T::Double:
+        return QByteArray::number(x.toDouble(), 'g', 17);
+    case T::Bytes:
+        return "\\x" + x.toByteArray().toHex();
+    case T::Text:
+        // A null text is NULL, as Qt's driver binds it.
+        if (x.toString().isNull())
+            return std::nullopt;
+        return x.toString().toUtf8();
+    default:
+        return x.toString().toUtf8();
+    }
+}
+
+} // namespace
+
+std::optional<DbError> Query::runPgDirect()
+{
+    PGconn* pg = pgHandleOf(m_conn.qt());
+    if (!pg)
+        return DbError(DbError::Kind::ConnectionLost, QStringLiteral("the connection is not open"));
+    // The text with libpq's numbered placeholders, each with the cast its value needs.
+    const StatementShape& shape = *m_textShape;
+    QString text;
+    text.reserve(shape.text.size() + 16 * qsizetype(shape.params.size()));
+    qsizetype last = 0;
+    for (const auto& m : shape.params) {
+        text += QStringView(shape.text).mid(last, m.pos - last);
+        QString mark = pgPlaceholder(pgCast(m_params[m_slotValue[m.slot]].second));
+        mark.replace(u'?', QStringLiteral("$") + QString::number(m.slot + 1));
+        text += mark;
+        last = m.pos + m.len;
+    }
+    text += QStringView(shape.text).mid(last);
+    const int n = int(m_slotValue.size());
+    std::vector<std::optional<QByteArray>> texts;
+    texts.resize(size_t(n));
+    std::vector<const char*> values(size_t(n), nullptr);
+    for (int k = 0; k < n; ++k) {
+        texts[size_t(k)] = pgParamText(m_params[m_slotValue[k]].second);
+        if (texts[size_t(k)])
+            values[size_t(k)] = texts[size_t(k)]->constData();
+    }
+    auto rows = std::make_unique<PgRows>();
+    rows->result =
+        PQexecParams(pg, text.toUtf8().constData(), n, nullptr, values.data(), nullptr, nullptr, 0);
+    const ExecStatusType st = rows->result ? PQresultStatus(rows->result) : PGRES_FATAL_ERROR;
+    if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
+        rows->rows = PQntuples(rows->result);
+        m_pg = std::move(rows);
+        return std::nullopt;
+    }
+    const char* state = rows->result ? PQresultErrorField(rows->result, PG_DIAG_SQLSTATE) : nullptr;
+    const QString message =
+        QString::fromUtf8(rows->result ? PQresultErrorMessage(rows->result) : PQerrorMessage(pg));
+    const bool lost = PQstatus(pg) == CONNECTION_BAD;
+    const QSqlError qe(QString(), message.trimmed(),
+                       lost ? QSqlError::ConnectionError : QSqlError::StatementError,
+                       QString::fromLatin1(state ? state : ""));
+    return m_conn.classify(qe);
 }
 
 std::optional<DbError> Query::runSqlite()
@@ -610,7 +714,17 @@ Query& Query::exec()
         m_conn.raise(e);
     }
     m_current.clear();
-    if (SqliteStatement* s = m_lease.sqlite.get()) {
+    if (m_pg) {
+        PGresult* r = m_pg->result;
+        const int columns = PQnfields(r);
+        m_rowsAffected = QByteArray(PQcmdTuples(r)).toLongLong();
+        QStringList names;
+        names.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            names << QString::fromUtf8(PQfname(r, i));
+        m_names = std::make_shared<FieldNames>(names);
+        m_active = PQresultStatus(r) == PGRES_TUPLES_OK;
+    } else if (SqliteStatement* s = m_lease.sqlite.get()) {
         sqlite3_stmt* st = s->handle;
         const int columns = sqlite3_column_count(st);
         m_rowsAffected = sqlite3_changes(sqlite3_db_handle(st));
@@ -655,6 +769,12 @@ void Query::readSqliteRow()
 
 bool Query::next()
 {
+    if (m_active && m_pg) {
+        if (++m_pg->row < m_pg->rows)
+            return true;
+        close();
+        return false;
+    }
     if (!m_active || !m_lease)
         return false;
     if (SqliteStatement* s = m_lease.sqlite.get()) {
@@ -666,14 +786,16 @@ bool Query::next()
         }
         if (m_rowPending) {
             m_rowPending = false;
-            readSqliteRow();
+            if (!m_direct)
+                readSqliteRow();
             return true;
         }
         if (!m_done) {
             m_conn.refuseInsideEngineCallback();
             const int rc = sqlite3_step(s->handle);
             if (rc == SQLITE_ROW) {
-                readSqliteRow();
+                if (!m_direct)
+                    readSqliteRow();
                 return true;
             }
             if (rc != SQLITE_DONE) {
@@ -741,6 +863,150 @@ Field Query::field(QStringView name) const
 Field Query::at(int i) const
 {
     return Field(m_current.value(i));
+}
+
+// ---- direct rows ------------------------------------------------------------------------
+
+namespace {
+
+// "-1234.5678" of a PostgreSQL numeric as ten-thousandths, or none for any other form.
+std::optional<std::int64_t> pgUnits(const char* p, int n)
+{
+    int i = 0;
+    const bool negative = n > 0 && p[0] == '-';
+    if (negative)
+        ++i;
+    std::int64_t units = 0;
+    int whole = 0, decimals = -1;
+    for (; i < n; ++i) {
+        const char c = p[i];
+        if (c == '.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (c < '0' || c > '9' || decimals == 4 || whole > 14)
+            return std::nullopt;
+        units = units * 10 + (c - '0');
+        if (decimals >= 0)
+            ++decimals;
+        else
+            ++whole;
+    }
+    if (whole == 0 && decimals <= 0)
+        return std::nullopt;
+    for (int d = std::max(decimals, 0); d < 4; ++d)
+        units *= 10;
+    return negative ? -units : units;
+}
+
+QDate isoDay(const char* p, int n)
+{
+    if (n < 10 || p[4] != '-' || p[7] != '-')
+        return {};
+    int y = 0, m = 0, d = 0;
+    if (std::from_chars(p, p + 4, y).ec != std::errc() ||
+        std::from_chars(p + 5, p + 7, m).ec != std::errc() ||
+        std::from_chars(p + 8, p + 10, d).ec != std::errc())
+        return {};
+    return QDate(y, m, d);
+}
+
+} // namespace
+
+Field Query::directField(int i) const
+{
+    if (m_pg) {
+        PGresult* r = m_pg->result;
+        if (m_pg->row < 0 || m_pg->row >= m_pg->rows || i < 0 || i >= PQnfields(r) ||
+            PQgetisnull(r, m_pg->row, i))
+            return Field();
+        return Field(
+            QVariant(QString::fromUtf8(PQgetvalue(r, m_pg->row, i), PQgetlength(r, m_pg->row, i))));
+    }
+    if (m_lease.sqlite && m_lease.sqlite->handle && i >= 0 &&
+        i < sqlite3_column_count(m_lease.sqlite->handle))
+        return Field(sqliteColumn(m_lease.sqlite->handle, i));
+    return Field();
+}
+
+bool Query::nullAt(int i) const
+{
+    if (m_pg)
+        return m_pg->row < 0 || m_pg->row >= m_pg->rows || i < 0 || i >= PQnfields(m_pg->result) ||
+               PQgetisnull(m_pg->result, m_pg->row, i);
+    if (!m_lease.sqlite || !m_lease.sqlite->handle)
+        return true;
+    return sqlite3_column_type(m_lease.sqlite->handle, i) == SQLITE_NULL;
+}
+
+std::int64_t Query::int64At(int i) const
+{
+    if (nullAt(i))
+        return 0;
+    if (m_pg) {
+        const char* p = PQgetvalue(m_pg->result, m_pg->row, i);
+        const int n = PQgetlength(m_pg->result, m_pg->row, i);
+        std::int64_t v = 0;
+        const auto [end, ec] = std::from_chars(p, p + n, v);
+        if (ec == std::errc() && end == p + n)
+            return v;
+        return directField(i).toInt64();
+    }
+    sqlite3_stmt* st = m_lease.sqlite->handle;
+    if (sqlite3_column_type(st, i) == SQLITE_INTEGER)
+        return sqlite3_column_int64(st, i);
+    return directField(i).toInt64();
+}
+
+tavrik::Currency Query::currencyAt(int i) const
+{
+    if (nullAt(i))
+        return {};
+    if (m_pg) {
+        if (const auto u = pgUnits(PQgetvalue(m_pg->result, m_pg->row, i),
+                                   PQgetlength(m_pg->result, m_pg->row, i)))
+            return tavrik::Currency::fromScaled(*u);
+        return directField(i).toCurrency();
+    }
+    sqlite3_stmt* st = m_lease.sqlite->handle;
+    if (sqlite3_column_type(st, i) == SQLITE_INTEGER)
+        return tavrik::Currency::fromWhole(sqlite3_column_int64(st, i));
+    return directField(i).toCurrency();
+}
+
+QString Query::textAt(int i) const
+{
+    if (nullAt(i))
+        return {};
+    if (m_pg)
+        return QString::fromUtf8(PQgetvalue(m_pg->result, m_pg->row, i),
+                                 PQgetlength(m_pg->result, m_pg->row, i));
+    sqlite3_stmt* st = m_lease.sqlite->handle;
+    if (sqlite3_column_type(st, i) != SQLITE_TEXT)
+        return directField(i).toString();
+    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    const int n = sqlite3_column_bytes(st, i);
+    return n > 0 ? QString::fromUtf8(p, n) : QString(QStringLiteral(""));
+}
+
+QDate Query::dayAt(int i) const
+{
+    if (nullAt(i))
+        return {};
+    if (m_pg) {
+        const QDate d =
+            isoDay(PQgetvalue(m_pg->result, m_pg->row, i), PQgetlength(m_pg->result, m_pg->row, i));
+        return d.isValid() ? d : directField(i).toDateTime().date();
+    }
+    sqlite3_stmt* st = m_lease.sqlite->handle;
+    if (sqlite3_column_type(st, i) == SQLITE_TEXT) {
+        // SQLite's text "yyyy-MM-dd HH:mm:ss.zzz", read without a time-zone lookup.
+        const QDate d = isoDay(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                               sqlite3_column_bytes(st, i));
+        if (d.isValid())
+            return d;
+    }
+    return directField(i).toDateTime().date();
 }
 
 Field Query::scalar(Connection& c, const QString& sql,

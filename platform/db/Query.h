@@ -84,6 +84,22 @@ public:
     // Releases the statement early (it is released by the destructor too).
     void close();
 
+    // Large reads: with direct rows, next() makes no variant of any cell and the row is read
+    // by position through the typed getters below (at(), field() and row() then hold
+    // nothing). On PostgreSQL such a statement runs through libpq on the connection's own
+    // session (inside its transaction, when one is open); each value arrives as the engine's
+    // text and is read without a detour through a variant.
+    Query& setDirectRows(bool on)
+    {
+        m_direct = on;
+        return *this;
+    }
+    bool nullAt(int i) const;
+    std::int64_t int64At(int i) const;        // NULL: 0
+    tavrik::Currency currencyAt(int i) const; // exact as Field::toCurrency; NULL: 0
+    QString textAt(int i) const;              // NULL: a null text
+    QDate dayAt(int i) const;                 // the day of a date or timestamp; NULL: invalid
+
     // Shortcuts.
     static Field scalar(Connection& c, const QString& sql,
                         const QList<std::pair<QString, Value>>& params = {});
@@ -93,6 +109,8 @@ private:
     std::optional<DbError> run();
     std::optional<DbError> runSqlite();
     std::optional<DbError> runQt();
+    std::optional<DbError> runPgDirect();
+    Field directField(int i) const;
     void readSqliteRow();
     Connection& m_conn;
     QString m_sql;
@@ -115,5 +133,8 @@ private:
     bool m_active = false;
     bool m_rowPending = false; // SQLite: exec() stepped onto the first row already
     bool m_done = false;       // SQLite: the statement ran to its end
+    bool m_direct = false;     // rows read through the typed getters
+    struct PgRows;
+    std::unique_ptr<PgRows> m_pg; // PostgreSQL with direct rows: the result and its row
 };
 } // namespace tavrik::db

@@ -3,7 +3,8 @@
 // purchase (the counter's own procedures, run on the demo database before the program starts);
 // F9 opens the statement, the customer is found by code on the party panel, the options are
 // accepted by Enter, the three rows carry the right running balance, the statement prints to a
-// PDF read back with pdftotext, and the keypad's plus on a sale row opens the counter invoice.
+// PDF read back with pdftotext, and the keypad's plus on a sale row opens the counter invoice;
+// the customer's note shows in its balloon (Ctrl+N) and Esc closes it alone.
 #include "app/TmpDb.h"
 #include "common/SolarCalendar.h"
 #include "database/Installer.h"
@@ -37,6 +38,10 @@ std::pair<int, int> SellTwiceAndReturnOnce(const QString& yearFile, const QStrin
     year.setSettings(database::Installer(base).settingsFor(QFileInfo(yearFile).completeBaseName(),
                                                            database::Area::CompanyYear));
     year.open();
+    // The customer's note, which the statement shows in its balloon.
+    db::Query(year, QStringLiteral("UPDATE Guys SET Note = :N WHERE Guy_Code = '2'"))
+        .bind(QStringLiteral("N"), QStringLiteral("پيش از فروش نسيه با مدير هماهنگ شود"))
+        .exec();
     QDir().mkpath(scratch);
     app::CreateTmpDb(scratch);
     db::Connection local;
@@ -173,6 +178,15 @@ TEST(StatementOnX, ACustomersStatementAfterTwoCreditSalesAndAReturn)
               *Currency::parse(QStringLiteral("120000")));
     QThread::msleep(800);
     Screenshot(env, QStringLiteral("statement-built"));
+
+    // Ctrl+N: the customer's note in its balloon under the name; Esc closes the balloon alone
+    // (the print below needs the statement still open).
+    keys.key("ctrl+n");
+    ASSERT_TRUE(out.waitFor(QStringLiteral("note shown"), 20000)) << out.all().toStdString();
+    QThread::msleep(600);
+    Screenshot(env, QStringLiteral("statement-note"));
+    keys.key("Escape");
+    QThread::msleep(500);
 
     // Ctrl+P: the preview, its Ctrl+P the print dialog, whose last printer is the PDF file.
     keys.key("ctrl+p");

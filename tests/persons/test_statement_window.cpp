@@ -16,18 +16,22 @@
 #include "persons/ui/URepBillList.h"
 #include "persons/ui/URepSoratHesabGugs.h"
 #include "platform/db/Query.h"
+#include "platform/ui/widgets/Balloon.h"
 #include "platform/ui/widgets/MaskedDateEdit.h"
+#include "platform/ui/widgets/ViewLayout.h"
 #include "tests/app/StartupFixture.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QVBoxLayout>
 
 using namespace tavrik;
@@ -181,6 +185,76 @@ TEST_P(StatementWindow, APartyTakenAndBuiltWithItsMarksColumn)
     w->dxButton1Click();
     EXPECT_EQ(answers.texts().value(0), StatementTexts::SaveMarks);
     EXPECT_FALSE(w->model()->rows()[0].RecVerify);
+}
+
+// The statement grid's and the party list's layouts are saved from their menus and come back
+// in the next window (the check column stays the reconciliation right's); the debtors list keeps
+// its own. The person's note shows in a balloon by the name (double click or Ctrl+N); Esc closes
+// the balloon and leaves the window open, a key moves on and closes it too.
+TEST_P(StatementWindow, SavedLayoutsComeBackAndTheNoteShowsInABalloon)
+{
+    ASSERT_EQ(startModules(), 4) << qPrintable(answers.texts().join(u'|'));
+    Query(app::FDM1->MSConnection1,
+          QStringLiteral("UPDATE Guys SET Note = :N WHERE Guy_Code = '1'"))
+        .bind(QStringLiteral("N"), QStringLiteral("چک برگشتي دارد"))
+        .exec();
+    post(app::FDM1->MSConnection1, QDate::currentDate(), 2500);
+    {
+        auto w = window();
+        w->View1->setColumnHidden(StatementModel::ColNuKH, true);
+        w->View1->setColumnHidden(StatementModel::ColRefNote, false);
+        w->View1->setColumnWidth(StatementModel::ColNote, 333);
+        w->Grid1->setColumnHidden(0, true);
+        ASSERT_TRUE(w->statementLayout()->save());
+        ASSERT_TRUE(w->partyLayout()->save());
+    }
+    app::UserAccess.F_VerifyHesab = true;
+    auto w = window();
+    EXPECT_TRUE(w->View1->isColumnHidden(StatementModel::ColNuKH));
+    EXPECT_FALSE(w->View1->isColumnHidden(StatementModel::ColRefNote));
+    EXPECT_EQ(w->View1->columnWidth(StatementModel::ColNote), 333);
+    EXPECT_FALSE(w->View1->isColumnHidden(StatementModel::ColCheck));
+    EXPECT_TRUE(w->Grid1->isColumnHidden(0));
+
+    ASSERT_TRUE(w->OpenForGuy(QStringLiteral("1")));
+    // The party list kept its layout through the requery.
+    EXPECT_TRUE(w->Grid1->isColumnHidden(0));
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->View1->setFocus();
+    QTest::keyClick(w->View1, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(w->balloon());
+    EXPECT_TRUE(w->balloon()->isVisible());
+    EXPECT_EQ(w->balloon()->title(), StatementTexts::Reminder);
+    EXPECT_EQ(w->balloon()->text(), QStringLiteral("چک برگشتي دارد"));
+    EXPECT_TRUE(answers.texts().isEmpty()) << qPrintable(answers.texts().join(u'|'));
+    QTest::keyClick(w->View1, Qt::Key_Escape);
+    EXPECT_TRUE(!w->balloon() || !w->balloon()->isVisible());
+    EXPECT_TRUE(w->isVisible());
+    QTest::mouseDClick(w->Label4, Qt::LeftButton);
+    ASSERT_TRUE(w->balloon());
+    QTest::keyClick(w->View1, Qt::Key_Up);
+    EXPECT_TRUE(!w->balloon() || !w->balloon()->isVisible());
+    EXPECT_TRUE(w->isVisible());
+
+    TFRepBillList list(nullptr, app::FDM1->MSConnection1);
+    list.setAttribute(Qt::WA_DeleteOnClose, false);
+    list.show();
+    list.View1->setColumnHidden(TFRepBillList::ColAddr, true);
+    ASSERT_TRUE(list.gridLayout()->save());
+    EXPECT_TRUE(QFileInfo::exists(app::RepositoryFolder + u"/FRepBillListcxGrid3_False.ini"));
+    TFRepBillList again(nullptr, app::FDM1->MSConnection1);
+    again.setAttribute(Qt::WA_DeleteOnClose, false);
+    again.show();
+    EXPECT_TRUE(again.View1->isColumnHidden(TFRepBillList::ColAddr));
+    // The code cell of a person with a note: the balloon by the row, no statement.
+    again.View1->setCurrentIndex(again.model()->index(0, TFRepBillList::ColCode));
+    again.ViewCell();
+    ASSERT_TRUE(again.balloon());
+    EXPECT_EQ(again.balloon()->text(), QStringLiteral("چک برگشتي دارد"));
+    QTest::keyClick(again.View1, Qt::Key_Escape);
+    EXPECT_TRUE(!again.balloon() || !again.balloon()->isVisible());
+    EXPECT_TRUE(again.isVisible());
 }
 
 TEST_P(StatementWindow, TheCommitmentEditorKeepsAStoredRegistrationDate)

@@ -1,8 +1,11 @@
 // Statements kept per connection: a text run again, open at the same time, changed under a
 // cached statement or dropped from the cache gives the rows a fresh statement would; names of
 // parameters, macros and fields match without regard to case; values keep their NULL-ness.
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "tests/support/TestDatabase.h"
+
+#include <optional>
 
 using namespace tavrik;
 using namespace tavrik::db;
@@ -247,6 +250,95 @@ TEST_P(QueryCache, AConnectionClosedUnderACursorIsReportedNotFollowed)
         EXPECT_EQ(e.kind(), DbError::Kind::ConnectionLost);
     }
     EXPECT_EQ(nameOf(2), QStringLiteral("کالا 2"));
+}
+
+// Direct rows read every cell as the variant path does: numbers, exact amounts (whole, with
+// four decimals, negative, NULL), texts (NULL apart from empty, quotes, Persian), the day of a
+// timestamp; the values bound on the way in (a quoted text, an amount, a time, a NULL) select
+// the same rows; a failing statement is the classified error it is on the other path.
+TEST_P(QueryCache, DirectRowsReadWhatTheVariantsRead)
+{
+    year().execute(QStringLiteral("CREATE TABLE QcDirect (Id INTEGER NOT NULL PRIMARY KEY, "
+                                  "Amount NUMERIC(19,4), Label VARCHAR(40), At TIMESTAMP)"));
+    Query ins(year(), QStringLiteral("INSERT INTO QcDirect (Id, Amount, Label, At) VALUES (:I, "
+                                     ":A, :L, :T)"));
+    struct Row
+    {
+        int id;
+        std::optional<Currency> amount;
+        std::optional<QString> label;
+        QDateTime at;
+    };
+    const Row rows[] = {
+        {1, Currency::fromRials(1500), QStringLiteral("فروش 'نقدی'"),
+         QDateTime(QDate(2024, 3, 20), QTime(9, 30, 15, 250))},
+        {2, Currency::fromScaled(-12'345'678), QString(QStringLiteral("")),
+         QDateTime(QDate(2025, 3, 20), QTime(23, 59, 59))},
+        {3, std::nullopt, std::nullopt, {}},
+        {4, Currency::fromScaled(7), QStringLiteral("100% _x_"),
+         QDateTime(QDate(2024, 12, 31), QTime(0, 0))},
+    };
+    for (const Row& r : rows)
+        ins.bind(QStringLiteral("I"), r.id)
+            .bind(QStringLiteral("A"),
+                  r.amount ? Value(*r.amount) : Value::null(Value::Type::Currency))
+            .bind(QStringLiteral("L"), r.label ? Value(*r.label) : Value::null(Value::Type::Text))
+            .bind(QStringLiteral("T"), r.at)
+            .exec();
+    const QString sql = QStringLiteral("SELECT Id, Amount, Label, At FROM QcDirect WHERE Id >= :I "
+                                       "ORDER BY Id");
+    Query plain(year(), sql);
+    plain.bind(QStringLiteral("I"), 1).exec();
+    Query direct(year(), sql);
+    direct.setDirectRows(true).bind(QStringLiteral("I"), 1).exec();
+    int n = 0;
+    while (plain.next()) {
+        ASSERT_TRUE(direct.next()) << n;
+        const Row& r = rows[n++];
+        EXPECT_EQ(direct.int64At(0), plain.at(0).toInt64());
+        EXPECT_EQ(direct.currencyAt(1), plain.at(1).toCurrency()) << r.id;
+        EXPECT_EQ(direct.currencyAt(1), r.amount.value_or(Currency())) << r.id;
+        EXPECT_EQ(direct.nullAt(2), !r.label.has_value()) << r.id;
+        EXPECT_EQ(direct.textAt(2), plain.at(2).toString()) << r.id;
+        EXPECT_EQ(direct.textAt(2).isNull(), !r.label.has_value()) << r.id;
+        EXPECT_EQ(direct.dayAt(3), r.at.date()) << r.id;
+        EXPECT_TRUE(direct.at(0).isNull()); // no variants are made
+    }
+    EXPECT_FALSE(direct.next());
+    EXPECT_EQ(n, 4);
+
+    // Bound values of each kind choose the same rows as on the variant path.
+    const struct
+    {
+        const char* where;
+        Value value;
+        int id;
+    } picks[] = {
+        {"Label = :V", Value(QStringLiteral("فروش 'نقدی'")), 1},
+        {"Amount = :V", Value(Currency::fromScaled(-12'345'678)), 2},
+        {"At < :V", Value(QDateTime(QDate(2024, 3, 21), QTime(0, 0))), 1},
+        {"Label LIKE :V", Value(QStringLiteral("100%")), 4},
+    };
+    for (const auto& p : picks) {
+        Query q(year(),
+                QStringLiteral("SELECT Id FROM QcDirect WHERE ") + QString::fromLatin1(p.where));
+        q.setDirectRows(true).bind(QStringLiteral("V"), p.value).exec();
+        ASSERT_TRUE(q.next()) << p.where;
+        EXPECT_EQ(q.int64At(0), p.id) << p.where;
+        EXPECT_FALSE(q.next()) << p.where;
+    }
+    Query none(year(), QStringLiteral("SELECT Id FROM QcDirect WHERE Label = :V"));
+    none.setDirectRows(true).bindNull(QStringLiteral("V"), Value::Type::Text).exec();
+    EXPECT_FALSE(none.next());
+
+    Query bad(year(), QStringLiteral("SELECT Nothing FROM QcDirect WHERE Id = :I"));
+    bad.setDirectRows(true).bind(QStringLiteral("I"), 1);
+    try {
+        bad.exec();
+        ADD_FAILURE() << "a statement naming no column ran";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::Syntax) << e.message().toStdString();
+    }
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(QueryCache);
