@@ -6,8 +6,8 @@
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
-#include "common/ui/NumberEdit.h"
 #include "app/ui/UMainForm.h"
+#include "common/ui/NumberEdit.h"
 #include "documents/ui/URepkardexKala.h"
 #include "goods/ui/prices/PriceWidgets.h"
 #include "goods/ui/prices/UChangePrice.h"
@@ -261,8 +261,8 @@ TEST_P(PriceWindows, KardexOfTheRowAsksForTheWarehouseWithTheGoodsChosen)
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* picker = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            auto* list = picker ? picker->findChild<QTableWidget*>(QStringLiteral("Tv_Kala"))
-                                : nullptr;
+            auto* list =
+                picker ? picker->findChild<QTableWidget*>(QStringLiteral("Tv_Kala")) : nullptr;
             if (!list)
                 return;
             poll.stop();
