@@ -1,7 +1,8 @@
 // The prices over a catalogue of 200,000 generated goods: the retail price of every goods item
 // raised by 10 % rounded up to hundreds in one call (UpdateKPriceByGroup, one transaction), and
 // the first screen of the price list (window made and shown, list read to its first page) with
-// the list prices and with the last prices of the movements.
+// the list prices and with the last prices of the movements; beside the change, the same work
+// through SQLite's C API.
 #include "app/AppGlobals.h"
 #include "app/Options.h"
 #include "database/demo/GoodsDemo.h"
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QRadioButton>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <vector>
 
 using namespace tavrik;
 using namespace tavrik::goods;
@@ -51,6 +54,37 @@ void GroupChangeOfAllGoods(benchmark::State& state, db::Engine e)
     }
 }
 
+// The same work through SQLite's C API on the same file, the floor under our layers: in one
+// transaction every goods item's retail price read, raised by 10 % rounded up to hundreds in
+// whole rials, and written back by a statement prepared once.
+void RawSqliteGroupChange(benchmark::State& state)
+{
+    sqlite3* h = installation(db::Engine::SQLite).year().sqliteHandle();
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* write = nullptr;
+    sqlite3_prepare_v2(h, "SELECT rowid, K_PrRe FROM KalaId", -1, &read, nullptr);
+    sqlite3_prepare_v2(h, "UPDATE KalaId SET K_PrRe = ?1 WHERE rowid = ?2", -1, &write, nullptr);
+    std::vector<std::pair<sqlite3_int64, sqlite3_int64>> rows;
+    for (auto _ : state) {
+        sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        rows.clear();
+        while (sqlite3_step(read) == SQLITE_ROW)
+            rows.emplace_back(sqlite3_column_int64(read, 0), sqlite3_column_int64(read, 1));
+        sqlite3_reset(read);
+        for (const auto& [id, old] : rows) {
+            sqlite3_bind_int64(write, 1, (old * 110 + 9999) / 10000 * 100);
+            sqlite3_bind_int64(write, 2, id);
+            sqlite3_step(write);
+            sqlite3_reset(write);
+        }
+        if (sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK ||
+            rows.size() < size_t(kGoods))
+            state.SkipWithError("the raw change did not commit every goods item");
+    }
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+}
+
 void PriceListFirstScreen(benchmark::State& state, db::Engine e, PriceMode mode)
 {
     db::Connection& c = installation(e).year();
@@ -79,6 +113,10 @@ int main(int argc, char** argv)
                                      e)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
+        if (e == db::Engine::SQLite)
+            benchmark::RegisterBenchmark("RawGroupChangeOfAllGoods/SQLite", RawSqliteGroupChange)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
         benchmark::RegisterBenchmark(("PriceListFirstScreen_list/" + n).c_str(),
                                      PriceListFirstScreen, e, PriceMode::List)
             ->Unit(benchmark::kMillisecond);

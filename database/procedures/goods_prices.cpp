@@ -63,7 +63,7 @@ Currency changed(Currency old, const Change& ch)
     return r < 0 ? Currency() : Currency::fromScaled(r);
 }
 
-// Rows written per statement.
+// Rows written per statement on PostgreSQL.
 constexpr size_t kBatch = 5000;
 
 } // namespace
@@ -140,52 +140,75 @@ REGISTER_PROCEDURE(
             }
             bound = u'%' + p + u'%';
         }
-        // Another station's change of the same rows waits for this one on PostgreSQL (SQLite
-        // holds the write lock for the whole call).
+        // On PostgreSQL another station's change of the same rows waits for this one (the
+        // rows locked in key order); SQLite holds the write lock for the whole call and reads
+        // the rows in the order of their rowid, the key its writes go by.
+        const bool sqlite = c.connection().isSQLite();
         Query read(c.connection(),
-                   QStringLiteral("SELECT K_Code, ") + columns.join(QStringLiteral(", ")) +
-                       QStringLiteral(" FROM KalaId") + where + QStringLiteral(" ORDER BY K_Code") +
-                       (c.connection().isSQLite() ? QString() : QStringLiteral(" FOR UPDATE")));
+                   QStringLiteral("SELECT ") +
+                       (sqlite ? QStringLiteral("rowid, ") : QStringLiteral("K_Code, ")) +
+                       columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM KalaId") + where +
+                       (sqlite ? QString() : QStringLiteral(" ORDER BY K_Code FOR UPDATE")));
         if (kind != u"AL")
             read.bind(QStringLiteral("V"), bound);
         read.exec();
         struct Row
         {
-            QString code;
+            QString code;   // PostgreSQL
+            qint64 rowId{}; // SQLite
             std::vector<Currency> prices;
         };
         std::vector<Row> rows;
         while (read.next()) {
-            Row r{read.at(0).toString(), {}};
+            Row r;
+            if (sqlite)
+                r.rowId = read.at(0).toInt64();
+            else
+                r.code = read.at(0).toString();
             for (int i = 0; i < columns.size(); ++i)
                 r.prices.push_back(read.at(i + 1).toCurrency());
             rows.push_back(std::move(r));
         }
+        read.close();
         if (rows.empty()) {
             c.refuse(-10);
             return;
         }
-        // The new prices, a batch of rows per statement as one bound JSON text (codes and exact
-        // decimal texts, escaped by the JSON writer), which the engine reads as rows.
-        const bool sqlite = c.connection().isSQLite();
+        if (sqlite) {
+            // In process, a statement prepared once and run per row costs less than any text
+            // of many rows the engine would have to parse again. A price that cannot take the
+            // change throws after earlier rows were written; the transaction undoes them all.
+            QString set;
+            for (int i = 0; i < columns.size(); ++i)
+                set += (i ? QStringLiteral(", ") : QString()) + columns[i] +
+                       QStringLiteral(" = :c%1").arg(i);
+            QStringList names;
+            for (int i = 0; i < columns.size(); ++i)
+                names << QStringLiteral("c%1").arg(i);
+            Query w(c.connection(), QStringLiteral("UPDATE KalaId SET ") + set +
+                                        QStringLiteral(" WHERE rowid = :R"));
+            for (const Row& r : rows) {
+                for (int i = 0; i < columns.size(); ++i)
+                    w.bind(names[i], changed(r.prices[size_t(i)], ch));
+                w.bind(QStringLiteral("R"), r.rowId);
+                w.exec();
+            }
+            c.setReturn(int(rows.size()));
+            return;
+        }
+        // PostgreSQL: a batch of rows per statement as one bound JSON text (codes and exact
+        // decimal texts, escaped by the JSON writer), which the server reads as rows: one round
+        // trip per batch.
         QString set, picks;
         for (int i = 0; i < columns.size(); ++i) {
             set += (i ? QStringLiteral(", ") : QString()) + columns[i] +
                    QStringLiteral(" = V.c%1").arg(i);
-            picks += (sqlite ? QStringLiteral(", CAST(json_extract(value, '$.c%1') AS "
-                                              "NUMERIC(19,4)) AS c%1")
-                             : QStringLiteral(", CAST(e->>'c%1' AS NUMERIC(19,4)) AS c%1"))
-                         .arg(i);
+            picks += QStringLiteral(", CAST(e->>'c%1' AS NUMERIC(19,4)) AS c%1").arg(i);
         }
-        const QString sql =
-            sqlite ? QStringLiteral("WITH V AS (SELECT json_extract(value, '$.k') AS kc%1 FROM "
-                                    "json_each(:Rows)) UPDATE KalaId SET %2 FROM V WHERE "
-                                    "KalaId.K_Code = V.kc")
-                         .arg(picks, set)
-                   : QStringLiteral("WITH V AS (SELECT e->>'k' AS kc%1 FROM "
-                                    "jsonb_array_elements(CAST(:Rows AS jsonb)) AS e) UPDATE "
-                                    "KalaId SET %2 FROM V WHERE KalaId.K_Code = V.kc")
-                         .arg(picks, set);
+        const QString sql = QStringLiteral("WITH V AS (SELECT e->>'k' AS kc%1 FROM "
+                                           "jsonb_array_elements(CAST(:Rows AS jsonb)) AS e) "
+                                           "UPDATE KalaId SET %2 FROM V WHERE KalaId.K_Code = V.kc")
+                                .arg(picks, set);
         QStringList keys;
         for (int i = 0; i < columns.size(); ++i)
             keys << QStringLiteral("c%1").arg(i);

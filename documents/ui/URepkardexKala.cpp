@@ -191,6 +191,20 @@ private:
             if (!select.isEmpty() && q.at(0).toString().trimmed() == select.trimmed())
                 current = r;
         }
+        if (!select.trimmed().isEmpty() && Tv_Kala->item(current, 0) &&
+            Tv_Kala->item(current, 0)->text() != select.trimmed()) {
+            // The goods the caller named lies beyond the rows listed: it heads the list.
+            db::Query one(m_year, QStringLiteral("SELECT K_Code, K_Name1 FROM KalaId WHERE "
+                                                 "K_Code = :K"));
+            one.bind(QStringLiteral("K"), select.trimmed());
+            one.setReadOnly(true);
+            if (one.first()) {
+                Tv_Kala->insertRow(0);
+                Tv_Kala->setItem(0, 0, new QTableWidgetItem(one.at(0).toString().trimmed()));
+                Tv_Kala->setItem(0, 1, new QTableWidgetItem(one.at(1).toString()));
+                current = 0;
+            }
+        }
         if (Tv_Kala->rowCount() > 0)
             Tv_Kala->setCurrentCell(current, 0);
     }

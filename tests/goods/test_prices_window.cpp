@@ -1,11 +1,14 @@
 // The price windows offscreen on both engines, as their user drives them: the seven-price dialog
 // by keyboard with the other prices hidden, the price list's modes (the edit bar only with list
 // prices), the group panel's questions (a closed count question changes nothing) and its
-// refusals shown, and the marked-goods change by key.
+// refusals shown, the marked-goods change by key, and the goods kardex opened from the price
+// list with the row's goods chosen.
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
+#include "app/ui/UMainForm.h"
 #include "common/ui/NumberEdit.h"
+#include "documents/ui/URepkardexKala.h"
 #include "goods/ui/prices/PriceWidgets.h"
 #include "goods/ui/prices/UChangePrice.h"
 #include "goods/ui/prices/UEditPrice.h"
@@ -29,7 +32,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace tavrik;
 using namespace tavrik::goods;
@@ -208,6 +213,76 @@ TEST_P(PriceWindows, MarkedGoodsChangeByKey)
     EXPECT_EQ(price("C", "K_PrRe"), Currency::fromWhole(3000)); // 2750 up to thousands
     EXPECT_EQ(price("E", "K_PrRe"), Currency::fromWhole(3000));
     EXPECT_EQ(price("A", "K_PrRe"), Currency::fromWhole(2500));
+}
+
+TEST_P(PriceWindows, KardexOfTheRowAsksForTheWarehouseWithTheGoodsChosen)
+{
+    // The program registers the documents' kardex on the company-year module's connection;
+    // here the same window class is registered on the test's.
+    static db::Connection* conn = nullptr;
+    conn = &year();
+    static const bool registered = [] {
+        app::RegisterChildWindow(QStringLiteral("TFRepKardexKala"), [](QWidget* owner) {
+            return static_cast<QWidget*>(new documents::ui::TFRepKardexKala(owner, *conn));
+        });
+        return true;
+    }();
+    (void)registered;
+    const auto kardexes = [] {
+        QList<documents::ui::TFRepKardexKala*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* k = qobject_cast<documents::ui::TFRepKardexKala*>(w))
+                found << k;
+        return found;
+    };
+    TFPriceList w(nullptr, year());
+    w.resize(1000, 700);
+    w.show();
+    const int keyColumn = w.Model()->source().columnIndex(QStringLiteral("K_Code"));
+    int rowOfC = -1;
+    for (int i = 0; i < w.RowCount(); ++i)
+        if (w.Model()->rawValue(i, keyColumn).toString() == u"C")
+            rowOfC = i;
+    ASSERT_GE(rowOfC, 0);
+    w.cxGrid1->setCurrentIndex(w.Model()->index(rowOfC, 0));
+    w.cxGrid1->setFocus();
+    {
+        // Without the kardex right: the message, no window.
+        test::ScriptedAnswerer answers;
+        QTest::keyClick(w.cxGrid1, Qt::Key_Return);
+        EXPECT_EQ(answers.texts(), QStringList{PriceTexts::NoAccess});
+        EXPECT_TRUE(kardexes().isEmpty());
+    }
+    app::UserAccess.FR_KardexKala = true;
+    // The kardex asks for the warehouse with the row's goods chosen by its key (its shown code
+    // is the user code); Enter in the picker takes them and the kardex computes.
+    for (int round = 0; round < 2; ++round) {
+        QString chosen;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* picker = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            auto* list =
+                picker ? picker->findChild<QTableWidget*>(QStringLiteral("Tv_Kala")) : nullptr;
+            if (!list)
+                return;
+            poll.stop();
+            chosen = list->currentRow() >= 0 ? list->item(list->currentRow(), 0)->text()
+                                             : QStringLiteral("none");
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        poll.start(20);
+        QTest::keyClick(w.cxGrid1, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !chosen.isEmpty(); }, 5000));
+        EXPECT_EQ(chosen, QStringLiteral("C"));
+        QApplication::processEvents();
+        // One kardex at a time: the second replaces the first.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return kardexes().size() == 1; }, 5000));
+        ASSERT_EQ(kardexes().size(), 1);
+        documents::ui::TFRepKardexKala* k = kardexes().first();
+        EXPECT_EQ(k->kalaCode(), QStringLiteral("C"));
+        EXPECT_EQ(k->anbarCode(), QStringLiteral("001"));
+    }
+    qDeleteAll(kardexes());
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(PriceWindows);

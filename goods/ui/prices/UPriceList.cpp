@@ -479,17 +479,24 @@ void TFPriceList::KardexClick()
     }
     const int row = std::max(0, cxGrid1->currentIndex().row());
     const auto& src = m_model->source();
-    // The goods kardex of the documents' subsystem, by its class name; it asks for the
-    // warehouse itself.
-    QWidget* owner = app::MainForm ? static_cast<QWidget*>(app::MainForm) : window();
-    owner->setProperty("DefKalaCode",
-                       m_model->rawValue(row, src.columnIndex(QStringLiteral("K_UserCode"))));
-    owner->setProperty("DefKalaName",
-                       m_model->rawValue(row, src.columnIndex(QStringLiteral("K_Name1"))));
-    QWidget* w = app::CreateChildWindow(QStringLiteral("TFRepKardexKala"), owner, false);
-    w->setProperty("DefKalaCode", owner->property("DefKalaCode"));
-    w->setProperty("DefKalaName", owner->property("DefKalaName"));
+    // The goods kardex of the documents' subsystem, by its class name, given the goods by its
+    // key (the shown code may be empty or another goods' code of another kind); it asks for
+    // the warehouse itself. One kardex at a time: the one opened before goes.
+    if (m_kardex)
+        m_kardex->close();
+    if (app::MainForm)
+        if (QWidget* open = app::MainForm->findChildWindow(QStringLiteral("FRepKardexKala")))
+            open->close();
+    QWidget* w = app::CreateChildWindow(QStringLiteral("TFRepKardexKala"), app::MainForm, false);
     w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowFlag(Qt::Window);
+    w->setProperty("DefKalaCode",
+                   m_model->rawValue(row, src.columnIndex(QStringLiteral("K_Code"))).toString());
+    w->setProperty("DefKalaName",
+                   m_model->rawValue(row, src.columnIndex(QStringLiteral("K_Name1"))).toString());
+    m_kardex = w;
+    if (app::MainForm)
+        app::MainForm->ManageTheDisplayOfForms(w);
     w->show();
 }
 
@@ -577,6 +584,10 @@ bool TFPriceList::eventFilter(QObject* o, QEvent* e)
     }
     if (IsKey(k, Qt::Key_Delete)) {
         ClearFilters();
+        return true;
+    }
+    if (o == cxGrid1 && enter) {
+        KardexClick(); // the keyboard's double click
         return true;
     }
     if ((o == EdName || o == EdCode) && enter) {

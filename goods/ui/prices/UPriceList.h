@@ -5,6 +5,7 @@
 
 #include "goods/prices/Prices.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -93,6 +94,7 @@ private:
     bool m_codeFilter = false;
     bool m_shown = false;
     bool m_othersOffered = true;
+    QPointer<QWidget> m_kardex; // the goods kardex opened from here
 };
 
 } // namespace tavrik::goods::ui
