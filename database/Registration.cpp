@@ -65,6 +65,7 @@
     X(CompanyYear, 6100)                                                                           \
     X(CompanyYear, 6110)                                                                           \
     X(CompanyYear, 6120)                                                                           \
+    X(CompanyYear, 6130)                                                                           \
     X(CompanyYear, 6200)                                                                           \
     X(CompanyYear, 6210)                                                                           \
     X(CompanyYear, 6300)                                                                           \

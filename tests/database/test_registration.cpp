@@ -87,6 +87,7 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 6100, "persons list key, opening links, personnel and shareholder columns"},
     {Area::CompanyYear, 6110, "account and region functions"},
     {Area::CompanyYear, 6120, "person code number index"},
+    {Area::CompanyYear, 6130, "person name order of the picker"},
     {Area::CompanyYear, 6200, "SMS templates, queue and sent messages"},
     {Area::CompanyYear, 6210, "headers the texts after invoices and money documents read"},
     {Area::CompanyYear, 6300, "statement marks, commitments and returned cheques"},
