@@ -170,6 +170,8 @@ function(_tavrik_test_filter program name sources out)
         if(NOT IS_ABSOLUTE ${src})
             set(src ${CMAKE_CURRENT_SOURCE_DIR}/${src})
         endif()
+        # A suite added to a test file then reaches its entry's filter at the next build.
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${src})
         file(STRINGS ${src} lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\(")
         foreach(line IN LISTS lines)
             if(line MATCHES "^[ \t]*[A-Z_]+\\([ \t]*([A-Za-z0-9_]+)")

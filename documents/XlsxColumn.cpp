@@ -1,14 +1,17 @@
 // Reads the first column of a workbook's active sheet from an .xlsx file: the file is a zip of
-// XML parts, read with QuaZip and QXmlStreamReader as data only (nothing in it is run), with
-// bounds on the file, the parts and the strings so that a hostile file ends in an error.
+// XML parts, read with minizip's unzip and QXmlStreamReader as data only (nothing in it is run),
+// with bounds on the file, the parts and the strings so that a hostile file ends in an error.
+// minizip itself, not QuaZip: QuaZip exports minizip's function names with other meanings, and
+// in one program with libxlsxwriter (the list and report exports) those calls would reach it.
 #include "documents/Tracking.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QIODevice>
 #include <QMap>
 #include <QXmlStreamReader>
-#include <quazip.h>
-#include <quazipfile.h>
+#include <minizip/unzip.h>
 
 #include <algorithm>
 
@@ -22,28 +25,66 @@ constexpr qint64 kMaxStrings = 2'000'000;        // shared strings
 constexpr qint64 kMaxStringChars = 64LL * 1024 * 1024;
 constexpr int kMaxRow = 1'048'576; // the sheet's last row
 
+// The current entry of an open archive as a sequential device, for the XML reader.
+class UnzipEntry final : public QIODevice
+{
+public:
+    explicit UnzipEntry(unzFile zip) : m_zip(zip) {}
+    ~UnzipEntry() override
+    {
+        if (isOpen())
+            unzCloseCurrentFile(m_zip);
+    }
+    bool openEntry()
+    {
+        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
+            return false;
+        return QIODevice::open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const int n = unzReadCurrentFile(m_zip, data, unsigned(std::min<qint64>(maxSize, 1 << 20)));
+        return n < 0 ? -1 : n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    unzFile m_zip;
+};
+
 struct Reader
 {
-    QuaZip zip;
+    unzFile zip = nullptr;
     QString error;
 
-    explicit Reader(const QString& path) : zip(path) {}
+    explicit Reader(const QString& path) : zip(unzOpen64(QFile::encodeName(path).constData())) {}
+    ~Reader()
+    {
+        if (zip)
+            unzClose(zip);
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
     // Streams part `name` into `handle`; false with `error` set when it cannot be read.
     template <class F> bool part(const QString& name, F handle, bool required = true)
     {
-        if (!zip.setCurrentFile(name)) {
+        if (unzLocateFile(zip, name.toUtf8().constData(), 1) != UNZ_OK) {
             if (required)
                 error = QStringLiteral("part missing: ") + name;
             return !required;
         }
-        QuaZipFileInfo64 info;
-        if (zip.getCurrentFileInfo(&info) && qint64(info.uncompressedSize) > kMaxPart) {
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
+            qint64(info.uncompressed_size) > kMaxPart) {
             error = QStringLiteral("part too large: ") + name;
             return false;
         }
-        QuaZipFile f(&zip);
-        if (!f.open(QIODevice::ReadOnly)) {
+        UnzipEntry f(zip);
+        if (!f.openEntry()) {
             error = QStringLiteral("part unreadable: ") + name;
             return false;
         }
@@ -82,7 +123,7 @@ std::optional<QStringList> ReadXlsxFirstColumnBottomUp(const QString& path, int 
     if (!fi.isFile() || fi.size() > kMaxFile)
         return fail(QStringLiteral("not a workbook file of a readable size"));
     Reader r(path);
-    if (!r.zip.open(QuaZip::mdUnzip))
+    if (!r.zip)
         return fail(QStringLiteral("not a zip file"));
 
     // The active sheet and its part.

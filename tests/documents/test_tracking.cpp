@@ -2,13 +2,12 @@
 // per document kind, the batches' checks and merges, the serials' checks by document kind,
 // models with their colours, the generated serials and the workbook import.
 #include "tests/documents/TrackingFixture.h"
+#include "tests/support/ZipWriter.h"
 
 #include "platform/db/DbError.h"
 
 #include <QSet>
 #include <QTemporaryDir>
-#include <quazip.h>
-#include <quazipfile.h>
 
 using namespace tavrik;
 using namespace tavrik::documents;
@@ -399,13 +398,10 @@ TEST_P(Tracking, TheRunningLetterFollowsTheGreatestStored)
 QString writeWorkbook(const QString& dir, const QStringList& columnA)
 {
     const QString path = dir + QStringLiteral("/serials.xlsx");
-    QuaZip zip(path);
-    EXPECT_TRUE(zip.open(QuaZip::mdCreate));
+    test::ZipWriter zip(path);
+    EXPECT_TRUE(zip.isOpen());
     const auto put = [&zip](const char* name, const QByteArray& data) {
-        QuaZipFile f(&zip);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly, QuaZipNewInfo(QString::fromLatin1(name))));
-        f.write(data);
-        f.close();
+        EXPECT_TRUE(zip.put(name, data));
     };
     put("xl/workbook.xml",
         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
@@ -430,7 +426,7 @@ QString writeWorkbook(const QString& dir, const QStringList& columnA)
     sheet += "</sheetData></worksheet>";
     put("xl/sharedStrings.xml", strings);
     put("xl/worksheets/sheet1.xml", sheet);
-    zip.close();
+    EXPECT_TRUE(zip.close());
     return path;
 }
 

@@ -12,8 +12,10 @@
 #include "goods/master/GoodsModels.h"
 #include "goods/ui/master/UKala_Model.h"
 #include "goods/ui/master/UModel_NE.h"
+#include "platform/report/TableExport.h"
 #include "tests/documents/TrackingFixture.h"
 #include "tests/support/WhenShown.h"
+#include "tests/support/ZipWriter.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -24,8 +26,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include <quazip.h>
-#include <quazipfile.h>
 
 using namespace tavrik;
 using namespace tavrik::documents;
@@ -127,12 +127,10 @@ TEST_P(TrackingWindow, TheBatchesDialogAsksBeforeLeavingIncompleteAndPicksByKeyb
 QString workbook(const QString& dir, const QStringList& columnA)
 {
     const QString path = dir + QStringLiteral("/list.xlsx");
-    QuaZip zip(path);
-    EXPECT_TRUE(zip.open(QuaZip::mdCreate));
+    test::ZipWriter zip(path);
+    EXPECT_TRUE(zip.isOpen());
     const auto put = [&zip](const char* name, const QByteArray& data) {
-        QuaZipFile f(&zip);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly, QuaZipNewInfo(QString::fromLatin1(name))));
-        f.write(data);
+        EXPECT_TRUE(zip.put(name, data));
     };
     put("xl/workbook.xml", "<workbook><sheets><sheet name=\"S\" id=\"rId1\"/></sheets></workbook>");
     put("xl/_rels/workbook.xml.rels",
@@ -361,3 +359,21 @@ TEST_P(TrackingWindow, TheViewerShowsTheLinesRowsAndEachModelWithItsColours)
 TAVRIK_INSTANTIATE_DB_TEST(TrackingWindow);
 
 } // namespace
+
+// The serial import reads workbooks and the lists' export writes them, in one program: a list
+// exported as xlsx reads back, so neither zip library's functions stand in for the other's.
+TEST(TrackingWorkbooks, AListExportedAsXlsxReadsBackThroughTheImport)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("exported.xlsx"));
+    auto w = report::openTableWriter(report::TableFormat::Xlsx, path, QStringLiteral("سريال"), true,
+                                     u';');
+    for (const char* serial : {"S-1", "S-2", "S-3"})
+        w->addRow({report::TableCell{QString::fromLatin1(serial)}, report::TableCell{}}, false);
+    w->finish();
+    QString error;
+    const auto column = ReadXlsxFirstColumnBottomUp(path, 10, &error);
+    ASSERT_TRUE(column) << error.toStdString();
+    EXPECT_EQ(*column,
+              QStringList({QStringLiteral("S-3"), QStringLiteral("S-2"), QStringLiteral("S-1")}));
+}
