@@ -199,6 +199,10 @@ function(_tavrik_test_filter program name sources out)
     set(${out} ${filter} PARENT_SCOPE)
 endfunction()
 
+# The folder where the test processes of one ctest run share their database templates; the run's
+# first entry, test_templates_reset (tests/CMakeLists.txt), empties it, and every entry needs it.
+set(TAVRIK_TEST_TEMPLATES ${PROJECT_BINARY_DIR}/test-templates)
+
 # tavrik_add_test(<name> [UI] [PROGRAM] [TIMEOUT s] [SHARDS n] [GROUP g] SOURCES ... LINK ...
 #                 [DEFINITIONS ...]): one ctest entry (or n, run as gtest shards) for the tests
 # that SOURCES define.
@@ -288,6 +292,7 @@ function(tavrik_add_test name)
         set(A_TIMEOUT 600)
     endif()
     set(env "QT_QPA_PLATFORM=offscreen;TAVRIK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAVRIK_BUILD_DIR=${PROJECT_BINARY_DIR}")
+    list(APPEND env TAVRIK_TEST_TEMPLATES=${TAVRIK_TEST_TEMPLATES})
     if(NOT A_SHARDS)
         set(A_SHARDS 1)
     endif()
@@ -302,7 +307,8 @@ function(tavrik_add_test name)
             list(APPEND entry_env GTEST_TOTAL_SHARDS=${A_SHARDS} GTEST_SHARD_INDEX=${shard})
         endif()
         add_test(NAME ${entry} COMMAND ${program} --gtest_filter=${filter})
-        set_tests_properties(${entry} PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${entry_env}")
+        set_tests_properties(${entry} PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${entry_env}"
+            FIXTURES_REQUIRED tavrik_templates)
         # A test of the real program on an X display runs an X server, the program and xdotool:
         # it counts as two processors, so a loaded machine does not starve the program's start.
         if(kind STREQUAL "x")

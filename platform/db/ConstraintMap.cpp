@@ -52,6 +52,12 @@ void ConstraintMap::declare(const QString& name)
     declared().insert(name.toLower(), name);
 }
 
+QStringList ConstraintMap::declaredNames()
+{
+    QMutexLocker l(&declMutex());
+    return declared().values();
+}
+
 QString ConstraintMap::canonical(const QString& anyCase)
 {
     QMutexLocker l(&declMutex());

@@ -17,6 +17,8 @@ public:
     // Every constraint name the schema steps declare, to restore their case.
     static void declare(const QString& name);
     static QString canonical(const QString& anyCase);
+    // The names declared so far, for a process that uses a schema another process installed.
+    static QStringList declaredNames();
     // Scans declarations in DDL text (CONSTRAINT x, INDEX x) and declares them.
     static void declareFromDdl(const QString& ddl);
 

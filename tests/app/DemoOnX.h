@@ -4,14 +4,17 @@
 // changes the tests make of its SQLite file, xdotool's keyboard and the demo cashier's login.
 
 #include "tests/app/XDisplay.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -114,10 +117,35 @@ inline void DropOwnPrices(const QString& yearFile, const QString& barcode)
 
 // Makes the demo company under `data` with tavrik-admin; the company-year database file, empty
 // when none was made.
+// The tests of one ctest run copy one demo, made on the day they run (its shifts are the day's),
+// rather than each running the demo again; a test run without ctest makes its own.
 inline QString MakeDemo(const QString& adminPath, const QString& data,
                         const QProcessEnvironment& env)
 {
-    run(adminPath, {QStringLiteral("demo"), QStringLiteral("--data"), data}, env, 120000);
+    const auto made = [](const QString& folder) {
+        return !QDir(folder).entryList({QStringLiteral("Tavrik_*.db")}).isEmpty();
+    };
+    const QString shared = sharedTemplate(
+        QStringLiteral("demo-") + QDate::currentDate().toString(Qt::ISODate),
+        [&](const QString& folder) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(adminPath, {QStringLiteral("demo"), QStringLiteral("--data"), folder});
+            const bool done = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit &&
+                              p.exitCode() == 0;
+            if (!done) {
+                p.kill();
+                p.waitForFinished();
+            }
+            return done && made(folder);
+        });
+    if (!shared.isEmpty()) {
+        QDir().mkpath(data);
+        for (const QString& f : QDir(shared).entryList(QDir::Files))
+            QFile::copy(QDir(shared).filePath(f), QDir(data).filePath(f));
+    } else {
+        run(adminPath, {QStringLiteral("demo"), QStringLiteral("--data"), data}, env, 120000);
+    }
     QString yearFile;
     for (const QString& f : QDir(data).entryList({QStringLiteral("Tavrik_*.db")}))
         yearFile = QDir(data).filePath(f);
@@ -385,9 +413,26 @@ inline QString ProgramStateReport(const XKeys& keys, ProgramOutput& out)
 
 // The login window once it shows; empty, with `why` saying what the program is doing, when it
 // does not within the time (three minutes: a loaded machine starting a sanitised build).
+// What Qt writes when the program cannot open its display.
+inline const QString kNoDisplay = QStringLiteral("could not connect to display");
+
+// The login window's id; empty, with `why`, when it did not come within three minutes or the
+// program ended or could not open its display first.
 inline QString WaitForLoginWindow(const XKeys& keys, ProgramOutput& out, QString* why)
 {
-    const QString login = waitForWindow(QStringLiteral("ورود اطلاعات کاربر"), keys.env, 180000);
+    QElapsedTimer t;
+    t.start();
+    QString login;
+    while (t.elapsed() < 180000) {
+        login = run(tool("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--name"),
+                     QStringLiteral("ورود اطلاعات کاربر")},
+                    keys.env)
+                    .section(u'\n', 0, 0);
+        if (!login.isEmpty() || out.process().state() == QProcess::NotRunning ||
+            out.drain().contains(kNoDisplay))
+            break;
+    }
     if (login.isEmpty() && why)
         *why = QStringLiteral("no login window\n") + ProgramStateReport(keys, out);
     return login;
@@ -448,10 +493,26 @@ struct DemoProgram
     explicit DemoProgram(const QProcessEnvironment& env, int pauseAfterKeyMs = 0)
         : running(env), out(running.process), keys{env, pauseAfterKeyMs}
     {
-        failed =
-            running.process.waitForStarted(10000)
-                ? LogInAsDemo(keys, out, &mainWindow)
-                : QStringLiteral("the program did not start: ") + running.process.errorString();
+        failed = start();
+        // Now and then, on a loaded machine, the program cannot open a display that answers
+        // xdotool: it is started once more, and both outputs stay in a failure's text.
+        if (!failed.isEmpty() && out.all().contains(kNoDisplay)) {
+            const QString first = out.all();
+            running.restart();
+            out.reset();
+            failed = start();
+            if (!failed.isEmpty())
+                failed = QStringLiteral("first start:\n") + first + QStringLiteral("\nagain:\n") +
+                         failed;
+        }
+    }
+
+private:
+    QString start()
+    {
+        return running.process.waitForStarted(10000)
+                   ? LogInAsDemo(keys, out, &mainWindow)
+                   : QStringLiteral("the program did not start: ") + running.process.errorString();
     }
 };
 

@@ -208,10 +208,24 @@ public:
     {
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
+        start();
+    }
+    ~RunningProgram() { stop(); }
+    // Ends the program and starts it again on the same environment.
+    void restart()
+    {
+        stop();
+        start();
+    }
+    QProcess process;
+
+private:
+    void start()
+    {
         process.start(qEnvironmentVariable("TAVRIK_SOURCE_DIR") + QStringLiteral("/scripts/run"),
                       {});
     }
-    ~RunningProgram()
+    void stop()
     {
         if (process.state() == QProcess::NotRunning)
             return;
@@ -220,7 +234,6 @@ public:
             process.kill();
         process.waitForFinished();
     }
-    QProcess process;
 };
 
 // Collects what the program writes and waits for a text or a pattern in it, each after what
@@ -266,6 +279,12 @@ public:
         return m_all;
     }
     QProcess& process() { return m_p; }
+    // Forgets what was read, for a program started again.
+    void reset()
+    {
+        m_all.clear();
+        m_from = 0;
+    }
 
 private:
     QProcess& m_p;

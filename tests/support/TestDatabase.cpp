@@ -1,15 +1,24 @@
 #include "tests/support/TestDatabase.h"
 
 #include "database/Registration.h"
+#include "database/Schema.h"
 
+#include "platform/db/ConstraintMap.h"
 #include "platform/db/Query.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace tavrik::test {
 
@@ -58,43 +67,201 @@ void seedCompany(database::Installer& inst, const QString& yearDb)
     m.commit();
 }
 
+// The templates are shared by the processes of one ctest run when TAVRIK_TEST_TEMPLATES names a
+// folder (ctest's first entry empties it): each test program would otherwise build its own
+// installation on both engines, which in the sanitised build takes longer than most of its
+// tests. A template is keyed by the schema steps registered when it is built, since a program
+// that links the devices or the reports has steps of theirs. One process builds it under a lock
+// of its own; the others wait and copy it. Without the variable each process builds its own.
+QString sharedTemplates()
+{
+    return qEnvironmentVariable("TAVRIK_TEST_TEMPLATES");
+}
+
+QString schemaKey()
+{
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    for (const database::Area area :
+         {database::Area::Master, database::Area::CompanyYear, database::Area::Branch}) {
+        for (const database::SchemaStep& step : database::SchemaRegistry::steps(area)) {
+            h.addData(QStringLiteral("%1:%2:%3:%4:%5\n")
+                          .arg(int(area))
+                          .arg(step.number)
+                          .arg(step.name, step.sql)
+                          .arg(step.code ? 1 : 0)
+                          .toUtf8());
+        }
+    }
+    return QString::fromLatin1(h.result().toHex().left(16));
+}
+
+// Code steps declare the names of their keys and indexes as they run (ConstraintMap): the process
+// that builds a template keeps the list beside it, and the processes that copy it declare them.
+QString namesFile(const QString& key)
+{
+    return QDir(sharedTemplates()).filePath(QStringLiteral("names-") + key);
+}
+
+void keepDeclaredNames(const QString& key)
+{
+    QSaveFile out(namesFile(key));
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(db::ConstraintMap::declaredNames().join(u'\n').toUtf8()) < 0 || !out.commit())
+        throw db::DbError(db::DbError::Kind::Other,
+                          QStringLiteral("cannot keep the constraint names in ") + namesFile(key));
+}
+
+void declareKeptNames(const QString& key)
+{
+    QFile in(namesFile(key));
+    if (!in.open(QIODevice::ReadOnly))
+        throw db::DbError(db::DbError::Kind::Other,
+                          QStringLiteral("the template's constraint names are missing: ") +
+                              namesFile(key));
+    for (const QString& n : QString::fromUtf8(in.readAll()).split(u'\n', Qt::SkipEmptyParts))
+        db::ConstraintMap::declare(n);
+}
+
+// Holds an exclusive lock on the template `key` of the shared folder while it lives: the first
+// processes of a run build their different templates side by side.
+class TemplateLock
+{
+public:
+    TemplateLock(const QString& folder, const QString& key)
+    {
+        if (!QDir().mkpath(folder))
+            throw db::DbError(db::DbError::Kind::Other,
+                              QStringLiteral("cannot make the template folder ") + folder);
+        const QByteArray path =
+            QFile::encodeName(QDir(folder).filePath(key + QStringLiteral(".lock")));
+        m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (m_fd < 0 || ::flock(m_fd, LOCK_EX) != 0)
+            throw db::DbError(db::DbError::Kind::Other,
+                              QStringLiteral("cannot lock the template folder ") + folder);
+    }
+    ~TemplateLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+    TemplateLock(const TemplateLock&) = delete;
+    TemplateLock& operator=(const TemplateLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+void buildSqliteTemplate(const QString& folder)
+{
+    ConnectionSettings s;
+    s.engine = Engine::SQLite;
+    s.dataFolder = folder;
+    database::Installer inst(s);
+    seedCompany(inst, QStringLiteral("Test_1403"));
+}
+
+void buildPgTemplate(const QString& name)
+{
+    Connection admin(postgresSettings(QStringLiteral("public")));
+    admin.open();
+    admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+    admin.execute(QStringLiteral("CREATE DATABASE ") + name);
+    admin.close();
+    ConnectionSettings s = postgresSettings(QString());
+    s.pgDatabase = name;
+    database::Installer inst(s);
+    seedCompany(inst, QStringLiteral("Test_1403"));
+}
+
 // SQLite: a folder with the seeded files, copied for each test.
 QString sqliteTemplate()
 {
-    static QTemporaryDir* dir = nullptr;
-    if (!dir) {
-        dir = new QTemporaryDir(); // lives until the process ends
-        ConnectionSettings s;
-        s.engine = Engine::SQLite;
-        s.dataFolder = dir->path();
-        database::Installer inst(s);
-        seedCompany(inst, QStringLiteral("Test_1403"));
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    const QString key = schemaKey();
+    path = sharedTemplate(QStringLiteral("sqlite-") + key, [&key](const QString& folder) {
+        buildSqliteTemplate(folder);
+        keepDeclaredNames(key);
+        return true;
+    });
+    if (!path.isEmpty()) {
+        declareKeptNames(key);
+    } else {
+        static QTemporaryDir dir; // lives until the process ends
+        buildSqliteTemplate(dir.path());
+        path = dir.path();
     }
-    return dir->path();
+    return path;
 }
 
-// PostgreSQL: a template database seeded once per process.
+// PostgreSQL: a template database seeded once per process, or once per run under a name that
+// the shared folder keeps.
 QString pgTemplate()
 {
     static QString name;
-    if (name.isEmpty()) {
+    if (!name.isEmpty())
+        return name;
+    const QString shared = sharedTemplates();
+    if (shared.isEmpty()) {
         name = QStringLiteral("tavrik_tpl_%1").arg(QCoreApplication::applicationPid());
-        Connection admin(postgresSettings(QStringLiteral("public")));
-        admin.open();
-        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
-        admin.execute(QStringLiteral("CREATE DATABASE ") + name);
-        admin.close();
-        ConnectionSettings s = postgresSettings(QString());
-        s.pgDatabase = name;
-        database::Installer inst(s);
-        seedCompany(inst, QStringLiteral("Test_1403"));
+        buildPgTemplate(name);
+        return name;
     }
+    const QString key = schemaKey();
+    const QString nameFile = QDir(shared).filePath(QStringLiteral("postgresql-") + key);
+    TemplateLock lock(shared, QStringLiteral("postgresql-") + key);
+    QFile f(nameFile);
+    if (f.open(QIODevice::ReadOnly)) {
+        name = QString::fromLatin1(f.readAll()).trimmed();
+        declareKeptNames(key);
+        return name;
+    }
+    // The folder is emptied at the start of each run, but a server may outlive runs: a name of
+    // this run's own, never one an earlier run left behind.
+    const QString built = QStringLiteral("tavrik_tpl_%1_%2")
+                              .arg(key.left(8))
+                              .arg(QRandomGenerator::system()->generate64() & 0xffffffffffffull, 12,
+                                   16, QLatin1Char('0'));
+    buildPgTemplate(built);
+    keepDeclaredNames(key);
+    QSaveFile out(nameFile);
+    if (!out.open(QIODevice::WriteOnly) || out.write(built.toLatin1()) < 0 || !out.commit())
+        throw db::DbError(db::DbError::Kind::Other,
+                          QStringLiteral("cannot keep the template name in ") + nameFile);
+    name = built;
     return name;
 }
 
 QAtomicInt g_counter;
 
 } // namespace
+
+QString sharedTemplate(const QString& key, const std::function<bool(const QString&)>& build)
+{
+    const QString shared = sharedTemplates();
+    if (shared.isEmpty())
+        return {};
+    const QString folder = QDir(shared).filePath(key);
+    TemplateLock lock(shared, key);
+    if (QFileInfo::exists(folder))
+        return folder;
+    // Built beside it and renamed: a template folder is whole or absent, even when a test process
+    // is killed while it builds one.
+    const QString building = folder + QStringLiteral(".building");
+    QDir(building).removeRecursively();
+    if (!QDir().mkpath(building))
+        throw db::DbError(db::DbError::Kind::Other,
+                          QStringLiteral("cannot make the template folder ") + building);
+    if (!build(building)) {
+        QDir(building).removeRecursively();
+        return {};
+    }
+    if (!QDir().rename(building, folder))
+        throw db::DbError(db::DbError::Kind::Other,
+                          QStringLiteral("cannot keep the template folder ") + folder);
+    return folder;
+}
 
 bool postgresAvailable()
 {

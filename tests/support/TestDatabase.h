@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -19,7 +20,8 @@ bool postgresAvailable();
 db::ConnectionSettings postgresSettings(const QString& database);
 
 // A fresh installation per test: QV_MDB, Branch and the company-year database "Test_1403"
-// with company 1 and fiscal year 1403 active. Copied from a template made once per process.
+// with company 1 and fiscal year 1403 active. Copied from a template made once per process, or
+// once per ctest run when TAVRIK_TEST_TEMPLATES names the run's template folder.
 class TestInstallation
 {
 public:
@@ -60,6 +62,12 @@ protected:
 private:
     std::unique_ptr<TestInstallation> m_inst;
 };
+
+// A template folder that the processes of one ctest run share (TAVRIK_TEST_TEMPLATES names the
+// run's folder): made by `build`, in the folder it is given, by the first process that asks for
+// `key`, while the others wait for it. Empty when the run shares none, or when `build` answered
+// false (it then leaves nothing behind).
+QString sharedTemplate(const QString& key, const std::function<bool(const QString&)>& build);
 
 std::string engineParamName(const ::testing::TestParamInfo<db::Engine>& info);
 
