@@ -208,6 +208,19 @@ TEST_P(WarehouseDocs, ACorrectedReceiptBringsNewSerialsButNoneInStockOrOfOtherGo
               4);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_Resid")), 4);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_Inventory WHERE Mojodi > 1")), 0);
+    // A document entered by hand keys its lines' tracking rows by itself (as the opening
+    // receipt does): the detail viewer's key is the line's own.
+    const std::optional<SlipHeader> h = LoadSlip(year(), k, nu);
+    ASSERT_TRUE(h);
+    const QList<SlipLine> stored = StoredSlipLines(year(), k, h->id);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].trackId, h->id);
+    EXPECT_EQ(stored[0].trackRowId, stored[0].rowId);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_Resid WHERE ID_Resid = %1 AND "
+                                    "Resid_RowID = %2 AND SerialNu IN ('S1', 'S2', 'S3')")
+                         .arg(stored[0].trackId)
+                         .arg(stored[0].trackRowId)),
+              3);
     expectStockMatchesKardex();
 }
 
