@@ -72,6 +72,7 @@
     X(CompanyYear, 7100)                                                                           \
     X(CompanyYear, 7200)                                                                           \
     X(CompanyYear, 7300)                                                                           \
+    X(CompanyYear, 7310)                                                                           \
     X(CompanyYear, 7400)                                                                           \
     X(Branch, 100)                                                                                 \
     X(Branch, 2000)                                                                                \

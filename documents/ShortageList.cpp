@@ -79,7 +79,9 @@ GridSource goodsList()
 }
 
 // Models: the model rows chosen for the invoice's lines (Tmp_Model, the model's code in Val)
-// against the model stock of the warehouse.
+// against the model stock of the warehouse, plus, for the copy of an issued invoice, what its
+// sale took out of it (its issue documents' M_Havaleh rows), as for the goods. The colour,
+// expiry and serial lists count that back the same way.
 GridSource modelList()
 {
     GridSource g;
@@ -88,9 +90,14 @@ GridSource modelList()
         "ROUND(Q.request - Q.Mojodi, 3) AS Kasry FROM (SELECT R.A_Code, R.K_Code, R.M_Code, "
         "M.M_Name, K.K_Name1 AS K_Name, A.A_Name, R.request, COALESCE((SELECT SUM(MI.Mojodi) FROM "
         "Model_Inventory MI WHERE MI.A_Code = R.A_Code AND MI.K_Code = R.K_Code AND MI.M_Code = "
-        "R.M_Code), 0) AS Mojodi, CASE WHEN COALESCE(A.CtrlMojodi, 0) = 1 OR COALESCE(K.CtrMojodi, "
-        "0) = 1 THEN 1 ELSE 0 END AS Ctrl FROM (SELECT TRIM(T.A_Code) AS A_Code, TRIM(T.K_Code) AS "
-        "K_Code, TRIM(T.Val) AS M_Code, SUM(T.Qty) AS request FROM Tmp_Model T WHERE "
+        "R.M_Code), 0) + COALESCE((SELECT SUM(X.Qty) FROM M_Havaleh X JOIN H_Havaleh HV ON "
+        "HV.Hv_Id "
+        "= X.ID_Havaleh JOIN TmpHFactor H ON H.Id = :T AND HV.Doc_Nu = H.NuFactor JOIN H_Retail "
+        "HR ON HR.R_Nu = H.NuFactor WHERE HV.Hv_Kind = 'RE' AND TRIM(X.A_Code) = R.A_Code AND "
+        "TRIM(X.K_Code) = R.K_Code AND TRIM(X.M_Code) = R.M_Code), 0) AS Mojodi, CASE WHEN "
+        "COALESCE(A.CtrlMojodi, 0) = 1 OR COALESCE(K.CtrMojodi, 0) = 1 THEN 1 ELSE 0 END AS Ctrl "
+        "FROM (SELECT TRIM(T.A_Code) AS A_Code, TRIM(T.K_Code) AS K_Code, TRIM(T.Val) AS M_Code, "
+        "SUM(T.Qty) AS request FROM Tmp_Model T WHERE "
         "T.TmpHeader_id = :T GROUP BY TRIM(T.A_Code), TRIM(T.K_Code), TRIM(T.Val)) R JOIN KalaId K "
         "ON K.K_Code = R.K_Code LEFT JOIN AnbarId A ON A.A_Code = R.A_Code LEFT JOIN Model M ON "
         "M.M_Code = R.M_Code) Q WHERE Q.Ctrl = 1 AND Q.request > 0 AND ROUND(Q.request - Q.Mojodi, "
@@ -118,8 +125,13 @@ GridSource colourList()
         "Q.*, ROUND(Q.request - Q.Mojodi, 3) AS Kasry FROM (SELECT R.A_Code, R.K_Code, R.M_Code, "
         "R.C_Code, C.C_Name, M.M_Name, K.K_Name1 AS K_Name, A.A_Name, R.request, "
         "COALESCE((SELECT SUM(CI.Mojodi) FROM Color_Model_Inventory CI WHERE CI.A_Code = R.A_Code "
-        "AND CI.K_Code = R.K_Code AND CI.M_Code = R.M_Code AND CI.C_Code = R.C_Code), 0) AS "
-        "Mojodi, CASE WHEN COALESCE(A.CtrlMojodi, 0) = 1 OR COALESCE(K.CtrMojodi, 0) = 1 THEN 1 "
+        "AND CI.K_Code = R.K_Code AND CI.M_Code = R.M_Code AND CI.C_Code = R.C_Code), 0) + "
+        "COALESCE((SELECT SUM(X.Qty) FROM C_Havaleh X JOIN H_Havaleh HV ON HV.Hv_Id = "
+        "X.ID_Havaleh JOIN TmpHFactor H ON H.Id = :T AND HV.Doc_Nu = H.NuFactor JOIN H_Retail HR "
+        "ON HR.R_Nu = H.NuFactor WHERE HV.Hv_Kind = 'RE' AND TRIM(X.A_Code) = R.A_Code AND "
+        "TRIM(X.K_Code) = R.K_Code AND TRIM(X.M_Code) = R.M_Code AND TRIM(X.C_Code) = R.C_Code), "
+        "0) AS Mojodi, CASE WHEN COALESCE(A.CtrlMojodi, 0) = 1 OR COALESCE(K.CtrMojodi, 0) = 1 "
+        "THEN 1 "
         "ELSE 0 END AS Ctrl FROM (SELECT TRIM(T.A_Code) AS A_Code, TRIM(T.K_Code) AS K_Code, "
         "TRIM(X.M_Code) AS M_Code, TRIM(X.C_Code) AS C_Code, SUM(X.Qty) AS request FROM Tmp_Color "
         "X JOIN Tmp_Model T ON T.AutoId = X.Model_RowId AND T.TmpHeader_id = X.TmpHeader_Id WHERE "
@@ -151,7 +163,11 @@ GridSource expiryList()
         "(SELECT MIN(E.Exp_Date) FROM Exp_Inventory E WHERE E.A_Code = R.A_Code AND E.K_Code = "
         "R.K_Code AND E.Exp_ShDate = R.Exp_ShDate) AS Exp_Date, K.K_Name1 AS K_Name, A.A_Name, "
         "R.request, COALESCE((SELECT SUM(E.Mojodi) FROM Exp_Inventory E WHERE E.A_Code = R.A_Code "
-        "AND E.K_Code = R.K_Code AND E.Exp_ShDate = R.Exp_ShDate), 0) AS Mojodi, CASE WHEN "
+        "AND E.K_Code = R.K_Code AND E.Exp_ShDate = R.Exp_ShDate), 0) + COALESCE((SELECT "
+        "SUM(X.Qty) FROM Exp_Havaleh X JOIN H_Havaleh HV ON HV.Hv_Id = X.ID_Havaleh JOIN "
+        "TmpHFactor H ON H.Id = :T AND HV.Doc_Nu = H.NuFactor JOIN H_Retail HR ON HR.R_Nu = "
+        "H.NuFactor WHERE HV.Hv_Kind = 'RE' AND TRIM(X.A_Code) = R.A_Code AND TRIM(X.K_Code) = "
+        "R.K_Code AND TRIM(X.Exp_ShDate) = R.Exp_ShDate), 0) AS Mojodi, CASE WHEN "
         "COALESCE(A.CtrlMojodi, 0) = 1 OR COALESCE(K.CtrMojodi, 0) = 1 THEN 1 ELSE 0 END AS Ctrl "
         "FROM (SELECT TRIM(T.A_Code) AS A_Code, TRIM(T.K_Code) AS K_Code, TRIM(T.Val) AS "
         "Exp_ShDate, SUM(T.Qty) AS request FROM Tmp_Exp T WHERE T.TmpHeader_id = :T GROUP BY "
@@ -183,8 +199,12 @@ GridSource serialList()
         "(SELECT ROW_NUMBER() OVER (ORDER BY Q.A_Code, Q.K_Code, Q.SerialNu) AS RowKey, Q.*, "
         "ROUND(Q.request - Q.Mojodi, 3) AS Kasry FROM (SELECT R.A_Code, R.K_Code, R.SerialNu, "
         "K.K_Name1, A.A_Name, R.request, COALESCE((SELECT SUM(SI.Mojodi) FROM S_Inventory SI WHERE "
-        "SI.A_Code = R.A_Code AND SI.K_Code = R.K_Code AND SI.SerialNu = R.SerialNu), 0) AS "
-        "Mojodi, (SELECT MAX(SI.BWar) FROM S_Inventory SI WHERE SI.A_Code = R.A_Code AND SI.K_Code "
+        "SI.A_Code = R.A_Code AND SI.K_Code = R.K_Code AND SI.SerialNu = R.SerialNu), 0) + (SELECT "
+        "COUNT(*) FROM S_Havaleh X JOIN H_Havaleh HV ON HV.Hv_Id = X.ID_Havaleh JOIN TmpHFactor H "
+        "ON H.Id = :T AND HV.Doc_Nu = H.NuFactor JOIN H_Retail HR ON HR.R_Nu = H.NuFactor WHERE "
+        "HV.Hv_Kind = 'RE' AND TRIM(X.A_Code) = R.A_Code AND TRIM(X.K_Code) = R.K_Code AND "
+        "TRIM(X.SerialNu) = R.SerialNu) AS Mojodi, (SELECT MAX(SI.BWar) FROM S_Inventory SI WHERE "
+        "SI.A_Code = R.A_Code AND SI.K_Code "
         "= R.K_Code AND SI.SerialNu = R.SerialNu) AS BWar, (SELECT MAX(SI.EWar) FROM S_Inventory "
         "SI WHERE SI.A_Code = R.A_Code AND SI.K_Code = R.K_Code AND SI.SerialNu = R.SerialNu) AS "
         "EWar, CASE WHEN COALESCE(A.CtrlMojodi, 0) = 1 OR COALESCE(K.CtrMojodi, 0) = 1 THEN 1 ELSE "

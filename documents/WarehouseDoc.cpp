@@ -466,30 +466,37 @@ QList<SlipLine> readSlipLines(Query& q)
         l.num = q[u"K_Num"].toQuantity();
         l.thickness = q[u"K_Thickness"].toQuantity();
         l.ctrMojodi = q[u"CtrMojodi"].toInt() == 1;
+        l.trackId = q[u"TrkId"].toInt64();
+        l.trackRowId = q[u"TrkRowId"].toInt64();
         out << l;
     }
     return out;
 }
 
-QString linesSql(const QString& table, const QString& key, const QString& ctr)
+// `trk` names the line's tracking key: a stored line's Trk_Id and Trk_RowID when the system
+// wrote it for another document, else its own document and row.
+QString linesSql(const QString& table, const QString& key, const QString& ctr, const QString& trk)
 {
     return QStringLiteral(
-               "SELECT D.RowID, D.A_Code, D.K_Code, D.K_Qty1, D.K_Qty2, D.K_Height, D.K_Width, "
+               "SELECT D.RowID, %4, D.A_Code, D.K_Code, D.K_Qty1, D.K_Qty2, D.K_Height, D.K_Width, "
                "D.K_Num, K.K_Name1, K.K_Thickness, %3 AS CtrMojodi, U.Name AS U_Name, A.A_Name, "
                "P.AP_Name FROM %1 D JOIN KalaId K ON K.K_Code = D.K_Code LEFT JOIN Unit1 U ON "
                "U.U_Code1 = K.U_Code1 JOIN AnbarId A ON A.A_Code = D.A_Code LEFT JOIN Inventory I "
                "ON I.A_Code = D.A_Code AND I.K_Code = D.K_Code LEFT JOIN AnbarPart P ON P.AP_ID = "
                "I.AP_ID WHERE D.%2 = :Id ORDER BY D.RowID")
-        .arg(table, key, ctr);
+        .arg(table, key, ctr, trk);
 }
 
 } // namespace
 
 QList<SlipLine> StoredSlipLines(db::Connection& c, SlipKind k, qint64 id)
 {
-    Query q(c, linesSql(isReceipt(k) ? QStringLiteral("D_Resid") : QStringLiteral("D_Havaleh"),
-                        isReceipt(k) ? QStringLiteral("Id_Resid") : QStringLiteral("Id_Havaleh"),
-                        QStringLiteral("COALESCE(K.CtrMojodi, 0)")));
+    const QString key = isReceipt(k) ? QStringLiteral("Id_Resid") : QStringLiteral("Id_Havaleh");
+    Query q(c, linesSql(isReceipt(k) ? QStringLiteral("D_Resid") : QStringLiteral("D_Havaleh"), key,
+                        QStringLiteral("COALESCE(K.CtrMojodi, 0)"),
+                        QStringLiteral("COALESCE(D.Trk_Id, D.%1) AS TrkId, COALESCE(D.Trk_RowID, "
+                                       "D.RowID) AS TrkRowId")
+                            .arg(key)));
     q.bind(QStringLiteral("Id"), qlonglong(id)).exec();
     return readSlipLines(q);
 }
@@ -497,7 +504,8 @@ QList<SlipLine> StoredSlipLines(db::Connection& c, SlipKind k, qint64 id)
 QList<SlipLine> CopySlipLines(db::Connection& c, qint64 tempId)
 {
     Query q(c, linesSql(QStringLiteral("TmpDFactor"), QStringLiteral("Id"),
-                        QStringLiteral("COALESCE(D.CtrMojodi, 0)")));
+                        QStringLiteral("COALESCE(D.CtrMojodi, 0)"),
+                        QStringLiteral("D.Id AS TrkId, D.RowID AS TrkRowId")));
     q.bind(QStringLiteral("Id"), qlonglong(tempId)).exec();
     return readSlipLines(q);
 }

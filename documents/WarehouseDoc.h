@@ -175,6 +175,10 @@ struct SlipLine
     QString A_Code, A_Name, K_Code, K_Name, unit, shelf;
     Quantity qty, qty2, height, width, num, thickness;
     bool ctrMojodi = false;
+    // Where the line's tracking rows are (the detail viewer's header and row): its own document
+    // and row, or for a line the system wrote for another document (the counter's sale, a
+    // sales return) that document's tracking header and line.
+    qint64 trackId = 0, trackRowId = 0;
 };
 QList<SlipLine> StoredSlipLines(db::Connection& c, SlipKind k, qint64 id);
 QList<SlipLine> CopySlipLines(db::Connection& c, qint64 tempId);

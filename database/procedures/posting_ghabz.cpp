@@ -148,6 +148,40 @@ QList<GhabzLine> ReadGhabzLines(db::Connection& c, const GhabzHeader& h)
     return lines;
 }
 
+void LinkGhabzTracking(db::Connection& c, const QString& krKind, int docNu,
+                       const QList<GhabzTrackingKey>& keys)
+{
+    const std::optional<GhabzHeader> h = [&]() -> std::optional<GhabzHeader> {
+        Query q(c, QStringLiteral("SELECT Id_Ghabz, Type_ghabz FROM H_Ghabz WHERE Kr_Kind = :Kr "
+                                  "AND Doc_Nu = :Doc"));
+        q.bind(QStringLiteral("Kr"), krKind).bind(QStringLiteral("Doc"), docNu);
+        if (!q.first())
+            return std::nullopt;
+        GhabzHeader g;
+        g.id = q.at(0).toInt64();
+        g.type = q.at(1).toInt() == 0 ? GhabzType::Receipt : GhabzType::Issue;
+        return g;
+    }();
+    if (!h)
+        return;
+    QList<qint64> rows;
+    {
+        Query q(c, QStringLiteral("SELECT RowID FROM %1 WHERE %2 = :Id ORDER BY RowID")
+                       .arg(GhabzLineTable(h->type), GhabzLineKey(h->type)));
+        q.bind(QStringLiteral("Id"), qlonglong(h->id)).exec();
+        while (q.next())
+            rows << q.at(0).toInt64();
+    }
+    Query up(c, QStringLiteral("UPDATE %1 SET Trk_Id = :T, Trk_RowID = :TR WHERE RowID = :R")
+                    .arg(GhabzLineTable(h->type)));
+    for (int i = 0; i < rows.size() && i < keys.size(); ++i)
+        if (keys.at(i).docId != 0)
+            up.bind(QStringLiteral("T"), qlonglong(keys.at(i).docId))
+                .bind(QStringLiteral("TR"), qlonglong(keys.at(i).docRowId))
+                .bind(QStringLiteral("R"), qlonglong(rows.at(i)))
+                .exec();
+}
+
 void DeleteGhabz(db::Connection& c, const GhabzHeader& h)
 {
     Query(c, QStringLiteral("DELETE FROM %1 WHERE %2 = :Id")

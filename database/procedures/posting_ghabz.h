@@ -75,6 +75,19 @@ GhabzHeader WriteGhabz(db::Connection& c, GhabzHeader h, const QList<GhabzLine>&
 std::optional<GhabzHeader> ReadGhabz(db::Connection& c, GhabzType t, int number);
 QList<GhabzLine> ReadGhabzLines(db::Connection& c, const GhabzHeader& h);
 
+// Where the tracking rows of a document line are: a document line's own (Id_Ghabz, RowID), or,
+// for a line of a document the system wrote for another one, that document's tracking header
+// and line row.
+struct GhabzTrackingKey
+{
+    qint64 docId = 0;
+    qint64 docRowId = 0;
+};
+// Names, for the lines of the document that stands for (krKind, docNu) in their order, the
+// tracking key of each (`keys` in the same order; a line beyond them keeps its own).
+void LinkGhabzTracking(db::Connection& c, const QString& krKind, int docNu,
+                       const QList<GhabzTrackingKey>& keys);
+
 // Deletes the document's lines and header (stock and tracking are the caller's).
 void DeleteGhabz(db::Connection& c, const GhabzHeader& h);
 // Deletes the documents that stand for the Kardex rows (kind, number) of another document.

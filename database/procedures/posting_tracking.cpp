@@ -113,8 +113,21 @@ QList<TrackedLine> PairTrackedLines(db::Connection& c, qint64 F, const QString& 
     return lines;
 }
 
+QList<GhabzTrackingKey> StockedLineKeys(const QList<WorkingLine>& working,
+                                        const QList<TrackedLine>& paired)
+{
+    QHash<qint64, GhabzTrackingKey> byWork;
+    for (const TrackedLine& l : paired)
+        byWork.insert(l.workRowId, GhabzTrackingKey{l.docId, l.docRowId});
+    QList<GhabzTrackingKey> keys;
+    for (const WorkingLine& l : working)
+        if (l.stocked)
+            keys << byWork.value(l.rowId);
+    return keys;
+}
+
 TrackingRefusal CheckTracking(db::Connection& c, qint64 F, const QList<TrackedLine>& lines,
-                              TrackingSide side)
+                              TrackingSide side, ReceiptSerials receipt)
 {
     const bool out = side == TrackingSide::Issue;
     QSet<QString> seen;
@@ -136,7 +149,20 @@ TrackingRefusal CheckTracking(db::Connection& c, qint64 F, const QList<TrackedLi
                 return TrackingRefusal::SerialShort;
             seen.insert(key);
         }
-        if (!serials.isEmpty()) {
+        if (!serials.isEmpty() && !out && receipt == ReceiptSerials::NotInStock) {
+            // New goods: no serial of the line is in stock anywhere or known for other goods.
+            Query q(c, QStringLiteral(
+                           "SELECT COUNT(*) FROM Tmp_Serial T WHERE T.TmpHeader_id = :H AND "
+                           "T.TmpDetail_RowId = :R AND (COALESCE((SELECT SUM(S.Mojodi) FROM "
+                           "S_Inventory S WHERE S.SerialNu = COALESCE(T.SerialNu, T.Val)), 0) > 0 "
+                           "OR EXISTS (SELECT 1 FROM S_Inventory S WHERE S.SerialNu = "
+                           "COALESCE(T.SerialNu, T.Val) AND S.K_Code <> :K))"));
+            q.bind(QStringLiteral("H"), qlonglong(F))
+                .bind(QStringLiteral("R"), qlonglong(l.workRowId))
+                .bind(QStringLiteral("K"), l.K_Code);
+            if (q.first() && q.at(0).toInt() > 0)
+                return TrackingRefusal::SerialInStock;
+        } else if (!serials.isEmpty()) {
             // One statement for the line's serials: a serial leaving is in stock in the
             // line's warehouse; one coming back is a serial of the goods that is sold out.
             Query q(c, out ? QStringLiteral(

@@ -7,6 +7,8 @@
 // Exp_Inventory, S_Inventory) follows them. Everything runs inside the caller's transaction.
 
 #include "common/Money.h"
+#include "database/procedures/posting_ghabz.h"
+#include "database/procedures/posting_invoice.h"
 #include "platform/db/Connection.h"
 
 #include <QHash>
@@ -40,16 +42,26 @@ enum class TrackingRefusal
     ExpiryShort, // a batch of a stock-controlled line has less stock than the line takes
     ModelShort,
     ColourShort,
-    SerialNotSold // a returned serial is not one this goods sold
+    SerialNotSold, // a returned serial is not one this goods sold
+    SerialInStock  // a serial coming in is in stock already, or a serial of another goods
+};
+
+// Which serials goods coming in may bring: a sales return only serials of its goods that were
+// sold (known, and out of stock everywhere); a receipt of new goods serials that are in stock
+// nowhere and belong to no other goods (new ones, or its own that went out again, as a
+// corrected receipt's serials are once its old rows are taken back).
+enum class ReceiptSerials
+{
+    SoldOut,
+    NotInStock
 };
 
 // Checks the tracking rows of working invoice `F` for `lines` before anything is written:
 // the serial rows of a line count as many as its quantity when it has any; goods leaving take
 // serials in stock in their warehouse, each once, and batches, models and colours of a
-// stock-controlled item within their stock; goods coming back take only serials of their goods
-// that are sold out (no stock anywhere).
+// stock-controlled item within their stock; goods coming in take serials as `receipt` says.
 TrackingRefusal CheckTracking(db::Connection& c, qint64 F, const QList<TrackedLine>& lines,
-                              TrackingSide side);
+                              TrackingSide side, ReceiptSerials receipt = ReceiptSerials::SoldOut);
 
 // Writes the document's tracking rows from the working rows of `F` and moves the tracking
 // stock. Rows of a working line that is not in `lines` are left alone.
@@ -74,5 +86,11 @@ void CopyTrackingToWorking(db::Connection& c, const QList<qint64>& docIds, Track
 QList<TrackedLine> PairTrackedLines(db::Connection& c, qint64 F, const QString& docTable,
                                     const QString& numberColumn, qint64 number,
                                     const std::function<qint64(const QString&)>& docIdOf);
+
+// The tracking keys of the goods lines among `working` (those that move stock, in their
+// order), as `paired` gives them by working row; the lines of the warehouse document that
+// stands for the movements are in that order.
+QList<GhabzTrackingKey> StockedLineKeys(const QList<WorkingLine>& working,
+                                        const QList<TrackedLine>& paired);
 
 } // namespace tavrik::database

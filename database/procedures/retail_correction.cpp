@@ -104,6 +104,13 @@ std::optional<IssuedRetail> ReadIssuedRetail(db::Connection& c, int rNu)
     r.tmpHId = q[u"TmpH_Id"].isNull() ? 0 : q[u"TmpH_Id"].toInt64();
     r.paid = q[u"IS_Paid"].toInt() == 1;
     r.total = q[u"Tot_Price"].toCurrency();
+    q.close();
+    // The warehouse document keeps its number when the invoice is written again.
+    r.ghabzNu = Query::scalar(c,
+                              QStringLiteral("SELECT COALESCE(MAX(NuGhabz), 0) FROM H_Ghabz WHERE "
+                                             "Kr_Kind = 'RE' AND Doc_Nu = :R"),
+                              {{QStringLiteral("R"), Value(rNu)}})
+                    .toInt();
     return r;
 }
 

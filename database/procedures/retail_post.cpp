@@ -254,6 +254,7 @@ R readCommission(db::Connection& db, const WorkingHeader& h, const PostingSetup&
 struct InvoiceNumbers
 {
     int rNu = 0, daily = 0, dayKey = 0, hvNu = 0;
+    int ghabzNu = 0; // the warehouse issue document's number (H_Ghabz.NuGhabz)
     qint64 linkId = 0;
     QDateTime rTime;
 };
@@ -290,10 +291,14 @@ InvoiceNumbers takeNumbers(db::Connection& db, const IssuedRetail* keep, const Q
                           .toInt();
         ++n.daily;
     }
-    if (n.hvNu == 0 && movesStock)
-        n.hvNu = Query::scalar(db, QStringLiteral("SELECT COALESCE(MAX(Hv_Nu), 0) + 1 FROM "
-                                                  "H_Havaleh WHERE Hv_Kind = 'RE'"))
-                     .toInt();
+    // The invoice's issue-document number (Hv_Nu) is the number of its warehouse document: a new
+    // one takes the next of the warehouse documents' series, a corrected one keeps both.
+    if (keep)
+        n.ghabzNu = keep->ghabzNu;
+    if (movesStock && n.ghabzNu == 0)
+        n.ghabzNu = TakeGhabzNumber(db);
+    if (n.hvNu == 0)
+        n.hvNu = n.ghabzNu;
     if (n.linkId == 0)
         n.linkId = NewLinkNumber(db, LinkOf::RetailInvoice, n.rNu);
     return n;
@@ -540,6 +545,7 @@ R checkTracking(db::Connection& db, qint64 F, const QList<WorkingLine>& lines,
         return R::SerialCountMismatch;
     case TrackingRefusal::SerialShort:
     case TrackingRefusal::SerialNotSold:
+    case TrackingRefusal::SerialInStock:
         return R::SerialShort;
     case TrackingRefusal::ExpiryShort:
         return R::ExpiryShort;
@@ -551,8 +557,10 @@ R checkTracking(db::Connection& db, qint64 F, const QList<WorkingLine>& lines,
     return R::SerialShort;
 }
 
-// The lines' tracking rows go to the invoice's warehouse document of their warehouse.
-void postTracking(db::Connection& db, qint64 F, const InvoiceNumbers& numbers)
+// The lines' tracking rows go to the invoice's warehouse document of their warehouse, and the
+// lines of its warehouse issue document (one a goods line, in their order) name where they are.
+void postTracking(db::Connection& db, qint64 F, const InvoiceNumbers& numbers,
+                  const QList<WorkingLine>& working)
 {
     const QList<TrackedLine> lines = PairTrackedLines(
         db, F, QStringLiteral("D_Retail"), QStringLiteral("R_Nu"), numbers.rNu,
@@ -565,6 +573,7 @@ void postTracking(db::Connection& db, qint64 F, const InvoiceNumbers& numbers)
                 .toInt64();
         });
     PostTracking(db, F, lines, TrackingSide::Issue);
+    LinkGhabzTracking(db, QStringLiteral("RE"), numbers.rNu, StockedLineKeys(working, lines));
 }
 
 // The working rows are consumed with the invoice.
@@ -634,8 +643,8 @@ RetailPostResult PostRetailInvoice(db::Connection& db, const RetailPostInput& in
     writeRetailHeader(db, in, cashCode, cashierCode,
                       RetailHeader{h, setup, pay, numbers, voucher, !moves.isEmpty()});
     writeRetailLines(db, numbers.rNu, in.F, lines, setup.defaultWarehouse);
-    PostRetailStock(db, numbers.hvNu, numbers.rNu, h.factorDate, moves);
-    postTracking(db, in.F, numbers);
+    PostRetailStock(db, numbers.hvNu, numbers.rNu, h.factorDate, moves, numbers.ghabzNu);
+    postTracking(db, in.F, numbers, lines);
     writeRetailPayments(db, numbers.rNu, pay.rows, now);
     AwardRetailPoints(db,
                       IssuedInvoiceRef{numbers.rNu, keep ? keep->R_Id : numbers.rNu,

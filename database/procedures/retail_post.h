@@ -31,8 +31,9 @@ struct IssuedRetail
     int daily = 0, dayKey = 0;
     QDateTime rTime;
     qint64 linkId = 0;
-    int sanadA = 0; // 0: the invoice has no voucher
-    int hvNu = 0;   // 0: the invoice moved no stock
+    int sanadA = 0;  // 0: the invoice has no voucher
+    int hvNu = 0;    // 0: the invoice moved no stock
+    int ghabzNu = 0; // NuGhabz of its warehouse issue document, 0 none
     qint64 tmpHId = 0;
     bool paid = false; // IS_Paid: settled with the cashier
     Currency total;

@@ -457,10 +457,12 @@ void storeSalesReturn(ProcContext& c)
         QStringLiteral("BFO"), r.nuBfo, h.date, moves,
         QStringLiteral("رسيد برگشت از فروش شماره %1").arg(r.nuBfo));
     // The serials, batches, models and colours come back with the goods.
-    PostTracking(db, r.F,
-                 PairTrackedLines(db, r.F, QStringLiteral("D_BFO"), QStringLiteral("NuBFO"),
-                                  r.nuBfo, [&headerId](const QString&) { return *headerId; }),
-                 TrackingSide::Receipt);
+    const QList<TrackedLine> returned =
+        PairTrackedLines(db, r.F, QStringLiteral("D_BFO"), QStringLiteral("NuBFO"), r.nuBfo,
+                         [&headerId](const QString&) { return *headerId; });
+    PostTracking(db, r.F, returned, TrackingSide::Receipt);
+    tavrik::database::LinkGhabzTracking(db, QStringLiteral("BFO"), r.nuBfo,
+                                        tavrik::database::StockedLineKeys(lines, returned));
     if (accounts.paysOut)
         writeRefund(db, r, *headerId, h.total, accounts.cashBox, now);
 

@@ -30,7 +30,7 @@ QList<StockMovement> WorkingLineMovements(const QList<WorkingLine>& lines,
 }
 
 void PostRetailStock(db::Connection& c, int hvNu, int rNu, const QDateTime& date,
-                     const QList<StockMovement>& moves)
+                     const QList<StockMovement>& moves, int ghabzNu)
 {
     QStringList warehouses;
     for (const StockMovement& m : moves)
@@ -47,17 +47,18 @@ void PostRetailStock(db::Connection& c, int hvNu, int rNu, const QDateTime& date
             .exec();
     PostStockMovements(c, date, moves);
     WriteStockDocument(c, GhabzType::Issue, GhabzKind::RetailSale, QStringLiteral("RE"), rNu, date,
-                       moves, QStringLiteral("حواله فروش خرده شماره %1").arg(rNu));
+                       moves, QStringLiteral("حواله فروش خرده شماره %1").arg(rNu), ghabzNu);
 }
 
 void WriteStockDocument(db::Connection& c, GhabzType type, int ghKind, const QString& krKind,
                         int docNu, const QDateTime& date, const QList<StockMovement>& moves,
-                        const QString& note)
+                        const QString& note, int number)
 {
     if (moves.isEmpty())
         return;
     GhabzHeader h;
     h.type = type;
+    h.number = number;
     h.kind = ghKind;
     h.date = date;
     h.krKind = krKind;

@@ -32,15 +32,17 @@ QList<StockMovement> WorkingLineMovements(const QList<WorkingLine>& lines,
                                           const QString& defaultWarehouse, const LineMovement& how);
 
 // The stock of counter invoice `rNu`: its warehouse document `hvNu` (one H_Havaleh header of
-// kind RE for each warehouse the goods leave, in the order first met) and its movements.
+// kind RE for each warehouse the goods leave, in the order first met), its movements, and the
+// warehouse issue document numbered `ghabzNu` (0: the next number) that stands for them.
 void PostRetailStock(db::Connection& c, int hvNu, int rNu, const QDateTime& date,
-                     const QList<StockMovement>& moves);
+                     const QList<StockMovement>& moves, int ghabzNu = 0);
 
 // The warehouse document (H_Ghabz) that stands for the movements `moves` of document `docNu`
-// (Kardex kind `krKind`): one line per movement; nothing when nothing moves.
+// (Kardex kind `krKind`): one line per movement, numbered `number` (0: the next number);
+// nothing when nothing moves.
 void WriteStockDocument(db::Connection& c, GhabzType type, int ghKind, const QString& krKind,
                         int docNu, const QDateTime& date, const QList<StockMovement>& moves,
-                        const QString& note);
+                        const QString& note, int number = 0);
 
 // Takes the stock of counter invoice `rNu` back: its movements return to the warehouses and
 // its warehouse document goes.

@@ -235,10 +235,12 @@ void correct(ProcContext& c, GhabzType type, const char* numberName)
     QList<TrackedLine> tracked;
     for (const GhabzLine& l : lines)
         tracked << TrackedLine{l.workRowId, old->id, 0, l.A_Code, l.K_Code, l.qty};
-    switch (CheckTracking(db, F, tracked, sideOf(type))) {
+    // A receipt entered by hand brings new goods in: its serials are new ones or its own.
+    switch (CheckTracking(db, F, tracked, sideOf(type), ReceiptSerials::NotInStock)) {
     case TrackingRefusal::None:
         break;
     case TrackingRefusal::SerialCount:
+    case TrackingRefusal::SerialInStock:
         c.refuse(CorrectAnswer::SerialMismatch);
         return;
     case TrackingRefusal::SerialShort:

@@ -61,3 +61,14 @@ CREATE INDEX IX_H_Ghabz_Doc ON H_Ghabz (Kr_Kind, Doc_Nu);
                          addColumnsIfMissing(c, QStringLiteral("TmpHFactor"),
                                              {{"Note", "VARCHAR(250)"}, {"Items", "INTEGER"}});
                      });
+
+// A line of a document the system wrote for another one (the counter's sale, a sales return)
+// names where its tracking rows are: that document's tracking header (H_Havaleh.Hv_Id,
+// H_BFO.Id_BFO) and line row (D_Retail.RowId, D_BFO.RowId). NULL: the line's own document and
+// row, as for the documents entered by hand and the opening receipt.
+REGISTER_SCHEMA_CODE(7310, CompanyYear, "warehouse document lines: their tracking rows",
+                     [](tavrik::db::Connection& c) {
+                         for (const char* table : {"D_Resid", "D_Havaleh"})
+                             addColumnsIfMissing(c, QString::fromLatin1(table),
+                                                 {{"Trk_Id", "BIGINT"}, {"Trk_RowID", "BIGINT"}});
+                     });

@@ -1047,7 +1047,7 @@ void TFEditGhabzAnbar::ShowDetail(int which)
                                  : (which == 0   ? SKD_PerModel_Havaleh
                                     : which == 1 ? SKD_PerExp_Havaleh
                                                  : SKD_PerSerial_Havaleh);
-        d.ShowKalaDetail(l.rowId, m_loaded.id);
+        d.ShowKalaDetail(l.trackRowId, l.trackId);
     }
     d.exec();
 }

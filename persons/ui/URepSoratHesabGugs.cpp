@@ -35,6 +35,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
@@ -1128,6 +1129,24 @@ void TFRepSoratHesabGugs::openDocument(const QString& className, const QString& 
     qCInfo(lcStatement).noquote() << "opened" << className << number;
 }
 
+void TFRepSoratHesabGugs::openRetailViewer(int rNu)
+{
+    const QString className = QStringLiteral("TFReviewRetail");
+    if (!app::RegisteredChildWindows().contains(className)) {
+        ShowInfoMessage(StatementTexts::NotBuilt);
+        return;
+    }
+    // Read only and modal, owned by the statement: nothing to replace or keep.
+    std::unique_ptr<QWidget> w(app::CreateChildWindow(className, this, true));
+    auto* viewer = qobject_cast<QDialog*>(w.get());
+    if (!viewer)
+        return;
+    viewer->setProperty("R_Nu", rNu);
+    QMetaObject::invokeMethod(viewer, "OpenInvoice");
+    qCInfo(lcStatement).noquote() << "opened" << className << rNu;
+    viewer->exec();
+}
+
 void TFRepSoratHesabGugs::ViewCell()
 {
     if (!activeYear() || m_model->rows().isEmpty())
@@ -1228,8 +1247,7 @@ void TFRepSoratHesabGugs::ViewCell()
         if (UserAccess.FSanad != NoAccess)
             openDocument(QStringLiteral("TFSanad"), QStringLiteral("FSanad"), sanad);
     } else if (!none(ret)) {
-        openDocument(QStringLiteral("TFRetail_NE"), QStringLiteral("FRetail_NE"), ret,
-                     [](QWidget* w) { w->setProperty("RZ_All", true); });
+        openRetailViewer(ret.toInt());
     } else if (!none(csc)) {
         if (UserAccess.F_ViewCheqe.contains(FA_View))
             openDocument(QStringLiteral("TFViewCheqe"), QStringLiteral("FViewCheqe"), csc);

@@ -191,6 +191,8 @@ private:
     bool commitmentEditor(CommitmentFields& f, bool edit);
     void openDocument(const QString& className, const QString& name, const QString& number,
                       const std::function<void(QWidget*)>& before = {});
+    // The retail invoice viewer, modal over the statement, for counter invoice `rNu`.
+    void openRetailViewer(int rNu);
 
     db::Connection& m_year;
     db::Connection* m_master;

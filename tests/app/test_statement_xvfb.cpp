@@ -3,7 +3,8 @@
 // purchase (the counter's own procedures, run on the demo database before the program starts);
 // F9 opens the statement, the customer is found by code on the party panel, the options are
 // accepted by Enter, the three rows carry the right running balance, the statement prints to a
-// PDF read back with pdftotext, and the keypad's plus on a sale row opens the counter invoice;
+// PDF read back with pdftotext, and the keypad's plus on a sale row opens the retail invoice
+// viewer, which Esc closes;
 // the customer's note shows in its balloon (Ctrl+N) and Esc closes it alone.
 #include "app/TmpDb.h"
 #include "common/SolarCalendar.h"
@@ -214,16 +215,16 @@ TEST(StatementOnX, ACustomersStatementAfterTwoCreditSalesAndAReturn)
     keys.key("Up");
     keys.key("Up");
     keys.key("KP_Add");
-    // The invoice window loads the number it is given, then the statement says it opened it.
-    ASSERT_TRUE(out.waitFor(QStringLiteral("shown %1 payable").arg(first), 20000))
+    // The retail invoice viewer, modal over the statement, with the invoice and its totals.
+    ASSERT_TRUE(out.waitFor(QStringLiteral("opened TFReviewRetail %1").arg(first), 20000))
         << out.all().toStdString();
-    ASSERT_TRUE(out.waitFor(QStringLiteral("opened TFRetail_NE %1").arg(first), 20000))
-        << out.all().toStdString();
+    const QString invoice = waitForWindow(QStringLiteral("نمايش فاكتور خرده فروشي"), env, 10000);
+    ASSERT_FALSE(invoice.isEmpty()) << out.all().toStdString();
     QThread::msleep(800);
     Screenshot(env, QStringLiteral("statement-invoice"));
-    const QString invoice = newerWindow(keys, pid, app.mainWindow);
-    if (!invoice.isEmpty()) {
-        keys.focus(invoice);
-        keys.key("Escape");
-    }
+    keys.focus(invoice);
+    keys.key("Escape");
+    QThread::msleep(500);
+    EXPECT_TRUE(waitForWindow(QStringLiteral("نمايش فاكتور خرده فروشي"), env, 500).isEmpty());
+    EXPECT_EQ(app.running.process.state(), QProcess::Running);
 }

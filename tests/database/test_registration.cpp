@@ -94,6 +94,7 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 7100, "service items and service invoices"},
     {Area::CompanyYear, 7200, "line tracking: models, colours, batches and serials"},
     {Area::CompanyYear, 7300, "warehouse documents: receipts and issues"},
+    {Area::CompanyYear, 7310, "warehouse document lines: their tracking rows"},
     {Area::CompanyYear, 7400, "goods kardex index"},
     {Area::Branch, 100, "branch options"},
     {Area::Branch, 2000, "branch state and the centre's lists"},

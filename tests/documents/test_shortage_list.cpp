@@ -331,6 +331,116 @@ TEST_P(Shortage, TheTrackingListsNameTheirShortRows)
         EXPECT_EQ(r[u"M_Name"].toString(), QStringLiteral("آبی"));
 }
 
+TEST_P(Shortage, ACorrectionCopyCountsBackTheTrackingItsInvoiceTook)
+{
+    exec(year(), "INSERT INTO CashierGroup (ChrG_Id, ChrG_Name, ChrG_Capability) VALUES (1, "
+                 "'همه', '11111111111111111111')");
+    exec(year(), "UPDATE Cashier SET Chr_GroupId = 1 WHERE Chr_Code = '7'");
+    exec(year(), "UPDATE KalaId SET CtrMojodi = 1 WHERE K_Code = '0001'");
+    setStock("0001", "2");
+    const qint64 id = invoice(*serverStore, {{"0001", "2", "720000"}});
+    auto is = issuer(*serverStore, id);
+    test::ScriptedAnswerer answers;
+    ASSERT_TRUE(is->AutoIssue(false)) << answers.texts().join(u'|').toStdString();
+    // What the sale took of each level: its issue document's rows, the stock left at 0.
+    const qint64 hv = Query::scalar(year(),
+                                    QStringLiteral("SELECT Hv_Id FROM H_Havaleh WHERE "
+                                                   "Hv_Kind = 'RE' AND Doc_Nu = :R"),
+                                    {{QStringLiteral("R"), Value(is->R_Nu)}})
+                          .toInt64();
+    const qint64 line = Query::scalar(year(),
+                                      QStringLiteral("SELECT RowId FROM D_Retail WHERE "
+                                                     "R_Nu = :R"),
+                                      {{QStringLiteral("R"), Value(is->R_Nu)}})
+                            .toInt64();
+    const auto run = [&](const char* sql) {
+        Query(year(), QString::fromUtf8(sql))
+            .bind(QStringLiteral("H"), qlonglong(hv))
+            .bind(QStringLiteral("L"), qlonglong(line))
+            .exec();
+    };
+    for (const char* sql : {
+             "INSERT INTO Model (M_Code, M_Name) VALUES ('M1', 'آبی')",
+             "INSERT INTO Color (C_Code, C_Name) VALUES ('C1', 'قرمز')",
+             "INSERT INTO Model_Inventory (A_Code, K_Code, M_Code, Mojodi) VALUES ('001', "
+             "'0001', 'M1', 0)",
+             "INSERT INTO Color_Model_Inventory (A_Code, K_Code, M_Code, C_Code, Mojodi) VALUES "
+             "('001', '0001', 'M1', 'C1', 0)",
+             "INSERT INTO Exp_Inventory (A_Code, K_Code, BatchNo, Exp_ShDate, Exp_Date, Mojodi) "
+             "VALUES ('001', '0001', 'B1', '1404/01/01', '2025-03-21 00:00:00', 0)",
+             "INSERT INTO S_Inventory (A_Code, K_Code, SerialNu, Mojodi) VALUES ('001', '0001', "
+             "'S1', 0), ('001', '0001', 'S2', 0)",
+             "INSERT INTO M_Havaleh (ID_Havaleh, Havaleh_RowID, A_Code, K_Code, M_Code, Qty) "
+             "VALUES (:H, :L, '001', '0001', 'M1', 2)",
+             "INSERT INTO Exp_Havaleh (ID_Havaleh, Havaleh_RowID, A_Code, K_Code, BatchNo, "
+             "Exp_ShDate, Exp_Date, Qty) VALUES (:H, :L, '001', '0001', 'B1', '1404/01/01', "
+             "'2025-03-21 00:00:00', 2)",
+             "INSERT INTO S_Havaleh (ID_Havaleh, Havaleh_RowID, A_Code, K_Code, SerialNu) VALUES "
+             "(:H, :L, '001', '0001', 'S1'), (:H, :L, '001', '0001', 'S2')",
+         })
+        run(sql);
+    run("INSERT INTO C_Havaleh (ID_Havaleh, MHavaleh_RowID, A_Code, K_Code, M_Code, C_Code, Qty) "
+        "SELECT :H, RowID, '001', '0001', 'M1', 'C1', 2 FROM M_Havaleh WHERE ID_Havaleh = :H AND "
+        ":L = :L");
+
+    db::StoredProc sp(year(), QStringLiteral("Create_View_Retail;1"));
+    sp.param(QStringLiteral("R_Nu")) = is->R_Nu;
+    sp.param(QStringLiteral("Ch_Code")) = QStringLiteral("1");
+    sp.param(QStringLiteral("Chr_Code")) = QStringLiteral("7");
+    sp.param(QStringLiteral("CallForBfo")) = 0;
+    sp.execProc();
+    const qint64 copy = sp.returnValue();
+    ASSERT_GT(copy, 0);
+    // A new invoice asking the same has nothing given back.
+    const qint64 other = invoice(*serverStore, {{"0001", "1", "720000"}});
+    Query(year(), QStringLiteral("INSERT INTO Tmp_Serial (TmpHeader_id, TmpDetail_RowId, A_Code, "
+                                 "K_Code, Val, SerialNu, Qty) VALUES (:T, 1, '001', '0001', 'S1', "
+                                 "'S1', 1)"))
+        .bind(QStringLiteral("T"), qlonglong(other))
+        .exec();
+
+    struct Case
+    {
+        TLess_Type kind;
+        const char* name;  // the column that tells the rows apart
+        const char* more;  // asks one more of the level on the copy
+        QString afterMore; // "name request stock shortage" then
+    };
+    const Case cases[] = {
+        {LM_OnForosh, "M_Name", "UPDATE Tmp_Model SET Qty = 3 WHERE TmpHeader_id = :T",
+         QStringLiteral("آبی 3 2 1")},
+        {LC_OnForosh, "C_Name", "UPDATE Tmp_Color SET Qty = 3 WHERE TmpHeader_Id = :T",
+         QStringLiteral("قرمز 3 2 1")},
+        {LE_OnForosh, "Exp_ShDate", "UPDATE Tmp_Exp SET Qty = 3 WHERE TmpHeader_id = :T",
+         QStringLiteral("1404/01/01 3 2 1")},
+        {LS_OnForosh, "SerialNu",
+         "INSERT INTO Tmp_Serial (TmpHeader_id, TmpDetail_RowId, A_Code, K_Code, Val, SerialNu, "
+         "Qty) SELECT :T, TmpDetail_RowId, A_Code, K_Code, 'S3', 'S3', 1 FROM Tmp_Serial WHERE "
+         "TmpHeader_id = :T AND Val = 'S1'",
+         QStringLiteral("S3 1 0 1")},
+    };
+    const auto list = [&](const Case& c, qint64 t) {
+        QStringList got;
+        for (const db::Row& r : ReadShortageList(year(), c.kind, t))
+            got << QStringLiteral("%1 %2 %3 %4")
+                       .arg(r[QString::fromLatin1(c.name)].toString(),
+                            r[u"request"].toQuantity().toString(),
+                            r[u"Mojodi"].toQuantity().toString(),
+                            r[u"Kasry"].toQuantity().toString());
+        return got;
+    };
+    // The copy asks what its invoice took: the correction gives that back first.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(list(c, copy), QStringList());
+        Query(year(), QString::fromLatin1(c.more))
+            .bind(QStringLiteral("T"), qlonglong(copy))
+            .exec();
+        EXPECT_EQ(list(c, copy), QStringList{c.afterMore});
+    }
+    EXPECT_EQ(list(cases[3], other), QStringList{QStringLiteral("S1 1 0 1")});
+}
+
 TEST_P(Shortage, KindsKeepTheirStoredValuesAndOnlyTheSaleKindsAreListed)
 {
     const std::pair<const char*, int> named[] = {{"LK_OnForosh", 0},       {"LS_OnForosh", 4},

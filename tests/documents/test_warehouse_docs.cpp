@@ -149,6 +149,81 @@ TEST_P(WarehouseDocs, CorrectingAReceiptKeepsItsNumberAndRewritesItsStockAndKard
     expectStockMatchesKardex();
 }
 
+TEST_P(WarehouseDocs, ACorrectedReceiptBringsNewSerialsButNoneInStockOrOfOtherGoods)
+{
+    const SlipKind k = app::ED_Resid_Kala;
+    // Corrects receipt `nu` to the serials given, one piece each, and answers the correction.
+    const auto withSerials = [&](int nu, QStringList serials) {
+        const int tmp = CreateSlipCopy(year(), k, nu);
+        EXPECT_GT(tmp, 0);
+        const SlipLine line = CopySlipLines(year(), tmp).at(0);
+        UpdateSlipLine(year(), tmp, line.rowId,
+                       SlipLineValues{QStringLiteral("001"),
+                                      line.K_Code,
+                                      Quantity::fromWhole(serials.size()),
+                                      {},
+                                      {},
+                                      {},
+                                      {}});
+        Query(year(), QStringLiteral("DELETE FROM Tmp_Serial WHERE TmpHeader_id = :T"))
+            .bind(QStringLiteral("T"), qlonglong(tmp))
+            .exec();
+        Query ins(year(), QStringLiteral("INSERT INTO Tmp_Serial (TmpHeader_id, TmpDetail_RowId, "
+                                         "A_Code, K_Code, Val, SerialNu, Qty) VALUES (:T, :R, "
+                                         "'001', :K, :S, :S, 1)"));
+        for (const QString& serial : serials)
+            ins.bind(QStringLiteral("T"), qlonglong(tmp))
+                .bind(QStringLiteral("R"), qlonglong(line.rowId))
+                .bind(QStringLiteral("K"), line.K_Code)
+                .bind(QStringLiteral("S"), serial)
+                .exec();
+        return correct(k, tmp, nu);
+    };
+    const int nu = document(GhabzType::Receipt, 8, {{"W2", "2"}});
+    const int other = document(GhabzType::Receipt, 8, {{"W2", "1"}});
+    ASSERT_EQ(withSerials(other, {QStringLiteral("S9")}), 1);
+    // A serial that another goods item knows, out of stock.
+    year().execute(QStringLiteral("INSERT INTO S_Inventory (A_Code, K_Code, SerialNu, Mojodi) "
+                                  "VALUES ('001', 'W1', 'X1', 0)"));
+    struct Case
+    {
+        QStringList serials;
+        int answer;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("S1"), QStringLiteral("S2")}, 1},                       // new serials
+        {{QStringLiteral("S1"), QStringLiteral("S2")}, 1},                       // its own again
+        {{QStringLiteral("S1"), QStringLiteral("S2"), QStringLiteral("S3")}, 1}, // one more
+        {{QStringLiteral("S1"), QStringLiteral("S9")}, -22},                     // in stock
+        {{QStringLiteral("S1"), QStringLiteral("X1")}, -22},                     // other goods
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serials.join(u',').toStdString());
+        EXPECT_EQ(withSerials(nu, c.serials), c.answer);
+    }
+    // The receipt kept its last accepted serials, each one in stock once.
+    EXPECT_EQ(stock("W2"), q("4"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_Inventory WHERE K_Code = 'W2' AND "
+                                    "Mojodi = 1")),
+              4);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_Resid")), 4);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_Inventory WHERE Mojodi > 1")), 0);
+    // A document entered by hand keys its lines' tracking rows by itself (as the opening
+    // receipt does): the detail viewer's key is the line's own.
+    const std::optional<SlipHeader> h = LoadSlip(year(), k, nu);
+    ASSERT_TRUE(h);
+    const QList<SlipLine> stored = StoredSlipLines(year(), k, h->id);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].trackId, h->id);
+    EXPECT_EQ(stored[0].trackRowId, stored[0].rowId);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_Resid WHERE ID_Resid = %1 AND "
+                                    "Resid_RowID = %2 AND SerialNu IN ('S1', 'S2', 'S3')")
+                         .arg(stored[0].trackId)
+                         .arg(stored[0].trackRowId)),
+              3);
+    expectStockMatchesKardex();
+}
+
 TEST_P(WarehouseDocs, ShortStockRefusesCorrectionAndCancellationOfAReceiptWithNothingWritten)
 {
     const SlipKind r = app::ED_Resid_Kala, h = app::ED_Havaleh_Kala;

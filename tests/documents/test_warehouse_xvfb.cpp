@@ -1,7 +1,8 @@
 // The real program at 1024 x 768 on an X display, by keyboard alone, for the demo cashier whose
-// group is given the warehouse-issue rights: a counter sale writes its warehouse issue
-// document; the sales panel's tile opens the issue editor, the document's number and Enter
-// load it, Insert is refused for a document the sale wrote, Ctrl+P prints it in the preview, which
+// group is given the warehouse-issue rights: a counter sale of the demo goods sold by batch
+// writes its warehouse issue document; the sales panel's tile opens the issue editor, the
+// document's number and Enter load it, Shift+F7 shows the line's batch in the detail viewer,
+// Insert is refused for a document the sale wrote, Ctrl+P prints it in the preview, which
 // prints to a PDF file read back with pdftotext, and Esc closes the editor. The editor reports its
 // steps under tavrik.documents.warehouse.
 #include "tests/app/DemoOnX.h"
@@ -20,6 +21,7 @@ TEST(WarehouseDocumentOnX, TheIssueDocumentOfACounterSaleOpenedPrintedAndClosed)
     TAVRIK_START_X_DISPLAY(x, QStringLiteral("1024x768x24"));
     DemoFolder demo(x.display, QStringLiteral("tavrik.mainform.info=true;tavrik.focus.info=true;"
                                               "tavrik.retail.info=true;tavrik.payment.info=true;"
+                                              "tavrik.retail.selectkala.info=true;"
                                               "tavrik.documents.*.info=true"));
     ASSERT_FALSE(demo.yearFile.isEmpty()) << "no demo database";
     const QString& yearFile = demo.yearFile;
@@ -33,12 +35,10 @@ TEST(WarehouseDocumentOnX, TheIssueDocumentOfACounterSaleOpenedPrintedAndClosed)
     ASSERT_TRUE(granted.contains(QStringLiteral("granted"))) << granted.toStdString();
     const QString master = QDir(demo.dir.filePath("data")).filePath(QStringLiteral("QV_MDB.db"));
     SqliteRows(master, QStringLiteral("UPDATE Co_Options SET P_PrinterOutPut = 's'"));
-    const QStringList goods = PlainDemoBarcodes(yearFile, 1, 10000, 5);
-    ASSERT_EQ(goods.size(), 1);
-    const QString barcode = goods.first();
-    DropOwnPrices(yearFile, barcode);
-    const QString code = SqliteValue(
-        yearFile, QStringLiteral("SELECT K_Code FROM KalaId WHERE Barcode = ?"), {barcode});
+    const QString code = QStringLiteral("7201");
+    const QString barcode = SqliteValue(
+        yearFile, QStringLiteral("SELECT Barcode FROM KalaId WHERE K_Code = ?"), {code});
+    ASSERT_FALSE(barcode.isEmpty()) << "the demo has no batch goods";
 
     QProcessEnvironment env = demo.env;
     const QString home = demo.dir.filePath(QStringLiteral("home"));
@@ -52,15 +52,40 @@ TEST(WarehouseDocumentOnX, TheIssueDocumentOfACounterSaleOpenedPrintedAndClosed)
     const XKeys& keys = app.keys;
     Shots shots(demo.env);
 
-    // The sale: one unit, paid in cash in the payment window.
+    // The sale: one unit of the nearer batch, paid in cash in the payment window.
     keys.key("ctrl+f");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("invoice (\\d+) items 0"), 30000).hasMatch())
         << out.all().toStdString();
     QThread::msleep(300);
     keys.type(barcode);
     keys.key("Return");
-    ASSERT_TRUE(out.waitForMatch(QStringLiteral("invoice (\\d+) items 1"), 20000).hasMatch())
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("shown code 7201"), 20000).hasMatch())
         << out.all().toStdString();
+    bool batches = false;
+    for (int i = 0; i < 5 && !batches; ++i) {
+        keys.key("Return");
+        batches = out.waitForMatch(QStringLiteral("shown pick 7201 "), 3000).hasMatch();
+    }
+    ASSERT_TRUE(batches) << out.all().toStdString();
+    QThread::msleep(500);
+    keys.key("Return");
+    QThread::msleep(300);
+    keys.key("Return");
+    QThread::msleep(800);
+    keys.focusNewest(program.processId());
+    keys.type(QStringLiteral("1"));
+    keys.key("Return");
+    QThread::msleep(200);
+    keys.key("Return");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("batch picked VC-1403-01"), 20000).hasMatch())
+        << out.all().toStdString();
+    QThread::msleep(500);
+    bool added = false;
+    for (int i = 0; i < 4 && !added; ++i) {
+        keys.key("Return");
+        added = out.waitForMatch(QStringLiteral("invoice (\\d+) items 1"), 3000).hasMatch();
+    }
+    ASSERT_TRUE(added) << out.all().toStdString();
     keys.key("F7");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("payable (\\d+) paid (\\d+) cheques (\\d+) "
                                                 "remainder 0"),
@@ -102,6 +127,23 @@ TEST(WarehouseDocumentOnX, TheIssueDocumentOfACounterSaleOpenedPrintedAndClosed)
         << out.all().toStdString();
     QThread::msleep(500);
     shots.take(QStringLiteral("warehouse-issue-loaded"));
+
+    // Shift+F7: the line's batch, read where the sale's posting keeps it.
+    keys.key("shift+F7");
+    const auto viewer = out.waitForMatch(
+        QStringLiteral("shown kind 3 header (\\d+) row (\\d+) rows (\\d+)"), 20000);
+    ASSERT_TRUE(viewer.hasMatch()) << out.all().toStdString();
+    EXPECT_EQ(viewer.captured(3), QStringLiteral("1"));
+    const QString detail = waitForWindow(QStringLiteral("جزييات کالا"), demo.env, 10000);
+    ASSERT_FALSE(detail.isEmpty()) << out.all().toStdString();
+    QThread::msleep(500);
+    shots.take(QStringLiteral("warehouse-issue-batch"));
+    keys.focus(detail);
+    keys.key("Escape");
+    QThread::msleep(500);
+    EXPECT_TRUE(waitForWindow(QStringLiteral("جزييات کالا"), demo.env, 500).isEmpty());
+    keys.focus(app.mainWindow);
+    QThread::msleep(300);
 
     // Insert: the sale wrote this document, so it is not corrected by hand.
     keys.key("Insert");

@@ -25,6 +25,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace tavrik;
@@ -302,18 +304,19 @@ TEST_P(StatementWindow, TheDebtorsListComputesAtOpening)
     EXPECT_EQ(list.rows()[0].NOTE.value_or(QString()), QStringLiteral("تماس بگيريد 'فوري'"));
 }
 
-// The keypad plus on a counter row opens the invoice window by its class with the row's number;
-// a second opening replaces it, unless it holds a working copy: then it stays, in front, with a
-// message. A document whose window this program lacks says so.
+// The keypad plus on a service-sale row opens the invoice editor by its class with the row's
+// number; a second opening replaces it, unless it holds a working copy: then it stays, in front,
+// with a message. A counter invoice opens the retail invoice viewer, modal over the statement,
+// with the invoice's number. A document whose window this program lacks says so.
 TEST_P(StatementWindow, TheDrillDownKeepsAnEditorWithUnsavedWork)
 {
     ASSERT_EQ(startModules(), 4) << qPrintable(answers.texts().join(u'|'));
     static bool registered = false;
     if (!registered) {
         registered = true;
-        app::RegisterChildWindow(QStringLiteral("TFRetail_NE"), [](QWidget* owner) -> QWidget* {
+        app::RegisterChildWindow(QStringLiteral("TFEditBill_S"), [](QWidget* owner) -> QWidget* {
             auto* w = new QWidget(owner);
-            w->setObjectName(QStringLiteral("FRetail_NE"));
+            w->setObjectName(QStringLiteral("FEditBill_S"));
             auto* v = new QVBoxLayout(w);
             auto* e = new QLineEdit(w);
             e->setObjectName(QStringLiteral("Edit1"));
@@ -323,9 +326,19 @@ TEST_P(StatementWindow, TheDrillDownKeepsAnEditorWithUnsavedWork)
             v->addWidget(l);
             return w;
         });
+        app::RegisterChildWindow(QStringLiteral("TFReviewRetail"), [](QWidget* owner) -> QWidget* {
+            auto* d = new QDialog(owner);
+            d->setObjectName(QStringLiteral("FReviewRetail"));
+            return d;
+        });
     }
     db::Connection& c = app::FDM1->MSConnection1;
-    Query link(c, QStringLiteral("INSERT INTO LinkNumber (NuRetail) VALUES (7) RETURNING LinkId"));
+    c.execute(QStringLiteral("INSERT INTO AutoCode (Acc_FO_S_Kala) SELECT '6101' WHERE NOT EXISTS "
+                             "(SELECT 1 FROM AutoCode)"));
+    c.execute(QStringLiteral("UPDATE AutoCode SET Acc_FO_S_Kala = '6101', Acc_KH_S_Kala = '6101'"));
+    app::UserAccess.F_FO_Services.insert(app::FA_View);
+    Query link(c, QStringLiteral("INSERT INTO LinkNumber (NuRetail, NuFO_S) VALUES (7, 9) "
+                                 "RETURNING LinkId"));
     link.first();
     const qint64 linkId = link.at(0).toInt64();
     link.close();
@@ -340,16 +353,16 @@ TEST_P(StatementWindow, TheDrillDownKeepsAnEditorWithUnsavedWork)
     const auto openEditors = [] {
         QList<QWidget*> found;
         for (QWidget* t : QApplication::topLevelWidgets())
-            if (t->objectName() == u"FRetail_NE" && t->isVisible())
+            if (t->objectName() == u"FEditBill_S" && t->isVisible())
                 found << t;
         return found;
     };
-    w->View1->setCurrentIndex(w->model()->index(0, StatementModel::ColNuRetail));
+    w->View1->setCurrentIndex(w->model()->index(0, StatementModel::ColNuFoS));
     w->ViewCell();
     QList<QWidget*> editors = openEditors();
-    ASSERT_EQ(editors.size(), 1);
+    ASSERT_EQ(editors.size(), 1) << qPrintable(answers.texts().join(u'|'));
     EXPECT_EQ(editors[0]->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(),
-              QStringLiteral("7"));
+              QStringLiteral("9"));
     // Replaced: the first one goes.
     QPointer<QWidget> first = editors[0];
     w->ViewCell();
@@ -365,6 +378,23 @@ TEST_P(StatementWindow, TheDrillDownKeepsAnEditorWithUnsavedWork)
     EXPECT_EQ(openEditors(), editors);
     for (QWidget* e : editors)
         delete e;
+
+    // The counter invoice: the viewer, modal, owned by the statement, given the number.
+    QVariant shownNumber;
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shownNumber = d->property("R_Nu");
+            owner = d->parentWidget();
+            d->reject();
+        }
+    });
+    w->View1->setCurrentIndex(w->model()->index(0, StatementModel::ColNuRetail));
+    w->ViewCell();
+    EXPECT_EQ(shownNumber.toInt(), 7);
+    EXPECT_EQ(owner, w.get());
+    EXPECT_TRUE(openEditors().isEmpty());
+
     // The voucher's number: no voucher window in this program.
     app::UserAccess.FSanad = app::FullAccess;
     w->View1->setCurrentIndex(w->model()->index(0, StatementModel::ColMNum));

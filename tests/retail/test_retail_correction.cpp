@@ -274,6 +274,18 @@ TEST_P(Correction, ACorrectionKeepsItsNumbersAndTheStockAndPaymentsFollowTheLine
     const int rNu = issued.rNu;
     const int daily = value("SELECT R_NuOnDAte FROM H_Retail WHERE R_Nu = :R", rNu).toInt();
     const int sanadA = value("SELECT Sanad_Num FROM H_Retail WHERE R_Nu = :R", rNu).toInt();
+    // The invoice's issue-document number is its warehouse document's; a document entered by
+    // hand after it takes the next number.
+    const char* ghabzOf = "SELECT NuGhabz FROM H_Ghabz WHERE Kr_Kind = 'RE' AND Doc_Nu = :R";
+    const int ghabz = value(ghabzOf, rNu).toInt();
+    ASSERT_GT(ghabz, 0);
+    EXPECT_EQ(value("SELECT Hv_Nu FROM H_Retail WHERE R_Nu = :R", rNu).toInt(), ghabz);
+    Query(year(), QStringLiteral("INSERT INTO H_Ghabz (Id_Ghabz, Type_ghabz, NuGhabz, GH_Kind, "
+                                 "GH_Date, Kr_Kind, Doc_Nu) VALUES (2000000000000, 0, :N, 8, :D, "
+                                 "'RS', :N)"))
+        .bind(QStringLiteral("N"), ghabz + 1)
+        .bind(QStringLiteral("D"), Clock::now())
+        .exec();
 
     // The working copy holds the invoice: its lines, its deduction and its payable.
     const int copy = copyOf(rNu);
@@ -316,6 +328,9 @@ TEST_P(Correction, ACorrectionKeepsItsNumbersAndTheStockAndPaymentsFollowTheLine
     EXPECT_EQ(stock("0007"), s7);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Kardex WHERE Kr_Kind = 'RE'"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM H_Havaleh"), 1);
+    // The warehouse document is written again under its number.
+    EXPECT_EQ(value(ghabzOf, rNu).toInt(), ghabz);
+    EXPECT_EQ(value("SELECT Hv_Nu FROM H_Retail WHERE R_Nu = :R", rNu).toInt(), ghabz);
     EXPECT_EQ(amount("SELECT SUM(PV_Price) FROM Pos_Vajh"), total);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Pos_Vajh"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM D_RetailOU"), 1);

@@ -7,6 +7,7 @@
 #include "database/procedures/retail_correction.h"
 #include "database/procedures/retail_issue.h"
 #include "documents/Tracking.h"
+#include "documents/WarehouseDoc.h"
 #include "platform/db/StoredProc.h"
 #include "tests/retail/test_issue_fixture.h"
 
@@ -224,6 +225,75 @@ TEST_P(CounterTracking, SoldSerialsLeaveStockAndCannotBeSoldTwiceUntilTheyComeBa
         EXPECT_EQ(serialStock("TEL-0002"), qty("1"));
         EXPECT_EQ(count("SELECT COUNT(*) FROM S_Havaleh"), 0);
     }
+}
+
+TEST_P(CounterTracking, TheWarehouseDocumentsOfASaleAndItsReturnNameWhereTheirLinesSerialsAre)
+{
+    // A goods line without tracking before the telephones: the documents' lines keep the order.
+    const qint64 id = invoice(*serverStore, {{"0001", "1", "720000"}, {"7202", "2", "12500000"}});
+    TrackingStore s = trackingOf(id, "7202", "2", SF_kind::SF_FO);
+    pick(s, {"TEL-0001", "TEL-0002"});
+    const auto [rNu, refusal] = issue(id);
+    ASSERT_GT(rNu, 0) << refusal.toStdString();
+    // The serials the detail viewer reads for each line of a document (issue or receipt rows).
+    const auto serialsOf = [&](app::Type_EditGhbazAnbar kind, int number) {
+        QStringList out;
+        const auto h = documents::LoadSlip(year(), kind, number);
+        if (!h)
+            return QStringList{QStringLiteral("no document")};
+        const bool receipt = kind == app::ED_Resid_Kala;
+        for (const documents::SlipLine& l : documents::StoredSlipLines(year(), kind, h->id)) {
+            Query q(year(), receipt ? QStringLiteral("SELECT SerialNu FROM S_Resid WHERE ID_Resid "
+                                                     "= :H AND Resid_RowID = :R ORDER BY SerialNu")
+                                    : QStringLiteral("SELECT SerialNu FROM S_Havaleh WHERE "
+                                                     "ID_Havaleh = :H AND Havaleh_RowID = :R "
+                                                     "ORDER BY SerialNu"));
+            q.bind(QStringLiteral("H"), qlonglong(l.trackId))
+                .bind(QStringLiteral("R"), qlonglong(l.trackRowId))
+                .exec();
+            QStringList serials;
+            while (q.next())
+                serials << q.at(0).toString();
+            out << l.K_Code + u':' + serials.join(u',');
+        }
+        return out;
+    };
+    const auto issueNumber = [&] {
+        return Query::scalar(year(), QStringLiteral("SELECT Hv_Nu FROM H_Retail WHERE R_Nu = :R"),
+                             {{QStringLiteral("R"), Value(rNu)}})
+            .toInt();
+    };
+    const QStringList sold{QStringLiteral("0001:"), QStringLiteral("7202:TEL-0001,TEL-0002")};
+    const int number = issueNumber();
+    EXPECT_EQ(serialsOf(app::ED_Havaleh_Kala, number), sold);
+    // A corrected invoice writes its lines again; its document follows them under its number.
+    const int copy = copyOf(rNu);
+    ASSERT_GT(copy, 0);
+    ASSERT_GE(correct(rNu, copy), 0);
+    EXPECT_EQ(issueNumber(), number);
+    EXPECT_EQ(serialsOf(app::ED_Havaleh_Kala, number), sold);
+
+    // A return of one telephone: its receipt document names the returned serial.
+    const qint64 ret = invoice(*serverStore, {{"7202", "1", "12500000"}});
+    TrackingStore r = trackingOf(ret, "7202", "1", SF_kind::SF_BFO);
+    const QList<documents::SerialRow> back = r.PickSerials(QStringLiteral("TEL-0002"), 10);
+    ASSERT_EQ(back.size(), 1);
+    ASSERT_TRUE(r.AddStockSerial(back.at(0), QString()).stored);
+    StoredProc sp(year(), QStringLiteral("Sodore_Bfo_Store;1"));
+    sp.param(QStringLiteral("SC_Code")) = QStringLiteral("5");
+    sp.param(QStringLiteral("TmpId")) = qlonglong(ret);
+    sp.param(QStringLiteral("NuBFO")) = 1;
+    sp.param(QStringLiteral("Credit_Acc")) = QStringLiteral("11030005");
+    sp.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
+    sp.param(QStringLiteral("Cash_Code")) = QStringLiteral("1");
+    sp.param(QStringLiteral("ActiveShiftID")) = qlonglong(shift);
+    sp.param(QStringLiteral("SodoreAutoPVAjh")) = false;
+    sp.execProc();
+    ASSERT_GE(sp.returnValue(), 0);
+    const int receipt = Query::scalar(year(), QStringLiteral("SELECT NuGhabz FROM H_Ghabz WHERE "
+                                                             "Kr_Kind = 'BFO' AND Doc_Nu = 1"))
+                            .toInt();
+    EXPECT_EQ(serialsOf(app::ED_Resid_Kala, receipt), QStringList{QStringLiteral("7202:TEL-0002")});
 }
 
 TEST_P(CounterTracking, APickedBatchLeavesItsStockWithTheIssue)
