@@ -438,6 +438,23 @@ inline QString WaitForLoginWindow(const XKeys& keys, ProgramOutput& out, QString
     return login;
 }
 
+// The login window of `running`, which is started once more when it could not open its display
+// (as DemoProgram does); empty, with `why`, when it did not come.
+inline QString LoginWindowOf(RunningProgram& running, ProgramOutput& out, const XKeys& keys,
+                             QString* why)
+{
+    QString login = WaitForLoginWindow(keys, out, why);
+    if (login.isEmpty() && out.all().contains(kNoDisplay)) {
+        const QString first = out.all();
+        running.restart();
+        out.reset();
+        login = WaitForLoginWindow(keys, out, why);
+        if (login.isEmpty() && why)
+            *why = QStringLiteral("first start:\n") + first + QStringLiteral("\nagain:\n") + *why;
+    }
+    return login;
+}
+
 // Waits for the login window, logs in as the demo cashier and focuses the main window. Empty on
 // success, else what went wrong and the program's output.
 inline QString LogInAsDemo(const XKeys& keys, ProgramOutput& out, QString* mainWindow = nullptr)

@@ -62,8 +62,9 @@ TEST(BusyWaitOnX, TheBoxShowsTheWaitEscGivesUpAndALockLetGoLetsTheLoginThrough)
     ASSERT_TRUE(running.process.waitForStarted(10000));
     ProgramOutput out(running.process);
     const XKeys keys{demo.env, 0};
-    const QString login = waitForWindow(QStringLiteral("ورود اطلاعات کاربر"), demo.env, 180000);
-    ASSERT_FALSE(login.isEmpty()) << out.all().toStdString();
+    QString why;
+    const QString login = LoginWindowOf(running, out, keys, &why);
+    ASSERT_FALSE(login.isEmpty()) << why.toStdString();
 
     WriteLockHolder lock(demo.yearFile);
     ASSERT_TRUE(lock.take());

@@ -34,8 +34,8 @@ TEST(FramesOnX, ClosedWindowsGiveTheKeyboardBackToTheMainWindowWithoutAWindowMan
     Shots shots(demo.env);
 
     // The login window takes the keyboard as it opens; so does the main window after it.
-    ASSERT_FALSE(waitForWindow(QStringLiteral("ورود اطلاعات کاربر"), demo.env, 180000).isEmpty())
-        << out.all().toStdString();
+    QString why;
+    ASSERT_FALSE(LoginWindowOf(running, out, keys, &why).isEmpty()) << why.toStdString();
     ASSERT_TRUE(FocusOn(out, QStringLiteral("FLogin/E_Name_Karbar"), 60000))
         << out.all().toStdString();
     for (int i = 0; i < 2; ++i) {

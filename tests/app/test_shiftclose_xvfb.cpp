@@ -2,6 +2,7 @@
 // logs in, tabs to "بستن شيفت", presses Enter, types the counted amount in Persian digits,
 // moves on with Enter and confirms with Enter. The program reports each move of the focus
 // (tavrik.focus), which is how the test knows where the keys go.
+#include "tests/app/DemoOnX.h"
 #include "tests/app/XDisplay.h"
 
 #include <QDate>
@@ -54,9 +55,9 @@ TEST(ShiftCloseOnX, TheKeyboardAloneClosesTheShiftWithPersianDigits)
         run(tool("xdotool"), {QStringLiteral("key"), QString::fromLatin1(k)}, env);
     };
 
-    const QString login = waitForWindow(QStringLiteral("ورود اطلاعات کاربر"), env, 180000);
-    ASSERT_FALSE(login.isEmpty()) << "no login window; the program said:\n"
-                                  << out.all().toStdString();
+    QString why;
+    const QString login = LoginWindowOf(running, out, XKeys{env, 0}, &why);
+    ASSERT_FALSE(login.isEmpty()) << why.toStdString();
     EXPECT_EQ(run(tool("xdotool"), {QStringLiteral("getwindowname"), login}, env),
               QStringLiteral("ورود اطلاعات کاربر"))
         << "the title is the window's own";
