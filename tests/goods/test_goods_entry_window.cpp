@@ -6,6 +6,7 @@
 // sections and units made on the spot by each edition's rule (the unit through the shared
 // dialog); the property panel by business kind and its values picked from their lists.
 #include "app/Access.h"
+#include "app/AppGlobals.h"
 #include "app/ShareForm.h"
 #include "app/ui/ShareFormPages.h"
 #include "app/ui/UShareForm.h"
@@ -667,15 +668,21 @@ TEST_P(GoodsWindow, ThePropertyPanelFollowsTheBusinessKind)
         bool isbn;
     } cases[] = {{1, 0, true, false}, {3, 2, false, false}, {4, 1, true, false},
                  {6, 5, false, true}, {9, 0, true, false},  {12, 5, false, false}};
+    const QString keepCaption = app::KPropCaption1;
+    app::KPropCaption1 = QStringLiteral("جنس");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         auto w = window(c.kind);
+        // The captions are those of the business kind, set at start-up.
+        if (c.shown > 0)
+            EXPECT_EQ(w->Lbl_Prop[0]->text(), QStringLiteral("جنس :"));
         EXPECT_EQ(w->Panel_Prop->isVisibleTo(w.get()), c.shown > 0);
         for (int n = 0; n < 5; ++n)
             EXPECT_EQ(w->CoProp[n]->isVisibleTo(w.get()), n < c.shown) << n;
         EXPECT_EQ(!w->Panel_Thickness->isHidden(), c.thickness);
         EXPECT_EQ(w->Lbl_Barcode->text() == master::IsbnCaption, c.isbn);
     }
+    app::KPropCaption1 = keepCaption;
 }
 
 TEST_P(GoodsWindow, PropertyValuesArePickedOrMadeFromTheirListsAndSaved)

@@ -85,7 +85,7 @@ TEST(GoodsEntryOnX, AUserCreatesTwoGoodsByKeyboardAndSellsTheFirstByItsBarcode)
     ASSERT_TRUE(closeEntryInfo(keys)) << out.all().toStdString();
     // Back in the window the section box is dropped down on the new section: Enter takes it,
     // Enter again moves on with the code proposed, to the maker box.
-    QThread::msleep(500);
+    QThread::msleep(800);
     Screenshot(env, QStringLiteral("goodsentry-0b-section-chosen"));
     keys.key("Return");
     QThread::msleep(300);

@@ -151,7 +151,8 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     int row = 0;
     auto label = [this, grid](const char* text, int r, int col = 0) {
         auto* l = new QLabel(QString::fromUtf8(text), this);
-        l->setWordWrap(true);
+        // Short captions stay on one line; long ones wrap within the column.
+        l->setWordWrap(l->text().size() > 16);
         l->setMaximumWidth(130);
         grid->addWidget(l, r, col);
         return l;
@@ -248,10 +249,12 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
         Btn_Prop[n] = tavrik::ui::MakeButton(Panel_Prop, "Btn_Prop", QStringLiteral("..."), {},
                                              QStringLiteral("F2"), tavrik::ui::ButtonKeys::NoFocus);
         Btn_Prop[n]->setObjectName(QStringLiteral("Btn_Prop%1").arg(n + 1));
+        Btn_Prop[n]->setFixedWidth(32);
         const int r = n / 3, col = (n % 3) * 3;
         propLay->addWidget(Lbl_Prop[n], r, col);
         propLay->addWidget(CoProp[n], r, col + 1);
         propLay->addWidget(Btn_Prop[n], r, col + 2);
+        propLay->setColumnStretch(col + 1, 1);
         connect(Btn_Prop[n], &QPushButton::clicked, this, [this, n] { PropertyClick(n); });
     }
     grid->addWidget(Panel_Prop, row++, 0, 1, 4);
@@ -1002,7 +1005,8 @@ void TFKala_NE::setUpProperties()
                                  &app::KPropCaption4, &app::KPropCaption5};
     for (int n = 0; n < 5; ++n) {
         const bool shown = panel.visible && panel.shown[size_t(n)];
-        Lbl_Prop[n]->setText(*captions[n] + QStringLiteral(" :"));
+        Lbl_Prop[n]->setText(captions[n]->isEmpty() ? QString()
+                                                    : *captions[n] + QStringLiteral(" :"));
         for (QWidget* w : std::initializer_list<QWidget*>{Lbl_Prop[n], CoProp[n], Btn_Prop[n]})
             w->setVisible(shown);
         if (shown)
