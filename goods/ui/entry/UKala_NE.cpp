@@ -673,6 +673,26 @@ void TFKala_NE::valueKindChosen(int index)
     Cx_BoothKalaPrice->setText(QStringLiteral("0"));
 }
 
+void TFKala_NE::ShowAgreement(qint64 supplierRid, qint64 agreementId, const QString& shareKind,
+                              const Currency& share)
+{
+    const int supplier = LookUp_BExh->findData(qlonglong(supplierRid), Qt::UserRole + 1);
+    if (supplier < 0)
+        return;
+    RbExternal->setChecked(true);
+    LookUp_BExh->setCurrentIndex(supplier);
+    RzCheckBox1->setChecked(true);
+    extlBoothAgree->setCurrentIndex(extlBoothAgree->findData(qlonglong(agreementId)));
+    if (Cx_BoothKalaValueKind->isEnabled()) {
+        const int kind = Cx_BoothKalaValueKind->findData(shareKind.trimmed().toUpper());
+        if (kind >= 0)
+            Cx_BoothKalaValueKind->setCurrentIndex(kind);
+        Cx_BoothKalaPrice->setText(share.toString());
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{RbInternal, RbExternal, LookUp_BExh})
+        w->setEnabled(false);
+}
+
 void TFKala_NE::openSections()
 {
     LookupItem->clear();

@@ -121,6 +121,11 @@ public:
     // The tax goods identifiers of the local file (`TaxGoodsFile`): a pick over the window.
     void TaxPickClick();
     QString TaxGoodsFile; // the SQLite file holding TblExcelTax
+    // The agreement row of a goods item being changed: its supplier (ExhRID), the agreement and
+    // the share; the supply source and the supplier are then locked. Nothing when the supplier
+    // is not listed.
+    void ShowAgreement(qint64 supplierRid, qint64 agreementId, const QString& shareKind,
+                       const Currency& share);
     // The stored picture of a goods item being changed.
     void SetPicture(const master::GoodsPicture& p);
     void SelectPictureClick();
