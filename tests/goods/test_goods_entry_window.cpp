@@ -674,8 +674,9 @@ TEST_P(GoodsWindow, ThePropertyPanelFollowsTheBusinessKind)
         SCOPED_TRACE(c.kind);
         auto w = window(c.kind);
         // The captions are those of the business kind, set at start-up.
-        if (c.shown > 0)
+        if (c.shown > 0) {
             EXPECT_EQ(w->Lbl_Prop[0]->text(), QStringLiteral("جنس :"));
+        }
         EXPECT_EQ(w->Panel_Prop->isVisibleTo(w.get()), c.shown > 0);
         for (int n = 0; n < 5; ++n)
             EXPECT_EQ(w->CoProp[n]->isVisibleTo(w.get()), n < c.shown) << n;
