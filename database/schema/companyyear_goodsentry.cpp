@@ -1,7 +1,8 @@
 // The company-year database: what the goods window writes beyond the goods tables: the goods
 // picture with its type, the maker's picture, the makers' unique names and codes, and the index
 // the next technical code reads by (the length first, so the greatest number is found at the
-// top of the index without reading every code).
+// top of the index without reading every code); the suppliers' agreements (with their booths)
+// an externally supplied goods item is tied to.
 #include "database/Schema.h"
 #include "platform/db/ConstraintMap.h"
 
@@ -27,4 +28,31 @@ REGISTER_SCHEMA_CODE(5400, CompanyYear, "goods pictures, makers' unique names an
                                                          c.engine()));
                          tavrik::db::ConstraintMap::declareFromDdl(
                              QString::fromUtf8(kGoodsEntrySteps));
+                     });
+
+// An agreement of a supplier (BoExhibitors.ExhRID) for one booth, in force from AgAzDate to
+// AgTaDate: its kind ('F' a fixed amount, 'P' a share of the sales, 'B' both), its payment
+// period ('M' monthly, 'D' daily) and the income account the shop's share is booked to.
+REGISTER_SCHEMA_CODE(5710, CompanyYear, "suppliers' agreements and booths",
+                     [](tavrik::db::Connection& c) {
+                         tavrik::database::createTableIfMissing(c, "BoBooth", R"SQL(
+CREATE TABLE BoBooth (
+    BoothID @ID,
+    BoothName VARCHAR(100) NOT NULL
+);
+)SQL");
+                         tavrik::database::createTableIfMissing(c, "BoAgree", R"SQL(
+CREATE TABLE BoAgree (
+    BoAg_Id @ID,
+    BoAg_Num INTEGER NOT NULL,
+    ExhID BIGINT NOT NULL,
+    BoothID BIGINT,
+    AgAzDate @DATETIME NOT NULL,
+    AgTaDate @DATETIME NOT NULL,
+    BoAgKind VARCHAR(1) NOT NULL DEFAULT 'F',
+    BoAg_PayPeriod VARCHAR(1) NOT NULL DEFAULT 'M',
+    BoAg_AccDaramad VARCHAR(20)
+);
+CREATE INDEX IX_BoAgree_ExhID ON BoAgree (ExhID, AgAzDate);
+)SQL");
                      });

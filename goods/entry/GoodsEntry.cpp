@@ -1,6 +1,7 @@
 #include "goods/entry/GoodsEntry.h"
 
 #include "app/AppGlobals.h"
+#include "common/Error.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -732,7 +733,8 @@ Edition CurrentEdition()
 }
 
 MasterResult CreateUnitFromGoods(db::Connection& c, const app::TAccess& access, Edition edition,
-                                 const QString& name, const QString& formName)
+                                 const QString& name, const QString& formName, bool decimal,
+                                 const QString& taxId)
 {
     if (edition == Edition::Sundal ||
         (edition == Edition::Lumaris && !access.F_Unit.contains(app::TI_Create)))
@@ -745,8 +747,8 @@ MasterResult CreateUnitFromGoods(db::Connection& c, const app::TAccess& access, 
     StoredProc sp(c, QStringLiteral("New_Unit;1"));
     sp.param(QStringLiteral("Sn_UnitID")) = 0;
     sp.param(QStringLiteral("U_Name")) = name.trimmed();
-    sp.param(QStringLiteral("U_PointFlag")) = false;
-    sp.param(QStringLiteral("Tax_UnitID")) = QString();
+    sp.param(QStringLiteral("U_PointFlag")) = decimal;
+    sp.param(QStringLiteral("Tax_UnitID")) = taxId.trimmed().left(100);
     try {
         sp.execProc();
     } catch (const db::DbError& e) {
@@ -764,6 +766,132 @@ MasterResult CreateUnitFromGoods(db::Connection& c, const app::TAccess& access, 
     r.kind = MasterResult::Kind::Refused;
     r.messages << (r.code == -2 ? EntryTexts::DupUnitCode : EntryTexts::DupUnitName);
     return r;
+}
+
+master::CreateRight GroupRightFromGoods(Edition edition)
+{
+    switch (edition) {
+    case Edition::Lumaris:
+        return master::CreateRight::GroupItemCreate;
+    case Edition::Sundal:
+        return master::CreateRight::Never;
+    case Edition::Standard:
+        break;
+    }
+    return master::CreateRight::NoneNeeded;
+}
+
+MasterResult CreateGroupFromGoods(db::Connection& c, const app::TAccess& access, Edition edition,
+                                  const QString& name, const master::GoodsPicture& picture,
+                                  const QString& formName)
+{
+    // A code proposed in the dialog is not passed from here: the server gives the next one.
+    return master::CreateGroup(c, access, name, QString(), picture, formName,
+                               GroupRightFromGoods(edition));
+}
+
+MasterResult CreateSectionFromGoods(db::Connection& c, const app::TAccess& access, Edition edition,
+                                    const QString& groupCode, const QString& name,
+                                    const master::GoodsPicture& picture, const QString& formName)
+{
+    return master::CreateSection(c, access, groupCode, name, picture, formName,
+                                 GroupRightFromGoods(edition));
+}
+
+QList<SupplierRow> ReadAgreementSuppliers(db::Connection& c)
+{
+    QList<SupplierRow> rows;
+    if (!db::tableExists(c, QStringLiteral("BoExhibitors")) ||
+        !db::tableExists(c, QStringLiteral("BoAgree")))
+        return rows;
+    Query q(c, QStringLiteral("SELECT E.ExhCode, E.ExhRID, E.ExhName FROM BoExhibitors E WHERE "
+                              "EXISTS (SELECT 1 FROM BoAgree A WHERE A.ExhID = E.ExhRID) ORDER "
+                              "BY E.ExhName"));
+    q.exec();
+    while (q.next())
+        rows.append({q.at(0).toString(), q.at(1).toInt64(), q.at(2).toString()});
+    return rows;
+}
+
+QList<AgreementRow> ReadAgreementsInForce(db::Connection& c, qint64 supplierRid,
+                                          const QDateTime& at)
+{
+    QList<AgreementRow> rows;
+    if (!db::tableExists(c, QStringLiteral("BoAgree")))
+        return rows;
+    Query q(c, QStringLiteral("SELECT A.BoAg_Id, A.BoAg_Num, B.BoothName, A.BoAgKind, "
+                              "A.BoAg_PayPeriod, A.BoAg_AccDaramad FROM BoAgree A LEFT JOIN "
+                              "BoBooth B ON B.BoothID = A.BoothID WHERE A.ExhID = :E AND :D "
+                              "BETWEEN A.AgAzDate AND A.AgTaDate ORDER BY A.BoAg_Num, A.BoAg_Id"));
+    q.bind(QStringLiteral("E"), Value(qlonglong(supplierRid)));
+    q.bind(QStringLiteral("D"), Value(at));
+    q.exec();
+    while (q.next()) {
+        AgreementRow r;
+        r.id = q.at(0).toInt64();
+        r.number = q.at(1).toInt64();
+        r.booth = q.at(2).isNull() ? QString() : q.at(2).toString();
+        r.kind = q.at(3).toString().trimmed();
+        r.period = q.at(4).toString().trimmed();
+        r.account = q.at(5).isNull() ? QString() : q.at(5).toString();
+        rows.append(r);
+    }
+    return rows;
+}
+
+QString AgreementKindText(const QString& kind)
+{
+    const QString k = kind.trimmed().toUpper();
+    if (k == u"F")
+        return EntryTexts::KindFixed;
+    if (k == u"P")
+        return EntryTexts::KindShare;
+    if (k == u"B")
+        return EntryTexts::KindBoth;
+    return {};
+}
+
+QString PayPeriodText(const QString& period)
+{
+    const QString p = period.trimmed().toUpper();
+    if (p == u"M")
+        return EntryTexts::PeriodMonthly;
+    if (p == u"D")
+        return EntryTexts::PeriodDaily;
+    return {};
+}
+
+bool AgreementTakesShare(const QString& kind)
+{
+    const QString k = kind.trimmed().toLower();
+    return k == u"p" || k == u"b";
+}
+
+bool AddKalaToAgreement(db::Connection& c, const KalaEntry& e)
+{
+    if (!e.external || e.agreementId <= 0 || e.supplier.trimmed().isEmpty())
+        return false;
+    bool numeric = false;
+    const qint64 supplier = e.supplier.trimmed().toLongLong(&numeric);
+    if (!numeric || !db::tableExists(c, QStringLiteral("BoKala")))
+        throw Error(EntryTexts::AgreementFailed);
+    Query ex(c, QStringLiteral("SELECT ExhRID FROM BoExhibitors WHERE ExhCode = :E"));
+    ex.bind(QStringLiteral("E"), Value(qlonglong(supplier)));
+    if (!ex.first())
+        throw Error(EntryTexts::AgreementFailed);
+    const qint64 exhId = ex.at(0).toInt64();
+    ex.close();
+    const bool given = !e.valueKind.trimmed().isEmpty();
+    Query(c, QStringLiteral("INSERT INTO BoKala (ExhId, BoAg_Id, K_Code, K_ShareKind, K_Share) "
+                            "VALUES (:E, :B, :K, :SK, :S)"))
+        .bind(QStringLiteral("E"), Value(qlonglong(exhId)))
+        .bind(QStringLiteral("B"), Value(qlonglong(e.agreementId)))
+        .bind(QStringLiteral("K"), e.code.trimmed())
+        .bind(QStringLiteral("SK"),
+              given ? e.valueKind.trimmed().left(1).toUpper() : QStringLiteral("F"))
+        .bind(QStringLiteral("S"), given ? e.share : Currency())
+        .exec();
+    return true;
 }
 
 QStringList TaxFilterWords(const QString& text)

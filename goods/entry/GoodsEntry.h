@@ -10,10 +10,12 @@
 
 #include "app/Access.h"
 #include "common/Money.h"
+#include "goods/master/GoodsGroups.h"
 #include "goods/master/GoodsPicture.h"
 #include "goods/master/MasterResult.h"
 #include "platform/db/Connection.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -178,6 +180,23 @@ inline const QString EditKeyFani = QStringLiteral("کد فني کالا تکرا
 inline const QString EditKeyUser = QStringLiteral("کد کاربري کالا تکراري است");
 inline const QString EditDbError = QStringLiteral("خطا در تغيير دادها در بانک اطلاعاتي");
 inline const QString NoWebDesc = QStringLiteral("شرح کالا را وارد نمائيد.");
+// Groups and sections from the window.
+inline const QString PickGroupFirst = QStringLiteral("ابتدا گروه کالا را انتخاب کنيد");
+// The supply source page.
+inline const QString AgreementBox = QStringLiteral("تعیین قرارداد متناظر :");
+inline const QString AgreementLabel = QStringLiteral("قرارداد:");
+inline const QString ValueKindLabel = QStringLiteral("نوع :");
+inline const QString ShareLabel = QStringLiteral("مقدار :");
+inline const QString ValueKindShare = QStringLiteral("درصد از فروش");
+inline const QString ValueKindFixed = QStringLiteral("مبلغ ثابت");
+inline const QString KindFixed = QStringLiteral("مقدار ثابت");
+inline const QString KindShare = QStringLiteral("درصد فروش");
+inline const QString KindBoth = QStringLiteral("ثابت و درصد");
+inline const QString PeriodMonthly = QStringLiteral("ماهیانه");
+inline const QString PeriodDaily = QStringLiteral("روزانه");
+inline const QString AgreementAdded =
+    QStringLiteral("کالای مورد نظر به درستی به قرارداد تامین کننده اضافه شد");
+inline const QString AgreementFailed = QStringLiteral("خطا در افزودن کالا به قرارداد تامین کننده");
 } // namespace EntryTexts
 
 // Where a refusal sends the user.
@@ -367,7 +386,51 @@ enum class Edition
 Edition CurrentEdition();
 master::MasterResult CreateUnitFromGoods(db::Connection& c, const app::TAccess& access,
                                          Edition edition, const QString& name,
-                                         const QString& formName);
+                                         const QString& formName, bool decimal = false,
+                                         const QString& taxId = {});
+// Groups and sections from the goods window: no right needed in this edition (TI_Create of
+// F_GroupItem in the LUMARIS one, never in the SUNDAL one); the code is always the server's.
+master::CreateRight GroupRightFromGoods(Edition edition);
+master::MasterResult CreateGroupFromGoods(db::Connection& c, const app::TAccess& access,
+                                          Edition edition, const QString& name,
+                                          const master::GoodsPicture& picture,
+                                          const QString& formName);
+master::MasterResult CreateSectionFromGoods(db::Connection& c, const app::TAccess& access,
+                                            Edition edition, const QString& groupCode,
+                                            const QString& name,
+                                            const master::GoodsPicture& picture,
+                                            const QString& formName);
+
+// The suppliers of the supply source page: those with at least one agreement, by name.
+struct SupplierRow
+{
+    QString code;   // ExhCode
+    qint64 rid = 0; // ExhRID
+    QString name;
+};
+QList<SupplierRow> ReadAgreementSuppliers(db::Connection& c);
+// The agreements of a supplier (its ExhRID) in force at `at` (from AgAzDate to AgTaDate), by
+// number.
+struct AgreementRow
+{
+    qint64 id = 0; // BoAg_Id
+    qint64 number = 0;
+    QString booth;
+    QString kind;    // BoAgKind: 'F' fixed, 'P' share of sales, 'B' both
+    QString period;  // 'M' monthly, 'D' daily
+    QString account; // BoAg_AccDaramad
+};
+QList<AgreementRow> ReadAgreementsInForce(db::Connection& c, qint64 supplierRid,
+                                          const QDateTime& at);
+QString AgreementKindText(const QString& kind);
+QString PayPeriodText(const QString& period);
+// Whether an agreement of this kind takes a share (kinds 'P' and 'B', in either case).
+bool AgreementTakesShare(const QString& kind);
+// The agreement row of a new goods item supplied from outside with a supplier and an agreement
+// chosen: a BoKala row with the share kind and value (kind 'F' and 0 when no kind is given).
+// False when the entry asks for none; throws when the supplier is not known or the insert
+// fails.
+bool AddKalaToAgreement(db::Connection& c, const KalaEntry& e);
 
 // The tax goods identifiers of the local file (TblExcelTax), filtered by every word of the text
 // (split at blanks, '+' and '-') contained in Desc without regard to case, each word a bound

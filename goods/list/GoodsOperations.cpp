@@ -31,26 +31,8 @@ CreateAnswer CreateKala(db::Connection& c, const entry::KalaEntry& e, entry::Kal
         if (grant != entry::KalaGrant::Nobody)
             entry::AddKalaToUserLists(c, e.code.trimmed(),
                                       grant == entry::KalaGrant::Everyone ? QString() : activeUser);
-        if (e.external && e.agreementId > 0 && !e.supplier.trimmed().isEmpty() &&
-            db::tableExists(c, QStringLiteral("BoKala"))) {
-            Query ex(c, QStringLiteral("SELECT ExhRID FROM BoExhibitors WHERE ExhCode = :E"));
-            ex.bind(QStringLiteral("E"), Value(qlonglong(e.supplier.trimmed().toLongLong())));
-            if (!ex.first())
-                throw Error(ListTexts::AgreementFailed);
-            const qint64 exhId = ex.at(0).toInt64();
-            ex.close();
-            const bool given = !e.valueKind.trimmed().isEmpty();
-            Query(c, QStringLiteral("INSERT INTO BoKala (ExhId, BoAg_Id, K_Code, K_ShareKind, "
-                                    "K_Share) VALUES (:E, :B, :K, :SK, :S)"))
-                .bind(QStringLiteral("E"), Value(qlonglong(exhId)))
-                .bind(QStringLiteral("B"), Value(qlonglong(e.agreementId)))
-                .bind(QStringLiteral("K"), e.code.trimmed())
-                .bind(QStringLiteral("SK"),
-                      given ? e.valueKind.trimmed().left(1).toUpper() : QStringLiteral("F"))
-                .bind(QStringLiteral("S"), given ? e.share : Currency())
-                .exec();
+        if (db::tableExists(c, QStringLiteral("BoKala")) && entry::AddKalaToAgreement(c, e))
             a.agreementMessage = ListTexts::AgreementAdded;
-        }
         t.commit();
     } catch (const std::exception& err) {
         // Nothing of the creation stays: the goods item is not made.

@@ -81,6 +81,19 @@ bool mentions(const db::DbError& e, const QString& name)
            e.message().contains(name, Qt::CaseInsensitive);
 }
 
+bool mayCreate(const app::TAccess& access, CreateRight right)
+{
+    switch (right) {
+    case CreateRight::NoneNeeded:
+        return true;
+    case CreateRight::Never:
+        return false;
+    case CreateRight::GroupItemCreate:
+        break;
+    }
+    return access.F_GroupItem.contains(app::TI_Create);
+}
+
 MasterResult dbFailure(const db::DbError& e, const QString& formName)
 {
     app::LogFormError(formName, e);
@@ -201,9 +214,9 @@ QString CheckNewGroupCode(db::Connection& c, const std::optional<int>& proposal)
 
 MasterResult CreateGroup(db::Connection& c, const app::TAccess& access, const QString& name,
                          const QString& proposedCode, const GoodsPicture& picture,
-                         const QString& formName)
+                         const QString& formName, CreateRight right)
 {
-    if (!access.F_GroupItem.contains(app::TI_Create))
+    if (!mayCreate(access, right))
         return MasterResult::noRight();
     MasterResult r;
     if (badPicture(picture, r))
@@ -242,9 +255,9 @@ MasterResult CreateGroup(db::Connection& c, const app::TAccess& access, const QS
 
 MasterResult CreateSection(db::Connection& c, const app::TAccess& access, const QString& groupCode,
                            const QString& name, const GoodsPicture& picture,
-                           const QString& formName)
+                           const QString& formName, CreateRight right)
 {
-    if (!access.F_GroupItem.contains(app::TI_Create))
+    if (!mayCreate(access, right))
         return MasterResult::noRight();
     MasterResult r;
     if (badPicture(picture, r))

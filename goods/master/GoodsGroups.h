@@ -94,14 +94,26 @@ QString CheckGroupCodeProposal(const QString& typed, int* code = nullptr);
 // refusal, empty when the dialog may close.
 QString CheckNewGroupCode(db::Connection& c, const std::optional<int>& proposal);
 
+// The right a creation needs: the groups window's TI_Create of F_GroupItem; the goods window's
+// quick creation needs that right only in some editions, none in others, and in one edition a
+// right this program never grants (Never).
+enum class CreateRight
+{
+    GroupItemCreate,
+    NoneNeeded,
+    Never
+};
+
 // The writes. `access` is the user's record; NoRight without TI_Create / TI_Edit / TI_Delete
-// of F_GroupItem. The messages are the window's, in the order it shows them.
+// of F_GroupItem (a creation: by `right`). The messages are the window's, in the order it
+// shows them.
 MasterResult CreateGroup(db::Connection& c, const app::TAccess& access, const QString& name,
                          const QString& proposedCode, const GoodsPicture& picture,
-                         const QString& formName);
+                         const QString& formName, CreateRight right = CreateRight::GroupItemCreate);
 MasterResult CreateSection(db::Connection& c, const app::TAccess& access, const QString& groupCode,
                            const QString& name, const GoodsPicture& picture,
-                           const QString& formName);
+                           const QString& formName,
+                           CreateRight right = CreateRight::GroupItemCreate);
 MasterResult RenameGroup(db::Connection& c, const app::TAccess& access, const QString& code,
                          const QString& name, const GoodsPicture& picture, const QString& formName);
 // `confirm` asks the question first (true goes on); a read-only row is refused after it.

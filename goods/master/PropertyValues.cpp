@@ -117,6 +117,19 @@ MasterResult DeletePropertyValue(db::Connection& c, KalaPropertyType t, qint64 i
     return r;
 }
 
+QList<PropertyValue> ReadPropertyValues(db::Connection& c, KalaPropertyType t, int limit)
+{
+    const PropertyTable p = PropertyTableOf(t);
+    Query q(c, QStringLiteral("SELECT &K, KPr_Name FROM &T ORDER BY KPr_Name, &K LIMIT :L"));
+    q.macro(QStringLiteral("K"), p.key).macro(QStringLiteral("T"), p.table);
+    q.bind(QStringLiteral("L"), limit);
+    q.exec();
+    QList<PropertyValue> rows;
+    while (q.next())
+        rows.append({q.at(0).toInt64(), q.at(1).isNull() ? QString() : q.at(1).toString()});
+    return rows;
+}
+
 PropertyPanel PropertyPanelFor(int kind)
 {
     PropertyPanel p;

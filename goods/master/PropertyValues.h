@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/SqlFragment.h"
 
+#include <QList>
 #include <QString>
 #include <array>
 
@@ -42,6 +43,14 @@ struct PropertyTable
     db::SqlFragment goods; // K_PropIDN
 };
 PropertyTable PropertyTableOf(KalaPropertyType t);
+
+struct PropertyValue
+{
+    qint64 id = 0;
+    QString name;
+};
+// The values of one property by name (the goods window's box), at most `limit`.
+QList<PropertyValue> ReadPropertyValues(db::Connection& c, KalaPropertyType t, int limit = 5000);
 
 // A new value: the name as typed, the next id. Invalid for a blank name.
 MasterResult AddPropertyValue(db::Connection& c, KalaPropertyType t, const QString& typed);

@@ -4,6 +4,7 @@
 // maker and unit created from the goods window, the picture limit, and who is given a new goods
 // item.
 #include "goods/entry/GoodsEntry.h"
+#include "goods/list/GoodsOperations.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "tests/support/TestDatabase.h"
@@ -696,3 +697,49 @@ TEST(GoodsEntryRules, TheTaxPickMatchesEveryTypedWordAsABoundValue)
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(GoodsEntry);
+
+TEST_P(GoodsEntry, AnAgreementRowIsWrittenWithItsGoodsItemOrNeitherIs)
+{
+    year().execute(QStringLiteral("INSERT INTO BoExhibitors (ExhCode, ExhName) VALUES (7, 'پخش')"));
+    struct Case
+    {
+        bool external;
+        const char* supplier;
+        qint64 agreement;
+        const char* valueKind;
+        int share;
+        bool done;
+        const char* row; // kind|share of BoKala, empty for none
+    } cases[] = {
+        {true, "7", 5, "p", 12, true, "P|12"}, {true, "7", 5, "", 40, true, "F|0"},
+        {true, "7", 0, "P", 12, true, ""},     {false, "7", 5, "P", 12, true, ""},
+        {true, "99", 5, "P", 12, false, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        KalaEntry e = valid();
+        e.code = e.codeMasked = QStringLiteral("01-001-0000000%1").arg(n + 1);
+        e.name = QStringLiteral("کالای امانی %1").arg(n);
+        e.barcode.clear();
+        e.external = c.external;
+        e.supplier = QString::fromLatin1(c.supplier);
+        e.agreementId = c.agreement;
+        e.valueKind = QString::fromLatin1(c.valueKind);
+        e.share = Currency::fromRials(c.share);
+        const goods::list::CreateAnswer a =
+            goods::list::CreateKala(year(), e, KalaGrant::Nobody, QString(), kEntryForm);
+        EXPECT_EQ(a.save.done, c.done);
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT COUNT(*) FROM KalaId WHERE K_Code = '%1'").arg(e.code)),
+            c.done ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT K_ShareKind || '|' || CAST(K_Share AS INTEGER) "
+                                        "FROM BoKala WHERE K_Code = '%1'")
+                             .arg(e.code)),
+                  QString::fromLatin1(c.row));
+        if (!c.done) {
+            EXPECT_EQ(a.agreementMessage, ET::AgreementFailed);
+        }
+        ++n;
+    }
+}

@@ -1,6 +1,7 @@
 // The real program on a real X display, by keyboard alone, as a user whose cashier group was
 // granted the goods rights: from the goods masters' panel it opens the goods window, chooses a
-// group and section, creates a maker from the maker box, types a name, picks the unit, has the
+// group, makes its first section from the section box (F2, the groups' dialog) and takes it,
+// creates a maker from the maker box, types a name, picks the unit, has the
 // barcode proposed from the maker's code, types the prices and saves; in continuous creation a
 // second goods item follows with the name kept. The rows are read from the database, and the
 // first goods item is then sold at the counter by its barcode.
@@ -35,9 +36,9 @@ TEST(GoodsEntryOnX, AUserCreatesTwoGoodsByKeyboardAndSellsTheFirstByItsBarcode)
     const QProcessEnvironment& env = demo.env;
     const QString& yearFile = demo.yearFile;
     ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
-    // The demo's groups have no sections yet: one for the new goods.
-    SqliteRows(yearFile, QStringLiteral("INSERT INTO GI_Kala (GI_Code, GI_Name, GI_PCode, GI_Lvl) "
-                                        "VALUES ('01001', 'Dairy', '01', 2)"));
+    // The demo's groups have no sections yet: the user makes one from the window.
+    ASSERT_EQ(SqliteRows(yearFile, QStringLiteral("SELECT COUNT(*) FROM GI_Kala WHERE GI_Lvl = 2")),
+              QStringList{QStringLiteral("0")});
     ASSERT_EQ(
         SqliteRows(yearFile, QStringLiteral("SELECT A_Code FROM AnbarId WHERE A_Code < '900'"))
             .size(),
@@ -68,8 +69,24 @@ TEST(GoodsEntryOnX, AUserCreatesTwoGoodsByKeyboardAndSellsTheFirstByItsBarcode)
     ASSERT_FALSE(window.isEmpty()) << out.all().toStdString();
     QThread::msleep(800);
 
-    // Group and section; the code is proposed and the maker box takes the keys.
+    // The group; F2 in the section box makes a section of it in the groups' dialog, which
+    // comes with the group preset and the name focused.
     keys.key("Down");
+    keys.key("Return");
+    QThread::msleep(300);
+    keys.key("F2");
+    QThread::msleep(800);
+    keys.focusNewest(app.running.process.processId());
+    keys.type(QStringLiteral("Dairy"));
+    Screenshot(env, QStringLiteral("goodsentry-0-section"));
+    keys.key("ctrl+s");
+    const auto section = out.waitForMatch(QStringLiteral("section from goods 1 (\\S+)"), 20000);
+    ASSERT_TRUE(section.hasMatch()) << out.all().toStdString();
+    ASSERT_TRUE(closeEntryInfo(keys)) << out.all().toStdString();
+    // Back in the window the section box is dropped down on the new section: Enter takes it,
+    // Enter again moves on with the code proposed, to the maker box.
+    QThread::msleep(800);
+    Screenshot(env, QStringLiteral("goodsentry-0b-section-chosen"));
     keys.key("Return");
     QThread::msleep(300);
     keys.key("Return");
@@ -139,6 +156,10 @@ TEST(GoodsEntryOnX, AUserCreatesTwoGoodsByKeyboardAndSellsTheFirstByItsBarcode)
     keys.key("Return");
     QThread::msleep(500);
 
+    EXPECT_EQ(section.captured(1), QStringLiteral("01001"));
+    EXPECT_EQ(SqliteRows(yearFile, QStringLiteral("SELECT GI_Code || '|' || GI_PCode || '|' || "
+                                                  "GI_Lvl FROM GI_Kala WHERE GI_Name = 'Dairy'")),
+              QStringList{QStringLiteral("01001|01|2")});
     EXPECT_EQ(first.captured(1), QStringLiteral("01-001-00000001"));
     EXPECT_EQ(second.captured(1), QStringLiteral("01-001-00000002"));
     EXPECT_EQ(first.captured(2), QStringLiteral("6261234500016"));

@@ -1,8 +1,9 @@
 // The goods list windows offscreen on both engines, as their user drives them: the locks of a
 // created next year and of a year that takes no changes on the list's buttons and operations
 // menu, the code box falling back on a sub-code with its message, mark mode and the marked
-// goods' activation, the opening stock entry refusing its checks in order and issuing, and the
-// opening stock list of a later year with its header bar disabled.
+// goods' activation, the opening stock entry refusing its checks in order and issuing, the
+// opening stock list of a later year with its header bar disabled, and a change of a goods item
+// that shows and keeps its property values and its supplier agreement.
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
@@ -10,6 +11,7 @@
 #include "common/ui/NumberEdit.h"
 #include "goods/list/GoodsOperations.h"
 #include "goods/list/OpeningStock.h"
+#include "goods/ui/entry/UKala_NE.h"
 #include "goods/ui/list/UBYearKala.h"
 #include "goods/ui/list/UBYearKala_NE.h"
 #include "goods/ui/list/UKala.h"
@@ -20,12 +22,17 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace tavrik;
 using namespace tavrik::goods;
@@ -113,6 +120,58 @@ TEST_P(GoodsListWindows, TheCodeBoxFallsBackOnASubCodeAndNamesItsGoods)
                                                           "تعریف شده است.")});
     w.ApplyCode(QStringLiteral("U1"));
     EXPECT_EQ(w.CurrentCode(), QStringLiteral("01-001-00000001"));
+}
+
+TEST_P(GoodsListWindows, AChangeShowsAndKeepsThePropertiesAndTheSupplierAgreement)
+{
+    app::Installation.BusinessKind = 3;
+    exec("INSERT INTO Kala_Prop1 (KPr1_ID, KPr_Name) VALUES (1, 'نخی'), (2, 'پشمی')");
+    exec("INSERT INTO BoExhibitors (ExhCode, ExhName) VALUES (7, 'پخش البرز')");
+    const qint64 rid = value("SELECT ExhRID FROM BoExhibitors").toLongLong();
+    const QDateTime now = QDateTime::currentDateTime();
+    db::Query(year(), QStringLiteral("INSERT INTO BoAgree (BoAg_Num, ExhID, AgAzDate, AgTaDate, "
+                                     "BoAgKind) VALUES (1, :E, :F, :T, 'P')"))
+        .bind(QStringLiteral("E"), db::Value(qlonglong(rid)))
+        .bind(QStringLiteral("F"), now.addDays(-1))
+        .bind(QStringLiteral("T"), now.addDays(1))
+        .exec();
+    const qint64 agreement = value("SELECT BoAg_Id FROM BoAgree").toLongLong();
+    db::Query(year(), QStringLiteral("INSERT INTO BoKala (ExhId, BoAg_Id, K_Code, K_ShareKind, "
+                                     "K_Share) VALUES (:E, :B, '01-001-00000002', 'P', 12)"))
+        .bind(QStringLiteral("E"), db::Value(qlonglong(rid)))
+        .bind(QStringLiteral("B"), db::Value(qlonglong(agreement)))
+        .exec();
+    exec("UPDATE KalaId SET K_PropID1 = 2, K_ProviderKind = 'E', K_ProviderCode = 7 WHERE K_Code "
+         "= '01-001-00000002'");
+    test::ScriptedAnswerer answers;
+    TFKala w(nullptr, year());
+    ASSERT_TRUE(w.LocateCode(QStringLiteral("01-001-00000002")));
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* ne = qobject_cast<TFKala_NE*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(ne);
+        seen = true;
+        EXPECT_EQ(ne->CoProp[0]->currentText(), QStringLiteral("پشمی"));
+        EXPECT_TRUE(ne->RbExternal->isChecked());
+        EXPECT_TRUE(ne->RzCheckBox1->isChecked());
+        EXPECT_EQ(ne->extlBoothAgree->currentData().toLongLong(), agreement);
+        EXPECT_EQ(ne->Cx_BoothKalaPrice->currency(), Currency::fromRials(12));
+        // The supply source and the supplier stay; the share may change.
+        EXPECT_FALSE(ne->RbInternal->isEnabled());
+        EXPECT_FALSE(ne->LookUp_BExh->isEnabled());
+        ne->Cx_BoothKalaPrice->setText(QStringLiteral("۱۵"));
+        QTest::keyClick(ne, Qt::Key_S, Qt::ControlModifier);
+        if (ne->isVisible()) {
+            ADD_FAILURE() << "the change was refused: " << answers.texts().join(u'|').toStdString();
+            ne->done(mrCancel);
+        }
+    });
+    w.EditKala();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(value("SELECT K_PropID1 FROM KalaId WHERE K_Code = '01-001-00000002'"),
+              QStringLiteral("2"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BoKala"), QStringLiteral("1"));
+    EXPECT_EQ(value("SELECT CAST(K_Share AS INTEGER) FROM BoKala"), QStringLiteral("15"));
 }
 
 TEST_P(GoodsListWindows, MarkedGoodsAreDeactivatedAndMarkModeEnds)

@@ -4,11 +4,17 @@
 #include "app/AppGlobals.h"
 #include "app/LoginValues.h"
 #include "app/Options.h"
+#include "app/ui/ShareFormPages.h"
+#include "app/ui/UShareForm.h"
 #include "common/Dialogs.h"
 #include "common/ui/WidgetFactory.h"
+#include "goods/list/GoodsOperations.h"
 #include "goods/master/GoodsGroups.h"
+#include "goods/master/PropertyValues.h"
 #include "goods/ui/entry/UKalaDialogs.h"
 #include "goods/ui/master/MasterDialogs.h"
+#include "goods/ui/master/UGroupItem_NE.h"
+#include "goods/ui/master/UKalaProperty.h"
 #include "goods/ui/warehouses/UAnbarId.h"
 #include "goods/warehouses/Warehouses.h"
 #include "platform/db/Catalog.h"
@@ -21,6 +27,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -36,10 +43,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <array>
 
 namespace tavrik::goods::ui {
 
@@ -142,9 +151,11 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     int row = 0;
     auto label = [this, grid](const char* text, int r, int col = 0) {
         auto* l = new QLabel(QString::fromUtf8(text), this);
-        l->setWordWrap(true);
+        // Short captions stay on one line; long ones wrap within the column.
+        l->setWordWrap(l->text().size() > 16);
         l->setMaximumWidth(130);
         grid->addWidget(l, r, col);
+        return l;
     };
     auto combo = [this](const char* name) {
         auto* b = new QComboBox(this);
@@ -155,10 +166,20 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     };
     LookupGroup = combo("LookupGroup");
     LookupItem = combo("LookupItem");
+    S_GROUP = tavrik::ui::MakeButton(this, "S_GROUP", QStringLiteral("ايجاد گروه جديد"), {}, {},
+                                     tavrik::ui::ButtonKeys::NoFocus);
+    S_ITEMS = tavrik::ui::MakeButton(this, "S_ITEMS", QStringLiteral("ايجاد بخش جديد"), {}, {},
+                                     tavrik::ui::ButtonKeys::NoFocus);
     label("گروه کالا :", row);
-    grid->addWidget(LookupGroup, row, 1);
+    auto* groupRow = new QHBoxLayout;
+    groupRow->addWidget(LookupGroup, 1);
+    groupRow->addWidget(S_GROUP);
+    grid->addLayout(groupRow, row, 1);
     label("بخش کالا :", row, 2);
-    grid->addWidget(LookupItem, row++, 3);
+    auto* itemRow = new QHBoxLayout;
+    itemRow->addWidget(LookupItem, 1);
+    itemRow->addWidget(S_ITEMS);
+    grid->addLayout(itemRow, row++, 3);
     cxKalaCode = latinBox(this, "cxKalaCode", 15);
     LookupSazandeh = combo("LookupSazandeh");
     Btn_NewMaker = tavrik::ui::MakeButton(this, "Btn_NewMaker", QStringLiteral("ايجاد سازنده جديد"),
@@ -204,7 +225,7 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     Btn_Barcode =
         tavrik::ui::MakeButton(this, "Btn_Barcode", QStringLiteral("توليد بارکد  F2     "), {}, {},
                                tavrik::ui::ButtonKeys::EnterPresses);
-    label("بارکد کالا :", row);
+    Lbl_Barcode = label("بارکد کالا :", row);
     auto* barRow = new QHBoxLayout;
     barRow->addWidget(cxBarCode, 1);
     barRow->addWidget(Btn_Barcode);
@@ -213,6 +234,30 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     CxKalaCodeUser->setValidator(codeValidator(this));
     label("کد کاربر :", row, 2);
     grid->addWidget(CxKalaCodeUser, row++, 3);
+    // The property panel under the boxes.
+    Panel_Prop = new QWidget(this);
+    Panel_Prop->setObjectName(QStringLiteral("Panel_Prop"));
+    auto* propLay = new QGridLayout(Panel_Prop);
+    propLay->setContentsMargins(0, 0, 0, 0);
+    for (int n = 0; n < 5; ++n) {
+        Lbl_Prop[n] = new QLabel(Panel_Prop);
+        CoProp[n] = new QComboBox(Panel_Prop);
+        CoProp[n]->setObjectName(QStringLiteral("CoProp%1").arg(n + 1));
+        CoProp[n]->setMinimumWidth(120);
+        CoProp[n]->installEventFilter(this);
+        Lbl_Prop[n]->setBuddy(CoProp[n]);
+        Btn_Prop[n] = tavrik::ui::MakeButton(Panel_Prop, "Btn_Prop", QStringLiteral("..."), {},
+                                             QStringLiteral("F2"), tavrik::ui::ButtonKeys::NoFocus);
+        Btn_Prop[n]->setObjectName(QStringLiteral("Btn_Prop%1").arg(n + 1));
+        Btn_Prop[n]->setFixedWidth(32);
+        const int r = n / 3, col = (n % 3) * 3;
+        propLay->addWidget(Lbl_Prop[n], r, col);
+        propLay->addWidget(CoProp[n], r, col + 1);
+        propLay->addWidget(Btn_Prop[n], r, col + 2);
+        propLay->setColumnStretch(col + 1, 1);
+        connect(Btn_Prop[n], &QPushButton::clicked, this, [this, n] { PropertyClick(n); });
+    }
+    grid->addWidget(Panel_Prop, row++, 0, 1, 4);
 
     // The warehouses and the picture beside the boxes.
     auto* side = new QVBoxLayout;
@@ -340,6 +385,34 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     LookUp_BExh->setEnabled(false);
     p3->addWidget(new QLabel(QStringLiteral("انتخاب تامین کننده :"), this), 1, 0);
     p3->addWidget(LookUp_BExh, 1, 1);
+    RzCheckBox1 = new QCheckBox(EntryTexts::AgreementBox, this);
+    RzCheckBox1->setObjectName(QStringLiteral("RzCheckBox1"));
+    RzCheckBox1->setEnabled(false);
+    RzCheckBox1->installEventFilter(this);
+    p3->addWidget(RzCheckBox1, 2, 0, 1, 2);
+    Panel_Agree = new QWidget(this);
+    Panel_Agree->setObjectName(QStringLiteral("Panel_Agree"));
+    auto* agreeLay = new QGridLayout(Panel_Agree);
+    agreeLay->setContentsMargins(0, 0, 0, 0);
+    extlBoothAgree = combo("extlBoothAgree");
+    extlBoothAgree->setMinimumWidth(260);
+    Lbl_Booth = new QLabel(Panel_Agree);
+    Lbl_Booth->setObjectName(QStringLiteral("Lbl_Booth"));
+    Cx_BoothKalaValueKind = combo("Cx_BoothKalaValueKind");
+    Cx_BoothKalaValueKind->addItem(EntryTexts::ValueKindShare, QStringLiteral("P"));
+    Cx_BoothKalaValueKind->addItem(EntryTexts::ValueKindFixed, QStringLiteral("F"));
+    Cx_BoothKalaPrice = money("Cx_BoothKalaPrice", false);
+    agreeLay->addWidget(new QLabel(EntryTexts::AgreementLabel, Panel_Agree), 0, 0);
+    agreeLay->addWidget(extlBoothAgree, 0, 1);
+    agreeLay->addWidget(Lbl_Booth, 0, 2);
+    agreeLay->addWidget(new QLabel(EntryTexts::ValueKindLabel, Panel_Agree), 1, 0);
+    agreeLay->addWidget(Cx_BoothKalaValueKind, 1, 1);
+    agreeLay->addWidget(new QLabel(EntryTexts::ShareLabel, Panel_Agree), 2, 0);
+    agreeLay->addWidget(Cx_BoothKalaPrice, 2, 1);
+    Panel_Agree->setEnabled(false);
+    p3->addWidget(Panel_Agree, 3, 0, 1, 3);
+    for (QRadioButton* r : {RbInternal, RbExternal})
+        r->installEventFilter(this);
 
     QGridLayout* p4 = page(QStringLiteral("اطلاعات- 4  "));
     CxKalaName2 = latinBox(this, "CxKalaName2", 100);
@@ -371,9 +444,15 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
         new QLabel(QStringLiteral("مدت فروش به همکار (تعداد به روز):  (عدد يک = فروش نقدي)"), this),
         1, 2);
     p4->addWidget(Cx_SalePeriod, 1, 3);
-    p4->addWidget(new QLabel(QStringLiteral("ضخامت :"), this), 2, 2);
-    p4->addWidget(CxThickness, 2, 3);
-    p4->addWidget(CxHasDimension, 3, 2, 1, 2);
+    Panel_Thickness = new QWidget(this);
+    Panel_Thickness->setObjectName(QStringLiteral("Panel_Thickness"));
+    auto* thickLay = new QGridLayout(Panel_Thickness);
+    thickLay->setContentsMargins(0, 0, 0, 0);
+    thickLay->addWidget(new QLabel(QStringLiteral("ضخامت :"), Panel_Thickness), 0, 0);
+    thickLay->addWidget(CxThickness, 0, 1);
+    thickLay->addWidget(CxHasDimension, 1, 0, 1, 2);
+    CxHasDimension->installEventFilter(this);
+    p4->addWidget(Panel_Thickness, 2, 2, 2, 2);
 
     QGridLayout* p5 = page(QStringLiteral("ساير مبالغ فروش- 5"));
     K_PriceFo3 = money("K_PriceFo3");
@@ -438,9 +517,14 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
             PointFlag->setChecked(LookupUnit1->itemData(i, Qt::UserRole + 1).toBool());
     });
     connect(RbExternal, &QRadioButton::toggled, this, [this](bool external) {
+        if (external)
+            openSuppliers();
         LookUp_BExh->setEnabled(external);
-        if (!external)
+        RzCheckBox1->setEnabled(external);
+        if (!external) {
             LookUp_BExh->setCurrentIndex(-1);
+            RzCheckBox1->setChecked(false);
+        }
         for (int i = 0; i < 3; ++i)
             R_Kind[i]->setEnabled(!external);
         if (external)
@@ -450,6 +534,13 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
         Ed_TaxRate->setText(QStringLiteral("0"));
         Ed_DutyRate->setText(QStringLiteral("0"));
     });
+    // Another supplier drops the agreement chosen for the former one.
+    connect(LookUp_BExh, &QComboBox::currentIndexChanged, this,
+            [this] { RzCheckBox1->setChecked(false); });
+    connect(RzCheckBox1, &QCheckBox::toggled, this, &TFKala_NE::agreementTicked);
+    connect(extlBoothAgree, &QComboBox::currentIndexChanged, this, &TFKala_NE::agreementChosen);
+    connect(Cx_BoothKalaValueKind, &QComboBox::currentIndexChanged, this,
+            &TFKala_NE::valueKindChosen);
     connect(LookupGroup, &QComboBox::currentIndexChanged, this, [this] {
         openSections();
         cxKalaCode->clear();
@@ -467,6 +558,8 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     connect(Btn_PrintName, &QPushButton::clicked, this, &TFKala_NE::ComposePrintName);
     connect(Btn_NewMaker, &QPushButton::clicked, this, &TFKala_NE::NewMakerClick);
     connect(Btn_NewUnit, &QPushButton::clicked, this, &TFKala_NE::NewUnitClick);
+    connect(S_GROUP, &QPushButton::clicked, this, &TFKala_NE::NewGroupClick);
+    connect(S_ITEMS, &QPushButton::clicked, this, &TFKala_NE::NewSectionClick);
     connect(Btn_NewAnbar, &QPushButton::clicked, this, &TFKala_NE::NewAnbarClick);
     connect(Btn_TaxPick, &QPushButton::clicked, this, &TFKala_NE::TaxPickClick);
     connect(Btn_EditAnbar, &QPushButton::clicked, this, &TFKala_NE::EditAnbarClick);
@@ -507,16 +600,97 @@ void TFKala_NE::FormInit()
     Ch_KalaHasTax->setEnabled(!TaxSystem);
     LookupUnit2->setEnabled(WithPack);
     cxCurrencyEdit1->setEnabled(WithPack);
-    if (m_conn.isOpen() && db::tableExists(m_conn, QStringLiteral("BoExhibitors")) &&
-        db::tableExists(m_conn, QStringLiteral("BoAgree"))) {
-        Query q(m_conn, QStringLiteral("SELECT E.ExhCode, E.ExhName FROM BoExhibitors E WHERE "
-                                       "EXISTS (SELECT 1 FROM BoAgree A WHERE A.ExhID = "
-                                       "E.ExhRID) ORDER BY E.ExhName"));
-        q.exec();
-        while (q.next())
-            LookUp_BExh->addItem(q.at(1).toString(), q.at(0).toString());
+    openSuppliers();
+    setUpProperties();
+}
+
+void TFKala_NE::openSuppliers()
+{
+    const QString keep = comboCode(LookUp_BExh);
+    const QSignalBlocker block(LookUp_BExh);
+    LookUp_BExh->clear();
+    if (m_conn.isOpen() && BusinessKind >= 2)
+        for (const entry::SupplierRow& r : entry::ReadAgreementSuppliers(m_conn)) {
+            LookUp_BExh->addItem(r.name, r.code);
+            LookUp_BExh->setItemData(LookUp_BExh->count() - 1, qlonglong(r.rid), Qt::UserRole + 1);
+        }
+    LookUp_BExh->setCurrentIndex(LookUp_BExh->findData(keep));
+}
+
+void TFKala_NE::agreementTicked(bool on)
+{
+    const QSignalBlocker block(extlBoothAgree);
+    extlBoothAgree->clear();
+    Lbl_Booth->clear();
+    if (on && LookUp_BExh->currentIndex() < 0) {
+        // No supplier: nothing to tie the goods item to.
+        RzCheckBox1->setChecked(false);
+        return;
     }
-    LookUp_BExh->setCurrentIndex(-1);
+    if (on) {
+        const qint64 rid = LookUp_BExh->currentData(Qt::UserRole + 1).toLongLong();
+        for (const entry::AgreementRow& a :
+             entry::ReadAgreementsInForce(m_conn, rid, QDateTime::currentDateTime())) {
+            QString text = QString::number(a.number);
+            if (!a.booth.isEmpty())
+                text += QStringLiteral(" - ") + a.booth;
+            text += QStringLiteral(" - ") + entry::AgreementKindText(a.kind);
+            const QString period = entry::PayPeriodText(a.period);
+            if (!period.isEmpty())
+                text += QStringLiteral(" - ") + period;
+            extlBoothAgree->addItem(text, qlonglong(a.id));
+            extlBoothAgree->setItemData(extlBoothAgree->count() - 1, a.kind, Qt::UserRole + 1);
+            extlBoothAgree->setItemData(extlBoothAgree->count() - 1, a.booth, Qt::UserRole + 2);
+        }
+    }
+    extlBoothAgree->setCurrentIndex(-1);
+    Panel_Agree->setEnabled(on);
+    agreementChosen(-1);
+}
+
+void TFKala_NE::agreementChosen(int index)
+{
+    Lbl_Booth->setText(index < 0 ? QString()
+                                 : extlBoothAgree->itemData(index, Qt::UserRole + 2).toString());
+    const bool share =
+        index >= 0 &&
+        entry::AgreementTakesShare(extlBoothAgree->itemData(index, Qt::UserRole + 1).toString());
+    Cx_BoothKalaValueKind->setEnabled(share);
+    Cx_BoothKalaPrice->setEnabled(share);
+    if (share && Cx_BoothKalaValueKind->currentIndex() < 0)
+        Cx_BoothKalaValueKind->setCurrentIndex(0);
+    Cx_BoothKalaPrice->setText(QStringLiteral("0"));
+}
+
+void TFKala_NE::valueKindChosen(int index)
+{
+    // A share of the sales is a percent with one decimal; a fixed amount is whole rials.
+    const bool percent = index == 0;
+    Cx_BoothKalaPrice->setValidator(
+        new tavrik::ui::NumberValidator(percent ? tavrik::ui::NumberValidator::Kind::Decimal
+                                                : tavrik::ui::NumberValidator::Kind::Integer,
+                                        false, Cx_BoothKalaPrice));
+    Cx_BoothKalaPrice->setText(QStringLiteral("0"));
+}
+
+void TFKala_NE::ShowAgreement(qint64 supplierRid, qint64 agreementId, const QString& shareKind,
+                              const Currency& share)
+{
+    const int supplier = LookUp_BExh->findData(qlonglong(supplierRid), Qt::UserRole + 1);
+    if (supplier < 0)
+        return;
+    RbExternal->setChecked(true);
+    LookUp_BExh->setCurrentIndex(supplier);
+    RzCheckBox1->setChecked(true);
+    extlBoothAgree->setCurrentIndex(extlBoothAgree->findData(qlonglong(agreementId)));
+    if (Cx_BoothKalaValueKind->isEnabled()) {
+        const int kind = Cx_BoothKalaValueKind->findData(shareKind.trimmed().toUpper());
+        if (kind >= 0)
+            Cx_BoothKalaValueKind->setCurrentIndex(kind);
+        Cx_BoothKalaPrice->setText(share.toString());
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{RbInternal, RbExternal, LookUp_BExh})
+        w->setEnabled(false);
 }
 
 void TFKala_NE::openSections()
@@ -630,9 +804,19 @@ entry::KalaEntry TFKala_NE::Entry() const
     e.active = RbActive->isChecked();
     e.external = RbExternal->isChecked();
     e.supplier = comboCode(LookUp_BExh);
+    e.agreement = RzCheckBox1->isChecked();
+    if (e.agreement && extlBoothAgree->currentIndex() >= 0) {
+        e.agreementId = extlBoothAgree->currentData().toLongLong();
+        e.agreementKind = extlBoothAgree->currentData(Qt::UserRole + 1).toString();
+    }
+    e.valueKind = Cx_BoothKalaValueKind->isEnabled() ? comboCode(Cx_BoothKalaValueKind) : QString();
+    e.share = Cx_BoothKalaValueKind->isEnabled() ? moneyOf(Cx_BoothKalaPrice) : Currency();
     for (int i = 0; i < 3; ++i)
         if (R_Kind[i]->isChecked())
             e.goodsType = i;
+    for (int n = 0; n < 5; ++n)
+        if (!CoProp[n]->isHidden() && !Panel_Prop->isHidden() && CoProp[n]->currentIndex() >= 0)
+            e.prop[n] = CoProp[n]->currentData().toLongLong();
     e.thickness = qtyOf(CxThickness);
     e.hasDimension = CxHasDimension->isChecked();
     e.salePeriod = int(Cx_SalePeriod->integer().value_or(0));
@@ -735,24 +919,158 @@ void TFKala_NE::NewMakerClick()
 
 void TFKala_NE::NewUnitClick()
 {
-    const entry::Edition edition = entry::CurrentEdition();
+    const entry::Edition edition = KitEdition;
     if (edition == entry::Edition::Sundal ||
         (edition == entry::Edition::Lumaris && !app::UserAccess.F_Unit.contains(app::TI_Create))) {
         ShowInfoMessage(master::NoRightText);
         return;
     }
-    QString name;
-    if (!InputTextBox({}, EntryTexts::UnitCaption, QStringLiteral("نام واحد :"), QString(), name) ||
-        name.trimmed().isEmpty())
+    // The shared dialog's unit page, owned by this window.
+    app::TFShareForm f(this, &m_conn);
+    f.setActivePage(app::TFShareForm::Tb_Unit);
+    f.setWindowTitle(EntryTexts::UnitCaption);
+    if (f.exec() != mrOk)
         return;
-    const master::MasterResult r =
-        entry::CreateUnitFromGoods(m_conn, app::UserAccess, edition, name, objectName());
+    const master::MasterResult r = entry::CreateUnitFromGoods(
+        m_conn, app::UserAccess, edition, f.Unit->NAME_UNIT->text(), objectName(),
+        f.Unit->RzRadioButton2->isChecked(), f.Unit->Cx_TaxCode->text());
     ShowMessages(r);
     openUnits();
     if (r.done()) {
         LookupUnit1->setCurrentIndex(LookupUnit1->findData(r.newCode));
         LookupUnit1->setFocus();
+        if (isVisible())
+            LookupUnit1->showPopup();
     }
+}
+
+void TFKala_NE::NewGroupClick()
+{
+    if (entry::GroupRightFromGoods(KitEdition) == master::CreateRight::Never ||
+        (entry::GroupRightFromGoods(KitEdition) == master::CreateRight::GroupItemCreate &&
+         !app::UserAccess.F_GroupItem.contains(app::TI_Create))) {
+        ShowInfoMessage(master::NoRightText);
+        return;
+    }
+    TFGroupItem_NE d(this, m_conn);
+    d.FormType = ft_NewGroup;
+    if (d.exec() != mrOk)
+        return;
+    const master::MasterResult r = entry::CreateGroupFromGoods(m_conn, app::UserAccess, KitEdition,
+                                                               d.name(), d.picture(), objectName());
+    qCInfo(lcGoodsEntry).noquote() << "group from goods" << r.code << r.newCode;
+    ShowMessages(r);
+    if (!r.done())
+        return;
+    {
+        const QSignalBlocker block(LookupGroup);
+        LookupGroup->clear();
+        for (const master::GroupRow& g : master::ReadGroups(m_conn)) {
+            bool numeric = false;
+            const int n = g.code.toInt(&numeric);
+            if (FormKind != FKala_Edit && numeric && n >= 95)
+                continue;
+            LookupGroup->addItem(g.name, g.code);
+        }
+        LookupGroup->setCurrentIndex(-1);
+    }
+    LookupGroup->setCurrentIndex(LookupGroup->findData(r.newCode));
+    LookupGroup->setFocus();
+    if (isVisible())
+        LookupGroup->showPopup();
+}
+
+void TFKala_NE::NewSectionClick()
+{
+    if (entry::GroupRightFromGoods(KitEdition) == master::CreateRight::Never ||
+        (entry::GroupRightFromGoods(KitEdition) == master::CreateRight::GroupItemCreate &&
+         !app::UserAccess.F_GroupItem.contains(app::TI_Create))) {
+        ShowInfoMessage(master::NoRightText);
+        return;
+    }
+    const QString group = comboCode(LookupGroup);
+    if (group.isEmpty()) {
+        ShowInfoMessage(EntryTexts::PickGroupFirst);
+        LookupGroup->setFocus();
+        if (isVisible())
+            LookupGroup->showPopup();
+        return;
+    }
+    TFGroupItem_NE d(this, m_conn);
+    d.FormType = ft_NewItem;
+    d.setGroupCode(group);
+    if (d.exec() != mrOk)
+        return;
+    const master::MasterResult r = entry::CreateSectionFromGoods(
+        m_conn, app::UserAccess, KitEdition, d.groupCode(), d.name(), d.picture(), objectName());
+    qCInfo(lcGoodsEntry).noquote() << "section from goods" << r.code << r.newCode;
+    ShowMessages(r);
+    if (!r.done())
+        return;
+    // A section of another group chosen in the dialog brings its group along.
+    if (d.groupCode() != group)
+        LookupGroup->setCurrentIndex(LookupGroup->findData(d.groupCode()));
+    openSections();
+    LookupItem->setCurrentIndex(LookupItem->findData(r.newCode));
+    LookupItem->setFocus();
+    if (isVisible())
+        LookupItem->showPopup();
+}
+
+void TFKala_NE::setUpProperties()
+{
+    const master::PropertyPanel panel = master::PropertyPanelFor(BusinessKind);
+    Panel_Prop->setVisible(panel.visible);
+    const QString* captions[] = {&app::KPropCaption1, &app::KPropCaption2, &app::KPropCaption3,
+                                 &app::KPropCaption4, &app::KPropCaption5};
+    for (int n = 0; n < 5; ++n) {
+        const bool shown = panel.visible && panel.shown[size_t(n)];
+        Lbl_Prop[n]->setText(captions[n]->isEmpty() ? QString()
+                                                    : *captions[n] + QStringLiteral(" :"));
+        for (QWidget* w : std::initializer_list<QWidget*>{Lbl_Prop[n], CoProp[n], Btn_Prop[n]})
+            w->setVisible(shown);
+        if (shown)
+            openProperty(n);
+    }
+    // The thickness belongs to the kinds that show it; without the panel it stays.
+    Panel_Thickness->setVisible(!panel.visible || panel.thickness);
+    if (panel.isbn) {
+        Btn_Barcode->setText(master::IsbnButton);
+        Lbl_Barcode->setText(master::IsbnCaption);
+    }
+}
+
+void TFKala_NE::openProperty(int n)
+{
+    const QString keep = comboCode(CoProp[n]);
+    CoProp[n]->clear();
+    if (m_conn.isOpen())
+        for (const master::PropertyValue& v :
+             master::ReadPropertyValues(m_conn, master::KalaPropertyType(n + 1)))
+            CoProp[n]->addItem(v.name, QString::number(v.id));
+    CoProp[n]->setCurrentIndex(CoProp[n]->findData(keep));
+}
+
+int TFKala_NE::propertyIndex(const QObject* o) const
+{
+    for (int n = 0; n < 5; ++n)
+        if (o == CoProp[n])
+            return n;
+    return -1;
+}
+
+void TFKala_NE::PropertyClick(int n)
+{
+    TFKalaProperty w(this, m_conn);
+    w.KalaProperty_Type = master::KalaPropertyType(n + 1);
+    const int result = w.exec();
+    // Values made, changed or deleted there show here at once.
+    openProperty(n);
+    if (result != mrOk)
+        return;
+    if (const std::optional<qint64> id = w.selectedId())
+        CoProp[n]->setCurrentIndex(CoProp[n]->findData(QString::number(*id)));
+    CoProp[n]->setFocus();
 }
 
 void TFKala_NE::NewAnbarClick()
@@ -1013,6 +1331,8 @@ void TFKala_NE::focusField(EntryField f)
         w = LookUp_BExh;
         break;
     case EntryField::Share:
+        w = Cx_BoothKalaPrice;
+        break;
     case EntryField::None:
         break;
     }
@@ -1050,28 +1370,22 @@ void TFKala_NE::ConfirmClick()
         done(mrOk);
         return;
     }
-    const entry::SaveAnswer a = entry::SaveNewKala(m_conn, e, objectName());
+    // The goods item and its supplier agreement row are written whole or not at all; the
+    // activity is logged by the creation.
+    const list::CreateAnswer created =
+        list::CreateKala(m_conn, e, entry::KalaGrant::Nobody, app::ActiveUserCode, objectName());
+    const entry::SaveAnswer& a = created.save;
     if (a.done)
         qCInfo(lcGoodsEntry).noquote() << "goods created" << e.code << e.barcode;
     else
         qCInfo(lcGoodsEntry).noquote() << "goods refused" << a.code;
     if (!a.message.isEmpty())
         ShowInfoMessage(a.message);
+    if (!created.agreementMessage.isEmpty())
+        ShowInfoMessage(created.agreementMessage);
     if (!a.done) {
         focusField(a.focus);
         return;
-    }
-    if (!app::ActiveUserCode.isEmpty()) {
-        db::StoredProc sp(m_conn, QStringLiteral("N_UserActivity;1"));
-        sp.param(QStringLiteral("UserID")) = app::ActiveUserCode.toInt();
-        sp.param(QStringLiteral("Ac_Kind")) = 1;
-        sp.param(QStringLiteral("Ac_Desc")) = EntryTexts::ActivityText;
-        sp.param(QStringLiteral("Ref_Nu")) = e.code;
-        try {
-            sp.execProc();
-        } catch (const db::DbError& err) {
-            app::LogFormError(objectName(), err);
-        }
     }
     if (BusinessKind > 1 && app::Opt.VisUserIsActive) {
         const entry::KalaGrant g = entry::GrantFor(app::Opt.VKalaDef, app::ActiveUserCode, [] {
@@ -1154,8 +1468,18 @@ void TFKala_NE::showEvent(QShowEvent* e)
         }
         if (cxKalaCode->text().isEmpty())
             ProposeKalaCode();
+        if (QWidget* prop = firstProperty(); prop && CoProp[0]->currentIndex() < 0) {
+            prop->setFocus();
+            return;
+        }
         cxKalaName->setFocus();
     });
+}
+
+QWidget* TFKala_NE::firstProperty() const
+{
+    return !Panel_Prop->isHidden() && !CoProp[0]->isHidden() && CoProp[0]->isEnabled() ? CoProp[0]
+                                                                                       : nullptr;
 }
 
 void TFKala_NE::moveOn(QWidget* from)
@@ -1173,11 +1497,31 @@ void TFKala_NE::moveOn(QWidget* from)
             LookupItem->setCurrentIndex(0);
     } else if (from == LookupItem) {
         ProposeKalaCode();
-        go(LookupSazandeh->count() > 0 ? static_cast<QWidget*>(LookupSazandeh) : cxKalaName);
+        go(LookupSazandeh->count() > 0 ? static_cast<QWidget*>(LookupSazandeh)
+           : firstProperty()           ? firstProperty()
+                                       : static_cast<QWidget*>(cxKalaName));
     } else if (from == cxKalaCode) {
         go(LookupSazandeh->isVisible() ? static_cast<QWidget*>(LookupSazandeh) : cxKalaName);
     } else if (from == LookupSazandeh) {
-        go(cxKalaName->text().isEmpty() ? cxKalaName : CxKalaCodeUser);
+        QWidget* prop = firstProperty();
+        if (prop && CoProp[0]->currentIndex() < 0)
+            go(prop);
+        else
+            go(cxKalaName->text().isEmpty() ? cxKalaName : CxKalaCodeUser);
+    } else if (const int n = propertyIndex(from); n >= 0) {
+        std::array<bool, 5> filled{};
+        for (int i = 0; i < 5; ++i)
+            filled[size_t(i)] = CoProp[i]->currentIndex() >= 0;
+        const int next =
+            master::NextPropertyStop(master::PropertyPanelFor(BusinessKind), n, filled);
+        if (next < 5)
+            go(CoProp[next]);
+        else if (next == 5)
+            go(CxThickness, 3);
+        else
+            go(cxKalaName);
+    } else if (from == CxHasDimension) {
+        go(cxKalaName);
     } else if (from == cxKalaName) {
         if (!cxKalaName->text().trimmed().isEmpty())
             go(LookupUnit1);
@@ -1222,6 +1566,19 @@ void TFKala_NE::moveOn(QWidget* from)
         ConfirmClick();
     } else if (from == Warehouses) {
         go(Btn_Ok);
+    } else if (from == RbInternal || from == RbExternal) {
+        go(LookUp_BExh->isEnabled() ? static_cast<QWidget*>(LookUp_BExh) : Btn_Ok);
+    } else if (from == LookUp_BExh) {
+        go(RzCheckBox1->isEnabled() ? static_cast<QWidget*>(RzCheckBox1) : Btn_Ok);
+    } else if (from == RzCheckBox1) {
+        go(extlBoothAgree->count() > 0 ? static_cast<QWidget*>(extlBoothAgree) : Btn_Ok);
+    } else if (from == extlBoothAgree) {
+        go(Cx_BoothKalaValueKind->isEnabled() ? static_cast<QWidget*>(Cx_BoothKalaValueKind)
+                                              : Btn_Ok);
+    } else if (from == Cx_BoothKalaValueKind) {
+        go(Cx_BoothKalaPrice);
+    } else if (from == Cx_BoothKalaPrice) {
+        go(Btn_Ok);
     }
 }
 
@@ -1246,7 +1603,13 @@ bool TFKala_NE::eventFilter(QObject* o, QEvent* e)
             return true;
         }
         if (k->key() == Qt::Key_F2) {
-            if (o == LookupSazandeh)
+            if (o == LookupGroup)
+                NewGroupClick();
+            else if (o == LookupItem)
+                NewSectionClick();
+            else if (propertyIndex(o) >= 0)
+                PropertyClick(propertyIndex(o));
+            else if (o == LookupSazandeh)
                 NewMakerClick();
             else if (o == LookupUnit1)
                 NewUnitClick();
@@ -1295,8 +1658,10 @@ void TFKala_NE::keyPressEvent(QKeyEvent* e)
             PointFlag->setFocus();
             return;
         case Qt::Key_3:
-            if (Pages->isTabVisible(2))
+            if (Pages->isTabVisible(2)) {
                 Pages->setCurrentIndex(2);
+                (RbExternal->isChecked() ? RbExternal : RbInternal)->setFocus();
+            }
             return;
         case Qt::Key_4:
             Pages->setCurrentIndex(3);

@@ -49,6 +49,7 @@ public:
     bool WithPack = false;  // Opt.P_WithR2
     bool TaxSystem = false; // TaxSystemActive
     QString WarehouseList;  // the user's list in force
+    entry::Edition KitEdition = entry::CurrentEdition();
 
     // The lists the window opens (groups below 95 unless editing).
     void FormInit();
@@ -73,7 +74,15 @@ public:
     QRadioButton *RbActive = nullptr, *RbDormant = nullptr;
     QRadioButton *RbInternal = nullptr, *RbExternal = nullptr;
     QRadioButton* R_Kind[4] = {nullptr, nullptr, nullptr, nullptr};
-    QComboBox* LookUp_BExh = nullptr;
+    QComboBox* LookUp_BExh = nullptr; // data ExhCode, UserRole + 1 ExhRID
+    // The supplier's agreement: the box, the agreements in force (data BoAg_Id, UserRole + 1
+    // BoAgKind), the booth, the share kind ('P', 'F') and the share.
+    QCheckBox* RzCheckBox1 = nullptr;
+    QWidget* Panel_Agree = nullptr;
+    QComboBox* extlBoothAgree = nullptr;
+    QLabel* Lbl_Booth = nullptr;
+    QComboBox* Cx_BoothKalaValueKind = nullptr;
+    tavrik::ui::NumberEdit* Cx_BoothKalaPrice = nullptr;
     QTableWidget* Warehouses = nullptr;
     QLabel* Image1 = nullptr;
     QTabWidget* Pages = nullptr;
@@ -83,6 +92,15 @@ public:
     QPushButton *Btn_SelectPic = nullptr, *Btn_DelPic = nullptr, *Btn_NewAnbar = nullptr;
     QPushButton* Btn_TaxPick = nullptr;
     QPushButton *Btn_EditAnbar = nullptr, *Btn_DelAnbar = nullptr;
+    QPushButton *S_GROUP = nullptr, *S_ITEMS = nullptr;
+    QLabel* Lbl_Barcode = nullptr;
+    // The property panel: five value boxes (data: the value's id) with their captions and the
+    // buttons that open the value lists.
+    QWidget* Panel_Prop = nullptr;
+    QComboBox* CoProp[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    QLabel* Lbl_Prop[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    QPushButton* Btn_Prop[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    QWidget* Panel_Thickness = nullptr;
 
     void ConfirmClick();
     void ProposeKalaCode();
@@ -91,6 +109,11 @@ public:
     void ComposePrintName();
     void NewMakerClick();
     void NewUnitClick();
+    // A group or a section on the spot, through the groups' dialog.
+    void NewGroupClick();
+    void NewSectionClick();
+    // The value list of property `n` (0..4); the value chosen there goes into its box.
+    void PropertyClick(int n);
     void NewAnbarClick();
     // The warehouses window's edit and delete on the list's current row.
     void EditAnbarClick();
@@ -98,6 +121,11 @@ public:
     // The tax goods identifiers of the local file (`TaxGoodsFile`): a pick over the window.
     void TaxPickClick();
     QString TaxGoodsFile; // the SQLite file holding TblExcelTax
+    // The agreement row of a goods item being changed: its supplier (ExhRID), the agreement and
+    // the share; the supply source and the supplier are then locked. Nothing when the supplier
+    // is not listed.
+    void ShowAgreement(qint64 supplierRid, qint64 agreementId, const QString& shareKind,
+                       const Currency& share);
     // The stored picture of a goods item being changed.
     void SetPicture(const master::GoodsPicture& p);
     void SelectPictureClick();
@@ -119,6 +147,14 @@ private:
     void openUnits();
     void openMakers();
     void openWarehouses(bool markAll);
+    void openSuppliers();
+    void openProperty(int n);
+    void setUpProperties();
+    int propertyIndex(const QObject* o) const;
+    QWidget* firstProperty() const;
+    void agreementTicked(bool on);
+    void agreementChosen(int index);
+    void valueKindChosen(int index);
     void focusField(entry::EntryField f);
     bool hasEntry() const;
     void setMask(const QString& mask);

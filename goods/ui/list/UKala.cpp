@@ -832,6 +832,12 @@ void TFKala::fillForEdit(TFKala_NE& ne, const QString& code)
     (external ? ne.RbExternal : ne.RbInternal)->setChecked(true);
     if (external)
         setCombo(ne.LookUp_BExh, s("K_ProviderCode"));
+    // The property values, so that a change keeps them.
+    for (int n = 0; n < 5; ++n) {
+        const db::Field prop = q[QStringLiteral("K_PropID%1").arg(n + 1)];
+        if (!prop.isNull())
+            setCombo(ne.CoProp[n], QString::number(prop.toInt64()));
+    }
     const QString type = s("K_Type").trimmed().toUpper();
     ne.R_Kind[type == u"PR" ? 1 : type == u"MA" ? 2 : type == u"SE" ? 3 : 0]->setChecked(true);
     const auto money = [&q](const char* n) {
@@ -887,6 +893,19 @@ void TFKala::fillForEdit(TFKala_NE& ne, const QString& code)
     if (!external && inWarehouse) {
         ne.RbInternal->setEnabled(false);
         ne.RbExternal->setEnabled(false);
+    }
+    // An external goods item's agreement row, with its supplier, agreement and share; the
+    // supply source and the supplier then stay.
+    if (external && ne.RbExternal->isEnabled() &&
+        db::tableExists(m_conn, QStringLiteral("BoKala"))) {
+        db::Query a(m_conn,
+                    QStringLiteral("SELECT ExhId, BoAg_Id, K_ShareKind, K_Share FROM BoKala "
+                                   "WHERE K_Code = :K ORDER BY RowId"));
+        a.bind(QStringLiteral("K"), code);
+        if (a.first())
+            ne.ShowAgreement(a.at(0).toInt64(), a.at(1).toInt64(),
+                             a.at(2).isNull() ? QString() : a.at(2).toString(),
+                             a.at(3).isNull() ? Currency() : a.at(3).toCurrency());
     }
     // An active goods item with stock cannot be made idle here.
     const bool withStock =
