@@ -115,6 +115,16 @@ QString wordsCondition(Connection& c, const QString& column, const QString& text
     return where;
 }
 
+// `column` begins with (or holds) `text` as plain text, ignoring case of Latin letters.
+QString seekCondition(Connection& c, const QString& column, const QString& text, bool begins,
+                      const QString& name, QList<std::pair<QString, Value>>& binds)
+{
+    const char* position = c.isPostgreSQL() ? "strpos" : "instr";
+    binds.push_back({name, Value(text.trimmed().left(100).toLower())});
+    return QStringLiteral(" AND %1(LOWER(%2), :%3) %4")
+        .arg(QLatin1String(position), column, name, QLatin1String(begins ? "= 1" : "> 0"));
+}
+
 TreeListRow goodsRow(const tavrik::db::Row& q, bool tree)
 {
     TreeListRow r;
@@ -147,6 +157,40 @@ QList<TreeListRow> TreeListGoods(Connection& c, const TreeListQuery& in)
                                                   : nullptr;
     if (flag)
         where += QStringLiteral(" AND K.%1 = 1").arg(QLatin1String(flag));
+    if (!in.K_Code.trimmed().isEmpty()) {
+        where += QStringLiteral(" AND K.K_Code = :K");
+        binds.push_back({QStringLiteral("K"), Value(in.K_Code.trimmed())});
+    }
+    if (!in.fromName.isEmpty()) {
+        where += in.pastFromName ? QStringLiteral(" AND K.K_Name1 > :F")
+                                 : QStringLiteral(" AND K.K_Name1 >= :F");
+        binds.push_back({QStringLiteral("F"), Value(in.fromName)});
+    }
+    const bool seeks = in.seek != TreeListSeek::None && !in.seekText.trimmed().isEmpty();
+    const bool begins = in.seek == TreeListSeek::Begins;
+    QString seek;
+    if (seeks)
+        seek = seekCondition(c, QStringLiteral("K.K_Name1"), in.seekText, begins,
+                             QStringLiteral("SK"), binds);
+    if (kind == ListKind::Serial && (seeks || !in.serialWords.trimmed().isEmpty())) {
+        // The warehouse's serials are read once, then the goods by key: one pass however rare
+        // the serial is.
+        const QString words = wordsCondition(c, QStringLiteral("S.SerialNu"), in.serialWords,
+                                             QStringLiteral("WS"), binds);
+        const QString serials =
+            QStringLiteral("K.K_Code IN (SELECT S.K_Code FROM S_Inventory S WHERE S.A_Code = :A");
+        if (!in.serialWords.trimmed().isEmpty())
+            where += QStringLiteral(" AND %1%2)").arg(serials, words);
+        if (seeks) {
+            // The goods' own name, or one of its serials (holding the words) that matches.
+            const QString serialSeek = seekCondition(c, QStringLiteral("S.SerialNu"), in.seekText,
+                                                     begins, QStringLiteral("SS"), binds);
+            where +=
+                QStringLiteral(" AND ((1 = 1%1) OR %2%3%4))").arg(seek, serials, words, serialSeek);
+        }
+    } else {
+        where += seek;
+    }
     // Names are unique (IX_KalaId), so the name alone orders the page and its index serves the
     // order: a page is read from the index's start, never the warehouse's whole list sorted.
     QString sql;
@@ -169,7 +213,7 @@ QList<TreeListRow> TreeListGoods(Connection& c, const TreeListQuery& in)
 }
 
 QList<TreeListRow> TreeListChildren(Connection& c, const QString& List_Kind, const QString& A_Code,
-                                    const TreeListRow& node)
+                                    const TreeListRow& node, const QString& serialWords)
 {
     QList<TreeListRow> rows;
     const ListKind kind = listKind(List_Kind);
@@ -231,11 +275,15 @@ QList<TreeListRow> TreeListChildren(Connection& c, const QString& List_Kind, con
             rows << r;
         }
     } else if (kind == ListKind::Serial && goodsNode) {
+        QList<std::pair<QString, Value>> binds{warehouse, goods};
+        const QString words =
+            wordsCondition(c, QStringLiteral("SerialNu"), serialWords, QStringLiteral("WS"), binds);
         const auto sRows = prepared(c,
                                     QStringLiteral("SELECT RowId, SerialNu, BWar, EWar, Mojodi "
                                                    "FROM S_Inventory WHERE A_Code = :A AND "
-                                                   "K_Code = :K ORDER BY SerialNu, RowId"),
-                                    {warehouse, goods});
+                                                   "K_Code = :K%1 ORDER BY SerialNu, RowId")
+                                        .arg(words),
+                                    binds);
         for (const tavrik::db::Row& sr : sRows) {
             TreeListRow r = node;
             r.Parent_Code = node.Child_Code;
