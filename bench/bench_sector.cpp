@@ -5,9 +5,9 @@
 //
 // The warehouse-and-goods picker over a warehouse of 200,000 goods: the page it reads when a
 // warehouse is chosen, a keystroke in its name box (words most goods hold, words few hold), a
-// node's children, the serial page's serial box (a serial one goods holds, one every goods
-// does), its name search for a row beyond the page (found near the list's end, not found), and
-// the whole list read at once for comparison.
+// node's children, the serial page's serial box (a serial one goods holds, one 1,111 goods
+// hold, one every goods does), its name search for a row beyond the page (found near the list's
+// end, not found), and the whole list read at once for comparison.
 #include "bench/BenchSupport.h"
 #include "database/procedures/goods_sector.h"
 #include "goods/sector/Conversion.h"
@@ -225,6 +225,9 @@ int main(int argc, char** argv)
         page("ExpiryNodes", "Kala_Exp", "");
         benchmark::RegisterBenchmark(("PickerSerialPage/OneHolds/" + engine).c_str(),
                                      PickerSerialPage, e, "SN-123457")
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("PickerSerialPage/ThousandHold/" + engine).c_str(),
+                                     PickerSerialPage, e, "SN-199")
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("PickerSerialPage/AllHold/" + engine).c_str(),
                                      PickerSerialPage, e, "SN")

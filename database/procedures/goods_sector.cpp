@@ -6,7 +6,10 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 
 using tavrik::db::Connection;
@@ -125,6 +128,51 @@ QString seekCondition(Connection& c, const QString& column, const QString& text,
         .arg(QLatin1String(position), column, name, QLatin1String(begins ? "= 1" : "> 0"));
 }
 
+// The goods of warehouse `a` with a serial meeting `match` (conditions on S.SerialNu over
+// `matchBinds`), as a condition on K.K_Code whose form suits how many they are: the serials are
+// looked at first (at most kManySerialGoods + 1 of their goods). Up to kManySerialGoods are
+// passed back as one bound list (a JSON array) and read by key, then sorted by name; more, and
+// the name order is walked, each goods asked for a matching serial, until the page is full.
+// (Left to the planners, both engines took a few thousand goods for many and walked the whole
+// name order.)
+constexpr int kManySerialGoods = 10000;
+QString serialGoodsCondition(Connection& c, const QString& a, const QString& match,
+                             const QList<std::pair<QString, Value>>& matchBinds,
+                             const QString& name, QList<std::pair<QString, Value>>& binds)
+{
+    QList<std::pair<QString, Value>> probeBinds = matchBinds;
+    probeBinds.push_back({QStringLiteral("A"), Value(a)});
+    const auto goods =
+        prepared(c,
+                 QStringLiteral("SELECT DISTINCT S.K_Code FROM S_Inventory S WHERE S.A_Code = "
+                                ":A%1 LIMIT %2")
+                     .arg(match)
+                     .arg(kManySerialGoods + 1),
+                 probeBinds);
+    if (goods.isEmpty())
+        return QStringLiteral("1 = 0");
+    if (goods.size() <= kManySerialGoods) {
+        QJsonArray codes;
+        for (const tavrik::db::Row& g : goods)
+            codes.append(g.at(0).toString());
+        binds.push_back(
+            {name, Value(QString::fromUtf8(QJsonDocument(codes).toJson(QJsonDocument::Compact)))});
+        return c.isPostgreSQL()
+                   ? QStringLiteral("K.K_Code IN (SELECT json_array_elements_text(CAST(:%1 AS "
+                                    "json)))")
+                         .arg(name)
+                   : QStringLiteral("K.K_Code IN (SELECT value FROM json_each(:%1))").arg(name);
+    }
+    for (const auto& b : matchBinds)
+        if (std::none_of(binds.cbegin(), binds.cend(), [&](const std::pair<QString, Value>& have) {
+                return have.first == b.first;
+            }))
+            binds.push_back(b);
+    return QStringLiteral("EXISTS (SELECT 1 FROM S_Inventory S WHERE S.A_Code = :A AND S.K_Code = "
+                          "K.K_Code%1)")
+        .arg(match);
+}
+
 TreeListRow goodsRow(const tavrik::db::Row& q, bool tree)
 {
     TreeListRow r;
@@ -173,20 +221,20 @@ QList<TreeListRow> TreeListGoods(Connection& c, const TreeListQuery& in)
         seek = seekCondition(c, QStringLiteral("K.K_Name1"), in.seekText, begins,
                              QStringLiteral("SK"), binds);
     if (kind == ListKind::Serial && (seeks || !in.serialWords.trimmed().isEmpty())) {
-        // The warehouse's serials are read once, then the goods by key: one pass however rare
-        // the serial is.
+        QList<std::pair<QString, Value>> serialBinds;
         const QString words = wordsCondition(c, QStringLiteral("S.SerialNu"), in.serialWords,
-                                             QStringLiteral("WS"), binds);
-        const QString serials =
-            QStringLiteral("K.K_Code IN (SELECT S.K_Code FROM S_Inventory S WHERE S.A_Code = :A");
+                                             QStringLiteral("WS"), serialBinds);
         if (!in.serialWords.trimmed().isEmpty())
-            where += QStringLiteral(" AND %1%2)").arg(serials, words);
+            where += QStringLiteral(" AND ") +
+                     serialGoodsCondition(c, a, words, serialBinds, QStringLiteral("SW"), binds);
         if (seeks) {
             // The goods' own name, or one of its serials (holding the words) that matches.
+            QList<std::pair<QString, Value>> seekBinds = serialBinds;
             const QString serialSeek = seekCondition(c, QStringLiteral("S.SerialNu"), in.seekText,
-                                                     begins, QStringLiteral("SS"), binds);
-            where +=
-                QStringLiteral(" AND ((1 = 1%1) OR %2%3%4))").arg(seek, serials, words, serialSeek);
+                                                     begins, QStringLiteral("SS"), seekBinds);
+            where += QStringLiteral(" AND ((1 = 1%1) OR %2)")
+                         .arg(seek, serialGoodsCondition(c, a, words + serialSeek, seekBinds,
+                                                         QStringLiteral("SQ"), binds));
         }
     } else {
         where += seek;

@@ -30,11 +30,12 @@ inline void AddSerialCatalogue(db::Connection& c)
     c.execute(QStringLiteral("INSERT INTO S_Inventory (A_Code, K_Code, SerialNu, Mojodi) SELECT "
                              "'001', K_Code, 'F-' || SUBSTR(K_Code, 2), 1 FROM KalaId WHERE K_Code "
                              "LIKE 'F%'"));
-    c.execute(QStringLiteral("INSERT INTO S_Inventory (A_Code, K_Code, SerialNu, BWar, EWar, "
-                             "Mojodi) VALUES ('001', 'SA', 'AB-200', NULL, NULL, 1), ('001', 'SA', "
-                             "'ab-300', NULL, NULL, 1), ('001', 'SZ', 'AB-100%', '1404/01/01', "
-                             "'1405/01/01', 1), ('001', 'SZ', 'X_1''9', NULL, NULL, 1), ('001', "
-                             "'SZ', 'Q-777', NULL, NULL, 1), ('002', 'SO', 'Q-777', NULL, NULL, 1)"));
+    c.execute(
+        QStringLiteral("INSERT INTO S_Inventory (A_Code, K_Code, SerialNu, BWar, EWar, "
+                       "Mojodi) VALUES ('001', 'SA', 'AB-200', NULL, NULL, 1), ('001', 'SA', "
+                       "'ab-300', NULL, NULL, 1), ('001', 'SZ', 'AB-100%', '1404/01/01', "
+                       "'1405/01/01', 1), ('001', 'SZ', 'X_1''9', NULL, NULL, 1), ('001', "
+                       "'SZ', 'Q-777', NULL, NULL, 1), ('002', 'SO', 'Q-777', NULL, NULL, 1)"));
     c.execute(QStringLiteral("INSERT INTO Model (M_Code, M_Name) VALUES ('Z1', 'Zeta one')"));
     c.execute(QStringLiteral("INSERT INTO Model_Inventory (A_Code, K_Code, M_Code, Mojodi) VALUES "
                              "('001', 'SZ', 'Z1', 1)"));

@@ -639,6 +639,9 @@ TEST_P(Sector, ThePickersSerialsAreFoundByBoundWordsAndSoughtBeyondThePage)
     for (const Case& c : cases)
         EXPECT_EQ(serials(c.words), QString::fromUtf8(c.found)) << c.words;
     EXPECT_EQ(serials("").count(u' ') + 1, 500); // no words: the page
+    // Words 600 goods' serials hold: the page of them, read from the serials by key.
+    EXPECT_TRUE(serials("f 1").startsWith(QStringLiteral("F1001[F-1001] F1002[F-1002] ")));
+    EXPECT_EQ(serials("f 1").count(u' ') + 1, 500);
 
     // One row sought in the list's order: a goods whose name, or one of whose serials, begins
     // with or holds the text, from the top or after a goods.
