@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <cstdio>
+#include <exception>
 
 using namespace tavrik;
 
@@ -32,7 +33,12 @@ int main(int argc, char** argv)
     s.dataFolder = args.at(1);
     s.database = args.at(2);
     db::Connection year(s);
-    year.open();
+    try {
+        year.open();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "picker_on_x: %s\n", e.what());
+        return 1;
+    }
     QObject::connect(&app, &QApplication::focusChanged, &app, [](QWidget*, QWidget* now) {
         if (now)
             qCInfo(lcPickerFocus).noquote()

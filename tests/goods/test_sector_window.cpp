@@ -271,8 +271,19 @@ TEST_P(Picker, TheSerialPageFindsSerialsAndGoodsBeyondThePageRead)
     EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("آيتم مورد نظر ديگر يافت نشد")});
     EXPECT_EQ(p.focusWidget(), p.EdKalaName);
 
-    // The serial box, typed: the goods holding it opened on its serial; Enter takes it.
+    // A serial no goods holds leaves nothing to take: back to the warehouses, the boxes
+    // emptied, and the warehouse's whole list again.
     p.EdKalaName->clear();
+    QTest::keyClicks(p.EdSerial, QStringLiteral("zz-9"));
+    EXPECT_EQ(m->rowCount(), 0);
+    QTest::keyClick(p.TreeKala, Qt::Key_Return);
+    EXPECT_EQ(answers.texts().last(), kNoGoods);
+    EXPECT_EQ(p.ActivePageName(), QStringLiteral("ANBAR"));
+    EXPECT_TRUE(p.EdSerial->text().isEmpty());
+    onWarehouse(p, 0);
+    EXPECT_EQ(m->rowCount(), 500);
+
+    // The serial box, typed: the goods holding it opened on its serial; Enter takes it.
     p.EdSerial->setFocus();
     QTest::keyClicks(p.EdSerial, QStringLiteral("q-777"));
     EXPECT_EQ(m->rowCount(), 1);
@@ -284,7 +295,7 @@ TEST_P(Picker, TheSerialPageFindsSerialsAndGoodsBeyondThePageRead)
     const SKalaSerialValue v = p.Selected_KalaSerial();
     EXPECT_EQ(QStringList({v.A_code, v.K_code, v.K_Name, v.SerialNO}).join(u' '),
               QStringLiteral("001 SZ Zeta phone Q-777"));
-    EXPECT_EQ(answers.texts().size(), 1);
+    EXPECT_EQ(answers.texts().size(), 2);
 }
 
 TEST_P(Picker, TheModelPagesPresetGoodsIsFoundBeyondThePageRead)

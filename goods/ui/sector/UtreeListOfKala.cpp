@@ -611,6 +611,7 @@ void TFtreeListOfKala::ChooseRow()
         ShowInfoMessage(kNoGoods);
         EdKalaCode->clear();
         EdKalaName->clear();
+        EdSerial->clear();
         Notebook1->setCurrentIndex(0);
         EdAnbarName->setFocus();
         return;
