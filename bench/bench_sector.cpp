@@ -5,7 +5,9 @@
 //
 // The warehouse-and-goods picker over a warehouse of 200,000 goods: the page it reads when a
 // warehouse is chosen, a keystroke in its name box (words most goods hold, words few hold), a
-// node's children, and the whole list read at once for comparison.
+// node's children, the serial page's serial box (a serial one goods holds, one 1,111 goods
+// hold, one every goods does), its name search for a row beyond the page (found near the list's
+// end, not found), and the whole list read at once for comparison.
 #include "bench/BenchSupport.h"
 #include "database/procedures/goods_sector.h"
 #include "goods/sector/Conversion.h"
@@ -65,8 +67,8 @@ test::TestInstallation& installation(db::Engine e)
 constexpr int kCatalogue = 200000;
 std::unique_ptr<test::TestInstallation> g_catalogues[2];
 
-// 200,000 goods in warehouse 001 with a serial each ("کالای 17 معمولی"); every thousandth is
-// also "نادر". One in a hundred tracks expiry with two batches.
+// 200,000 goods in warehouse 001 ("کالای 17 معمولی"), every thousandth also "نادر", each
+// tracking serials with one serial ("SN-17"). One in a hundred tracks expiry with two batches.
 test::TestInstallation& catalogue(db::Engine e)
 {
     auto& p = g_catalogues[e == db::Engine::SQLite ? 0 : 1];
@@ -78,10 +80,10 @@ test::TestInstallation& catalogue(db::Engine e)
     db::Transaction t(c);
     db::Query(c, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                                 "WHERE i < :N) INSERT INTO KalaId (K_Code, K_Name1, Active, "
-                                "All_Inventory, Exp_Flag) SELECT 'G' || CAST(i AS VARCHAR(10)), "
-                                "'کالای ' || CAST(i AS VARCHAR(10)) || CASE WHEN i % 1000 = 0 "
-                                "THEN ' نادر' ELSE ' معمولی' END, 1, 5, CASE WHEN i % 100 = 0 "
-                                "THEN 1 ELSE 0 END FROM n"))
+                                "All_Inventory, Exp_Flag, Serial_Flag) SELECT 'G' || CAST(i AS "
+                                "VARCHAR(10)), 'کالای ' || CAST(i AS VARCHAR(10)) || CASE WHEN i "
+                                "% 1000 = 0 THEN ' نادر' ELSE ' معمولی' END, 1, 5, CASE WHEN i % "
+                                "100 = 0 THEN 1 ELSE 0 END, 1 FROM n"))
         .bind(QStringLiteral("N"), kCatalogue)
         .exec();
     c.execute(QStringLiteral("INSERT INTO Inventory (A_Code, K_Code, Mojodi) SELECT '001', "
@@ -92,6 +94,8 @@ test::TestInstallation& catalogue(db::Engine e)
                                 "KalaId WHERE Exp_Flag = 1"))
         .bind(QStringLiteral("D"), QDateTime(QDate(2026, 1, 1), QTime(0, 0)))
         .exec();
+    c.execute(QStringLiteral("INSERT INTO S_Inventory (A_Code, K_Code, SerialNu, Mojodi) SELECT "
+                             "'001', K_Code, 'SN-' || SUBSTR(K_Code, 2), 1 FROM KalaId"));
     t.commit();
     c.execute(QStringLiteral("ANALYZE"));
     return *p;
@@ -129,6 +133,33 @@ void PickerNodeChildren(benchmark::State& state, db::Engine e)
     for (auto _ : state)
         benchmark::DoNotOptimize(database::TreeListChildren(c, QStringLiteral("Kala_Exp"),
                                                             QStringLiteral("001"), nodes.first()));
+}
+
+// The serial page after a keystroke in its serial box.
+void PickerSerialPage(benchmark::State& state, db::Engine e, const char* words)
+{
+    db::Connection& c = catalogue(e).year();
+    database::TreeListQuery q = pickerQuery("Kala_Serial", "");
+    q.serialWords = QString::fromLatin1(words);
+    std::size_t rows = 0;
+    for (auto _ : state)
+        rows = database::TreeListGoods(c, q).size();
+    state.counters["rows"] = double(rows);
+}
+
+// The serial page's name search (F6) from the top: the first goods whose name or serial holds
+// the text, wherever it stands in the list.
+void PickerSerialSeek(benchmark::State& state, db::Engine e, const char* text)
+{
+    db::Connection& c = catalogue(e).year();
+    database::TreeListQuery q = pickerQuery("Kala_Serial", "");
+    q.seek = database::TreeListSeek::Holds;
+    q.seekText = QString::fromLatin1(text);
+    q.limit = 1;
+    std::size_t rows = 0;
+    for (auto _ : state)
+        rows = database::TreeListGoods(c, q).size();
+    state.counters["rows"] = double(rows);
 }
 
 // The whole goods-only list of the warehouse, as the picker read it before.
@@ -192,6 +223,21 @@ int main(int argc, char** argv)
         page("WordsMostHold", "Kala_Only", "معمولی");
         page("WordsFewHold", "Kala_Only", "نادر");
         page("ExpiryNodes", "Kala_Exp", "");
+        benchmark::RegisterBenchmark(("PickerSerialPage/OneHolds/" + engine).c_str(),
+                                     PickerSerialPage, e, "SN-123457")
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("PickerSerialPage/ThousandHold/" + engine).c_str(),
+                                     PickerSerialPage, e, "SN-199")
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("PickerSerialPage/AllHold/" + engine).c_str(),
+                                     PickerSerialPage, e, "SN")
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("PickerSerialSeek/NearTheEnd/" + engine).c_str(),
+                                     PickerSerialSeek, e, "SN-99999")
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("PickerSerialSeek/NotFound/" + engine).c_str(),
+                                     PickerSerialSeek, e, "absent")
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("PickerNodeChildren/" + engine).c_str(), PickerNodeChildren,
                                      e)
             ->Unit(benchmark::kMillisecond);

@@ -6,7 +6,10 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 
 using tavrik::db::Connection;
@@ -115,6 +118,61 @@ QString wordsCondition(Connection& c, const QString& column, const QString& text
     return where;
 }
 
+// `column` begins with (or holds) `text` as plain text, ignoring case of Latin letters.
+QString seekCondition(Connection& c, const QString& column, const QString& text, bool begins,
+                      const QString& name, QList<std::pair<QString, Value>>& binds)
+{
+    const char* position = c.isPostgreSQL() ? "strpos" : "instr";
+    binds.push_back({name, Value(text.trimmed().left(100).toLower())});
+    return QStringLiteral(" AND %1(LOWER(%2), :%3) %4")
+        .arg(QLatin1String(position), column, name, QLatin1String(begins ? "= 1" : "> 0"));
+}
+
+// The goods of warehouse `a` with a serial meeting `match` (conditions on S.SerialNu over
+// `matchBinds`), as a condition on K.K_Code whose form suits how many they are: the serials are
+// looked at first (at most kManySerialGoods + 1 of their goods). Up to kManySerialGoods are
+// passed back as one bound list (a JSON array) and read by key, then sorted by name; more, and
+// the name order is walked, each goods asked for a matching serial, until the page is full.
+// (Left to the planners, both engines took a few thousand goods for many and walked the whole
+// name order.)
+constexpr int kManySerialGoods = 10000;
+QString serialGoodsCondition(Connection& c, const QString& a, const QString& match,
+                             const QList<std::pair<QString, Value>>& matchBinds,
+                             const QString& name, QList<std::pair<QString, Value>>& binds)
+{
+    QList<std::pair<QString, Value>> probeBinds = matchBinds;
+    probeBinds.push_back({QStringLiteral("A"), Value(a)});
+    const auto goods =
+        prepared(c,
+                 QStringLiteral("SELECT DISTINCT S.K_Code FROM S_Inventory S WHERE S.A_Code = "
+                                ":A%1 LIMIT %2")
+                     .arg(match)
+                     .arg(kManySerialGoods + 1),
+                 probeBinds);
+    if (goods.isEmpty())
+        return QStringLiteral("1 = 0");
+    if (goods.size() <= kManySerialGoods) {
+        QJsonArray codes;
+        for (const tavrik::db::Row& g : goods)
+            codes.append(g.at(0).toString());
+        binds.push_back(
+            {name, Value(QString::fromUtf8(QJsonDocument(codes).toJson(QJsonDocument::Compact)))});
+        return c.isPostgreSQL()
+                   ? QStringLiteral("K.K_Code IN (SELECT json_array_elements_text(CAST(:%1 AS "
+                                    "json)))")
+                         .arg(name)
+                   : QStringLiteral("K.K_Code IN (SELECT value FROM json_each(:%1))").arg(name);
+    }
+    for (const auto& b : matchBinds)
+        if (std::none_of(binds.cbegin(), binds.cend(), [&](const std::pair<QString, Value>& have) {
+                return have.first == b.first;
+            }))
+            binds.push_back(b);
+    return QStringLiteral("EXISTS (SELECT 1 FROM S_Inventory S WHERE S.A_Code = :A AND S.K_Code = "
+                          "K.K_Code%1)")
+        .arg(match);
+}
+
 TreeListRow goodsRow(const tavrik::db::Row& q, bool tree)
 {
     TreeListRow r;
@@ -147,6 +205,40 @@ QList<TreeListRow> TreeListGoods(Connection& c, const TreeListQuery& in)
                                                   : nullptr;
     if (flag)
         where += QStringLiteral(" AND K.%1 = 1").arg(QLatin1String(flag));
+    if (!in.K_Code.trimmed().isEmpty()) {
+        where += QStringLiteral(" AND K.K_Code = :K");
+        binds.push_back({QStringLiteral("K"), Value(in.K_Code.trimmed())});
+    }
+    if (!in.fromName.isEmpty()) {
+        where += in.pastFromName ? QStringLiteral(" AND K.K_Name1 > :F")
+                                 : QStringLiteral(" AND K.K_Name1 >= :F");
+        binds.push_back({QStringLiteral("F"), Value(in.fromName)});
+    }
+    const bool seeks = in.seek != TreeListSeek::None && !in.seekText.trimmed().isEmpty();
+    const bool begins = in.seek == TreeListSeek::Begins;
+    QString seek;
+    if (seeks)
+        seek = seekCondition(c, QStringLiteral("K.K_Name1"), in.seekText, begins,
+                             QStringLiteral("SK"), binds);
+    if (kind == ListKind::Serial && (seeks || !in.serialWords.trimmed().isEmpty())) {
+        QList<std::pair<QString, Value>> serialBinds;
+        const QString words = wordsCondition(c, QStringLiteral("S.SerialNu"), in.serialWords,
+                                             QStringLiteral("WS"), serialBinds);
+        if (!in.serialWords.trimmed().isEmpty())
+            where += QStringLiteral(" AND ") +
+                     serialGoodsCondition(c, a, words, serialBinds, QStringLiteral("SW"), binds);
+        if (seeks) {
+            // The goods' own name, or one of its serials (holding the words) that matches.
+            QList<std::pair<QString, Value>> seekBinds = serialBinds;
+            const QString serialSeek = seekCondition(c, QStringLiteral("S.SerialNu"), in.seekText,
+                                                     begins, QStringLiteral("SS"), seekBinds);
+            where += QStringLiteral(" AND ((1 = 1%1) OR %2)")
+                         .arg(seek, serialGoodsCondition(c, a, words + serialSeek, seekBinds,
+                                                         QStringLiteral("SQ"), binds));
+        }
+    } else {
+        where += seek;
+    }
     // Names are unique (IX_KalaId), so the name alone orders the page and its index serves the
     // order: a page is read from the index's start, never the warehouse's whole list sorted.
     QString sql;
@@ -169,7 +261,7 @@ QList<TreeListRow> TreeListGoods(Connection& c, const TreeListQuery& in)
 }
 
 QList<TreeListRow> TreeListChildren(Connection& c, const QString& List_Kind, const QString& A_Code,
-                                    const TreeListRow& node)
+                                    const TreeListRow& node, const QString& serialWords)
 {
     QList<TreeListRow> rows;
     const ListKind kind = listKind(List_Kind);
@@ -231,11 +323,15 @@ QList<TreeListRow> TreeListChildren(Connection& c, const QString& List_Kind, con
             rows << r;
         }
     } else if (kind == ListKind::Serial && goodsNode) {
+        QList<std::pair<QString, Value>> binds{warehouse, goods};
+        const QString words =
+            wordsCondition(c, QStringLiteral("SerialNu"), serialWords, QStringLiteral("WS"), binds);
         const auto sRows = prepared(c,
                                     QStringLiteral("SELECT RowId, SerialNu, BWar, EWar, Mojodi "
                                                    "FROM S_Inventory WHERE A_Code = :A AND "
-                                                   "K_Code = :K ORDER BY SerialNu, RowId"),
-                                    {warehouse, goods});
+                                                   "K_Code = :K%1 ORDER BY SerialNu, RowId")
+                                        .arg(words),
+                                    binds);
         for (const tavrik::db::Row& sr : sRows) {
             TreeListRow r = node;
             r.Parent_Code = node.Child_Code;

@@ -2,12 +2,14 @@
 // section, the link checks and answers, the rate of one master's link, the finest-unit
 // arithmetic, the conversion's checks, a conversion stored with its stock and its voucher, the
 // refusals that leave nothing (a number in use, a missing heading, values that do not balance),
-// a production's voucher, and the picker's goods list read whole or on demand.
+// a production's voucher, and the picker's goods list read whole or on demand, its serials
+// found by bound words and its rows sought beyond the page read.
 #include "database/procedures/goods_sector.h"
 #include "goods/sector/Conversion.h"
 #include "goods/sector/SectorGoods.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "tests/goods/SerialCatalogue.h"
 #include "tests/support/Amounts.h"
 #include "tests/support/TestDatabase.h"
 
@@ -596,6 +598,93 @@ TEST_P(Sector, ThePickersPageIsBoundedAndNarrowedByBoundWords)
     EXPECT_EQ(batches[0].Parent_Code, nodes[0].Child_Code);
     EXPECT_EQ(batches[0].BatchNo + u' ' + batches[0].Exp_Date, QStringLiteral("B-1 1404/01/01"));
     EXPECT_TRUE(database::TreeListChildren(year(), q.List_Kind, q.A_Code, batches[0]).isEmpty());
+}
+
+TEST_P(Sector, ThePickersSerialsAreFoundByBoundWordsAndSoughtBeyondThePage)
+{
+    test::AddSerialCatalogue(year());
+    const auto query = [] {
+        database::TreeListQuery q;
+        q.List_Kind = QStringLiteral("Kala_Serial");
+        q.A_Code = QStringLiteral("001");
+        return q;
+    };
+    // The goods holding a serial with every word, each with the serials that hold them.
+    const auto serials = [&](const char* words) {
+        database::TreeListQuery q = query();
+        q.serialWords = QString::fromUtf8(words);
+        QStringList out;
+        for (const database::TreeListRow& g : database::TreeListGoods(year(), q)) {
+            QStringList s;
+            for (const database::TreeListRow& r :
+                 database::TreeListChildren(year(), q.List_Kind, q.A_Code, g, q.serialWords))
+                s << r.SerialNu;
+            out << g.K_Code + u'[' + s.join(u',') + u']';
+        }
+        return out.join(u' ');
+    };
+    struct Case
+    {
+        const char *words, *found;
+    } cases[] = {
+        {"q-777", "SZ[Q-777]"},                  // beyond the first page; not 002's
+        {"ab", "SA[AB-200,ab-300] SZ[AB-100%]"}, // without regard to case
+        {"777 Q", "SZ[Q-777]"},                  // every word, any order
+        {"100%", "SZ[AB-100%]"},                 // '%' is a letter
+        {"X_1'9", "SZ[X_1'9]"},                  // '_' and the quote too
+        {"1_0", ""},                             // '_' is no wildcard
+        {"F-1599", "F1599[F-1599]"},
+        {"nothing", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(serials(c.words), QString::fromUtf8(c.found)) << c.words;
+    EXPECT_EQ(serials("").count(u' ') + 1, 500); // no words: the page
+    // Words 600 goods' serials hold: the page of them, read from the serials by key.
+    EXPECT_TRUE(serials("f 1").startsWith(QStringLiteral("F1001[F-1001] F1002[F-1002] ")));
+    EXPECT_EQ(serials("f 1").count(u' ') + 1, 500);
+
+    // One row sought in the list's order: a goods whose name, or one of whose serials, begins
+    // with or holds the text, from the top or after a goods.
+    const auto seek = [&](database::TreeListSeek how, const char* text, const char* after) {
+        database::TreeListQuery q = query();
+        q.seek = how;
+        q.seekText = QString::fromUtf8(text);
+        q.fromName = QString::fromUtf8(after);
+        q.pastFromName = true;
+        q.limit = 1;
+        const auto rows = database::TreeListGoods(year(), q);
+        return rows.isEmpty() ? QString() : rows.first().K_Code;
+    };
+    using enum database::TreeListSeek;
+    struct SeekCase
+    {
+        database::TreeListSeek how;
+        const char *text, *after, *found;
+    } seeks[] = {
+        {Begins, "zeta", "", "SZ"},       // by name, beyond the page
+        {Begins, "q-7", "", "SZ"},        // by a serial
+        {Begins, "phone", "", ""},        // a name holds it, none begins with it
+        {Holds, "phone", "", "SZ"},       // 002's phone is not in 001
+        {Holds, "ab", "", "SA"},          // the first in name order
+        {Holds, "ab", "Alpha tab", "SZ"}, // the next after a goods
+        {Holds, "1599", "", "F1599"},     // name and serial alike
+        {Holds, "%", "", "SZ"},           // plain text
+        {Holds, "ab", "Zeta phone", ""},  // none after the last
+    };
+    for (const SeekCase& c : seeks)
+        EXPECT_EQ(seek(c.how, c.text, c.after), QString::fromUtf8(c.found))
+            << c.text << " after " << c.after;
+
+    // One goods by its bound code, and a page from a goods on.
+    database::TreeListQuery one = query();
+    one.K_Code = QStringLiteral("SZ");
+    ASSERT_EQ(database::TreeListGoods(year(), one).size(), 1);
+    database::TreeListQuery from = query();
+    from.fromName = QStringLiteral("Filler 1600");
+    QStringList names;
+    for (const database::TreeListRow& r : database::TreeListGoods(year(), from))
+        names << r.Name;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Filler 1600"), QStringLiteral("Zeta phone")}));
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(Sector);

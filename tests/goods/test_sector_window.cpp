@@ -1,6 +1,8 @@
 // The warehouse-and-goods picker offscreen on both engines: a warehouse without goods keeps the
 // user on the warehouse page, a default goods ends the picker at once with that goods, the
-// expiry kind refuses a goods node and takes an expiry row, and the words filter.
+// expiry kind refuses a goods node and takes an expiry row, the words filter, and the serial
+// page's serial box, name box and F6 and the model page's preset goods reaching beyond the page
+// of 500 goods read.
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
@@ -11,6 +13,7 @@
 #include "goods/ui/sector/UKalaSector_NE.h"
 #include "goods/ui/sector/UtreeListOfKala.h"
 #include "platform/db/Query.h"
+#include "tests/goods/SerialCatalogue.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/WhenShown.h"
@@ -228,6 +231,95 @@ TEST_P(Picker, TheSerialPageSeeksTheNextNameWithF6)
     EXPECT_EQ(v.K_code, QStringLiteral("S"));
     EXPECT_EQ(v.K_Name, QStringLiteral("گوشی"));
     EXPECT_EQ(v.SerialNO, QStringLiteral("SN-200"));
+}
+
+TEST_P(Picker, TheSerialPageFindsSerialsAndGoodsBeyondThePageRead)
+{
+    test::AddSerialCatalogue(year());
+    test::ScriptedAnswerer answers;
+    TFtreeListOfKala p(nullptr, year());
+    p.ShowFormType.CanSelectedType = Kala_Serial;
+    p.show();
+    onWarehouse(p, 0);
+    ASSERT_EQ(p.ActivePageName(), QStringLiteral("KALA_SERIAL"));
+    ASSERT_TRUE(p.EdSerial->isVisible());
+    EXPECT_TRUE(p.EdSerial->inputMethodHints() & Qt::ImhLatinOnly);
+    const QAbstractItemModel* m = p.TreeKala->model();
+    ASSERT_EQ(m->rowCount(), 500);
+    const auto current = [&]() -> QString {
+        const QModelIndex i = p.TreeKala->currentIndex().siblingAtColumn(0);
+        return (i.parent().isValid() ? i.parent().data().toString() + u'/' : QString()) +
+               i.data().toString();
+    };
+
+    // The name box: the first row beginning with the text, wherever it is; F6 the next rows
+    // holding it, through the rest of the list.
+    p.EdKalaName->setFocus();
+    QTest::keyClicks(p.EdKalaName, QStringLiteral("zeta"));
+    EXPECT_EQ(current(), QStringLiteral("Zeta phone"));
+    p.EdKalaName->clear();
+    QTest::keyClicks(p.EdKalaName, QStringLiteral("ab"));
+    QStringList found;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(i == 0 ? static_cast<QWidget*>(p.EdKalaName) : p.TreeKala, Qt::Key_F6);
+        found << current();
+    }
+    EXPECT_EQ(found,
+              (QStringList{QStringLiteral("Alpha tab"), QStringLiteral("Alpha tab/AB-200"),
+                           QStringLiteral("Alpha tab/ab-300"), QStringLiteral("Zeta phone/AB-100%"),
+                           QStringLiteral("Zeta phone/AB-100%")}));
+    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("آيتم مورد نظر ديگر يافت نشد")});
+    EXPECT_EQ(p.focusWidget(), p.EdKalaName);
+
+    // A serial no goods holds leaves nothing to take: back to the warehouses, the boxes
+    // emptied, and the warehouse's whole list again.
+    p.EdKalaName->clear();
+    QTest::keyClicks(p.EdSerial, QStringLiteral("zz-9"));
+    EXPECT_EQ(m->rowCount(), 0);
+    QTest::keyClick(p.TreeKala, Qt::Key_Return);
+    EXPECT_EQ(answers.texts().last(), kNoGoods);
+    EXPECT_EQ(p.ActivePageName(), QStringLiteral("ANBAR"));
+    EXPECT_TRUE(p.EdSerial->text().isEmpty());
+    onWarehouse(p, 0);
+    EXPECT_EQ(m->rowCount(), 500);
+
+    // The serial box, typed: the goods holding it opened on its serial; Enter takes it.
+    p.EdSerial->setFocus();
+    QTest::keyClicks(p.EdSerial, QStringLiteral("q-777"));
+    EXPECT_EQ(m->rowCount(), 1);
+    EXPECT_EQ(current(), QStringLiteral("Zeta phone/Q-777"));
+    QTest::keyClick(p.EdSerial, Qt::Key_Return);
+    EXPECT_EQ(p.focusWidget(), p.TreeKala);
+    QTest::keyClick(p.TreeKala, Qt::Key_Return);
+    EXPECT_EQ(p.result(), QDialog::Accepted);
+    const SKalaSerialValue v = p.Selected_KalaSerial();
+    EXPECT_EQ(QStringList({v.A_code, v.K_code, v.K_Name, v.SerialNO}).join(u' '),
+              QStringLiteral("001 SZ Zeta phone Q-777"));
+    EXPECT_EQ(answers.texts().size(), 2);
+}
+
+TEST_P(Picker, TheModelPagesPresetGoodsIsFoundBeyondThePageRead)
+{
+    test::AddSerialCatalogue(year());
+    TFtreeListOfKala p(nullptr, year());
+    p.ShowFormType.CanSelectedType = Kala_Model;
+    p.ShowFormType.Kala_Model_FindType = KMFT_Model;
+    p.ShowFormType.A_code = QStringLiteral("001");
+    p.ShowFormType.A_Name = QStringLiteral("مرکزی");
+    p.ShowFormType.K_code = QStringLiteral("SZ");
+    p.SetStartPage(QStringLiteral("KALA_MODEL"));
+    p.show();
+    ASSERT_EQ(p.ActivePageName(), QStringLiteral("KALA_MODEL"));
+    const QModelIndex i = p.TreeKala->currentIndex().siblingAtColumn(0);
+    EXPECT_EQ(i.data().toString(), QStringLiteral("Zeta phone"));
+    EXPECT_TRUE(p.TreeKala->isExpanded(i));
+    const QAbstractItemModel* m = p.TreeKala->model();
+    EXPECT_EQ(m->index(0, 0, i).data().toString(), QStringLiteral("Zeta one"));
+    p.TreeKala->setCurrentIndex(m->index(0, 0, i));
+    p.ChooseRow();
+    const SKalaModelValue v = p.Selected_KalaModel();
+    EXPECT_EQ(QStringList({v.K_code, v.K_Name, v.M_code}).join(u' '),
+              QStringLiteral("SZ Zeta phone Z1"));
 }
 
 TEST(PickerWords, EveryWordMustBeHeldInAnyOrder)

@@ -24,7 +24,6 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <functional>
 
 Q_LOGGING_CATEGORY(lcGoodsPicker, "tavrik.goods.picker", QtWarningMsg)
 
@@ -61,6 +60,8 @@ enum Role
 
 // The goods nodes a list reads at most; the code and name boxes narrow it.
 constexpr int kTreeListPage = 500;
+// The goods nodes opened on their serials when a serial is typed.
+constexpr int kSerialNodesOpened = 20;
 
 } // namespace
 
@@ -119,6 +120,15 @@ TFtreeListOfKala::TFtreeListOfKala(QWidget* owner, db::Connection& c) : QDialog(
     EdKalaCode->setObjectName(QStringLiteral("EdKalaCode"));
     EdKalaCode->setLayoutDirection(Qt::LeftToRight);
     EdKalaName = tavrik::ui::MakeTextBox(goods, "EdKalaName", 100);
+    LbSerial = new QLabel(QStringLiteral("سريال:"), goods);
+    EdSerial = tavrik::ui::MakeTextBox(goods, "EdSerial", 100);
+    EdSerial->setLayoutDirection(Qt::LeftToRight);
+    // Serial numbers are typed in Latin letters: the input method is asked for them while the
+    // box has the focus and the layout goes back as it leaves (as in the goods window).
+    EdSerial->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
+    BtnSeek =
+        tavrik::ui::MakeButton(goods, "BtnSeek", QStringLiteral("F6"), {},
+                               QStringLiteral("فيلتر گذاري = F6"), tavrik::ui::ButtonKeys::NoFocus);
     RbActive = new QRadioButton(QStringLiteral("کالاهاي فعال"), goods);
     RbActive->setObjectName(QStringLiteral("RbActive"));
     RbActive->setChecked(true);
@@ -142,6 +152,9 @@ TFtreeListOfKala::TFtreeListOfKala(QWidget* owner, db::Connection& c) : QDialog(
         top->addWidget(EdKalaCode, 1, 2);
         top->addWidget(new QLabel(QStringLiteral("نام  :"), goods), 1, 3);
         top->addWidget(EdKalaName, 1, 4);
+        top->addWidget(BtnSeek, 1, 5);
+        top->addWidget(LbSerial, 1, 6);
+        top->addWidget(EdSerial, 1, 7);
         top->addWidget(RbActive, 0, 4);
         top->addWidget(RbAll, 0, 5);
         top->setColumnStretch(4, 1);
@@ -191,19 +204,21 @@ TFtreeListOfKala::TFtreeListOfKala(QWidget* owner, db::Connection& c) : QDialog(
     connect(EdAnbarCode, &QLineEdit::textEdited, this, [seek](const QString& t) { seek(1, t); });
     connect(EdAnbarName, &QLineEdit::textEdited, this, [seek](const QString& t) { seek(0, t); });
     connect(EdKalaCode, &QLineEdit::textChanged, this, [this] { applyFilter(); });
+    connect(EdSerial, &QLineEdit::textChanged, this, [this] {
+        NewSearch = true;
+        applyFilter();
+    });
+    connect(BtnSeek, &QPushButton::clicked, this, &TFtreeListOfKala::SeekNext);
     connect(EdKalaName, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (ShowFormType.CanSelectedType != Kala_Serial) {
             applyFilter();
             return;
         }
-        // The serial page positions on the first name that begins with the text.
+        // The serial page positions on the first row whose name begins with the text,
+        // wherever it stands in the list.
         NewSearch = true;
-        for (const QModelIndex& i : rowsInOrder())
-            if (!t.trimmed().isEmpty() &&
-                i.data().toString().startsWith(t.trimmed(), Qt::CaseInsensitive)) {
-                TreeKala->setCurrentIndex(i);
-                break;
-            }
+        if (!t.trimmed().isEmpty() && Notebook1->currentIndex() == 1)
+            seekRow(t, database::TreeListSeek::Begins, true);
     });
     for (QRadioButton* r : {RbActive, RbAll})
         connect(r, &QRadioButton::toggled, this, [this](bool on) {
@@ -212,7 +227,8 @@ TFtreeListOfKala::TFtreeListOfKala(QWidget* owner, db::Connection& c) : QDialog(
         });
     for (QObject* o : {static_cast<QObject*>(EdAnbarCode), static_cast<QObject*>(EdAnbarName),
                        static_cast<QObject*>(GrdAnbar), static_cast<QObject*>(EdKalaCode),
-                       static_cast<QObject*>(EdKalaName), static_cast<QObject*>(TreeKala)})
+                       static_cast<QObject*>(EdKalaName), static_cast<QObject*>(EdSerial),
+                       static_cast<QObject*>(TreeKala)})
         o->installEventFilter(this);
     app::ApplyDefaultGridStyle(this);
 }
@@ -268,6 +284,10 @@ void TFtreeListOfKala::showEvent(QShowEvent* e)
         return;
     m_shown = true;
     Notebook1->widget(1)->setObjectName(kindName().toUpper());
+    const bool serial = ShowFormType.CanSelectedType == Kala_Serial;
+    LbSerial->setVisible(serial);
+    EdSerial->setVisible(serial);
+    BtnSeek->setVisible(serial);
     loadWarehouses();
     if (m_startPage == u"ANBAR") {
         Notebook1->setCurrentIndex(0);
@@ -288,16 +308,22 @@ void TFtreeListOfKala::Select_Tree()
     readList(ACode);
     if (ShowFormType.CanSelectedType == Kala_Model) {
         TreeKala->collapseAll();
-        if (ShowFormType.Kala_Model_FindType == KMFT_Kala ||
-            ShowFormType.Kala_Model_FindType == KMFT_Model) {
-            for (int r = 0; r < m_goods->rowCount(); ++r)
-                if (m_goods->item(r, 0)->data(RoleKCode).toString() == ShowFormType.K_code) {
-                    const QModelIndex i = m_goods->index(r, 0);
-                    TreeKala->setCurrentIndex(i);
-                    if (ShowFormType.Kala_Model_FindType == KMFT_Model)
-                        TreeKala->expand(i);
-                    break;
-                }
+        if ((ShowFormType.Kala_Model_FindType == KMFT_Kala ||
+             ShowFormType.Kala_Model_FindType == KMFT_Model) &&
+            !ShowFormType.K_code.trimmed().isEmpty()) {
+            // The goods is sought in the whole list (a bound code), not only in the page read.
+            database::TreeListQuery q = listQuery();
+            q.K_Code = ShowFormType.K_code;
+            q.limit = 1;
+            const auto found = database::TreeListGoods(m_conn, q);
+            const QModelIndex i = found.isEmpty() ? QModelIndex() : showGoods(found.first());
+            if (i.isValid()) {
+                makeCurrent(i);
+                if (ShowFormType.Kala_Model_FindType == KMFT_Model)
+                    TreeKala->expand(i);
+            }
+            qCInfo(lcGoodsPicker).noquote()
+                << "picker preset" << ShowFormType.K_code << "found" << i.isValid();
         }
     }
 }
@@ -351,18 +377,28 @@ database::TreeListRow rowOf(const QStandardItem* it)
 
 } // namespace
 
-bool TFtreeListOfKala::readList(const QString& aCode)
+database::TreeListQuery TFtreeListOfKala::listQuery() const
 {
     database::TreeListQuery q;
     q.List_Kind = kindName();
-    q.A_Code = aCode;
+    q.A_Code = ACode;
     q.Active_Kala = RbAll->isChecked() ? 2 : 1;
     q.visibleGoods = VisibleGoodsOf(m_conn, app::ActiveUserCode);
     q.codeWords = EdKalaCode->text();
-    // The serial page's name box positions, it does not filter.
+    // The serial page's name box positions, it does not filter; its serial box does.
     if (ShowFormType.CanSelectedType != Kala_Serial)
         q.nameWords = EdKalaName->text();
+    else
+        q.serialWords = EdSerial->text();
     q.limit = kTreeListPage;
+    return q;
+}
+
+bool TFtreeListOfKala::readList(const QString& aCode, const QString& fromName)
+{
+    database::TreeListQuery q = listQuery();
+    q.A_Code = aCode;
+    q.fromName = fromName;
     const auto rows = database::TreeListGoods(m_conn, q);
     m_goods->clear();
     const TCanSelectedType kind = ShowFormType.CanSelectedType;
@@ -393,13 +429,25 @@ bool TFtreeListOfKala::readList(const QString& aCode)
     TreeKala->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     if (m_goods->rowCount() > 0)
         TreeKala->setCurrentIndex(m_goods->index(0, 0));
-    qCInfo(lcGoodsPicker).noquote() << "picker list" << kindName() << aCode << "rows" << rows.size()
-                                    << "words" << q.codeWords + u'|' + q.nameWords;
-    if (!rows.isEmpty() || (q.codeWords.trimmed().isEmpty() && q.nameWords.trimmed().isEmpty()))
+    if (!q.serialWords.trimmed().isEmpty() && m_goods->rowCount() > 0) {
+        // A serial typed: the goods holding it open on their serials, the first one current.
+        for (int r = 0; r < m_goods->rowCount() && r < kSerialNodesOpened; ++r)
+            TreeKala->expand(m_goods->index(r, 0));
+        const QModelIndex first = m_goods->index(0, 0, m_goods->index(0, 0));
+        if (first.isValid())
+            TreeKala->setCurrentIndex(first);
+    }
+    qCInfo(lcGoodsPicker).noquote()
+        << "picker list" << kindName() << aCode << "rows" << rows.size() << "words"
+        << q.codeWords + u'|' + q.nameWords + u'|' + q.serialWords << "from" << fromName;
+    if (!rows.isEmpty() || (q.codeWords.trimmed().isEmpty() && q.nameWords.trimmed().isEmpty() &&
+                            q.serialWords.trimmed().isEmpty() && fromName.isEmpty()))
         return !rows.isEmpty();
     // Nothing matches the words: whether the warehouse has any goods of the kind at all.
     q.codeWords.clear();
     q.nameWords.clear();
+    q.serialWords.clear();
+    q.fromName.clear();
     q.limit = 1;
     return !database::TreeListGoods(m_conn, q).isEmpty();
 }
@@ -410,51 +458,100 @@ void TFtreeListOfKala::readChildren(const QModelIndex& index)
     if (!node || node->rowCount() != 1 || node->child(0)->data(RoleNode).toString() != u"?")
         return;
     node->removeRow(0);
-    const auto rows = database::TreeListChildren(m_conn, kindName(), ACode, rowOf(node));
+    const auto rows = database::TreeListChildren(
+        m_conn, kindName(), ACode, rowOf(node),
+        ShowFormType.CanSelectedType == Kala_Serial ? EdSerial->text() : QString());
     for (const database::TreeListRow& r : rows)
         node->appendRow(nodeItems(r, ShowFormType.CanSelectedType));
     qCInfo(lcGoodsPicker).noquote()
         << "picker node" << node->data(RoleChildCode).toString() << "children" << rows.size();
 }
 
-QList<QModelIndex> TFtreeListOfKala::rowsInOrder()
+void TFtreeListOfKala::makeCurrent(const QModelIndex& i)
 {
-    // The search walks the nodes of the page read, their children read as it reaches them.
-    QList<QModelIndex> out;
-    const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
-        for (int r = 0; r < m_goods->rowCount(parent); ++r) {
-            const QModelIndex i = m_goods->index(r, 0, parent);
-            if (!parent.isValid() && TreeKala->isRowHidden(r, {}))
-                continue;
-            out << i;
-            readChildren(i);
-            walk(i);
-        }
+    if (i.parent().isValid())
+        TreeKala->expand(i.parent());
+    TreeKala->setCurrentIndex(i);
+    TreeKala->scrollTo(i);
+}
+
+QModelIndex TFtreeListOfKala::showGoods(const database::TreeListRow& goods)
+{
+    const auto onPage = [&]() -> QModelIndex {
+        for (int r = 0; r < m_goods->rowCount(); ++r)
+            if (m_goods->item(r, 0)->data(RoleKCode).toString() == goods.K_Code)
+                return m_goods->index(r, 0);
+        return {};
     };
-    walk({});
-    return out;
+    QModelIndex i = onPage();
+    if (!i.isValid()) {
+        // Beyond the page read: the page is read again from this goods on.
+        readList(ACode, goods.Name);
+        i = onPage();
+    }
+    return i;
+}
+
+bool TFtreeListOfKala::seekRow(const QString& text, database::TreeListSeek how, bool fromStart)
+{
+    const QString t = text.trimmed();
+    const auto matches = [&](const QModelIndex& i) {
+        const QString name = i.data().toString();
+        return how == database::TreeListSeek::Begins ? name.startsWith(t, Qt::CaseInsensitive)
+                                                     : name.contains(t, Qt::CaseInsensitive);
+    };
+    // The first matching child of a goods node from `row` on.
+    const auto childFrom = [&](const QModelIndex& node, int row) -> QModelIndex {
+        readChildren(node);
+        for (int r = row; r < m_goods->rowCount(node); ++r) {
+            const QModelIndex child = m_goods->index(r, 0, node);
+            if (child.data(RoleNode).toString() != u"?" && matches(child))
+                return child;
+        }
+        return {};
+    };
+    database::TreeListQuery q = listQuery();
+    if (!fromStart) {
+        // The rest of the current goods' rows, then the goods named after it.
+        const QModelIndex cur = currentRow();
+        const QModelIndex node = cur.parent().isValid() ? cur.parent() : cur;
+        if (node.isValid()) {
+            const QModelIndex next = childFrom(node, cur.parent().isValid() ? cur.row() + 1 : 0);
+            if (next.isValid()) {
+                makeCurrent(next);
+                return true;
+            }
+            q.fromName = node.data().toString();
+            q.pastFromName = true;
+        }
+    }
+    q.seek = how;
+    q.seekText = t;
+    q.limit = 1;
+    const auto found = database::TreeListGoods(m_conn, q);
+    qCInfo(lcGoodsPicker).noquote() << "picker seek" << t << "after" << q.fromName << "found"
+                                    << (found.isEmpty() ? QString() : found.first().K_Code);
+    if (found.isEmpty())
+        return false;
+    const QModelIndex node = showGoods(found.first());
+    if (!node.isValid())
+        return false;
+    const QModelIndex child = matches(node) ? QModelIndex() : childFrom(node, 0);
+    makeCurrent(child.isValid() ? child : node);
+    return true;
 }
 
 void TFtreeListOfKala::SeekNext()
 {
-    const QList<QModelIndex> rows = rowsInOrder();
-    if (rows.isEmpty()) {
+    if (m_goods->rowCount() == 0) {
         ShowInfoMessage(QStringLiteral("هيچ موردي براي جستجو وجود ندارد"));
         return;
     }
-    const QString text = EdKalaName->text().trimmed();
-    qsizetype from = 0;
-    if (!NewSearch) {
-        const qsizetype at = rows.indexOf(currentRow());
-        from = at < 0 ? 0 : at + 1;
+    if (seekRow(EdKalaName->text(), database::TreeListSeek::Holds, NewSearch)) {
+        TreeKala->setFocus();
+        NewSearch = false;
+        return;
     }
-    for (qsizetype k = from; k < rows.size(); ++k)
-        if (rows[k].data().toString().contains(text, Qt::CaseInsensitive)) {
-            TreeKala->setCurrentIndex(rows[k]);
-            TreeKala->setFocus();
-            NewSearch = false;
-            return;
-        }
     ShowInfoMessage(NewSearch ? QStringLiteral("آيتم مورد نظر يافت نشد")
                               : QStringLiteral("آيتم مورد نظر ديگر يافت نشد"));
     NewSearch = true;
@@ -514,6 +611,7 @@ void TFtreeListOfKala::ChooseRow()
         ShowInfoMessage(kNoGoods);
         EdKalaCode->clear();
         EdKalaName->clear();
+        EdSerial->clear();
         Notebook1->setCurrentIndex(0);
         EdAnbarName->setFocus();
         return;
@@ -631,6 +729,15 @@ bool TFtreeListOfKala::eventFilter(QObject* o, QEvent* e)
     }
     if ((o == EdKalaCode || o == EdKalaName) && key == Qt::Key_Delete) {
         static_cast<QLineEdit*>(o)->clear();
+        return true;
+    }
+    const bool serialPage = ShowFormType.CanSelectedType == Kala_Serial;
+    if (serialPage && o == EdKalaName && key == Qt::Key_Down) {
+        EdKalaCode->setFocus();
+        return true;
+    }
+    if (serialPage && (o == EdKalaCode || o == EdSerial) && (enter || key == Qt::Key_Down)) {
+        TreeKala->setFocus();
         return true;
     }
     if (o == EdKalaCode && key == Qt::Key_Down) {

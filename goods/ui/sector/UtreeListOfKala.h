@@ -4,9 +4,11 @@
 // one goods item of it (or a model or colour, a batch, a serial, by the kind asked); the lists
 // come from TreeListOfKala, read on demand: a page of goods nodes narrowed by the words typed
 // into the code and name boxes (bound conditions of the query), a node's children when it is
-// opened. The caller sets ShowFormType and the start page, shows it modally and reads the
-// Selected_* result of its kind after OK.
+// opened. The serial page's name box and F6 seek through the whole list on the server and show
+// the page where the goods stands. The caller sets ShowFormType and the start page, shows it
+// modally and reads the Selected_* result of its kind after OK.
 
+#include "database/procedures/goods_sector.h"
 #include "platform/db/Connection.h"
 
 #include <QDialog>
@@ -92,6 +94,9 @@ public:
     QLabel* LbAName = nullptr;
     QLineEdit* EdKalaCode = nullptr;
     QLineEdit* EdKalaName = nullptr;
+    QLabel* LbSerial = nullptr;
+    QLineEdit* EdSerial = nullptr;  // the serial page's "سريال:" box, typed in Latin letters
+    QPushButton* BtnSeek = nullptr; // the serial page's F6
     QRadioButton* RbActive = nullptr;
     QRadioButton* RbAll = nullptr;
     QTreeView* TreeKala = nullptr;
@@ -112,16 +117,23 @@ protected:
 
 private:
     void loadWarehouses();
-    // The list's goods nodes for the warehouse and the words typed (at most a page); whether
-    // the warehouse has goods of the kind at all.
-    bool readList(const QString& aCode);
+    // The query of the list as the boxes and the active choice stand.
+    database::TreeListQuery listQuery() const;
+    // The list's goods nodes for the warehouse and the words typed (at most a page, from the
+    // goods named `fromName` when given); whether the warehouse has goods of the kind at all.
+    bool readList(const QString& aCode, const QString& fromName = {});
     // The children of a node, read when it is first opened.
     void readChildren(const QModelIndex& index);
     void applyFilter();
+    // The goods node of `goods`: on the page read, or the page read again from it.
+    QModelIndex showGoods(const database::TreeListRow& goods);
+    // The first row from the top (or after the current row) whose name begins with or holds
+    // `text`, in the order of the tree, found on the server and made current.
+    bool seekRow(const QString& text, database::TreeListSeek how, bool fromStart);
+    void makeCurrent(const QModelIndex& i);
     QModelIndex currentRow() const;
     QString rowValue(const QModelIndex& i, int role) const;
     QString kindName() const;
-    QList<QModelIndex> rowsInOrder();
     bool NewSearch = true;
 
     db::Connection& m_conn;
