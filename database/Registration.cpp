@@ -57,6 +57,7 @@
     X(CompanyYear, 5400)                                                                           \
     X(CompanyYear, 5600)                                                                           \
     X(CompanyYear, 5700)                                                                           \
+    X(CompanyYear, 5710)                                                                           \
     X(CompanyYear, 5800)                                                                           \
     X(CompanyYear, 5950)                                                                           \
     X(CompanyYear, 6000)                                                                           \
@@ -85,6 +86,7 @@
     X(CalcVisitPrice)                                                                              \
     X(FnFindKala)                                                                                  \
     X(Del_Kala)                                                                                    \
+    X(Del_KalaWithoutUse)                                                                          \
     X(Add_KalaOCode)                                                                               \
     X(UpdateKalaProperty)                                                                          \
     X(Sodore_BY_Mojodi)                                                                            \
