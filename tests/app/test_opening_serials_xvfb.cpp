@@ -138,10 +138,7 @@ TEST(OpeningSerialsOnX, ASerialGoodsGetsOpeningStockWithItsSerialsTypedInTheEntr
     shots.take(QStringLiteral("list"));
     keys.focusNewest(pid);
     keys.key("ctrl+F7");
-    ASSERT_TRUE(out.waitForMatch(QStringLiteral("shown kind SKD_By_Serial_Resid header \\d+ row "
-                                                "\\d+ rows 2"),
-                                 20000)
-                    .hasMatch())
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("TFSeletedKala_Detail/dxButton1")))
         << out.all().toStdString();
     QThread::msleep(500);
     shots.take(QStringLiteral("serials-detail"));

@@ -166,10 +166,11 @@ TFBYearKala::TFBYearKala(QWidget* owner, db::Connection& c, const QString& code,
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->horizontalHeader()->setStretchLastSection(true);
-    Grid->setColumnWidth(0, 220);
-    Grid->setColumnWidth(1, 140);
-    Grid->setColumnWidth(2, 160);
-    Grid->setColumnWidth(3, 140);
+    // Room for the detail buttons whole beside the values in the window's width.
+    Grid->setColumnWidth(0, 190);
+    Grid->setColumnWidth(1, 110);
+    Grid->setColumnWidth(2, 120);
+    Grid->setColumnWidth(3, 120);
     // The detail buttons act on their row: it becomes the current one first.
     Grid->setItemDelegateForColumn(DetailColumn,
                                    new OpeningDetailButtons(
