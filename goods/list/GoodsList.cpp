@@ -116,12 +116,15 @@ void NarrowRareCodeText(db::Connection& c, GoodsListFilter& f)
     if (t.size() < 3 || !f.subCodeOf.isEmpty())
         return;
     if (c.isPostgreSQL()) {
-        // The bitmap of the three trigram indexes, whatever plan a prepared statement keeps;
-        // the list's own order with these LIKEs would walk the whole table for a rare text.
+        // The bitmap of the three trigram indexes: the rows are found in a materialised part
+        // planned for all of them, so that the plan a prepared statement keeps does not scan
+        // the table hoping to meet the first rows early, as a LIMIT on them invites; the
+        // LIMIT then only stops reading.
         constexpr int kRareGoods = 200;
-        Query q(c, QStringLiteral("SELECT K_RowId FROM KalaId WHERE LOWER(K_CodeUser) LIKE :T "
-                                  "ESCAPE '!' OR LOWER(Barcode) LIKE :T ESCAPE '!' OR "
-                                  "LOWER(K_CodeFani) LIKE :T ESCAPE '!' LIMIT :L"));
+        Query q(c, QStringLiteral("WITH m AS MATERIALIZED (SELECT K_RowId FROM KalaId WHERE "
+                                  "LOWER(K_CodeUser) LIKE :T ESCAPE '!' OR LOWER(Barcode) LIKE :T "
+                                  "ESCAPE '!' OR LOWER(K_CodeFani) LIKE :T ESCAPE '!') SELECT "
+                                  "K_RowId FROM m LIMIT :L"));
         q.setReadOnly(true);
         q.bind(QStringLiteral("T"), containsPattern(t)).bind(QStringLiteral("L"), kRareGoods + 1);
         q.exec();
