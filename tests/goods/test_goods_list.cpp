@@ -168,7 +168,7 @@ TEST_P(GoodsList, ASubCodeFindsItsGoodsAndNarrowsTheListToIt)
     EXPECT_EQ(owner->name, QStringLiteral("شیر پرچرب"));
     EXPECT_EQ(listed(Filter({}, {}, 0, 0, QStringLiteral("X-77"), owner->code)), QStringList{A2});
     // Outside the group filter the list is empty.
-    EXPECT_TRUE(listed({QStringLiteral("02"), {}, 0, 0, {}, owner->code}).isEmpty());
+    EXPECT_TRUE(listed(Filter(QStringLiteral("02"), {}, 0, 0, {}, owner->code)).isEmpty());
     EXPECT_FALSE(FindSubCodeOwner(y(), QStringLiteral("X-78")));
 }
 
