@@ -1,7 +1,8 @@
 // Server procedures of the goods list: the deletion of one goods item (Del_Kala) with one
-// refusal per kind of use, the sub-codes (Add_KalaOCode), the web description and pictures
-// (UpdateKalaProperty), and the opening stock of a goods item in a warehouse: its issue from a
-// temporary invoice (Sodore_BY_Mojodi) and its removal (Del_BY_M).
+// refusal per kind of use, and of the goods of a list that have none (Del_KalaWithoutUse, the
+// same checks each made once over a block of codes), the sub-codes (Add_KalaOCode), the web
+// description and pictures (UpdateKalaProperty), and the opening stock of a goods item in a
+// warehouse: its issue from a temporary invoice (Sodore_BY_Mojodi) and its removal (Del_BY_M).
 //
 // The opening stock is a warehouse row's BYearMojodi (quantity) and BYearArzesh (unit value),
 // the goods' Q_BYM, an 'AV' movement of the kardex and two articles of the year's opening
@@ -680,8 +681,8 @@ REGISTER_PROCEDURE(
                     .bind(QStringLiteral("Type"), credit ? 1 : 0)
                     .bind(QStringLiteral("T"), date)
                     .exec();
-            // The tracking the line's rows bring in.
             tavrik::database::CountOpeningReceiptLines(db, posted.receipt);
+            // The tracking the line's rows bring in.
             tavrik::database::PostTracking(
                 db, tmp,
                 {tavrik::database::TrackedLine{l.row, posted.receipt, posted.row, l.warehouse,
