@@ -1,11 +1,15 @@
 // The goods list over a catalogue of 200,000 goods (2,000 in each of 100 sections, two groups):
 // the window's first screen (the window made, the user's goods read, the list's first page),
-// a keystroke of the name search and of a group filter, the memory of the open window above
-// the empty program, and the deletion of 1,000 marked goods without use (Del_Kala each).
+// a keystroke of the name search, of the code box and of a group filter, the memory of the open
+// window above the empty program, and the deletion of 1,000 marked goods without use. Beside
+// the code box, the group filter and the deletion the way each was done before: the code's
+// LIKEs alone, the group filter without its index, one Del_Kala a goods item.
 #include "goods/list/GoodsList.h"
 #include "goods/list/GoodsOperations.h"
 #include "goods/ui/list/UKala.h"
 #include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/PagedTableModel.h"
 #include "tests/support/TestDatabase.h"
 
@@ -97,7 +101,7 @@ void NameKeystroke(benchmark::State& state, db::Engine e, const char* a, const c
     }
 }
 
-// A keystroke of the code box (contains, in three codes).
+// A keystroke of the code box (contains, in three codes), as the window does it.
 void CodeKeystroke(benchmark::State& state, db::Engine e, const char* a, const char* b)
 {
     db::Connection& c = installation(e).year();
@@ -109,10 +113,29 @@ void CodeKeystroke(benchmark::State& state, db::Engine e, const char* a, const c
     }
 }
 
-// The group filter switched between the two groups (the list read again on the server).
-void GroupFilter(benchmark::State& state, db::Engine e)
+// The same keystroke read the way it was before: the LIKEs over the list's code order alone.
+void CodeKeystrokeLikesOnly(benchmark::State& state, db::Engine e, const char* a, const char* b)
 {
     db::Connection& c = installation(e).year();
+    ui::PagedTableModel m(c, goods::list::GoodsListSource(e, std::nullopt, true, 8));
+    m.setSort(m.source().columnIndex(goods::list::GoodsCols::Code), Qt::AscendingOrder);
+    goods::list::GoodsListFilter f;
+    bool flip = false;
+    for (auto _ : state) {
+        f.codeText = QString::fromUtf8((flip = !flip) ? a : b);
+        const goods::list::GoodsListCondition cond = goods::list::BuildGoodsListCondition(f);
+        m.setCondition(cond.sql, cond.params);
+        benchmark::DoNotOptimize(m.rowCount());
+    }
+}
+
+// The group filter switched between the two groups (the list read again on the server);
+// `withoutIndex` drops the group's index for the run, as the list was read before.
+void GroupFilter(benchmark::State& state, db::Engine e, bool withoutIndex)
+{
+    db::Connection& c = installation(e).year();
+    if (withoutIndex)
+        c.execute(QStringLiteral("DROP INDEX IX_KalaId_GroupCode"));
     goods::list::GoodsListFilter f;
     ui::PagedTableModel m(c, goods::list::GoodsListSource(e, std::nullopt, true, 8));
     m.setSort(m.source().columnIndex(goods::list::GoodsCols::Code), Qt::AscendingOrder);
@@ -123,6 +146,12 @@ void GroupFilter(benchmark::State& state, db::Engine e)
         m.setCondition(cond.sql, cond.params);
         benchmark::DoNotOptimize(m.rowCount());
     }
+    if (withoutIndex)
+        c.execute(e == db::Engine::PostgreSQL
+                      ? QStringLiteral("CREATE INDEX IX_KalaId_GroupCode ON KalaId "
+                                       "((SUBSTR(K_GI, 1, 2)), K_Code, K_RowId)")
+                      : QStringLiteral("CREATE INDEX IX_KalaId_GroupCode ON KalaId "
+                                       "((SUBSTR(K_GI, 1, 2)), K_Code)"));
 }
 
 // The memory of the open window above the program before it, after a search and paging.
@@ -141,8 +170,9 @@ void WindowMemory(benchmark::State& state, db::Engine e)
     }
 }
 
-// 1,000 marked goods deleted without use, one Del_Kala each (made again between runs).
-void DeleteMarked(benchmark::State& state, db::Engine e)
+// 1,000 marked goods deleted without use (made again between runs); `oneByOne` calls Del_Kala
+// for each in one transaction, as the deletion did before.
+void DeleteMarked(benchmark::State& state, db::Engine e, bool oneByOne)
 {
     db::Connection& c = installation(e).year();
     for (auto _ : state) {
@@ -159,8 +189,21 @@ void DeleteMarked(benchmark::State& state, db::Engine e)
                     .exec();
         }
         state.ResumeTiming();
-        const auto r = goods::list::DeleteWithoutUse(c, codes, false, QStringLiteral("bench"));
-        if (r.deleted != 1000)
+        int deleted = 0;
+        if (oneByOne) {
+            db::StoredProc sp(c, QStringLiteral("Del_Kala;1"));
+            db::Transaction t(c);
+            for (const QString& code : codes) {
+                sp.param(QStringLiteral("K_Code")) = code;
+                sp.execProc();
+                deleted += sp.returnValue() == 1;
+            }
+            t.commit();
+        } else {
+            deleted =
+                goods::list::DeleteWithoutUse(c, codes, false, QStringLiteral("bench")).deleted;
+        }
+        if (deleted != 1000)
             state.SkipWithError("not every goods item went");
     }
 }
@@ -184,11 +227,18 @@ int main(int argc, char** argv)
         reg("NameKeystrokeCommon", NameKeystroke, "کالای", "شماره");
         reg("NameKeystrokeRare", NameKeystroke, "شماره 19999", "شماره 12345");
         reg("CodeKeystrokeRare", CodeKeystroke, "U19999", "U12345");
-        reg("GroupFilter", GroupFilter);
+        reg("CodeKeystrokeRareLikesOnly", CodeKeystrokeLikesOnly, "U19999", "U12345");
+        reg("CodeKeystrokeCommon", CodeKeystroke, "100", "200");
+        reg("GroupFilter", GroupFilter, false);
+        reg("GroupFilterWithoutIndex", GroupFilter, true);
         benchmark::RegisterBenchmark(("WindowMemory/" + n).c_str(), WindowMemory, e)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
-        benchmark::RegisterBenchmark(("DeleteMarked1000/" + n).c_str(), DeleteMarked, e)
+        benchmark::RegisterBenchmark(("DeleteMarked1000/" + n).c_str(), DeleteMarked, e, false)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark(("DeleteMarked1000OneByOne/" + n).c_str(), DeleteMarked, e,
+                                     true)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
     }

@@ -58,6 +58,7 @@
     X(CompanyYear, 5600)                                                                           \
     X(CompanyYear, 5700)                                                                           \
     X(CompanyYear, 5710)                                                                           \
+    X(CompanyYear, 5720)                                                                           \
     X(CompanyYear, 5800)                                                                           \
     X(CompanyYear, 5950)                                                                           \
     X(CompanyYear, 6000)                                                                           \
@@ -87,6 +88,7 @@
     X(CalcVisitPrice)                                                                              \
     X(FnFindKala)                                                                                  \
     X(Del_Kala)                                                                                    \
+    X(Del_KalaWithoutUse)                                                                          \
     X(Add_KalaOCode)                                                                               \
     X(UpdateKalaProperty)                                                                          \
     X(Sodore_BY_Mojodi)                                                                            \

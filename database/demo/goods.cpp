@@ -1,10 +1,11 @@
 // The demo shop: units, two goods groups, a maker, about thirty goods with barcodes, user
 // codes, seven prices and tax rates, three weighed goods, one service, opening stock in the
-// central warehouse, one retail discount rule and a customer with a credit limit. Also the
-// generator of many goods for `tavrik-admin add-goods`.
+// central warehouse (lines of the year's opening receipt), one retail discount rule and a customer
+// with a credit limit. Also the generator of many goods for `tavrik-admin add-goods`.
 #include "common/Clock.h"
 #include "database/Demo.h"
 #include "database/demo/GoodsDemo.h"
+#include "database/procedures/opening_stock.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -134,31 +135,22 @@ void insertGoods(db::Connection& y, const QString& code, const QString& userCode
         .exec();
 }
 
-void openingStock(db::Connection& y, const QString& A_Code, const QString& code, Quantity stock,
-                  Currency purchase, Currency sale, const QDateTime& when)
+// The warehouse row with its last prices, and a stock not zero as the opening stock: a line of
+// the year's opening receipt with its movement, as the opening stock entry writes it (without
+// the voucher's articles). Answers the opening receipt, 0 for no stock.
+qint64 openingStock(db::Connection& y, const QString& A_Code, const QString& code, Quantity stock,
+                    Currency purchase, Currency sale, const QDateTime& when)
 {
-    Query(y, QStringLiteral("INSERT INTO Inventory (A_Code, K_Code, Mojodi, L_P_Kharid, "
-                            "L_P_Forosh) VALUES (:A, :K, :Q, :Kh, :Fo)"))
+    Query(y, QStringLiteral("INSERT INTO Inventory (A_Code, K_Code, L_P_Kharid, L_P_Forosh) "
+                            "VALUES (:A, :K, :Kh, :Fo)"))
         .bind(QStringLiteral("A"), A_Code)
         .bind(QStringLiteral("K"), code)
-        .bind(QStringLiteral("Q"), stock)
         .bind(QStringLiteral("Kh"), purchase)
         .bind(QStringLiteral("Fo"), sale)
         .exec();
-    Query(y, QStringLiteral("INSERT INTO Kardex (K_Code, A_Code, Kr_Date, Kr_Kind, Kr_In, "
-                            "Kr_Price) VALUES (:K, :A, :D, 'AV', :Q, :P)"))
-        .bind(QStringLiteral("K"), code)
-        .bind(QStringLiteral("A"), A_Code)
-        .bind(QStringLiteral("D"), when)
-        .bind(QStringLiteral("Q"), stock)
-        .bind(QStringLiteral("P"), purchase)
-        .exec();
-    // The goods' stock over all warehouses follows its warehouse rows.
-    Query(y,
-          QStringLiteral("UPDATE KalaId SET All_Inventory = All_Inventory + :Q WHERE K_Code = :K"))
-        .bind(QStringLiteral("Q"), stock)
-        .bind(QStringLiteral("K"), code)
-        .exec();
+    if (stock.isZero())
+        return 0;
+    return PostOpeningStockLine(y, A_Code, code, stock, Quantity(), purchase, when).receipt;
 }
 
 void ensureBasics(db::Connection& y, const QString& A_Code)
@@ -194,6 +186,7 @@ GeneratedGoods AddGeneratedGoods(db::Connection& year, int count, const QString&
     const QDateTime when = Clock::now();
     for (int done = 0; done < count;) {
         const int batch = std::min(1000, count - done);
+        qint64 receipt = 0;
         {
             db::Transaction t(year);
             for (int i = 0; i < batch; ++i) {
@@ -212,9 +205,11 @@ GeneratedGoods AddGeneratedGoods(db::Connection& year, int count, const QString&
                             QStringLiteral("کالای آزمایشی ") + digits, QStringLiteral("01"), 1,
                             purchase, sale, Currency::fromRials(retail), further, tax,
                             tax > 0 ? 1 : 0, false);
-                openingStock(year, A_Code, QStringLiteral("G") + digits,
-                             Quantity::fromWhole(10 + n % 90), purchase, sale, when);
+                receipt = openingStock(year, A_Code, QStringLiteral("G") + digits,
+                                       Quantity::fromWhole(10 + n % 90), purchase, sale, when);
             }
+            if (receipt)
+                CountOpeningReceiptLines(year, receipt);
             t.commit();
         }
         done += batch;
@@ -237,6 +232,7 @@ void AddDemoShop(db::Connection& y)
                              "'تولیدی نمونه', 'Sample Maker')"));
 
     const QDateTime opening = Clock::now().addDays(-1);
+    qint64 receipt = 0;
     int seq = 1;
     for (const DemoGoods& g : kGoods) {
         const QString code = QStringLiteral("%1").arg(seq, 4, 10, QLatin1Char('0'));
@@ -252,8 +248,10 @@ void AddDemoShop(db::Connection& y)
                     Currency::fromRials(g.sale), Currency::fromRials(g.retail), further, g.taxRate,
                     g.dutyRate, g.weighed);
         const Quantity stock = *Quantity::parse(QString::fromLatin1(g.stock));
-        openingStock(y, kWarehouse, code, stock, Currency::fromRials(g.purchase),
-                     Currency::fromRials(g.sale), opening);
+        if (const qint64 r =
+                openingStock(y, kWarehouse, code, stock, Currency::fromRials(g.purchase),
+                             Currency::fromRials(g.sale), opening))
+            receipt = r;
         Query(y, QStringLiteral("INSERT INTO KalaPrices (K_Code, K_PriceFo, K_PriceMasraf) "
                                 "VALUES (:K, :F, :M)"))
             .bind(QStringLiteral("K"), code)
@@ -262,6 +260,8 @@ void AddDemoShop(db::Connection& y)
             .exec();
         ++seq;
     }
+    if (receipt)
+        CountOpeningReceiptLines(y, receipt);
     // Cartons of the cleaning goods.
     y.execute(QStringLiteral("UPDATE KalaId SET U_Code2 = 1, K_NuInBox = 12, R_Unit1_2 = 0.083 "
                              "WHERE K_GI = '02' AND U_Code1 = 1"));

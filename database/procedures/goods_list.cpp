@@ -1,7 +1,8 @@
 // Server procedures of the goods list: the deletion of one goods item (Del_Kala) with one
-// refusal per kind of use, the sub-codes (Add_KalaOCode), the web description and pictures
-// (UpdateKalaProperty), and the opening stock of a goods item in a warehouse: its issue from a
-// temporary invoice (Sodore_BY_Mojodi) and its removal (Del_BY_M).
+// refusal per kind of use, and of the goods of a list that have none (Del_KalaWithoutUse, the
+// same checks each made once over a block of codes), the sub-codes (Add_KalaOCode), the web
+// description and pictures (UpdateKalaProperty), and the opening stock of a goods item in a
+// warehouse: its issue from a temporary invoice (Sodore_BY_Mojodi) and its removal (Del_BY_M).
 //
 // The opening stock is a warehouse row's BYearMojodi (quantity) and BYearArzesh (unit value),
 // the goods' Q_BYM, an 'AV' movement of the kardex and two articles of the year's opening
@@ -10,6 +11,7 @@
 // the year's opening receipt (H_Ghabz number -1 with its D_Resid lines), which keys the
 // line's model, batch and serial rows (M_/C_/Exp_/S_Resid) and the tracking stock they move.
 #include "common/Clock.h"
+#include "database/procedures/opening_stock.h"
 #include "database/procedures/posting_ghabz.h"
 #include "database/procedures/posting_tracking.h"
 #include "database/procedures/voucher_post.h"
@@ -73,77 +75,125 @@ QSet<QString> goodsColumns(Connection& db)
     return out;
 }
 
-bool uses(Connection& db, const QSet<QString>& columns, const char* table, const QString& code,
-          const char* column = "K_Code")
+// ":K0, :K1, …" for `n` codes bound by those names.
+QString codePlaceholders(qsizetype n)
 {
-    if (!columns.contains((QLatin1String(table) + u'.' + QLatin1String(column)).toLower()))
-        return false;
-    return hasRow(db,
-                  QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :K LIMIT 1")
-                      .arg(QLatin1String(table), QLatin1String(column)),
-                  code);
+    QString out;
+    for (qsizetype i = 0; i < n; ++i)
+        out += (i ? QStringLiteral(", :K") : QStringLiteral(":K")) + QString::number(i);
+    return out;
 }
 
-// The first reason the goods item cannot go, 0 when none.
-int refusalToDelete(Connection& db, const QSet<QString>& cols, const QString& code)
+Query& bindCodes(Query& q, const QStringList& codes)
 {
-    const Quantity total =
-        Query::scalar(db,
-                      QStringLiteral("SELECT COALESCE(SUM(Mojodi), 0) FROM Inventory WHERE "
-                                     "K_Code = :K"),
-                      {{QStringLiteral("K"), Value(code)}})
-            .toQuantity();
-    if (!total.isZero())
-        return -1;
-    if (hasRow(db, QStringLiteral("SELECT 1 FROM Inventory WHERE K_Code = :K AND Mojodi <> 0"),
-               code))
-        return -2;
-    if (hasRow(db,
-               QStringLiteral("SELECT 1 FROM Inventory WHERE K_Code = :K AND (BYearArzesh <> 0 OR "
-                              "BYearMojodi <> 0)"),
-               code))
-        return -3;
-    // Movements and stored lines of invoices.
-    if (uses(db, cols, "Kardex", code) || uses(db, cols, "D_FO", code) ||
-        uses(db, cols, "D_Retail", code) || uses(db, cols, "D_BFO", code) ||
-        uses(db, cols, "D_Fo_Liqui", code))
-        return -6;
-    if (uses(db, cols, "D_Havaleh", code))
-        return -7;
-    if (uses(db, cols, "D_Resid", code))
-        return -8;
-    if (uses(db, cols, "TmpDFactor", code))
-        return -9;
-    if (uses(db, cols, "Tmp_Exp", code))
-        return -11;
-    if (uses(db, cols, "Tmp_Model", code))
-        return -12;
-    if (uses(db, cols, "Tmp_Color", code))
-        return -13;
-    if (uses(db, cols, "Tmp_Serial", code))
-        return -14;
-    if (uses(db, cols, "KalaSector", code, "MasterCode"))
-        return -15;
-    if (uses(db, cols, "KalaSector", code, "SectorCode"))
-        return -16;
-    if (uses(db, cols, "BoKala", code))
-        return -20;
-    return 0;
+    for (qsizetype i = 0; i < codes.size(); ++i)
+        q.bind(QStringLiteral("K") + QString::number(i), codes[i]);
+    return q;
 }
 
-void removeGoods(Connection& db, const QSet<QString>& cols, const QString& code)
+// The codes among `codes` that `sql` (its list written as %1) returns in its first column.
+QSet<QString> codesFound(Connection& db, const QString& sql, const QStringList& codes)
 {
+    QSet<QString> found;
+    Query q(db, sql.arg(codePlaceholders(codes.size())));
+    bindCodes(q, codes);
+    q.exec();
+    while (q.next())
+        found.insert(q.at(0).toString());
+    return found;
+}
+
+// The most codes one statement binds.
+constexpr qsizetype kCodesPerStatement = 250;
+
+// The first reason each of `codes` cannot go (codes that can go are left out of the answer).
+// Each kind of use is one statement over all the codes still free, in the order of the answers,
+// so a code keeps the first answer a check of it one at a time would give.
+QHash<QString, int> refusalsToDelete(Connection& db, const QSet<QString>& cols,
+                                     const QStringList& codes)
+{
+    QHash<QString, int> refused;
+    QStringList free = codes;
+    const auto refuse = [&](const QSet<QString>& found, int answer) {
+        for (const QString& code : found)
+            if (!refused.contains(code))
+                refused.insert(code, answer);
+        free.removeIf([&found](const QString& code) { return found.contains(code); });
+    };
+    {
+        QSet<QString> found;
+        Query q(db, QStringLiteral("SELECT K_Code, SUM(Mojodi) FROM Inventory WHERE K_Code IN (%1) "
+                                   "GROUP BY K_Code")
+                        .arg(codePlaceholders(free.size())));
+        bindCodes(q, free);
+        q.exec();
+        while (q.next())
+            if (!q.at(1).toQuantity().isZero())
+                found.insert(q.at(0).toString());
+        refuse(found, -1);
+    }
+    if (free.isEmpty())
+        return refused;
+    refuse(codesFound(db,
+                      QStringLiteral("SELECT DISTINCT K_Code FROM Inventory WHERE K_Code IN (%1) "
+                                     "AND Mojodi <> 0"),
+                      free),
+           -2);
+    if (free.isEmpty())
+        return refused;
+    refuse(codesFound(db,
+                      QStringLiteral("SELECT DISTINCT K_Code FROM Inventory WHERE K_Code IN (%1) "
+                                     "AND (BYearArzesh <> 0 OR BYearMojodi <> 0)"),
+                      free),
+           -3);
+    // Movements and stored lines of invoices, then the other uses, one table each.
+    static const struct
+    {
+        int answer;
+        const char* table;
+        const char* column;
+    } kUses[] = {
+        {-6, "Kardex", "K_Code"},          {-6, "D_FO", "K_Code"},
+        {-6, "D_Retail", "K_Code"},        {-6, "D_BFO", "K_Code"},
+        {-6, "D_Fo_Liqui", "K_Code"},      {-7, "D_Havaleh", "K_Code"},
+        {-8, "D_Resid", "K_Code"},         {-9, "TmpDFactor", "K_Code"},
+        {-11, "Tmp_Exp", "K_Code"},        {-12, "Tmp_Model", "K_Code"},
+        {-13, "Tmp_Color", "K_Code"},      {-14, "Tmp_Serial", "K_Code"},
+        {-15, "KalaSector", "MasterCode"}, {-16, "KalaSector", "SectorCode"},
+        {-20, "BoKala", "K_Code"},
+    };
+    for (const auto& use : kUses) {
+        if (free.isEmpty())
+            break;
+        if (!cols.contains((QLatin1String(use.table) + u'.' + QLatin1String(use.column)).toLower()))
+            continue;
+        refuse(codesFound(db,
+                          QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IN (%3)")
+                              .arg(QLatin1String(use.column), QLatin1String(use.table),
+                                   QStringLiteral("%1")),
+                          free),
+               use.answer);
+    }
+    return refused;
+}
+
+// Removes the goods items `codes` with their warehouse rows, sub-codes, web rows and prices.
+void removeGoods(Connection& db, const QSet<QString>& cols, const QStringList& codes)
+{
+    if (codes.isEmpty())
+        return;
+    const QString list = codePlaceholders(codes.size());
     for (const char* table : {"Color_Model_Inventory", "Model_Inventory", "Inventory", "KalaOCode",
                               "Kala_WebProp", "KalaPrices", "RetailDiscount_D", "Pr_History"}) {
         if (!cols.contains((QLatin1String(table) + QStringLiteral(".k_code")).toLower()))
             continue;
-        Query(db, QStringLiteral("DELETE FROM %1 WHERE K_Code = :K").arg(QLatin1String(table)))
-            .bind(QStringLiteral("K"), code)
-            .exec();
+        Query q(
+            db,
+            QStringLiteral("DELETE FROM %1 WHERE K_Code IN (%2)").arg(QLatin1String(table), list));
+        bindCodes(q, codes).exec();
     }
-    Query(db, QStringLiteral("DELETE FROM KalaId WHERE K_Code = :K"))
-        .bind(QStringLiteral("K"), code)
-        .exec();
+    Query q(db, QStringLiteral("DELETE FROM KalaId WHERE K_Code IN (%1)").arg(list));
+    bindCodes(q, codes).exec();
 }
 
 QString textOf(ProcContext& c, const char* name, int max)
@@ -278,31 +328,26 @@ bool openingTrackingComplete(Connection& db, qint64 tmp, qint64 row, const QStri
                .toInt() == 0;
 }
 
-// The year's opening receipt, made when it is not there yet.
-qint64 openingReceipt(Connection& db, const QDateTime& date)
+// Whether the year of `db` follows another year of its company in the master's Years (a year
+// names it as its next) that carried its goods over (Trans_Kala), so that the opening stock
+// is that year's closing stock.
+// A master that is not reachable (a year database on its own) has no previous year.
+bool yearFollowsAnother(Connection& db)
 {
-    namespace D = tavrik::database;
-    const tavrik::db::Field id =
-        Query::scalar(db, QStringLiteral("SELECT Id_Ghabz FROM H_Ghabz WHERE NuGhabz = :N"),
-                      {{QStringLiteral("N"), Value(D::GhabzKind::OpeningStockNumber)}});
-    if (!id.isNull())
-        return id.toInt64();
-    D::GhabzHeader h;
-    h.type = D::GhabzType::Receipt;
-    h.number = D::GhabzKind::OpeningStockNumber;
-    h.kind = D::GhabzKind::OpeningStock;
-    h.date = date;
-    h.krKind = QStringLiteral("AV");
-    h.docNu = D::GhabzKind::OpeningStockNumber;
-    return D::WriteGhabz(db, h, {}).id;
-}
-
-void countReceiptLines(Connection& db, qint64 doc)
-{
-    Query(db, QStringLiteral("UPDATE H_Ghabz SET Items = (SELECT COUNT(*) FROM D_Resid WHERE "
-                             "Id_Resid = :D) WHERE Id_Ghabz = :D"))
-        .bind(QStringLiteral("D"), qlonglong(doc))
-        .exec();
+    const bool reachable =
+        db.isSQLite() ? Query::scalar(db, QStringLiteral("SELECT COUNT(*) FROM "
+                                                         "pragma_database_list WHERE name = "
+                                                         "'qv_mdb'"))
+                                .toInt() > 0
+                      : tavrik::db::tableExists(db, QStringLiteral("qv_mdb.Years"));
+    if (!reachable)
+        return false;
+    return Query::scalar(db,
+                         QStringLiteral("SELECT COUNT(*) FROM qv_mdb.Years y JOIN qv_mdb.Years p "
+                                        "ON p.Co_Id = y.Co_Id AND p.Next_Year_Id = y.Year_Id "
+                                        "WHERE y.Year_DbNAme = :Db AND p.Trans_Kala = 1"),
+                         {{QStringLiteral("Db"), Value(db.settings().database)}})
+               .toInt() > 0;
 }
 
 // Which tracked part of an opening line was issued since, so that its removal would take the
@@ -339,6 +384,79 @@ int openingTrackingIssued(Connection& db, qint64 doc, qint64 row)
 
 } // namespace
 
+namespace tavrik::database {
+
+namespace {
+
+// The year's opening receipt, made when it is not there yet.
+qint64 openingReceipt(Connection& db, const QDateTime& date)
+{
+    const tavrik::db::Field id =
+        Query::scalar(db, QStringLiteral("SELECT Id_Ghabz FROM H_Ghabz WHERE NuGhabz = :N"),
+                      {{QStringLiteral("N"), Value(GhabzKind::OpeningStockNumber)}});
+    if (!id.isNull())
+        return id.toInt64();
+    GhabzHeader h;
+    h.type = GhabzType::Receipt;
+    h.number = GhabzKind::OpeningStockNumber;
+    h.kind = GhabzKind::OpeningStock;
+    h.date = date;
+    h.krKind = QStringLiteral("AV");
+    h.docNu = GhabzKind::OpeningStockNumber;
+    return WriteGhabz(db, h, {}).id;
+}
+
+} // namespace
+
+void CountOpeningReceiptLines(Connection& db, qint64 doc)
+{
+    Query(db, QStringLiteral("UPDATE H_Ghabz SET Items = (SELECT COUNT(*) FROM D_Resid WHERE "
+                             "Id_Resid = :D) WHERE Id_Ghabz = :D"))
+        .bind(QStringLiteral("D"), qlonglong(doc))
+        .exec();
+}
+
+OpeningLine PostOpeningStockLine(Connection& db, const QString& warehouse, const QString& code,
+                                 const Quantity& qty, const Quantity& boxes, const Currency& price,
+                                 const QDateTime& date)
+{
+    Query(db, QStringLiteral("UPDATE Inventory SET Mojodi = Mojodi + :Q, BYearMojodi = :Q, "
+                             "BYearArzesh = :P WHERE A_Code = :A AND K_Code = :K"))
+        .bind(QStringLiteral("Q"), qty)
+        .bind(QStringLiteral("P"), price)
+        .bind(QStringLiteral("A"), warehouse)
+        .bind(QStringLiteral("K"), code)
+        .exec();
+    Query(db, QStringLiteral("UPDATE KalaId SET All_Inventory = All_Inventory + :Q, Q_BYM = "
+                             "COALESCE(Q_BYM, 0) + :Q WHERE K_Code = :K"))
+        .bind(QStringLiteral("Q"), qty)
+        .bind(QStringLiteral("K"), code)
+        .exec();
+    Query(db, QStringLiteral("INSERT INTO Kardex (K_Code, A_Code, Kr_Date, Kr_Kind, Kr_In, "
+                             "Kr_Price) VALUES (:K, :A, :D, 'AV', :Q, :P)"))
+        .bind(QStringLiteral("K"), code)
+        .bind(QStringLiteral("A"), warehouse)
+        .bind(QStringLiteral("D"), date)
+        .bind(QStringLiteral("Q"), qty)
+        .bind(QStringLiteral("P"), price)
+        .exec();
+    OpeningLine out;
+    out.receipt = openingReceipt(db, date);
+    Query line(db, QStringLiteral("INSERT INTO D_Resid (Id_Resid, A_Code, K_Code, K_Qty1, K_Qty2, "
+                                  "Price) VALUES (:D, :A, :K, :Q, :Q2, :P) RETURNING RowID"));
+    line.bind(QStringLiteral("D"), qlonglong(out.receipt))
+        .bind(QStringLiteral("A"), warehouse)
+        .bind(QStringLiteral("K"), code)
+        .bind(QStringLiteral("Q"), qty)
+        .bind(QStringLiteral("Q2"), boxes)
+        .bind(QStringLiteral("P"), price);
+    line.first();
+    out.row = line.at(0).toInt64();
+    return out;
+}
+
+} // namespace tavrik::database
+
 // 1 deleted with its warehouse rows, sub-codes, pictures and prices; -1 stock, -2 stock in a
 // warehouse, -3 an opening value, -5 no such goods item, -6 movements or invoice lines, -7 an
 // issue line, -8 a receipt line, -9 a working invoice's line, -11 to -14 tracking rows of a
@@ -352,13 +470,51 @@ REGISTER_PROCEDURE(Del_Kala, {{"K_Code", In, Text}}, [](ProcContext& c) {
         return;
     }
     const QSet<QString> cols = goodsColumns(db);
-    if (const int r = refusalToDelete(db, cols, code)) {
+    if (const int r = refusalsToDelete(db, cols, {code}).value(code)) {
         c.refuse(r);
         return;
     }
-    removeGoods(db, cols, code);
+    removeGoods(db, cols, {code});
     c.setReturn(1);
 });
+
+// Deletes, of the goods items listed in K_Codes (one code a line, at most 250), those that
+// Del_Kala would delete, with the same checks made once over the whole list. RETURN_VALUE: the
+// number deleted, -1 more codes than that; Deleted: their codes, one a line. Codes that are no
+// goods item are kept.
+REGISTER_PROCEDURE(
+    Del_KalaWithoutUse, {{"K_Codes", In, Text}, {"Deleted", Out, Text}}, [](ProcContext& c) {
+        Connection& db = c.connection();
+        QStringList asked;
+        for (const QString& line : c.in("K_Codes").toString().split(u'\n', Qt::SkipEmptyParts)) {
+            const QString code = line.trimmed().left(15);
+            if (!code.isEmpty() && !asked.contains(code))
+                asked << code;
+        }
+        if (asked.size() > kCodesPerStatement) {
+            c.refuse(-1);
+            return;
+        }
+        QStringList codes;
+        if (!asked.isEmpty()) {
+            const QSet<QString> known = codesFound(
+                db, QStringLiteral("SELECT K_Code FROM KalaId WHERE K_Code IN (%1)"), asked);
+            for (const QString& code : asked)
+                if (known.contains(code))
+                    codes << code;
+        }
+        QStringList deleted;
+        if (!codes.isEmpty()) {
+            const QSet<QString> cols = goodsColumns(db);
+            const QHash<QString, int> refused = refusalsToDelete(db, cols, codes);
+            for (const QString& code : codes)
+                if (!refused.contains(code))
+                    deleted << code;
+            removeGoods(db, cols, deleted);
+        }
+        c.out(QStringLiteral("Deleted"), Value(deleted.join(u'\n')));
+        c.setReturn(int(deleted.size()));
+    });
 
 // 1 added; -10 no such goods item or an empty code; -1 the code of a goods item, -2 a technical
 // code, -3 a user code, -4 a barcode, -5 already a sub-code.
@@ -510,28 +666,8 @@ REGISTER_PROCEDURE(
                 c.refuse(-10);
                 return;
             }
-            Query(db, QStringLiteral("UPDATE Inventory SET Mojodi = Mojodi + :Q, BYearMojodi "
-                                     "= :Q, BYearArzesh = :P WHERE A_Code = :A AND K_Code = "
-                                     ":K"))
-                .bind(QStringLiteral("Q"), l.qty)
-                .bind(QStringLiteral("P"), l.price)
-                .bind(QStringLiteral("A"), l.warehouse)
-                .bind(QStringLiteral("K"), l.code)
-                .exec();
-            Query(db, QStringLiteral("UPDATE KalaId SET All_Inventory = "
-                                     "All_Inventory + :Q, Q_BYM = Q_BYM + :Q "
-                                     "WHERE K_Code = :K"))
-                .bind(QStringLiteral("Q"), l.qty)
-                .bind(QStringLiteral("K"), l.code)
-                .exec();
-            Query(db, QStringLiteral("INSERT INTO Kardex (K_Code, A_Code, Kr_Date, Kr_Kind, "
-                                     "Kr_In, Kr_Price) VALUES (:K, :A, :D, 'AV', :Q, :P)"))
-                .bind(QStringLiteral("K"), l.code)
-                .bind(QStringLiteral("A"), l.warehouse)
-                .bind(QStringLiteral("D"), date)
-                .bind(QStringLiteral("Q"), l.qty)
-                .bind(QStringLiteral("P"), l.price)
-                .exec();
+            const tavrik::database::OpeningLine posted = tavrik::database::PostOpeningStockLine(
+                db, l.warehouse, l.code, l.qty, l.boxes, l.price, date);
             const Currency value = l.price.times(l.qty, Rounding::HalfToEven);
             Query art(db, QStringLiteral("INSERT INTO Sanad (Num, Acc_Code, BEDEH, BESTAN, "
                                          "NOTE, Edit_FLag, Auto_Create, Type, tarikh) VALUES "
@@ -545,24 +681,12 @@ REGISTER_PROCEDURE(
                     .bind(QStringLiteral("Type"), credit ? 1 : 0)
                     .bind(QStringLiteral("T"), date)
                     .exec();
-            // The line of the opening receipt, and the tracking its rows bring in.
-            const qint64 doc = openingReceipt(db, date);
-            Query line(db, QStringLiteral("INSERT INTO D_Resid (Id_Resid, A_Code, K_Code, K_Qty1, "
-                                          "K_Qty2, Price) VALUES (:D, :A, :K, :Q, :Q2, :P) "
-                                          "RETURNING RowID"));
-            line.bind(QStringLiteral("D"), qlonglong(doc))
-                .bind(QStringLiteral("A"), l.warehouse)
-                .bind(QStringLiteral("K"), l.code)
-                .bind(QStringLiteral("Q"), l.qty)
-                .bind(QStringLiteral("Q2"), l.boxes)
-                .bind(QStringLiteral("P"), l.price);
-            line.first();
-            const qint64 docRow = line.at(0).toInt64();
-            line.close();
-            countReceiptLines(db, doc);
+            tavrik::database::CountOpeningReceiptLines(db, posted.receipt);
+            // The tracking the line's rows bring in.
             tavrik::database::PostTracking(
                 db, tmp,
-                {tavrik::database::TrackedLine{l.row, doc, docRow, l.warehouse, l.code, l.qty}},
+                {tavrik::database::TrackedLine{l.row, posted.receipt, posted.row, l.warehouse,
+                                               l.code, l.qty}},
                 tavrik::database::TrackingSide::Receipt);
         }
         for (const char* t : {"Tmp_Color", "Tmp_Model", "Tmp_Exp", "Tmp_Serial"})
@@ -582,9 +706,11 @@ REGISTER_PROCEDURE(
     });
 
 // Removes the opening stock of the goods item in the warehouse: 1 removed; -1 none recorded,
-// -2 the opening voucher is registered, -4 the stock would fall below zero, -7 to -10 a model,
-// colour, batch or serial of it was issued since (its tracking stock would fall below zero).
-// The line of the opening receipt goes with it, its tracking rows and their stock too.
+// -2 the opening voucher is registered, -3 the stock was carried over from the previous year
+// (a year of the company names this one as its next and carried its goods over), -4 the stock would
+// fall below zero, -7 to -10 a model, colour, batch or serial of it was issued since (its tracking
+// stock would fall below zero). The line of the opening receipt goes with it, its tracking rows and
+// their stock too.
 REGISTER_PROCEDURE(Del_BY_M, {{"A_Code", In, Text}, {"K_Code", In, Text}}, [](ProcContext& c) {
     Connection& db = c.connection();
     const QString warehouse = textOf(c, "A_Code", 5);
@@ -602,6 +728,10 @@ REGISTER_PROCEDURE(Del_BY_M, {{"A_Code", In, Text}, {"K_Code", In, Text}}, [](Pr
     const int voucher = openingVoucher(db);
     if (voucher && tavrik::database::VoucherIsFixed(db, voucher)) {
         c.refuse(-2);
+        return;
+    }
+    if (yearFollowsAnother(db)) {
+        c.refuse(-3);
         return;
     }
     if (stock - opening < Quantity()) {
@@ -652,7 +782,7 @@ REGISTER_PROCEDURE(Del_BY_M, {{"A_Code", In, Text}, {"K_Code", In, Text}}, [](Pr
         Query(db, QStringLiteral("DELETE FROM D_Resid WHERE RowID = :R"))
             .bind(QStringLiteral("R"), qlonglong(line))
             .exec();
-        countReceiptLines(db, doc);
+        tavrik::database::CountOpeningReceiptLines(db, doc);
     }
     Query(db, QStringLiteral("UPDATE Inventory SET Mojodi = Mojodi - :Q, BYearMojodi = 0, "
                              "BYearArzesh = 0 WHERE A_Code = :A AND K_Code = :K"))

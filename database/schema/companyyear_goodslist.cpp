@@ -62,3 +62,18 @@ CREATE INDEX IX_BoKala_K_Code ON BoKala (K_Code);
                                               {"K_LPic_ImgType", "VARCHAR(4)"},
                                               {"K_PropDate", "@DATETIME"}});
                      });
+
+// The goods list in code order filtered by a group or a section: each index gives the page in
+// the list's order directly (the key is the rowid on SQLite, K_RowId on PostgreSQL), instead
+// of a walk of the code order until a page of the group is found.
+REGISTER_SCHEMA_CODE(5720, CompanyYear, "goods list group and section order",
+                     [](tavrik::db::Connection& c) {
+                         const QString key =
+                             c.isPostgreSQL() ? QStringLiteral(", K_RowId") : QString();
+                         c.execute(QStringLiteral("CREATE INDEX IX_KalaId_GroupCode ON KalaId "
+                                                  "((SUBSTR(K_GI, 1, 2)), K_Code%1)")
+                                       .arg(key));
+                         c.execute(QStringLiteral("CREATE INDEX IX_KalaId_GICode ON KalaId "
+                                                  "(K_GI, K_Code%1)")
+                                       .arg(key));
+                     });

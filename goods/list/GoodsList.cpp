@@ -85,8 +85,67 @@ GoodsListCondition BuildGoodsListCondition(const GoodsListFilter& f)
                   ":CodeText ESCAPE '!' OR LOWER(K.K_CodeFani) LIKE :CodeText ESCAPE '!')");
         c.params.emplace_back(QStringLiteral("CodeText"),
                               Value(containsPattern(westernDigits(f.codeText.trimmed()))));
+        if (!f.codeMatch.isEmpty()) {
+            addAnd(c, "K.rowid IN (SELECT rowid FROM IX_KalaId_Codes WHERE IX_KalaId_Codes "
+                      "MATCH :CodeMatch)");
+            c.params.emplace_back(QStringLiteral("CodeMatch"), Value(f.codeMatch));
+        } else if (f.codeRows) {
+            if (f.codeRows->isEmpty()) {
+                addAnd(c, "1 = 0");
+            } else {
+                SqlFragment in("K.K_RowId IN (");
+                for (qsizetype i = 0; i < f.codeRows->size(); ++i) {
+                    if (i > 0)
+                        in = in + SqlFragment(", ");
+                    in = in + param("CodeRow", int(i));
+                    c.params.emplace_back(QStringLiteral("CodeRow%1").arg(i),
+                                          Value(qlonglong(f.codeRows->at(i))));
+                }
+                addAnd(c, in + SqlFragment(")"));
+            }
+        }
     }
     return c;
+}
+
+void NarrowRareCodeText(db::Connection& c, GoodsListFilter& f)
+{
+    f.codeMatch.clear();
+    f.codeRows.reset();
+    const QString t = westernDigits(f.codeText.trimmed());
+    if (t.size() < 3 || !f.subCodeOf.isEmpty())
+        return;
+    if (c.isPostgreSQL()) {
+        // The bitmap of the three trigram indexes: the rows are found in a materialised part
+        // planned for all of them, so that the plan a prepared statement keeps does not scan
+        // the table hoping to meet the first rows early, as a LIMIT on them invites; the
+        // LIMIT then only stops reading.
+        constexpr int kRareGoods = 200;
+        Query q(c, QStringLiteral("WITH m AS MATERIALIZED (SELECT K_RowId FROM KalaId WHERE "
+                                  "LOWER(K_CodeUser) LIKE :T ESCAPE '!' OR LOWER(Barcode) LIKE :T "
+                                  "ESCAPE '!' OR LOWER(K_CodeFani) LIKE :T ESCAPE '!') SELECT "
+                                  "K_RowId FROM m LIMIT :L"));
+        q.setReadOnly(true);
+        q.bind(QStringLiteral("T"), containsPattern(t)).bind(QStringLiteral("L"), kRareGoods + 1);
+        q.exec();
+        QList<qint64> rows;
+        while (q.next())
+            rows << q.at(0).toInt64();
+        if (rows.size() <= kRareGoods)
+            f.codeRows = rows;
+        return;
+    }
+    constexpr qint64 kRareRows = 2000;
+    if (!db::tableExists(c, QStringLiteral("IX_KalaId_Codes")))
+        return;
+    const QString match = QStringLiteral("{K_CodeUser Barcode K_CodeFani} : \"") +
+                          QString(t).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    Query q(c, QStringLiteral("SELECT COUNT(*) FROM (SELECT rowid FROM IX_KalaId_Codes WHERE "
+                              "IX_KalaId_Codes MATCH :M LIMIT :L)"));
+    q.setReadOnly(true);
+    q.bind(QStringLiteral("M"), match).bind(QStringLiteral("L"), kRareRows + 1);
+    if (q.first() && q.at(0).toInt64() <= kRareRows)
+        f.codeMatch = match;
 }
 
 tavrik::ui::GridSource GoodsListSource(db::Engine engine,

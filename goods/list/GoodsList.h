@@ -50,6 +50,11 @@ struct GoodsListFilter
     qint64 supplier = 0; // ExhCode for external supply, 0 every supplier
     QString codeText;    // contains, in user code, barcode or technical code
     QString subCodeOf;   // when set: only this goods item (found by its sub-code)
+    // With the code text, where few goods hold it (NarrowRareCodeText; the LIKEs still decide):
+    // on SQLite the query of the code trigram index that finds the rows that can hold it, on
+    // PostgreSQL the keys (K_RowId) of the rows that hold it. Neither: no narrowing.
+    QString codeMatch;
+    std::optional<QList<qint64>> codeRows;
 };
 
 struct GoodsListCondition
@@ -58,6 +63,12 @@ struct GoodsListCondition
     std::vector<std::pair<QString, db::Value>> params;
 };
 GoodsListCondition BuildGoodsListCondition(const GoodsListFilter& f);
+
+// Narrows `f`'s code text, when few goods hold it, to the rows that can: on SQLite through the
+// code trigram index (at most 2,000 of its rows), on PostgreSQL to the keys of at most 200
+// goods found through its trigram indexes. A text shorter than three letters or one that many
+// goods hold is left to the LIKEs over the list's own order, which fills a page sooner.
+void NarrowRareCodeText(db::Connection& c, GoodsListFilter& f);
 
 // The list: visible goods in code order; `withSuppliers` when the suppliers' table exists.
 tavrik::ui::GridSource GoodsListSource(db::Engine engine,

@@ -127,38 +127,46 @@ BulkDeleteAnswer DeleteWithoutUse(db::Connection& c, const QStringList& codes, b
                                   const QString& formName,
                                   const std::function<bool(int, int)>& progress)
 {
+    // The most codes one call of the procedure takes.
+    constexpr int kBlock = 250;
     BulkDeleteAnswer r;
-    StoredProc sp(c, QStringLiteral("Del_Kala;1"));
+    StoredProc sp(c, QStringLiteral("Del_KalaWithoutUse"));
     const int total = int(codes.size());
-    // One commit for the run: each Del_Kala is a savepoint of it, so a refusal undoes only its
-    // own goods item, and a database error keeps the deletions before it.
+    // One commit for the run: each block is a savepoint of it, so a database error keeps the
+    // deletions of the blocks before it.
     db::Transaction t(c);
     QStringList deleted;
-    for (int i = 0; i < total; ++i) {
+    const auto logDeleted = [&] {
+        for (const QString& code : deleted)
+            LogGoodsActivity(3, allGoods ? T::ActDeleteIdleAll : T::ActDeleteIdleMarked, code);
+    };
+    for (int i = 0; i < total; i += kBlock) {
         if (progress && !progress(i, total))
             break;
-        sp.param(QStringLiteral("K_Code")) = codes[i].left(15);
+        const QStringList block = codes.mid(i, kBlock);
+        QStringList lines;
+        lines.reserve(block.size());
+        for (const QString& code : block)
+            lines << code.left(15);
+        sp.param(QStringLiteral("K_Codes")) = Value(lines.join(u'\n'));
         try {
             sp.execProc();
         } catch (const db::DbError& e) {
             app::LogFormError(formName, e);
             t.commit();
-            for (const QString& code : deleted)
-                LogGoodsActivity(3, allGoods ? T::ActDeleteIdleAll : T::ActDeleteIdleMarked, code);
+            logDeleted();
             r.stopped = true;
             r.message = T::DeleteError;
             return r;
         }
-        if (sp.returnValue() == 1) {
-            ++r.deleted;
-            deleted << codes[i];
-        } else {
-            ++r.kept;
-        }
+        const QStringList gone =
+            sp.param(QStringLiteral("Deleted")).asString().split(u'\n', Qt::SkipEmptyParts);
+        r.deleted += int(gone.size());
+        r.kept += int(block.size() - gone.size());
+        deleted << gone;
     }
     t.commit();
-    for (const QString& code : deleted)
-        LogGoodsActivity(3, allGoods ? T::ActDeleteIdleAll : T::ActDeleteIdleMarked, code);
+    logDeleted();
     if (progress)
         progress(total, total);
     r.message = r.kept == 0 ? ListTexts::Success

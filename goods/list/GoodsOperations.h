@@ -112,8 +112,9 @@ struct BulkDeleteAnswer
     bool stopped = false; // a database error ended the run (the deletions before stay)
     QString message;      // the run's closing message (empty after a stop)
 };
-// Del_Kala for each code in order (`allGoods` picks the activity text). `progress` is told
-// each step (done, total) and answers false to stop.
+// The goods of `codes` that Del_Kala would delete, deleted through Del_KalaWithoutUse a block
+// of codes at a time, in order (`allGoods` picks the activity text). `progress` is told before
+// each block (done, total) and answers false to stop.
 BulkDeleteAnswer DeleteWithoutUse(db::Connection& c, const QStringList& codes, bool allGoods,
                                   const QString& formName,
                                   const std::function<bool(int, int)>& progress = {});

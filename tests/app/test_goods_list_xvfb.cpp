@@ -1,10 +1,11 @@
 // The real program at 1024 x 768 on an X display, by keyboard alone, for a cashier whose group
 // holds the goods rights: the goods list opens from the main window (Ctrl+K), is filtered by a
-// word and by a group, a goods item is created from it (F2) and given opening stock of 30 in
-// the warehouse, its barcode label is printed from the preview to a PDF file whose page,
-// rendered to an image, zbarimg reads back as the goods item's barcode, and the counter then
-// sells it: the warehouse holds 29. The windows report their steps under tavrik.goods.*; the
-// screenshots of each step are kept when the test fails (and with TAVRIK_KEEP_SHOTS=1).
+// word, by a code text typed in Persian digits and by a group, a goods item is created from it (F2)
+// and given opening stock of 30 in the warehouse, its barcode label is printed from the preview to
+// a PDF file whose page, rendered to an image, zbarimg reads back as the goods item's barcode, and
+// the counter then sells it: the warehouse holds 29. The windows report their steps under
+// tavrik.goods.*; the screenshots of each step are kept when the test fails (and with
+// TAVRIK_KEEP_SHOTS=1).
 #include "tests/app/DemoOnX.h"
 
 #include <QDir>
@@ -106,9 +107,23 @@ TEST(GoodsListOnX, AGoodsItemMadeInTheListGetsOpeningStockALabelAndIsSold)
         << out.all().toStdString();
     shots.take(QStringLiteral("word"));
     keys.key("Delete");
-    // A group: the code box, then the group box by Tab; the first group.
+    // The code box, then the group box by Tab; the first group.
     keys.key("Down");
     ASSERT_TRUE(focusOn(QStringLiteral("MainForm/EdCode"))) << out.all().toStdString();
+    // A code text one goods item holds (a user code), in Persian digits: that goods item.
+    const QString rareCode = QStringLiteral("%1029%");
+    ASSERT_EQ(SqliteValue(yearFile,
+                          QStringLiteral("SELECT COUNT(*) FROM KalaId WHERE K_CodeUser LIKE ? OR "
+                                         "Barcode LIKE ? OR K_CodeFani LIKE ?"),
+                          {rareCode, rareCode, rareCode}),
+              QStringLiteral("1"));
+    keys.type(QStringLiteral("۱۰۲۹"));
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("filter rows 1 first 0029"), 20000).hasMatch())
+        << out.all().toStdString();
+    QThread::msleep(300);
+    shots.take(QStringLiteral("code"));
+    for (int i = 0; i < 4; ++i)
+        keys.key("BackSpace");
     keys.key("Tab");
     ASSERT_TRUE(focusOn(QStringLiteral("MainForm/CxGroup"))) << out.all().toStdString();
     keys.key("Down");

@@ -3,6 +3,8 @@
 // the quantity is typed, F12 opens the serials dialog on its page of new serials, two serials
 // are typed (the dialog closes itself when they make up the quantity), and Ctrl+S saves: the
 // warehouse holds two, both serials are in stock there and are lines of the opening receipt.
+// The opening-stock list then shows the row with its detail buttons, and Ctrl+F7 the row's two
+// serials in the detail window.
 // The screenshots of each step are kept when the test fails (and with TAVRIK_KEEP_SHOTS=1).
 #include "tests/app/DemoOnX.h"
 
@@ -121,12 +123,30 @@ TEST(OpeningSerialsOnX, ASerialGoodsGetsOpeningStockWithItsSerialsTypedInTheEntr
                     .hasMatch())
         << out.all().toStdString();
     answer("Return");
-    if (viaList) {
-        QThread::msleep(500);
-        shots.take(QStringLiteral("list"));
-        keys.focusNewest(pid);
-        keys.key("Escape");
+    if (!viaList) {
+        // With its opening stock recorded the action opens the list of it.
+        ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/EdName"))) << out.all().toStdString();
+        keys.key("ctrl+1");
+        ASSERT_TRUE(out.waitForMatch(QStringLiteral("opening stock of %1 opens 2")
+                                         .arg(QRegularExpression::escape(code)),
+                                     20000)
+                        .hasMatch())
+            << out.all().toStdString();
     }
+    // The list's row with its detail buttons; Ctrl+F7 shows the row's serials.
+    QThread::msleep(600);
+    shots.take(QStringLiteral("list"));
+    keys.focusNewest(pid);
+    keys.key("ctrl+F7");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("TFSeletedKala_Detail/dxButton1")))
+        << out.all().toStdString();
+    QThread::msleep(500);
+    shots.take(QStringLiteral("serials-detail"));
+    keys.focusNewest(pid);
+    keys.key("Escape"); // the detail window
+    QThread::msleep(400);
+    keys.focusNewest(pid);
+    keys.key("Escape"); // the list
     ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/EdName"))) << out.all().toStdString();
     keys.key("Escape"); // the goods list
 

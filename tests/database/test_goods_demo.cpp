@@ -45,6 +45,21 @@ protected:
         EXPECT_EQ(count("SELECT COUNT(*) FROM KalaId WHERE All_Inventory > 0"),
                   count("SELECT COUNT(*) FROM KalaId"));
     }
+    // The stock is the opening stock: each warehouse row's a line of the year's one opening
+    // receipt, with its opening quantity and value and its goods' Q_BYM.
+    void expectOpeningReceipt()
+    {
+        EXPECT_EQ(count("SELECT COUNT(*) FROM H_Ghabz WHERE NuGhabz = -1"), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Inventory I WHERE I.Mojodi <> 0 AND (I.BYearMojodi "
+                        "<> I.Mojodi OR I.BYearArzesh <= 0 OR (SELECT COUNT(*) FROM D_Resid D "
+                        "JOIN H_Ghabz G ON G.Id_Ghabz = D.Id_Resid WHERE G.NuGhabz = -1 AND "
+                        "D.A_Code = I.A_Code AND D.K_Code = I.K_Code AND D.K_Qty1 = I.Mojodi) "
+                        "<> 1)"),
+                  0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM KalaId WHERE Q_BYM <> All_Inventory"), 0);
+        EXPECT_EQ(count("SELECT MAX(Items) FROM H_Ghabz WHERE NuGhabz = -1"),
+                  count("SELECT COUNT(*) FROM Inventory WHERE Mojodi <> 0"));
+    }
 };
 
 } // namespace
@@ -71,6 +86,15 @@ TEST_P(GoodsDemo, TheDemoShopIsReadyForTheCounter)
         QStringLiteral("500000000"));
     expectValidBarcodes();
     expectStockTotalsAgree();
+    expectOpeningReceipt();
+    // The opening stock list takes it back as any opening stock.
+    db::StoredProc del(year(), QStringLiteral("Del_BY_M;1"));
+    del.param(QStringLiteral("A_Code")) = QStringLiteral("001");
+    del.param(QStringLiteral("K_Code")) = QStringLiteral("0002");
+    del.execProc();
+    EXPECT_EQ(del.returnValue(), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Kardex WHERE Kr_Kind = 'AV' AND K_Code = '0002'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM D_Resid WHERE K_Code = '0002'"), 0);
     // No goods needs a seller on its line, and a scale label can name every weighed goods.
     EXPECT_EQ(count("SELECT COUNT(*) FROM KalaId WHERE Karmozd_Per <> 0"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM KalaId WHERE Point_Flag = 1 AND K_CodeFani IN "
@@ -97,6 +121,7 @@ TEST_P(GoodsDemo, GeneratedGoodsContinueTheirNumbersAndAreFoundByEveryCode)
     EXPECT_EQ(count("SELECT COUNT(*) FROM Inventory WHERE A_Code = '001'"), 17);
     expectValidBarcodes();
     expectStockTotalsAgree();
+    expectOpeningReceipt();
     EXPECT_EQ(lookUp(QStringLiteral("U0000017")), QStringLiteral("G0000017"));
     EXPECT_EQ(lookUp(QStringLiteral("F0000003")), QStringLiteral("G0000003"));
     EXPECT_EQ(lookUp(database::Ean13(QStringLiteral("200000000009"))), QStringLiteral("G0000009"));

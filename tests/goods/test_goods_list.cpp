@@ -12,6 +12,8 @@
 #include "platform/ui/PagedTableModel.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QSet>
+
 using namespace tavrik;
 using namespace tavrik::goods::list;
 
@@ -127,9 +129,29 @@ TEST_P(GoodsList, TheServerFiltersNarrowTheListByBoundValues)
          {A1, A2, B1, C1}},
         {"a quote is a value, not SQL", Filter({}, {}, 0, 0, QStringLiteral("' OR 1=1 --")), {}},
         {"a wildcard is a character", Filter({}, {}, 0, 0, QStringLiteral("%")), {}},
+        {"one barcode, Persian digits", Filter({}, {}, 0, 0, QStringLiteral("۶۲۶۰۰۴")), {C1}},
+        {"a barcode's end within a group",
+         Filter(QStringLiteral("01"), {}, 0, 0, QStringLiteral("6003")),
+         {B1}},
+        {"the goods code is not a code the box reads",
+         Filter({}, {}, 0, 0, QStringLiteral("01-001")),
+         {}},
+        {"a quote inside the index query", Filter({}, {}, 0, 0, QStringLiteral("62\"6")), {}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(listed(c.filter), c.expected) << c.what;
+        // Narrowed through the code trigram index where the text is rare: the same rows.
+        GoodsListFilter narrowed = c.filter;
+        NarrowRareCodeText(y(), narrowed);
+        EXPECT_EQ(listed(narrowed), c.expected) << c.what << " (narrowed)";
+    }
+    GoodsListFilter rare = Filter({}, {}, 0, 0, QStringLiteral("6003"));
+    NarrowRareCodeText(y(), rare);
+    EXPECT_TRUE(y().isPostgreSQL() ? rare.codeRows && rare.codeRows->size() == 1
+                                   : !rare.codeMatch.isEmpty());
+    GoodsListFilter shortText = Filter({}, {}, 0, 0, QStringLiteral("U2"));
+    NarrowRareCodeText(y(), shortText); // too short for trigrams
+    EXPECT_TRUE(shortText.codeMatch.isEmpty() && !shortText.codeRows);
     // The user's goods list applies under every filter.
     EXPECT_EQ(listed(Filter(QStringLiteral("01")), QStringList{A2, C1}), QStringList{A2});
     EXPECT_TRUE(listed(Filter(), QStringList{}).isEmpty());
@@ -146,7 +168,7 @@ TEST_P(GoodsList, ASubCodeFindsItsGoodsAndNarrowsTheListToIt)
     EXPECT_EQ(owner->name, QStringLiteral("شیر پرچرب"));
     EXPECT_EQ(listed(Filter({}, {}, 0, 0, QStringLiteral("X-77"), owner->code)), QStringList{A2});
     // Outside the group filter the list is empty.
-    EXPECT_TRUE(listed({QStringLiteral("02"), {}, 0, 0, {}, owner->code}).isEmpty());
+    EXPECT_TRUE(listed(Filter(QStringLiteral("02"), {}, 0, 0, {}, owner->code)).isEmpty());
     EXPECT_FALSE(FindSubCodeOwner(y(), QStringLiteral("X-78")));
 }
 
@@ -277,6 +299,64 @@ TEST_P(GoodsList, DeletingWithoutUseCountsWhatItKeptWithinTheUsersGoods)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KalaId")), 3);
     const BulkDeleteAnswer none = DeleteWithoutUse(y(), {C1}, false, kListForm);
     EXPECT_EQ(none.message, ListTexts::Success);
+}
+
+// Many goods are checked and deleted in blocks of codes: each kind of use keeps its goods item
+// wherever it falls in a block, the others go with their warehouse rows and sub-codes, and a
+// code given twice or naming no goods item is counted as kept, as Del_Kala one at a time would.
+TEST_P(GoodsList, DeletingWithoutUseOverManyBlocksKeepsEveryUsedGoodsItem)
+{
+    const char* const uses[] = {
+        "UPDATE Inventory SET Mojodi = 2 WHERE K_Code = '%1'",
+        "INSERT INTO Inventory (A_Code, K_Code, Mojodi) VALUES ('002', '%1', -1)",
+        "UPDATE Inventory SET BYearArzesh = 10 WHERE K_Code = '%1'",
+        "INSERT INTO Kardex (K_Code, A_Code, Kr_Date, Kr_Kind, Kr_In) VALUES ('%1', '001', "
+        "CURRENT_TIMESTAMP, 'KH', 0)",
+        "INSERT INTO TmpDFactor (Id, A_Code, K_Code, K_Qty1) VALUES (1, '001', '%1', 1)",
+        "INSERT INTO BoKala (ExhId, BoAg_Id, K_Code) VALUES (1, 1, '%1')",
+    };
+    constexpr int kGoods = 620;
+    QStringList codes;
+    QSet<QString> used;
+    for (int i = 0; i < kGoods; ++i) {
+        const QString code = QStringLiteral("03-001-%1").arg(i, 8, 10, QLatin1Char('0'));
+        codes << code;
+        y().execute(QStringLiteral("INSERT INTO KalaId (K_Code, K_Name1, U_Code1) VALUES ('%1', "
+                                   "'کالا %1', 1)")
+                        .arg(code));
+        y().execute(QStringLiteral("INSERT INTO Inventory (A_Code, K_Code) VALUES ('001', '%1')")
+                        .arg(code));
+        y().execute(QStringLiteral("INSERT INTO KalaOCode (K_Code, K_OCode) VALUES ('%1', 'S%2')")
+                        .arg(code)
+                        .arg(i));
+        // Every fifth goods item has a use, the kinds taking turns across the blocks.
+        if (i % 5 == 0) {
+            for (const QString& st :
+                 QString::fromLatin1(uses[(i / 5) % std::size(uses)]).arg(code).split(u';'))
+                y().execute(st);
+            used.insert(code);
+        }
+    }
+    QStringList asked = codes;
+    asked.insert(300, codes[301]);           // twice, the second in the next block
+    asked << QStringLiteral("03-001-ghost"); // no goods item
+    const BulkDeleteAnswer r = DeleteWithoutUse(y(), asked, false, kListForm);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(r.deleted, kGoods - int(used.size()));
+    EXPECT_EQ(r.kept, int(used.size()) + 2);
+    EXPECT_EQ(r.message,
+              QStringLiteral("تعداد %1 کالا بدليل کارکرد حذف نشدند").arg(used.size() + 2));
+    QSet<QString> left;
+    db::Query q(y(), QStringLiteral("SELECT K_Code FROM KalaId WHERE K_Code LIKE '03-%'"));
+    q.exec();
+    while (q.next())
+        left.insert(q.at(0).toString());
+    EXPECT_EQ(left, used);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KalaOCode WHERE K_OCode LIKE 'S%'")),
+              int(used.size()));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Inventory WHERE K_Code LIKE '03-%' AND "
+                                   "A_Code = '001'")),
+              int(used.size()));
 }
 
 TEST_P(GoodsList, ActivationOfAllAndOfMarkedGoodsNoticesTheBranches)

@@ -7,6 +7,7 @@
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
+#include "app/SharedChecks.h"
 #include "common/Dialogs.h"
 #include "common/ui/NumberEdit.h"
 #include "goods/list/GoodsOperations.h"
@@ -217,6 +218,39 @@ TEST_P(GoodsListWindows, TheEntryRefusesItsChecksInOrderAndIssuesOnce)
     EXPECT_EQ(value("SELECT CAST(Mojodi AS INTEGER) FROM Inventory WHERE K_Code = "
                     "'01-001-00000001'"),
               QStringLiteral("30"));
+}
+
+// Each of the three buttons of a row's detail cell asks for its own kind, the first at the
+// reading side (the right); in a later year they do nothing, as the keys.
+TEST_P(GoodsListWindows, TheDetailButtonsOfARowAskForTheirKind)
+{
+    list::OpeningStockEntry e(year(),
+                              *list::ReadOpeningGoods(year(), QStringLiteral("01-001-00000001")));
+    ASSERT_EQ(e.Save(QStringLiteral("001"), Quantity::fromWhole(5), Currency::fromRials(1000),
+                     QStringLiteral("FBYearKala_NE"))
+                  .code,
+              1);
+    TFBYearKala w(nullptr, year(), QStringLiteral("01-001-00000001"), QStringLiteral("شیر"));
+    w.resize(900, 400);
+    w.show();
+    ASSERT_EQ(w.Grid->rowCount(), 1);
+    EXPECT_EQ(w.Grid->horizontalHeaderItem(TFBYearKala::DetailColumn)->text(),
+              QStringLiteral("جزئيات کالا"));
+    const QRect cell = w.Grid->visualRect(w.Grid->model()->index(0, TFBYearKala::DetailColumn));
+    ASSERT_TRUE(cell.isValid());
+    // Right to left: "طرح" the right third, "انقضا" the middle, "سريال" the left.
+    const QPoint thirds[] = {{cell.right() - cell.width() / 6, cell.center().y()},
+                             cell.center(),
+                             {cell.left() + cell.width() / 6, cell.center().y()}};
+    test::ScriptedAnswerer answers;
+    for (const QPoint& p : thirds)
+        QTest::mouseClick(w.Grid->viewport(), Qt::LeftButton, {}, p);
+    EXPECT_EQ(answers.texts(), (QStringList{app::CheckTexts::NoModels, app::CheckTexts::NoExpiry,
+                                            app::CheckTexts::NoSerial}));
+    w.ThisYearIsFirst = false;
+    w.ApplyYear();
+    QTest::mouseClick(w.Grid->viewport(), Qt::LeftButton, {}, thirds[0]);
+    EXPECT_EQ(answers.texts().size(), 3);
 }
 
 TEST_P(GoodsListWindows, ALaterYearDisablesTheOpeningStockListsHeaderBar)

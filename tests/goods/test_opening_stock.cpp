@@ -334,6 +334,48 @@ TEST_P(OpeningStock, TheListTotalsEveryWarehouseRowAndDelByMKeepsStockFromGoingN
     EXPECT_EQ(DeleteOpeningStock(y(), QStringLiteral("001"), K, kStockForm).code, -2);
 }
 
+// A year whose previous year carried its goods over to it holds that year's stock: Del_BY_M
+// answers -3 after -1 and -2, before -4, and writes nothing.
+TEST_P(OpeningStock, StockCarriedFromThePreviousYearIsNotRemoved)
+{
+    OpeningStockEntry a(y(), goods());
+    a.Save(QStringLiteral("001"), Quantity::fromWhole(10), Currency::fromRials(1000), kStockForm);
+    y().execute(
+        QStringLiteral("INSERT INTO qv_mdb.Years (Co_Id, Year_Id, Year_Name, Year_DbNAme, "
+                       "Next_Year_Id, Trans_Kala) VALUES (1, 1402, '1402', 'Test_1402', 1403, 1)"));
+    struct Case
+    {
+        const char* what;
+        const char* warehouse;
+        const char* setup;
+        int answer;
+    } cases[] = {
+        {"no opening stock there", "002", "", -1},
+        {"the voucher registered", "001", "UPDATE HeadS SET Fiexd = 1", -2},
+        {"carried over", "001", "UPDATE HeadS SET Fiexd = 0", -3},
+        {"carried over and sold below it", "001", "UPDATE Inventory SET Mojodi = 3", -3},
+    };
+    for (const Case& c : cases) {
+        if (*c.setup)
+            y().execute(QString::fromLatin1(c.setup));
+        const OpeningDeleteAnswer d =
+            DeleteOpeningStock(y(), QString::fromLatin1(c.warehouse), K, kStockForm);
+        EXPECT_EQ(d.code, c.answer) << c.what;
+        EXPECT_EQ(d.message, DelByMMessage(c.answer)) << c.what;
+        EXPECT_EQ(OpeningRows(y(), K).size(), 1) << c.what;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Sanad")), 2) << c.what;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Kardex WHERE Kr_Kind = 'AV'")), 1)
+            << c.what;
+    }
+    EXPECT_EQ(DelByMMessage(-3), QStringLiteral("موجودي ابتداي دوره کالاي مورد نظر از سال قبل "
+                                                "انتقال يافته است\rشما نمي توانيد آن را حذف "
+                                                "نماييد"));
+    // A previous year that did not carry its goods over: the stock was entered here, and goes.
+    y().execute(QStringLiteral("UPDATE Inventory SET Mojodi = 10"));
+    y().execute(QStringLiteral("UPDATE qv_mdb.Years SET Trans_Kala = 0 WHERE Year_Id = 1402"));
+    EXPECT_EQ(DeleteOpeningStock(y(), QStringLiteral("001"), K, kStockForm).code, 1);
+}
+
 TEST_P(OpeningStock, TrackedOpeningStockFillsTheTrackingStockAndDelByMTakesItBack)
 {
     OpeningStockEntry m(y(), trackedGoods(KM, "Model_Flag"));

@@ -8,19 +8,121 @@
 #include "goods/ui/warehouses/KeyPreview.h"
 #include "platform/db/DbError.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QToolTip>
+#include <array>
+#include <functional>
 #include <memory>
 
 namespace tavrik::goods::ui {
 
 namespace StockTexts = list::StockTexts;
 using tavrik::ui::MakeButton;
+
+namespace {
+
+// The detail column: on each row the three buttons "طرح", "انقضا" and "سريال" side by side, in
+// the reading order of the list, each painted as a push button; a click on one reports the row
+// and the kind.
+class OpeningDetailButtons : public QStyledItemDelegate
+{
+public:
+    OpeningDetailButtons(std::function<void(int row, list::OpeningTracking kind)> clicked,
+                         std::function<bool()> enabled, QObject* parent)
+        : QStyledItemDelegate(parent), m_clicked(std::move(clicked)), m_enabled(std::move(enabled))
+    {
+    }
+
+    static const std::array<QString, 3>& texts()
+    {
+        static const std::array<QString, 3> t = {QStringLiteral("طرح"), QStringLiteral("انقضا"),
+                                                 QStringLiteral("سريال")};
+        return t;
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QWidget* w = option.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        cell.text.clear();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, p, w);
+        for (int i = 0; i < 3; ++i) {
+            QStyleOptionButton b;
+            b.rect = buttonRect(option, i).adjusted(1, 2, -1, -2);
+            b.text = texts()[size_t(i)];
+            b.direction = option.direction;
+            b.fontMetrics = option.fontMetrics;
+            b.palette = option.palette;
+            b.state = QStyle::State_Raised;
+            if ((option.state & QStyle::State_Enabled) && m_enabled())
+                b.state |= QStyle::State_Enabled;
+            style->drawControl(QStyle::CE_PushButton, &b, p, w);
+        }
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        int width = 0;
+        for (const QString& t : texts())
+            width += option.fontMetrics.horizontalAdvance(t) + 20;
+        return {width, option.fontMetrics.height() + 8};
+    }
+
+    bool editorEvent(QEvent* e, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        if (e->type() != QEvent::MouseButtonRelease ||
+            static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton)
+            return false;
+        const QPoint at = static_cast<QMouseEvent*>(e)->position().toPoint();
+        for (int i = 0; i < 3; ++i)
+            if (buttonRect(option, i).contains(at)) {
+                m_clicked(index.row(), list::OpeningTracking(i));
+                return true;
+            }
+        return false;
+    }
+
+    bool helpEvent(QHelpEvent* e, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex&) override
+    {
+        for (int i = 0; i < 3; ++i)
+            if (buttonRect(option, i).contains(e->pos())) {
+                QToolTip::showText(e->globalPos(), texts()[size_t(i)], view);
+                return true;
+            }
+        return false;
+    }
+
+private:
+    // The i-th button's third of the cell, the first at the reading side.
+    static QRect buttonRect(const QStyleOptionViewItem& option, int i)
+    {
+        const QRect r = option.rect;
+        const int w = r.width() / 3;
+        const int slot = option.direction == Qt::RightToLeft ? 2 - i : i;
+        return {r.left() + slot * w, r.top(), slot == 2 ? r.width() - 2 * w : w, r.height()};
+    }
+
+    std::function<void(int, list::OpeningTracking)> m_clicked;
+    std::function<bool()> m_enabled;
+};
+
+} // namespace
 
 TFBYearKala::TFBYearKala(QWidget* owner, db::Connection& c, const QString& code,
                          const QString& name)
@@ -55,17 +157,30 @@ TFBYearKala::TFBYearKala(QWidget* owner, db::Connection& c, const QString& code,
     h->addWidget(BtnSerial);
     h->addStretch();
     v->addWidget(HeaderBar);
-    Grid = new QTableWidget(0, 4, this);
+    Grid = new QTableWidget(0, 5, this);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setHorizontalHeaderLabels({QStringLiteral("نام انبار"), QStringLiteral("موجودي ابتدايي"),
-                                     QStringLiteral("ارزش ابتدايي"), QStringLiteral("ارزش کل")});
+                                     QStringLiteral("ارزش ابتدايي"), QStringLiteral("ارزش کل"),
+                                     QStringLiteral("جزئيات کالا")});
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->horizontalHeader()->setStretchLastSection(true);
-    Grid->setColumnWidth(0, 220);
-    Grid->setColumnWidth(1, 140);
-    Grid->setColumnWidth(2, 160);
+    // Room for the detail buttons whole beside the values in the window's width.
+    Grid->setColumnWidth(0, 190);
+    Grid->setColumnWidth(1, 110);
+    Grid->setColumnWidth(2, 120);
+    Grid->setColumnWidth(3, 120);
+    // The detail buttons act on their row: it becomes the current one first.
+    Grid->setItemDelegateForColumn(DetailColumn,
+                                   new OpeningDetailButtons(
+                                       [this](int row, list::OpeningTracking kind) {
+                                           if (row < 0 || row >= Grid->rowCount())
+                                               return;
+                                           Grid->setCurrentCell(row, 0);
+                                           DetailClick(kind);
+                                       },
+                                       [this] { return HeaderBar->isEnabled(); }, Grid));
     v->addWidget(Grid, 1);
     auto* sums = new QFormLayout();
     LblSumQty = new QLabel(this);
@@ -111,6 +226,7 @@ void TFBYearKala::Refresh()
                                  row.total.toString()};
         for (int c = 0; c < 4; ++c)
             Grid->setItem(r, c, new QTableWidgetItem(cells[c]));
+        Grid->setItem(r, DetailColumn, new QTableWidgetItem());
     }
     const list::OpeningTotals t = list::OpeningStockTotals(m_conn, m_code);
     LblSumQty->setText(t.qty.toString());

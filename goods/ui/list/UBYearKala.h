@@ -2,9 +2,9 @@
 
 // TFBYearKala: the opening stock of one goods item in its warehouses with the totals over every
 // warehouse row; F2 records it in a further warehouse (TFBYearKala_NE), F3 removes the current
-// row's through Del_BY_M, F7 / F8 / Ctrl+F7 show the row's models, batches or serials (the
-// documents' detail window, by class name). New entries and removals need the first year: in a
-// later year the header bar is disabled and only Esc works.
+// row's through Del_BY_M, F7 / F8 / Ctrl+F7 and the row's buttons in the detail column show its
+// models, batches or serials (the documents' detail window, by class name). New entries and
+// removals need the first year: in a later year the header bar is disabled and only Esc works.
 
 #include "goods/list/OpeningStock.h"
 #include "platform/db/Connection.h"
@@ -30,6 +30,8 @@ public:
     QPushButton *BtnNew = nullptr, *BtnDelete = nullptr, *BtnBack = nullptr, *BtnPrint = nullptr;
     QPushButton *BtnModel = nullptr, *BtnExp = nullptr, *BtnSerial = nullptr;
     QTableWidget* Grid = nullptr;
+    // The column of the row's detail buttons ("طرح", "انقضا", "سريال": F7, F8, Ctrl+F7).
+    static constexpr int DetailColumn = 4;
 
     void Refresh();
     void NewClick();

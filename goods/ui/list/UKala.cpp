@@ -605,6 +605,8 @@ void TFKala::ApplyName(const QString& text)
     // The name box and the code box share one filter: each replaces the other's.
     if (!m_filter.codeText.isEmpty() || !m_filter.subCodeOf.isEmpty()) {
         m_filter.codeText.clear();
+        m_filter.codeMatch.clear();
+        m_filter.codeRows.reset();
         m_filter.subCodeOf.clear();
         EdCode->clear();
         applyFilter();
@@ -622,6 +624,12 @@ void TFKala::ApplyCode(const QString& text)
     }
     m_filter.codeText = text.trimmed();
     m_filter.subCodeOf.clear();
+    try {
+        list::NarrowRareCodeText(m_conn, m_filter);
+    } catch (const db::DbError&) {
+        m_filter.codeMatch.clear(); // the LIKEs alone
+        m_filter.codeRows.reset();
+    }
     applyFilter();
     if (m_filter.codeText.isEmpty() || m_model->rowCount() > 0)
         return;
