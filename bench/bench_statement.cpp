@@ -86,10 +86,11 @@ test::TestInstallation& installation(db::Engine e)
             .bind(QStringLiteral("T"), QStringLiteral("فروش"))
             .exec();
     t.commit();
-    // A shop's server has analysed tables of this size long before (autovacuum); a fresh
-    // load without statistics gets plans no running database would.
+    // A shop's server has vacuumed and analysed tables of this size long before
+    // (autovacuum); a fresh load without statistics gets plans no running database would, and
+    // the headers' pages still hold every version the totals' triggers left behind.
     if (e == db::Engine::PostgreSQL)
-        c.execute(QStringLiteral("ANALYZE"));
+        c.execute(QStringLiteral("VACUUM ANALYZE"));
     return *p;
 }
 

@@ -969,9 +969,16 @@ tavrik::Currency Query::currencyAt(int i) const
         return directField(i).toCurrency();
     }
     sqlite3_stmt* st = m_lease.sqlite->handle;
-    if (sqlite3_column_type(st, i) == SQLITE_INTEGER)
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
         return tavrik::Currency::fromWhole(sqlite3_column_int64(st, i));
-    return directField(i).toCurrency();
+    case SQLITE_FLOAT:
+        // SQLite keeps an amount with a fraction as a double: the variant's own conversion.
+        return tavrik::Currency::fromDouble(sqlite3_column_double(st, i),
+                                            tavrik::Rounding::HalfAwayFromZero);
+    default:
+        return directField(i).toCurrency();
+    }
 }
 
 QString Query::textAt(int i) const
@@ -987,6 +994,20 @@ QString Query::textAt(int i) const
     const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
     const int n = sqlite3_column_bytes(st, i);
     return n > 0 ? QString::fromUtf8(p, n) : QString(QStringLiteral(""));
+}
+
+QByteArrayView Query::utf8At(int i) const
+{
+    if (nullAt(i))
+        return {};
+    if (m_pg)
+        return QByteArrayView(PQgetvalue(m_pg->result, m_pg->row, i),
+                              PQgetlength(m_pg->result, m_pg->row, i));
+    sqlite3_stmt* st = m_lease.sqlite->handle;
+    if (sqlite3_column_type(st, i) != SQLITE_TEXT)
+        return {};
+    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    return QByteArrayView(p, sqlite3_column_bytes(st, i));
 }
 
 QDate Query::dayAt(int i) const
