@@ -115,6 +115,7 @@ private:
     std::optional<DbError> runQt();
     std::optional<DbError> runPgDirect();
     Field directField(int i) const;
+    int sqliteTypeAt(int i) const;
     void readSqliteRow();
     Connection& m_conn;
     QString m_sql;
