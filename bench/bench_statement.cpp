@@ -1,9 +1,10 @@
 // A person's statement over 100,000 voucher articles of one person, built and shown (the
 // statement's rows read, the running balance, the totals, the grid's model and a paint of the
-// window), checked exact to the rial against the totals; and the persons' balances list over
-// 50,000 persons with an article each, computed and shown. Beside them the statement's rows
-// read alone through platform/db (rep_bill_Guy) and the same statement through the engine's own
-// C API (sqlite3 / libpq), each cell read as the least the C API gives.
+// window) in a new window and again in the open one, checked exact to the rial against the
+// totals; and the persons' balances list over 50,000 persons with an article each, computed
+// and shown. Beside them the statement's rows read alone through platform/db (rep_bill_Guy)
+// and the same statement through the engine's own C API (sqlite3 / libpq), each cell read as
+// the least the C API gives.
 #include "app/Access.h"
 #include "bench/BenchSupport.h"
 #include "database/procedures/statement.h"
@@ -86,14 +87,17 @@ test::TestInstallation& installation(db::Engine e)
             .bind(QStringLiteral("T"), QStringLiteral("فروش"))
             .exec();
     t.commit();
-    // A shop's server has analysed tables of this size long before (autovacuum); a fresh
-    // load without statistics gets plans no running database would.
+    // A shop's server has vacuumed and analysed tables of this size long before
+    // (autovacuum); a fresh load without statistics gets plans no running database would, and
+    // the headers' pages still hold every version the totals' triggers left behind.
     if (e == db::Engine::PostgreSQL)
-        c.execute(QStringLiteral("ANALYZE"));
+        c.execute(QStringLiteral("VACUUM ANALYZE"));
     return *p;
 }
 
-void Statement(benchmark::State& state, db::Engine e)
+// `again`: the statement built again in the window that showed it (the options changed, F5),
+// the first build left out of the time; otherwise each window builds once, as when it opens.
+void Statement(benchmark::State& state, db::Engine e, bool again)
 {
     db::Connection& c = installation(e).year();
     test::ScriptedAnswerer answers;
@@ -104,6 +108,8 @@ void Statement(benchmark::State& state, db::Engine e)
     w.Label2->setText(QStringLiteral("1"));
     w.AzLb->setText(QStringLiteral("1403/01/01"));
     w.TaLb->setText(QStringLiteral("1403/12/30"));
+    if (again)
+        w.dxButton1Click();
     for (auto _ : state) {
         w.dxButton1Click();
         w.repaint();
@@ -232,7 +238,10 @@ int main(int argc, char** argv)
         engines.push_back(db::Engine::PostgreSQL);
     for (db::Engine e : engines) {
         const std::string n = e == db::Engine::SQLite ? "SQLite" : "PostgreSQL";
-        benchmark::RegisterBenchmark(("StatementBuiltAndShown/" + n).c_str(), Statement, e)
+        benchmark::RegisterBenchmark(("StatementBuiltAndShown/" + n).c_str(), Statement, e, false)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+        benchmark::RegisterBenchmark(("StatementBuiltAgain/" + n).c_str(), Statement, e, true)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("StatementRowsAlone/" + n).c_str(), StatementRowsAlone, e)
             ->Unit(benchmark::kMillisecond);

@@ -96,7 +96,8 @@ void ApplyRunningBalance(Currency openBedeh, Currency openBestan, QVector<Statem
 }
 
 Statement BuildStatement(db::Connection& year, const StatementOptions& o,
-                         const std::function<void(const std::exception&)>& logError)
+                         const std::function<void(const std::exception&)>& logError,
+                         QVector<StatementRow> storage)
 {
     const database::BillArgs a = BillArgsOf(o);
     Statement s;
@@ -106,15 +107,16 @@ Statement BuildStatement(db::Connection& year, const StatementOptions& o,
     s.openBedeh = before.bedeh;
     s.openBestan = before.bestan;
     s.openSide = OpeningSideLabel(s.openBedeh, s.openBestan);
-    QList<database::BillRow> rows = database::rep_bill_Guy(year, a);
-    s.rows.reserve(rows.size());
+    // Read straight into the statement's own rows.
+    storage.clear(); // a list of its own keeps its memory
+    s.rows = std::move(storage);
+    database::BillRowsInto<StatementRow> into(s.rows);
+    database::ReadBillRows(year, a, into);
     qint64 rid = 0;
     // The rows come by date: a day's solar text is made once and shared by its rows.
     QDate day;
     QString dayText;
-    for (database::BillRow& r : rows) {
-        s.rows.append(StatementRow{std::move(r)});
-        StatementRow& row = s.rows.back();
+    for (StatementRow& row : s.rows) {
         row.RID = ++rid;
         if (row.S_Date != day || dayText.isNull()) {
             day = row.S_Date;

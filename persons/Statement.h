@@ -78,8 +78,11 @@ void ApplyRunningBalance(Currency openBedeh, Currency openBestan, QVector<Statem
 // The whole build on `year` (the statement's connection): opening balance, rows and running
 // balance, totals by CalcGuyMandeForBillGuy. Throws db::DbError for the reads; a failure of
 // the totals procedure is logged through `logError` and leaves totalsRead false.
+// `storage` is a list the rows are read into after it is emptied: a window building its
+// statement again hands the rows of the last build, whose memory is then used again.
 Statement BuildStatement(db::Connection& year, const StatementOptions& o,
-                         const std::function<void(const std::exception&)>& logError = {});
+                         const std::function<void(const std::exception&)>& logError = {},
+                         QVector<StatementRow> storage = {});
 
 // ---- fiscal years ----------------------------------------------------------------------------
 
@@ -156,3 +159,6 @@ inline const QString AveragingStandIn =
 } // namespace StatementTexts
 
 } // namespace tavrik::persons
+
+// Texts and plain values only, as BillRow: a growing list of rows moves its block.
+Q_DECLARE_TYPEINFO(tavrik::persons::StatementRow, Q_RELOCATABLE_TYPE);

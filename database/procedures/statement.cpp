@@ -70,26 +70,26 @@ QString likeContains(const QString& text)
 }
 
 // A timestamp's text as either engine hands it ("yyyy-MM-dd HH:mm:ss", a fraction of a second
-// or none) as one number yyyyMMddHHmmsszzz that orders as the timestamps do; a NULL before
-// every time, as SQLite orders it.
-qint64 timestampOrderOfText(QStringView t)
+// or none) as one number yyyyMMddHHmmsszzz that orders as the timestamps do; -2 for any other
+// form.
+qint64 timestampOrderOfText(QByteArrayView t)
 {
-    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-')
+    if (t.size() < 10 || t[4] != '-' || t[7] != '-')
         return -2;
     qint64 key = 0;
     int digits = 0;
     bool fraction = false;
     int fractionDigits = 0;
-    for (const QChar ch : t) {
-        if (ch == u'.') {
+    for (const char ch : t) {
+        if (ch == '.') {
             fraction = true;
             continue;
         }
-        if (!ch.isDigit())
+        if (ch < '0' || ch > '9')
             continue;
         if (fraction && fractionDigits == 3)
             break;
-        key = key * 10 + ch.digitValue();
+        key = key * 10 + (ch - '0');
         ++digits;
         if (fraction)
             ++fractionDigits;
@@ -103,19 +103,19 @@ qint64 timestampOrderOfText(QStringView t)
     return key;
 }
 
+// The key of a cell's timestamp; a NULL before every time, as SQLite orders it.
 qint64 timestampOrder(const db::Query& q, int column)
 {
     if (q.nullAt(column))
         return -1;
-    const QString text = q.textAt(column);
-    const qint64 key = timestampOrderOfText(text);
+    const qint64 key = timestampOrderOfText(q.utf8At(column));
     if (key >= 0)
         return key;
     // Another form of the engine's: through the field's own reading.
-    const QDateTime d = db::Field(QVariant(text)).toDateTime();
+    const QDateTime d = db::Field(QVariant(q.textAt(column))).toDateTime();
     if (!d.isValid())
         return -1;
-    return timestampOrderOfText(d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+    return timestampOrderOfText(d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1());
 }
 
 QDate dayOfOrder(qint64 key)
@@ -156,12 +156,11 @@ DebitCredit sums(db::Connection& c, const QStringList& accounts, const QDateTime
 
 } // namespace
 
-QList<BillRow> rep_bill_Guy(db::Connection& c, const BillArgs& a)
+void ReadBillRows(db::Connection& c, const BillArgs& a, BillRowSink& into)
 {
     const QStringList accounts = GuyStatementAccounts(c, a.GCode, a.RepKind);
-    QList<BillRow> rows;
     if (accounts.isEmpty())
-        return rows;
+        return;
     Query q(c, QStringLiteral(
                    "SELECT s.ID, h.M_Num, h.User_Date, s.Type, s.BEDEH, s.BESTAN, s.NOTE, "
                    "COALESCE(s.RecVerify, 0) AS RecVerify, l.NuBFO, l.NuBKH, l.NuFO, l.NuKH, "
@@ -220,12 +219,9 @@ QList<BillRow> rep_bill_Guy(db::Connection& c, const BillArgs& a)
         qsizetype at;
     };
     std::vector<Order> order;
-    // A vector, whose growth moves the rows (a list's copies them).
-    std::vector<BillRow> read;
-    read.reserve(4096);
     order.reserve(4096);
     while (q.next()) {
-        BillRow& r = read.emplace_back();
+        BillRow& r = into.add();
         r.SRecID = q.int64At(0);
         r.M_Num = int(q.int64At(1));
         const qint64 time = timestampOrder(q, 2);
@@ -247,17 +243,29 @@ QList<BillRow> rep_bill_Guy(db::Connection& c, const BillArgs& a)
         r.RefNu = q.textAt(17);
         r.RefNote = q.textAt(18);
         r.RefShDate = q.textAt(19);
-        order.push_back({time, r.M_Num, r.SRecID, qsizetype(read.size()) - 1});
+        order.push_back({time, r.M_Num, r.SRecID, qsizetype(order.size())});
     }
-    std::sort(order.begin(), order.end(), [](const Order& x, const Order& y) {
+    const auto before = [](const Order& x, const Order& y) {
         return std::tie(x.time, x.voucher, x.article) < std::tie(y.time, y.voucher, y.article);
-    });
-    rows.reserve(qsizetype(read.size()));
-    qint64 n = 0;
-    for (const Order& o : order) {
-        rows.append(std::move(read[size_t(o.at)]));
-        rows.back().rowid = ++n;
+    };
+    // The articles of a day mostly come in their order already; then nothing moves.
+    if (!std::is_sorted(order.begin(), order.end(), before)) {
+        std::sort(order.begin(), order.end(), before);
+        std::vector<qsizetype> from;
+        from.reserve(order.size());
+        for (const Order& o : order)
+            from.push_back(o.at);
+        into.reorder(from);
     }
+    for (qsizetype i = 0; i < qsizetype(order.size()); ++i)
+        into.at(i).rowid = i + 1;
+}
+
+QList<BillRow> rep_bill_Guy(db::Connection& c, const BillArgs& a)
+{
+    QList<BillRow> rows;
+    BillRowsInto<BillRow> into(rows);
+    ReadBillRows(c, a, into);
     return rows;
 }
 
@@ -364,19 +372,20 @@ QList<ListHesabRow> usp_List_Hesab(db::Connection& c, int List_Kind, const QStri
     }
     q.macro(QStringLiteral("Kind"),
             List_Kind == 0 ? SqlFragment("b.M > 0") : SqlFragment("b.M <> 0"));
+    // Every person of a shop: the cells are read by position, without a variant each.
+    q.setDirectRows(true);
     q.exec();
     QList<ListHesabRow> rows;
     while (q.next()) {
-        ListHesabRow r;
-        r.G_Code = q.at(0).toString();
-        r.G_Name = q.at(1).toString();
-        r.Tel = q.at(2).toString();
-        r.mobile = q.at(3).toString();
-        r.Addr = q.at(4).toString();
-        if (!q.at(5).isNull())
-            r.NOTE = q.at(5).toString();
-        r.mandeh = q.at(6).toCurrency();
-        rows << r;
+        ListHesabRow& r = rows.emplace_back();
+        r.G_Code = q.textAt(0);
+        r.G_Name = q.textAt(1);
+        r.Tel = q.textAt(2);
+        r.mobile = q.textAt(3);
+        r.Addr = q.textAt(4);
+        if (!q.nullAt(5))
+            r.NOTE = q.textAt(5);
+        r.mandeh = q.currencyAt(6);
     }
     return rows;
 }

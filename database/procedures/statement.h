@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace tavrik::database {
 
@@ -52,7 +53,57 @@ struct BillRow
     bool RecVerify = false;
 };
 
-// The movements of the person's accounts in the range, by date, voucher and article.
+// Where the statement's rows are read to: the caller's own list of rows made from BillRow, so
+// that a large statement is read straight into the rows its window shows.
+class BillRowSink
+{
+public:
+    // A new row at the end, to be filled.
+    virtual BillRow& add() = 0;
+    virtual BillRow& at(qsizetype i) = 0;
+    // Puts the rows in the order `from`: the row at i becomes the one at from[i] before.
+    virtual void reorder(const std::vector<qsizetype>& from) = 0;
+
+protected:
+    ~BillRowSink() = default;
+};
+
+template <class Row> class BillRowsInto final : public BillRowSink
+{
+public:
+    explicit BillRowsInto(QList<Row>& rows) : m_rows(rows) {}
+    BillRow& add() override { return m_rows.emplace_back(); }
+    BillRow& at(qsizetype i) override { return m_rows.data()[i]; }
+    void reorder(const std::vector<qsizetype>& from) override
+    {
+        // Each cycle of the permutation is walked once: every row moves once.
+        Row* rows = m_rows.data();
+        std::vector<bool> placed(from.size());
+        for (size_t i = 0; i < from.size(); ++i) {
+            if (placed[i] || from[i] == qsizetype(i))
+                continue;
+            Row held = std::move(rows[i]);
+            size_t to = i;
+            for (;;) {
+                placed[to] = true;
+                const size_t next = size_t(from[to]);
+                if (next == i) {
+                    rows[to] = std::move(held);
+                    break;
+                }
+                rows[to] = std::move(rows[next]);
+                to = next;
+            }
+        }
+    }
+
+private:
+    QList<Row>& m_rows;
+};
+
+// The movements of the person's accounts in the range, by date, voucher and article, read
+// into the empty list behind `into`.
+void ReadBillRows(db::Connection& c, const BillArgs& a, BillRowSink& into);
 QList<BillRow> rep_bill_Guy(db::Connection& c, const BillArgs& a);
 
 // Debit (credit) of the person's accounts before the day `TaDate` (an invalid date: nothing).
@@ -101,3 +152,6 @@ QList<ListHesabRow> usp_List_Hesab(db::Connection& c, int List_Kind, const QStri
 inline constexpr int kChequeReturned = 4;
 
 } // namespace tavrik::database
+
+// A row holds texts and plain values only: a growing list of rows moves its block, not each row.
+Q_DECLARE_TYPEINFO(tavrik::database::BillRow, Q_RELOCATABLE_TYPE);

@@ -1,6 +1,6 @@
 // The company-year database: statements of account. The reconciliation mark of a voucher
 // article (`Sanad.RecVerify`), the commitments of persons (`FutureCommiment`), the cheque
-// columns the returned-cheques list reads, and the order index of a person's articles.
+// columns the returned-cheques list reads.
 #include "database/Schema.h"
 #include "platform/db/Connection.h"
 

@@ -966,10 +966,11 @@ void TFRepSoratHesabGugs::dxButton4Click()
 void TFRepSoratHesabGugs::CreateStatement()
 {
     m_lastOptions = currentOptions();
+    Statement built;
     try {
-        m_statement =
-            BuildStatement(ActiveYearsConnection(), m_lastOptions,
-                           [](const std::exception& e) { app::LogFormError(kSource, e); });
+        built = BuildStatement(
+            ActiveYearsConnection(), m_lastOptions,
+            [](const std::exception& e) { app::LogFormError(kSource, e); }, std::move(m_spareRows));
     } catch (const std::exception& e) {
         app::LogFormError(kSource, e);
         ShowInfoMessage(QStringLiteral("خطا در هنگام انجام عمليات در بانک اطلاعاتي") + QChar(13) +
@@ -977,7 +978,10 @@ void TFRepSoratHesabGugs::CreateStatement()
         return;
     }
     m_marksChanged = false;
-    m_model->setRows(m_statement.rows);
+    m_model->setRows(built.rows);
+    // The grid no longer shares the last build's rows: they are kept for the next one.
+    m_spareRows = std::move(m_statement.rows);
+    m_statement = std::move(built);
     m_rowsHidden = false; // a reset shows every row again
     applyFilterRow();
     showTotals();
@@ -1158,7 +1162,7 @@ void TFRepSoratHesabGugs::ViewCell()
     const int col = cur.column();
     if (appName.toUpper() == u"SUNDAL" && col != StatementModel::ColNuRetail)
         return;
-    const StatementRow& r = m_model->rows()[cur.row()];
+    const StatementRow& r = m_model->rows().at(cur.row());
     const auto n = [](int v) { return QString::number(v); };
     QString fo = QStringLiteral("0"), kh = fo, bfo = fo, bkh = fo, khs = fo, fos = fo, ret = fo,
             money = fo, sanad = fo, csc = fo;
@@ -1374,7 +1378,7 @@ void TFRepSoratHesabGugs::SaveVerifyStatus(bool ForceDone, bool ForceKind)
     if (!activeYear() || m_model->rows().isEmpty())
         return;
     const QModelIndex cur = View1->currentIndex();
-    const qint64 rid = cur.isValid() ? m_model->rows()[cur.row()].RID : 0;
+    const qint64 rid = cur.isValid() ? m_model->rows().at(cur.row()).RID : 0;
     try {
         persons::SaveVerifyStatus(ActiveYearsConnection(), m_model->rows(), ForceDone, ForceKind);
     } catch (const db::DbError& e) {

@@ -200,6 +200,9 @@ private:
     db::Connection* m_active = nullptr;
     StatementModel* m_model = nullptr;
     Statement m_statement;
+    // The rows of the build before the last one, kept for the next build to read into: the
+    // memory of a long statement is not given back and asked for again at each build.
+    QVector<StatementRow> m_spareRows;
     StatementOptions m_lastOptions;
     QList<FiscalYear> m_years;
     int m_yearIndex = -1; // the choice the statement reads

@@ -939,54 +939,91 @@ bool Query::nullAt(int i) const
     return sqlite3_column_type(m_lease.sqlite->handle, i) == SQLITE_NULL;
 }
 
+// The SQLite type of a cell of the current row, NULL when there is no statement; each call of
+// the C API takes the connection's lock, so the getters ask once.
+int Query::sqliteTypeAt(int i) const
+{
+    if (!m_lease.sqlite || !m_lease.sqlite->handle)
+        return SQLITE_NULL;
+    return sqlite3_column_type(m_lease.sqlite->handle, i);
+}
+
 std::int64_t Query::int64At(int i) const
 {
+    if (!m_pg) {
+        const int type = sqliteTypeAt(i);
+        if (type == SQLITE_INTEGER)
+            return sqlite3_column_int64(m_lease.sqlite->handle, i);
+        return type == SQLITE_NULL ? 0 : directField(i).toInt64();
+    }
     if (nullAt(i))
         return 0;
-    if (m_pg) {
-        const char* p = PQgetvalue(m_pg->result, m_pg->row, i);
-        const int n = PQgetlength(m_pg->result, m_pg->row, i);
-        std::int64_t v = 0;
-        const auto [end, ec] = std::from_chars(p, p + n, v);
-        if (ec == std::errc() && end == p + n)
-            return v;
-        return directField(i).toInt64();
-    }
-    sqlite3_stmt* st = m_lease.sqlite->handle;
-    if (sqlite3_column_type(st, i) == SQLITE_INTEGER)
-        return sqlite3_column_int64(st, i);
+    const char* p = PQgetvalue(m_pg->result, m_pg->row, i);
+    const int n = PQgetlength(m_pg->result, m_pg->row, i);
+    std::int64_t v = 0;
+    const auto [end, ec] = std::from_chars(p, p + n, v);
+    if (ec == std::errc() && end == p + n)
+        return v;
     return directField(i).toInt64();
 }
 
 tavrik::Currency Query::currencyAt(int i) const
 {
-    if (nullAt(i))
-        return {};
     if (m_pg) {
+        if (nullAt(i))
+            return {};
         if (const auto u = pgUnits(PQgetvalue(m_pg->result, m_pg->row, i),
                                    PQgetlength(m_pg->result, m_pg->row, i)))
             return tavrik::Currency::fromScaled(*u);
         return directField(i).toCurrency();
     }
-    sqlite3_stmt* st = m_lease.sqlite->handle;
-    if (sqlite3_column_type(st, i) == SQLITE_INTEGER)
+    sqlite3_stmt* st = m_lease.sqlite ? m_lease.sqlite->handle : nullptr;
+    switch (sqliteTypeAt(i)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
         return tavrik::Currency::fromWhole(sqlite3_column_int64(st, i));
-    return directField(i).toCurrency();
+    case SQLITE_FLOAT:
+        // SQLite keeps an amount with a fraction as a double: the variant's own conversion.
+        return tavrik::Currency::fromDouble(sqlite3_column_double(st, i),
+                                            tavrik::Rounding::HalfAwayFromZero);
+    default:
+        return directField(i).toCurrency();
+    }
 }
 
 QString Query::textAt(int i) const
 {
-    if (nullAt(i))
-        return {};
-    if (m_pg)
+    if (m_pg) {
+        if (nullAt(i))
+            return {};
         return QString::fromUtf8(PQgetvalue(m_pg->result, m_pg->row, i),
                                  PQgetlength(m_pg->result, m_pg->row, i));
+    }
+    const int type = sqliteTypeAt(i);
+    if (type == SQLITE_NULL)
+        return {};
     sqlite3_stmt* st = m_lease.sqlite->handle;
-    if (sqlite3_column_type(st, i) != SQLITE_TEXT)
+    if (type != SQLITE_TEXT)
         return directField(i).toString();
     const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
     const int n = sqlite3_column_bytes(st, i);
     return n > 0 ? QString::fromUtf8(p, n) : QString(QStringLiteral(""));
+}
+
+QByteArrayView Query::utf8At(int i) const
+{
+    if (m_pg) {
+        if (nullAt(i))
+            return {};
+        return QByteArrayView(PQgetvalue(m_pg->result, m_pg->row, i),
+                              PQgetlength(m_pg->result, m_pg->row, i));
+    }
+    if (sqliteTypeAt(i) != SQLITE_TEXT)
+        return {};
+    sqlite3_stmt* st = m_lease.sqlite->handle;
+    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    return QByteArrayView(p, sqlite3_column_bytes(st, i));
 }
 
 QDate Query::dayAt(int i) const

@@ -4,6 +4,7 @@
 #include "platform/db/SqlFragment.h"
 #include "platform/db/Value.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QSqlRecord>
@@ -99,6 +100,9 @@ public:
     tavrik::Currency currencyAt(int i) const; // exact as Field::toCurrency; NULL: 0
     QString textAt(int i) const;              // NULL: a null text
     QDate dayAt(int i) const;                 // the day of a date or timestamp; NULL: invalid
+    // A text cell's UTF-8 bytes as the engine holds them, valid until the next row: no text
+    // is made. Empty for NULL and, on SQLite, for a cell that is not stored as text.
+    QByteArrayView utf8At(int i) const;
 
     // Shortcuts.
     static Field scalar(Connection& c, const QString& sql,
@@ -111,6 +115,7 @@ private:
     std::optional<DbError> runQt();
     std::optional<DbError> runPgDirect();
     Field directField(int i) const;
+    int sqliteTypeAt(int i) const;
     void readSqliteRow();
     Connection& m_conn;
     QString m_sql;

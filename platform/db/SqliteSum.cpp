@@ -1,6 +1,7 @@
 #include "platform/db/SqliteSum.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,17 @@ bool toUnits(double d, __int128& out)
 {
     if (!std::isfinite(d) || std::fabs(d) > 1e20)
         return false;
+    // The common case without a text: d is the double nearest to n millionths, n below 10^15.
+    // Then n x 10^-6 has at most 15 significant digits, which is the text %.15g makes of d
+    // (a double's error is below half a step of 15 digits), so the text would give n too.
+    const double x = d * 1e6;
+    if (std::fabs(x) < 1e15) {
+        const double n = double(std::int64_t(x < 0 ? x - 0.5 : x + 0.5));
+        if (n / 1e6 == d) {
+            out = std::int64_t(n);
+            return true;
+        }
+    }
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.15g", d);
     if (std::strtod(buf, nullptr) != d)

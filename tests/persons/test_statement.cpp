@@ -134,6 +134,56 @@ TEST_P(StatementDb, OpeningAndRunningBalanceWithTheirSides)
     }
 }
 
+// Vouchers posted out of date order, and two articles of one voucher, come by the voucher's
+// date, then its number, then the article, whatever order the engine reads them in; the
+// running balance and the row numbers follow that order.
+TEST_P(StatementDb, RowsByDateVoucherAndArticle)
+{
+    post(20, 300, "بیستم");
+    post(12, -200, "دوازدهم");
+    const QDate day15 = SolarTextToDateTime(QStringLiteral("1403/01/15"));
+    // Two articles of the person in one voucher, the larger first.
+    database::PostAutomaticVoucher(
+        year(), QDateTime(day15, QTime(8, 0)), QStringLiteral("دو"),
+        {{QStringLiteral("11030001"), false, rials(900), QStringLiteral("اول")},
+         {QStringLiteral("11030001"), false, rials(100), QStringLiteral("دوم")},
+         {QStringLiteral("6101"), true, rials(1000), QStringLiteral("دو")}},
+        0);
+    // An earlier hour of the same day, posted last.
+    database::PostAutomaticVoucher(
+        year(), QDateTime(day15, QTime(7, 0)), QStringLiteral("صبح"),
+        {{QStringLiteral("11030001"), false, rials(50), QStringLiteral("صبح")},
+         {QStringLiteral("6101"), true, rials(50), QStringLiteral("صبح")}},
+        0);
+    const Statement s = BuildStatement(year(), options());
+    const struct
+    {
+        const char* note;
+        qint64 mandeh;
+        const char* side;
+    } want[] = {{"دوازدهم", 200, "بس"},
+                {"صبح", 150, "بس"},
+                {"اول", 750, "بد"},
+                {"دوم", 850, "بد"},
+                {"بیستم", 1150, "بد"}};
+    ASSERT_EQ(s.rows.size(), qsizetype(std::size(want)));
+    for (qsizetype i = 0; i < s.rows.size(); ++i) {
+        EXPECT_EQ(s.rows[i].Note, QString::fromUtf8(want[i].note)) << i;
+        EXPECT_EQ(s.rows[i].Mandeh, rials(want[i].mandeh)) << i;
+        EXPECT_EQ(s.rows[i].Tashkis, QString::fromUtf8(want[i].side)) << i;
+        EXPECT_EQ(s.rows[i].RID, i + 1);
+        EXPECT_EQ(s.rows[i].rowid, i + 1);
+    }
+    EXPECT_LT(s.rows[2].SRecID, s.rows[3].SRecID);
+    EXPECT_EQ(s.rows.back().Mandeh, s.totMandeh());
+    // The same rows read again into the rows of the last build.
+    QVector<StatementRow> last = s.rows;
+    const Statement again = BuildStatement(year(), options(), {}, std::move(last));
+    ASSERT_EQ(again.rows.size(), s.rows.size());
+    for (qsizetype i = 0; i < s.rows.size(); ++i)
+        EXPECT_EQ(again.rows[i].SRecID, s.rows[i].SRecID) << i;
+}
+
 // Red when the debit is at least the credit, navy otherwise.
 TEST(StatementRules, TheTotalsColourRule)
 {

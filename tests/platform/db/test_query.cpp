@@ -253,9 +253,10 @@ TEST_P(QueryCache, AConnectionClosedUnderACursorIsReportedNotFollowed)
 }
 
 // Direct rows read every cell as the variant path does: numbers, exact amounts (whole, with
-// four decimals, negative, NULL), texts (NULL apart from empty, quotes, Persian), the day of a
-// timestamp; the values bound on the way in (a quoted text, an amount, a time, a NULL) select
-// the same rows; a failing statement is the classified error it is on the other path.
+// four decimals, negative, NULL), texts (NULL apart from empty, quotes, Persian, and their own
+// bytes), the day of a timestamp; the values bound on the way in (a quoted text, an amount, a
+// time, a NULL) select the same rows; a failing statement is the classified error it is on the
+// other path.
 TEST_P(QueryCache, DirectRowsReadWhatTheVariantsRead)
 {
     year().execute(QStringLiteral("CREATE TABLE QcDirect (Id INTEGER NOT NULL PRIMARY KEY, "
@@ -301,6 +302,7 @@ TEST_P(QueryCache, DirectRowsReadWhatTheVariantsRead)
         EXPECT_EQ(direct.nullAt(2), !r.label.has_value()) << r.id;
         EXPECT_EQ(direct.textAt(2), plain.at(2).toString()) << r.id;
         EXPECT_EQ(direct.textAt(2).isNull(), !r.label.has_value()) << r.id;
+        EXPECT_EQ(QString::fromUtf8(direct.utf8At(2)), r.label.value_or(QString())) << r.id;
         EXPECT_EQ(direct.dayAt(3), r.at.date()) << r.id;
         EXPECT_TRUE(direct.at(0).isNull()); // no variants are made
     }
