@@ -110,14 +110,16 @@ TEST(GoodsListOnX, AGoodsItemMadeInTheListGetsOpeningStockALabelAndIsSold)
     // The code box, then the group box by Tab; the first group.
     keys.key("Down");
     ASSERT_TRUE(focusOn(QStringLiteral("MainForm/EdCode"))) << out.all().toStdString();
-    // A code text one goods item holds (a user code), in Persian digits: that goods item.
+    // A code text one goods item holds (a user code): that goods item. It is typed in ASCII
+    // digits, since xdotool loses letters outside the display's keymap under load; the window
+    // test types it in Persian digits.
     const QString rareCode = QStringLiteral("%1029%");
     ASSERT_EQ(SqliteValue(yearFile,
                           QStringLiteral("SELECT COUNT(*) FROM KalaId WHERE K_CodeUser LIKE ? OR "
                                          "Barcode LIKE ? OR K_CodeFani LIKE ?"),
                           {rareCode, rareCode, rareCode}),
               QStringLiteral("1"));
-    keys.type(QStringLiteral("۱۰۲۹"));
+    keys.type(QStringLiteral("1029"));
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("filter rows 1 first 0029"), 20000).hasMatch())
         << out.all().toStdString();
     QThread::msleep(300);

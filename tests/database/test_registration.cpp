@@ -156,6 +156,7 @@ const char* const kProcedures[] = {
     "Last_Kala_Code",
     "FnFindKala",
     "Del_Kala",
+    "Del_KalaWithoutUse",
     "Add_KalaOCode",
     "UpdateKalaProperty",
     "Sodore_BY_Mojodi",

@@ -121,6 +121,12 @@ TEST_P(GoodsListWindows, TheCodeBoxFallsBackOnASubCodeAndNamesItsGoods)
                                                           "تعریف شده است.")});
     w.ApplyCode(QStringLiteral("U1"));
     EXPECT_EQ(w.CurrentCode(), QStringLiteral("01-001-00000001"));
+    // Persian and Arabic-Indic digits are the same code text.
+    for (const QString& typed : {QStringLiteral("U۱"), QStringLiteral("U١")}) {
+        w.ApplyCode(QStringLiteral("SC-5"));
+        w.ApplyCode(typed);
+        EXPECT_EQ(w.CurrentCode(), QStringLiteral("01-001-00000001")) << typed.toStdString();
+    }
 }
 
 TEST_P(GoodsListWindows, AChangeShowsAndKeepsThePropertiesAndTheSupplierAgreement)
