@@ -576,19 +576,7 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
 
 void TFKala_NE::FormInit()
 {
-    LookupGroup->blockSignals(true);
-    LookupGroup->clear();
-    if (m_conn.isOpen())
-        for (const master::GroupRow& g : master::ReadGroups(m_conn)) {
-            bool numeric = false;
-            const int n = g.code.toInt(&numeric);
-            // Goods are never created in groups 95 and above.
-            if (FormKind != FKala_Edit && numeric && n >= 95)
-                continue;
-            LookupGroup->addItem(g.name, g.code);
-        }
-    LookupGroup->setCurrentIndex(-1);
-    LookupGroup->blockSignals(false);
+    openGroups();
     openSections();
     openUnits();
     openMakers();
@@ -944,14 +932,38 @@ void TFKala_NE::NewUnitClick()
     }
 }
 
-void TFKala_NE::NewGroupClick()
+void TFKala_NE::openGroups()
 {
-    if (entry::GroupRightFromGoods(KitEdition) == master::CreateRight::Never ||
-        (entry::GroupRightFromGoods(KitEdition) == master::CreateRight::GroupItemCreate &&
+    const QSignalBlocker block(LookupGroup);
+    LookupGroup->clear();
+    if (m_conn.isOpen())
+        for (const master::GroupRow& g : master::ReadGroups(m_conn)) {
+            bool numeric = false;
+            const int n = g.code.toInt(&numeric);
+            // Goods are never created in groups 95 and above.
+            if (FormKind != FKala_Edit && numeric && n >= 95)
+                continue;
+            LookupGroup->addItem(g.name, g.code);
+        }
+    LookupGroup->setCurrentIndex(-1);
+}
+
+bool TFKala_NE::mayCreateGroups()
+{
+    const master::CreateRight right = entry::GroupRightFromGoods(KitEdition);
+    if (right == master::CreateRight::Never ||
+        (right == master::CreateRight::GroupItemCreate &&
          !app::UserAccess.F_GroupItem.contains(app::TI_Create))) {
         ShowInfoMessage(master::NoRightText);
-        return;
+        return false;
     }
+    return true;
+}
+
+void TFKala_NE::NewGroupClick()
+{
+    if (!mayCreateGroups())
+        return;
     TFGroupItem_NE d(this, m_conn);
     d.FormType = ft_NewGroup;
     if (d.exec() != mrOk)
@@ -962,18 +974,7 @@ void TFKala_NE::NewGroupClick()
     ShowMessages(r);
     if (!r.done())
         return;
-    {
-        const QSignalBlocker block(LookupGroup);
-        LookupGroup->clear();
-        for (const master::GroupRow& g : master::ReadGroups(m_conn)) {
-            bool numeric = false;
-            const int n = g.code.toInt(&numeric);
-            if (FormKind != FKala_Edit && numeric && n >= 95)
-                continue;
-            LookupGroup->addItem(g.name, g.code);
-        }
-        LookupGroup->setCurrentIndex(-1);
-    }
+    openGroups();
     LookupGroup->setCurrentIndex(LookupGroup->findData(r.newCode));
     LookupGroup->setFocus();
     if (isVisible())
@@ -982,12 +983,8 @@ void TFKala_NE::NewGroupClick()
 
 void TFKala_NE::NewSectionClick()
 {
-    if (entry::GroupRightFromGoods(KitEdition) == master::CreateRight::Never ||
-        (entry::GroupRightFromGoods(KitEdition) == master::CreateRight::GroupItemCreate &&
-         !app::UserAccess.F_GroupItem.contains(app::TI_Create))) {
-        ShowInfoMessage(master::NoRightText);
+    if (!mayCreateGroups())
         return;
-    }
     const QString group = comboCode(LookupGroup);
     if (group.isEmpty()) {
         ShowInfoMessage(EntryTexts::PickGroupFirst);

@@ -144,6 +144,10 @@ protected:
 
 private:
     void openSections();
+    // The group list (without groups 95 and above when creating), none chosen.
+    void openGroups();
+    // Whether this edition lets the user make groups and sections here; says why not.
+    bool mayCreateGroups();
     void openUnits();
     void openMakers();
     void openWarehouses(bool markAll);
