@@ -195,41 +195,38 @@ QString sqliteTemplate()
     return path;
 }
 
-// PostgreSQL: a template database seeded once per process, or once per run under a name that
-// the shared folder keeps.
+// PostgreSQL: a template database seeded once per process, or once per run under a name of
+// the run's own (a server may outlive runs), kept in a shared folder.
 QString pgTemplate()
 {
     static QString name;
     if (!name.isEmpty())
         return name;
-    const QString shared = sharedTemplates();
-    if (shared.isEmpty()) {
+    const QString key = schemaKey();
+    const QString folder =
+        sharedTemplate(QStringLiteral("postgresql-") + key, [&key](const QString& building) {
+            const QString built =
+                QStringLiteral("tavrik_tpl_%1_%2")
+                    .arg(key.left(8))
+                    .arg(QRandomGenerator::system()->generate64() & 0xffffffffffffull, 12, 16,
+                         QLatin1Char('0'));
+            buildPgTemplate(built);
+            keepDeclaredNames(key);
+            QSaveFile out(QDir(building).filePath(QStringLiteral("name")));
+            return out.open(QIODevice::WriteOnly) && out.write(built.toLatin1()) >= 0 &&
+                   out.commit();
+        });
+    if (folder.isEmpty()) {
         name = QStringLiteral("tavrik_tpl_%1").arg(QCoreApplication::applicationPid());
         buildPgTemplate(name);
         return name;
     }
-    const QString key = schemaKey();
-    const QString nameFile = QDir(shared).filePath(QStringLiteral("postgresql-") + key);
-    TemplateLock lock(shared, QStringLiteral("postgresql-") + key);
-    QFile f(nameFile);
-    if (f.open(QIODevice::ReadOnly)) {
-        name = QString::fromLatin1(f.readAll()).trimmed();
-        declareKeptNames(key);
-        return name;
-    }
-    // The folder is emptied at the start of each run, but a server may outlive runs: a name of
-    // this run's own, never one an earlier run left behind.
-    const QString built = QStringLiteral("tavrik_tpl_%1_%2")
-                              .arg(key.left(8))
-                              .arg(QRandomGenerator::system()->generate64() & 0xffffffffffffull, 12,
-                                   16, QLatin1Char('0'));
-    buildPgTemplate(built);
-    keepDeclaredNames(key);
-    QSaveFile out(nameFile);
-    if (!out.open(QIODevice::WriteOnly) || out.write(built.toLatin1()) < 0 || !out.commit())
+    QFile f(QDir(folder).filePath(QStringLiteral("name")));
+    if (!f.open(QIODevice::ReadOnly))
         throw db::DbError(db::DbError::Kind::Other,
-                          QStringLiteral("cannot keep the template name in ") + nameFile);
-    name = built;
+                          QStringLiteral("the template's name is missing in ") + folder);
+    declareKeptNames(key);
+    name = QString::fromLatin1(f.readAll()).trimmed();
     return name;
 }
 
