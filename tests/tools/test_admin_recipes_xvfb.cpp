@@ -61,13 +61,14 @@ QString yearFileIn(const QString& data)
     return {};
 }
 
-// Logs in at the login window; empty on success, else what went wrong. The status bar the
-// main window reports goes to `status`.
-QString logIn(const XKeys& keys, ProgramOutput& out, const QString& user, const QString& password,
-              QString* status)
+// Logs in at the login window of `running` (started once more when it could not open its
+// display); empty on success, else what went wrong. The status bar the main window reports goes
+// to `status`.
+QString logIn(RunningProgram& running, const XKeys& keys, ProgramOutput& out, const QString& user,
+              const QString& password, QString* status)
 {
     QString why;
-    const QString login = WaitForLoginWindow(keys, out, &why);
+    const QString login = LoginWindowOf(running, out, keys, &why);
     if (login.isEmpty())
         return why;
     keys.focus(login);
@@ -219,7 +220,7 @@ TEST(AdminRecipesOnX, TheReadmesNewCashierLogsInAndIssuesAnInvoiceWithItsReceipt
     const XKeys keys{env, 150};
     QString status;
     const QString failed =
-        logIn(keys, out, QStringLiteral("ali"), QStringLiteral("ali-pw-7"), &status);
+        logIn(running, keys, out, QStringLiteral("ali"), QStringLiteral("ali-pw-7"), &status);
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral("رضایی")) &&
                 status.contains(QStringLiteral("صندوق دو")))
