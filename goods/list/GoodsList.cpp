@@ -214,11 +214,27 @@ tavrik::ui::GridSource GoodsListSource(db::Engine engine,
             ColumnKind::Text, false, 120),
         col("K_ProviderKind", "K_ProviderKind", "K.K_ProviderKind", ColumnKind::Text, false, 20),
     };
+    // The filter row reads a rare name or code through the trigram indexes of the goods.
+    const auto indexed = [](GridColumn& c, SqlFragment index, SqlFragment column,
+                            SqlFragment pgText) {
+        c.filterIndex = index;
+        c.filterIndexColumn = column;
+        c.filterIndexText = pgText;
+    };
     for (GridColumn& c : s.columns) {
-        if (c.name == u"K_Name1")
+        if (c.name == u"K_Name1") {
             c.searchable = true;
-        if (c.name == u"K_Code")
+            indexed(c, "IX_KalaId_Search", "K_Name1", "LOWER(COALESCE(K.K_Name1, ''))");
+        } else if (c.name == u"K_Code") {
             c.notNull = true;
+            indexed(c, "IX_KalaId_Codes", "K_Code", "LOWER(K.K_Code)");
+        } else if (c.name == u"K_CodeUser" || (c.name == u"Barcode" && businessKind == 0)) {
+            indexed(c, "IX_KalaId_Codes", "K_CodeUser", "LOWER(K.K_CodeUser)");
+        } else if (c.name == u"Barcode") {
+            indexed(c, "IX_KalaId_Codes", "Barcode", "LOWER(K.Barcode)");
+        } else if (c.name == u"K_CodeFani") {
+            indexed(c, "IX_KalaId_Codes", "K_CodeFani", "LOWER(K.K_CodeFani)");
+        }
     }
     return s;
 }

@@ -204,6 +204,28 @@ bool PagedTableModel::setColumnFilter(int column, Match match, const QString& te
 {
     if (!m_query.setColumnFilter(ColumnFilter{column, match, text}))
         return false;
+    // A rare text is read through the column's index; one that many rows hold fills a page
+    // sooner in the list's own order.
+    const qint64 limit = m_conn.isPostgreSQL() ? kIndexedFilterKeys : kIndexedSearchRows;
+    if (const auto st = m_query.filterIndexProbe(column, limit)) {
+        db::Query q(m_conn, st->sql);
+        q.setReadOnly(true);
+        for (const auto& [name, value] : st->params)
+            q.bind(name, value);
+        q.exec();
+        FilterNarrowing n;
+        if (m_conn.isPostgreSQL()) {
+            QList<qint64> keys;
+            while (q.next())
+                keys << q.at(0).toInt64();
+            if (keys.size() <= limit)
+                n.keys = keys;
+        } else if (q.next() && q.at(0).toInt64() <= limit) {
+            n.match = st->params.front().second.variant().toString();
+        }
+        if (!n.match.isEmpty() || n.keys)
+            m_query.setFilterNarrowing(column, std::move(n));
+    }
     changed();
     return true;
 }
