@@ -236,6 +236,25 @@ tavrik::ui::GridSource GoodsListSource(db::Engine engine,
             indexed(c, "IX_KalaId_Codes", "K_CodeFani", "LOWER(K.K_CodeFani)");
         }
     }
+    // The unit's, the section's, the group's and the supplier's names: the codes of the few
+    // rows of their table that hold the text, then the goods of those codes through the
+    // indexes of company-year steps 5720 and 5740 (a section's code begins with its group's).
+    const auto lookup = [](GridColumn& c, SqlFragment select, SqlFragment text, SqlFragment key) {
+        c.filterLookup = select;
+        c.filterLookupText = text;
+        c.filterLookupKey = key;
+    };
+    for (GridColumn& c : s.columns) {
+        if (c.name == u"Name")
+            lookup(c, "SELECT U_Code1 FROM Unit1 WHERE", "Name", "K.U_Code1");
+        else if (c.name == u"IName")
+            lookup(c, "SELECT GI_Code FROM GI_Kala WHERE", "GI_Name", "K.K_GI");
+        else if (c.name == u"GName")
+            lookup(c, "SELECT GI_Code FROM GI_Kala WHERE GI_Lvl = 1 AND", "GI_Name",
+                   "SUBSTR(K.K_GI, 1, 2)");
+        else if (c.name == u"ExhName" && withSuppliers)
+            lookup(c, "SELECT ExhCode FROM BoExhibitors WHERE", "ExhName", "K.K_ProviderCode");
+    }
     return s;
 }
 

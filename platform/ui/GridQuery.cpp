@@ -306,6 +306,27 @@ std::optional<GridStatement> GridQuery::filterIndexProbe(int column, qint64 limi
     return st;
 }
 
+std::optional<GridStatement> GridQuery::filterLookupProbe(int column, qint64 limit) const
+{
+    const auto f = std::find_if(m_filters.begin(), m_filters.end(),
+                                [column](const ColumnFilter& o) { return o.column == column; });
+    if (f == m_filters.end() || f->match != Match::Contains)
+        return std::nullopt;
+    const GridColumn& c = m_source.columns[size_t(column)];
+    if (c.kind != ColumnKind::Text || c.filterLookup.text().isEmpty() ||
+        c.filterLookupText.text().isEmpty() || c.filterLookupKey.text().isEmpty())
+        return std::nullopt;
+    GridStatement st;
+    const QString cond =
+        likeAny({caseFolded(c.filterLookupText.text(), m_sqlite)},
+                f->text.trimmed().left(text::kMaxWordLength), QStringLiteral("gridFL"),
+                QStringLiteral("%"), QStringLiteral("%"), st.params);
+    st.sql = QStringLiteral("%1 %2 LIMIT %3")
+                 .arg(c.filterLookup.text(), cond)
+                 .arg(std::max<qint64>(0, limit) + 1);
+    return st;
+}
+
 void GridQuery::setFilterNarrowing(int column, FilterNarrowing n)
 {
     m_narrowings[column] = std::move(n);
@@ -470,6 +491,24 @@ QString GridQuery::filterWhere(Params& params) const
         if (n == m_narrowings.end())
             continue;
         const GridColumn& c = m_source.columns[size_t(f.column)];
+        if (n->second.lookupKeys) {
+            const std::vector<db::Value>& keys = *n->second.lookupKeys;
+            if (keys.empty()) {
+                conds << QStringLiteral("1 = 0");
+                continue;
+            }
+            QStringList names;
+            for (size_t k = 0; k < keys.size(); ++k) {
+                const QString p = param + QStringLiteral("l%1").arg(k);
+                names << u':' + p;
+                params.emplace_back(p, keys[k]);
+            }
+            conds << (keys.size() == 1
+                          ? QStringLiteral("%1 = %2").arg(c.filterLookupKey.text(), names.front())
+                          : QStringLiteral("%1 IN (%2)")
+                                .arg(c.filterLookupKey.text(), names.join(QStringLiteral(", "))));
+            continue;
+        }
         if (m_sqlite && !n->second.match.isEmpty()) {
             conds << QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH :%3m)")
                          .arg(m_source.key.text(), c.filterIndex.text(), param);

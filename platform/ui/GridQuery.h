@@ -40,6 +40,8 @@ struct FilterNarrowing
 {
     QString match;
     std::optional<QList<qint64>> keys;
+    // The keys a lookup column's table found (filterLookup), bound as they came.
+    std::optional<std::vector<db::Value>> lookupKeys;
 };
 
 // A statement ready for db::Query: program-built text and the values of its parameters.
@@ -110,6 +112,9 @@ public:
     // `limit` + 1), on PostgreSQL their keys (field gk, at most `limit` + 1 of them). None when
     // the column has no index or a spelling of the text is shorter than three letters.
     std::optional<GridStatement> filterIndexProbe(int column, qint64 limit) const;
+    // For a "contains" filter on a column with a lookup table: the statement that reads the
+    // keys of the table's rows holding the text (field 0, at most `limit` + 1 of them).
+    std::optional<GridStatement> filterLookupProbe(int column, qint64 limit) const;
     // Keeps the column filter's rows to those found (until its filter changes).
     void setFilterNarrowing(int column, FilterNarrowing n);
     // A further program condition (a side panel's group, a warehouse) with its values.

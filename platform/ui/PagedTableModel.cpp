@@ -225,6 +225,29 @@ bool PagedTableModel::setColumnFilter(int column, Match match, const QString& te
         }
         if (!n.match.isEmpty() || n.keys)
             m_query.setFilterNarrowing(column, std::move(n));
+    } else if (const auto lookup = m_query.filterLookupProbe(column, kIndexedFilterKeys)) {
+        db::Query q(m_conn, lookup->sql);
+        q.setReadOnly(true);
+        for (const auto& [name, value] : lookup->params)
+            q.bind(name, value);
+        q.exec();
+        std::vector<db::Value> keys;
+        while (q.next()) {
+            if (q.at(0).isNull())
+                continue;
+            const QVariant v = q.at(0).variant();
+            const auto type = v.metaType().id();
+            if (type == QMetaType::LongLong || type == QMetaType::Int ||
+                type == QMetaType::ULongLong || type == QMetaType::UInt)
+                keys.emplace_back(qlonglong(v.toLongLong()));
+            else
+                keys.emplace_back(v.toString());
+        }
+        if (qint64(keys.size()) <= kIndexedFilterKeys) {
+            FilterNarrowing n;
+            n.lookupKeys = std::move(keys);
+            m_query.setFilterNarrowing(column, std::move(n));
+        }
     }
     changed();
     return true;

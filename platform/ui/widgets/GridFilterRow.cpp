@@ -34,8 +34,7 @@ GridFilterRow::GridFilterRow(GridView* view) : QWidget(view), m_view(view)
     connect(h, &QHeaderView::sectionMoved, this, &GridFilterRow::relayout);
     connect(h, &QHeaderView::geometriesChanged, this, &GridFilterRow::relayout);
     connect(h, &QHeaderView::sectionCountChanged, this, &GridFilterRow::relayout);
-    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-            &GridFilterRow::relayout);
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &GridFilterRow::relayout);
 }
 
 QSize GridFilterRow::sizeHint() const
@@ -76,11 +75,10 @@ void GridFilterRow::rebuild()
         b->setObjectName(QStringLiteral("Filter_") + c.name);
         b->setClearButtonEnabled(false);
         b->setMaxLength(100);
-        b->setToolTip(
-            (c.kind == ColumnKind::Text ? QStringLiteral("فيلتر «%1»: شامل متن")
-                                        : QStringLiteral("فيلتر «%1»: برابر مقدار"))
-                .arg(c.title.trimmed()) +
-            u'\n' + kKeysHint);
+        b->setToolTip((c.kind == ColumnKind::Text ? QStringLiteral("فيلتر «%1»: شامل متن")
+                                                  : QStringLiteral("فيلتر «%1»: برابر مقدار"))
+                          .arg(c.title.trimmed()) +
+                      u'\n' + kKeysHint);
         if (c.kind != ColumnKind::Text)
             b->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
         b->installEventFilter(this);
@@ -122,8 +120,9 @@ void GridFilterRow::apply()
             if (!read) // no value of the column: the box says so and filters nothing
                 model->setColumnFilter(column, match, QString());
             b->setProperty("invalid", !read);
-            b->setStyleSheet(read ? QString() : QStringLiteral("QLineEdit { color: #b00000; "
-                                                               "background: #fde4e4; }"));
+            b->setStyleSheet(read ? QString()
+                                  : QStringLiteral("QLineEdit { color: #b00000; "
+                                                   "background: #fde4e4; }"));
             changed = true;
         }
     } catch (const db::DbError& e) {
