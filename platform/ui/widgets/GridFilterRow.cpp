@@ -39,8 +39,11 @@ GridFilterRow::GridFilterRow(GridView* view) : QWidget(view), m_view(view)
 
 QSize GridFilterRow::sizeHint() const
 {
-    QLineEdit probe;
-    return {100, probe.sizeHint().height()};
+    if (m_height == 0) {
+        const QLineEdit probe;
+        m_height = probe.sizeHint().height();
+    }
+    return {100, m_height};
 }
 
 QLineEdit* GridFilterRow::box(int column) const
@@ -113,12 +116,12 @@ void GridFilterRow::apply()
             const QString text = b->text().trimmed();
             if (m_applied[column] == text)
                 continue;
-            m_applied[column] = text;
             const GridColumn& c = model->source().columns[size_t(column)];
             const Match match = c.kind == ColumnKind::Text ? Match::Contains : Match::Equals;
-            bool read = model->setColumnFilter(column, match, text);
+            const bool read = model->setColumnFilter(column, match, text);
             if (!read) // no value of the column: the box says so and filters nothing
                 model->setColumnFilter(column, match, QString());
+            m_applied[column] = text;
             b->setProperty("invalid", !read);
             b->setStyleSheet(read ? QString()
                                   : QStringLiteral("QLineEdit { color: #b00000; "
@@ -126,6 +129,7 @@ void GridFilterRow::apply()
             changed = true;
         }
     } catch (const db::DbError& e) {
+        // The box keeps its text and is applied again with the next key.
         ShowMessageDialog(e.message(), mtError, mbOK, true, true);
         return;
     }

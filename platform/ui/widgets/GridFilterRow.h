@@ -67,6 +67,7 @@ private:
     std::map<int, QLineEdit*> m_boxes;
     std::map<int, QString> m_applied;
     QTimer m_timer;
+    mutable int m_height = 0;
 };
 
 } // namespace tavrik::ui
