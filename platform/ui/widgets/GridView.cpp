@@ -108,7 +108,11 @@ GridView::GridView(QWidget* parent) : QTableView(parent)
     connect(&m_footerTimer, &QTimer::timeout, this, &GridView::updateFooter);
 }
 
-GridView::~GridView() = default;
+GridView::~GridView()
+{
+    // Before the view is taken apart: its header still tells of geometry changes while it goes.
+    delete m_filterRow;
+}
 
 void GridView::showError(const QString& message)
 {
