@@ -1,9 +1,10 @@
 // The goods list over a catalogue of 200,000 goods (2,000 in each of 100 sections, two groups):
 // the window's first screen (the window made, the user's goods read, the list's first page),
-// a keystroke of the name search, of the code box and of a group filter, the memory of the open
-// window above the empty program, and the deletion of 1,000 marked goods without use. Beside
-// the code box, the group filter and the deletion the way each was done before: the code's
-// LIKEs alone, the group filter without its index, one Del_Kala a goods item.
+// a keystroke of the name search, of the code box, of a box of the filter row and of a group
+// filter, the memory of the open window above the empty program, and the deletion of 1,000
+// marked goods without use. Beside the code box, the filter row, the group filter and the
+// deletion the way each was done before: the code's LIKEs alone, the filter row's LIKEs
+// without the trigram indexes, the group filter without its index, one Del_Kala a goods item.
 #include "goods/list/GoodsList.h"
 #include "goods/list/GoodsOperations.h"
 #include "goods/ui/list/UKala.h"
@@ -11,9 +12,12 @@
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/PagedTableModel.h"
+#include "platform/ui/widgets/GridFilterRow.h"
+#include "platform/ui/widgets/GridView.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
@@ -129,6 +133,57 @@ void CodeKeystrokeLikesOnly(benchmark::State& state, db::Engine e, const char* a
     }
 }
 
+// A keystroke in a box of the grid's filter row (the window's own path without the typing
+// delay), alternating between two texts; `group` also keeps the list to one group, and
+// `withoutIndex` reads the same filter over a list whose columns name no trigram index and no
+// lookup table (and, for the stock, with its index dropped), as the filter would read alone.
+void FilterRowKeystroke(benchmark::State& state, db::Engine e, const char* column, const char* a,
+                        const char* b, bool group, bool withoutIndex)
+{
+    db::Connection& c = installation(e).year();
+    const bool stockWithoutIndex = withoutIndex && QLatin1String(column) == "All_Inventory";
+    if (stockWithoutIndex)
+        c.execute(QStringLiteral("DROP INDEX IX_KalaId_All_Inventory_Code"));
+    goods::ui::TFKala w(nullptr, c);
+    ui::GridFilterRow* row = w.Grid1->filterRow();
+    ui::GridSource plain = goods::list::GoodsListSource(e, std::nullopt, true, 8);
+    for (ui::GridColumn& col : plain.columns)
+        col.filterIndex = col.filterIndexColumn = col.filterIndexText = col.filterLookup =
+            db::SqlFragment();
+    ui::PagedTableModel m(c, plain);
+    m.setSort(m.source().columnIndex(goods::list::GoodsCols::Code), Qt::AscendingOrder);
+    if (group) {
+        w.CxGroup->setCurrentIndex(w.CxGroup->findData(QStringLiteral("02")));
+        goods::list::GoodsListFilter f;
+        f.group = QStringLiteral("02");
+        const goods::list::GoodsListCondition cond = goods::list::BuildGoodsListCondition(f);
+        m.setCondition(cond.sql, cond.params);
+    }
+    const int windowColumn = w.model()->source().columnIndex(QString::fromLatin1(column));
+    const int plainColumn = m.source().columnIndex(QString::fromLatin1(column));
+    const bool text = m.source().columns[size_t(plainColumn)].kind == ui::ColumnKind::Text;
+    QLineEdit* box = row->box(windowColumn);
+    bool flip = false;
+    for (auto _ : state) {
+        const QString typed = QString::fromUtf8((flip = !flip) ? a : b);
+        if (withoutIndex) {
+            m.setColumnFilter(plainColumn, text ? ui::Match::Contains : ui::Match::Equals, typed);
+            benchmark::DoNotOptimize(m.rowCount());
+        } else {
+            box->setText(typed);
+            row->apply();
+            benchmark::DoNotOptimize(w.model()->rowCount());
+        }
+    }
+    state.counters["rows"] = double(withoutIndex ? m.rowCount() : w.model()->rowCount());
+    if (stockWithoutIndex)
+        c.execute(e == db::Engine::PostgreSQL
+                      ? QStringLiteral("CREATE INDEX IX_KalaId_All_Inventory_Code ON KalaId "
+                                       "(All_Inventory, K_Code, K_RowId)")
+                      : QStringLiteral("CREATE INDEX IX_KalaId_All_Inventory_Code ON KalaId "
+                                       "(All_Inventory, K_Code)"));
+}
+
 // The group filter switched between the two groups (the list read again on the server);
 // `withoutIndex` drops the group's index for the run, as the list was read before.
 void GroupFilter(benchmark::State& state, db::Engine e, bool withoutIndex)
@@ -229,6 +284,25 @@ int main(int argc, char** argv)
         reg("CodeKeystrokeRare", CodeKeystroke, "U19999", "U12345");
         reg("CodeKeystrokeRareLikesOnly", CodeKeystrokeLikesOnly, "U19999", "U12345");
         reg("CodeKeystrokeCommon", CodeKeystroke, "100", "200");
+        reg("FilterRowNameRare", FilterRowKeystroke, "K_Name1", "شماره 19999", "شماره 12345", false,
+            false);
+        reg("FilterRowNameRareWithoutIndex", FilterRowKeystroke, "K_Name1", "شماره 19999",
+            "شماره 12345", false, true);
+        reg("FilterRowNameCommon", FilterRowKeystroke, "K_Name1", "کالای", "شماره", false, false);
+        reg("FilterRowNameRareInGroup", FilterRowKeystroke, "K_Name1", "شماره 19999", "شماره 12345",
+            true, false);
+        reg("FilterRowUserCodeRare", FilterRowKeystroke, "K_CodeUser", "U19999", "U12345", false,
+            false);
+        reg("FilterRowUserCodeRareWithoutIndex", FilterRowKeystroke, "K_CodeUser", "U19999",
+            "U12345", false, true);
+        reg("FilterRowNoName", FilterRowKeystroke, "K_Name1", "قهوه", "چای", false, false);
+        reg("FilterRowStockEqual", FilterRowKeystroke, "All_Inventory", "۵", "۷", false, false);
+        reg("FilterRowUnitName", FilterRowKeystroke, "Name", "عدد", "کیلو", false, false);
+        reg("FilterRowUnitNameWithoutLookup", FilterRowKeystroke, "Name", "عدد", "کیلو", false,
+            true);
+        reg("FilterRowSectionName", FilterRowKeystroke, "IName", "بخش 42", "بخش 97", false, false);
+        reg("FilterRowStockEqualWithoutIndex", FilterRowKeystroke, "All_Inventory", "۵", "۷", false,
+            true);
         reg("GroupFilter", GroupFilter, false);
         reg("GroupFilterWithoutIndex", GroupFilter, true);
         benchmark::RegisterBenchmark(("WindowMemory/" + n).c_str(), WindowMemory, e)

@@ -59,6 +59,7 @@
     X(CompanyYear, 5700)                                                                           \
     X(CompanyYear, 5710)                                                                           \
     X(CompanyYear, 5720)                                                                           \
+    X(CompanyYear, 5740)                                                                           \
     X(CompanyYear, 5800)                                                                           \
     X(CompanyYear, 5950)                                                                           \
     X(CompanyYear, 6000)                                                                           \

@@ -77,3 +77,15 @@ REGISTER_SCHEMA_CODE(5720, CompanyYear, "goods list group and section order",
                                                   "(K_GI, K_Code%1)")
                                        .arg(key));
                      });
+
+// The goods list's filter row: a stock, a box count or a unit the few goods hold give their
+// page in code order from these indexes, as the group and section filters do from theirs.
+REGISTER_SCHEMA_CODE(5740, CompanyYear, "goods list filter row order",
+                     [](tavrik::db::Connection& c) {
+                         const QString key =
+                             c.isPostgreSQL() ? QStringLiteral(", K_RowId") : QString();
+                         for (const char* column : {"All_Inventory", "K_NuInBox", "U_Code1"})
+                             c.execute(QStringLiteral("CREATE INDEX IX_KalaId_%1_Code ON KalaId "
+                                                      "(%1, K_Code%2)")
+                                           .arg(QLatin1String(column), key));
+                     });

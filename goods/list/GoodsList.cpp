@@ -214,11 +214,46 @@ tavrik::ui::GridSource GoodsListSource(db::Engine engine,
             ColumnKind::Text, false, 120),
         col("K_ProviderKind", "K_ProviderKind", "K.K_ProviderKind", ColumnKind::Text, false, 20),
     };
+    // The filter row reads a rare name or code through the trigram indexes of the goods.
+    const auto indexed = [](GridColumn& c, SqlFragment index, SqlFragment column,
+                            SqlFragment pgText) {
+        c.filterIndex = index;
+        c.filterIndexColumn = column;
+        c.filterIndexText = pgText;
+    };
     for (GridColumn& c : s.columns) {
-        if (c.name == u"K_Name1")
+        if (c.name == u"K_Name1") {
             c.searchable = true;
-        if (c.name == u"K_Code")
+            indexed(c, "IX_KalaId_Search", "K_Name1", "LOWER(COALESCE(K.K_Name1, ''))");
+        } else if (c.name == u"K_Code") {
             c.notNull = true;
+            indexed(c, "IX_KalaId_Codes", "K_Code", "LOWER(K.K_Code)");
+        } else if (c.name == u"K_CodeUser" || (c.name == u"Barcode" && businessKind == 0)) {
+            indexed(c, "IX_KalaId_Codes", "K_CodeUser", "LOWER(K.K_CodeUser)");
+        } else if (c.name == u"Barcode") {
+            indexed(c, "IX_KalaId_Codes", "Barcode", "LOWER(K.Barcode)");
+        } else if (c.name == u"K_CodeFani") {
+            indexed(c, "IX_KalaId_Codes", "K_CodeFani", "LOWER(K.K_CodeFani)");
+        }
+    }
+    // The unit's, the section's, the group's and the supplier's names: the codes of the few
+    // rows of their table that hold the text, then the goods of those codes through the
+    // indexes of company-year steps 5720 and 5740 (a section's code begins with its group's).
+    const auto lookup = [](GridColumn& c, SqlFragment select, SqlFragment text, SqlFragment key) {
+        c.filterLookup = select;
+        c.filterLookupText = text;
+        c.filterLookupKey = key;
+    };
+    for (GridColumn& c : s.columns) {
+        if (c.name == u"Name")
+            lookup(c, "SELECT U_Code1 FROM Unit1 WHERE", "Name", "K.U_Code1");
+        else if (c.name == u"IName")
+            lookup(c, "SELECT GI_Code FROM GI_Kala WHERE", "GI_Name", "K.K_GI");
+        else if (c.name == u"GName")
+            lookup(c, "SELECT GI_Code FROM GI_Kala WHERE GI_Lvl = 1 AND", "GI_Name",
+                   "SUBSTR(K.K_GI, 1, 2)");
+        else if (c.name == u"ExhName" && withSuppliers)
+            lookup(c, "SELECT ExhCode FROM BoExhibitors WHERE", "ExhName", "K.K_ProviderCode");
     }
     return s;
 }

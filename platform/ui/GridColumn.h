@@ -37,6 +37,26 @@ struct GridColumn
     bool summed = false;     // the footer shows its exact SUM over the filtered list
     int width = 100;
     bool visible = true;
+    // Takes a box in the grid's filter row (Boolean columns never do).
+    bool filterable = true;
+    // A trigram index (db::createSearchIndex) that holds this text column, so that a "contains"
+    // filter on it reads the few rows of a rare text through the index instead of walking the
+    // list: on SQLite `filterIndex` is the FTS5 table, whose rowid is the list's key, and
+    // `filterIndexColumn` this column's name in it; on PostgreSQL `filterIndexText` is the
+    // expression the index is built on (e.g. "LOWER(K.K_CodeUser)"), which the filter then
+    // matches so that the index serves it. Empty: the filter reads the list's own order.
+    db::SqlFragment filterIndex{};
+    db::SqlFragment filterIndexColumn{};
+    db::SqlFragment filterIndexText{};
+    // A text column shown from a small joined table (a unit's or a section's name): a
+    // "contains" filter on it first reads the keys of that table's rows whose
+    // `filterLookupText` holds the text ("SELECT <key> FROM <table> WHERE" is
+    // `filterLookup`), then keeps the list to the rows whose `filterLookupKey` is one of them,
+    // which an index on that column of the list's table serves; none found is no row. Empty:
+    // the filter reads the list's own order.
+    db::SqlFragment filterLookup{};
+    db::SqlFragment filterLookupText{};
+    db::SqlFragment filterLookupKey{};
 
     static GridColumn of(const char* name, const QString& title, db::SqlFragment expr,
                          ColumnKind kind, bool notNull = false)

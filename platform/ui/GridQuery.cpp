@@ -248,6 +248,7 @@ bool GridQuery::setColumnFilter(const ColumnFilter& f)
     const auto same = [&f](const ColumnFilter& o) { return o.column == f.column; };
     if (f.text.trimmed().isEmpty()) {
         std::erase_if(m_filters, same);
+        m_narrowings.erase(f.column);
         return true;
     }
     const GridColumn& c = m_source.columns[size_t(f.column)];
@@ -259,8 +260,76 @@ bool GridQuery::setColumnFilter(const ColumnFilter& f)
     if (!text::typedValue(c.kind, f.text))
         return false;
     std::erase_if(m_filters, same);
+    m_narrowings.erase(f.column);
     m_filters.push_back(f);
     return true;
+}
+
+std::optional<GridStatement> GridQuery::filterIndexProbe(int column, qint64 limit) const
+{
+    const auto f = std::find_if(m_filters.begin(), m_filters.end(),
+                                [column](const ColumnFilter& o) { return o.column == column; });
+    if (f == m_filters.end() || f->match != Match::Contains)
+        return std::nullopt;
+    const GridColumn& c = m_source.columns[size_t(column)];
+    if (c.kind != ColumnKind::Text)
+        return std::nullopt;
+    const QString typed = f->text.trimmed().left(text::kMaxWordLength);
+    const QStringList forms = text::spellings(typed.toLower());
+    const QString phrases = db::trigramMatch({forms});
+    if (phrases.isEmpty())
+        return std::nullopt;
+    GridStatement st;
+    const qint64 n = std::max<qint64>(0, limit) + 1;
+    if (m_sqlite) {
+        if (c.filterIndex.text().isEmpty() || c.filterIndexColumn.text().isEmpty())
+            return std::nullopt;
+        st.sql = QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT rowid FROM %1 WHERE %1 MATCH "
+                                ":gridFM LIMIT %2) gm")
+                     .arg(c.filterIndex.text())
+                     .arg(n);
+        st.params.emplace_back(
+            QStringLiteral("gridFM"),
+            db::Value(u'{' + c.filterIndexColumn.text() + QStringLiteral("} : ") + phrases));
+        return st;
+    }
+    if (c.filterIndexText.text().isEmpty())
+        return std::nullopt;
+    // Materialised, so that the plan the server keeps for the statement reads the index's
+    // bitmap instead of walking the table to meet the first rows early.
+    const QString cond = likeAny({c.filterIndexText.text()}, typed, QStringLiteral("gridFP"),
+                                 QStringLiteral("%"), QStringLiteral("%"), st.params);
+    st.sql = QStringLiteral("WITH gm AS MATERIALIZED (SELECT %1 AS gk FROM %2 WHERE %3) SELECT "
+                            "gk FROM gm LIMIT %4")
+                 .arg(m_source.key.text(), m_source.from.text(), cond)
+                 .arg(n);
+    return st;
+}
+
+std::optional<GridStatement> GridQuery::filterLookupProbe(int column, qint64 limit) const
+{
+    const auto f = std::find_if(m_filters.begin(), m_filters.end(),
+                                [column](const ColumnFilter& o) { return o.column == column; });
+    if (f == m_filters.end() || f->match != Match::Contains)
+        return std::nullopt;
+    const GridColumn& c = m_source.columns[size_t(column)];
+    if (c.kind != ColumnKind::Text || c.filterLookup.text().isEmpty() ||
+        c.filterLookupText.text().isEmpty() || c.filterLookupKey.text().isEmpty())
+        return std::nullopt;
+    GridStatement st;
+    const QString cond =
+        likeAny({caseFolded(c.filterLookupText.text(), m_sqlite)},
+                f->text.trimmed().left(text::kMaxWordLength), QStringLiteral("gridFL"),
+                QStringLiteral("%"), QStringLiteral("%"), st.params);
+    st.sql = QStringLiteral("%1 %2 LIMIT %3")
+                 .arg(c.filterLookup.text(), cond)
+                 .arg(std::max<qint64>(0, limit) + 1);
+    return st;
+}
+
+void GridQuery::setFilterNarrowing(int column, FilterNarrowing n)
+{
+    m_narrowings[column] = std::move(n);
 }
 
 void GridQuery::setCondition(const db::SqlFragment& condition, Params params)
@@ -304,6 +373,10 @@ QString GridQuery::columnCondition(const ColumnFilter& f, const QString& param, 
     if (c.kind == ColumnKind::Text) {
         switch (f.match) {
         case Match::Contains:
+            // On PostgreSQL the text exactly as the column's trigram index has it.
+            if (!m_sqlite && !c.filterIndexText.text().isEmpty())
+                return likeAny({c.filterIndexText.text()}, f.text, param, QStringLiteral("%"),
+                               QStringLiteral("%"), params);
             return likeAny({caseFolded(asText(c), m_sqlite)}, f.text, param, QStringLiteral("%"),
                            QStringLiteral("%"), params);
         case Match::StartsWith:
@@ -410,8 +483,51 @@ QString GridQuery::filterWhere(Params& params) const
         const ColumnFilter& f = m_filters[i];
         const auto v =
             text::typedValue(m_source.columns[size_t(f.column)].kind, f.text); // checked when set
-        if (v)
-            conds << columnCondition(f, QStringLiteral("gridF%1_").arg(i), *v, params);
+        if (!v)
+            continue;
+        const QString param = QStringLiteral("gridF%1_").arg(i);
+        conds << columnCondition(f, param, *v, params);
+        const auto n = m_narrowings.find(f.column);
+        if (n == m_narrowings.end())
+            continue;
+        const GridColumn& c = m_source.columns[size_t(f.column)];
+        if (n->second.lookupKeys) {
+            const std::vector<db::Value>& keys = *n->second.lookupKeys;
+            if (keys.empty()) {
+                conds << QStringLiteral("1 = 0");
+                continue;
+            }
+            QStringList names;
+            for (size_t k = 0; k < keys.size(); ++k) {
+                const QString p = param + QStringLiteral("l%1").arg(k);
+                names << u':' + p;
+                params.emplace_back(p, keys[k]);
+            }
+            conds << (keys.size() == 1
+                          ? QStringLiteral("%1 = %2").arg(c.filterLookupKey.text(), names.front())
+                          : QStringLiteral("%1 IN (%2)")
+                                .arg(c.filterLookupKey.text(), names.join(QStringLiteral(", "))));
+            continue;
+        }
+        if (m_sqlite && !n->second.match.isEmpty()) {
+            conds << QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH :%3m)")
+                         .arg(m_source.key.text(), c.filterIndex.text(), param);
+            params.emplace_back(param + u'm', db::Value(n->second.match));
+        } else if (!m_sqlite && n->second.keys) {
+            const QList<qint64>& keys = *n->second.keys;
+            if (keys.isEmpty()) {
+                conds << QStringLiteral("1 = 0");
+                continue;
+            }
+            QStringList names;
+            for (qsizetype k = 0; k < keys.size(); ++k) {
+                const QString p = param + QStringLiteral("k%1").arg(k);
+                names << u':' + p;
+                params.emplace_back(p, db::Value(keys[k]));
+            }
+            conds << QStringLiteral("%1 IN (%2)")
+                         .arg(m_source.key.text(), names.join(QStringLiteral(", ")));
+        }
     }
     return andAll(conds);
 }

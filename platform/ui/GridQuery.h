@@ -9,6 +9,7 @@
 #include "platform/ui/GridColumn.h"
 
 #include <QVariant>
+#include <map>
 #include <optional>
 
 namespace tavrik::ui {
@@ -30,6 +31,17 @@ struct ColumnFilter
     int column = -1;
     Match match = Match::Contains;
     QString text;
+};
+
+// What a column's trigram index found for its "contains" filter (PagedTableModel decides):
+// on SQLite the index's query, on PostgreSQL the keys of the rows that hold the text. The
+// filter's LIKEs still decide; this only keeps the rows read to those the index found.
+struct FilterNarrowing
+{
+    QString match;
+    std::optional<QList<qint64>> keys;
+    // The keys a lookup column's table found (filterLookup), bound as they came.
+    std::optional<std::vector<db::Value>> lookupKeys;
 };
 
 // A statement ready for db::Query: program-built text and the values of its parameters.
@@ -89,8 +101,22 @@ public:
     // False, and nothing changed, when the text does not fit the column's kind or the match
     // does not suit it. An empty text removes the column's filter.
     bool setColumnFilter(const ColumnFilter& f);
-    void clearColumnFilters() { m_filters.clear(); }
+    void clearColumnFilters()
+    {
+        m_filters.clear();
+        m_narrowings.clear();
+    }
     const std::vector<ColumnFilter>& columnFilters() const { return m_filters; }
+    // For a "contains" filter on a column with a filter index: the statement that finds the
+    // rows the index holds the text in, on SQLite their number (field n, counting at most
+    // `limit` + 1), on PostgreSQL their keys (field gk, at most `limit` + 1 of them). None when
+    // the column has no index or a spelling of the text is shorter than three letters.
+    std::optional<GridStatement> filterIndexProbe(int column, qint64 limit) const;
+    // For a "contains" filter on a column with a lookup table: the statement that reads the
+    // keys of the table's rows holding the text (field 0, at most `limit` + 1 of them).
+    std::optional<GridStatement> filterLookupProbe(int column, qint64 limit) const;
+    // Keeps the column filter's rows to those found (until its filter changes).
+    void setFilterNarrowing(int column, FilterNarrowing n);
     // A further program condition (a side panel's group, a warehouse) with its values.
     void setCondition(const db::SqlFragment& condition,
                       std::vector<std::pair<QString, db::Value>> params = {});
@@ -134,6 +160,7 @@ private:
     QString m_search;
     bool m_searchIndexed = false;
     std::vector<ColumnFilter> m_filters;
+    std::map<int, FilterNarrowing> m_narrowings;
     QString m_condition;
     std::vector<std::pair<QString, db::Value>> m_conditionParams;
 };

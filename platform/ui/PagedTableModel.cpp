@@ -204,6 +204,51 @@ bool PagedTableModel::setColumnFilter(int column, Match match, const QString& te
 {
     if (!m_query.setColumnFilter(ColumnFilter{column, match, text}))
         return false;
+    // A rare text is read through the column's index; one that many rows hold fills a page
+    // sooner in the list's own order.
+    const qint64 limit = m_conn.isPostgreSQL() ? kIndexedFilterKeys : kIndexedSearchRows;
+    if (const auto st = m_query.filterIndexProbe(column, limit)) {
+        db::Query q(m_conn, st->sql);
+        q.setReadOnly(true);
+        for (const auto& [name, value] : st->params)
+            q.bind(name, value);
+        q.exec();
+        FilterNarrowing n;
+        if (m_conn.isPostgreSQL()) {
+            QList<qint64> keys;
+            while (q.next())
+                keys << q.at(0).toInt64();
+            if (keys.size() <= limit)
+                n.keys = keys;
+        } else if (q.next() && q.at(0).toInt64() <= limit) {
+            n.match = st->params.front().second.variant().toString();
+        }
+        if (!n.match.isEmpty() || n.keys)
+            m_query.setFilterNarrowing(column, std::move(n));
+    } else if (const auto lookup = m_query.filterLookupProbe(column, kIndexedFilterKeys)) {
+        db::Query q(m_conn, lookup->sql);
+        q.setReadOnly(true);
+        for (const auto& [name, value] : lookup->params)
+            q.bind(name, value);
+        q.exec();
+        std::vector<db::Value> keys;
+        while (q.next()) {
+            if (q.at(0).isNull())
+                continue;
+            const QVariant v = q.at(0).variant();
+            const auto type = v.metaType().id();
+            if (type == QMetaType::LongLong || type == QMetaType::Int ||
+                type == QMetaType::ULongLong || type == QMetaType::UInt)
+                keys.emplace_back(qlonglong(v.toLongLong()));
+            else
+                keys.emplace_back(v.toString());
+        }
+        if (qint64(keys.size()) <= kIndexedFilterKeys) {
+            FilterNarrowing n;
+            n.lookupKeys = std::move(keys);
+            m_query.setFilterNarrowing(column, std::move(n));
+        }
+    }
     changed();
     return true;
 }

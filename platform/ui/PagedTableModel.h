@@ -133,6 +133,8 @@ private:
     std::deque<Row> m_rows;
     // Up to this many rows found by a search index, the search reads them through it.
     static constexpr qint64 kIndexedSearchRows = 2000;
+    // Up to this many keys, found through a column's index on PostgreSQL, bound as a list.
+    static constexpr qint64 kIndexedFilterKeys = 200;
     int m_pageSize = 100;
     int m_maxRows = 400;
     bool m_atStart = true;

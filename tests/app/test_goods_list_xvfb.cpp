@@ -1,11 +1,11 @@
 // The real program at 1024 x 768 on an X display, by keyboard alone, for a cashier whose group
 // holds the goods rights: the goods list opens from the main window (Ctrl+K), is filtered by a
-// word, by a code text typed in Persian digits and by a group, a goods item is created from it (F2)
-// and given opening stock of 30 in the warehouse, its barcode label is printed from the preview to
-// a PDF file whose page, rendered to an image, zbarimg reads back as the goods item's barcode, and
-// the counter then sells it: the warehouse holds 29. The windows report their steps under
-// tavrik.goods.*; the screenshots of each step are kept when the test fails (and with
-// TAVRIK_KEEP_SHOTS=1).
+// word, by a word in the name's box of the grid's filter row, by a code text typed in Persian
+// digits and by a group, a goods item is created from it (F2) and given opening stock of 30 in the
+// warehouse, its barcode label is printed from the preview to a PDF file whose page, rendered to an
+// image, zbarimg reads back as the goods item's barcode, and the counter then sells it: the
+// warehouse holds 29. The windows report their steps under tavrik.goods.*; the screenshots of each
+// step are kept when the test fails (and with TAVRIK_KEEP_SHOTS=1).
 #include "tests/app/DemoOnX.h"
 
 #include <QDir>
@@ -107,6 +107,33 @@ TEST(GoodsListOnX, AGoodsItemMadeInTheListGetsOpeningStockALabelAndIsSold)
         << out.all().toStdString();
     shots.take(QStringLiteral("word"));
     keys.key("Delete");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("name search  rows"), 20000).hasMatch())
+        << out.all().toStdString();
+    // The filter row: from the grid's first row by Up, by Tab past the stock, the barcode and
+    // the unit to the name's box; a word there narrows the list to the goods item holding it.
+    keys.key("Return");
+    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/Grid1"))) << out.all().toStdString();
+    keys.key("Up");
+    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/Filter_All_Inventory")))
+        << out.all().toStdString();
+    for (const char* box : {"Filter_Barcode", "Filter_Name", "Filter_K_Name1"}) {
+        keys.key("Tab");
+        ASSERT_TRUE(focusOn(QStringLiteral("MainForm/") + QLatin1String(box)))
+            << out.all().toStdString();
+    }
+    keys.type(QStringLiteral("Teabag"));
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("filter row rows 1 first 01-001-00000050"), 20000)
+                    .hasMatch())
+        << out.all().toStdString();
+    QThread::msleep(300);
+    shots.take(QStringLiteral("filter-row"));
+    keys.key("ctrl+a");
+    keys.key("BackSpace");
+    const auto unfiltered = out.waitForMatch(QStringLiteral("filter row rows (\\d+)"), 20000);
+    ASSERT_TRUE(unfiltered.hasMatch()) << out.all().toStdString();
+    EXPECT_EQ(unfiltered.captured(1), opened.captured(1));
+    keys.key("F8");
+    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/EdName"))) << out.all().toStdString();
     // The code box, then the group box by Tab; the first group.
     keys.key("Down");
     ASSERT_TRUE(focusOn(QStringLiteral("MainForm/EdCode"))) << out.all().toStdString();

@@ -1,5 +1,6 @@
 // The demo shop and the goods generator on both engines: what a cashier can try at once.
 #include "database/demo/GoodsDemo.h"
+#include "database/demo/TrackingDemo.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "tests/support/TestDatabase.h"
@@ -126,6 +127,49 @@ TEST_P(GoodsDemo, GeneratedGoodsContinueTheirNumbersAndAreFoundByEveryCode)
     EXPECT_EQ(lookUp(QStringLiteral("F0000003")), QStringLiteral("G0000003"));
     EXPECT_EQ(lookUp(database::Ean13(QStringLiteral("200000000009"))), QStringLiteral("G0000009"));
     EXPECT_TRUE(lookUp(QStringLiteral("U0000018")).isEmpty());
+}
+
+// The batch and the serial goods came in as opening stock too: their receipt lines carry the
+// batches and serials the tracking stock holds, the kardex agrees with the stock, and the
+// opening stock list takes a line back with its tracking.
+TEST_P(GoodsDemo, TrackedGoodsComeInThroughTheOpeningReceipt)
+{
+    database::AddDemoShop(year());
+    database::AddDemoTrackedGoods(year());
+    database::AddDemoTrackedGoods(year()); // a second run adds nothing
+    expectStockTotalsAgree();
+    expectOpeningReceipt();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Inventory I WHERE I.Mojodi <> (SELECT "
+                    "COALESCE(SUM(Kr_In), 0) FROM Kardex R WHERE R.K_Code = I.K_Code AND "
+                    "R.A_Code = I.A_Code)"),
+              0);
+    // Each batch's stock is what the receipt brought of it, and the batches make the line.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Exp_Resid E JOIN D_Resid D ON D.RowID = E.Resid_RowID "
+                    "AND D.Id_Resid = E.ID_Resid WHERE D.K_Code = '7201'"),
+              2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Exp_Inventory X WHERE X.K_Code = '7201' AND X.Mojodi "
+                    "<> (SELECT SUM(E.Qty) FROM Exp_Resid E WHERE E.K_Code = X.K_Code AND "
+                    "E.BatchNo = X.BatchNo)"),
+              0);
+    EXPECT_EQ(count("SELECT SUM(Mojodi) FROM Exp_Inventory WHERE K_Code = '7201'"), 40);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Exp_Inventory WHERE K_Code = '7201' AND Exp_ShDate IS "
+                    "NOT NULL AND Manu_Shdate IS NOT NULL"),
+              2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM S_Resid S JOIN D_Resid D ON D.RowID = S.Resid_RowID "
+                    "AND D.Id_Resid = S.ID_Resid WHERE D.K_Code = '7202' AND D.K_Qty1 = 5"),
+              5);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM S_Inventory WHERE K_Code = '7202' AND Mojodi = 1 AND "
+                    "EWar IS NOT NULL"),
+              5);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Tmp_Exp"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Tmp_Serial"), 0);
+    db::StoredProc del(year(), QStringLiteral("Del_BY_M;1"));
+    del.param(QStringLiteral("A_Code")) = QStringLiteral("001");
+    del.param(QStringLiteral("K_Code")) = QStringLiteral("7202");
+    del.execProc();
+    EXPECT_EQ(del.returnValue(), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM S_Resid WHERE K_Code = '7202'"), 0);
+    EXPECT_EQ(count("SELECT COALESCE(SUM(Mojodi), 0) FROM S_Inventory WHERE K_Code = '7202'"), 0);
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(GoodsDemo);

@@ -81,6 +81,7 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 5700, "goods sub-codes, agreements, opening stock and web data"},
     {Area::CompanyYear, 5710, "suppliers' agreements and booths"},
     {Area::CompanyYear, 5720, "goods list group and section order"},
+    {Area::CompanyYear, 5740, "goods list filter row order"},
     {Area::CompanyYear, 5800, "sector goods links"},
     {Area::CompanyYear, 5950, "conversion headings"},
     {Area::CompanyYear, 6000, "persons, their accounts, groups and phone-book links"},

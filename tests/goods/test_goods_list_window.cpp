@@ -2,8 +2,9 @@
 // created next year and of a year that takes no changes on the list's buttons and operations
 // menu, the code box falling back on a sub-code with its message, mark mode and the marked
 // goods' activation, the opening stock entry refusing its checks in order and issuing, the
-// opening stock list of a later year with its header bar disabled, and a change of a goods item
-// that shows and keeps its property values and its supplier agreement.
+// opening stock list of a later year with its header bar disabled, a change of a goods item
+// that shows and keeps its property values and its supplier agreement, and the grid's filter
+// row driven by keyboard beside the group picker.
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
@@ -19,6 +20,8 @@
 #include "platform/db/Query.h"
 #include "platform/station/StationValues.h"
 #include "platform/ui/PagedTableModel.h"
+#include "platform/ui/widgets/GridFilterRow.h"
+#include "platform/ui/widgets/GridView.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestDatabase.h"
 
@@ -27,6 +30,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -126,6 +130,89 @@ TEST_P(GoodsListWindows, TheCodeBoxFallsBackOnASubCodeAndNamesItsGoods)
         w.ApplyCode(QStringLiteral("SC-5"));
         w.ApplyCode(typed);
         EXPECT_EQ(w.CurrentCode(), QStringLiteral("01-001-00000001")) << typed.toStdString();
+    }
+}
+
+// Persian letters typed as the keyboard gives them (QTest's key names are ASCII only).
+void typeIntoFilterBox(QWidget* w, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &k);
+    }
+}
+
+// The filter row by keyboard, with the group picker's filter: Up on the first row reaches the
+// stock's box, a stock typed in Persian digits and a name by Tab narrow the group's goods; the
+// group cleared, the row's filters still hold; the boxes emptied, the whole list again.
+TEST_P(GoodsListWindows, TheFilterRowNarrowsTheGroupsGoodsByKeyboard)
+{
+    exec("INSERT INTO GI_Kala (GI_Code, GI_Name, GI_PCode, GI_Lvl) VALUES ('02', 'نوشیدنی', "
+         "NULL, 1), ('02001', 'چای', '02', 2)");
+    exec("INSERT INTO KalaId (K_Code, K_Name1, K_GI, U_Code1, Active, All_Inventory) VALUES "
+         "('02-001-00000003', 'چای شیر', '02001', 1, 1, 5), ('02-001-00000004', 'چای سبز', "
+         "'02001', 1, 1, 5)");
+    exec("UPDATE KalaId SET All_Inventory = 5 WHERE K_Code = '01-001-00000002'");
+    TFKala w(nullptr, year());
+    w.resize(1000, 600);
+    w.show();
+    QApplication::processEvents();
+    auto* row = w.Grid1->filterRow();
+    ASSERT_NE(row, nullptr);
+    const auto column = [&](const char* name) {
+        return w.model()->source().columnIndex(QString::fromLatin1(name));
+    };
+    EXPECT_EQ(row->box(column("K_Active")), nullptr); // check columns take no filter
+    EXPECT_EQ(row->box(0), nullptr);                  // nor the mark column
+    w.CxGroup->setCurrentIndex(w.CxGroup->findData(QStringLiteral("01")));
+    ASSERT_EQ(w.model()->rowCount(), 2);
+    w.Grid1->setFocus();
+    QTest::keyClick(w.Grid1, Qt::Key_Up);
+    QLineEdit* stock = row->box(column("All_Inventory"));
+    ASSERT_TRUE(stock->hasFocus());
+    typeIntoFilterBox(stock, QStringLiteral("۵"));
+    QTest::keyClick(stock, Qt::Key_Tab); // applies at once
+    EXPECT_EQ(w.model()->rowCount(), 1);
+    EXPECT_EQ(w.CurrentCode(), QStringLiteral("01-001-00000002"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QLineEdit* name = row->box(column("K_Name1"));
+    ASSERT_TRUE(name->hasFocus());
+    typeIntoFilterBox(name, QStringLiteral("شير")); // Arabic yeh typed
+    QTest::qWait(tavrik::ui::GridFilterRow::kDelayMs + 200);
+    EXPECT_EQ(w.model()->rowCount(), 1);
+    w.BtnClearGroup->click(); // the group goes, the row's stock and name stay
+    EXPECT_EQ(w.model()->rowCount(), 2);
+    QTest::keyClick(name, Qt::Key_Down);
+    EXPECT_TRUE(w.Grid1->hasFocus());
+    EXPECT_EQ(w.Grid1->currentIndex().column(), column("K_Name1"));
+    row->clear();
+    EXPECT_EQ(w.model()->rowCount(), 4);
+    // A unit's, a section's and a group's name: through their codes; a name none holds, no row.
+    exec("INSERT INTO Unit1 (U_Code1, Name) VALUES (2, 'کیلوگرم')");
+    exec("UPDATE KalaId SET U_Code1 = 2 WHERE K_Code = '02-001-00000004'");
+    const struct
+    {
+        const char* column;
+        QString typed;
+        int rows;
+    } cases[] = {
+        {"Name", QStringLiteral("كيلو"), 1}, {"Name", QStringLiteral("عد"), 3},
+        {"Name", QStringLiteral("لیتر"), 0}, {"IName", QStringLiteral("چای"), 2},
+        {"GName", QStringLiteral("لبن"), 2}, {"GName", QStringLiteral("%"), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.typed.toStdString());
+        row->box(column(c.column))->setText(c.typed);
+        row->apply();
+        EXPECT_EQ(w.model()->rowCount(), c.rows);
+        // The list is kept to the codes found, not walked for the name.
+        const QString sql = w.model()->query().page(std::nullopt, true, false, 10).sql;
+        EXPECT_TRUE(c.rows == 0 ? sql.contains(u"1 = 0")
+                                : sql.contains(u"K.U_Code1 =") || sql.contains(u"K.K_GI =") ||
+                                      sql.contains(u"SUBSTR(K.K_GI, 1, 2) ="))
+            << sql.toStdString();
+        row->clear();
     }
 }
 

@@ -212,7 +212,11 @@ TEST_P(CounterTracking, SoldSerialsLeaveStockAndCannotBeSoldTwiceUntilTheyComeBa
     ASSERT_GE(sp.returnValue(), 0);
     EXPECT_EQ(serialStock("TEL-0001"), qty("1"));
     EXPECT_EQ(serialStock("TEL-0002"), Quantity());
-    EXPECT_EQ(count("SELECT COUNT(*) FROM S_Resid WHERE SerialNu = 'TEL-0001'"), 1);
+    // The return's receipt row of it, beside the opening receipt's that brought it in.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM S_Resid WHERE SerialNu = 'TEL-0001' AND ID_Resid NOT "
+                    "IN (SELECT Id_Ghabz FROM H_Ghabz WHERE NuGhabz = -1)"),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM S_Resid WHERE SerialNu = 'TEL-0001'"), 2);
 
     // Deleting the invoice gives its other serial back to stock.
     StoredProc del(year(), QStringLiteral("Del_F_Store;1"));

@@ -33,6 +33,7 @@
 #include "platform/station/StationValues.h"
 #include "platform/ui/GridLayout.h"
 #include "platform/ui/PagedTableModel.h"
+#include "platform/ui/widgets/GridFilterRow.h"
 #include "platform/ui/widgets/GridView.h"
 
 #include <QApplication>
@@ -80,6 +81,7 @@ tavrik::ui::GridSource withMarks(tavrik::ui::GridSource s)
     auto mark = tavrik::ui::GridColumn::of("Grid1Select", QStringLiteral("انتخاب"), "0",
                                            tavrik::ui::ColumnKind::Integer, true);
     mark.sortable = false;
+    mark.filterable = false;
     mark.width = 45;
     mark.visible = false;
     s.columns.insert(s.columns.begin(), mark);
@@ -288,6 +290,11 @@ TFKala::TFKala(QWidget* owner, db::Connection& c) : QWidget(owner), m_conn(c)
     }
     Grid1->setGridModel(m_model);
     Grid1->setColumnHidden(0, true);
+    // The filter row under the headings narrows the list on the server as the user types.
+    connect(Grid1->showFilterRow(), &tavrik::ui::GridFilterRow::applied, this, [this] {
+        qCInfo(lcGoodsList).noquote()
+            << "filter row rows" << m_model->rowCount() << "first" << CurrentCode();
+    });
     // The column layout is kept under the repository folder, the mark column's too.
     m_layouts = std::make_unique<tavrik::ui::GridLayoutStore>(app::RepositoryFolder);
     Grid1->setLayoutStorage(m_layouts.get(), objectName() + QStringLiteral("cxGrid1"));

@@ -2,7 +2,8 @@
 
 // TFKala: the goods list, the hub of the goods back office. The goods the user may see on the
 // paged grid, narrowed on the server by group and section, supply source and supplier, a code
-// (with the sub-code fallback) and the name's word search; creation one at a time or in a
+// (with the sub-code fallback), the name's word search and the grid's filter row under the
+// headings (Up on the grid's first row); creation one at a time or in a
 // series, change and deletion, mark mode with the operations on marked goods, the list's print
 // and the labels, and the operations menu that opens every goods window built so far. Windows
 // of other areas are opened by their registered class names; one not registered says so.

@@ -6,6 +6,7 @@
 #include "common/PersianWords.h"
 #include "platform/report/ReportError.h"
 #include "platform/ui/widgets/GridExport.h"
+#include "platform/ui/widgets/GridFilterRow.h"
 
 #include <QContextMenuEvent>
 #include <QFileDialog>
@@ -107,7 +108,11 @@ GridView::GridView(QWidget* parent) : QTableView(parent)
     connect(&m_footerTimer, &QTimer::timeout, this, &GridView::updateFooter);
 }
 
-GridView::~GridView() = default;
+GridView::~GridView()
+{
+    // Before the view is taken apart: its header still tells of geometry changes while it goes.
+    delete m_filterRow;
+}
 
 void GridView::showError(const QString& message)
 {
@@ -145,6 +150,8 @@ void GridView::setGridModel(PagedTableModel* model)
             sortColumn, model->query().descending() ? Qt::DescendingOrder : Qt::AscendingOrder);
     }
     applyLayout(defaultLayout(model->source()));
+    if (m_filterRow)
+        m_filterRow->rebuild();
     m_footer->setVisible(model->query().hasSums());
     updateGeometries();
     listReset();
@@ -322,6 +329,13 @@ void GridView::keyPressEvent(QKeyEvent* e)
         break;
     case Qt::Key_Up:
         ensureAhead(-1);
+        // Up on the list's first row goes to the filter row, at the current column's box.
+        if (m_filterRow && m_filterRow->isVisibleTo(this) && m_model && m_model->atStart() &&
+            e->modifiers() == Qt::NoModifier &&
+            (!currentIndex().isValid() || currentIndex().row() == 0)) {
+            m_filterRow->focusBox(currentIndex().isValid() ? currentIndex().column() : -1);
+            return;
+        }
         break;
     case Qt::Key_PageDown:
         ensureAhead(pageRows);
@@ -338,19 +352,47 @@ void GridView::keyPressEvent(QKeyEvent* e)
 void GridView::updateGeometries()
 {
     QTableView::updateGeometries();
-    placeFooter();
+    placeBars();
 }
 
-void GridView::placeFooter()
+GridFilterRow* GridView::showFilterRow()
+{
+    if (!m_filterRow) {
+        m_filterRow = new GridFilterRow(this);
+        m_filterRow->rebuild();
+    }
+    m_filterRow->show();
+    updateGeometries();
+    return m_filterRow;
+}
+
+// The footer under the rows and the filter row between the header and the rows: the table
+// view leaves the viewport room for its header only, so both take theirs from it here.
+void GridView::placeBars()
 {
     if (!m_footer)
         return;
     const int h = m_footer->isVisibleTo(this) ? m_footer->sizeHint().height() : 0;
+    const bool filters = m_filterRow && m_filterRow->isVisibleTo(this);
+    const int fh = filters ? m_filterRow->sizeHint().height() : 0;
+    QHeaderView* header = horizontalHeader();
+    const int headerHeight =
+        header->isHidden()
+            ? 0
+            : std::clamp(std::max(header->minimumHeight(), header->sizeHint().height()),
+                         header->minimumHeight(), header->maximumHeight());
     const QMargins m = viewportMargins();
-    if (m.bottom() != h)
-        setViewportMargins(m.left(), m.top(), m.right(), h);
+    const int top = headerHeight + fh;
+    if (m.bottom() != h || (filters && m.top() != top))
+        setViewportMargins(m.left(), filters ? top : m.top(), m.right(), h);
+    const QRect vg = viewport()->geometry();
+    if (filters) {
+        if (!header->isHidden())
+            header->setGeometry(vg.left(), vg.top() - fh - headerHeight, vg.width(), headerHeight);
+        m_filterRow->setGeometry(vg.left(), vg.top() - fh, vg.width(), fh);
+        m_filterRow->relayout();
+    }
     if (h > 0) {
-        const QRect vg = viewport()->geometry();
         m_footer->setGeometry(vg.left(), vg.bottom() + 1, vg.width(), h);
         m_footer->raise();
     }

@@ -3,7 +3,8 @@
 // The grid every list window shows: a table view over a PagedTableModel, right to left, with
 // a footer row of the exact sums, saved column layouts and export of the filtered list.
 // Keys: F2 asks to add, F3 to delete the current row, F4 to change it, Enter picks it; the
-// arrows, Page Up/Down and Ctrl+Home/End move, reading pages as the window needs them.
+// arrows, Page Up/Down and Ctrl+Home/End move, reading pages as the window needs them; Up on
+// the first row goes to the filter row, when the window shows one.
 // Database errors are shown through common/Dialogs and change nothing.
 
 #include "platform/report/TableExport.h"
@@ -21,6 +22,7 @@ class QMenu;
 
 namespace tavrik::ui {
 
+class GridFilterRow;
 class GridFooter;
 
 class GridView : public QTableView
@@ -63,6 +65,10 @@ public:
     qint64 exportList(report::TableFormat format, const QString& fileName, const QString& title,
                       QChar textSeparator = u'\t');
 
+    // The filter row under the header (GridFilterRow), made on the first call; null until then.
+    GridFilterRow* showFilterRow();
+    GridFilterRow* filterRow() const { return m_filterRow; }
+
     // Footer: the sums are read a moment after the list changed; updateFooter() reads them now.
     void updateFooter();
     QString footerText(int column) const;
@@ -87,7 +93,7 @@ private:
     void ensureAhead(int rows);
     void restoreTop(std::optional<qint64> topKey, std::optional<qint64> current);
     void listReset();
-    void placeFooter();
+    void placeBars();
     void headerMenu(const QPoint& pos);
     void fillMenu(QMenu& menu);
     void popupAt(const QPoint& globalPos);
@@ -96,6 +102,7 @@ private:
 
     PagedTableModel* m_model = nullptr;
     GridFooter* m_footer = nullptr;
+    GridFilterRow* m_filterRow = nullptr;
     QTimer m_footerTimer;
     std::vector<QString> m_footerTexts;
     QHash<int, int> m_hiddenWidths; // last width of each column, kept while it is hidden

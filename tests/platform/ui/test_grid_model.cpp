@@ -328,6 +328,86 @@ TEST_P(GridModelTest, TheSearchIndexFindsWhatThePlainSearchFinds)
     }
 }
 
+// The filter row's filters: a text column "contains" the typed text (wildcards and quotes as
+// letters, either spelling, digits of three scripts), a number column equals the typed value,
+// both composed with the window's own condition; a text column with a trigram index reads a
+// rare text through it and finds the same rows; an empty text removes the filter.
+TEST_P(GridModelTest, ColumnFiltersComposeAndTheIndexFindsWhatTheLikesFind)
+{
+    std::vector<GoodsRow> rows = {
+        {1, QStringLiteral("K-1"), QStringLiteral("کیک شکلاتی"), Currency::fromRials(120)},
+        {2, QStringLiteral("K-2"), QStringLiteral("كيك ساده"), Currency::fromRials(95)},
+        {3, QStringLiteral("D-3"), QStringLiteral("50% تخفیف کیک"), Currency::fromRials(120)},
+        {4, QStringLiteral("D-4"), QStringLiteral("5000 تخفیف"), Currency::fromRials(50)},
+        {5, QStringLiteral("K-5"), QStringLiteral("O'Brien چای"), Currency::fromRials(120)},
+        {6, QStringLiteral("K-6"), QStringLiteral("a_b ۲۵ شیر"), Currency::fromRials(7)},
+        {7, QStringLiteral("K-7"), QStringLiteral("axb شیر"), {}},
+        {8, QStringLiteral("K-8"), QString(), Currency::fromRials(120)},
+    };
+    load(rows);
+    db::createSearchIndex(year(), {QStringLiteral("GridGoodsNames"),
+                                   QStringLiteral("GridGoods"),
+                                   QStringLiteral("Id"),
+                                   {QStringLiteral("Name")}});
+    GridSource indexedSource = test::goodsSource();
+    indexedSource.columns[Name].filterIndex = "GridGoodsNames";
+    indexedSource.columns[Name].filterIndexColumn = "Name";
+    indexedSource.columns[Name].filterIndexText = "LOWER(COALESCE(g.Name, ''))";
+    PagedTableModel indexed(year(), indexedSource);
+    indexed.setPageSize(2);
+    m_model->setPageSize(2);
+
+    struct Case
+    {
+        const char* what;
+        QString name, price;
+        bool onlyK; // the window's own condition: codes beginning with K
+        std::vector<qint64> want;
+    };
+    const Case cases[] = {
+        {"contains, either spelling", QStringLiteral("کیک"), {}, false, {1, 2, 3}},
+        {"Arabic spelling typed", QStringLiteral("كيك ش"), {}, false, {1}},
+        {"a percent sign is a letter", QStringLiteral("50%"), {}, false, {3}},
+        {"a lone percent sign", QStringLiteral("%"), {}, false, {3}},
+        {"an underscore is a letter", QStringLiteral("a_b"), {}, false, {6}},
+        {"a quote", QStringLiteral("O'Br"), {}, false, {5}},
+        {"SQL typed", QStringLiteral("') OR 1=1 --"), {}, false, {}},
+        {"letter case", QStringLiteral("o'brien"), {}, false, {5}},
+        {"Persian digits in the text", QStringLiteral("۲۵ ش"), {}, false, {6}},
+        {"Persian digits in a number column", {}, QStringLiteral("۱۲۰"), false, {1, 3, 5, 8}},
+        {"Arabic-Indic digits", {}, QStringLiteral("٩٥"), false, {2}},
+        {"text and number", QStringLiteral("کیک"), QStringLiteral("120"), false, {1, 3}},
+        {"with the window's condition", QStringLiteral("کیک"), {}, true, {1, 2}},
+        {"all three", QStringLiteral("شیر"), QStringLiteral("7"), true, {6}},
+        {"nothing holds it", QStringLiteral("قهوه"), {}, false, {}},
+        {"cleared", {}, {}, false, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"cleared, the condition kept", {}, {}, true, {1, 2, 5, 6, 7, 8}},
+    };
+    for (PagedTableModel* m : {m_model.get(), &indexed}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (m == &indexed ? " (indexed)" : ""));
+            m->setCondition(c.onlyK ? db::SqlFragment("g.Code LIKE 'K%'") : db::SqlFragment());
+            ASSERT_TRUE(m->setColumnFilter(Name, Match::Contains, c.name));
+            ASSERT_TRUE(m->setColumnFilter(Price, Match::Equals, c.price));
+            EXPECT_EQ(walk(*m, true), c.want);
+            EXPECT_EQ(walk(*m, false), c.want);
+        }
+    }
+    // A rare text of three letters or more goes through the index, a shorter one cannot.
+    indexed.setCondition(db::SqlFragment());
+    ASSERT_TRUE(indexed.setColumnFilter(Price, Match::Equals, QString()));
+    ASSERT_TRUE(indexed.setColumnFilter(Name, Match::Contains, QStringLiteral("شیر")));
+    const QString narrowed = year().isSQLite() ? QStringLiteral("MATCH") : QStringLiteral("IN (");
+    EXPECT_TRUE(indexed.query().page(std::nullopt, true, false, 10).sql.contains(narrowed));
+    ASSERT_TRUE(indexed.setColumnFilter(Name, Match::Contains, QStringLiteral("شی")));
+    EXPECT_FALSE(indexed.query().page(std::nullopt, true, false, 10).sql.contains(narrowed));
+    EXPECT_EQ(walk(indexed, true), (std::vector<qint64>{6, 7}));
+    // The index is the engine's: a row changed afterwards is found by a new filter.
+    db::Query(year(), QStringLiteral("UPDATE GridGoods SET Name = 'شیرینی' WHERE Id = 1")).exec();
+    ASSERT_TRUE(indexed.setColumnFilter(Name, Match::Contains, QStringLiteral("شیرین")));
+    EXPECT_EQ(walk(indexed, true), (std::vector<qint64>{1}));
+}
+
 TEST_P(GridModelTest, TypedNumbersAreReadOrRefused)
 {
     load(duplicateRows());

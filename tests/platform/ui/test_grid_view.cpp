@@ -2,14 +2,17 @@
 // saved layouts, and the export of the filtered list.
 #include "common/PersianWords.h"
 #include "platform/ui/widgets/GridExport.h"
+#include "platform/ui/widgets/GridFilterRow.h"
 #include "platform/ui/widgets/GridView.h"
 #include "tests/platform/ui/GridFixture.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -26,6 +29,24 @@ void press(QWidget& w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     QKeyEvent down(QEvent::KeyPress, key, mods);
     QApplication::sendEvent(&w, &down);
+}
+
+void type(QWidget& w, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&w, &down);
+    }
+}
+
+// Lets the filter row's delay pass until `done` holds (at most two seconds).
+bool waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
 }
 
 class GridViewTest : public DbTest
@@ -208,6 +229,94 @@ TEST_P(GridViewTest, ExportWritesTheFilteredListInTheColumnsShown)
     const QString lost = dir.filePath(QStringLiteral("none/list.txt"));
     EXPECT_EQ(m_view->exportList(report::TableFormat::Text, lost, QString()), -1);
     EXPECT_FALSE(QFile::exists(lost));
+}
+
+// The filter row: a box under each column's header that follows the columns, reached (Up on
+// the first row) and left by keyboard, narrowing the list a moment after each keystroke.
+TEST_P(GridViewTest, FilterRowFollowsTheColumnsAndFiltersByKeyboard)
+{
+    enum
+    {
+        Code = 0,
+        Name = 1,
+        Price = 2
+    };
+    GridFilterRow* row = m_view->showFilterRow();
+    QApplication::processEvents();
+    QHeaderView* h = m_view->horizontalHeader();
+    const auto placed = [&](int c) {
+        const QLineEdit* b = row->box(c);
+        return b && b->isVisible() && b->x() == h->sectionViewportPosition(c) &&
+               b->width() == h->sectionSize(c);
+    };
+    // Between the header and the rows, each box under its column, right to left.
+    EXPECT_LE(h->geometry().bottom(), row->geometry().top());
+    EXPECT_LE(row->geometry().bottom(), m_view->viewport()->geometry().top());
+    for (int c : {Code, Name, Price})
+        EXPECT_TRUE(placed(c)) << c;
+    EXPECT_GT(row->box(Code)->x(), row->box(Name)->x());
+    EXPECT_NE(row->box(Code)->toolTip().indexOf(u"↑"), -1);
+    m_view->setColumnWidth(Name, 230);
+    h->moveSection(h->visualIndex(Price), 0);
+    m_view->setColumnHidden(Code, true);
+    QApplication::processEvents();
+    EXPECT_FALSE(row->box(Code)->isVisible());
+    EXPECT_TRUE(placed(Name));
+    EXPECT_TRUE(placed(Price));
+    EXPECT_GT(row->box(Price)->x(), row->box(Name)->x()); // moved in front
+    m_view->resize(300, 300);
+    m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_TRUE(placed(Name));
+    m_view->horizontalScrollBar()->setValue(0);
+    m_view->resize(600, 300);
+    m_view->setColumnHidden(Code, false);
+    h->moveSection(h->visualIndex(Price), 2);
+    QApplication::processEvents();
+
+    // Up on the first row goes to the box of the current column; on another row it moves up.
+    m_view->setFocus();
+    m_view->setCurrentIndex(m_model->index(1, Name));
+    press(*m_view, Qt::Key_Up);
+    ASSERT_TRUE(m_view->hasFocus());
+    EXPECT_EQ(m_view->currentIndex().row(), 0);
+    press(*m_view, Qt::Key_Up);
+    ASSERT_TRUE(row->box(Name)->hasFocus());
+    type(*row->box(Name), QStringLiteral("کالاي 3")); // Arabic yeh typed, Persian stored
+    EXPECT_EQ(m_model->countRows().rows, kRows);      // not yet: a moment after the last key
+    ASSERT_TRUE(waitFor([&] { return m_model->countRows().rows == 20; }));
+    // Tab to the price; an amount in Persian digits is an equal value.
+    press(*row->box(Name), Qt::Key_Tab);
+    ASSERT_TRUE(row->box(Price)->hasFocus());
+    type(*row->box(Price), QStringLiteral("۰٫۷۵"));
+    press(*row->box(Price), Qt::Key_Down); // applies at once and goes into the grid
+    EXPECT_TRUE(m_view->hasFocus());
+    EXPECT_EQ(m_view->currentKey(), 3);
+    EXPECT_EQ(m_view->currentIndex().column(), int(Price));
+    // A text that is no amount turns its box red and filters nothing.
+    press(*m_view, Qt::Key_Up);
+    ASSERT_TRUE(row->box(Price)->hasFocus());
+    type(*row->box(Price), QStringLiteral("x"));
+    row->apply();
+    EXPECT_TRUE(row->isInvalid(Price));
+    EXPECT_EQ(m_model->countRows().rows, 20);
+    // Shift+Tab back to the name, whose box is emptied: the whole list again.
+    press(*row->box(Price), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(row->box(Name)->hasFocus());
+    row->box(Name)->selectAll();
+    press(*row->box(Name), Qt::Key_Backspace);
+    press(*row->box(Name), Qt::Key_Return);
+    EXPECT_TRUE(m_view->hasFocus());
+    row->clear();
+    EXPECT_FALSE(row->isInvalid(Price));
+    EXPECT_EQ(m_model->countRows().rows, kRows);
+    // Tab past the last box goes into the grid.
+    const int last = h->logicalIndex(h->count() - 1);
+    m_view->setCurrentIndex(m_model->index(0, last));
+    press(*m_view, Qt::Key_Up);
+    ASSERT_TRUE(row->box(last)->hasFocus());
+    press(*row->box(last), Qt::Key_Tab);
+    EXPECT_TRUE(m_view->hasFocus());
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(GridViewTest);
