@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 using namespace tavrik;
 
@@ -95,6 +96,13 @@ test::TestInstallation& installation(db::Engine e)
     return *p;
 }
 
+long minorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
 // `again`: the statement built again in the window that showed it (the options changed, F5),
 // the first build left out of the time; otherwise each window builds once, as when it opens.
 void Statement(benchmark::State& state, db::Engine e, bool again)
@@ -110,6 +118,9 @@ void Statement(benchmark::State& state, db::Engine e, bool again)
     w.TaLb->setText(QStringLiteral("1403/12/30"));
     if (again)
         w.dxButton1Click();
+    // The first write to each page of fresh memory is a fault, and on a virtual machine a dear
+    // one: the faults of the builds are counted beside the time.
+    const long faultsBefore = minorFaults();
     for (auto _ : state) {
         w.dxButton1Click();
         w.repaint();
@@ -120,6 +131,8 @@ void Statement(benchmark::State& state, db::Engine e, bool again)
         }
     }
     state.counters["rows"] = double(w.statement().rows.size());
+    state.counters["faults"] = benchmark::Counter(double(minorFaults() - faultsBefore),
+                                                  benchmark::Counter::kAvgIterations);
 }
 
 database::BillArgs statementArgs()

@@ -7,10 +7,26 @@
 #include "platform/db/Transaction.h"
 
 #include <algorithm>
+#include <sys/mman.h>
 #include <tuple>
 #include <vector>
 
 namespace tavrik::database {
+
+void AdviseLargePages(void* from, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kLarge = std::uintptr_t(2) << 20;
+    const auto at = reinterpret_cast<std::uintptr_t>(from);
+    const std::uintptr_t begin = (at + kLarge - 1) & ~(kLarge - 1);
+    const std::uintptr_t end = (at + bytes) & ~(kLarge - 1);
+    if (end > begin)
+        (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)from;
+    (void)bytes;
+#endif
+}
 
 using db::DbError;
 using db::Query;
@@ -207,25 +223,33 @@ void ReadBillRows(db::Connection& c, const BillArgs& a, BillRowSink& into)
         q.bind(QStringLiteral("P"), *a.SearchPrice);
     if (byVerify)
         q.bind(QStringLiteral("V"), a.VerifyKind == u"1" ? 1 : 0);
+    // The articles of the accounts, counted on their index alone, bound the rows: the rows'
+    // block is taken once, and none of it is copied as it grows. Far more articles than any
+    // year holds are left to the list's own growth.
+    {
+        Query count(c, QStringLiteral("SELECT COUNT(*) FROM Sanad WHERE Acc_Code IN (&Accs)"));
+        count.macro(QStringLiteral("Accs"), SqlFragment::quotedList(accounts));
+        if (count.first())
+            into.reserve(std::min<qint64>(count.at(0).toInt64(), 1'000'000));
+    }
     // A statement can hold a year of a busy customer's articles: the cells are read by
     // position as their own types, without a variant each, and the rows are put in order
     // here (by the voucher's time, its number and the article), which spares the server a
     // sort of every column of every row.
     q.setDirectRows(true);
     q.exec();
-    struct Order
-    {
-        qint64 time, voucher, article;
-        qsizetype at;
+    // Until the rows are in order each row's rowid holds the key of its voucher's time.
+    const auto before = [](const BillRow& x, const BillRow& y) {
+        return std::tie(x.rowid, x.M_Num, x.SRecID) < std::tie(y.rowid, y.M_Num, y.SRecID);
     };
-    std::vector<Order> order;
-    order.reserve(4096);
+    qsizetype n = 0;
+    bool inOrder = true;
     while (q.next()) {
         BillRow& r = into.add();
         r.SRecID = q.int64At(0);
         r.M_Num = int(q.int64At(1));
-        const qint64 time = timestampOrder(q, 2);
-        r.S_Date = dayOfOrder(time);
+        r.rowid = timestampOrder(q, 2);
+        r.S_Date = dayOfOrder(r.rowid);
         r.Type = q.int64At(3) != 0;
         r.Bedeh = q.currencyAt(4);
         r.Bestan = q.currencyAt(5);
@@ -243,21 +267,34 @@ void ReadBillRows(db::Connection& c, const BillArgs& a, BillRowSink& into)
         r.RefNu = q.textAt(17);
         r.RefNote = q.textAt(18);
         r.RefShDate = q.textAt(19);
-        order.push_back({time, r.M_Num, r.SRecID, qsizetype(order.size())});
+        // The row before, found again: the list may have moved its block on this add.
+        if (inOrder && n > 0 && before(r, into.at(n - 1)))
+            inOrder = false;
+        ++n;
     }
-    const auto before = [](const Order& x, const Order& y) {
-        return std::tie(x.time, x.voucher, x.article) < std::tie(y.time, y.voucher, y.article);
-    };
     // The articles of a day mostly come in their order already; then nothing moves.
-    if (!std::is_sorted(order.begin(), order.end(), before)) {
-        std::sort(order.begin(), order.end(), before);
+    if (!inOrder) {
+        struct Order
+        {
+            qint64 time, voucher, article;
+            qsizetype at;
+        };
+        std::vector<Order> order;
+        order.reserve(size_t(n));
+        for (qsizetype i = 0; i < n; ++i) {
+            const BillRow& r = into.at(i);
+            order.push_back({r.rowid, r.M_Num, r.SRecID, i});
+        }
+        std::sort(order.begin(), order.end(), [](const Order& x, const Order& y) {
+            return std::tie(x.time, x.voucher, x.article) < std::tie(y.time, y.voucher, y.article);
+        });
         std::vector<qsizetype> from;
         from.reserve(order.size());
         for (const Order& o : order)
             from.push_back(o.at);
         into.reorder(from);
     }
-    for (qsizetype i = 0; i < qsizetype(order.size()); ++i)
+    for (qsizetype i = 0; i < n; ++i)
         into.at(i).rowid = i + 1;
 }
 

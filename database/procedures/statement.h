@@ -58,6 +58,8 @@ struct BillRow
 class BillRowSink
 {
 public:
+    // Room for at least `n` rows in all; a hint, the rows may be fewer or more.
+    virtual void reserve(qsizetype n) = 0;
     // A new row at the end, to be filled.
     virtual BillRow& add() = 0;
     virtual BillRow& at(qsizetype i) = 0;
@@ -68,10 +70,25 @@ protected:
     ~BillRowSink() = default;
 };
 
+// Asks the system to back the whole 2 MB pages inside [from, from + bytes), memory not yet
+// written, with large pages: a year of a customer's rows is tens of megabytes, and the first
+// write to each small page costs a fault of its own. A hint only; where it is not granted
+// nothing changes.
+void AdviseLargePages(void* from, std::size_t bytes);
+
 template <class Row> class BillRowsInto final : public BillRowSink
 {
 public:
     explicit BillRowsInto(QList<Row>& rows) : m_rows(rows) {}
+    void reserve(qsizetype n) override
+    {
+        if (n <= m_rows.capacity())
+            return;
+        // Nothing of the new block past the rows is written yet.
+        m_rows.reserve(n);
+        AdviseLargePages(m_rows.data() + m_rows.size(),
+                         std::size_t(m_rows.capacity() - m_rows.size()) * sizeof(Row));
+    }
     BillRow& add() override { return m_rows.emplace_back(); }
     BillRow& at(qsizetype i) override { return m_rows.data()[i]; }
     void reorder(const std::vector<qsizetype>& from) override

@@ -54,23 +54,26 @@ QString StatementModel::columnName(int c)
     return c >= 0 && c < ColumnCount ? QString::fromLatin1(kNames[c]) : QString();
 }
 
-void StatementModel::setRows(QVector<StatementRow> rows)
+void StatementModel::showRows(QVector<StatementRow>* rows, const std::function<void()>& change)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_rows = nullptr;
+    if (change)
+        change();
+    m_rows = rows;
     endResetModel();
 }
 
 void StatementModel::setCheckItemColor(bool on)
 {
     m_color = on;
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0, ColMandeh), index(int(m_rows.size()) - 1, ColMandeh));
+    if (!rows().isEmpty())
+        Q_EMIT dataChanged(index(0, ColMandeh), index(int(rows().size()) - 1, ColMandeh));
 }
 
 int StatementModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(rows().size());
 }
 
 int StatementModel::columnCount(const QModelIndex& parent) const
@@ -80,9 +83,10 @@ int StatementModel::columnCount(const QModelIndex& parent) const
 
 QVariant StatementModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    const QVector<StatementRow>& all = rows();
+    if (!index.isValid() || index.row() >= all.size())
         return {};
-    const StatementRow& r = m_rows[index.row()];
+    const StatementRow& r = all[index.row()];
     const int c = index.column();
     if (role == Qt::CheckStateRole && c == ColCheck)
         return r.RecVerify ? Qt::Checked : Qt::Unchecked;
@@ -155,9 +159,10 @@ Qt::ItemFlags StatementModel::flags(const QModelIndex& index) const
 
 bool StatementModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::CheckStateRole || index.column() != ColCheck || index.row() >= m_rows.size())
+    if (role != Qt::CheckStateRole || index.column() != ColCheck || !m_rows ||
+        index.row() >= m_rows->size())
         return false;
-    m_rows[index.row()].RecVerify = value.toInt() == Qt::Checked;
+    (*m_rows)[index.row()].RecVerify = value.toInt() == Qt::Checked;
     Q_EMIT dataChanged(index.siblingAtColumn(ColCheck), index.siblingAtColumn(ColMandeh));
     Q_EMIT markChanged();
     return true;

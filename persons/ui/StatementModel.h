@@ -1,12 +1,13 @@
 #pragma once
 
-// The statement's rows behind its grid: a vector of rows the window builds at once, shown in
-// the grid's column order; only the reconciliation column is editable. Amounts are shown in
+// The statement's rows behind its grid: the window's vector of rows, built at once and shown
+// in the grid's column order; only the reconciliation column is editable. Amounts are shown in
 // whole rials grouped by three.
 
 #include "persons/Statement.h"
 
 #include <QAbstractTableModel>
+#include <functional>
 
 namespace tavrik::persons::ui {
 
@@ -43,9 +44,11 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setRows(QVector<StatementRow> rows);
-    const QVector<StatementRow>& rows() const { return m_rows; }
-    QVector<StatementRow>& rows() { return m_rows; }
+    // Shows the rows at `rows` (nullptr: none), which stay the caller's and live while they are
+    // shown; the marks ticked in the grid are written to them. `change` runs first, after the
+    // grid has let go of the rows it showed: it may replace those rows.
+    void showRows(QVector<StatementRow>* rows, const std::function<void()>& change = {});
+    const QVector<StatementRow>& rows() const { return m_rows ? *m_rows : m_none; }
     // Colour the balance of rows that are not reconciled.
     void setCheckItemColor(bool on);
     bool checkItemColor() const { return m_color; }
@@ -62,7 +65,8 @@ Q_SIGNALS:
     void markChanged();
 
 private:
-    QVector<StatementRow> m_rows;
+    QVector<StatementRow>* m_rows = nullptr;
+    const QVector<StatementRow> m_none;
     bool m_color = false;
 };
 

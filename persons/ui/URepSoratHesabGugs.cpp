@@ -249,6 +249,8 @@ TFRepSoratHesabGugs::TFRepSoratHesabGugs(QWidget* owner, db::Connection& year,
 TFRepSoratHesabGugs::~TFRepSoratHesabGugs()
 {
     tavrik::ui::DisconnectChildrenFrom(this);
+    // The statement's rows go before the grid and its model, the window's children.
+    m_model->showRows(nullptr);
 }
 
 void TFRepSoratHesabGugs::buildHeader(QWidget* host)
@@ -978,10 +980,11 @@ void TFRepSoratHesabGugs::CreateStatement()
         return;
     }
     m_marksChanged = false;
-    m_model->setRows(built.rows);
-    // The grid no longer shares the last build's rows: they are kept for the next one.
-    m_spareRows = std::move(m_statement.rows);
-    m_statement = std::move(built);
+    // The grid shows the statement's own rows; the last build's are kept for the next one.
+    m_model->showRows(&m_statement.rows, [&] {
+        m_spareRows = std::move(m_statement.rows);
+        m_statement = std::move(built);
+    });
     m_rowsHidden = false; // a reset shows every row again
     applyFilterRow();
     showTotals();
@@ -997,8 +1000,8 @@ void TFRepSoratHesabGugs::CreateStatement()
                                   << "rows, last balance"
                                   << (m_statement.rows.isEmpty()
                                           ? QString()
-                                          : m_statement.rows.back().Mandeh.toString() + u' ' +
-                                                m_statement.rows.back().Tashkis)
+                                          : m_statement.rows.constLast().Mandeh.toString() + u' ' +
+                                                m_statement.rows.constLast().Tashkis)
                                   << "totals" << m_statement.totBedeh.toString()
                                   << m_statement.totBestan.toString();
 }
@@ -1389,8 +1392,9 @@ void TFRepSoratHesabGugs::SaveVerifyStatus(bool ForceDone, bool ForceKind)
     }
     m_marksChanged = false;
     dxButton1Click();
-    for (int i = 0; i < m_model->rows().size(); ++i)
-        if (m_model->rows()[i].RID == rid) {
+    const auto& rows = m_model->rows();
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].RID == rid) {
             View1->setCurrentIndex(m_model->index(i, StatementModel::ColNote));
             break;
         }

@@ -178,10 +178,13 @@ TEST_P(StatementWindow, APartyTakenAndBuiltWithItsMarksColumn)
     ASSERT_EQ(w->model()->rowCount(), 1);
     EXPECT_EQ(w->model()->data(w->model()->index(0, StatementModel::ColMandeh), Qt::DisplayRole),
               QStringLiteral("2,500"));
-    // A tick marks the changes; the recompute asks, and No forgets them.
+    // The grid shows the statement's own rows: a tick is written there, and copies nothing.
+    // It marks the changes; the recompute asks, and No forgets them.
     w->model()->setData(w->model()->index(0, StatementModel::ColCheck), Qt::Checked,
                         Qt::CheckStateRole);
     EXPECT_TRUE(w->marksChanged());
+    EXPECT_TRUE(w->statement().rows[0].RecVerify);
+    EXPECT_EQ(w->model()->rows().constData(), w->statement().rows.constData());
     answers.clear();
     answers.answerMessage(7);
     w->dxButton1Click();
