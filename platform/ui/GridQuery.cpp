@@ -310,17 +310,17 @@ std::optional<GridStatement> GridQuery::filterLookupProbe(int column, qint64 lim
 {
     const auto f = std::find_if(m_filters.begin(), m_filters.end(),
                                 [column](const ColumnFilter& o) { return o.column == column; });
-    if (f == m_filters.end() || f->match != Match::Contains)
+    if (f == m_filters.end() || (f->match != Match::Contains && f->match != Match::Equals))
         return std::nullopt;
     const GridColumn& c = m_source.columns[size_t(column)];
     if (c.kind != ColumnKind::Text || c.filterLookup.text().isEmpty() ||
         c.filterLookupText.text().isEmpty() || c.filterLookupKey.text().isEmpty())
         return std::nullopt;
     GridStatement st;
-    const QString cond =
-        likeAny({caseFolded(c.filterLookupText.text(), m_sqlite)},
-                f->text.trimmed().left(text::kMaxWordLength), QStringLiteral("gridFL"),
-                QStringLiteral("%"), QStringLiteral("%"), st.params);
+    const QString wild = f->match == Match::Contains ? QStringLiteral("%") : QString();
+    const QString cond = likeAny({caseFolded(c.filterLookupText.text(), m_sqlite)},
+                                 f->text.trimmed().left(text::kMaxWordLength),
+                                 QStringLiteral("gridFL"), wild, wild, st.params);
     st.sql = QStringLiteral("%1 %2 LIMIT %3")
                  .arg(c.filterLookup.text(), cond)
                  .arg(std::max<qint64>(0, limit) + 1);

@@ -112,8 +112,9 @@ public:
     // `limit` + 1), on PostgreSQL their keys (field gk, at most `limit` + 1 of them). None when
     // the column has no index or a spelling of the text is shorter than three letters.
     std::optional<GridStatement> filterIndexProbe(int column, qint64 limit) const;
-    // For a "contains" filter on a column with a lookup table: the statement that reads the
-    // keys of the table's rows holding the text (field 0, at most `limit` + 1 of them).
+    // For a "contains" or an equal filter on a column with a lookup table: the statement that
+    // reads the keys of the table's rows holding (or equal to) the text (field 0, at most
+    // `limit` + 1 of them).
     std::optional<GridStatement> filterLookupProbe(int column, qint64 limit) const;
     // Keeps the column filter's rows to those found (until its filter changes).
     void setFilterNarrowing(int column, FilterNarrowing n);

@@ -229,6 +229,8 @@ TEST_P(GoodsListWindows, TheFilterRowNarrowsTheGroupsGoodsByKeyboard)
     QTest::keyClick(values, Qt::Key_Return);
     EXPECT_EQ(unit->text(), QStringLiteral("=کیلوگرم"));
     EXPECT_EQ(w.model()->rowCount(), 1);
+    EXPECT_TRUE(w.model()->query().page(std::nullopt, true, false, 10).sql.contains(u"K.U_Code1 ="))
+        << "kept to the unit's code";
     EXPECT_EQ(w.CurrentCode(), QStringLiteral("02-001-00000004"));
     QTest::keyClick(unit, Qt::Key_Down, Qt::AltModifier);
     ASSERT_NE(row->valueList(), nullptr);
