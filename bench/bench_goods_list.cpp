@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <benchmark/benchmark.h>
 
 using namespace tavrik;
@@ -184,6 +185,25 @@ void FilterRowKeystroke(benchmark::State& state, db::Engine e, const char* colum
                                        "(All_Inventory, K_Code)"));
 }
 
+// A column's list of values opened from its header (the distinct values under the other
+// filters, read when it opens, and the pop-up filled with them); `group` keeps the list to one
+// group first.
+void HeaderValues(benchmark::State& state, db::Engine e, const char* column, bool group)
+{
+    db::Connection& c = installation(e).year();
+    goods::ui::TFKala w(nullptr, c);
+    ui::GridFilterRow* row = w.Grid1->filterRow();
+    if (group)
+        w.CxGroup->setCurrentIndex(w.CxGroup->findData(QStringLiteral("02")));
+    const int at = w.model()->source().columnIndex(QString::fromLatin1(column));
+    for (auto _ : state) {
+        if (!row->openValues(at))
+            state.SkipWithError("the list did not open");
+        benchmark::DoNotOptimize(row->valueList());
+    }
+    state.counters["lines"] = row->valueList() ? double(row->valueList()->count()) : 0;
+}
+
 // The group filter switched between the two groups (the list read again on the server);
 // `withoutIndex` drops the group's index for the run, as the list was read before.
 void GroupFilter(benchmark::State& state, db::Engine e, bool withoutIndex)
@@ -303,6 +323,10 @@ int main(int argc, char** argv)
         reg("FilterRowSectionName", FilterRowKeystroke, "IName", "بخش 42", "بخش 97", false, false);
         reg("FilterRowStockEqualWithoutIndex", FilterRowKeystroke, "All_Inventory", "۵", "۷", false,
             true);
+        reg("HeaderValuesName", HeaderValues, "K_Name1", false);
+        reg("HeaderValuesNameInGroup", HeaderValues, "K_Name1", true);
+        reg("HeaderValuesUnit", HeaderValues, "Name", false);
+        reg("HeaderValuesStock", HeaderValues, "All_Inventory", false);
         reg("GroupFilter", GroupFilter, false);
         reg("GroupFilterWithoutIndex", GroupFilter, true);
         benchmark::RegisterBenchmark(("WindowMemory/" + n).c_str(), WindowMemory, e)

@@ -49,8 +49,8 @@ struct GridColumn
     db::SqlFragment filterIndexColumn{};
     db::SqlFragment filterIndexText{};
     // A text column shown from a small joined table (a unit's or a section's name): a
-    // "contains" filter on it first reads the keys of that table's rows whose
-    // `filterLookupText` holds the text ("SELECT <key> FROM <table> WHERE" is
+    // "contains" (or an exact) filter on it first reads the keys of that table's rows whose
+    // `filterLookupText` holds (or is) the text ("SELECT <key> FROM <table> WHERE" is
     // `filterLookup`), then keeps the list to the rows whose `filterLookupKey` is one of them,
     // which an index on that column of the list's table serves; none found is no row. Empty:
     // the filter reads the list's own order.

@@ -310,17 +310,17 @@ std::optional<GridStatement> GridQuery::filterLookupProbe(int column, qint64 lim
 {
     const auto f = std::find_if(m_filters.begin(), m_filters.end(),
                                 [column](const ColumnFilter& o) { return o.column == column; });
-    if (f == m_filters.end() || f->match != Match::Contains)
+    if (f == m_filters.end() || (f->match != Match::Contains && f->match != Match::Equals))
         return std::nullopt;
     const GridColumn& c = m_source.columns[size_t(column)];
     if (c.kind != ColumnKind::Text || c.filterLookup.text().isEmpty() ||
         c.filterLookupText.text().isEmpty() || c.filterLookupKey.text().isEmpty())
         return std::nullopt;
     GridStatement st;
-    const QString cond =
-        likeAny({caseFolded(c.filterLookupText.text(), m_sqlite)},
-                f->text.trimmed().left(text::kMaxWordLength), QStringLiteral("gridFL"),
-                QStringLiteral("%"), QStringLiteral("%"), st.params);
+    const QString wild = f->match == Match::Contains ? QStringLiteral("%") : QString();
+    const QString cond = likeAny({caseFolded(c.filterLookupText.text(), m_sqlite)},
+                                 f->text.trimmed().left(text::kMaxWordLength),
+                                 QStringLiteral("gridFL"), wild, wild, st.params);
     st.sql = QStringLiteral("%1 %2 LIMIT %3")
                  .arg(c.filterLookup.text(), cond)
                  .arg(std::max<qint64>(0, limit) + 1);
@@ -433,7 +433,7 @@ QString GridQuery::columnCondition(const ColumnFilter& f, const QString& param, 
     return QStringLiteral("%1 %2 :%3").arg(e, QLatin1String(op), param);
 }
 
-QString GridQuery::filterWhere(Params& params) const
+QString GridQuery::filterWhere(Params& params, int except) const
 {
     QStringList conds;
     conds << m_source.where.text();
@@ -481,6 +481,8 @@ QString GridQuery::filterWhere(Params& params) const
     }
     for (size_t i = 0; i < m_filters.size(); ++i) {
         const ColumnFilter& f = m_filters[i];
+        if (f.column == except)
+            continue;
         const auto v =
             text::typedValue(m_source.columns[size_t(f.column)].kind, f.text); // checked when set
         if (!v)
@@ -660,6 +662,23 @@ GridStatement GridQuery::locateKey(qint64 keyValue) const
                       whereClause(andAll({where, key + QStringLiteral(" = :gridK")})));
     st.params.emplace_back(QStringLiteral("gridK"), db::Value(keyValue));
     addNullDate(st.sql, st.params);
+    return st;
+}
+
+std::optional<GridStatement> GridQuery::distinctValues(int column, int limit) const
+{
+    if (column < 0 || column >= columnCount())
+        return std::nullopt;
+    const GridColumn& c = m_source.columns[size_t(column)];
+    GridStatement st;
+    const QString e = c.expr.text();
+    QString cond = e + QStringLiteral(" IS NOT NULL");
+    if (c.kind == ColumnKind::Text)
+        cond += QStringLiteral(" AND %1 <> ''").arg(e);
+    const QString where = andAll({filterWhere(st.params, column), cond});
+    st.sql = QStringLiteral("SELECT DISTINCT %1 AS gv FROM %2%3 ORDER BY gv LIMIT %4")
+                 .arg(e, m_source.from.text(), whereClause(where))
+                 .arg(std::max(1, limit) + 1);
     return st;
 }
 

@@ -112,8 +112,9 @@ public:
     // `limit` + 1), on PostgreSQL their keys (field gk, at most `limit` + 1 of them). None when
     // the column has no index or a spelling of the text is shorter than three letters.
     std::optional<GridStatement> filterIndexProbe(int column, qint64 limit) const;
-    // For a "contains" filter on a column with a lookup table: the statement that reads the
-    // keys of the table's rows holding the text (field 0, at most `limit` + 1 of them).
+    // For a "contains" or an equal filter on a column with a lookup table: the statement that
+    // reads the keys of the table's rows holding (or equal to) the text (field 0, at most
+    // `limit` + 1 of them).
     std::optional<GridStatement> filterLookupProbe(int column, qint64 limit) const;
     // Keeps the column filter's rows to those found (until its filter changes).
     void setFilterNarrowing(int column, FilterNarrowing n);
@@ -139,6 +140,10 @@ public:
     // exact, so that an index on a code serves it). None when the text does not fit.
     std::optional<GridStatement> locate(int column, const QString& value, Match m) const;
     GridStatement locateKey(qint64 key) const;
+    // The distinct values of a column (field gv) under every filter but the column's own, in
+    // the column's order, none NULL or empty, at most `limit` + 1 of them (one more tells that
+    // there are more). None for an unknown column.
+    std::optional<GridStatement> distinctValues(int column, int limit) const;
 
     // The sort value of a result row as a value to bind again.
     db::Value anchorValue(const QVariant& sortValue) const;
@@ -147,7 +152,8 @@ private:
     QString sortExpr() const;
     QString selectList() const;
     // The WHERE text (without the keyword) of the filters; empty when none.
-    QString filterWhere(std::vector<std::pair<QString, db::Value>>& params) const;
+    // `except`: a column whose own filter is left out (-1: none).
+    QString filterWhere(std::vector<std::pair<QString, db::Value>>& params, int except = -1) const;
     // The index's query for the search words; empty when it cannot narrow them.
     QString searchMatch() const;
     QString columnCondition(const ColumnFilter& f, const QString& param, const db::Value& v,

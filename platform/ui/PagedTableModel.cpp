@@ -432,6 +432,58 @@ std::vector<QVariant> PagedTableModel::footerSums() const
     return out;
 }
 
+PagedTableModel::Values PagedTableModel::distinctValues(int column, int limit) const
+{
+    Values out;
+    limit = std::clamp(limit, 1, 10000);
+    const auto st = m_query.distinctValues(column, limit);
+    if (!st)
+        return out;
+    const ColumnKind kind = source().columns[size_t(column)].kind;
+    db::Query q(m_conn, st->sql);
+    q.setReadOnly(true);
+    for (const auto& [name, value] : st->params)
+        q.bind(name, value);
+    q.exec();
+    QString lastDay;
+    int rows = 0;
+    while (q.next()) {
+        ++rows;
+        if (out.values.size() == limit) {
+            out.more = true;
+            break;
+        }
+        const QVariant v = q.at(0).variant();
+        if (kind == ColumnKind::Date) {
+            // Times of one day are one value: the filter takes the whole day.
+            const QString day = formatValue(kind, v);
+            if (day == lastDay)
+                continue;
+            lastDay = day;
+        }
+        out.values << v;
+    }
+    // Days read from more times than the statement gave: there may be further days.
+    if (rows > limit)
+        out.more = true;
+    return out;
+}
+
+QString PagedTableModel::filterTextFor(ColumnKind kind, const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    const db::Field f(value);
+    switch (kind) {
+    case ColumnKind::Text:
+        return u'=' + f.toString();
+    case ColumnKind::Money:
+        return f.toCurrency().toString();
+    default:
+        return formatValue(kind, value);
+    }
+}
+
 void PagedTableModel::forEachRow(const std::function<bool(const QList<QVariant>&)>& row,
                                  int rowsPerRead) const
 {

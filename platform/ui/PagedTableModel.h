@@ -84,6 +84,19 @@ public:
     // The exact SUM over the filtered list of each summed column (by column index; an invalid
     // variant for the others): Currency, Quantity or a 64-bit integer.
     std::vector<QVariant> footerSums() const;
+    // The distinct values of a column under every filter but the column's own (the other
+    // columns' filters, the search and the window's condition), in the column's order, at
+    // most `limit` of them; `more` when there are further ones. Dates come one per day.
+    struct Values
+    {
+        QList<QVariant> values;
+        bool more = false;
+    };
+    static constexpr int kMaxValues = 500;
+    Values distinctValues(int column, int limit = kMaxValues) const;
+    // What a column's filter box holds to keep the list to one of those values: a text
+    // exactly (a leading '='), a number, an amount or a date as typed.
+    static QString filterTextFor(ColumnKind kind, const QVariant& value);
     // Every filtered row in the list's order, page by page, apart from the window; stops when
     // `row` answers false. The values are by column index.
     void forEachRow(const std::function<bool(const QList<QVariant>&)>& row,

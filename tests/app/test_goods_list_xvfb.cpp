@@ -1,11 +1,12 @@
 // The real program at 1024 x 768 on an X display, by keyboard alone, for a cashier whose group
 // holds the goods rights: the goods list opens from the main window (Ctrl+K), is filtered by a
-// word, by a word in the name's box of the grid's filter row, by a code text typed in Persian
-// digits and by a group, a goods item is created from it (F2) and given opening stock of 30 in the
-// warehouse, its barcode label is printed from the preview to a PDF file whose page, rendered to an
-// image, zbarimg reads back as the goods item's barcode, and the counter then sells it: the
-// warehouse holds 29. The windows report their steps under tavrik.goods.*; the screenshots of each
-// step are kept when the test fails (and with TAVRIK_KEEP_SHOTS=1).
+// word, by a word in the name's box of the grid's filter row, by a name picked from that box's
+// list of values (Alt+Down), by a code text typed in Persian digits and by a group, a goods item
+// is created from it (F2) and given opening stock of 30 in the warehouse, its barcode label is
+// printed from the preview to a PDF file whose page, rendered to an image, zbarimg reads back as
+// the goods item's barcode, and the counter then sells it: the warehouse holds 29. The windows
+// report their steps under tavrik.goods.*; the screenshots of each step are kept when the test
+// fails (and with TAVRIK_KEEP_SHOTS=1).
 #include "tests/app/DemoOnX.h"
 
 #include <QDir>
@@ -132,6 +133,31 @@ TEST(GoodsListOnX, AGoodsItemMadeInTheListGetsOpeningStockALabelAndIsSold)
     const auto unfiltered = out.waitForMatch(QStringLiteral("filter row rows (\\d+)"), 20000);
     ASSERT_TRUE(unfiltered.hasMatch()) << out.all().toStdString();
     EXPECT_EQ(unfiltered.captured(1), opened.captured(1));
+    // The name's list of values (Alt+Down in its box, as its header's button opens it): the
+    // goods item's name found by its first letters, picked by Enter, keeps the list to it;
+    // "(همه)" at the list's top gives the whole list back.
+    keys.key("alt+Down");
+    ASSERT_TRUE(focusOn(QStringLiteral("GridValues/GridValueList"))) << out.all().toStdString();
+    keys.type(QStringLiteral("Xvfb"));
+    QThread::msleep(400);
+    shots.take(QStringLiteral("values"));
+    Screenshot(demo.env, QStringLiteral("goodslist-values"));
+    keys.key("Return"); // the list closes, the box has the focus again and applies the name
+    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/Filter_K_Name1"))) << out.all().toStdString();
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("filter row rows 1 first 01-001-00000050"), 20000)
+                    .hasMatch())
+        << out.all().toStdString();
+    QThread::msleep(300);
+    shots.take(QStringLiteral("value-picked"));
+    Screenshot(demo.env, QStringLiteral("goodslist-value-picked"));
+    keys.key("alt+Down");
+    ASSERT_TRUE(focusOn(QStringLiteral("GridValues/GridValueList"))) << out.all().toStdString();
+    keys.key("Home");
+    keys.key("Return");
+    ASSERT_TRUE(focusOn(QStringLiteral("MainForm/Filter_K_Name1"))) << out.all().toStdString();
+    const auto all = out.waitForMatch(QStringLiteral("filter row rows (\\d+)"), 20000);
+    ASSERT_TRUE(all.hasMatch()) << out.all().toStdString();
+    EXPECT_EQ(all.captured(1), opened.captured(1));
     keys.key("F8");
     ASSERT_TRUE(focusOn(QStringLiteral("MainForm/EdName"))) << out.all().toStdString();
     // The code box, then the group box by Tab; the first group.

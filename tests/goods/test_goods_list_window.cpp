@@ -32,6 +32,7 @@
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -214,6 +215,28 @@ TEST_P(GoodsListWindows, TheFilterRowNarrowsTheGroupsGoodsByKeyboard)
             << sql.toStdString();
         row->clear();
     }
+    // The unit's list of values by keyboard: the names of the units the goods use; the one
+    // picked keeps the list to its goods, "(همه)" gives them all back.
+    QLineEdit* unit = row->box(column("Name"));
+    unit->setFocus();
+    QTest::keyClick(unit, Qt::Key_Down, Qt::AltModifier);
+    QListWidget* values = row->valueList();
+    ASSERT_NE(values, nullptr);
+    ASSERT_EQ(values->count(), 3);
+    EXPECT_EQ(values->item(0)->text(), tavrik::ui::GridFilterRow::kAll);
+    QTest::keyClick(values, Qt::Key_End);
+    EXPECT_EQ(values->currentItem()->text(), QStringLiteral("کیلوگرم"));
+    QTest::keyClick(values, Qt::Key_Return);
+    EXPECT_EQ(unit->text(), QStringLiteral("=کیلوگرم"));
+    EXPECT_EQ(w.model()->rowCount(), 1);
+    EXPECT_TRUE(w.model()->query().page(std::nullopt, true, false, 10).sql.contains(u"K.U_Code1 ="))
+        << "kept to the unit's code";
+    EXPECT_EQ(w.CurrentCode(), QStringLiteral("02-001-00000004"));
+    QTest::keyClick(unit, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_NE(row->valueList(), nullptr);
+    QTest::keyClick(row->valueList(), Qt::Key_Home);
+    QTest::keyClick(row->valueList(), Qt::Key_Return);
+    EXPECT_EQ(w.model()->rowCount(), 4);
 }
 
 TEST_P(GoodsListWindows, AChangeShowsAndKeepsThePropertiesAndTheSupplierAgreement)

@@ -4,11 +4,16 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/widgets/GridView.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QScreen>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 namespace tavrik::ui {
 
@@ -18,6 +23,19 @@ bool takesBox(const GridColumn& c)
 {
     return c.filterable && c.kind != ColumnKind::Boolean;
 }
+
+// The value a list row puts in its box (empty for "(همه)"); rows without it are not chosen.
+constexpr int kBoxTextRole = Qt::UserRole;
+constexpr int kChoosableRole = Qt::UserRole + 1;
+
+// The wait cursor while a list of values is read.
+struct WaitCursor
+{
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
 
 } // namespace
 
@@ -61,6 +79,7 @@ bool GridFilterRow::isInvalid(int column) const
 void GridFilterRow::rebuild()
 {
     m_timer.stop();
+    closeValues();
     for (auto& [column, b] : m_boxes)
         delete b;
     m_boxes.clear();
@@ -78,10 +97,11 @@ void GridFilterRow::rebuild()
         b->setObjectName(QStringLiteral("Filter_") + c.name);
         b->setClearButtonEnabled(false);
         b->setMaxLength(100);
-        b->setToolTip((c.kind == ColumnKind::Text ? QStringLiteral("فيلتر «%1»: شامل متن")
-                                                  : QStringLiteral("فيلتر «%1»: برابر مقدار"))
+        b->setToolTip((c.kind == ColumnKind::Text
+                           ? QStringLiteral("فيلتر «%1»: شامل متن؛ با = در آغاز: برابر همان متن")
+                           : QStringLiteral("فيلتر «%1»: برابر مقدار"))
                           .arg(c.title.trimmed()) +
-                      u'\n' + kKeysHint);
+                      u'\n' + kValuesHint + u'\n' + kKeysHint);
         if (c.kind != ColumnKind::Text)
             b->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
         b->installEventFilter(this);
@@ -89,6 +109,7 @@ void GridFilterRow::rebuild()
         m_boxes[column] = b;
     }
     relayout();
+    m_view->horizontalHeader()->viewport()->update(); // the header's buttons
 }
 
 void GridFilterRow::relayout()
@@ -117,8 +138,13 @@ void GridFilterRow::apply()
             if (m_applied[column] == text)
                 continue;
             const GridColumn& c = model->source().columns[size_t(column)];
-            const Match match = c.kind == ColumnKind::Text ? Match::Contains : Match::Equals;
-            const bool read = model->setColumnFilter(column, match, text);
+            Match match = c.kind == ColumnKind::Text ? Match::Contains : Match::Equals;
+            QString typed = text;
+            if (c.kind == ColumnKind::Text && typed.startsWith(u'=')) { // the whole value
+                match = Match::Equals;
+                typed = typed.mid(1).trimmed();
+            }
+            const bool read = model->setColumnFilter(column, match, typed);
             if (!read) // no value of the column: the box says so and filters nothing
                 model->setColumnFilter(column, match, QString());
             m_applied[column] = text;
@@ -135,6 +161,7 @@ void GridFilterRow::apply()
     }
     if (!changed)
         return;
+    m_view->horizontalHeader()->viewport()->update(); // a filtering column's button
     if (model->rowCount() > 0) {
         const int column = std::max(0, m_view->currentIndex().column());
         m_view->setCurrentIndex(model->index(0, column));
@@ -206,10 +233,165 @@ void GridFilterRow::intoGrid(int column)
     m_view->scrollTo(to);
 }
 
+bool GridFilterRow::isFiltering(int column) const
+{
+    const PagedTableModel* model = m_view->gridModel();
+    if (!model)
+        return false;
+    for (const ColumnFilter& f : model->query().columnFilters())
+        if (f.column == column)
+            return true;
+    return false;
+}
+
+QListWidget* GridFilterRow::valueList() const
+{
+    return m_values && m_values->isVisible() ? m_valueList.data() : nullptr;
+}
+
+void GridFilterRow::closeValues()
+{
+    if (m_values)
+        m_values->close(); // deleted on close
+    m_values = nullptr;
+    m_valueList = nullptr;
+    m_valuesColumn = -1;
+}
+
+bool GridFilterRow::openValues(int column)
+{
+    QLineEdit* b = box(column);
+    PagedTableModel* model = m_view->gridModel();
+    if (!b || !model)
+        return false;
+    closeValues();
+    apply(); // the other boxes as they are typed now
+    const ColumnKind kind = model->source().columns[size_t(column)].kind;
+    PagedTableModel::Values values;
+    QString error;
+    {
+        const WaitCursor wait;
+        try {
+            values = model->distinctValues(column, kMaxValues);
+        } catch (const db::DbError& e) {
+            error = e.message();
+        }
+    }
+    if (!error.isEmpty()) {
+        ShowMessageDialog(error, mtError, mbOK, true, true);
+        return false;
+    }
+    // The column in sight, so that the list opens under its box.
+    if (model->rowCount() > 0) {
+        const QModelIndex cur = m_view->currentIndex();
+        m_view->scrollTo(model->index(cur.isValid() ? cur.row() : 0, column));
+        relayout();
+    }
+
+    auto* frame = new QFrame(this, Qt::Popup);
+    frame->setObjectName(QStringLiteral("GridValues"));
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setLayoutDirection(Qt::RightToLeft);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(1, 1, 1, 1);
+    auto* list = new QListWidget(frame);
+    list->setObjectName(QStringLiteral("GridValueList"));
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(list);
+    const int rowHeight = list->fontMetrics().height() + 6;
+    const auto add = [list, rowHeight](const QString& shown, const QString& boxText,
+                                       bool choosable) {
+        auto* it = new QListWidgetItem(shown, list);
+        it->setSizeHint(QSize(list->fontMetrics().horizontalAdvance(shown) + 8, rowHeight));
+        it->setData(kBoxTextRole, boxText);
+        it->setData(kChoosableRole, choosable);
+        if (!choosable)
+            it->setFlags(Qt::NoItemFlags);
+        if (shown.size() > 40)
+            it->setToolTip(shown);
+        return it;
+    };
+    add(kAll, QString(), true);
+    const QString now = b->text().trimmed();
+    int current = 0;
+    int widest = list->fontMetrics().horizontalAdvance(kAll);
+    for (const QVariant& v : std::as_const(values.values)) {
+        const QString shown = PagedTableModel::formatValue(kind, v);
+        const QString boxText = PagedTableModel::filterTextFor(kind, v);
+        add(shown, boxText, true);
+        if (!now.isEmpty() && boxText == now)
+            current = list->count() - 1;
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(shown));
+    }
+    if (values.more) {
+        const QString more = kMoreValues.arg(kMaxValues);
+        add(more, QString(), false);
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(more));
+    }
+    list->setCurrentRow(current);
+    list->installEventFilter(this);
+    connect(list, &QListWidget::itemClicked, this, [this, column](QListWidgetItem* it) {
+        if (it && it->data(kChoosableRole).toBool())
+            chooseValue(column, it->data(kBoxTextRole).toString());
+    });
+
+    // Under the box, its right edge on the box's (the list reads right to left), on the screen.
+    const int w = std::clamp(widest + 36, std::max(160, b->width()), 420);
+    const int h = std::min(list->count(), 15) * rowHeight + 2 * list->frameWidth() + 2;
+    const QPoint below = b->mapToGlobal(QPoint(0, b->height()));
+    QRect place(below.x() + b->width() - w, below.y(), w, h);
+    if (const QScreen* screen = b->screen()) {
+        const QRect avail = screen->availableGeometry();
+        if (place.bottom() > avail.bottom())
+            place.moveBottom(b->mapToGlobal(QPoint(0, 0)).y() - 1);
+        place.moveLeft(std::clamp(place.left(), avail.left(), avail.right() - w));
+    }
+    frame->setGeometry(place);
+    m_values = frame;
+    m_valueList = list;
+    m_valuesColumn = column;
+    frame->show();
+    list->setFocus(Qt::PopupFocusReason);
+    list->scrollToItem(list->currentItem());
+    return true;
+}
+
+void GridFilterRow::chooseValue(int column, const QString& text)
+{
+    QLineEdit* b = box(column);
+    closeValues();
+    if (!b)
+        return;
+    b->setText(text);
+    apply();
+    b->setFocus(Qt::PopupFocusReason);
+    b->end(false);
+}
+
 bool GridFilterRow::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() != QEvent::KeyPress)
         return QWidget::eventFilter(o, e);
+    if (o == m_valueList && m_valueList) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const int column = m_valuesColumn;
+        switch (k->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (QListWidgetItem* it = m_valueList->currentItem();
+                it && it->data(kChoosableRole).toBool())
+                chooseValue(column, it->data(kBoxTextRole).toString());
+            return true;
+        case Qt::Key_Escape:
+            closeValues();
+            if (QLineEdit* b = box(column))
+                b->setFocus(Qt::PopupFocusReason);
+            return true;
+        default:
+            return QWidget::eventFilter(o, e);
+        }
+    }
     const int column = columnOf(o);
     if (column < 0)
         return QWidget::eventFilter(o, e);
@@ -228,6 +410,11 @@ bool GridFilterRow::eventFilter(QObject* o, QEvent* e)
         return true;
     }
     case Qt::Key_Down:
+        if (mods == Qt::AltModifier) {
+            openValues(column);
+            return true;
+        }
+        [[fallthrough]];
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (mods == Qt::NoModifier) {

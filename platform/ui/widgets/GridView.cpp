@@ -13,8 +13,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <array>
 
 namespace tavrik::ui {
@@ -56,8 +58,139 @@ private:
     GridView* m_view;
 };
 
+// The column headers: over a filter row, each column with a box gets a drop-down button at
+// its section's end that opens the list of the column's values (GridFilterRow::openValues).
+class GridHeader : public QHeaderView
+{
+public:
+    explicit GridHeader(GridView* view) : QHeaderView(Qt::Horizontal, view), m_view(view)
+    {
+        setObjectName(QStringLiteral("GridHeader"));
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    static constexpr int kButtonWidth = 16;
+
+    // Widens each section with a box that is too narrow for its title beside its button.
+    void fitButtons()
+    {
+        const GridFilterRow* row = m_view->filterRow();
+        if (!row)
+            return;
+        for (int c = 0; c < count(); ++c) {
+            if (!row->box(c) || isSectionHidden(c))
+                continue;
+            const int need = sectionSizeFromContents(c).width() + kButtonWidth;
+            if (sectionSize(c) < need)
+                resizeSection(c, need);
+        }
+    }
+
+    bool hasButton(int logical) const
+    {
+        const GridFilterRow* row = m_view->filterRow();
+        return row && row->isVisibleTo(m_view) && row->box(logical) &&
+               sectionSize(logical) >= 3 * kButtonWidth;
+    }
+    // The button's place in the viewport: at the section's end (its left in right to left).
+    QRect buttonRect(int logical) const
+    {
+        const QRect section(sectionViewportPosition(logical), 0, sectionSize(logical), height());
+        return isRightToLeft()
+                   ? QRect(section.left(), section.top(), kButtonWidth, section.height())
+                   : QRect(section.right() - kButtonWidth + 1, section.top(), kButtonWidth,
+                           section.height());
+    }
+
+protected:
+    void paintSection(QPainter* p, const QRect& rect, int logical) const override
+    {
+        if (!hasButton(logical)) {
+            QHeaderView::paintSection(p, rect, logical);
+            return;
+        }
+        QRect button = rect;
+        QRect rest = rect;
+        if (isRightToLeft()) {
+            button.setWidth(kButtonWidth);
+            rest.setLeft(button.right() + 1);
+        } else {
+            button.setLeft(rect.right() - kButtonWidth + 1);
+            rest.setRight(button.left() - 1);
+        }
+        p->save();
+        QHeaderView::paintSection(p, rest, logical);
+        p->restore();
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = button;
+        opt.section = logical;
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, p, this);
+        QStyleOption arrow;
+        arrow.initFrom(this);
+        const int side = std::min(button.width(), button.height()) - 6;
+        arrow.rect = QRect(0, 0, side, side);
+        arrow.rect.moveCenter(button.center());
+        if (m_view->filterRow()->isFiltering(logical)) {
+            // A column that filters the list shows it by its button.
+            const QColor on = palette().color(QPalette::Highlight);
+            arrow.palette.setColor(QPalette::ButtonText, on);
+            arrow.palette.setColor(QPalette::WindowText, on);
+            arrow.palette.setColor(QPalette::Text, on);
+        }
+        style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, p, this);
+    }
+
+    // A press on a button opens the list when it is let go there, and never sorts.
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        m_pressed = buttonAt(e);
+        if (m_pressed >= 0) {
+            e->accept();
+            return;
+        }
+        QHeaderView::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (m_pressed < 0) {
+            QHeaderView::mouseReleaseEvent(e);
+            return;
+        }
+        const int column = m_pressed;
+        m_pressed = -1;
+        e->accept();
+        if (buttonAt(e) == column && m_view->filterRow())
+            m_view->filterRow()->openValues(column);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        if (buttonAt(e) >= 0) {
+            e->accept();
+            return;
+        }
+        QHeaderView::mouseDoubleClickEvent(e);
+    }
+
+private:
+    int buttonAt(const QMouseEvent* e) const
+    {
+        if (e->button() != Qt::LeftButton)
+            return -1;
+        const QPoint at = e->position().toPoint();
+        const int logical = logicalIndexAt(at);
+        return logical >= 0 && hasButton(logical) && buttonRect(logical).contains(at) ? logical
+                                                                                      : -1;
+    }
+
+    GridView* m_view;
+    int m_pressed = -1;
+};
+
 GridView::GridView(QWidget* parent) : QTableView(parent)
 {
+    setHorizontalHeader(new GridHeader(this));
     setLayoutDirection(Qt::RightToLeft);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -362,8 +495,19 @@ GridFilterRow* GridView::showFilterRow()
         m_filterRow->rebuild();
     }
     m_filterRow->show();
+    if (auto* h = dynamic_cast<GridHeader*>(horizontalHeader()))
+        h->fitButtons();
     updateGeometries();
     return m_filterRow;
+}
+
+QRect GridView::filterButtonRect(int column) const
+{
+    const auto* h = dynamic_cast<const GridHeader*>(horizontalHeader());
+    if (!h || column < 0 || column >= h->count() || h->isSectionHidden(column) ||
+        !h->hasButton(column))
+        return {};
+    return h->buttonRect(column);
 }
 
 // The footer under the rows and the filter row between the header and the rows: the table
@@ -473,6 +617,8 @@ void GridView::applyLayout(const GridLayout& layout)
         m_hiddenWidths[logical] = c.width;
         setColumnHidden(logical, !c.visible);
     }
+    if (auto* header = dynamic_cast<GridHeader*>(h); header && m_filterRow)
+        header->fitButtons();
 }
 
 bool GridView::saveLayout() const

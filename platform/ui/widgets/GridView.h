@@ -68,6 +68,10 @@ public:
     // The filter row under the header (GridFilterRow), made on the first call; null until then.
     GridFilterRow* showFilterRow();
     GridFilterRow* filterRow() const { return m_filterRow; }
+    // Where the drop-down button of a column's header sits (in the header's viewport): each
+    // column with a box in the shown filter row has one, which opens the list of its values
+    // (GridFilterRow::openValues). Empty when the column has none.
+    QRect filterButtonRect(int column) const;
 
     // Footer: the sums are read a moment after the list changed; updateFooter() reads them now.
     void updateFooter();

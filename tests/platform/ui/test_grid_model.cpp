@@ -221,6 +221,144 @@ TEST_P(GridModelTest, TypedWildcardsAndQuotesMatchThemselves)
     EXPECT_EQ(m_model->displayText(0, Name), QStringLiteral("xy"));
 }
 
+// The list of a column's values behind its header button: distinct, in order, never NULL,
+// under the other columns' filters and the window's condition but not the column's own, with
+// quotes and wildcards as values; the value chosen filters exactly, not as a part of a longer
+// one; and the list stops at its bound, saying there are more.
+TEST_P(GridModelTest, DistinctValuesFollowTheOtherFiltersAndStopAtTheirBound)
+{
+    const QDateTime morning(QDate(2024, 3, 20), QTime(8, 0));
+    const QDateTime evening(QDate(2024, 3, 20), QTime(17, 30));
+    const QDateTime nextDay(QDate(2024, 3, 21), QTime(9, 0));
+    load(
+        {{1, QStringLiteral("A1"), QStringLiteral("شیر"), Currency::fromScaled(10000), {}, morning},
+         {2,
+          QStringLiteral("A2"),
+          QStringLiteral("شیر کاکائو"),
+          Currency::fromScaled(20000),
+          {},
+          evening},
+         {3,
+          QStringLiteral("A3"),
+          QStringLiteral("50% off"),
+          Currency::fromScaled(10000),
+          {},
+          nextDay},
+         {4, QStringLiteral("A4"), QStringLiteral("O'Brien"), Currency::fromScaled(30000)},
+         {5, QStringLiteral("A5"), QString(), Currency::fromScaled(20000)},
+         {6, QStringLiteral("B6"), QStringLiteral("شیر"), Currency::fromScaled(30000)},
+         {7, QStringLiteral("B7"), QStringLiteral("5000 off"), Currency::fromScaled(10000)}});
+    const auto money = [](qint64 scaled) {
+        return PagedTableModel::formatValue(ColumnKind::Money,
+                                            QVariant::fromValue(Currency::fromScaled(scaled)));
+    };
+    struct Filter
+    {
+        int column;
+        Match match;
+        QString text;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Filter> filters;
+        QString condition; // on the code, bound
+        int column;
+        QStringList want;
+    };
+    const Case cases[] = {
+        {"every name once, in order, no NULL",
+         {},
+         {},
+         Name,
+         {QStringLiteral("50% off"), QStringLiteral("5000 off"), QStringLiteral("O'Brien"),
+          QStringLiteral("شیر"), QStringLiteral("شیر کاکائو")}},
+        {"the price's filter keeps the names",
+         {{Price, Match::Equals, QStringLiteral("1")}},
+         {},
+         Name,
+         {QStringLiteral("50% off"), QStringLiteral("5000 off"), QStringLiteral("شیر")}},
+        {"the column's own filter is left out",
+         {{Name, Match::Contains, QStringLiteral("off")}},
+         {},
+         Name,
+         {QStringLiteral("50% off"), QStringLiteral("5000 off"), QStringLiteral("O'Brien"),
+          QStringLiteral("شیر"), QStringLiteral("شیر کاکائو")}},
+        {"a name's filter with a wildcard keeps the prices",
+         {{Name, Match::Contains, QStringLiteral("%")}},
+         {},
+         Price,
+         {money(10000)}},
+        {"a quote as a value",
+         {{Name, Match::Equals, QStringLiteral("O'Brien")}},
+         {},
+         Price,
+         {money(30000)}},
+        {"the window's condition",
+         {},
+         QStringLiteral("B%"),
+         Name,
+         {QStringLiteral("5000 off"), QStringLiteral("شیر")}},
+        {"dates one per day", {}, {}, Made, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_model->clearFilters();
+        if (c.condition.isEmpty())
+            m_model->setCondition(db::SqlFragment());
+        else
+            m_model->setCondition("g.Code LIKE :codes", {{QStringLiteral("codes"), c.condition}});
+        for (const Filter& f : c.filters)
+            ASSERT_TRUE(m_model->setColumnFilter(f.column, f.match, f.text));
+        const PagedTableModel::Values v = m_model->distinctValues(c.column);
+        EXPECT_FALSE(v.more);
+        QStringList got;
+        const ColumnKind kind = test::goodsSource().columns[size_t(c.column)].kind;
+        for (const QVariant& value : v.values)
+            got << PagedTableModel::formatValue(kind, value);
+        QStringList want = c.want;
+        if (c.column == Made)
+            want = {PagedTableModel::formatValue(ColumnKind::Date, morning),
+                    PagedTableModel::formatValue(ColumnKind::Date, nextDay)};
+        EXPECT_EQ(got, want);
+        // Each value, put in its box as the list puts it, keeps the list to the rows holding
+        // exactly it: "شیر" is not "شیر کاکائو", "50% off" not "5000 off".
+        for (const QVariant& value : v.values) {
+            const QString boxText = PagedTableModel::filterTextFor(kind, value);
+            const bool text = kind == ColumnKind::Text;
+            ASSERT_EQ(boxText.startsWith(u'='), text) << boxText.toStdString();
+            ASSERT_TRUE(
+                m_model->setColumnFilter(c.column, Match::Equals, text ? boxText.mid(1) : boxText))
+                << boxText.toStdString();
+            const QString shown = PagedTableModel::formatValue(kind, value);
+            ASSERT_GT(m_model->rowCount(), 0) << shown.toStdString();
+            for (int r = 0; r < m_model->rowCount(); ++r)
+                EXPECT_EQ(m_model->displayText(r, c.column), shown);
+        }
+    }
+    m_model->setCondition(db::SqlFragment());
+    m_model->clearFilters();
+    ASSERT_TRUE(m_model->setColumnFilter(Name, Match::Equals, QStringLiteral("شیر")));
+    EXPECT_EQ(m_model->countRows().rows, 2);
+
+    // The bound: 520 codes give the first 500 and "more"; 500 exactly give no "more".
+    std::vector<GoodsRow> many;
+    for (int i = 1; i <= 520; ++i)
+        many.push_back(
+            {100 + i, QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("n")});
+    year().execute(QStringLiteral("DROP TABLE GridGoods"));
+    load(many);
+    const PagedTableModel::Values all = m_model->distinctValues(Code);
+    ASSERT_EQ(all.values.size(), PagedTableModel::kMaxValues);
+    EXPECT_TRUE(all.more);
+    EXPECT_EQ(all.values.front().toString(), QStringLiteral("M0001"));
+    EXPECT_EQ(all.values.back().toString(), QStringLiteral("M0500"));
+    m_model->setCondition("g.Code <= :last", {{QStringLiteral("last"), QStringLiteral("M0500")}});
+    const PagedTableModel::Values exactly = m_model->distinctValues(Code);
+    EXPECT_EQ(exactly.values.size(), 500);
+    EXPECT_FALSE(exactly.more);
+}
+
 TEST_P(GridModelTest, PersianTextIsFoundInEitherSpellingAndDigits)
 {
     load({

@@ -13,6 +13,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -317,6 +319,104 @@ TEST_P(GridViewTest, FilterRowFollowsTheColumnsAndFiltersByKeyboard)
     ASSERT_TRUE(row->box(last)->hasFocus());
     press(*row->box(last), Qt::Key_Tab);
     EXPECT_TRUE(m_view->hasFocus());
+}
+
+// The header's drop-down buttons: each column with a box has one at its section's end; it,
+// or Alt+Down in the box, lists the column's values under the other boxes' filters, and the
+// value picked (Enter or a click) filters the column exactly; "(همه)" empties the box, Esc
+// closes the list and changes nothing.
+TEST_P(GridViewTest, HeaderButtonsListTheValuesAndTheOnePickedFiltersExactly)
+{
+    enum
+    {
+        Code = 0,
+        Name = 1,
+        Price = 2
+    };
+    year().execute(QStringLiteral(
+        "INSERT INTO GridGoods (Id, Code, Name) VALUES (201, 'V0201', 'کالای 1 بزرگ')"));
+    m_model->goFirst();
+    GridFilterRow* row = m_view->showFilterRow();
+    QApplication::processEvents();
+    QHeaderView* h = m_view->horizontalHeader();
+    for (int c : {Code, Name, Price}) {
+        const QRect r = m_view->filterButtonRect(c);
+        ASSERT_FALSE(r.isEmpty()) << c;
+        EXPECT_EQ(r.left(), h->sectionViewportPosition(c)) << c; // the end, right to left
+    }
+    EXPECT_NE(row->box(Name)->toolTip().indexOf(u"Alt+↓"), -1);
+    EXPECT_NE(row->box(Name)->toolTip().indexOf(u"="), -1);
+
+    // Under the code's filter, the names of its rows only.
+    row->box(Code)->setText(QStringLiteral("V01"));
+    row->apply();
+    ASSERT_EQ(m_model->countRows().rows, 100);
+    ASSERT_TRUE(row->focusBox(Name));
+    press(*row->box(Name), Qt::Key_Down, Qt::AltModifier);
+    QListWidget* list = row->valueList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->layoutDirection(), Qt::RightToLeft);
+    ASSERT_EQ(list->count(), 11);
+    EXPECT_EQ(list->item(0)->text(), GridFilterRow::kAll);
+    EXPECT_EQ(list->item(1)->text(), QStringLiteral("کالای 0"));
+    EXPECT_EQ(list->currentRow(), 0);
+    press(*list, Qt::Key_Down);
+    press(*list, Qt::Key_Down);
+    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("کالای 1"));
+    press(*list, Qt::Key_Return);
+    EXPECT_EQ(row->valueList(), nullptr);
+    EXPECT_EQ(row->box(Name)->text(), QStringLiteral("=کالای 1"));
+    EXPECT_TRUE(row->isFiltering(Name));
+    EXPECT_EQ(m_model->countRows().rows, 10); // at once
+    // Without the code's filter: the 20 named so, not the name that holds it.
+    row->box(Code)->clear();
+    row->apply();
+    EXPECT_EQ(m_model->countRows().rows, 20);
+    row->box(Name)->setText(QStringLiteral("کالای 1"));
+    row->apply();
+    EXPECT_EQ(m_model->countRows().rows, 21); // typed without '=': contains
+    row->box(Name)->setText(QStringLiteral("=کالای 1"));
+    row->apply();
+
+    // The header's button opens the list at the value the box holds, and never sorts.
+    const QPoint at = m_view->filterButtonRect(Name).center();
+    for (const QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(t, QPointF(at), h->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(h->viewport(), &click);
+    }
+    list = row->valueList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(m_model->query().sortColumn(), -1);
+    ASSERT_EQ(list->count(), 12);
+    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("کالای 1"));
+    EXPECT_EQ(list->item(3)->text(), QStringLiteral("کالای 1 بزرگ"));
+    // "(همه)" empties the box: the whole list.
+    press(*list, Qt::Key_Home);
+    press(*list, Qt::Key_Return);
+    EXPECT_EQ(row->box(Name)->text(), QString());
+    EXPECT_FALSE(row->isFiltering(Name));
+    EXPECT_EQ(m_model->countRows().rows, kRows + 1);
+    // Esc closes it and changes nothing.
+    press(*row->box(Name), Qt::Key_Down, Qt::AltModifier);
+    ASSERT_NE(row->valueList(), nullptr);
+    press(*row->valueList(), Qt::Key_Escape);
+    EXPECT_EQ(row->valueList(), nullptr);
+    EXPECT_EQ(m_model->countRows().rows, kRows + 1);
+
+    // An amount: the value in the box as typed, an equal amount.
+    ASSERT_TRUE(row->openValues(Price));
+    list = row->valueList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), kRows + 1); // NULL is no value
+    press(*list, Qt::Key_Down);
+    press(*list, Qt::Key_Down);
+    EXPECT_EQ(list->currentItem()->text(), GroupAmountDigits(Currency::fromScaled(5000)));
+    press(*list, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_FALSE(row->isInvalid(Price));
+    EXPECT_EQ(m_model->countRows().rows, 1);
+    EXPECT_EQ(m_model->keyAt(0), 2);
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(GridViewTest);
