@@ -7,6 +7,7 @@
 // TAVRIK_KEEP_SHOTS=1).
 #include "tests/app/DemoOnX.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -42,17 +43,40 @@ TEST(PickerSerialOnX, TheSerialBoxFindsASerialTypedAndTakesItsRow)
     QProcess picker;
     picker.setProcessEnvironment(demo.env);
     picker.setProcessChannelMode(QProcess::MergedChannels);
-    picker.start(QStringLiteral(TAVRIK_PICKER_ON_X),
-                 {QFileInfo(yearFile).absolutePath(), QFileInfo(yearFile).completeBaseName()});
-    ASSERT_TRUE(picker.waitForStarted(10000)) << picker.errorString().toStdString();
+    const auto startPicker = [&] {
+        picker.start(QStringLiteral(TAVRIK_PICKER_ON_X),
+                     {QFileInfo(yearFile).absolutePath(), QFileInfo(yearFile).completeBaseName()});
+        return picker.waitForStarted(10000);
+    };
+    ASSERT_TRUE(startPicker()) << picker.errorString().toStdString();
     ProgramOutput out(picker);
     const XKeys keys{demo.env, 150};
     Shots shots(demo.env);
     const auto focusOn = [&](const QString& control) {
         return FocusOn(out, QStringLiteral("FtreeListOfKala/") + control);
     };
-    const QString window = VisibleWindow(QStringLiteral("انتخاب"), demo.env, 30000);
-    ASSERT_FALSE(window.isEmpty()) << out.drain().toStdString();
+    const auto pickerWindow = [&] {
+        QElapsedTimer t;
+        t.start();
+        QString w;
+        while (w.isEmpty() && t.elapsed() < 30000 && picker.state() != QProcess::NotRunning &&
+               !out.drain().contains(kNoDisplay))
+            w = VisibleWindow(QStringLiteral("انتخاب"), demo.env, 1000);
+        return w;
+    };
+    QString window = pickerWindow();
+    // Now and then, on a loaded machine, a program cannot open a display that answers xdotool:
+    // the picker is started once more, as the program is (DemoProgram), both outputs kept.
+    QString first;
+    if (window.isEmpty() && out.all().contains(kNoDisplay)) {
+        first = out.all();
+        picker.kill();
+        picker.waitForFinished(10000);
+        out.reset();
+        ASSERT_TRUE(startPicker()) << picker.errorString().toStdString();
+        window = pickerWindow();
+    }
+    ASSERT_FALSE(window.isEmpty()) << first.toStdString() << out.all().toStdString();
     keys.focus(window);
     ASSERT_TRUE(focusOn(QStringLiteral("EdAnbarName"))) << out.drain().toStdString();
 
