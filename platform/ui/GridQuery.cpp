@@ -140,6 +140,24 @@ namespace {
 
 using Params = std::vector<std::pair<QString, db::Value>>;
 
+// `column` = the one key or `column` IN (the keys), each key a bound value named from `prefix`;
+// no key matches no row.
+QString keyInList(const QString& column, const QString& prefix, const std::vector<db::Value>& keys,
+                  Params& params)
+{
+    if (keys.empty())
+        return QStringLiteral("1 = 0");
+    QStringList names;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const QString p = prefix + QString::number(k);
+        names << u':' + p;
+        params.emplace_back(p, keys[k]);
+    }
+    return keys.size() == 1
+               ? QStringLiteral("%1 = %2").arg(column, names.front())
+               : QStringLiteral("%1 IN (%2)").arg(column, names.join(QStringLiteral(", ")));
+}
+
 const QString kNullDateParam = QStringLiteral("gridNullDate");
 
 bool isIdentifier(const QString& s)
@@ -494,21 +512,8 @@ QString GridQuery::filterWhere(Params& params, int except) const
             continue;
         const GridColumn& c = m_source.columns[size_t(f.column)];
         if (n->second.lookupKeys) {
-            const std::vector<db::Value>& keys = *n->second.lookupKeys;
-            if (keys.empty()) {
-                conds << QStringLiteral("1 = 0");
-                continue;
-            }
-            QStringList names;
-            for (size_t k = 0; k < keys.size(); ++k) {
-                const QString p = param + QStringLiteral("l%1").arg(k);
-                names << u':' + p;
-                params.emplace_back(p, keys[k]);
-            }
-            conds << (keys.size() == 1
-                          ? QStringLiteral("%1 = %2").arg(c.filterLookupKey.text(), names.front())
-                          : QStringLiteral("%1 IN (%2)")
-                                .arg(c.filterLookupKey.text(), names.join(QStringLiteral(", "))));
+            conds << keyInList(c.filterLookupKey.text(), param + u'l', *n->second.lookupKeys,
+                               params);
             continue;
         }
         if (m_sqlite && !n->second.match.isEmpty()) {
@@ -516,19 +521,11 @@ QString GridQuery::filterWhere(Params& params, int except) const
                          .arg(m_source.key.text(), c.filterIndex.text(), param);
             params.emplace_back(param + u'm', db::Value(n->second.match));
         } else if (!m_sqlite && n->second.keys) {
-            const QList<qint64>& keys = *n->second.keys;
-            if (keys.isEmpty()) {
-                conds << QStringLiteral("1 = 0");
-                continue;
-            }
-            QStringList names;
-            for (qsizetype k = 0; k < keys.size(); ++k) {
-                const QString p = param + QStringLiteral("k%1").arg(k);
-                names << u':' + p;
-                params.emplace_back(p, db::Value(keys[k]));
-            }
-            conds << QStringLiteral("%1 IN (%2)")
-                         .arg(m_source.key.text(), names.join(QStringLiteral(", ")));
+            std::vector<db::Value> keys;
+            keys.reserve(size_t(n->second.keys->size()));
+            for (qint64 k : *n->second.keys)
+                keys.emplace_back(k);
+            conds << keyInList(m_source.key.text(), param + u'k', keys, params);
         }
     }
     return andAll(conds);
