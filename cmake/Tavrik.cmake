@@ -203,6 +203,19 @@ endfunction()
 # first entry, test_templates_reset (tests/CMakeLists.txt), empties it, and every entry needs it.
 set(TAVRIK_TEST_TEMPLATES ${PROJECT_BINARY_DIR}/test-templates)
 
+# Each entry's running time as measured in the sanitised build (tests/test-costs.txt, written by
+# scripts/test-costs): ctest starts the longest entries first. A fresh build has no timings of
+# its own, and ctest would start the entries in the order they are declared, so that a few long
+# ones began last and the run waited for them with its processors idle. Once a build has run its
+# tests, ctest's own timings of that build take the place of the table's.
+file(STRINGS ${PROJECT_SOURCE_DIR}/tests/test-costs.txt _tavrik_test_costs REGEX "^[a-z0-9_]+ [0-9.]+$")
+foreach(line IN LISTS _tavrik_test_costs)
+    string(REPLACE " " ";" line "${line}")
+    list(GET line 0 entry)
+    list(GET line 1 cost)
+    set_property(GLOBAL PROPERTY TAVRIK_TEST_COST_${entry} ${cost})
+endforeach()
+
 # tavrik_add_test(<name> [UI] [PROGRAM] [TIMEOUT s] [SHARDS n] [GROUP g] SOURCES ... LINK ...
 #                 [DEFINITIONS ...]): one ctest entry (or n, run as gtest shards) for the tests
 # that SOURCES define.
@@ -216,8 +229,9 @@ set(TAVRIK_TEST_TEMPLATES ${PROJECT_BINARY_DIR}/test-templates)
 # process of its own as before. A program links the LINK lists of its tests, the fixtures of
 # tests/support and its test main, and makes the register calls of what it links. PROGRAM: the
 # test drives the built program or tavrik-admin (TAVRIK_EXE and TAVRIK_ADMIN_PATH name them).
-# Test code is compiled with -O1 in the optimised builds: the libraries under test are compiled
-# as the build type says, and the tests' own code needs little optimisation and much compiling.
+# Test code is compiled without optimisation in the optimised builds too: the libraries under test
+# are compiled as the build type says, and the tests' own code needs no optimisation and much
+# compiling (a unit of 16 test files took 26.5 s at -O1 and 16.6 s at -O0).
 function(tavrik_add_test name)
     cmake_parse_arguments(A "UI;PROGRAM" "TIMEOUT;SHARDS;GROUP" "SOURCES;LINK;DEFINITIONS" ${ARGN})
     set(closure "")
@@ -258,7 +272,7 @@ function(tavrik_add_test name)
             GTest::gtest GTest::gmock)
         # No test defines a Q_OBJECT class: no moc step for the test programs.
         set_target_properties(${program} PROPERTIES AUTOMOC OFF)
-        target_compile_options(${program} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+        target_compile_options(${program} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O0>)
     endif()
     get_target_property(have ${program} SOURCES)
     foreach(src IN LISTS A_SOURCES)
@@ -313,6 +327,10 @@ function(tavrik_add_test name)
         # it counts as two processors, so a loaded machine does not starve the program's start.
         if(kind STREQUAL "x")
             set_tests_properties(${entry} PROPERTIES PROCESSORS 2)
+        endif()
+        get_property(cost GLOBAL PROPERTY TAVRIK_TEST_COST_${entry})
+        if(cost)
+            set_tests_properties(${entry} PROPERTIES COST ${cost})
         endif()
     endforeach()
 endfunction()

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -304,21 +305,52 @@ TEST_P(StoppedAdminRuns, AnInterruptedDemoOrCreateYearIsCompletedByTheNextRun)
 {
     // How long whole runs take, to stop the others within their course: the quickest of three
     // (the first runs of a process are the slowest), and the moment is drawn from the first
-    // four fifths of it.
+    // four fifths of it. The parts of one engine run in processes of their own: in a ctest run
+    // the first of them measures and the others read its figures.
     int demoMs = std::numeric_limits<int>::max();
     int yearMs = std::numeric_limits<int>::max();
-    AdminRun r;
-    for (int i = 0; i < 3; ++i) {
-        fresh();
-        QElapsedTimer t;
-        t.start();
-        r = admin({QStringLiteral("demo"), kStationHost[0], kStationHost[1]});
-        ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-        demoMs = std::min(demoMs, int(t.restart()));
-        r = admin({QStringLiteral("create-year"), QStringLiteral("Extra_0")});
-        ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-        yearMs = std::min(yearMs, int(t.elapsed()));
+    QString measureError;
+    const auto measure = [&] {
+        for (int i = 0; i < 3; ++i) {
+            fresh();
+            QElapsedTimer t;
+            t.start();
+            AdminRun r = admin({QStringLiteral("demo"), kStationHost[0], kStationHost[1]});
+            if (r.exit == 0) {
+                demoMs = std::min(demoMs, int(t.restart()));
+                r = admin({QStringLiteral("create-year"), QStringLiteral("Extra_0")});
+                yearMs = std::min(yearMs, int(t.elapsed()));
+            }
+            if (r.exit != 0) {
+                measureError = r.err;
+                return false;
+            }
+        }
+        return true;
+    };
+    const QString shared = test::sharedTemplate(
+        QStringLiteral("admin-run-times-%1").arg(int(engine())), [&](const QString& folder) {
+            if (!measure())
+                return false;
+            QSaveFile out(QDir(folder).filePath(QStringLiteral("times")));
+            return out.open(QIODevice::WriteOnly) &&
+                   out.write(QByteArray::number(demoMs) + ' ' + QByteArray::number(yearMs)) > 0 &&
+                   out.commit();
+        });
+    const bool measuredHere = demoMs != std::numeric_limits<int>::max();
+    if (!shared.isEmpty() && !measuredHere) {
+        QFile in(QDir(shared).filePath(QStringLiteral("times")));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << in.fileName().toStdString();
+        const QList<QByteArray> times = in.readAll().split(' ');
+        ASSERT_EQ(times.size(), 2);
+        demoMs = times[0].toInt();
+        yearMs = times[1].toInt();
+    } else if (shared.isEmpty() && !measuredHere) {
+        measure(); // no shared folder: this process measures for itself
     }
+    ASSERT_TRUE(measureError.isEmpty()) << measureError.toStdString();
+    ASSERT_GT(demoMs, 0);
+    ASSERT_GT(yearMs, 0);
 
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
