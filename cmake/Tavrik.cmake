@@ -292,7 +292,10 @@ function(tavrik_add_test name)
             set_target_properties(${program} PROPERTIES TAVRIK_DRIVES_PROGRAM ON)
             target_compile_definitions(${program} PRIVATE TAVRIK_EXE="$<TARGET_FILE:tavrik>"
                 TAVRIK_ADMIN_PATH="$<TARGET_FILE:tavrik-admin>")
-            add_dependencies(${program} tavrik tavrik-admin)
+            # Needed by the link, not by the compiling: a target dependency would hold back
+            # every unit of the program until both programs were linked.
+            set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS
+                $<TARGET_FILE:tavrik> $<TARGET_FILE:tavrik-admin>)
         endif()
     endif()
     get_property(program_closure GLOBAL PROPERTY TAVRIK_TEST_CLOSURE_${program})
