@@ -9,6 +9,7 @@
 // TAVRIK_BENCH_PERF=1 records the program with perf while it scans (perf.data in the
 // current folder).
 #include "tests/app/DemoOnX.h"
+#include "tests/support/BuildFolder.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -36,17 +37,18 @@ int main(int argc, char** argv)
         programEnvironment(dir.path(), x.display,
                            QStringLiteral("tavrik.retail.info=true;tavrik.mainform.info=true;"
                                           "tavrik.retail.trace.debug=true"));
-    env.insert(QStringLiteral("TAVRIK_SOURCE_DIR"), QStringLiteral(TAVRIK_SOURCE_DIR));
-    env.insert(QStringLiteral("TAVRIK_BUILD_DIR"), QStringLiteral(TAVRIK_BUILD_DIR));
-    qputenv("TAVRIK_SOURCE_DIR", TAVRIK_SOURCE_DIR);
+    const QString sources = ::tavrik::test::sourceFolder();
+    env.insert(QStringLiteral("TAVRIK_SOURCE_DIR"), sources);
+    env.insert(QStringLiteral("TAVRIK_BUILD_DIR"), ::tavrik::test::buildFolder());
+    qputenv("TAVRIK_SOURCE_DIR", sources.toUtf8());
     const QString data = dir.filePath(QStringLiteral("data"));
-    const QString yearFile = MakeDemo(QStringLiteral(TAVRIK_ADMIN_PATH), data, env);
+    const QString yearFile = MakeDemo(::tavrik::test::builtFile(TAVRIK_ADMIN_PATH), data, env);
     if (yearFile.isEmpty()) {
         std::fprintf(stderr, "no demo database\n");
         return 1;
     }
     if (goods > 0)
-        run(QStringLiteral(TAVRIK_ADMIN_PATH),
+        run(::tavrik::test::builtFile(TAVRIK_ADMIN_PATH),
             {QStringLiteral("add-goods"), QString::number(goods), QStringLiteral("--data"), data},
             env, 1800000);
     // Generated goods spread over the catalogue, without prices of their own (so no picker).

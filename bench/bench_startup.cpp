@@ -3,6 +3,7 @@
 #include "database/Demo.h"
 #include "database/Installer.h"
 #include "platform/station/IniFile.h"
+#include "tests/support/BuildFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,7 +51,7 @@ struct DemoStation
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(dir.path());
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QStringLiteral(TAVRIK_EXE),
+        p.start(::tavrik::test::builtFile(TAVRIK_EXE),
                 {QStringLiteral("--quit-when-shown"), QStringLiteral("--messages-to-stderr")});
         p.waitForFinished(60000);
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

@@ -228,7 +228,8 @@ endforeach()
 # a test file, and each ctest entry runs its program with a filter for its own suites, in a
 # process of its own as before. A program links the LINK lists of its tests, the fixtures of
 # tests/support and its test main, and makes the register calls of what it links. PROGRAM: the
-# test drives the built program or tavrik-admin (TAVRIK_EXE and TAVRIK_ADMIN_PATH name them).
+# test drives the built program or tavrik-admin (TAVRIK_EXE and TAVRIK_ADMIN_PATH name them inside
+# the build folder; tests/support/BuildFolder.h finds it).
 # Test code is compiled without optimisation in the optimised builds too: the libraries under test
 # are compiled as the build type says, and the tests' own code needs no optimisation and much
 # compiling (a unit of 16 test files took 26.5 s at -O1 and 16.6 s at -O0).
@@ -290,8 +291,10 @@ function(tavrik_add_test name)
         get_target_property(drives ${program} TAVRIK_DRIVES_PROGRAM)
         if(NOT drives)
             set_target_properties(${program} PROPERTIES TAVRIK_DRIVES_PROGRAM ON)
-            target_compile_definitions(${program} PRIVATE TAVRIK_EXE="$<TARGET_FILE:tavrik>"
-                TAVRIK_ADMIN_PATH="$<TARGET_FILE:tavrik-admin>")
+            # Paths inside the build folder, which test::builtFile() finds when the test runs.
+            target_compile_definitions(${program} PRIVATE
+                TAVRIK_EXE="$<PATH:RELATIVE_PATH,$<TARGET_FILE:tavrik>,${PROJECT_BINARY_DIR}>"
+                TAVRIK_ADMIN_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:tavrik-admin>,${PROJECT_BINARY_DIR}>")
             # Needed by the link, not by the compiling: a target dependency would hold back
             # every unit of the program until both programs were linked.
             set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS

@@ -4,6 +4,7 @@
 // changes the tests make of its SQLite file, xdotool's keyboard and the demo cashier's login.
 
 #include "tests/app/XDisplay.h"
+#include "tests/support/BuildFolder.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -490,8 +491,8 @@ struct DemoFolder
 
     DemoFolder(const QString& display, const QString& logRules)
         : env(programEnvironment(dir.path(), display, logRules)),
-          yearFile(MakeDemo(QStringLiteral(TAVRIK_ADMIN_PATH), dir.filePath(QStringLiteral("data")),
-                            env))
+          yearFile(MakeDemo(::tavrik::test::builtFile(TAVRIK_ADMIN_PATH),
+                            dir.filePath(QStringLiteral("data")), env))
     {
     }
 };

@@ -8,6 +8,7 @@
 #include "database/Installer.h"
 #include "database/Schema.h"
 #include "platform/db/Query.h"
+#include "tests/support/BuildFolder.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/tools/ReadmeRecipe.h"
@@ -60,7 +61,7 @@ AdminRun adminAt(const Place& place, QStringList args, int stopAfterMs = -1,
     if (!place.base.password.isEmpty())
         e.insert(QStringLiteral("TAVRIK_DB_PASSWORD"), place.base.password);
     p.setProcessEnvironment(e);
-    p.start(QStringLiteral(TAVRIK_ADMIN_PATH), args);
+    p.start(::tavrik::test::builtFile(TAVRIK_ADMIN_PATH), args);
     AdminRun r;
     if (!p.waitForStarted(10000))
         return r;

@@ -8,6 +8,7 @@
 // report their steps under tavrik.goods.*; the screenshots of each step are kept when the test
 // fails (and with TAVRIK_KEEP_SHOTS=1).
 #include "tests/app/DemoOnX.h"
+#include "tests/support/BuildFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -61,7 +62,7 @@ TEST(GoodsListOnX, AGoodsItemMadeInTheListGetsOpeningStockALabelAndIsSold)
     ASSERT_FALSE(warehouse.isEmpty());
     const QString data = QFileInfo(yearFile).absolutePath();
     const QString granted =
-        run(QStringLiteral(TAVRIK_ADMIN_PATH),
+        run(::tavrik::test::builtFile(TAVRIK_ADMIN_PATH),
             {QStringLiteral("grant-rights"), QStringLiteral("--group"), QStringLiteral("1"),
              QStringLiteral("--right"), QStringLiteral("F_Kala"), QStringLiteral("--right"),
              QStringLiteral("B_ChapBarcode"), QStringLiteral("--data"), data},

@@ -7,6 +7,7 @@
 // serials in the detail window.
 // The screenshots of each step are kept when the test fails (and with TAVRIK_KEEP_SHOTS=1).
 #include "tests/app/DemoOnX.h"
+#include "tests/support/BuildFolder.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ TEST(OpeningSerialsOnX, ASerialGoodsGetsOpeningStockWithItsSerialsTypedInTheEntr
                {warehouse, code});
     const QString data = QFileInfo(yearFile).absolutePath();
     const QString granted =
-        run(QStringLiteral(TAVRIK_ADMIN_PATH),
+        run(::tavrik::test::builtFile(TAVRIK_ADMIN_PATH),
             {QStringLiteral("grant-rights"), QStringLiteral("--group"), QStringLiteral("1"),
              QStringLiteral("--right"), QStringLiteral("F_Kala"), QStringLiteral("--data"), data},
             demo.env, 60000);

@@ -8,6 +8,7 @@
 // steps under tavrik.devices.scales; the screenshots are kept when the test fails (and with
 // TAVRIK_KEEP_SHOTS=1).
 #include "tests/app/DemoOnX.h"
+#include "tests/support/BuildFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +36,7 @@ TEST(ScalesOnX, ThreeWeighedGoodsGoIntoSlotsAndIntoThePluFile)
     ASSERT_FALSE(scale.isEmpty()) << "no demo scale";
     const QString data = QFileInfo(yearFile).absolutePath();
     const QString granted =
-        run(QStringLiteral(TAVRIK_ADMIN_PATH),
+        run(::tavrik::test::builtFile(TAVRIK_ADMIN_PATH),
             {QStringLiteral("grant-rights"), QStringLiteral("--group"), QStringLiteral("1"),
              QStringLiteral("--right"), QStringLiteral("F_Kala"), QStringLiteral("--data"), data},
             demo.env, 60000);

@@ -4,6 +4,7 @@
 // (tavrik.focus), which is how the test knows where the keys go.
 #include "tests/app/DemoOnX.h"
 #include "tests/app/XDisplay.h"
+#include "tests/support/BuildFolder.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -27,7 +28,7 @@ TEST(ShiftCloseOnX, TheKeyboardAloneClosesTheShiftWithPersianDigits)
             "tavrik.mainform.info=true;tavrik.focus.info=true;tavrik.shiftcount.info=true"));
 
     // The demo, with one sale of its cashier in today's shift.
-    const QString admin = QStringLiteral(TAVRIK_ADMIN_PATH);
+    const QString admin = ::tavrik::test::builtFile(TAVRIK_ADMIN_PATH);
     run(admin, {QStringLiteral("demo"), QStringLiteral("--data"), data}, env, 120000);
     QString yearFile;
     for (const QString& f : QDir(data).entryList({QStringLiteral("Tavrik_*.db")}))

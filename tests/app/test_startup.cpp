@@ -18,6 +18,7 @@
 #include "platform/station/SettingsFile.h"
 #include "platform/win/SingleInstance.h"
 #include "tests/app/StartupFixture.h"
+#include "tests/support/BuildFolder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -99,7 +100,7 @@ public:
         env.insert(QStringLiteral("TAVRIK_WINDOWS_DIR"), dir.filePath(QStringLiteral("win")));
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(dir.path());
-        p->start(QStringLiteral(TAVRIK_EXE),
+        p->start(::tavrik::test::builtFile(TAVRIK_EXE),
                  QStringList{QStringLiteral("--messages-to-stderr")} + args);
         EXPECT_TRUE(p->waitForStarted(10000));
         return p;

@@ -16,6 +16,7 @@
 #include "retail/SalesReturn.h"
 #include "retail/WorkingInvoice.h"
 #include "tests/app/DemoOnX.h"
+#include "tests/support/BuildFolder.h"
 #include "tests/support/ScriptedAnswerer.h"
 
 #include <QElapsedTimer>
@@ -137,7 +138,7 @@ TEST(StatementOnX, ACustomersStatementAfterTwoCreditSalesAndAReturn)
         SellTwiceAndReturnOnce(yearFile, demo.dir.filePath(QStringLiteral("scratch")));
     ASSERT_GT(first, 0);
     ASSERT_GT(second, 0);
-    run(QStringLiteral(TAVRIK_ADMIN_PATH),
+    run(::tavrik::test::builtFile(TAVRIK_ADMIN_PATH),
         {QStringLiteral("grant-rights"), QStringLiteral("--data"),
          demo.dir.filePath(QStringLiteral("data")), QStringLiteral("--group"), QStringLiteral("1"),
          QStringLiteral("--right"), QStringLiteral("FR_Bill_G")},

@@ -5,6 +5,7 @@
 // batch from the invoice's warehouse document. A goods tracked by model gets a new model from its
 // models dialog. The dialogs report their steps under tavrik.documents.tracking.
 #include "tests/app/DemoOnX.h"
+#include "tests/support/BuildFolder.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -178,7 +179,7 @@ TEST(TrackingOnX, ACashierCreatesAModelForTheGoodsFromItsModelsDialog)
     SqliteRows(yearFile, QStringLiteral("UPDATE AnbarId SET CtrlMojodi = 0"));
     DropOwnPrices(yearFile, barcode);
     const QString granted =
-        run(QStringLiteral(TAVRIK_ADMIN_PATH),
+        run(::tavrik::test::builtFile(TAVRIK_ADMIN_PATH),
             {QStringLiteral("grant-rights"), QStringLiteral("--group"), QStringLiteral("1"),
              QStringLiteral("--right"), QStringLiteral("F_Model"), QStringLiteral("--right"),
              QStringLiteral("F_KalaModel"), QStringLiteral("--right"), QStringLiteral("F_Color"),

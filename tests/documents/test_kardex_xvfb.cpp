@@ -5,6 +5,7 @@
 // prints to a PDF read back with pdftotext. The windows report their steps under
 // tavrik.documents.goodsstock and tavrik.documents.kardex.
 #include "tests/app/DemoOnX.h"
+#include "tests/support/BuildFolder.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -36,7 +37,7 @@ TEST(KardexOnX, TheStockOfAGoodsSoldAtTheCounterOpensItsKardex)
     // The goods is typed by its own code in the stock window's code box.
     SqliteRows(yearFile, QStringLiteral("UPDATE Options SET KalaCodeShow = 'AC'"));
     SqliteRows(yearFile, QStringLiteral("UPDATE Options SET RPBarcode_AlertOnMojodi = 0"));
-    run(QStringLiteral(TAVRIK_ADMIN_PATH),
+    run(::tavrik::test::builtFile(TAVRIK_ADMIN_PATH),
         {QStringLiteral("grant-rights"), QStringLiteral("--data"),
          demo.dir.filePath(QStringLiteral("data")), QStringLiteral("--group"), QStringLiteral("1"),
          QStringLiteral("--right"), QStringLiteral("FR_KardexKala")},

@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "tests/app/DemoOnX.h"
+#include "tests/support/BuildFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -60,7 +61,7 @@ TEST(ServiceInvoiceOnX, AStoredServiceInvoiceCorrectedByKeyboardSavedAndPrinted)
                                    "tavrik.documents.*.info=true;tavrik.app.partypicker.info=true;"
                                    "tavrik.app.actionsanad.info=true"));
     ASSERT_FALSE(demo.yearFile.isEmpty()) << "no demo database";
-    const QString admin = QStringLiteral(TAVRIK_ADMIN_PATH);
+    const QString admin = ::tavrik::test::builtFile(TAVRIK_ADMIN_PATH);
     const QString granted =
         run(admin,
             {QStringLiteral("grant-rights"), QStringLiteral("--data"), demo.dir.filePath("data"),

@@ -6,6 +6,7 @@
 // prints to a PDF file read back with pdftotext, and Esc closes the editor. The editor reports its
 // steps under tavrik.documents.warehouse.
 #include "tests/app/DemoOnX.h"
+#include "tests/support/BuildFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,7 +26,7 @@ TEST(WarehouseDocumentOnX, TheIssueDocumentOfACounterSaleOpenedPrintedAndClosed)
                                               "tavrik.documents.*.info=true"));
     ASSERT_FALSE(demo.yearFile.isEmpty()) << "no demo database";
     const QString& yearFile = demo.yearFile;
-    const QString admin = QStringLiteral(TAVRIK_ADMIN_PATH);
+    const QString admin = ::tavrik::test::builtFile(TAVRIK_ADMIN_PATH);
     const QString granted =
         run(admin,
             {QStringLiteral("grant-rights"), QStringLiteral("--data"), demo.dir.filePath("data"),

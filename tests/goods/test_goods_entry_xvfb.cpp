@@ -6,6 +6,7 @@
 // second goods item follows with the name kept. The rows are read from the database, and the
 // first goods item is then sold at the counter by its barcode.
 #include "tests/app/DemoOnX.h"
+#include "tests/support/BuildFolder.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ TEST(GoodsEntryOnX, AUserCreatesTwoGoodsByKeyboardAndSellsTheFirstByItsBarcode)
         1);
     const QString data = QFileInfo(yearFile).absolutePath();
     const QString granted =
-        run(QStringLiteral(TAVRIK_ADMIN_PATH),
+        run(::tavrik::test::builtFile(TAVRIK_ADMIN_PATH),
             {QStringLiteral("grant-rights"), QStringLiteral("--group"), QStringLiteral("1"),
              QStringLiteral("--right"), QStringLiteral("F_Kala"), QStringLiteral("--right"),
              QStringLiteral("F_Sazandeh"), QStringLiteral("--data"), data},

@@ -4,6 +4,7 @@
 // item found in the models window's goods list and the colour to the model. The windows report
 // their steps under tavrik.goods.master.
 #include "tests/app/DemoOnX.h"
+#include "tests/support/BuildFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ TEST(GoodsMastersOnX, AUserWithTheRightsCreatesAUnitAGroupAndAColouredModel)
     ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
     const QString data = QFileInfo(yearFile).absolutePath();
     const QString granted = run(
-        QStringLiteral(TAVRIK_ADMIN_PATH),
+        ::tavrik::test::builtFile(TAVRIK_ADMIN_PATH),
         {QStringLiteral("grant-rights"), QStringLiteral("--group"), QStringLiteral("1"),
          QStringLiteral("--right"), QStringLiteral("F_Kala"), QStringLiteral("--right"),
          QStringLiteral("F_Unit"), QStringLiteral("--right"), QStringLiteral("F_GroupItem"),
@@ -222,7 +223,7 @@ TEST(GoodsMastersOnX, APropertyValueIsAddedInAShopWithProperties)
         ini.write("[Installation]\r\nBusinessKind=2\r\n");
     }
     const QString granted =
-        run(QStringLiteral(TAVRIK_ADMIN_PATH),
+        run(::tavrik::test::builtFile(TAVRIK_ADMIN_PATH),
             {QStringLiteral("grant-rights"), QStringLiteral("--group"), QStringLiteral("1"),
              QStringLiteral("--right"), QStringLiteral("F_Kala"), QStringLiteral("--data"),
              QFileInfo(yearFile).absolutePath()},

@@ -5,6 +5,7 @@
 // price. The screenshots of each step are kept when the test fails (and with
 // TAVRIK_KEEP_SHOTS=1).
 #include "tests/app/DemoOnX.h"
+#include "tests/support/BuildFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,7 +23,7 @@ TEST(PricesOnX, AGroupRaisedByTenPercentIsListedPrintedAndSoldAtItsNewPrice)
                                               "tavrik.goods.*.info=true;tavrik.retail.info=true"));
     const QString& yearFile = demo.yearFile;
     ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
-    const QString admin = QStringLiteral(TAVRIK_ADMIN_PATH);
+    const QString admin = ::tavrik::test::builtFile(TAVRIK_ADMIN_PATH);
     const QString granted = run(
         admin,
         {QStringLiteral("grant-rights"), QStringLiteral("--data"), demo.dir.filePath("data"),

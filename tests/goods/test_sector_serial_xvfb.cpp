@@ -6,6 +6,7 @@
 // under tavrik.focus. The screenshots are kept when the test fails (and with
 // TAVRIK_KEEP_SHOTS=1).
 #include "tests/app/DemoOnX.h"
+#include "tests/support/BuildFolder.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -44,7 +45,7 @@ TEST(PickerSerialOnX, TheSerialBoxFindsASerialTypedAndTakesItsRow)
     picker.setProcessEnvironment(demo.env);
     picker.setProcessChannelMode(QProcess::MergedChannels);
     const auto startPicker = [&] {
-        picker.start(QStringLiteral(TAVRIK_PICKER_ON_X),
+        picker.start(::tavrik::test::builtFile(TAVRIK_PICKER_ON_X),
                      {QFileInfo(yearFile).absolutePath(), QFileInfo(yearFile).completeBaseName()});
         return picker.waitForStarted(10000);
     };

@@ -8,6 +8,7 @@
 // and the stock of all three is right. The windows report their steps under tavrik.goods.*; the
 // screenshots of each step are kept when the test fails (and with TAVRIK_KEEP_SHOTS=1).
 #include "tests/app/DemoOnX.h"
+#include "tests/support/BuildFolder.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ TEST(SectorOnX, AMasterGetsTwoSectorGoodsAndIsConvertedIntoThemBetweenWarehouses
                                                    "LIKE '01-001-0000009_'")),
               QStringLiteral("2"));
     const QString granted =
-        run(QStringLiteral(TAVRIK_ADMIN_PATH),
+        run(::tavrik::test::builtFile(TAVRIK_ADMIN_PATH),
             {QStringLiteral("grant-rights"), QStringLiteral("--data"), demo.dir.filePath("data"),
              QStringLiteral("--group"), QStringLiteral("1"), QStringLiteral("--right"),
              QStringLiteral("F_Kala"), QStringLiteral("--right"), QStringLiteral("F_SectorKala"),

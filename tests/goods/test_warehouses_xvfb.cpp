@@ -8,6 +8,7 @@
 // The windows report their steps under tavrik.goods.*; the screenshots of each step are kept when
 // the test fails (and with TAVRIK_KEEP_SHOTS=1).
 #include "tests/app/DemoOnX.h"
+#include "tests/support/BuildFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,7 +31,7 @@ TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboar
     ASSERT_FALSE(demo.yearFile.isEmpty()) << "no demo database";
     // The demo cashier's group holds the warehouse rights; reports open in the preview (the
     // demo's print option).
-    const QString admin = QStringLiteral(TAVRIK_ADMIN_PATH);
+    const QString admin = ::tavrik::test::builtFile(TAVRIK_ADMIN_PATH);
     const QString granted =
         run(admin,
             {QStringLiteral("grant-rights"), QStringLiteral("--data"), demo.dir.filePath("data"),

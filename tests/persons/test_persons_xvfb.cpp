@@ -7,6 +7,7 @@
 // picker (F1) taking that person as the invoice's customer. The windows report
 // their steps under tavrik.persons.*; the database says what was written.
 #include "tests/app/DemoOnX.h"
+#include "tests/support/BuildFolder.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -45,7 +46,7 @@ TEST(PersonsOnX, APersonMadeWithARegionIsChangedFoundPrintedAndPickedAtTheCounte
                                         "P_NCode) VALUES ('990001', 'Arash Kamali', 'Reza', "
                                         "'0012345678'), ('990002', 'Kamran Golzar', 'Ali', "
                                         "NULL)"));
-    run(QStringLiteral(TAVRIK_ADMIN_PATH),
+    run(::tavrik::test::builtFile(TAVRIK_ADMIN_PATH),
         {QStringLiteral("grant-rights"), QStringLiteral("--data"),
          demo.dir.filePath(QStringLiteral("data")), QStringLiteral("--group"), QStringLiteral("1"),
          QStringLiteral("--right"), QStringLiteral("F_Guys"), QStringLiteral("--right"),
@@ -300,7 +301,7 @@ TEST(PersonsOnX, APersonnelMemberTypedInTheWarehouseEditorsPersonnelEditor)
                                          "tavrik.goods.*.info=true;tavrik.persons.*.info=true"));
     ASSERT_FALSE(demo.yearFile.isEmpty()) << "no demo database";
     const QString granted =
-        run(QStringLiteral(TAVRIK_ADMIN_PATH),
+        run(::tavrik::test::builtFile(TAVRIK_ADMIN_PATH),
             {QStringLiteral("grant-rights"), QStringLiteral("--data"), demo.dir.filePath("data"),
              QStringLiteral("--group"), QStringLiteral("1"), QStringLiteral("--right"),
              QStringLiteral("F_Anbar"), QStringLiteral("--right"), QStringLiteral("F_Personnel")},

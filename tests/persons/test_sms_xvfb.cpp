@@ -6,6 +6,7 @@
 // steps under tavrik.retail, tavrik.persons.sms and tavrik.focus.
 #include "tests/app/DemoOnX.h"
 #include "tests/persons/test_sms_peer.h"
+#include "tests/support/BuildFolder.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -120,7 +121,7 @@ TEST(SmsOnX, ASaleQueuesItsTextAndTheSmsWindowRecordsTheGatewaysId)
         ini.close();
         ini.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
-    const QString granted = run(QStringLiteral(TAVRIK_ADMIN_PATH),
+    const QString granted = run(::tavrik::test::builtFile(TAVRIK_ADMIN_PATH),
                                 {QStringLiteral("grant-rights"), QStringLiteral("--data"), data,
                                  QStringLiteral("--group"), QStringLiteral("1"),
                                  QStringLiteral("--right"), QStringLiteral("FSendSms")},

@@ -8,6 +8,7 @@
 #include "retail/report/ReceiptPrint.h"
 #include "tests/platform/report/ReportTestUtil.h"
 #include "tests/retail/test_issue_fixture.h"
+#include "tests/support/BuildFolder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -72,7 +73,7 @@ protected:
     void SetUp() override
     {
         IssueDbTest::SetUp();
-        QFile::copy(QStringLiteral(TAVRIK_SOURCE_DIR "/reports/Factor_Retail.fr3"),
+        QFile::copy(test::sourceFolder() + QStringLiteral("/reports/Factor_Retail.fr3"),
                     folder.filePath(QStringLiteral("Factor_Retail.fr3")));
         reports.settings.year = &year();
         reports.settings.reportFolder = folder.path() + u'/';

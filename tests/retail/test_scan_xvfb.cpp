@@ -3,6 +3,7 @@
 // the default row of the price picker for the second; the window reports each change
 // (tavrik.retail), which is how the test knows the lines.
 #include "tests/app/DemoOnX.h"
+#include "tests/support/BuildFolder.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -20,7 +21,7 @@ TEST(ScanOnX, AWeightBarcodeAndACodeWithAQuantityGiveTheirLines)
     const QString data = dir.filePath(QStringLiteral("data"));
     const QProcessEnvironment env = programEnvironment(
         dir.path(), x.display, QStringLiteral("tavrik.mainform.info=true;tavrik.retail.info=true"));
-    const QString yearFile = MakeDemo(QStringLiteral(TAVRIK_ADMIN_PATH), data, env);
+    const QString yearFile = MakeDemo(::tavrik::test::builtFile(TAVRIK_ADMIN_PATH), data, env);
     ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
 
     // A weighed goods and a plain one of the station's warehouse; the weighed one answers the

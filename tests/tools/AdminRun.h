@@ -2,6 +2,8 @@
 // environment and what is typed at its prompts.
 #pragma once
 
+#include "tests/support/BuildFolder.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QProcess>
@@ -29,7 +31,7 @@ inline AdminRun admin(const QStringList& args, const QHash<QString, QString>& en
     for (auto it = env.begin(); it != env.end(); ++it)
         e.insert(it.key(), it.value());
     p.setProcessEnvironment(e);
-    p.start(QStringLiteral(TAVRIK_ADMIN_PATH), args);
+    p.start(::tavrik::test::builtFile(TAVRIK_ADMIN_PATH), args);
     p.write(input);
     p.closeWriteChannel();
     p.waitForFinished(120000);

@@ -1,4 +1,5 @@
 // tavrik-admin refuses bad input with one clear line and a non-zero exit, creating nothing.
+#include "tests/support/BuildFolder.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/tools/AdminRun.h"
 
@@ -69,7 +70,7 @@ TEST(Admin, AnArgumentThatIsNotUtf8IsRefused)
         QStringLiteral("/bin/sh"),
         {QStringLiteral("-c"),
          QStringLiteral("exec \"$0\" demo --station-host \"$(printf 'till\\377')\" --data \"$1\""),
-         QStringLiteral(TAVRIK_ADMIN_PATH), data});
+         ::tavrik::test::builtFile(TAVRIK_ADMIN_PATH), data});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_NE(p.exitCode(), 0);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError())

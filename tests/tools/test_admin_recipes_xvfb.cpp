@@ -5,6 +5,7 @@
 // scale label and a term cheque and prints the receipt. TAVRIK_TEST_SHOTS names a folder for
 // screenshots of the steps.
 #include "tests/app/DemoOnX.h"
+#include "tests/support/BuildFolder.h"
 #include "tests/tools/ReadmeRecipe.h"
 
 #include <QDirIterator>
@@ -41,7 +42,7 @@ AdminRun admin(QStringList args, const QString& data, const QProcessEnvironment&
     args << QStringLiteral("--data") << data;
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TAVRIK_ADMIN_PATH), args);
+    p.start(::tavrik::test::builtFile(TAVRIK_ADMIN_PATH), args);
     if (!p.waitForFinished(120000))
         p.kill();
     p.waitForFinished();
