@@ -233,6 +233,17 @@ endforeach()
 # Test code is compiled without optimisation in the optimised builds too: the libraries under test
 # are compiled as the build type says, and the tests' own code needs no optimisation and much
 # compiling (a unit of 16 test files took 26.5 s at -O1 and 16.6 s at -O0).
+# tavrik_uses_program(<target> <DEFINE> <program>): <target> runs the program <program> builds,
+# which its code names as DEFINE, a path inside the build folder (tests/support/BuildFolder.h
+# finds that folder when it runs; an absolute path would make each other checkout miss the
+# compiler cache). The program is needed by <target>'s link, not by its compiling: a target
+# dependency would hold back every unit of <target> until the program was linked.
+function(tavrik_uses_program target define program)
+    target_compile_definitions(${target} PRIVATE
+        ${define}="$<PATH:RELATIVE_PATH,$<TARGET_FILE:${program}>,${PROJECT_BINARY_DIR}>")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${program}>)
+endfunction()
+
 function(tavrik_add_test name)
     cmake_parse_arguments(A "UI;PROGRAM" "TIMEOUT;SHARDS;GROUP" "SOURCES;LINK;DEFINITIONS" ${ARGN})
     set(closure "")
@@ -291,14 +302,8 @@ function(tavrik_add_test name)
         get_target_property(drives ${program} TAVRIK_DRIVES_PROGRAM)
         if(NOT drives)
             set_target_properties(${program} PROPERTIES TAVRIK_DRIVES_PROGRAM ON)
-            # Paths inside the build folder, which test::builtFile() finds when the test runs.
-            target_compile_definitions(${program} PRIVATE
-                TAVRIK_EXE="$<PATH:RELATIVE_PATH,$<TARGET_FILE:tavrik>,${PROJECT_BINARY_DIR}>"
-                TAVRIK_ADMIN_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:tavrik-admin>,${PROJECT_BINARY_DIR}>")
-            # Needed by the link, not by the compiling: a target dependency would hold back
-            # every unit of the program until both programs were linked.
-            set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS
-                $<TARGET_FILE:tavrik> $<TARGET_FILE:tavrik-admin>)
+            tavrik_uses_program(${program} TAVRIK_EXE tavrik)
+            tavrik_uses_program(${program} TAVRIK_ADMIN_PATH tavrik-admin)
         endif()
     endif()
     get_property(program_closure GLOBAL PROPERTY TAVRIK_TEST_CLOSURE_${program})

@@ -417,6 +417,21 @@ inline QString ProgramStateReport(const XKeys& keys, ProgramOutput& out)
 // What Qt writes when the program cannot open its display.
 inline const QString kNoDisplay = QStringLiteral("could not connect to display");
 
+// Runs `attempt` (true when the program's window came). Now and then, on a loaded machine, a
+// program cannot open a display that answers xdotool: then `restart` starts it once more and
+// `attempt` runs again. Answers the first start's output when there was a second, else nothing.
+inline QString OnceMoreWithoutDisplay(ProgramOutput& out, const std::function<bool()>& attempt,
+                                      const std::function<void()>& restart)
+{
+    if (attempt() || !out.all().contains(kNoDisplay))
+        return {};
+    const QString first = out.all();
+    restart();
+    out.reset();
+    attempt();
+    return first;
+}
+
 // The login window's id; empty, with `why`, when it did not come within three minutes or the
 // program ended or could not open its display first.
 inline QString WaitForLoginWindow(const XKeys& keys, ProgramOutput& out, QString* why)
@@ -444,15 +459,16 @@ inline QString WaitForLoginWindow(const XKeys& keys, ProgramOutput& out, QString
 inline QString LoginWindowOf(RunningProgram& running, ProgramOutput& out, const XKeys& keys,
                              QString* why)
 {
-    QString login = WaitForLoginWindow(keys, out, why);
-    if (login.isEmpty() && out.all().contains(kNoDisplay)) {
-        const QString first = out.all();
-        running.restart();
-        out.reset();
-        login = WaitForLoginWindow(keys, out, why);
-        if (login.isEmpty() && why)
-            *why = QStringLiteral("first start:\n") + first + QStringLiteral("\nagain:\n") + *why;
-    }
+    QString login;
+    const QString first = OnceMoreWithoutDisplay(
+        out,
+        [&] {
+            login = WaitForLoginWindow(keys, out, why);
+            return !login.isEmpty();
+        },
+        [&] { running.restart(); });
+    if (!first.isEmpty() && login.isEmpty() && why)
+        *why = QStringLiteral("first start:\n") + first + QStringLiteral("\nagain:\n") + *why;
     return login;
 }
 
@@ -511,18 +527,17 @@ struct DemoProgram
     explicit DemoProgram(const QProcessEnvironment& env, int pauseAfterKeyMs = 0)
         : running(env), out(running.process), keys{env, pauseAfterKeyMs}
     {
-        failed = start();
-        // Now and then, on a loaded machine, the program cannot open a display that answers
-        // xdotool: it is started once more, and both outputs stay in a failure's text.
-        if (!failed.isEmpty() && out.all().contains(kNoDisplay)) {
-            const QString first = out.all();
-            running.restart();
-            out.reset();
-            failed = start();
-            if (!failed.isEmpty())
-                failed = QStringLiteral("first start:\n") + first + QStringLiteral("\nagain:\n") +
-                         failed;
-        }
+        // Both outputs stay in a failure's text when the program was started twice.
+        const QString first = OnceMoreWithoutDisplay(
+            out,
+            [&] {
+                failed = start();
+                return failed.isEmpty();
+            },
+            [&] { running.restart(); });
+        if (!first.isEmpty() && !failed.isEmpty())
+            failed =
+                QStringLiteral("first start:\n") + first + QStringLiteral("\nagain:\n") + failed;
     }
 
 private:

@@ -338,16 +338,16 @@ TEST_P(StoppedAdminRuns, AnInterruptedDemoOrCreateYearIsCompletedByTheNextRun)
                    out.write(QByteArray::number(demoMs) + ' ' + QByteArray::number(yearMs)) > 0 &&
                    out.commit();
         });
-    const bool measuredHere = demoMs != std::numeric_limits<int>::max();
-    if (!shared.isEmpty() && !measuredHere) {
+    const bool triedHere = demoMs != std::numeric_limits<int>::max() || !measureError.isEmpty();
+    if (!triedHere && shared.isEmpty()) {
+        measure(); // no shared folder: this process measures for itself
+    } else if (!triedHere) {
         QFile in(QDir(shared).filePath(QStringLiteral("times")));
         ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << in.fileName().toStdString();
         const QList<QByteArray> times = in.readAll().split(' ');
         ASSERT_EQ(times.size(), 2);
         demoMs = times[0].toInt();
         yearMs = times[1].toInt();
-    } else if (shared.isEmpty() && !measuredHere) {
-        measure(); // no shared folder: this process measures for itself
     }
     ASSERT_TRUE(measureError.isEmpty()) << measureError.toStdString();
     ASSERT_GT(demoMs, 0);

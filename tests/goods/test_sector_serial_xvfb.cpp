@@ -65,19 +65,20 @@ TEST(PickerSerialOnX, TheSerialBoxFindsASerialTypedAndTakesItsRow)
             w = VisibleWindow(QStringLiteral("انتخاب"), demo.env, 1000);
         return w;
     };
-    QString window = pickerWindow();
-    // Now and then, on a loaded machine, a program cannot open a display that answers xdotool:
-    // the picker is started once more, as the program is (DemoProgram), both outputs kept.
-    QString first;
-    if (window.isEmpty() && out.all().contains(kNoDisplay)) {
-        first = out.all();
-        picker.kill();
-        picker.waitForFinished(10000);
-        out.reset();
-        ASSERT_TRUE(startPicker()) << picker.errorString().toStdString();
-        window = pickerWindow();
-    }
-    ASSERT_FALSE(window.isEmpty()) << first.toStdString() << out.all().toStdString();
+    QString window;
+    const QString first = OnceMoreWithoutDisplay(
+        out,
+        [&] {
+            window = pickerWindow();
+            return !window.isEmpty();
+        },
+        [&] {
+            picker.kill();
+            picker.waitForFinished(10000);
+            startPicker();
+        });
+    ASSERT_FALSE(window.isEmpty())
+        << first.toStdString() << picker.errorString().toStdString() << out.all().toStdString();
     keys.focus(window);
     ASSERT_TRUE(focusOn(QStringLiteral("EdAnbarName"))) << out.drain().toStdString();
 
