@@ -69,6 +69,7 @@ public:
             m_server = std::make_unique<QTcpServer>();
         }
         m_server->listen(QHostAddress(QHostAddress::LocalHost), 0);
+        m_port = m_server->serverPort();
         QObject::connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
             while (QTcpSocket* s = m_server->nextPendingConnection()) {
                 s->setParent(this);
@@ -76,7 +77,9 @@ public:
             }
         });
     }
-    quint16 port() const { return m_server->serverPort(); }
+    quint16 port() const { return m_port; }
+    // Stops listening: the next connection to the port is refused.
+    void refuseConnections() { m_server->close(); }
     QString base() const { return QStringLiteral("%1://127.0.0.1:%2").arg(m_scheme).arg(port()); }
     // The replies given in order; once used up, the default one.
     void script(const QList<PeerReply>& replies) { m_script = replies; }
@@ -159,6 +162,7 @@ private:
 
     std::unique_ptr<QTcpServer> m_server;
     QString m_scheme = QStringLiteral("http");
+    quint16 m_port = 0;
     QMap<QTcpSocket*, QByteArray> m_buffers;
     QList<PeerRequest> m_requests;
     QList<PeerReply> m_script;
