@@ -7,11 +7,14 @@
 // the branch password in no log line and no error text.
 #include "exchange/centre/CentreClient.h"
 #include "exchange/centre/CentreFormats.h"
+#include "exchange/centre/CentreSettings.h"
 #include "tests/support/FakeCentre.h"
 #include "tests/support/PrintQString.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLoggingCategory>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -105,6 +108,36 @@ TEST(CentreBinding, TheEmptyAddressIsTheLoopbackDefault)
     EXPECT_EQ(
         CentreDescriptionAddress(QStringLiteral("HTTPS"), QStringLiteral("centre.example"), 8443),
         QUrl(QStringLiteral("https://centre.example:8443/Service.svc?wsdl")));
+}
+
+TEST(CentreSettings, HttpsUnlessTheInstallationSaysOtherwise)
+{
+    const tavrik::app::IniFile none;
+    const CentreInstallation defaults = ReadCentreInstallation(none);
+    EXPECT_EQ(defaults.scheme, u"https");
+    EXPECT_FALSE(defaults.client.http.allowPlainHttp);
+    EXPECT_GT(defaults.client.http.deadlineMs, 0);
+    EXPECT_EQ(defaults.client.namespaces.target, u"http://tempuri.org/");
+
+    QTemporaryDir dir;
+    tavrik::app::IniFile ini(dir.filePath(QStringLiteral("tavrik.INI")));
+    ini.setValue(QStringLiteral("Centre"), QStringLiteral("Scheme"), QStringLiteral("HTTP"));
+    ini.setValue(QStringLiteral("Centre"), QStringLiteral("AllowPlainHttp"), QStringLiteral("1"));
+    ini.setValue(QStringLiteral("Centre"), QStringLiteral("DeadlineMs"), QStringLiteral("5000"));
+    ini.setValue(QStringLiteral("Centre"), QStringLiteral("ReadTimeoutMs"), QStringLiteral("-3"));
+    ini.setValue(QStringLiteral("Centre"), QStringLiteral("ContractNamespace"),
+                 QStringLiteral("urn:rows"));
+    const CentreInstallation set = ReadCentreInstallation(ini);
+    EXPECT_EQ(set.scheme, u"http");
+    EXPECT_TRUE(set.client.http.allowPlainHttp);
+    EXPECT_EQ(set.client.http.deadlineMs, 5000);
+    EXPECT_EQ(set.client.http.readTimeoutMs, defaults.client.http.readTimeoutMs);
+    EXPECT_EQ(set.client.namespaces.contract, u"urn:rows");
+
+    // A named authority that cannot be read is an error, not a silent fall-back.
+    ini.setValue(QStringLiteral("Centre"), QStringLiteral("CaCertificates"),
+                 dir.filePath(QStringLiteral("missing.pem")));
+    EXPECT_THROW(ReadCentreInstallation(ini), NetError);
 }
 
 TEST(CentreBinding, DescriptionsThatCannotBeUsedAreErrors)
