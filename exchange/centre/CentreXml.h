@@ -230,6 +230,13 @@ template <class Op> typename Op::Response ReadResponse(const QByteArray& body, c
                                 .arg(x.name().toString(), expected));
     typename Op::Response r;
     detail::readRecord(x, r, ns.target, ns.contract);
+    // The rest of the envelope must be whole too: an answer cut short is not an answer.
+    while (!x.atEnd())
+        x.readNext();
+    if (x.hasError())
+        throw net::NetError(
+            net::NetError::Kind::Malformed,
+            QStringLiteral("the centre's answer is not readable XML: %1").arg(x.errorString()));
     return r;
 }
 

@@ -304,6 +304,8 @@ TEST(CentreRead, ValuesThatDoNotFitAndAnswersThatAreNotTheOperationsAreRefused)
         {"elements inside a value", kalaRow("<a:K_Code><b>1</b></a:K_Code>"), "KalaId2.K_Code"},
         {"another operation's answer", answer("ws_GetGuysId", ""), "ws_GetGuysIdResponse"},
         {"malformed XML", kalaRow("<a:K_Code>1"), "not readable"},
+        {"cut after the answer", kalaRow("").chopped(int(sizeof("</s:Body></s:Envelope>")) - 1),
+         "not readable"},
         {"a fault",
          "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
          "<s:Fault><faultcode>s:Server</faultcode><faultstring>Login failed"
