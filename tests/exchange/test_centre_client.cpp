@@ -10,6 +10,7 @@
 #include "exchange/centre/CentreSettings.h"
 #include "tests/support/FakeCentre.h"
 #include "tests/support/PrintQString.h"
+#include "tests/support/TestCertificate.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -138,6 +139,29 @@ TEST(CentreSettings, HttpsUnlessTheInstallationSaysOtherwise)
     ini.setValue(QStringLiteral("Centre"), QStringLiteral("CaCertificates"),
                  dir.filePath(QStringLiteral("missing.pem")));
     EXPECT_THROW(ReadCentreInstallation(ini), NetError);
+}
+
+TEST(CentreSettings, HttpsVerifiedAgainstTheDeploymentsAuthorityFromTheSettings)
+{
+    tavrik::test::TestCertificate cert;
+    if (!cert.made)
+        GTEST_SKIP() << "openssl could not make a test certificate";
+    FakeCentre centre(&cert.server);
+    QTemporaryDir dir;
+    tavrik::app::IniFile ini(dir.filePath(QStringLiteral("tavrik.INI")));
+    const QUrl address = CentreDescriptionAddress(
+        ReadCentreInstallation(ini).scheme, QStringLiteral("127.0.0.1"), centre.peer().port());
+    ASSERT_EQ(address.scheme(), u"https");
+
+    CentreServiceClient untrusted(true, address.toString(), ReadCentreInstallation(ini).client);
+    EXPECT_EQ(failureOf([&] { untrusted.call(ChkServer{}); }), NetError::Kind::Tls);
+    EXPECT_EQ(centre.descriptionReads(), 0);
+
+    ini.setValue(QStringLiteral("Centre"), QStringLiteral("CaCertificates"),
+                 cert.certificateFile());
+    CentreServiceClient trusted(true, address.toString(), ReadCentreInstallation(ini).client);
+    EXPECT_EQ(trusted.call(withLogin<ChkBrLogin>(centre)).ChkBrLoginResult.value(), 1);
+    EXPECT_EQ(trusted.endpoint().scheme(), u"https");
 }
 
 TEST(CentreBinding, DescriptionsThatCannotBeUsedAreErrors)

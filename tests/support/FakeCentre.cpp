@@ -1,5 +1,6 @@
 #include "tests/support/FakeCentre.h"
 
+#include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -71,7 +72,7 @@ const FakeCentre::Member* FakeCentre::Call::member(const QString& name) const
     return nullptr;
 }
 
-FakeCentre::FakeCentre()
+FakeCentre::FakeCentre(const QSslConfiguration* tls) : m_peer(tls)
 {
     m_peer.answer = [this](const PeerRequest& r) { return handle(r); };
 }
@@ -80,7 +81,9 @@ QByteArray FakeCentre::description() const
 {
     QString host = base();
     if (!descriptionHost.isEmpty())
-        host = QStringLiteral("http://%1:%2").arg(descriptionHost).arg(m_peer.port());
+        host = QStringLiteral("%1://%2:%3")
+                   .arg(QUrl(base()).scheme(), descriptionHost)
+                   .arg(m_peer.port());
     QByteArray out;
     QXmlStreamWriter w(&out);
     const QString wsdl = QStringLiteral("http://schemas.xmlsoap.org/wsdl/");

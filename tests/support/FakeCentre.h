@@ -84,7 +84,8 @@ public:
         Silent     // no answer at all
     };
 
-    FakeCentre();
+    // Plain HTTP, or HTTPS with `tls` (its certificate and key).
+    explicit FakeCentre(const QSslConfiguration* tls = nullptr);
     FakeHttpPeer& peer() { return m_peer; }
     QString base() const { return m_peer.base(); }
     QString descriptionAddress() const { return base() + QStringLiteral("/Service.svc?wsdl"); }

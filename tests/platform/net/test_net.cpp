@@ -10,13 +10,9 @@
 #include "platform/net/WireValues.h"
 #include "tests/support/FakeHttpPeer.h"
 #include "tests/support/PrintQString.h"
+#include "tests/support/TestCertificate.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QSslKey>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -177,40 +173,9 @@ TEST(HttpAddresses, PlainHttpOnlyWhereAllowed)
         EXPECT_EQ(CheckUrl(QUrl(QString::fromLatin1(url)), plain).isEmpty(), usable) << url;
 }
 
-// A certificate for 127.0.0.1 signed by nobody the system trusts.
-struct TestCertificate
-{
-    QTemporaryDir dir;
-    QSslConfiguration server;
-    QList<QSslCertificate> authority;
-    bool made = false;
-    TestCertificate()
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
-            return;
-        const QString key = dir.filePath(QStringLiteral("key.pem"));
-        const QString cert = dir.filePath(QStringLiteral("cert.pem"));
-        QProcess p;
-        p.start(QStringLiteral("openssl"),
-                {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
-                 "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-        if (!p.waitForFinished(30000) || p.exitCode() != 0)
-            return;
-        QFile k(key), c(cert);
-        if (!k.open(QIODevice::ReadOnly) || !c.open(QIODevice::ReadOnly))
-            return;
-        server = QSslConfiguration::defaultConfiguration();
-        server.setPrivateKey(QSslKey(k.readAll(), QSsl::Rsa));
-        authority = ReadCaCertificates(cert);
-        server.setLocalCertificate(authority.value(0));
-        server.setPeerVerifyMode(QSslSocket::VerifyNone);
-        made = true;
-    }
-};
-
 TEST(HttpTls, APeerNobodyVouchesForIsRefusedAndTheDeploymentsAuthorityIsAccepted)
 {
-    TestCertificate cert;
+    tavrik::test::TestCertificate cert;
     if (!cert.made)
         GTEST_SKIP() << "openssl could not make a test certificate";
     FakeHttpPeer peer(&cert.server);
@@ -234,6 +199,7 @@ TEST(HttpTls, APeerNobodyVouchesForIsRefusedAndTheDeploymentsAuthorityIsAccepted
     byName.url.setHost(QStringLiteral("localhost"));
     EXPECT_EQ(failureOf(trusting, byName), NetError::Kind::Tls);
 
+    EXPECT_EQ(ReadCaCertificates(cert.certificateFile()), cert.authority);
     EXPECT_THROW(ReadCaCertificates(cert.dir.filePath(QStringLiteral("none.pem"))), NetError);
 }
 
