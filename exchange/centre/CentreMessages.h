@@ -191,6 +191,28 @@ inline constexpr std::array kOperations = {
 #undef TAVRIK_CENTRE_OP_END
 };
 
+// forEachOperation(f): f.template operator()<Op>() for each operation's request type, in order.
+template <class F> void forEachOperation(F&& f)
+{
+#define TAVRIK_CENTRE_ROW(name)
+#define TAVRIK_CENTRE_FIELD(member, type, nil, width)
+#define TAVRIK_CENTRE_ROW_END(name)
+#define TAVRIK_CENTRE_OP(no, name, creds) f.template operator()<name>();
+#define TAVRIK_CENTRE_IN(member, type, nil, width)
+#define TAVRIK_CENTRE_OUT(member, type, nil, width)
+#define TAVRIK_CENTRE_OUT_LIST(member, row)
+#define TAVRIK_CENTRE_OP_END(name)
+#include "exchange/centre/CentreTable.def"
+#undef TAVRIK_CENTRE_ROW
+#undef TAVRIK_CENTRE_FIELD
+#undef TAVRIK_CENTRE_ROW_END
+#undef TAVRIK_CENTRE_OP
+#undef TAVRIK_CENTRE_IN
+#undef TAVRIK_CENTRE_OUT
+#undef TAVRIK_CENTRE_OUT_LIST
+#undef TAVRIK_CENTRE_OP_END
+}
+
 // The branch's login at the centre, put first into every request that takes it.
 struct Credentials
 {

@@ -217,6 +217,32 @@ template <class Op> QByteArray WriteRequest(const Op& request, const Namespaces&
     });
 }
 
+// The answer envelope of an operation (what the centre writes; for fakes and round trips).
+template <class Response> QByteArray WriteResponse(const Response& response, const Namespaces& ns)
+{
+    return net::WriteSoapEnvelope([&](QXmlStreamWriter& w) {
+        w.writeDefaultNamespace(ns.target);
+        w.writeNamespace(ns.contract, QStringLiteral("a"));
+        w.writeStartElement(ns.target, QString::fromLatin1(Response::kTypeName));
+        detail::writeRecordMembers(w, const_cast<Response&>(response), ns.target, ns.contract);
+        w.writeEndElement();
+    });
+}
+
+// A request read back from its envelope (the members found as the answers' are).
+template <class Op> Op ReadRequest(const QByteArray& body, const Namespaces& ns)
+{
+    QXmlStreamReader x(body);
+    net::OpenSoapBody(x);
+    if (x.name() != QLatin1StringView(Op::kTypeName) || x.namespaceUri() != ns.target)
+        throw net::NetError(net::NetError::Kind::Malformed,
+                            QStringLiteral("the request is %1, not %2")
+                                .arg(x.name().toString(), QLatin1StringView(Op::kTypeName)));
+    Op r;
+    detail::readRecord(x, r, ns.target, ns.contract);
+    return r;
+}
+
 // The answer of operation Op read from a reply's body: a fault raises net::SoapFaultError, an
 // answer that is not Op's response or holds a value that does not fit raises net::NetError.
 template <class Op> typename Op::Response ReadResponse(const QByteArray& body, const Namespaces& ns)

@@ -186,6 +186,86 @@ TEST(CentreWire, GoldenRequestBodies)
     }
 }
 
+// Every member of a record given a value of its type (lists two rows of the same), and every
+// member's text collected, so that each operation's request and response can go over the wire
+// and back whole.
+struct Filler
+{
+    void operator()(const char*, Member<QString>& m, MemberInfo) { m = QStringLiteral("ب&<x>"); }
+    void operator()(const char*, Member<qint32>& m, MemberInfo) { m = -2147483647 - 1; }
+    void operator()(const char*, Member<qint16>& m, MemberInfo) { m = qint16(-1234); }
+    void operator()(const char*, Member<qint64>& m, MemberInfo) { m = 9007199254740993LL; }
+    void operator()(const char*, Member<quint8>& m, MemberInfo) { m = quint8(255); }
+    void operator()(const char*, Member<bool>& m, MemberInfo) { m = true; }
+    void operator()(const char*, Member<double>& m, MemberInfo) { m = 0.1 + 0.2; }
+    void operator()(const char*, Member<Decimal>& m, MemberInfo)
+    {
+        m = *Decimal::fromText(u"-12.3456");
+    }
+    void operator()(const char*, Member<DateTime>& m, MemberInfo)
+    {
+        m = *DateTime::fromText(u"2026-12-18T23:20:30-03:30");
+    }
+    template <class Row> void operator()(const char*, Member<QList<Row>>& m, MemberInfo)
+    {
+        Row row;
+        Filler f;
+        visitMembers(row, f);
+        m = QList<Row>{row, row};
+    }
+};
+
+struct Texts
+{
+    QStringList out;
+    template <class T> void operator()(const char* name, Member<T>& m, MemberInfo)
+    {
+        out << QString::fromLatin1(name) + u'=' +
+                   (m.present() ? WireText(m.value()) : QStringLiteral("(absent)"));
+    }
+    template <class Row> void operator()(const char* name, Member<QList<Row>>& m, MemberInfo)
+    {
+        out << QString::fromLatin1(name) + QStringLiteral("=[%1]").arg(m.value().size());
+        for (const Row& r : m.value()) {
+            Texts t;
+            visitMembers(const_cast<Row&>(r), t);
+            out << t.out;
+        }
+    }
+};
+
+template <class R> QStringList textsOf(R& r)
+{
+    Texts t;
+    visitMembers(r, t);
+    return t.out;
+}
+
+TEST(CentreWire, EveryOperationsRequestAndResponseGoOverTheWireAndBackWhole)
+{
+    int operations = 0;
+    forEachOperation([&]<class Op>() {
+        ++operations;
+        Op request;
+        Filler fill;
+        visitMembers(request, fill);
+        const QByteArray sent = WriteRequest(request, kNs);
+        Op back = ReadRequest<Op>(sent, kNs);
+        EXPECT_EQ(textsOf(back), textsOf(request)) << Op::kTypeName;
+        EXPECT_EQ(sent.contains("<BRCode>"), Op::kCredentials) << Op::kTypeName;
+
+        typename Op::Response response;
+        visitMembers(response, fill);
+        typename Op::Response read = ReadResponse<Op>(WriteResponse(response, kNs), kNs);
+        const QStringList texts = textsOf(read);
+        EXPECT_EQ(texts, textsOf(response)) << Op::kTypeName;
+        EXPECT_FALSE(texts.join(u'\n').contains(u"(absent)")) << Op::kTypeName;
+        EXPECT_TRUE(texts.value(0).startsWith(QLatin1StringView(Op::kTypeName) + u"Result="))
+            << Op::kTypeName;
+    });
+    EXPECT_EQ(operations, 58);
+}
+
 // ---- answers --------------------------------------------------------------------------------
 
 QByteArray answer(const QByteArray& op, const QByteArray& inner)
