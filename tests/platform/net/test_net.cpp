@@ -104,6 +104,26 @@ TEST(HttpBounds, EveryCallEndsWithinItsBoundsAndIsPostedOnce)
     }
 }
 
+TEST(HttpBounds, APeerThatNeverFinishesTheHandshakeEndsAtTheConnectTimeOut)
+{
+    // A plain server spoken to in TLS takes the hello and never answers: the request is never
+    // on the wire, so the connect time-out ends the call long before the read time-out.
+    FakeHttpPeer peer;
+    HttpOptions o = plainOptions();
+    o.connectTimeoutMs = 300;
+    o.readTimeoutMs = 4000;
+    o.deadlineMs = 8000;
+    HttpClient http(o);
+    HttpRequest r = postTo(peer.base());
+    r.url.setScheme(QStringLiteral("https"));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(failureOf(http, r), NetError::Kind::Timeout);
+    EXPECT_GE(t.elapsed(), 250);
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_TRUE(peer.requests().isEmpty());
+}
+
 TEST(HttpBounds, ARefusedPortAndAnErrorStatus)
 {
     quint16 closedPort = 0;
