@@ -7,7 +7,7 @@
 //   SecondGatewayName  the GetWayName that selects the HTTP gateway
 //   PasswordFile       the file holding the gateway password, readable by its owner only
 //   AllowPlainHttp     1 lets http:// addresses through (test installations only)
-//   TimeoutMs          connect and read time-out of one request (default 10000)
+//   TimeoutMs          the whole of one request, connecting to the last byte (default 10000)
 // The account's user, sender line and gateway name are Options_SMS's, held by the process
 // (app::Opt); the password is never read from that table, shown or logged.
 

@@ -2,11 +2,14 @@
 
 // What travels to the two SMS gateways: the SOAP 1.1 document/literal web service (getCredit,
 // SendSingleSms, SendSms) and the HTTP gateway's JSON request, with the clients that post
-// them. A client blocks its calling thread in a local event loop (user input excluded, so a
-// window on the GUI thread stays as it is) until the reply, an error or the time-out; it is
-// made and used on one thread. Every answer from the wire is checked: a reply that is not what
-// the call expects is an error, never a success. Request bodies and the password are never
-// logged.
+// them through platform/net. A client blocks its calling thread in a local event loop (user
+// input excluded, so a window on the GUI thread stays as it is) until the reply, an error or
+// the time-out, which bounds the whole request; it is made and used on one thread. Every answer
+// from the wire is checked: a reply that is not what the call expects is an error, never a success.
+// Request bodies and the password are never logged.
+
+#include "platform/net/Http.h"
+#include "platform/net/Soap.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,7 +28,7 @@ struct SmsEndpoints
     QUrl gatewayBase;            // the HTTP gateway's scheme and host
     QString secondGatewayName;   // the GetWayName that selects the HTTP gateway
     bool allowPlainHttp = false; // plain http:// only when a test installation says so
-    int timeoutMs = 10000;       // connect and read time-out of one request
+    int timeoutMs = 10000;       // the whole of one request, connecting to the last byte
 };
 
 // The gateway account (Options_SMS, the password from its own file).
@@ -43,13 +46,6 @@ inline const QString kServicePath = QStringLiteral("/smssendwebserviceforphp.asm
 inline const QString kGatewayPath = QStringLiteral("/api/select");
 inline const QString kServiceGatewayName = QStringLiteral("QuorvantSms");
 
-// The outcome of one call: ok, or the error's text (transport, HTTP status, SOAP fault, a
-// reply that cannot be read, the gateway's refusal).
-struct WireError
-{
-    QString text;
-};
-
 // ---- SOAP ---------------------------------------------------------------------------------
 
 enum class SmsMode
@@ -66,37 +62,6 @@ enum class SendType
 QString SmsModeName(SmsMode m);
 QString SendTypeName(SendType t);
 
-// One child element of an operation: a text, or an array of texts written as items named
-// `itemName`.
-struct SoapArg
-{
-    QString name;
-    QString text;
-    QStringList items;
-    QString itemName; // empty for a plain text child
-};
-
-// The request envelope of operation `op` in namespace `ns`.
-QByteArray BuildSoapEnvelope(const QString& ns, const QString& op, const QList<SoapArg>& args);
-// The SOAPAction header's value: the namespace followed by the operation (quoted).
-QByteArray SoapAction(const QString& ns, const QString& op);
-
-// A reply read: the texts of the result element `op` + "Result" (its own text, or the texts of
-// its items when `items` names them), or an error (a fault, no result element, bad XML).
-struct SoapResult
-{
-    bool ok = false;
-    bool present = false; // the result element was there
-    QString text;
-    QStringList items;
-    QString error;
-};
-SoapResult ParseSoapReply(const QByteArray& body, const QString& ns, const QString& op,
-                          const QString& itemName = {});
-
-// A whole decimal number of the wire, without a double in between.
-std::optional<qint64> WireInt64(const QString& text);
-
 class SmsServiceClient
 {
 public:
@@ -112,21 +77,19 @@ public:
                                          QString* error);
 
 private:
-    SoapResult call(const QString& op, const QList<SoapArg>& extra, const QString& itemName);
+    net::SoapResult call(const QString& op, const QList<net::SoapArg>& extra,
+                         const QString& itemName);
     SmsEndpoints m_endpoints;
     SmsAccount m_account;
-    struct Net;
-    Net* m_net;
+    net::HttpClient m_http;
 };
 
 // ---- HTTP gateway -------------------------------------------------------------------------
 
-// The JSON texts, members in the gateway's order (a hand-written serialiser: the order is the
-// request's, and QJsonObject would sort them).
+// The JSON texts, members in the gateway's order.
 QByteArray BuildSingleJson(const SmsAccount& a, const QString& text, const QString& number);
 QByteArray BuildBatchJson(const SmsAccount& a, const QStringList& numbers,
                           const QStringList& texts);
-QByteArray JsonString(const QString& s);
 
 // The gateway's reply: a JSON array [status, value]; status 0 accepts, value the message id
 // (a number or its text); any other status refuses with value as its text.
@@ -150,12 +113,11 @@ private:
     GatewayReply post(const QByteArray& body);
     SmsEndpoints m_endpoints;
     SmsAccount m_account;
-    struct Net;
-    Net* m_net;
+    net::HttpClient m_http;
 };
 
 // Whether `base` may be used: https, or http when the installation allows it for tests; a
-// host is required. Answers the error text when not.
+// host is required. Answers the error text when not (net::CheckUrl's).
 QString CheckBaseUrl(const QUrl& base, bool allowPlainHttp);
 
 } // namespace tavrik::persons::sms

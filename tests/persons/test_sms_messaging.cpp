@@ -8,7 +8,7 @@
 #include "persons/sms/SmsMessaging.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
-#include "tests/persons/test_sms_peer.h"
+#include "tests/support/FakeHttpPeer.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestDatabase.h"
 

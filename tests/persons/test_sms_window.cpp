@@ -4,7 +4,7 @@
 // nothing; F3 sends the list's numbers in one batch.
 #include "persons/ui/USendSms.h"
 #include "platform/db/Query.h"
-#include "tests/persons/test_sms_peer.h"
+#include "tests/support/FakeHttpPeer.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestDatabase.h"
 

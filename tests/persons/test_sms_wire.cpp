@@ -2,9 +2,10 @@
 // requests (SOAPAction, namespace, children, arrays of strings) and its answers (a 64-bit id
 // beyond a double's exact range, one id per number in order, a fault), and the HTTP gateway's
 // JSON request byte for byte (headers, member order, arrays, Persian as UTF-8), its reply (ids,
-// refusals, unreadable text) and a silent peer's time-out; addresses that are not https.
+// refusals, unreadable text), a silent peer's time-out and a trickling one's deadline;
+// addresses that are not https.
 #include "persons/sms/SmsWire.h"
-#include "tests/persons/test_sms_peer.h"
+#include "tests/support/FakeHttpPeer.h"
 
 #include <QElapsedTimer>
 #include <QXmlStreamReader>
@@ -309,18 +310,40 @@ TEST(SmsGateway, ASilentPeerTimesOutAndADroppedOneFails)
     EXPECT_EQ(peer.requests().size(), 2);
 }
 
-TEST(SmsGateway, JsonStringsEscapeWhatJsonNeedsAndKeepTheRestAsUtf8)
+// A peer that sends a byte now and then, well inside the time-out, or nothing at all: both
+// gateways end the send at the installation's time-out, which bounds the whole request.
+TEST(SmsDeadline, TricklingAndSilentGatewaysEndAtTheTimeOut)
 {
-    const QList<std::pair<QString, QByteArray>> cases{
-        {QStringLiteral("abc"), "\"abc\""},
-        {QStringLiteral("a\"b\\c"), "\"a\\\"b\\\\c\""},
-        {QStringLiteral("\r\n\t\b\f"), "\"\\r\\n\\t\\b\\f\""},
-        {QString(QChar(1)) + QChar(0x1f), "\"\\u0001\\u001f\""},
-        {QStringLiteral("/<>"), "\"/<>\""},
-        {QStringLiteral("پیامک"), "\"" + QStringLiteral("پیامک").toUtf8() + "\""},
-    };
-    for (const auto& [in, out] : cases)
-        EXPECT_EQ(JsonString(in), out) << in.toStdString();
+    PeerReply trickle = xml(SoapAnswer(QStringLiteral("getCredit"), QStringLiteral("5")));
+    trickle.kind = PeerReply::Trickle;
+    trickle.trickleMs = 150;
+    PeerReply silent;
+    silent.kind = PeerReply::Silent;
+    for (const bool soap : {true, false}) {
+        for (const PeerReply& reply : {trickle, silent}) {
+            const char* what =
+                soap ? (reply.kind == PeerReply::Trickle ? "SOAP trickle" : "SOAP silent")
+                     : (reply.kind == PeerReply::Trickle ? "JSON trickle" : "JSON silent");
+            FakeHttpPeer peer;
+            peer.setDefault(reply);
+            SmsEndpoints e = endpoints(peer);
+            e.timeoutMs = 900;
+            QElapsedTimer t;
+            t.start();
+            QString error;
+            if (soap) {
+                EXPECT_FALSE(SmsServiceClient(e, account()).getCredit(&error)) << what;
+            } else {
+                const GatewayReply r = SmsGatewayClient(e, account()).sendOne("x", "09120000001");
+                EXPECT_FALSE(r.accepted) << what;
+                error = r.error;
+            }
+            EXPECT_EQ(error, u"the request timed out") << what;
+            EXPECT_GE(t.elapsed(), 850) << what;
+            EXPECT_LT(t.elapsed(), 2500) << what;
+            EXPECT_EQ(peer.requests().size(), 1) << what;
+        }
+    }
 }
 
 } // namespace

@@ -5,8 +5,8 @@
 // service gave (beyond a double's exact range) once the worker is done. The program reports its
 // steps under tavrik.retail, tavrik.persons.sms and tavrik.focus.
 #include "tests/app/DemoOnX.h"
-#include "tests/persons/test_sms_peer.h"
 #include "tests/support/BuildFolder.h"
+#include "tests/support/FakeHttpPeer.h"
 
 #include <QFile>
 #include <QRegularExpression>

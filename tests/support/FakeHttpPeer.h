@@ -1,19 +1,23 @@
 #pragma once
 
-// A fake HTTP/1.1 peer of the SMS tests: it listens on 127.0.0.1 with a port the system gives,
-// records each request (method, path, headers, body) and answers with the next scripted
-// reply, which may be delayed, dropped (the connection closed with no answer) or never sent
-// (the peer stays silent). It runs on the thread it was made on; the clients under test wait
-// in event loops of their own, which serve it when it is on the same thread.
+// A fake HTTP/1.1 peer of the network tests: it listens on 127.0.0.1 with a port the system
+// gives, records each request (method, path, headers, body) and answers with the next scripted
+// reply, which may be delayed, dropped (the connection closed with no answer), never sent (the
+// peer stays silent) or trickled (the headers, then one byte of the body every so often). It runs
+// on the thread it was made on; the clients under test wait in event loops of their own, which
+// serve it when it is on the same thread.
 
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 namespace tavrik::test {
 
@@ -31,12 +35,14 @@ struct PeerReply
     {
         Answer,
         Drop,
-        Silent
+        Silent,
+        Trickle
     } kind = Answer;
     int status = 200;
     QByteArray contentType = "text/xml; charset=utf-8";
     QByteArray body;
     int delayMs = 0;
+    int trickleMs = 500; // Trickle: the pause before each byte of the body
 };
 
 // An XML answer with `body` and HTTP status `status`.
@@ -51,18 +57,30 @@ inline PeerReply xml(const QByteArray& body, int status = 200)
 class FakeHttpPeer : public QObject
 {
 public:
-    FakeHttpPeer()
+    // Plain HTTP, or HTTPS with `tls` (its certificate and key) when given.
+    explicit FakeHttpPeer(const QSslConfiguration* tls = nullptr)
     {
-        m_server.listen(QHostAddress(QHostAddress::LocalHost), 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+        if (tls) {
+            auto* server = new QSslServer;
+            server->setSslConfiguration(*tls);
+            m_server.reset(server);
+            m_scheme = QStringLiteral("https");
+        } else {
+            m_server = std::make_unique<QTcpServer>();
+        }
+        m_server->listen(QHostAddress(QHostAddress::LocalHost), 0);
+        m_port = m_server->serverPort();
+        QObject::connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket* s = m_server->nextPendingConnection()) {
                 s->setParent(this);
                 QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { read(s); });
             }
         });
     }
-    quint16 port() const { return m_server.serverPort(); }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+    quint16 port() const { return m_port; }
+    // Stops listening: the next connection to the port is refused.
+    void refuseConnections() { m_server->close(); }
+    QString base() const { return QStringLiteral("%1://127.0.0.1:%2").arg(m_scheme).arg(port()); }
     // The replies given in order; once used up, the default one.
     void script(const QList<PeerReply>& replies) { m_script = replies; }
     void setDefault(const PeerReply& r) { m_default = r; }
@@ -101,19 +119,24 @@ private:
                           : !m_script.isEmpty() ? m_script.takeFirst()
                                                 : m_default;
         QPointer<QTcpSocket> guard(s);
-        auto send = [guard, reply] {
+        auto send = [this, guard, reply] {
             if (!guard)
                 return;
             if (reply.kind == PeerReply::Drop) {
                 guard->abort();
                 return;
             }
-            QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) +
-                             (reply.status < 300 ? " OK" : " Internal Server Error") +
-                             "\r\nContent-Type: " + reply.contentType +
-                             "\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
-                             "\r\nConnection: close\r\n\r\n" + reply.body;
-            guard->write(out);
+            const QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) +
+                                    (reply.status < 300 ? " OK" : " Internal Server Error") +
+                                    "\r\nContent-Type: " + reply.contentType +
+                                    "\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
+                                    "\r\nConnection: close\r\n\r\n";
+            if (reply.kind == PeerReply::Trickle) {
+                guard->write(head);
+                trickle(guard, reply.body, reply.trickleMs);
+                return;
+            }
+            guard->write(head + reply.body);
             guard->disconnectFromHost();
         };
         if (reply.kind == PeerReply::Silent)
@@ -124,7 +147,22 @@ private:
             send();
     }
 
-    QTcpServer m_server;
+    void trickle(QPointer<QTcpSocket> s, QByteArray rest, int everyMs)
+    {
+        QTimer::singleShot(everyMs, this, [this, s, rest, everyMs] {
+            if (!s || s->state() != QAbstractSocket::ConnectedState)
+                return;
+            s->write(rest.left(1));
+            if (rest.size() > 1)
+                trickle(s, rest.mid(1), everyMs);
+            else
+                s->disconnectFromHost();
+        });
+    }
+
+    std::unique_ptr<QTcpServer> m_server;
+    QString m_scheme = QStringLiteral("http");
+    quint16 m_port = 0;
     QMap<QTcpSocket*, QByteArray> m_buffers;
     QList<PeerRequest> m_requests;
     QList<PeerReply> m_script;

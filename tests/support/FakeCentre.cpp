@@ -1,0 +1,342 @@
+#include "tests/support/FakeCentre.h"
+
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace tavrik::test {
+
+namespace {
+
+const QString kEnvNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+const QString kXsiNs = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
+
+PeerReply xmlReply(const QByteArray& body, int status = 200)
+{
+    PeerReply r;
+    r.status = status;
+    r.body = body;
+    return r;
+}
+
+// The request as received: the wrapper's name and namespace, and its children in order.
+bool readCall(const QByteArray& body, FakeCentre::Call& c)
+{
+    QXmlStreamReader x(body);
+    if (!x.readNextStartElement() || x.name() != u"Envelope")
+        return false;
+    while (x.readNextStartElement()) {
+        if (x.name() != u"Body") {
+            x.skipCurrentElement();
+            continue;
+        }
+        if (!x.readNextStartElement())
+            return false;
+        c.op = x.name().toString();
+        c.opNs = x.namespaceUri().toString();
+        while (x.readNextStartElement()) {
+            FakeCentre::Member m;
+            m.name = x.name().toString();
+            m.ns = x.namespaceUri().toString();
+            m.nil = x.attributes().value(kXsiNs, QLatin1StringView("nil")) == u"true";
+            m.text = x.readElementText(QXmlStreamReader::IncludeChildElements);
+            c.members << m;
+        }
+        return !x.hasError();
+    }
+    return false;
+}
+
+bool isGoodsKind(const QString& k)
+{
+    static const QStringList goods{"KALA",  "UNIT",  "SAZ",   "GIKALA", "KPRP1",
+                                   "KPRP2", "KPRP3", "KPRP4", "KPRP5",  "DISCOUNT"};
+    return goods.contains(k.toUpper());
+}
+
+} // namespace
+
+QStringList FakeCentre::Call::names() const
+{
+    QStringList out;
+    for (const Member& m : members)
+        out << m.name;
+    return out;
+}
+
+const FakeCentre::Member* FakeCentre::Call::member(const QString& name) const
+{
+    for (const Member& m : members)
+        if (m.name == name)
+            return &m;
+    return nullptr;
+}
+
+FakeCentre::FakeCentre(const QSslConfiguration* tls) : m_peer(tls)
+{
+    m_peer.answer = [this](const PeerRequest& r) { return handle(r); };
+}
+
+QByteArray FakeCentre::description() const
+{
+    QString host = base();
+    if (!descriptionHost.isEmpty())
+        host = QStringLiteral("%1://%2:%3")
+                   .arg(QUrl(base()).scheme(), descriptionHost)
+                   .arg(m_peer.port());
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    const QString wsdl = QStringLiteral("http://schemas.xmlsoap.org/wsdl/");
+    const QString soap = QStringLiteral("http://schemas.xmlsoap.org/wsdl/soap/");
+    w.writeStartDocument();
+    w.writeNamespace(wsdl, QStringLiteral("wsdl"));
+    w.writeNamespace(soap, QStringLiteral("soap"));
+    w.writeStartElement(wsdl, QStringLiteral("definitions"));
+    w.writeAttribute(QStringLiteral("name"), QStringLiteral("Service"));
+    w.writeAttribute(QStringLiteral("targetNamespace"), target);
+    w.writeEmptyElement(wsdl, QStringLiteral("types"));
+    w.writeStartElement(wsdl, QStringLiteral("service"));
+    w.writeAttribute(QStringLiteral("name"), QStringLiteral("OtherService"));
+    w.writeStartElement(wsdl, QStringLiteral("port"));
+    w.writeAttribute(QStringLiteral("name"), QStringLiteral("BasicHttpBinding_IService"));
+    w.writeEmptyElement(soap, QStringLiteral("address"));
+    w.writeAttribute(QStringLiteral("location"), host + QStringLiteral("/Wrong.svc"));
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeStartElement(wsdl, QStringLiteral("service"));
+    w.writeAttribute(QStringLiteral("name"), QStringLiteral("Service"));
+    w.writeStartElement(wsdl, QStringLiteral("port"));
+    w.writeAttribute(QStringLiteral("name"), QStringLiteral("WSHttpBinding_IService"));
+    w.writeEmptyElement(soap, QStringLiteral("address"));
+    w.writeAttribute(QStringLiteral("location"), host + QStringLiteral("/Wrong2.svc"));
+    w.writeEndElement();
+    w.writeStartElement(wsdl, QStringLiteral("port"));
+    w.writeAttribute(QStringLiteral("name"), QStringLiteral("BasicHttpBinding_IService"));
+    w.writeAttribute(QStringLiteral("binding"), QStringLiteral("tns:BasicHttpBinding_IService"));
+    w.writeEmptyElement(soap, QStringLiteral("address"));
+    w.writeAttribute(QStringLiteral("location"), host + endpointPath);
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndDocument();
+    return out;
+}
+
+QByteArray FakeCentre::responseBody(const QString& op, const QList<Part>& parts) const
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.writeNamespace(kEnvNs, QStringLiteral("s"));
+    w.writeStartElement(kEnvNs, QStringLiteral("Envelope"));
+    w.writeStartElement(kEnvNs, QStringLiteral("Body"));
+    w.writeDefaultNamespace(target);
+    w.writeStartElement(target, op + QStringLiteral("Response"));
+    for (const Part& p : parts) {
+        w.writeStartElement(target, p.name);
+        if (p.isList) {
+            w.writeNamespace(contract, QStringLiteral("a"));
+            w.writeNamespace(kXsiNs, QStringLiteral("i"));
+            for (const Row& row : p.rows) {
+                w.writeStartElement(contract, p.rowType);
+                for (const Field& f : row) {
+                    w.writeStartElement(contract, f.name);
+                    if (f.nil)
+                        w.writeAttribute(kXsiNs, QStringLiteral("nil"), QStringLiteral("true"));
+                    else
+                        w.writeCharacters(f.text);
+                    w.writeEndElement();
+                }
+                w.writeEndElement();
+            }
+        } else if (p.nil) {
+            w.writeNamespace(kXsiNs, QStringLiteral("i"));
+            w.writeAttribute(kXsiNs, QStringLiteral("nil"), QStringLiteral("true"));
+        } else {
+            w.writeCharacters(p.text);
+        }
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndElement();
+    return out;
+}
+
+QByteArray FakeCentre::faultBody(const QString& text) const
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.writeNamespace(kEnvNs, QStringLiteral("s"));
+    w.writeStartElement(kEnvNs, QStringLiteral("Envelope"));
+    w.writeStartElement(kEnvNs, QStringLiteral("Body"));
+    w.writeStartElement(kEnvNs, QStringLiteral("Fault"));
+    w.writeTextElement(QStringLiteral("faultcode"), QStringLiteral("s:Client"));
+    w.writeTextElement(QStringLiteral("faultstring"), text);
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndElement();
+    return out;
+}
+
+PeerReply FakeCentre::handle(const PeerRequest& r)
+{
+    const Failure failure = m_failure;
+    m_failure = Failure::None;
+    if (failure == Failure::Silent) {
+        PeerReply s;
+        s.kind = PeerReply::Silent;
+        return s;
+    }
+    if (failure == Failure::Fault500)
+        return xmlReply(faultBody(QStringLiteral("The server was unable to process the request")),
+                        500);
+    if (failure == Failure::Malformed)
+        return xmlReply("<s:Envelope xmlns:s=\"" + kEnvNs.toUtf8() + "\"><s:Body><Broken");
+
+    PeerReply reply;
+    if (r.method == "GET") {
+        ++m_descriptionReads;
+        if (r.path == "/Service.svc?wsdl")
+            reply = xmlReply(description());
+        else
+            reply = xmlReply("", 404);
+    } else {
+        Call c;
+        c.action = r.headers.value("soapaction");
+        c.path = r.path;
+        c.body = r.body;
+        if (!readCall(r.body, c)) {
+            reply = xmlReply(faultBody(QStringLiteral("The request is not a SOAP envelope")), 400);
+        } else {
+            m_calls << c;
+            reply = answerCall(c);
+        }
+    }
+    if (failure == Failure::Delay)
+        reply.delayMs = m_delayMs;
+    return reply;
+}
+
+PeerReply FakeCentre::answerCall(const Call& c)
+{
+    if (c.path != endpointPath.toUtf8())
+        return xmlReply("", 404);
+    const QByteArray expected = '"' + (target + QStringLiteral("IService/") + c.op).toUtf8() + '"';
+    if (c.action != expected || c.opNs != target)
+        return xmlReply(faultBody(QStringLiteral("The SOAP action %1 does not match the message %2")
+                                      .arg(QString::fromUtf8(c.action), c.op)),
+                        500);
+    if (m_scripts.contains(c.op))
+        return xmlReply(responseBody(c.op, m_scripts.value(c.op)));
+    bool known = false;
+    const QList<Part> parts = inMemory(c, &known);
+    if (!known)
+        return xmlReply(faultBody(QStringLiteral("no answer for ") + c.op), 500);
+    return xmlReply(responseBody(c.op, parts));
+}
+
+QList<FakeCentre::Part> FakeCentre::inMemory(const Call& c, bool* known)
+{
+    *known = true;
+    auto text = [&c](const QString& name) {
+        const Member* m = c.member(name);
+        return m ? m->text : QString();
+    };
+    const QString result = c.op + QStringLiteral("Result");
+    if (c.op == u"ChkServer")
+        return {Part::value(result, QStringLiteral("1"))};
+    if (c.op == u"SrvVer")
+        return {Part::value(result, version)};
+    if (c.op == u"ChkBrLogin") {
+        const bool ok = text(QStringLiteral("BRCode")) == QString::number(brCode) &&
+                        text(QStringLiteral("BrUser")) == user &&
+                        text(QStringLiteral("BrPass")) == password;
+        return {Part::value(result, ok ? QStringLiteral("1") : QStringLiteral("-1"))};
+    }
+    if (c.op == u"GetBrConfig")
+        return {Part::list(result, QStringLiteral("BranchConfig"),
+                           {{{QStringLiteral("BrActState"), QStringLiteral("N")},
+                             {QStringLiteral("BrAutoSyncMinute"), QStringLiteral("15")},
+                             {QStringLiteral("BrCanTransData"), QStringLiteral("true")},
+                             {QStringLiteral("CloseActReason"), {}, true}}})};
+    if (c.op == u"GetServerDate")
+        return {Part::list(
+            result, QStringLiteral("ServerDateTime"),
+            {{{QStringLiteral("SDate"), serverDate}, {QStringLiteral("STime"), serverTime}}})};
+    if (c.op == u"ClearExcludeIDs") {
+        excluded.clear();
+        return {Part::value(result, QStringLiteral("true"))};
+    }
+    if (c.op == u"AppendExcludeIDs") {
+        const QString ids = text(QStringLiteral("excludeIDs"));
+        if (!ids.endsWith(u','))
+            return {Part::value(result, QStringLiteral("-1"))};
+        for (const QString& id : ids.split(u',', Qt::SkipEmptyParts))
+            if (!excluded.contains(id.toInt()))
+                excluded << id.toInt();
+        return {Part::value(result, QString::number(excluded.size()))};
+    }
+    if (c.op == u"ws_CntObjList") {
+        const QString kind = text(QStringLiteral("ObjKind"));
+        QList<Row> rows;
+        for (const Change& ch : changes) {
+            if (excluded.contains(ch.rowId))
+                continue;
+            if (kind.compare(u"Kala", Qt::CaseInsensitive) == 0 && !isGoodsKind(ch.objKind))
+                continue;
+            if (kind.compare(u"Guys", Qt::CaseInsensitive) == 0 && isGoodsKind(ch.objKind))
+                continue;
+            rows << Row{{QStringLiteral("EdtDate"), ch.edtDate},
+                        {QStringLiteral("EdtKind"), ch.edtKind},
+                        {QStringLiteral("EdtTime"), ch.edtTime},
+                        {QStringLiteral("ObjCode"), ch.objCode},
+                        {QStringLiteral("ObjKind"), ch.objKind},
+                        {QStringLiteral("RowID"), QString::number(ch.rowId)}};
+        }
+        return {Part::list(result, QStringLiteral("CntObjList"), rows)};
+    }
+    if (c.op == u"DoUpdateUbject") {
+        lastToDate = text(QStringLiteral("ToDate"));
+        lastToTime = text(QStringLiteral("ToTime"));
+        return {Part::value(result, QStringLiteral("1"))};
+    }
+    if (c.op == u"New_TmpHFactor") {
+        const int id = nextTmpId++;
+        tmpInvoices.insert(id, {});
+        return {Part::value(result, QString::number(id))};
+    }
+    if (c.op == u"N_TmpBill_Record") {
+        auto answer = [&](int code) {
+            return QList<Part>{Part::value(result, QString::number(code)),
+                               Part::value(QStringLiteral("Id_NIR"), QStringLiteral("0"))};
+        };
+        const int id = text(QStringLiteral("Tmp_Id")).toInt();
+        if (!tmpInvoices.contains(id))
+            return answer(-2);
+        const QStringList groups = text(QStringLiteral("streamedParams")).split(u'#');
+        const QStringList control = groups.value(0).split(u',');
+        if (control.size() != 4 || control.at(0).toInt() != groups.size() - 1 ||
+            groups.size() - 1 > 20)
+            return answer(-4);
+        double second = 0, middle = 0, fourth = 0;
+        QList<TmpLine> lines;
+        for (int i = 1; i < groups.size(); ++i) {
+            const QStringList f = groups.at(i).split(u',');
+            if (f.size() != 4)
+                return answer(-4);
+            lines << TmpLine{f[0], f[1], f[2], f[3]};
+            second += f[1].toDouble();
+            middle += f[1].toDouble() * f[2].toDouble();
+            fourth += f[3].toDouble();
+        }
+        auto near = [](double a, const QString& b) { return qAbs(a - b.toDouble()) < 0.0001; };
+        if (!near(second, control[1]) || !near(middle, control[2]) || !near(fourth, control[3]))
+            return answer(-8);
+        tmpInvoices[id] += lines;
+        return answer(1);
+    }
+    *known = false;
+    return {};
+}
+
+} // namespace tavrik::test
