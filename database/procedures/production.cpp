@@ -217,12 +217,11 @@ REGISTER_PROCEDURE(
             c.refuse(-10);
             return;
         }
-        for (StockMovement& m : products)
+        QList<StockMovement> all = materials + products;
+        for (StockMovement& m : all) {
+            m.docKind = tavrik::database::StockDocKind::Production;
             m.docNu = number;
-        QList<StockMovement> all = materials;
-        for (StockMovement& m : all)
-            m.docNu = number;
-        all += products;
+        }
         // The date passed, else the solar date text typed (at the current time of day), else now.
         QDateTime date = tavrik::Clock::now();
         if (!c.in(QStringLiteral("Manf_Date")).isNull()) {
