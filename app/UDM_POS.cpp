@@ -139,7 +139,8 @@ bool TFDM_POS::prepareLocalDatabase()
             CreateTmpDb(folder);
         } catch (const DbError& e) {
             LogFormError(objectName(), e);
-            ShowInfoMessage(PosTexts::AttachFailed);
+            // The reason too (a full disk, a folder that cannot be written), not the log alone.
+            ShowInfoMessage(PosTexts::AttachFailed + QStringLiteral("\r\n") + e.message());
             ShowInfoMessage(PosTexts::AttachFailed2);
             RequestTerminate();
             return false;
@@ -148,8 +149,10 @@ bool TFDM_POS::prepareLocalDatabase()
     // 3. Upgraded in one transaction; a file an older version left half-made is made again
     // with its whole working invoices.
     try {
-        OpenTmpDb(folder, LocalConnection);
+        const TmpDbRepair repair = OpenTmpDb(folder, LocalConnection);
         DeleteEarlierTmpHeaders(LocalConnection, Clock::today());
+        if (repair.damaged)
+            ShowInfoMessage(PosTexts::LocalRemade.arg(repair.kept));
     } catch (const DbError& e) {
         LocalConnection.close();
         LogFormError(objectName(), e);
