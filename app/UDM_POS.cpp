@@ -9,6 +9,7 @@
 #include "app/UDM2.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
+#include "common/FileRoutines.h"
 #include "platform/db/Query.h"
 #include "platform/station/ErrorLog.h"
 #include "platform/station/SettingsFile.h"
@@ -123,8 +124,12 @@ bool TFDM_POS::prepareLocalDatabase()
             RequestTerminate();
     };
     const QString folder = TmpDbFolder();
-    // 1. The place of the local database must be there and writable.
-    QDir().mkpath(folder);
+    // 1. The place of the local database must be there and writable; a folder of its own is
+    // the owner's alone.
+    if (QFileInfo(folder) != QFileInfo(AppFolder))
+        MakePrivateFolder(folder);
+    else
+        QDir().mkpath(folder);
     const QFileInfo place(folder);
     if (!place.isDir() || !place.isWritable()) {
         LogMessage(objectName(),

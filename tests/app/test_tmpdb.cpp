@@ -423,6 +423,8 @@ TEST_P(TmpDbModule, AFileSqliteCannotReadIsSetAsideAndMadeAgainWithWhatCanBeRead
         EXPECT_EQ(answers.texts(), QStringList{PosTexts::LocalRemade.arg(kept)});
         EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral(".damaged")));
         EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/TmpDB-rebuild.db")));
+        for (const QString& f : QStringList{file, file + QStringLiteral(".damaged")})
+            EXPECT_EQ(int(QFileInfo(f).permissions() & 0x0077), 0) << qPrintable(f);
         // Told once: the next start finds a sound file.
         freeModules();
         answers.clear();
