@@ -129,8 +129,8 @@ REGISTER_PROCEDURE(
         c.out(QStringLiteral("Sg_NuManf_H"), Value(0));
         c.out(QStringLiteral("Sg_NuManf_R"), Value(0));
         c.out(QStringLiteral("Sg_NuSanad"), Value(0));
-        // The numbering lock first, as the counter's issue takes it.
-        Query(db, QStringLiteral("UPDATE Retail_NumLock SET LastNum = LastNum + 1 WHERE Id = 2"))
+        // The numbering lock first, as the counter's issue takes it; the number is the caller's.
+        Query(db, QStringLiteral("UPDATE Retail_NumLock SET LastNum = LastNum WHERE Id = 2"))
             .exec();
         const qint64 H = c.in(QStringLiteral("TmpId_Manf_H")).toInt64();
         const qint64 R = c.in(QStringLiteral("TmpId_Manf_R")).toInt64();

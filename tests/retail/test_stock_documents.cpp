@@ -5,6 +5,7 @@
 // every warehouse is the sum of its Kardex rows.
 #include "common/Clock.h"
 #include "database/Schema.h"
+#include "database/procedures/kardex.h"
 #include "database/procedures/login_setup.h"
 #include "database/procedures/posting_ghabz.h"
 #include "database/procedures/retail_correction.h"
@@ -14,6 +15,7 @@
 #include "tests/retail/test_issue_fixture.h"
 
 #include <QMap>
+#include <QRegularExpression>
 #include <functional>
 
 using namespace tavrik;
@@ -71,6 +73,17 @@ protected:
         sp.param(QStringLiteral("SodoreAutoPVAjh")) = false;
         sp.execProc();
         return sp.returnValue();
+    }
+    // Del_F_Store of counter invoice `rNu`: its answer.
+    int deleteSale(int rNu)
+    {
+        StoredProc del(year(), QStringLiteral("Del_F_Store;1"));
+        del.param(QStringLiteral("R_Nu")) = rNu;
+        del.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
+        del.param(QStringLiteral("Cash_Code")) = QStringLiteral("1");
+        del.param(QStringLiteral("ActiveShiftID")) = qlonglong(shift);
+        del.execProc();
+        return del.returnValue();
     }
     int hand(database::GhabzType t, const char* goods, const char* q)
     {
@@ -131,13 +144,7 @@ TEST_P(StockDocuments, EveryStockOfTheMixedRunIsTheSumOfItsKardex)
     // A second sale, deleted: its document goes with it.
     const int second = sell({{"0007", "0.25", "11500000"}});
     ASSERT_EQ(documentsOf("RE", second), 1);
-    StoredProc del(year(), QStringLiteral("Del_F_Store;1"));
-    del.param(QStringLiteral("R_Nu")) = second;
-    del.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
-    del.param(QStringLiteral("Cash_Code")) = QStringLiteral("1");
-    del.param(QStringLiteral("ActiveShiftID")) = qlonglong(shift);
-    del.execProc();
-    ASSERT_EQ(del.returnValue(), database::DeleteAnswer::Deleted);
+    ASSERT_EQ(deleteSale(second), database::DeleteAnswer::Deleted);
     EXPECT_EQ(documentsOf("RE", second), 0);
 
     // Documents by hand: a receipt corrected, an issue cancelled.
@@ -253,6 +260,18 @@ TEST_P(StockDocuments, DocumentsOfEverySeriesShareNumbersAndOnlyTheirOwnRowsMove
     for (const char* key : {"GH 1", "GH 2", "RE 1", "BFO 1", "MF 1", "MF 2"})
         ASSERT_TRUE(before.contains(QString::fromLatin1(key))) << key;
     ASSERT_EQ(brokenBooks(year()), QStringList());
+    // The kardex names each movement's own document: 0007 came in by conversions 1 and 2 and
+    // went out by issue 2 and sale 1; no conversion is shown as a warehouse document.
+    QStringList shown;
+    for (const database::KardexMovement& m : database::Kardex_Kala(
+             year(), QStringLiteral("001"), QStringLiteral("0007"), QDate(), QDate()))
+        shown << QStringLiteral("%1 %2").arg(m.NuGhabz).arg(m.NOTE);
+    EXPECT_TRUE(shown.contains(QStringLiteral("0 تبديل کالا شماره 1")))
+        << qPrintable(shown.join(u'|'));
+    EXPECT_TRUE(shown.contains(QStringLiteral("0 تبديل کالا شماره 2")))
+        << qPrintable(shown.join(u'|'));
+    EXPECT_EQ(shown.filter(QRegularExpression(QStringLiteral("^2 "))).size(), 1)
+        << qPrintable(shown.join(u'|'));
 
     using documents::CopySlipLines;
     using documents::CorrectSlip;
@@ -285,13 +304,8 @@ TEST_P(StockDocuments, DocumentsOfEverySeriesShareNumbersAndOnlyTheirOwnRowsMove
          [&] { return documents::DeleteSlip(year(), app::ED_Havaleh_Kala, issue); }},
         {"sale 1 deleted", "RE 1", nullptr,
          [&] {
-             StoredProc del(year(), QStringLiteral("Del_F_Store;1"));
-             del.param(QStringLiteral("R_Nu")) = sale;
-             del.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
-             del.param(QStringLiteral("Cash_Code")) = QStringLiteral("1");
-             del.param(QStringLiteral("ActiveShiftID")) = qlonglong(shift);
-             del.execProc();
-             return del.returnValue() == database::DeleteAnswer::Deleted ? 1 : del.returnValue();
+             const int rv = deleteSale(sale);
+             return rv == database::DeleteAnswer::Deleted ? 1 : rv;
          }},
     };
     for (const Case& c : cases) {
@@ -361,13 +375,7 @@ TEST_P(StockDocuments, ADeletedDocumentsNumberIsNeverGivenOutAgain)
     EXPECT_EQ(hand(database::GhabzType::Receipt, "0001", "1"), second + 1);
 
     const int sale = sell({{"0001", "1", "720000"}});
-    StoredProc del(year(), QStringLiteral("Del_F_Store;1"));
-    del.param(QStringLiteral("R_Nu")) = sale;
-    del.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
-    del.param(QStringLiteral("Cash_Code")) = QStringLiteral("1");
-    del.param(QStringLiteral("ActiveShiftID")) = qlonglong(shift);
-    del.execProc();
-    ASSERT_EQ(del.returnValue(), database::DeleteAnswer::Deleted);
+    ASSERT_EQ(deleteSale(sale), database::DeleteAnswer::Deleted);
     EXPECT_EQ(sell({{"0001", "1", "720000"}}), sale + 1);
 
     // The counters hold the last numbers given out, and a number written past a counter (by an
