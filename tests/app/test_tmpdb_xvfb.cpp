@@ -43,7 +43,10 @@ TEST(TmpDbOnX, ADamagedLocalDatabaseIsMadeAgainAndTheStartReachesTheLogin)
         QByteArray bytes;
     } cases[] = {
         {"cut to 100 bytes", sound.left(100)},
-        {"cut short", sound.left(sound.size() / 2)},
+        {"cut to a quarter", sound.left(sound.size() / 4)},
+        {"cut to half", sound.left(sound.size() / 2)},
+        {"cut to three quarters", sound.left(sound.size() * 3 / 4)},
+        {"its last pages overwritten", sound.left(sound.size() - 8192) + QByteArray(8192, '\x5a')},
         {"zeroed", QByteArray(sound.size(), '\0')},
         {"another file", QByteArray("Description=not a database\r\n").repeated(200)},
     };
