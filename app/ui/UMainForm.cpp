@@ -2,6 +2,7 @@
 
 #include "app/ui/TileButton.h"
 #include "common/Error.h"
+#include "common/FileRoutines.h"
 
 #include "app/Access.h"
 #include "app/AppGlobals.h"
@@ -559,7 +560,7 @@ void TMainForm::PrepareAppFolders()
         TransferFolder = pathIn(AppFolder, QStringLiteral("TransferFilePath"));
     const QString tmpDbFolder = pathIn(AppFolder, QStringLiteral("TmpDB"));
     for (const QString& f : {TmpFolder, tmpDbFolder, RepositoryFolder, TransferFolder})
-        QDir().mkpath(f);
+        MakePrivateFolder(f);
     if (!ClearTmpFolder())
         ShowInfoMessage(MainTexts::TmpNotCleared);
     SetPersianLocale();
