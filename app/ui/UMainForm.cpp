@@ -1,7 +1,7 @@
 #include "app/ui/UMainForm.h"
 
 #include "app/ui/TileButton.h"
-#include "common/Error.h"
+#include "platform/base/Error.h"
 
 #include "app/Access.h"
 #include "app/AppGlobals.h"
