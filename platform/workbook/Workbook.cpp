@@ -253,7 +253,8 @@ Sheet ReadSheet(const QString& path, const ReadOptions& options)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw WorkbookError(QStringLiteral("The file cannot be opened: ") + path);
-    return ReadCsv(f.read(options.limits.fileBytes + 1), options);
+    // No more than the file holds, nor than the bound allows (the file may grow meanwhile).
+    return ReadCsv(f.read(std::min(fi.size(), options.limits.fileBytes) + 1), options);
 }
 
 } // namespace tavrik::workbook

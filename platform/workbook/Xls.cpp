@@ -1,14 +1,26 @@
 // .xls (BIFF in an OLE compound file) through libfreexl, which reads cells and their stored
 // values only. The sheet's size is checked against the bounds before a cell is read.
+// libfreexl itself is not safe against a damaged file (a few changed bytes of a small
+// workbook make freexl_open free a wild pointer), so it runs in a child process of its own,
+// bounded in time, that hands the cells back through a pipe: a file that crashes it or makes
+// it hang is refused, and the program goes on.
 #include "platform/workbook/Readers.h"
 #include "platform/workbook/SheetBuilder.h"
 
+#include <QDataStream>
 #include <QDate>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLocale>
 #include <QTime>
 #include <freexl.h>
+
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tavrik::workbook {
 
@@ -57,9 +69,7 @@ Cell serialOf(const char* text, bool hasDate, bool hasTime)
     return {CellType::Number, QString::number(serial, 'g', QLocale::FloatingPointShortest)};
 }
 
-} // namespace
-
-Sheet ReadXls(const QString& path, const ReadOptions& options)
+Sheet readWithFreexl(const QString& path, const ReadOptions& options)
 {
     const Limits& limits = options.limits;
     FreexlHandle h(path);
@@ -132,6 +142,162 @@ Sheet ReadXls(const QString& path, const ReadOptions& options)
     while (!sheet.rows.isEmpty() && sheet.rows.last().isEmpty())
         sheet.rows.removeLast();
     return sheet;
+}
+
+constexpr int kChildSeconds = 60;                 // a 64 MB workbook reads in a few seconds
+constexpr qint64 kMaxReply = 512LL * 1024 * 1024; // the cells as the child sends them
+
+QByteArray refusal(const QString& message)
+{
+    QByteArray out;
+    QDataStream ds(&out, QIODevice::WriteOnly);
+    ds << qint8(1) << message;
+    return out;
+}
+
+// The child's reply: 0 and the sheet (its name, then row, column, type and text of each cell,
+// then the row count), or 1 and the message of the refusal.
+QByteArray replyOf(const QString& path, const ReadOptions& options)
+{
+    try {
+        const Sheet sheet = readWithFreexl(path, options);
+        QByteArray out;
+        QDataStream ds(&out, QIODevice::WriteOnly);
+        ds << qint8(0) << sheet.name;
+        for (qsizetype r = 0; r < sheet.rows.size(); ++r)
+            for (qsizetype c = 0; c < sheet.rows.at(r).size(); ++c) {
+                const Cell& cell = sheet.rows.at(r).at(c);
+                if (cell.type != CellType::Empty)
+                    ds << qint64(r) << qint64(c) << qint8(cell.type) << cell.text;
+            }
+        ds << qint64(-1) << qint64(sheet.rows.size());
+        return out;
+    } catch (const WorkbookError& e) {
+        return refusal(e.message());
+    } catch (...) {
+        return refusal(QStringLiteral("The .xls workbook cannot be read"));
+    }
+}
+
+void writeAll(int fd, const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        p += n;
+        left -= n;
+    }
+}
+
+WorkbookError damaged()
+{
+    return WorkbookError(QStringLiteral("The .xls workbook is damaged and cannot be read"));
+}
+
+Sheet sheetOfReply(const QByteArray& reply, const ReadOptions& options)
+{
+    QDataStream ds(reply);
+    qint8 kind = -1;
+    ds >> kind;
+    if (kind == 1) {
+        QString message;
+        ds >> message;
+        throw WorkbookError(ds.status() == QDataStream::Ok ? message : damaged().message());
+    }
+    if (kind != 0)
+        throw damaged();
+    Sheet sheet;
+    sheet.format = Format::Xls;
+    ds >> sheet.name;
+    // The bounds again, on this side.
+    SheetBuilder b(sheet, options);
+    for (;;) {
+        qint64 row = 0, column = 0;
+        qint8 type = 0;
+        QString text;
+        ds >> row;
+        if (ds.status() != QDataStream::Ok)
+            throw damaged();
+        if (row < 0)
+            break;
+        ds >> column >> type >> text;
+        if (ds.status() != QDataStream::Ok || type <= qint8(CellType::Empty) ||
+            type > qint8(CellType::Boolean))
+            throw damaged();
+        b.put(row, column, {CellType(type), text});
+    }
+    qint64 rows = 0;
+    ds >> rows;
+    if (ds.status() != QDataStream::Ok || rows < sheet.rows.size())
+        throw damaged();
+    if (rows > 0)
+        b.touchRow(rows - 1);
+    return sheet;
+}
+
+} // namespace
+
+Sheet ReadXls(const QString& path, const ReadOptions& options)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        throw WorkbookError(QStringLiteral("The .xls workbook cannot be read: no pipe"));
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        throw WorkbookError(QStringLiteral("The .xls workbook cannot be read: no process"));
+    }
+    if (pid == 0) {
+        // The child: read, reply, and end without running anything of the parent's at exit.
+        ::close(fds[0]);
+        writeAll(fds[1], replyOf(path, options));
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray reply;
+    bool tooLong = false, tooMuch = false;
+    QDeadlineTimer deadline(kChildSeconds * 1000);
+    char buffer[1 << 16];
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(std::max<qint64>(deadline.remainingTime(), 0)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            tooLong = true;
+            break;
+        }
+        const ssize_t n = ready < 0 ? -1 : ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (reply.size() + n > kMaxReply) {
+            tooMuch = true;
+            break;
+        }
+        reply.append(buffer, n);
+    }
+    ::close(fds[0]);
+    if (tooLong || tooMuch)
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (tooLong)
+        throw WorkbookError(
+            QStringLiteral("The .xls workbook took longer than %1 s to read").arg(kChildSeconds));
+    if (tooMuch)
+        throw WorkbookError(QStringLiteral("The .xls workbook holds more than the bounds allow"));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw damaged();
+    return sheetOfReply(reply, options);
 }
 
 } // namespace tavrik::workbook

@@ -284,6 +284,10 @@ Sheet ReadXlsx(const QString& path, const ReadOptions& options)
                 if (x.isStartElement() && x.name() == u"si") {
                     const QString s = elementText(w, b, keepRun);
                     chars += s.size();
+                    if (strings.size() >= limits.cells)
+                        throw WorkbookError(
+                            QStringLiteral("The workbook has more than %1 shared texts")
+                                .arg(limits.cells));
                     if (chars > limits.sharedChars)
                         throw WorkbookError(
                             QStringLiteral("The workbook's shared texts hold more than %1 "

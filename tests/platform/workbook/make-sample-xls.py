@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # Writes sample.xls, the .xls workbook of test_workbook (the tests write their .xlsx and CSV
 # files themselves; nothing here can write .xls, so this one is kept in the tree). Made with
-# Debian's python3-xlwt: /usr/bin/python3 make-sample-xls.py
+# Debian's python3-xlwt: /usr/bin/python3 make-sample-xls.py. damaged.xls beside it is this
+# file with a few bytes changed at random, one on which libfreexl's own reading crashes.
 import datetime
 import xlwt
 

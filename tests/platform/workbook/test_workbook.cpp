@@ -199,13 +199,17 @@ void putWorkbook(ZipWriter& zip, const QByteArray& rels = {})
                                        : rels));
 }
 
-QString handMade(const QString& dir, const QByteArray& sheet, const QByteArray& rels = {})
+QString handMade(const QString& dir, const QByteArray& sheet, const QByteArray& rels = {},
+                 const QByteArray& strings = {})
 {
     const QString path = dir + u"/hand.xlsx"_qs;
     QFile::remove(path);
     ZipWriter zip(path);
     putWorkbook(zip, rels);
     EXPECT_TRUE(zip.put("xl/worksheets/sheet1.xml", sheet));
+    if (!strings.isEmpty()) {
+        EXPECT_TRUE(zip.put("xl/sharedStrings.xml", strings));
+    }
     EXPECT_TRUE(zip.close());
     return path;
 }
@@ -357,6 +361,11 @@ TEST(WorkbookRead, HostileOrDamagedFilesAreRefusedWithAReason)
                                         "<row r=\"2\"><c r=\"J2\"><v>1</v></c></row>"));
          },
          limited([](Limits& l) { l.cells = 15; }), "more than 15 cells"},
+        {"too many shared texts",
+         [&]() -> QString {
+             return handMade(d, sheetOf({}), {}, "<sst><si><t>a</t></si><si><t>b</t></si></sst>");
+         },
+         limited([](Limits& l) { l.cells = 1; }), "more than 1 shared texts"},
         {"a cell too long",
          [&]() -> QString {
              return handMade(d, sheetOf("<row><c t=\"inlineStr\"><is><t>" + QByteArray(101, 'x') +
@@ -376,6 +385,15 @@ TEST(WorkbookRead, HostileOrDamagedFilesAreRefusedWithAReason)
          },
          {},
          "not an .xls workbook"},
+        // damaged.xls: sample.xls with a few bytes changed at random, which makes libfreexl
+        // itself crash.
+        {"an .xls that crashes its reader",
+         [&]() -> QString {
+             return qEnvironmentVariable("TAVRIK_SOURCE_DIR") +
+                    u"/tests/platform/workbook/damaged.xls"_qs;
+         },
+         {},
+         "damaged and cannot be read"},
         {"an .xls with too many rows", [&]() -> QString { return samplePath(); },
          limited([](Limits& l) { l.rows = 3; }), "more than 3 rows"},
         {"an unclosed quote in CSV",
