@@ -1,12 +1,12 @@
 #include "app/UDM0.h"
 
 #include "common/Dialogs.h"
-#include "common/Error.h"
 #include "common/FileRoutines.h"
 #include "common/FormatSettings.h"
 #include "common/NumberText.h"
 #include "common/SystemRoutines.h"
 #include "database/Installer.h"
+#include "platform/base/Error.h"
 #include "platform/db/Query.h"
 #include "platform/station/ErrorLog.h"
 #include "platform/station/SettingsFile.h"

@@ -1,8 +1,8 @@
 #include "app/ui/UMainForm.h"
 
 #include "app/ui/TileButton.h"
-#include "common/Error.h"
 #include "common/FileRoutines.h"
+#include "platform/base/Error.h"
 
 #include "app/Access.h"
 #include "app/AppGlobals.h"

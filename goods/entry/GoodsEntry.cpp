@@ -1,7 +1,7 @@
 #include "goods/entry/GoodsEntry.h"
 
 #include "app/AppGlobals.h"
-#include "common/Error.h"
+#include "platform/base/Error.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
