@@ -7,7 +7,11 @@
 
 #include "common/ui/NumberEdit.h"
 
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextCursor>
+#include <algorithm>
 
 namespace tavrik::ui {
 
@@ -78,6 +82,24 @@ inline QLineEdit* MakeTextBox(QWidget* parent, const char* name, int maxLength)
     e->setMaxLength(maxLength);
     e->setLayoutDirection(Qt::RightToLeft);
     return e;
+}
+
+// A memo has no length of its own: what goes past `width` characters is taken back as it is
+// typed or pasted, the caret kept where it was.
+inline void LimitMemo(QPlainTextEdit* memo, int width)
+{
+    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, width] {
+        const QString t = memo->toPlainText();
+        if (t.size() <= width)
+            return;
+        QTextCursor c = memo->textCursor();
+        const int at = std::min(c.position(), width);
+        const QSignalBlocker quiet(memo);
+        memo->setPlainText(t.left(width));
+        c = memo->textCursor();
+        c.setPosition(at);
+        memo->setTextCursor(c);
+    });
 }
 
 } // namespace tavrik::ui

@@ -1,5 +1,7 @@
 #include "goods/ui/entry/UKala_NE.h"
 
+#include "database/procedures/save_fields.h"
+
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/LoginValues.h"
@@ -143,6 +145,10 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     TaxSystem = app::TaxSystemActive;
     WarehouseList = WarehouseListInForce();
 
+    // Each box takes what its column holds (the name, print name and Latin name less).
+    const auto width = [](std::string_view column) {
+        return db::FieldWidth(database::GoodsFields, column);
+    };
     auto* lay = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     lay->addLayout(top);
@@ -180,7 +186,7 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     itemRow->addWidget(LookupItem, 1);
     itemRow->addWidget(S_ITEMS);
     grid->addLayout(itemRow, row++, 3);
-    cxKalaCode = latinBox(this, "cxKalaCode", 15);
+    cxKalaCode = latinBox(this, "cxKalaCode", width("K_Code"));
     LookupSazandeh = combo("LookupSazandeh");
     Btn_NewMaker = tavrik::ui::MakeButton(this, "Btn_NewMaker", QStringLiteral("ايجاد سازنده جديد"),
                                           {}, {}, tavrik::ui::ButtonKeys::NoFocus);
@@ -191,7 +197,7 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     makerRow->addWidget(LookupSazandeh, 1);
     makerRow->addWidget(Btn_NewMaker);
     grid->addLayout(makerRow, row++, 3);
-    cxKalaName = tavrik::ui::MakeTextBox(this, "cxKalaName", 50);
+    cxKalaName = tavrik::ui::MakeTextBox(this, "cxKalaName", std::min(50, width("K_Name1")));
     Btn_NameSuggest =
         tavrik::ui::MakeButton(this, "Btn_NameSuggest", QStringLiteral("پيشنهاد نام کالا"), {}, {},
                                tavrik::ui::ButtonKeys::NoFocus);
@@ -212,7 +218,7 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     cxCurrencyEdit1 = tavrik::ui::MakeMoneyBox(this, "cxCurrencyEdit1", true);
     label("تعداد كالاي موجود در هر بسته بندي :", row);
     grid->addWidget(cxCurrencyEdit1, row, 1);
-    cxKalaDesc = tavrik::ui::MakeTextBox(this, "cxKalaDesc", 200);
+    cxKalaDesc = tavrik::ui::MakeTextBox(this, "cxKalaDesc", std::min(200, width("K_Desc")));
     Btn_PrintName = tavrik::ui::MakeButton(this, "Btn_PrintName", QStringLiteral("تغيير شرح کالا"),
                                            {}, {}, tavrik::ui::ButtonKeys::NoFocus);
     label("نام چاپي : ", row, 2);
@@ -220,7 +226,7 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     printRow->addWidget(cxKalaDesc, 1);
     printRow->addWidget(Btn_PrintName);
     grid->addLayout(printRow, row++, 3);
-    cxBarCode = latinBox(this, "cxBarCode", 30);
+    cxBarCode = latinBox(this, "cxBarCode", width("Barcode"));
     cxBarCode->setValidator(codeValidator(this));
     Btn_Barcode =
         tavrik::ui::MakeButton(this, "Btn_Barcode", QStringLiteral("توليد بارکد  F2     "), {}, {},
@@ -230,7 +236,7 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     barRow->addWidget(cxBarCode, 1);
     barRow->addWidget(Btn_Barcode);
     grid->addLayout(barRow, row, 1);
-    CxKalaCodeUser = latinBox(this, "CxKalaCodeUser", 30);
+    CxKalaCodeUser = latinBox(this, "CxKalaCodeUser", width("K_CodeUser"));
     CxKalaCodeUser->setValidator(codeValidator(this));
     label("کد کاربر :", row, 2);
     grid->addWidget(CxKalaCodeUser, row++, 3);
@@ -415,14 +421,15 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
         r->installEventFilter(this);
 
     QGridLayout* p4 = page(QStringLiteral("اطلاعات- 4  "));
-    CxKalaName2 = latinBox(this, "CxKalaName2", 100);
-    CxKalaCodeFani = latinBox(this, "CxKalaCodeFani", 30);
+    CxKalaName2 = latinBox(this, "CxKalaName2", std::min(100, width("K_Name2")));
+    CxKalaCodeFani = latinBox(this, "CxKalaCodeFani", width("K_CodeFani"));
     CxKalaCodeFani->setValidator(codeValidator(this));
     Btn_Fani = tavrik::ui::MakeButton(this, "Btn_Fani", QStringLiteral("تولید کد فنی"), {}, {},
                                       tavrik::ui::ButtonKeys::NoFocus);
     Cx_Note = new QPlainTextEdit(this);
     Cx_Note->setObjectName(QStringLiteral("Cx_Note"));
     Cx_Note->setMaximumHeight(50);
+    tavrik::ui::LimitMemo(Cx_Note, width("K_Note"));
     Cx_Note->installEventFilter(this);
     Cx_KWeight = money("Cx_KWeight");
     Cx_SalePeriod = tavrik::ui::MakeNumberBox(this, "Cx_SalePeriod");
@@ -1329,6 +1336,21 @@ void TFKala_NE::focusField(EntryField f)
         break;
     case EntryField::Share:
         w = Cx_BoothKalaPrice;
+        break;
+    case EntryField::Weight:
+        w = Cx_KWeight;
+        break;
+    case EntryField::Note:
+        w = Cx_Note;
+        break;
+    case EntryField::PrintName:
+        w = cxKalaDesc;
+        break;
+    case EntryField::LatinName:
+        w = CxKalaName2;
+        break;
+    case EntryField::DutyRate:
+        w = Ed_DutyRate;
         break;
     case EntryField::None:
         break;
