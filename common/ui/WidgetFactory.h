@@ -5,6 +5,7 @@
 // right; read-only figure boxes; plain text boxes. Every control gets its objectName, which is
 // how callers, tests and saved layouts find it.
 
+#include "common/MoneyText.h"
 #include "common/ui/NumberEdit.h"
 
 #include <QPlainTextEdit>
@@ -82,6 +83,27 @@ inline QLineEdit* MakeTextBox(QWidget* parent, const char* name, int maxLength)
     e->setMaxLength(maxLength);
     e->setLayoutDirection(Qt::RightToLeft);
     return e;
+}
+
+// Shows the box's amount in the one money text (thousands separators) whenever the keyboard is
+// not in it: when it is left and when the program sets it. Typing reads the separators back;
+// an amount with a fraction is shown as typed.
+inline void ShowAmountAsMoney(NumberEdit* e)
+{
+    const auto show = [e] {
+        if (e->hasFocus())
+            return;
+        const std::optional<Currency> v = e->currency();
+        if (!v || !v->isWhole())
+            return;
+        const QString t = MoneyText(*v);
+        if (t != e->text()) {
+            const QSignalBlocker quiet(e);
+            e->setText(t);
+        }
+    };
+    QObject::connect(e, &QLineEdit::editingFinished, e, show);
+    QObject::connect(e, &QLineEdit::textChanged, e, show);
 }
 
 // A memo has no length of its own: what goes past `width` characters is taken back as it is
