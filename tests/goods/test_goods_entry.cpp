@@ -778,7 +778,9 @@ TEST_P(GoodsEntry, NewKalaStoresEachFieldWholeOrRefusesIt)
         {"K_Name1", QString(251, u'م'), "نام کالا"},
         {"K_Name1", QString(10000, u'م'), "نام کالا"},
         {"K_Name1", QStringLiteral("نیم\u200Cفاصله"), nullptr}, // the non-joiner is Persian text
+        {"K_Name1", QStringLiteral("شیر \U0001F95B"), nullptr}, // a whole surrogate pair
         {"K_Name1", nul, "نام کالا"},
+        {"K_Name1", QStringLiteral("a\u0085b"), "نام کالا"},
         {"K_Name1", lone, "نام کالا"},
         {"K_Name1", rlo, "نام کالا"},
         {"K_Name1", QStringLiteral("a\u2067b"), "نام کالا"},
