@@ -823,13 +823,12 @@ TEST_P(GoodsEntry, NewKalaStoresEachFieldWholeOrRefusesIt)
             EXPECT_EQ(rv, 1);
             db::Query q(year(), QStringLiteral("SELECT &C FROM KalaId WHERE K_Code = "
                                                "'01-001-00000009'"));
-            const char* column = std::string_view(c.param) == "K_PriceOmdeh" ? "K_PrRe"
-                                 : std::string_view(c.param) == "M_Code"     ? "M_Code"
-                                                                             : c.param;
+            const char* column = std::string_view(c.param) == "K_PriceOmdeh" ? "K_PrRe" : c.param;
             q.macro(QStringLiteral("C"), db::SqlFragment::identifier(QLatin1String(column)));
             ASSERT_TRUE(q.first());
-            if (c.value.type() == db::Value::Type::Text)
+            if (c.value.type() == db::Value::Type::Text) {
                 EXPECT_EQ(q.at(0).toString(), c.value.variant().toString());
+            }
             year().execute(QStringLiteral("DELETE FROM Inventory"));
             year().execute(QStringLiteral("DELETE FROM KalaId"));
             continue;
