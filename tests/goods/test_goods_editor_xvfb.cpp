@@ -100,6 +100,14 @@ TEST(GoodsEditorOnX, AGoodsItemWithAGeneratedBarcodeByKeyboardAlone)
     keys.key("Return");
     QThread::msleep(300);
     shots.take(QStringLiteral("filled"));
+    // The other pages at this size, by their keys.
+    for (const char* page : {"ctrl+2", "ctrl+3", "ctrl+4", "ctrl+5"}) {
+        keys.key(page);
+        QThread::msleep(300);
+        shots.take(QString::fromLatin1(page).replace(u'+', u'-'));
+    }
+    keys.key("ctrl+1");
+    ASSERT_TRUE(focusOn(QStringLiteral("K_PriceKh"))) << out.all().toStdString();
 
     // Esc with the entry made asks; Escape in the question keeps the window and its entry.
     keys.key("Escape");
