@@ -1,8 +1,13 @@
 #include "documents/WarehouseDoc.h"
 
+#include "database/procedures/save_fields.h"
+#include "platform/db/FieldCheck.h"
+
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
+
+#include <array>
 
 namespace tavrik::documents {
 
@@ -593,9 +598,40 @@ std::optional<FoundLine> FindSlipLineInTemp(db::Connection& c, qint64 tempId, co
                      q[u"K_Width"].toQuantity(), q[u"K_Num"].toQuantity()};
 }
 
+namespace {
+
+// A line the document would not keep (no such warehouse, a goods item not in it, a quantity of
+// 0 or less or out of range, a text past its column) is refused when it is added or corrected,
+// never dropped when the document is saved: db::FieldRefused names the field.
+void checkSlipLine(db::Connection& c, const QString& A_Code, const QString& K_Code,
+                   const Quantity& qty, const Quantity& length, const Quantity& width,
+                   const Quantity& count)
+{
+    db::FieldCheck f(database::SlipLineFields);
+    f.text("A_Code", A_Code)
+        .text("K_Code", K_Code)
+        .number("K_Qty1", qty)
+        .number("K_Width", length)
+        .number("K_Height", width)
+        .number("K_Num", count)
+        .exists(c, "A_Code", Value(A_Code), QStringLiteral("AnbarId"), QStringLiteral("A_Code"));
+    if (f.ok() && !Query(c, QStringLiteral("SELECT 1 FROM Inventory WHERE A_Code = :A AND K_Code "
+                                           "= :K"))
+                       .bind(QStringLiteral("A"), A_Code)
+                       .bind(QStringLiteral("K"), K_Code)
+                       .first())
+        throw db::FieldRefused(db::FieldTexts::NotFound(db::FieldCaption(
+                                   *db::FindFieldRule(database::SlipLineFields, "K_Code"))),
+                               QStringLiteral("K_Code"));
+    f.throwIfRefused();
+}
+
+} // namespace
+
 int AddSlipLine(db::Connection& c, qint64 tempId, const SlipLineValues& v, qint64& rowId)
 {
     rowId = 0;
+    checkSlipLine(c, v.A_Code, v.K_Code, v.qty, v.length, v.width, v.count);
     StoredProc sp(c, QStringLiteral("N_TmpBill_Record;1"));
     sp.param(QStringLiteral("Tmp_Id")) = qlonglong(tempId);
     sp.param(QStringLiteral("A_Code")) = v.A_Code;
@@ -638,6 +674,7 @@ int AddSlipLine(db::Connection& c, qint64 tempId, const SlipLineValues& v, qint6
 
 void UpdateSlipLine(db::Connection& c, qint64 tempId, qint64 rowId, const SlipLineValues& v)
 {
+    checkSlipLine(c, v.A_Code, v.K_Code, v.qty, v.length, v.width, v.count);
     Query(c, QStringLiteral("UPDATE TmpDFactor SET K_Qty1 = :Q, K_Qty2 = :Q2, K_Width = :W, "
                             "K_Height = :H, K_Num = :N WHERE Id = :Id AND RowID = :R"))
         .bind(QStringLiteral("Q"), v.qty)
@@ -685,6 +722,18 @@ int CreateSlipCopy(db::Connection& c, SlipKind k, int number)
 int CorrectSlip(db::Connection& c, SlipKind k, qint64 tempId, int number, const QString& note,
                 const QString& partyAcc, const QString& sender, const QString& receiver)
 {
+    // Every working line is one the correction keeps, or the correction is refused whole.
+    Query lines(c, QStringLiteral("SELECT A_Code, K_Code, K_Qty1, K_Width, K_Height, K_Num FROM "
+                                  "TmpDFactor WHERE Id = :Id ORDER BY RowID"));
+    lines.bind(QStringLiteral("Id"), qlonglong(tempId)).exec();
+    std::vector<std::array<db::Field, 6>> rows;
+    while (lines.next())
+        rows.push_back(
+            {lines.at(0), lines.at(1), lines.at(2), lines.at(3), lines.at(4), lines.at(5)});
+    lines.close();
+    for (const auto& r : rows)
+        checkSlipLine(c, r[0].toString().trimmed(), r[1].toString().trimmed(), r[2].toQuantity(),
+                      r[3].toQuantity(), r[4].toQuantity(), r[5].toQuantity());
     const std::optional<QString> n = NormalisedSlipNote(note);
     Query(c, QStringLiteral("UPDATE TmpHFactor SET Note = :N WHERE Id = :Id"))
         .bind(QStringLiteral("N"), n ? Value(*n) : Value::null(Value::Type::Text))

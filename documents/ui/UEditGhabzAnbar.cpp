@@ -1,5 +1,7 @@
 #include "documents/ui/UEditGhabzAnbar.h"
 
+#include "platform/db/FieldCheck.h"
+
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
@@ -320,6 +322,11 @@ void TFEditGhabzAnbar::setViewing(bool on)
 
 bool TFEditGhabzAnbar::showDbError(const std::exception& e)
 {
+    // A line refused for what it holds is the user's to correct, not a database fault.
+    if (const auto* f = dynamic_cast<const db::FieldRefused*>(&e)) {
+        ShowInfoMessage(f->message());
+        return false;
+    }
     app::LogFormError(objectName(), e);
     if (const auto* d = dynamic_cast<const db::DbError*>(&e))
         ShowInfoMessage(SlipTexts::DatabaseError + u'\r' + d->nativeCode() + u'\r' + d->message());
