@@ -12,7 +12,7 @@
 // `FieldRefusalParam` with RETURN_VALUE `FieldRefusedAnswer`; client code that is no procedure
 // throws `FieldRefused`.
 
-#include "common/Error.h"
+#include "platform/base/Error.h"
 #include "common/Money.h"
 #include "platform/db/Value.h"
 
