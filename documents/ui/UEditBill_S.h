@@ -10,9 +10,8 @@
 // tavrik.documents.service.
 
 #include "documents/ServiceInvoice.h"
+#include "documents/ui/DocumentEditor.h"
 #include "platform/db/Connection.h"
-
-#include <QWidget>
 
 class QCheckBox;
 class QComboBox;
@@ -22,7 +21,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QTabWidget;
-class QTableWidget;
 class QGroupBox;
 class QDoubleSpinBox;
 
@@ -35,7 +33,7 @@ namespace tavrik::documents::ui {
 class TFSearchKalaS;
 class TFSelectKalaS;
 
-class TFEditBill_S : public QWidget
+class TFEditBill_S : public DocumentEditor
 {
     Q_OBJECT
 public:
@@ -46,7 +44,6 @@ public:
 
     // Header.
     QLineEdit* Edit1 = nullptr;
-    QPushButton *NavFirst = nullptr, *NavPrev = nullptr, *NavNext = nullptr, *NavLast = nullptr;
     QLabel* Label9 = nullptr; // date
     QPushButton* BtnChangeDate = nullptr;
     QLabel* Label23 = nullptr; // voucher number
@@ -60,7 +57,7 @@ public:
     QLineEdit *cxSumPrice = nullptr, *cxSumTakhfif = nullptr, *cxTotPrice = nullptr;
     // Pages.
     QTabWidget* Pages = nullptr;
-    QTableWidget* Tv_S = nullptr;
+    LineTableView* Tv_S = nullptr;
     tavrik::ui::NumberEdit* CxPersentTakhfif = nullptr;
     tavrik::ui::NumberEdit* cxFactorTakhfif = nullptr;
     QLineEdit* Cx_Tax = nullptr;
@@ -93,7 +90,6 @@ public:
     void SetFactorAccess();
 
     // Commands.
-    void Navigate(int which); // 0 first, 1 previous, 2 next, 3 last
     void PrintServiceBill();
     void PrintVoucher();
     void UpdateServiceBillNote();
@@ -112,9 +108,9 @@ public:
     void Return();
 
     // The state, for the opener and tests.
-    qint64 TmpID_Edit_FS = 0;
+    qint64& TmpID_Edit_FS = m_copyId;
     bool CanSelectGuy = false;
-    bool editing() const;
+    bool editing() const override;
 
     // The hooks of the dialogs: they build the dialog and show it; the defaults show them
     // modally. Tests replace them to drive the dialogs.
@@ -122,9 +118,10 @@ public:
     std::function<bool(TFSelectKalaS&)> runLineDialog;
 
 protected:
+    void numberEntered() override { LoadByNumber(); }
+    void numberWritten() override { Edit1Change(); }
     bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
@@ -146,15 +143,12 @@ private:
     void setLineCommands();
     void setEditingControls(bool on);
     qint64 currentRowId() const;
-    bool showDbError(const std::exception& e);
     bool mayChangeIssued(app::TypeAmaliat right);
     bool voucherFixedShown();
-    void recordActivity(int kind);
     int number() const;
     Currency payableShown() const;
     void payableChanged(Currency before);
 
-    db::Connection& m_c;
     EditBillSKind m_kind;
     const ServiceKindInfo& m_info;
     ServiceInvoiceHeader m_loaded;
@@ -162,7 +156,7 @@ private:
     QString AccCode;
     QString m_personCode;
     qint64 SelectedFactorSLinkID = 0;
-    QList<ServiceLine> m_lines;
+    LineTable<ServiceLine>* m_lines = nullptr;
     bool t_darsad = false;
     bool m_settingHeader = false;
     bool m_marketSeeded = false;

@@ -9,9 +9,9 @@
 // logged under tavrik.documents.warehouse.
 
 #include "documents/WarehouseDoc.h"
+#include "documents/ui/DocumentEditor.h"
 #include "platform/db/Connection.h"
 
-#include <QWidget>
 #include <functional>
 
 class QCheckBox;
@@ -19,7 +19,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 
 namespace tavrik::app::ui {
 class TFSelectTarafHesab;
@@ -29,7 +28,7 @@ namespace tavrik::documents::ui {
 
 class TFSelectKalaToGhabz;
 
-class TFEditGhabzAnbar : public QWidget
+class TFEditGhabzAnbar : public DocumentEditor
 {
     Q_OBJECT
 public:
@@ -40,7 +39,6 @@ public:
 
     // Header.
     QLineEdit* EdGhabzNu = nullptr;
-    QPushButton *NavFirst = nullptr, *NavPrev = nullptr, *NavNext = nullptr, *NavLast = nullptr;
     QLabel *LbTarikh = nullptr, *Label16 = nullptr, *Label4 = nullptr, *Label27 = nullptr,
            *Label12 = nullptr, *Label17 = nullptr;
     QLineEdit *EdSender = nullptr, *EdReciver = nullptr, *EdNote = nullptr;
@@ -48,7 +46,7 @@ public:
     QCheckBox* cxCheckBox1 = nullptr;
     QComboBox* cxLookupAnbar = nullptr;
     QLineEdit* EdSearchKala = nullptr;
-    QTableWidget* TvKala = nullptr;
+    LineTableView* TvKala = nullptr;
     // The command bar's sections: 0 serials, 1 batches, 2 models, 3 change, 4 delete, 5 search.
     QPushButton* Section[6] = {};
     QPushButton *BtnEbtal = nullptr, *BtnEslah = nullptr, *BtnSave = nullptr, *BtnPrint = nullptr,
@@ -56,7 +54,6 @@ public:
 
     // The opener's step: the number written into the box and Enter.
     void EdGhabzNuKeyDown();
-    void Navigate(int which); // 0 first, 1 previous, 2 next, 3 last
 
     void BtnEslahClick();
     void BtnEbtalClick();
@@ -74,7 +71,8 @@ public:
     void ShowDetail(int which); // 0 models, 1 batches, 2 serials
 
     bool changed() const;
-    qint64 TmpGhabzID = 0;
+    bool editing() const override { return TmpGhabzID != 0; }
+    qint64& TmpGhabzID = m_copyId;
     bool ChangedTmpGhabz = false;
     int FID = 0;
 
@@ -91,8 +89,8 @@ public:
         showShortageList;
 
 protected:
+    void numberEntered() override { EdGhabzNuKeyDown(); }
     bool eventFilter(QObject* watched, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
@@ -107,21 +105,17 @@ private:
     void offerShortage(const SlipAnswer& a, bool deleting);
     void prepareLineDialog(const SlipGoods& g);
     void applyLineDialog(TFSelectKalaToGhabz& d, const SlipGoods& g, bool repeat);
-    bool showDbError(const std::exception& e);
-    void recordActivity(int action);
-    void closeEditor();
     void setViewing(bool on);
     qint64 currentRowId() const;
     int currentRow() const;
     QString warehouse() const;
 
-    db::Connection& m_c;
     SlipKind m_kind;
     SlipHeader m_loaded;
     bool m_hasLoaded = false;
     bool m_settingHeader = false;
     QString m_partyAcc;
-    QList<SlipLine> m_lines;
+    LineTable<SlipLine>* m_lines = nullptr;
 };
 
 // Which kind the next editor made by class name opens (TFDM1.Selected_EditGhabzKala).

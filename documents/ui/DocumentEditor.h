@@ -1,0 +1,127 @@
+#pragma once
+
+// The window side of every document editor. A DocumentEditor owns the number box, the four
+// navigation buttons (Home first, End last, PgUp next, PgDn previous while no copy is being
+// edited), the key map that turns the editor's keys into its commands, and the steps every
+// editor takes alike: the typed number read (Persian digits too) and looked up, a database
+// error logged and shown, the user's activity recorded, a report opened, the return that asks
+// to save unsaved work, and the single-editor rule of OpenDocumentEditor. A kind's editor
+// builds its own header, lines and commands around them and declares its keys with mapKey.
+
+#include "documents/DocumentStore.h"
+#include "documents/LineTableModel.h"
+#include "platform/db/Connection.h"
+
+#include <QTableView>
+#include <QWidget>
+#include <functional>
+#include <map>
+
+class QLineEdit;
+class QLoggingCategory;
+class QPushButton;
+
+namespace tavrik::report {
+class Report;
+}
+
+namespace tavrik::documents::ui {
+
+// A line table's view: a QTableView over a LineTableModel, read-only, whole rows selected,
+// with the row and cell calls the editors and their callers use.
+class LineTableView : public QTableView
+{
+    Q_OBJECT
+public:
+    LineTableView(QWidget* parent, const char* name, LineTableModel* model);
+
+    LineTableModel* lines() const { return m_model; }
+    int rowCount() const { return m_model->rowCount(); }
+    int currentRow() const;
+    void setCurrentCell(int row, int column);
+    // A cell's text, as `item(r, c)->text()` reads it.
+    struct Cell
+    {
+        QString value;
+        QString text() const { return value; }
+        const Cell* operator->() const { return this; }
+    };
+    Cell item(int row, int column) const { return {m_model->text(row, column)}; }
+
+signals:
+    void cellClicked(int row, int column);
+    void cellDoubleClicked(int row, int column);
+
+private:
+    LineTableModel* m_model;
+};
+
+class DocumentEditor : public QWidget
+{
+    Q_OBJECT
+public:
+    DocumentEditor(QWidget* owner, db::Connection& c, const DocumentKind& kind,
+                   const QLoggingCategory& log, const char* name, const char* numberBoxName);
+    ~DocumentEditor() override;
+
+    // Whether a working copy is being edited.
+    virtual bool editing() const = 0;
+    void Navigate(int which); // 0 first, 1 previous, 2 next, 3 last
+
+    QPushButton *NavFirst = nullptr, *NavPrev = nullptr, *NavNext = nullptr, *NavLast = nullptr;
+
+protected:
+    // The number box's Enter (and a navigation step): the kind's own look-up, which reads the
+    // number through readTypedNumber.
+    virtual void numberEntered() = 0;
+    // After navigation wrote a number into the box, before it is looked up.
+    virtual void numberWritten() {}
+    // The typed number: false (after the message) when the box is read-only, empty or not a
+    // number.
+    bool readTypedNumber(int& number);
+
+    // The key map. A key with exact modifiers (Ctrl, Shift, Alt) goes before the same key with
+    // kAnyModifiers. A mapped button is clicked only while it is enabled; the key is taken
+    // either way.
+    static constexpr Qt::KeyboardModifiers kAnyModifiers = Qt::KeyboardModifierMask;
+    void mapKey(int key, Qt::KeyboardModifiers mods, std::function<void()> action);
+    void mapKey(int key, Qt::KeyboardModifiers mods, QPushButton* button);
+    bool isMappedKey(const QKeyEvent* e) const;
+    // Runs the mapped command of the key, or steps through the documents; false when the key
+    // is none of the editor's.
+    bool runKey(QKeyEvent* e);
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+    // Logs the error under the window's name and shows it with the database message.
+    bool showDbError(const std::exception& e);
+    // The user's activity log (2 a correction, 3 a cancellation).
+    void recordActivity(int action, const QString& what, const QString& number);
+    // The report template of `base` loaded, or nullptr when there is none or no report support.
+    report::Report* openReport(const QString& base);
+    void showReport();
+    // Esc: unsaved work is offered to `save`; otherwise the editor closes.
+    void leave(bool unsaved, const std::function<void()>& save);
+    // The copy being edited; dropped when the editor closes without saving it (when the kind
+    // drops its copies).
+    qint64 m_copyId = 0;
+
+    QLineEdit* m_number = nullptr;
+    db::Connection& m_c;
+    DocumentStore m_store;
+    const QLoggingCategory& m_log;
+
+private:
+    std::map<std::pair<int, int>, std::function<void()>> m_keys;
+};
+
+// The single-editor rule of a family of editors (by window name): an editor of the family
+// that is open is brought to the front with `busyMessage` and nullptr answered, unless
+// `freeOpen` and it holds no unsaved work (`unsaved`), in which case it is closed. Answers
+// true when a new editor may open.
+bool MayOpenDocumentEditor(const QString& name, bool freeOpen,
+                           const std::function<bool(QWidget*)>& unsaved,
+                           const QString& busyMessage);
+
+} // namespace tavrik::documents::ui
