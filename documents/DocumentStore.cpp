@@ -157,4 +157,15 @@ QString DocumentStore::changeStored(const app::TAccess& a, bool yearEditable, co
     return {};
 }
 
+QString DocumentStore::writeNote(const app::TAccess& a, bool yearEditable, int number,
+                                 const QString& note) const
+{
+    const QString n = note.left(m_k.noteLength);
+    return changeStored(
+        a, yearEditable, m_k.noteSql,
+        {{QStringLiteral("N"), m_k.emptyNoteIsNull ? db::textOrNull(n) : db::Value(n)},
+         {QStringLiteral("U"), number},
+         {QStringLiteral("K"), m_k.numbersKind}});
+}
+
 } // namespace tavrik::documents

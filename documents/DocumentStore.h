@@ -80,6 +80,11 @@ struct DocumentKind
     db::Value numbersKind;
     DocumentProcedure copy, save, cancel;
     AnswerTable copyAnswers, saveAnswers, cancelAnswers;
+    // The stored document's note written in place (`:N` the note, `:U` the number, `:K` the
+    // numbers' kind), cut to `noteLength`; an empty note is NULL when `emptyNoteIsNull`.
+    QString noteSql;
+    int noteLength = 0;
+    bool emptyNoteIsNull = false;
     // Deletes a working copy the editor leaves unsaved (`:T` its id); empty when the copy stays
     // for the server to clear.
     QString dropCopySql;
@@ -119,6 +124,8 @@ public:
     void dropCopy(qint64 copyId) const;
     // A change written straight into the stored document (its note, a flag): refused, the
     // message answered, by the one refusal check of the edit right; empty when written.
+    QString writeNote(const app::TAccess& a, bool yearEditable, int number,
+                      const QString& note) const;
     QString changeStored(const app::TAccess& a, bool yearEditable, const QString& sql,
                          const DocumentParams& binds) const;
 

@@ -4,6 +4,7 @@
 #include "common/Rounding.h"
 #include "common/SolarCalendar.h"
 #include "database/procedures/service_invoice.h"
+#include "documents/RecordColumns.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
@@ -95,10 +96,6 @@ bool MayChangeServiceDate(const app::TAccess& a, EditBillSKind k)
 }
 
 namespace ServiceTexts {
-const QString& NoRight = DocumentTexts::NoRight;
-const QString& YearClosed = DocumentTexts::YearClosed;
-const QString& DatabaseError = DocumentTexts::DatabaseError;
-const QString& NotNumeric = DocumentTexts::NotNumeric;
 const QString NotPositive = QStringLiteral("فاکتور نمي تونسته باشه با شماره کوچکتر از صفر ذخيره "
                                            "بشه. لطفا شماره ديگه اي وارد کنيد");
 const QString NotFoundTail =
@@ -117,7 +114,6 @@ const QString PercentLimit = QStringLiteral("محدوديت درصد مابين 
 const QString DiscountNegative = QStringLiteral("مبلغ تخفيف نمي توان کوچکتر از صفر باشد");
 const QString NoPartyChangeRight = QStringLiteral("شما دسترسي براي تغيير طرف فاکتور نداريد.");
 const QString SavedPrefix = QStringLiteral("فاکتور مورد نظر اصلاح شد\rشماره سند  = ");
-const QString& NoLines = DocumentTexts::NoLines;
 const QString NoParty = QStringLiteral("فاکتوري که براي اصلاح انتخاب کرديد طرف حساب نداره؟ مگه "
                                        "ميشه؟");
 const QString NoNumber = QStringLiteral("لطفا\" شماره فاکتور را وارد نماييد");
@@ -130,8 +126,6 @@ const QString CreditAsk = QStringLiteral("اعتبار شخص مورد نظر ک
                                          "فاکتور است\rايا هنوز هم مايل به ثبت فاکتور هستيد");
 const QString CancelAsk = QStringLiteral("آيا مطمئن به ابطال فاکتور هستيد؟");
 const QString Cancelled = QStringLiteral("فاکتور مورد نظر به درستي حذف شد");
-const QString& ReturnAsk = DocumentTexts::ReturnAsk;
-const QString& ReportMissing = DocumentTexts::ReportMissing;
 const QString DateAsk =
     QStringLiteral("با اصلاح تاريخ فاکتور، فقط تاريخ خود  فاکتور اصلاح شده و تاريخ آرتيکلهاي "
                    "مربوط به سند حسابداري اصلاح نمي گردند\rآيا مايل به ادامه کار هستيد؟");
@@ -288,6 +282,9 @@ DocumentKind serviceDocument(EditBillSKind k)
     d.copyAnswers = serviceCopyAnswers();
     d.saveAnswers = serviceSaveAnswers();
     d.cancelAnswers = serviceCancelAnswers();
+    d.noteSql =
+        QStringLiteral("UPDATE H_FS SET H_FS_Note = :N WHERE H_FS_Nu = :U AND H_FS_Kind = :K");
+    d.noteLength = 256;
     // The copy's header row goes, its lines with it.
     d.dropCopySql = QStringLiteral("DELETE FROM TmpH_FS WHERE FS_Id = :T");
     return d;
@@ -343,27 +340,28 @@ std::optional<ServiceInvoiceHeader> LoadServiceInvoice(db::Connection& c, int nu
     q.bind(QStringLiteral("N"), number).bind(QStringLiteral("K"), kindValue(k));
     if (!q.first())
         return std::nullopt;
-    ServiceInvoiceHeader h;
-    h.id = q[u"H_FS_Id"].toInt64();
-    h.number = q[u"H_FS_Nu"].toInt();
-    h.date = q[u"H_FS_Date"].toDateTime();
-    h.account = q[u"H_FS_AccTarafHesab"].toString().trimmed();
-    h.sumPrice = q[u"H_FS_SumPrice"].toCurrency();
-    h.kTakhfif = q[u"H_FS_KTakhfif"].toCurrency();
-    h.takhfif = q[u"H_FS_Takhfif"].toCurrency();
-    h.sumTax = q[u"H_FS_Sum_Tax"].toCurrency();
-    h.note = q[u"H_FS_Note"].toString();
-    h.desc = q[u"H_FS_Desc"].toString();
-    h.expenseCenter = q[u"ExC_Code"].toString().trimmed();
-    h.linkId = q[u"IdLinkNumber"].isNull() ? 0 : q[u"IdLinkNumber"].toInt64();
-    h.marketCode = q[u"PCode_MarketMan"].toString().trimmed();
-    h.marketPrice = q[u"MarketManPrice"].toCurrency();
-    h.marketDesc = q[u"MarketManDesc"].toString();
-    h.voucherNumber = q[u"M_Num"].toInt();
-    h.refNu = q[u"RefNu"].toString();
-    h.refDate = q[u"RefShDate"].toString();
-    h.refNote = q[u"RefNote"].toString();
-    return h;
+    using H = ServiceInvoiceHeader;
+    // A NULL link reads as 0.
+    static const RecordColumns<H> columns = {Column(u"H_FS_Id", &H::id),
+                                             Column(u"H_FS_Nu", &H::number),
+                                             Column(u"H_FS_Date", &H::date),
+                                             TrimmedColumn(u"H_FS_AccTarafHesab", &H::account),
+                                             Column(u"H_FS_SumPrice", &H::sumPrice),
+                                             Column(u"H_FS_KTakhfif", &H::kTakhfif),
+                                             Column(u"H_FS_Takhfif", &H::takhfif),
+                                             Column(u"H_FS_Sum_Tax", &H::sumTax),
+                                             Column(u"H_FS_Note", &H::note),
+                                             Column(u"H_FS_Desc", &H::desc),
+                                             TrimmedColumn(u"ExC_Code", &H::expenseCenter),
+                                             Column(u"IdLinkNumber", &H::linkId),
+                                             TrimmedColumn(u"PCode_MarketMan", &H::marketCode),
+                                             Column(u"MarketManPrice", &H::marketPrice),
+                                             Column(u"MarketManDesc", &H::marketDesc),
+                                             Column(u"M_Num", &H::voucherNumber),
+                                             Column(u"RefNu", &H::refNu),
+                                             Column(u"RefShDate", &H::refDate),
+                                             Column(u"RefNote", &H::refNote)};
+    return ReadRecord(q, columns);
 }
 
 QList<int> ServiceInvoiceNumbers(db::Connection& c, EditBillSKind k)
@@ -412,19 +410,18 @@ QList<ServiceLine> readLines(Query& q)
 {
     q.exec();
     QList<ServiceLine> r;
+    using L = ServiceLine;
+    // The line's total is read as its gross, then less the discount and with its taxes.
+    static const RecordColumns<L> columns = {
+        Column(u"K_RowID", &L::rowId),     Column(u"K_Code", &L::code),
+        Column(u"K_Note", &L::note),       Column(u"UName", &L::unit),
+        Column(u"K_Qty", &L::qty),         Column(u"K_Price", &L::price),
+        Column(u"K_Takhfif", &L::takhfif), Column(u"K_Tax", &L::tax),
+        Column(u"K_Duty", &L::duty),       Column(u"K_Gross", &L::sumPrice),
+        Column(u"K_Desc", &L::desc)};
     while (q.next()) {
-        ServiceLine l;
-        l.rowId = q[u"K_RowID"].toInt64();
-        l.code = q[u"K_Code"].toString();
-        l.note = q[u"K_Note"].toString();
-        l.unit = q[u"UName"].toString();
-        l.qty = q[u"K_Qty"].toQuantity();
-        l.price = q[u"K_Price"].toCurrency();
-        l.takhfif = q[u"K_Takhfif"].toCurrency();
-        l.tax = q[u"K_Tax"].toCurrency();
-        l.duty = q[u"K_Duty"].toCurrency();
-        l.sumPrice = q[u"K_Gross"].toCurrency() - l.takhfif + l.tax + l.duty;
-        l.desc = q[u"K_Desc"].toString();
+        ServiceLine l = ReadRecord(q, columns);
+        l.sumPrice = l.sumPrice - l.takhfif + l.tax + l.duty;
         r << l;
     }
     return r;
@@ -504,21 +501,16 @@ namespace {
 
 ServiceItem itemOf(const Query& q)
 {
-    ServiceItem s;
-    s.code = q[u"Ks_Code"].toString();
-    s.name = q[u"Ks_Name"].toString();
-    s.group = q[u"Ks_GName"].toString();
-    s.unit = q[u"UName"].toString();
-    s.desc = q[u"Ks_Desc"].toString();
-    s.userCode = q[u"Ks_UserCode"].toString();
-    s.kind = q[u"Ks_Kind"].toString();
-    s.prFo = q[u"Ks_PrFo"].toCurrency();
-    s.prKh = q[u"Ks_PrKh"].toCurrency();
-    s.pKarmozd = q[u"Ks_PKarmozd"].toCurrency();
-    s.hasTax = q[u"Ks_HasTax"].toInt() == 1;
-    s.taxRate = q[u"Ks_TaxRate"].toCurrency();
-    s.dutyRate = q[u"Ks_DutyRate"].toCurrency();
-    return s;
+    using S = ServiceItem;
+    static const RecordColumns<S> columns = {
+        Column(u"Ks_Code", &S::code),        Column(u"Ks_Name", &S::name),
+        Column(u"Ks_GName", &S::group),      Column(u"UName", &S::unit),
+        Column(u"Ks_Desc", &S::desc),        Column(u"Ks_UserCode", &S::userCode),
+        Column(u"Ks_Kind", &S::kind),        Column(u"Ks_PrFo", &S::prFo),
+        Column(u"Ks_PrKh", &S::prKh),        Column(u"Ks_PKarmozd", &S::pKarmozd),
+        Column(u"Ks_HasTax", &S::hasTax),    Column(u"Ks_TaxRate", &S::taxRate),
+        Column(u"Ks_DutyRate", &S::dutyRate)};
+    return ReadRecord(q, columns);
 }
 
 const char* const kItemSelect =
@@ -718,13 +710,7 @@ int PartyHasCredit(db::Connection& c, const QString& personCode, Currency newDeb
 QString UpdateIssuedNote(db::Connection& c, const app::TAccess& a, bool yearEditable, int number,
                          EditBillSKind k, const QString& note)
 {
-    return DocumentStore(c, ServiceDocument(k))
-        .changeStored(a, yearEditable,
-                      QStringLiteral("UPDATE H_FS SET H_FS_Note = :N WHERE H_FS_Nu = :U AND "
-                                     "H_FS_Kind = :K"),
-                      {{QStringLiteral("N"), note.left(256)},
-                       {QStringLiteral("U"), number},
-                       {QStringLiteral("K"), kindValue(k)}});
+    return DocumentStore(c, ServiceDocument(k)).writeNote(a, yearEditable, number, note);
 }
 
 QString UpdateIssuedReference(db::Connection& c, const app::TAccess& a, bool yearEditable,

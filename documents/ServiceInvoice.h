@@ -73,10 +73,9 @@ bool MayChangeServiceDate(const app::TAccess& a, EditBillSKind k);
 
 // Texts.
 namespace ServiceTexts {
-extern const QString& NoRight;
-extern const QString& YearClosed;
-extern const QString& DatabaseError;
-extern const QString& NotNumeric;
+// The texts every document editor shows (NoRight, YearClosed, DatabaseError, NotNumeric,
+// ReturnAsk, ReportMissing, NoLines) are the ones of the mechanism.
+using namespace DocumentTexts;
 extern const QString NotPositive;
 extern const QString NotFoundTail;
 extern const QString EditStarted;
@@ -90,7 +89,6 @@ extern const QString PercentLimit;
 extern const QString DiscountNegative;
 extern const QString NoPartyChangeRight;
 extern const QString SavedPrefix;
-extern const QString& NoLines;
 extern const QString NoParty;
 extern const QString NoNumber;
 extern const QString DiscountTooBig;
@@ -98,8 +96,6 @@ extern const QString CreditError;
 extern const QString CreditAsk;
 extern const QString CancelAsk;
 extern const QString Cancelled;
-extern const QString& ReturnAsk;
-extern const QString& ReportMissing;
 extern const QString DateAsk;
 extern const QString DateBeforeYear;
 extern const QString DateAfterYear;

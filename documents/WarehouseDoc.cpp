@@ -1,5 +1,6 @@
 #include "documents/WarehouseDoc.h"
 
+#include "documents/RecordColumns.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
@@ -17,11 +18,6 @@ bool isReceipt(SlipKind k)
     return k == app::ED_Resid_Kala;
 }
 
-Value slipTextOrNull(const QString& s)
-{
-    return s.isEmpty() ? Value::null(Value::Type::Text) : Value(s);
-}
-
 } // namespace
 
 int SlipType(SlipKind k)
@@ -35,10 +31,6 @@ const app::AccessToAmaliat& SlipRights(const app::TAccess& a, SlipKind k)
 }
 
 namespace SlipTexts {
-const QString& NoRight = DocumentTexts::NoRight;
-const QString& YearClosed = DocumentTexts::YearClosed;
-const QString& DatabaseError = DocumentTexts::DatabaseError;
-const QString& NotNumeric = DocumentTexts::NotNumeric;
 const QString NotPositive = QStringLiteral("قبض انبار نمي تونسته باشه با شماره کوچکتر از صفر "
                                            "ذخيره بشه. لطفا شماره ديگه اي وارد کنيد");
 QString NotFound(SlipKind k)
@@ -56,18 +48,15 @@ QString Automatic(SlipKind k)
 const QString EditStarted =
     QStringLiteral("هماکنون شما ميتوانيد محتويات قبض انبار را تغيير دهيد\rفراموش نکنيد که بعد از "
                    "اتمام، تغييرات را ذخيره نماييد وگرنه تغييرات لحاظ نميگردد");
-const QString& NoLines = DocumentTexts::NoLines;
 const QString NoNumber = QStringLiteral("لطفا\" شماره قبض انتقال کالا را وارد نماييد");
 const QString NoParty = QStringLiteral("لطفا\" طرف حساب قبض انبار را انتخاب نماييد");
 const QString NoPersons =
     QStringLiteral("لطفا\" ابتدا اشخاص و يا شرکتهاي مناسب را براي سيستم ايجاد نماييد");
 const QString CancelAsk = QStringLiteral("آيا مطمئن به ابطال قبض انبارهستيد؟");
-const QString& ReturnAsk = DocumentTexts::ReturnAsk;
 const QString ShortageAskCorrection = QStringLiteral("آيا مايل به مشاهده کسري موجودي هستيد؟");
 const QString ShortageAskDelete =
     QStringLiteral("آيا مايل به مشاهده کسري موجودي بعد از حذف رسيد کالا هستيد؟");
 const QString NothingToPrint = QStringLiteral("اطلاعاتي براي چاپ وجود ندارد");
-const QString& ReportMissing = DocumentTexts::ReportMissing;
 const QString NoWarehouse = QStringLiteral("لطفا\" انبار را انتخاب نماييد.");
 const QString RepeatRefused =
     QStringLiteral("اين کالا قبلاََ انتخاب شده بود. بهتره مقادير قبلي را تغيير بدين");
@@ -234,6 +223,10 @@ DocumentKind slipDocument(SlipKind k)
                 {}};
     if (r)
         d.cancel.fixed = {{QStringLiteral("CHK_Ctrl"), true}};
+    d.noteSql =
+        QStringLiteral("UPDATE H_Ghabz SET Note = :N WHERE NuGhabz = :U AND Type_ghabz = :K");
+    d.noteLength = 150;
+    d.emptyNoteIsNull = true;
     d.copyAnswers = slipCopyAnswers(r);
     d.saveAnswers = slipSaveAnswers(r);
     d.cancelAnswers = slipCancelAnswers(r);
@@ -392,18 +385,19 @@ std::optional<SlipHeader> LoadSlip(db::Connection& c, SlipKind k, int number)
     q.bind(QStringLiteral("T"), SlipType(k)).bind(QStringLiteral("N"), number);
     if (!q.first())
         return std::nullopt;
-    SlipHeader h;
-    h.id = q[u"Id_Ghabz"].toInt64();
-    h.number = q[u"NuGhabz"].toInt();
-    h.ghKind = q[u"GH_Kind"].toInt();
-    h.date = q[u"GH_Date"].toDateTime();
-    h.items = q[u"Items"].toInt();
-    h.sender = q[u"SenderName"].toString();
-    h.receiver = q[u"ReceiverName"].toString();
-    h.note = q[u"Note"].toString();
-    h.partyAcc = q[u"Taraf_AccCode"].toString().trimmed();
-    h.ersalKamel = q[u"ErsalKamel"].toString() == u"Y";
-    return h;
+    using H = SlipHeader;
+    static const RecordColumns<H> columns = {
+        Column(u"Id_Ghabz", &H::id),
+        Column(u"NuGhabz", &H::number),
+        Column(u"GH_Kind", &H::ghKind),
+        Column(u"GH_Date", &H::date),
+        Column(u"Items", &H::items),
+        Column(u"SenderName", &H::sender),
+        Column(u"ReceiverName", &H::receiver),
+        Column(u"Note", &H::note),
+        TrimmedColumn(u"Taraf_AccCode", &H::partyAcc),
+        {u"ErsalKamel", [](H& h, const db::Field& f) { h.ersalKamel = f.toString() == u"Y"; }}};
+    return ReadRecord(q, columns);
 }
 
 QList<int> SlipNumbers(db::Connection& c, SlipKind k)
@@ -433,27 +427,19 @@ namespace {
 
 QList<SlipLine> readSlipLines(Query& q)
 {
+    using L = SlipLine;
+    static const RecordColumns<L> columns = {
+        Column(u"RowID", &L::rowId),           TrimmedColumn(u"A_Code", &L::A_Code),
+        Column(u"A_Name", &L::A_Name),         TrimmedColumn(u"K_Code", &L::K_Code),
+        Column(u"K_Name1", &L::K_Name),        Column(u"U_Name", &L::unit),
+        Column(u"AP_Name", &L::shelf),         Column(u"K_Qty1", &L::qty),
+        Column(u"K_Qty2", &L::qty2),           Column(u"K_Height", &L::height),
+        Column(u"K_Width", &L::width),         Column(u"K_Num", &L::num),
+        Column(u"K_Thickness", &L::thickness), Column(u"CtrMojodi", &L::ctrMojodi),
+        Column(u"TrkId", &L::trackId),         Column(u"TrkRowId", &L::trackRowId)};
     QList<SlipLine> out;
-    while (q.next()) {
-        SlipLine l;
-        l.rowId = q[u"RowID"].toInt64();
-        l.A_Code = q[u"A_Code"].toString().trimmed();
-        l.A_Name = q[u"A_Name"].toString();
-        l.K_Code = q[u"K_Code"].toString().trimmed();
-        l.K_Name = q[u"K_Name1"].toString();
-        l.unit = q[u"U_Name"].toString();
-        l.shelf = q[u"AP_Name"].toString();
-        l.qty = q[u"K_Qty1"].toQuantity();
-        l.qty2 = q[u"K_Qty2"].toQuantity();
-        l.height = q[u"K_Height"].toQuantity();
-        l.width = q[u"K_Width"].toQuantity();
-        l.num = q[u"K_Num"].toQuantity();
-        l.thickness = q[u"K_Thickness"].toQuantity();
-        l.ctrMojodi = q[u"CtrMojodi"].toInt() == 1;
-        l.trackId = q[u"TrkId"].toInt64();
-        l.trackRowId = q[u"TrkRowId"].toInt64();
-        out << l;
-    }
+    while (q.next())
+        out << ReadRecord(q, columns);
     return out;
 }
 
@@ -519,19 +505,19 @@ const QString goodsSql = QStringLiteral(
 
 SlipGoods goodsOf(const Query& q)
 {
-    SlipGoods g;
-    g.A_Code = q[u"A_Code"].toString().trimmed();
-    g.K_Code = q[u"K_Code"].toString().trimmed();
-    g.K_Name = q[u"K_Name1"].toString();
-    g.nuInBox = q[u"K_NuInBox"].toQuantity();
-    g.thickness = q[u"K_Thickness"].toQuantity();
-    g.mojodi = q[u"Mojodi"].toQuantity();
-    g.serial = q[u"S"].toInt() == 1;
-    g.exp = q[u"E"].toInt() == 1;
-    g.model = q[u"M"].toInt() == 1;
-    g.dimension = q[u"D"].toInt() == 1;
-    g.point = q[u"P"].toInt() == 1;
-    return g;
+    using G = SlipGoods;
+    static const RecordColumns<G> columns = {TrimmedColumn(u"A_Code", &G::A_Code),
+                                             TrimmedColumn(u"K_Code", &G::K_Code),
+                                             Column(u"K_Name1", &G::K_Name),
+                                             Column(u"K_NuInBox", &G::nuInBox),
+                                             Column(u"K_Thickness", &G::thickness),
+                                             Column(u"Mojodi", &G::mojodi),
+                                             Column(u"S", &G::serial),
+                                             Column(u"E", &G::exp),
+                                             Column(u"M", &G::model),
+                                             Column(u"D", &G::dimension),
+                                             Column(u"P", &G::point)};
+    return ReadRecord(q, columns);
 }
 
 } // namespace
@@ -685,13 +671,7 @@ int DeleteSlip(db::Connection& c, SlipKind k, int number)
 QString UpdateSlipNote(db::Connection& c, const app::TAccess& a, bool yearEditable, SlipKind k,
                        int number, const QString& note)
 {
-    return DocumentStore(c, SlipDocument(k))
-        .changeStored(a, yearEditable,
-                      QStringLiteral("UPDATE H_Ghabz SET Note = :N WHERE NuGhabz = :U AND "
-                                     "Type_ghabz = :T"),
-                      {{QStringLiteral("N"), slipTextOrNull(note.left(150))},
-                       {QStringLiteral("U"), number},
-                       {QStringLiteral("T"), SlipType(k)}});
+    return DocumentStore(c, SlipDocument(k)).writeNote(a, yearEditable, number, note);
 }
 
 QString UpdateSlipErsalKamel(db::Connection& c, const app::TAccess& a, bool yearEditable,

@@ -29,24 +29,20 @@ const app::AccessToAmaliat& SlipRights(const app::TAccess& a, SlipKind k);
 const DocumentKind& SlipDocument(SlipKind k);
 
 namespace SlipTexts {
-extern const QString& NoRight;
-extern const QString& YearClosed;
-extern const QString& DatabaseError;
-extern const QString& NotNumeric;
+// The texts every document editor shows (NoRight, YearClosed, DatabaseError, NotNumeric,
+// ReturnAsk, ReportMissing, NoLines) are the ones of the mechanism.
+using namespace DocumentTexts;
 extern const QString NotPositive;
 QString NotFound(SlipKind k);
 QString Automatic(SlipKind k);
 extern const QString EditStarted;
-extern const QString& NoLines;
 extern const QString NoNumber;
 extern const QString NoParty;
 extern const QString NoPersons;
 extern const QString CancelAsk;
-extern const QString& ReturnAsk;
 extern const QString ShortageAskCorrection;
 extern const QString ShortageAskDelete;
 extern const QString NothingToPrint;
-extern const QString& ReportMissing;
 extern const QString NoWarehouse;
 extern const QString RepeatRefused;
 extern const QString RepeatAsk;

@@ -14,8 +14,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
@@ -98,6 +100,46 @@ bool DocumentEditor::readTypedNumber(int& number)
     }
     number = int(*n);
     return true;
+}
+
+void DocumentEditor::lookUpTypedNumber()
+{
+    int number = 0;
+    if (!readTypedNumber(number) || !acceptNumber(number))
+        return;
+    bool found = false;
+    try {
+        found = loadStored(number);
+    } catch (const std::exception& e) {
+        showDbError(e);
+        return;
+    }
+    if (!found)
+        notFound(number);
+}
+
+bool DocumentEditor::passes(std::initializer_list<SaveCheck> checks)
+{
+    for (const SaveCheck& c : checks) {
+        if (!c.refused)
+            continue;
+        ShowInfoMessage(c.message);
+        if (c.focus)
+            c.focus->setFocus();
+        if (c.then)
+            c.then();
+        return false;
+    }
+    return true;
+}
+
+void DocumentEditor::addCaptioned(QGridLayout* grid, int row, int column,
+                                  std::initializer_list<std::pair<QString, QWidget*>> boxes)
+{
+    for (const auto& [caption, box] : boxes) {
+        grid->addWidget(new QLabel(caption, this), row, column++);
+        grid->addWidget(box, row, column++);
+    }
 }
 
 void DocumentEditor::Navigate(int which)

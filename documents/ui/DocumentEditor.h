@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 
+class QGridLayout;
 class QLineEdit;
 class QLoggingCategory;
 class QPushButton;
@@ -79,6 +80,30 @@ protected:
     // The typed number: false (after the message) when the box is read-only, empty or not a
     // number.
     bool readTypedNumber(int& number);
+    // The typed number looked up: refused by acceptNumber, read and shown by loadStored (a
+    // database error shown), or not found.
+    void lookUpTypedNumber();
+    virtual bool acceptNumber(int number) = 0;
+    // Reads the stored document and shows it; false when there is none. Throws what the read
+    // throws.
+    virtual bool loadStored(int number) = 0;
+    virtual void notFound(int number) = 0;
+
+    // One check before a save: when `refused`, the message, the focus on `focus` (when given)
+    // and `then` (when given).
+    struct SaveCheck
+    {
+        bool refused = false;
+        QString message;
+        QWidget* focus = nullptr;
+        std::function<void()> then;
+    };
+    // False at the first refused check.
+    static bool passes(std::initializer_list<SaveCheck> checks);
+
+    // A row of a header grid from column `column` on: each caption with its box beside it.
+    void addCaptioned(QGridLayout* grid, int row, int column,
+                      std::initializer_list<std::pair<QString, QWidget*>> boxes);
 
     // The key map. A key with exact modifiers (Ctrl, Shift, Alt) goes before the same key with
     // kAnyModifiers. A mapped button is clicked only while it is enabled; the key is taken

@@ -164,18 +164,13 @@ TFEditBill_S::TFEditBill_S(QWidget* owner, db::Connection& c, EditBillSKind kind
     Label14 = valueLabel(this, "Label14");
     Label14->setWordWrap(true);
     pf->addWidget(Label13, 0, 0, 1, 4);
-    pf->addWidget(new QLabel(QStringLiteral("نــــام :"), this), 1, 0);
-    pf->addWidget(Label12, 1, 1);
-    pf->addWidget(new QLabel(QStringLiteral("کد شرکت :"), this), 1, 2);
-    pf->addWidget(Label11, 1, 3);
-    pf->addWidget(new QLabel(QStringLiteral("کد حسابداري :"), this), 2, 0);
-    pf->addWidget(Label27, 2, 1);
-    pf->addWidget(new QLabel(QStringLiteral("تلفن :"), this), 2, 2);
-    pf->addWidget(Label19, 2, 3);
-    pf->addWidget(new QLabel(QStringLiteral("مقدار اعتبار :"), this), 3, 0);
-    pf->addWidget(Label32, 3, 1);
-    pf->addWidget(new QLabel(QStringLiteral("آدرس :"), this), 3, 2);
-    pf->addWidget(Label14, 3, 3);
+    addCaptioned(pf, 1, 0,
+                 {{QStringLiteral("نــــام :"), Label12}, {QStringLiteral("کد شرکت :"), Label11}});
+    addCaptioned(pf, 2, 0,
+                 {{QStringLiteral("کد حسابداري :"), Label27}, {QStringLiteral("تلفن :"), Label19}});
+    addCaptioned(
+        pf, 3, 0,
+        {{QStringLiteral("مقدار اعتبار :"), Label32}, {QStringLiteral("آدرس :"), Label14}});
     middle->addWidget(party, 3);
     auto* totals = new QFormLayout();
     cxSumPrice = figure(this, "cxSumPrice");
@@ -424,8 +419,6 @@ TFEditBill_S::TFEditBill_S(QWidget* owner, db::Connection& c, EditBillSKind kind
     qCInfo(lcService).noquote() << "editor kind" << m_info.fsKind;
 }
 
-TFEditBill_S::~TFEditBill_S() = default;
-
 bool TFEditBill_S::editing() const
 {
     return !Label4->text().isEmpty();
@@ -511,29 +504,31 @@ void TFEditBill_S::LoadByNumber()
     if (Edit1->isReadOnly())
         return;
     Pages->setCurrentIndex(0);
-    int n = 0;
-    if (!readTypedNumber(n))
-        return;
-    if (n <= 0) {
+    lookUpTypedNumber();
+}
+
+bool TFEditBill_S::acceptNumber(int number)
+{
+    if (number <= 0)
         ShowInfoMessage(ServiceTexts::NotPositive);
-        return;
-    }
-    std::optional<ServiceInvoiceHeader> h;
-    try {
-        h = LoadServiceInvoice(m_c, n, m_kind);
-    } catch (const std::exception& e) {
-        showDbError(e);
-        return;
-    }
-    if (!h) {
-        qCInfo(lcService).noquote() << "not found" << n << "kind" << m_info.fsKind;
-        ShowInfoMessage(m_info.notFoundWord + ServiceTexts::NotFoundTail);
-        clearEditor();
-        Edit1->setFocus();
-        Edit1->selectAll();
-        return;
-    }
-    loadServiceBill(*h);
+    return number > 0;
+}
+
+bool TFEditBill_S::loadStored(int number)
+{
+    const std::optional<ServiceInvoiceHeader> h = LoadServiceInvoice(m_c, number, m_kind);
+    if (h)
+        loadServiceBill(*h);
+    return h.has_value();
+}
+
+void TFEditBill_S::notFound(int number)
+{
+    qCInfo(lcService).noquote() << "not found" << number << "kind" << m_info.fsKind;
+    ShowInfoMessage(m_info.notFoundWord + ServiceTexts::NotFoundTail);
+    clearEditor();
+    Edit1->setFocus();
+    Edit1->selectAll();
 }
 
 void TFEditBill_S::loadServiceBill(const ServiceInvoiceHeader& h)
@@ -1178,27 +1173,16 @@ void TFEditBill_S::ChangeParty()
 bool TFEditBill_S::validateForSave()
 {
     refreshLines(currentRowId());
-    if (m_lines->lines().isEmpty()) {
-        ShowInfoMessage(ServiceTexts::NoLines);
-        Tv_S->setFocus();
-        return false;
-    }
-    if (Label27->text().trimmed().isEmpty()) {
-        ShowInfoMessage(ServiceTexts::NoParty);
-        return false;
-    }
-    if (Edit1->text().trimmed().isEmpty()) {
-        ShowInfoMessage(ServiceTexts::NoNumber);
-        Edit1->setFocus();
-        return false;
-    }
-    if (parseMoney(cxFactorTakhfif->text()) >= parseMoney(cxSumPrice->text()) &&
-        !parseMoney(cxFactorTakhfif->text()).isZero()) {
-        ShowInfoMessage(ServiceTexts::DiscountTooBig);
-        cxFactorTakhfif->setFocus();
-        return false;
-    }
-    return true;
+    const Currency discount = parseMoney(cxFactorTakhfif->text());
+    return passes({
+        {m_lines->lines().isEmpty(), ServiceTexts::NoLines, Tv_S, {}},
+        {Label27->text().trimmed().isEmpty(), ServiceTexts::NoParty, nullptr, {}},
+        {Edit1->text().trimmed().isEmpty(), ServiceTexts::NoNumber, Edit1, {}},
+        {discount >= parseMoney(cxSumPrice->text()) && !discount.isZero(),
+         ServiceTexts::DiscountTooBig,
+         cxFactorTakhfif,
+         {}},
+    });
 }
 
 bool TFEditBill_S::creditOk()

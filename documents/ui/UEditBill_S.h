@@ -38,7 +38,6 @@ class TFEditBill_S : public DocumentEditor
     Q_OBJECT
 public:
     TFEditBill_S(QWidget* owner, db::Connection& c, EditBillSKind kind);
-    ~TFEditBill_S() override;
 
     EditBillSKind kind() const { return m_kind; }
 
@@ -119,6 +118,9 @@ public:
 
 protected:
     void numberEntered() override { LoadByNumber(); }
+    bool acceptNumber(int number) override;
+    bool loadStored(int number) override;
+    void notFound(int number) override;
     void numberWritten() override { Edit1Change(); }
     bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;

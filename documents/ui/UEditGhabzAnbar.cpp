@@ -132,12 +132,10 @@ TFEditGhabzAnbar::TFEditGhabzAnbar(QWidget* owner, db::Connection& c, SlipKind k
     LbTarikh = label("LbTarikh");
     Label16 = label("Label16");
     Label4 = label("Label4");
-    head->addWidget(new QLabel(QStringLiteral("تاريخ :"), this), 1, 0);
-    head->addWidget(LbTarikh, 1, 1);
-    head->addWidget(new QLabel(QStringLiteral("تعداد اقلام :"), this), 1, 2);
-    head->addWidget(Label16, 1, 3);
-    head->addWidget(new QLabel(QStringLiteral("شماره موقت :"), this), 1, 4);
-    head->addWidget(Label4, 1, 5);
+    addCaptioned(head, 1, 0,
+                 {{QStringLiteral("تاريخ :"), LbTarikh},
+                  {QStringLiteral("تعداد اقلام :"), Label16},
+                  {QStringLiteral("شماره موقت :"), Label4}});
     dxButton6 = button("dxButton6", SlipTexts::PartyButton(kind));
     Label27 = label("Label27");
     Label12 = label("Label12");
@@ -282,8 +280,6 @@ TFEditGhabzAnbar::TFEditGhabzAnbar(QWidget* owner, db::Connection& c, SlipKind k
     qCInfo(lcWarehouse).noquote() << "editor kind" << int(kind);
 }
 
-TFEditGhabzAnbar::~TFEditGhabzAnbar() = default;
-
 bool TFEditGhabzAnbar::changed() const
 {
     return BtnSave->isEnabled();
@@ -338,29 +334,32 @@ void TFEditGhabzAnbar::setViewing(bool on)
 
 void TFEditGhabzAnbar::EdGhabzNuKeyDown()
 {
-    int number = 0;
-    if (!readTypedNumber(number))
-        return;
-    if (number <= 0 && !app::UserAccess.DeSodereSanad) {
-        ShowInfoMessage(SlipTexts::NotPositive);
-        EdGhabzNu->clear();
-        EdGhabzNu->setFocus();
-        return;
-    }
-    std::optional<SlipHeader> h;
-    try {
-        h = LoadSlip(m_c, m_kind, number);
-    } catch (const std::exception& e) {
-        showDbError(e);
-        return;
-    }
-    if (!h) {
-        ShowInfoMessage(SlipTexts::NotFound(m_kind));
-        ClearSlipForm();
-        EdGhabzNu->setFocus();
-        return;
-    }
-    LoadStoredSlip(*h);
+    lookUpTypedNumber();
+}
+
+bool TFEditGhabzAnbar::acceptNumber(int number)
+{
+    if (number > 0 || app::UserAccess.DeSodereSanad)
+        return true;
+    ShowInfoMessage(SlipTexts::NotPositive);
+    EdGhabzNu->clear();
+    EdGhabzNu->setFocus();
+    return false;
+}
+
+bool TFEditGhabzAnbar::loadStored(int number)
+{
+    const std::optional<SlipHeader> h = LoadSlip(m_c, m_kind, number);
+    if (h)
+        LoadStoredSlip(*h);
+    return h.has_value();
+}
+
+void TFEditGhabzAnbar::notFound(int)
+{
+    ShowInfoMessage(SlipTexts::NotFound(m_kind));
+    ClearSlipForm();
+    EdGhabzNu->setFocus();
 }
 
 void TFEditGhabzAnbar::LoadStoredSlip(const SlipHeader& h)
@@ -527,21 +526,12 @@ void TFEditGhabzAnbar::ChooseParty()
 
 bool TFEditGhabzAnbar::ValidateSlipBeforeSave()
 {
-    if (TvKala->rowCount() == 0) {
-        ShowInfoMessage(SlipTexts::NoLines);
-        BtnEbtal->setFocus();
-        return false;
-    }
-    if (EdGhabzNu->text().trimmed().isEmpty()) {
-        ShowInfoMessage(SlipTexts::NoNumber);
-        return false;
-    }
-    if (m_partyAcc.isEmpty() || Label12->text().trimmed().isEmpty()) {
-        ShowInfoMessage(SlipTexts::NoParty);
-        ChooseParty();
-        return false;
-    }
-    return true;
+    return passes({
+        {TvKala->rowCount() == 0, SlipTexts::NoLines, BtnEbtal, {}},
+        {EdGhabzNu->text().trimmed().isEmpty(), SlipTexts::NoNumber, nullptr, {}},
+        {m_partyAcc.isEmpty() || Label12->text().trimmed().isEmpty(), SlipTexts::NoParty, nullptr,
+         [this] { ChooseParty(); }},
+    });
 }
 
 void TFEditGhabzAnbar::offerShortage(const SlipAnswer& a, bool deleting)

@@ -33,24 +33,6 @@ class TFEditGhabzAnbar : public DocumentEditor
     Q_OBJECT
 public:
     TFEditGhabzAnbar(QWidget* owner, db::Connection& c, SlipKind kind);
-    ~TFEditGhabzAnbar() override;
-
-    SlipKind kind() const { return m_kind; }
-
-    // Header.
-    QLineEdit* EdGhabzNu = nullptr;
-    QLabel *LbTarikh = nullptr, *Label16 = nullptr, *Label4 = nullptr, *Label27 = nullptr,
-           *Label12 = nullptr, *Label17 = nullptr;
-    QLineEdit *EdSender = nullptr, *EdReciver = nullptr, *EdNote = nullptr;
-    QPushButton* SpeedButton4 = nullptr;
-    QCheckBox* cxCheckBox1 = nullptr;
-    QComboBox* cxLookupAnbar = nullptr;
-    QLineEdit* EdSearchKala = nullptr;
-    LineTableView* TvKala = nullptr;
-    // The command bar's sections: 0 serials, 1 batches, 2 models, 3 change, 4 delete, 5 search.
-    QPushButton* Section[6] = {};
-    QPushButton *BtnEbtal = nullptr, *BtnEslah = nullptr, *BtnSave = nullptr, *BtnPrint = nullptr,
-                *dxButton1 = nullptr, *dxButton6 = nullptr;
 
     // The opener's step: the number written into the box and Enter.
     void EdGhabzNuKeyDown();
@@ -70,6 +52,22 @@ public:
     void DeleteCurrentLine();
     void ShowDetail(int which); // 0 models, 1 batches, 2 serials
 
+    // Header.
+    QLineEdit* EdGhabzNu = nullptr;
+    QLabel *LbTarikh = nullptr, *Label16 = nullptr, *Label4 = nullptr, *Label27 = nullptr,
+           *Label12 = nullptr, *Label17 = nullptr;
+    QLineEdit *EdSender = nullptr, *EdReciver = nullptr, *EdNote = nullptr;
+    QPushButton* SpeedButton4 = nullptr;
+    QCheckBox* cxCheckBox1 = nullptr;
+    QComboBox* cxLookupAnbar = nullptr;
+    QLineEdit* EdSearchKala = nullptr;
+    LineTableView* TvKala = nullptr;
+    // The command bar's sections: 0 serials, 1 batches, 2 models, 3 change, 4 delete, 5 search.
+    QPushButton* Section[6] = {};
+    QPushButton *BtnEbtal = nullptr, *BtnEslah = nullptr, *BtnSave = nullptr, *BtnPrint = nullptr,
+                *dxButton1 = nullptr, *dxButton6 = nullptr;
+
+    SlipKind kind() const { return m_kind; }
     bool changed() const;
     bool editing() const override { return TmpGhabzID != 0; }
     qint64& TmpGhabzID = m_copyId;
@@ -90,6 +88,9 @@ public:
 
 protected:
     void numberEntered() override { EdGhabzNuKeyDown(); }
+    bool acceptNumber(int number) override;
+    bool loadStored(int number) override;
+    void notFound(int number) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
