@@ -7,7 +7,6 @@
 #include "app/ui/UMainForm.h"
 #include "common/Dialogs.h"
 #include "common/NumberText.h"
-#include "common/TextRoutines.h"
 #include "common/ui/WidgetFactory.h"
 #include "platform/db/DbError.h"
 #include "platform/station/ErrorLog.h"
@@ -91,7 +90,8 @@ bool DocumentEditor::readTypedNumber(int& number)
     const QString text = m_number->text().trimmed();
     if (text.isEmpty())
         return false;
-    const std::optional<qint64> n = IsNumericText(text) ? ParseIntegerText(text) : std::nullopt;
+    // Any digit kind: Persian, Arabic-Indic or Latin.
+    const std::optional<qint64> n = ParseIntegerText(text);
     if (!n || *n > std::numeric_limits<int>::max() || *n < std::numeric_limits<int>::min()) {
         ShowInfoMessage(DocumentTexts::NotNumeric);
         m_number->setFocus();
