@@ -209,22 +209,16 @@ bool DocumentEditor::runKey(QKeyEvent* e)
     }
     if (editing())
         return false;
-    switch (e->key()) {
-    case Qt::Key_Home:
-        Navigate(0);
-        return true;
-    case Qt::Key_End:
-        Navigate(3);
-        return true;
-    case Qt::Key_PageUp:
-        Navigate(2);
-        return true;
-    case Qt::Key_PageDown:
-        Navigate(1);
-        return true;
-    default:
-        return false;
+    // Home the first, End the last, PgUp the next, PgDn the previous.
+    static constexpr std::pair<int, int> steps[] = {
+        {Qt::Key_Home, 0}, {Qt::Key_End, 3}, {Qt::Key_PageUp, 2}, {Qt::Key_PageDown, 1}};
+    for (const auto& [key, which] : steps) {
+        if (e->key() == key) {
+            Navigate(which);
+            return true;
+        }
     }
+    return false;
 }
 
 void DocumentEditor::keyPressEvent(QKeyEvent* e)
@@ -267,6 +261,25 @@ bool DocumentEditor::showDbError(const std::exception& e)
     else
         ShowInfoMessage(DocumentTexts::DatabaseError + u'\r' + QString::fromUtf8(e.what()));
     return false;
+}
+
+std::optional<int> DocumentEditor::attempt(const std::function<std::optional<int>()>& call)
+{
+    try {
+        return call();
+    } catch (const std::exception& e) {
+        showDbError(e);
+        return std::nullopt;
+    }
+}
+
+bool DocumentEditor::refuses(app::TypeAmaliat right)
+{
+    const QString r =
+        DocumentRefusal(m_store.kind(), app::UserAccess, right, app::ActiveYearEditable);
+    if (!r.isEmpty())
+        ShowInfoMessage(r);
+    return !r.isEmpty();
 }
 
 void DocumentEditor::recordActivity(int action, const QString& what, const QString& number)

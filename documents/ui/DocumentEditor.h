@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <optional>
 
 class QGridLayout;
 class QLineEdit;
@@ -121,6 +122,12 @@ protected:
 
     // Logs the error under the window's name and shows it with the database message.
     bool showDbError(const std::exception& e);
+    // Runs a procedure of the store (or another read or write answering a code): its answer,
+    // or nothing after a database error was shown or `call` gave up.
+    std::optional<int> attempt(const std::function<std::optional<int>()>& call);
+    // The one refusal check of a change to the stored document with `right`, shown; true when
+    // refused.
+    bool refuses(app::TypeAmaliat right);
     // The user's activity log (2 a correction, 3 a cancellation).
     void recordActivity(int action, const QString& what, const QString& number);
     // The report template of `base` loaded, or nullptr when there is none or no report support.

@@ -748,11 +748,7 @@ void TFEditBill_S::ChangeDate()
 // holds the right on this kind of invoice; when not, the message says which.
 bool TFEditBill_S::mayChangeIssued(app::TypeAmaliat right)
 {
-    const QString r =
-        DocumentRefusal(m_store.kind(), app::UserAccess, right, app::ActiveYearEditable);
-    if (!r.isEmpty())
-        ShowInfoMessage(r);
-    return r.isEmpty();
+    return !refuses(right);
 }
 
 // Whether the invoice's voucher is fixed, said to the user when it is; throws what the read
@@ -765,19 +761,23 @@ bool TFEditBill_S::voucherFixedShown()
     return true;
 }
 
+std::optional<int> TFEditBill_S::unlessVoucherFixed(const std::function<int()>& call)
+{
+    return attempt([&]() -> std::optional<int> {
+        if (voucherFixedShown())
+            return std::nullopt;
+        return call();
+    });
+}
+
 void TFEditBill_S::StartEdit()
 {
     if (!dxButton3->isEnabled() || !mayChangeIssued(app::FA_Edit))
         return;
-    int rv = 0;
-    try {
-        if (voucherFixedShown())
-            return;
-        rv = m_store.copy(number());
-    } catch (const std::exception& e) {
-        showDbError(e);
+    const std::optional<int> copied = unlessVoucherFixed([this] { return m_store.copy(number()); });
+    if (!copied)
         return;
-    }
+    const int rv = *copied;
     const Answer a = m_store.copyAnswer(rv);
     if (!a.success) {
         qCInfo(lcService).noquote() << "copy refused" << rv;
@@ -1224,14 +1224,13 @@ void TFEditBill_S::SaveEditedServiceBill(bool print)
         CanSelectGuy = false;
         return;
     }
-    int rv = 0;
-    try {
-        rv = CorrectServiceInvoice(m_c, TmpID_Edit_FS, number(), m_kind, Label23->text(),
-                                   Label27->text().trimmed(), LookupMH->currentData().toString());
-    } catch (const std::exception& e) {
-        showDbError(e);
+    const std::optional<int> saved = attempt([this] {
+        return CorrectServiceInvoice(m_c, TmpID_Edit_FS, number(), m_kind, Label23->text(),
+                                     Label27->text().trimmed(), LookupMH->currentData().toString());
+    });
+    if (!saved)
         return;
-    }
+    const int rv = *saved;
     const Answer a = m_store.saveAnswer(rv);
     qCInfo(lcService).noquote() << "saved" << number() << "answer" << rv;
     ShowInfoMessage(a.message);
@@ -1259,15 +1258,11 @@ void TFEditBill_S::CancelInvoice()
         return;
     if (ShowQuestionMessage(ServiceTexts::CancelAsk) != 6)
         return;
-    int rv = 0;
-    try {
-        if (voucherFixedShown())
-            return;
-        rv = m_store.cancel(number());
-    } catch (const std::exception& e) {
-        showDbError(e);
+    const std::optional<int> cancelled =
+        unlessVoucherFixed([this] { return m_store.cancel(number()); });
+    if (!cancelled)
         return;
-    }
+    const int rv = *cancelled;
     const Answer a = m_store.cancelAnswer(rv);
     qCInfo(lcService).noquote() << "cancelled" << number() << "answer" << rv;
     if (!a.message.isEmpty())

@@ -147,6 +147,8 @@ private:
     qint64 currentRowId() const;
     bool mayChangeIssued(app::TypeAmaliat right);
     bool voucherFixedShown();
+    // The call, unless the voucher is fixed (said to the user) or a database error was shown.
+    std::optional<int> unlessVoucherFixed(const std::function<int()>& call);
     int number() const;
     Currency payableShown() const;
     void payableChanged(Currency before);

@@ -421,23 +421,12 @@ bool TFEditGhabzAnbar::CheckSlipEditable()
 
 void TFEditGhabzAnbar::BtnEslahClick()
 {
-    if (!m_hasLoaded || TmpGhabzID != 0)
+    if (!m_hasLoaded || TmpGhabzID != 0 || refuses(app::FA_Edit) || !CheckSlipEditable())
         return;
-    if (const QString r =
-            DocumentRefusal(m_store.kind(), app::UserAccess, app::FA_Edit, app::ActiveYearEditable);
-        !r.isEmpty()) {
-        ShowInfoMessage(r);
+    const std::optional<int> copied = attempt([this] { return m_store.copy(FID); });
+    if (!copied)
         return;
-    }
-    if (!CheckSlipEditable())
-        return;
-    int rv = 0;
-    try {
-        rv = m_store.copy(FID);
-    } catch (const std::exception& e) {
-        showDbError(e);
-        return;
-    }
+    const int rv = *copied;
     const SlipAnswer a = m_store.copyAnswer(rv);
     if (!a.success) {
         ShowInfoMessage(a.message);
@@ -551,14 +540,13 @@ void TFEditGhabzAnbar::SaveSlipCorrection(bool print)
 {
     if (TmpGhabzID == 0 || !ValidateSlipBeforeSave())
         return;
-    int rv = 0;
-    try {
-        rv = CorrectSlip(m_c, m_kind, TmpGhabzID, FID, EdNote->text(), m_partyAcc, EdSender->text(),
-                         EdReciver->text());
-    } catch (const std::exception& e) {
-        showDbError(e);
+    const std::optional<int> saved = attempt([this] {
+        return CorrectSlip(m_c, m_kind, TmpGhabzID, FID, EdNote->text(), m_partyAcc,
+                           EdSender->text(), EdReciver->text());
+    });
+    if (!saved)
         return;
-    }
+    const int rv = *saved;
     qCInfo(lcWarehouse).noquote() << "correction" << FID << "answer" << rv;
     const SlipAnswer a = m_store.saveAnswer(rv);
     if (!a.success) {
@@ -591,25 +579,14 @@ void TFEditGhabzAnbar::SaveSlipCorrection(bool print)
 
 void TFEditGhabzAnbar::BtnEbtalClick()
 {
-    if (!m_hasLoaded)
+    if (!m_hasLoaded || refuses(app::FA_Del))
         return;
-    if (const QString r =
-            DocumentRefusal(m_store.kind(), app::UserAccess, app::FA_Del, app::ActiveYearEditable);
-        !r.isEmpty()) {
-        ShowInfoMessage(r);
+    if (ShowQuestionMessage(SlipTexts::CancelAsk) != mrYes || !CheckSlipEditable())
         return;
-    }
-    if (ShowQuestionMessage(SlipTexts::CancelAsk) != mrYes)
+    const std::optional<int> cancelled = attempt([this] { return m_store.cancel(FID); });
+    if (!cancelled)
         return;
-    if (!CheckSlipEditable())
-        return;
-    int rv = 0;
-    try {
-        rv = m_store.cancel(FID);
-    } catch (const std::exception& e) {
-        showDbError(e);
-        return;
-    }
+    const int rv = *cancelled;
     qCInfo(lcWarehouse).noquote() << "cancel" << FID << "answer" << rv;
     const SlipAnswer a = m_store.cancelAnswer(rv);
     if (!a.message.isEmpty())

@@ -161,23 +161,19 @@ protected:
     void SetUp() override
     {
         WarehouseDbTest::SetUp();
-        app::setErrorLogFileName(m_dir.filePath(QStringLiteral("tavrik.log")));
-        m_saved = app::UserAccess;
-        app::UserAccess = {};
-        for (auto right : {app::FA_View, app::FA_Edit, app::FA_Del})
-            app::UserAccess.F_HavalehAnbar.insert(right);
+        m_saved = std::exchange(app::UserAccess, {});
+        app::UserAccess.F_HavalehAnbar = app::AccessToAmaliat{app::FA_View, app::FA_Edit};
         app::ActiveYearEditable = true;
-        year().execute(QStringLiteral("INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, "
-                                      "Has_Child) VALUES ('1101', 'صندوق', 4, 0)"));
+        app::setErrorLogFileName(m_dir.filePath(QStringLiteral("editor.log")));
         document(GhabzType::Receipt, 8, {{"W1", "10"}});
         for (int i = 0; i < 3; ++i)
             issues << document(GhabzType::Issue, 7, {{"W1", "1"}});
     }
     void TearDown() override
     {
-        app::UserAccess = m_saved;
-        app::ActiveYearEditable = false;
         app::setErrorLogFileName(QString());
+        app::ActiveYearEditable = false;
+        app::UserAccess = m_saved;
         WarehouseDbTest::TearDown();
     }
     QList<int> issues;
