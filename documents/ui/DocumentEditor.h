@@ -145,7 +145,9 @@ protected:
     const QLoggingCategory& m_log;
 
 private:
-    std::map<std::pair<int, int>, std::function<void()>> m_keys;
+    // The window's own commands by key and modifiers (not a hook: mapKey fills it).
+    using KeyAction = std::function<void()>;
+    std::map<std::pair<int, int>, KeyAction> m_keys;
 };
 
 // The single-editor rule of a family of editors (by window name): an editor of the family
