@@ -72,7 +72,6 @@ using DocumentParams = QList<std::pair<QString, db::Value>>;
 // Everything the mechanism needs to know of a kind of document.
 struct DocumentKind
 {
-    QString name; // for the logs
     // The kind's entry of the user's rights.
     const app::AccessToAmaliat& (*rights)(const app::TAccess&) = nullptr;
     // The stored numbers in order; `:K` is bound to `numbersKind`.

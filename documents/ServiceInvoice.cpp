@@ -261,7 +261,6 @@ DocumentKind serviceDocument(EditBillSKind k)
 {
     const QString kind = kindValue(k);
     DocumentKind d;
-    d.name = ServiceKind(k).rightsName;
     d.rights = k == EditBillSKind::EBS_FO
         ? +[](const app::TAccess& a) -> const app::AccessToAmaliat& { return a.F_FO_Services; }
     : +[](const app::TAccess& a) -> const app::AccessToAmaliat& { return a.F_KH_Services; };

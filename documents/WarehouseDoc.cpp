@@ -200,7 +200,6 @@ DocumentKind slipDocument(SlipKind k)
     const bool r = isReceipt(k);
     const QString number = r ? QStringLiteral("NuResid") : QStringLiteral("NuHavaleh");
     DocumentKind d;
-    d.name = SlipTexts::ActivityText(k);
     d.rights =
         r ? +[](const app::TAccess& a) -> const app::AccessToAmaliat& { return a.F_ResidAnbar; }
           : +[](const app::TAccess& a) -> const app::AccessToAmaliat& { return a.F_HavalehAnbar; };
