@@ -118,19 +118,19 @@ void DocumentEditor::lookUpTypedNumber()
         notFound(number);
 }
 
-bool DocumentEditor::passes(std::initializer_list<SaveCheck> checks)
+int DocumentEditor::firstRefused(std::initializer_list<SaveCheck> checks)
 {
+    int i = 0;
     for (const SaveCheck& c : checks) {
-        if (!c.refused)
-            continue;
-        ShowInfoMessage(c.message);
-        if (c.focus)
-            c.focus->setFocus();
-        if (c.then)
-            c.then();
-        return false;
+        if (c.refused) {
+            ShowInfoMessage(c.message);
+            if (c.focus)
+                c.focus->setFocus();
+            return i;
+        }
+        ++i;
     }
-    return true;
+    return -1;
 }
 
 void DocumentEditor::addCaptioned(QGridLayout* grid, int row, int column,

@@ -90,17 +90,16 @@ protected:
     virtual bool loadStored(int number) = 0;
     virtual void notFound(int number) = 0;
 
-    // One check before a save: when `refused`, the message, the focus on `focus` (when given)
-    // and `then` (when given).
+    // One check before a save: when `refused`, the message and the focus on `focus` (when
+    // given).
     struct SaveCheck
     {
         bool refused = false;
         QString message;
         QWidget* focus = nullptr;
-        std::function<void()> then;
     };
-    // False at the first refused check.
-    static bool passes(std::initializer_list<SaveCheck> checks);
+    // The checks in order: the index of the first refused one (after its message), or -1.
+    static int firstRefused(std::initializer_list<SaveCheck> checks);
 
     // A row of a header grid from column `column` on: each caption with its box beside it.
     void addCaptioned(QGridLayout* grid, int row, int column,

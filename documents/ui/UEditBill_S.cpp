@@ -1174,15 +1174,13 @@ bool TFEditBill_S::validateForSave()
 {
     refreshLines(currentRowId());
     const Currency discount = parseMoney(cxFactorTakhfif->text());
-    return passes({
-        {m_lines->lines().isEmpty(), ServiceTexts::NoLines, Tv_S, {}},
-        {Label27->text().trimmed().isEmpty(), ServiceTexts::NoParty, nullptr, {}},
-        {Edit1->text().trimmed().isEmpty(), ServiceTexts::NoNumber, Edit1, {}},
-        {discount >= parseMoney(cxSumPrice->text()) && !discount.isZero(),
-         ServiceTexts::DiscountTooBig,
-         cxFactorTakhfif,
-         {}},
-    });
+    return firstRefused({
+               {m_lines->lines().isEmpty(), ServiceTexts::NoLines, Tv_S},
+               {Label27->text().trimmed().isEmpty(), ServiceTexts::NoParty, nullptr},
+               {Edit1->text().trimmed().isEmpty(), ServiceTexts::NoNumber, Edit1},
+               {discount >= parseMoney(cxSumPrice->text()) && !discount.isZero(),
+                ServiceTexts::DiscountTooBig, cxFactorTakhfif},
+           }) < 0;
 }
 
 bool TFEditBill_S::creditOk()

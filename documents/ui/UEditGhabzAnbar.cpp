@@ -515,12 +515,15 @@ void TFEditGhabzAnbar::ChooseParty()
 
 bool TFEditGhabzAnbar::ValidateSlipBeforeSave()
 {
-    return passes({
-        {TvKala->rowCount() == 0, SlipTexts::NoLines, BtnEbtal, {}},
-        {EdGhabzNu->text().trimmed().isEmpty(), SlipTexts::NoNumber, nullptr, {}},
-        {m_partyAcc.isEmpty() || Label12->text().trimmed().isEmpty(), SlipTexts::NoParty, nullptr,
-         [this] { ChooseParty(); }},
+    const int refused = firstRefused({
+        {TvKala->rowCount() == 0, SlipTexts::NoLines, BtnEbtal},
+        {EdGhabzNu->text().trimmed().isEmpty(), SlipTexts::NoNumber, nullptr},
+        {m_partyAcc.isEmpty() || Label12->text().trimmed().isEmpty(), SlipTexts::NoParty, nullptr},
     });
+    // Without a party the party picker opens.
+    if (refused == 2)
+        ChooseParty();
+    return refused < 0;
 }
 
 void TFEditGhabzAnbar::offerShortage(const SlipAnswer& a, bool deleting)
