@@ -1,6 +1,7 @@
 // The receipt of an issued invoice: which printers print, in which order, with which template
 // and variables; a missing template; the shipped 80 mm template read back from its PDF; and the
 // print on a real CUPS queue (the private cups-pdf server of scripts/test).
+#include "app/LoginValues.h"
 #include "app/report/ReportFrontEnd.h"
 #include "app/report/ReportSupport.h"
 #include "platform/report/Export.h"
@@ -8,6 +9,7 @@
 #include "retail/PaymentCheques.h"
 #include "retail/PaymentStore.h"
 #include "retail/report/ReceiptPrint.h"
+#include "retail/report/ReturnPrint.h"
 #include "tests/platform/report/ReportTestUtil.h"
 #include "tests/retail/test_issue_fixture.h"
 #include "tests/support/BuildFolder.h"
@@ -228,6 +230,43 @@ TEST_P(Receipt, TheShippedTemplateAddsUpToThePayableWithItsDeductionsAndPayments
           QStringLiteral("2,808,000")})
         EXPECT_TRUE(text.contains(w)) << w.toStdString() << " in\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("11,520,000"))) << text.toStdString();
+}
+
+// A return prints where the station's receipts print, not on the system's default queue.
+TEST_P(Receipt, AReturnPrintsOnTheStationsReceiptPrinter)
+{
+    QFile::copy(test::sourceFolder() + QStringLiteral("/reports/F_BFO_Pos.fr3"),
+                folder.filePath(QStringLiteral("F_BFO_Pos.fr3")));
+    struct Case
+    {
+        const char* what;
+        bool p1, p2;
+        const char* printer;
+    } cases[] = {
+        {"the first printer", true, true, "Receipts"},
+        {"the second when the first is off", false, true, "Kitchen"},
+        {"the default queue without either", false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app::P1_IsActive = c.p1;
+        app::P1_Name = QStringLiteral("Receipts");
+        app::P1_FileName = QStringLiteral("Factor_Retail.fr3");
+        app::P1_Qty = 1;
+        app::P2_IsActive = c.p2;
+        app::P2_Name = QStringLiteral("Kitchen");
+        app::P2_FileName = QStringLiteral("Factor_Retail.fr3");
+        app::P2_Qty = 1;
+        front.prints.clear();
+        test::ScriptedAnswerer answers;
+        EXPECT_TRUE(
+            PrintBfo(reports, QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("1")));
+        ASSERT_EQ(front.prints.size(), 1);
+        EXPECT_EQ(front.prints.at(0).printer, QString::fromLatin1(c.printer));
+    }
+    app::P1_IsActive = app::P2_IsActive = false;
+    app::P1_Name.clear();
+    app::P2_Name.clear();
 }
 
 // The receipt on the private CUPS queue: the job reaches cups-pdf and its PDF appears.
