@@ -16,9 +16,9 @@ using db::Value;
 
 namespace {
 
-const QStringList kCounterCommands = {QStringLiteral("add-bank"), QStringLiteral("keep-buyer-mobiles"),
-                               QStringLiteral("set-loyalty"), QStringLiteral("set-points"),
-                               QStringLiteral("add-formula")};
+const QStringList kCounterCommands = {
+    QStringLiteral("add-bank"), QStringLiteral("keep-buyer-mobiles"), QStringLiteral("set-loyalty"),
+    QStringLiteral("set-points"), QStringLiteral("add-formula")};
 
 // The bank box of the cheque dialog holds 20 characters.
 constexpr int kBankWidth = 20;
