@@ -272,7 +272,7 @@ GoodsLineVerdict CheckSelectedKala(const GoodsLineInput& in)
     return {};
 }
 
-bool GoodsAdder::RunGoodsLineDialog(const GoodsRow& g)
+bool GoodsAdder::RunGoodsLineDialog(const GoodsRow& g, std::optional<Quantity> preset)
 {
     if (!goodsLineDialog)
         return false;
@@ -303,6 +303,8 @@ bool GoodsAdder::RunGoodsLineDialog(const GoodsRow& g)
             }
         }
     }
+    if (preset && d.RecordId == 0)
+        d.quantity = *preset;
     if (!goodsLineDialog(g, d))
         return false;
     return StoreDialogLine(g, d) > 0;
@@ -381,9 +383,9 @@ std::optional<WeightBarcode> DecodeWeighedBarcode(const QString& barcode,
     return w;
 }
 
-AddResult GoodsAdder::dialog(const GoodsRow& g, BoxAfter onCancel)
+AddResult GoodsAdder::dialog(const GoodsRow& g, BoxAfter onCancel, std::optional<Quantity> preset)
 {
-    return DialogAnswer(RunGoodsLineDialog(g), onCancel);
+    return DialogAnswer(RunGoodsLineDialog(g, preset), onCancel);
 }
 
 AddResult GoodsAdder::ScanGoods(const ScanAction& a)
@@ -438,11 +440,9 @@ AddResult GoodsAdder::AddGoodsByCode(const QString& K_Code, bool weightMode, boo
         r.box = BoxAfter::Select;
         return r;
     }
-    if ((g->tracked() || g->Point_Flag) && !weightMode)
-        return dialog(*g, BoxAfter::Keep);
     const QString text = boxText.trimmed();
-    if (weightMode && text.size() == m_s.layouts.weight.barLen)
-        return AddWeighedGoods(*g, text);
+    // "code#n": n is the line's quantity, also where the goods-line dialog takes it.
+    std::optional<Quantity> typed;
     if (quantityMode) {
         const qsizetype hash = text.indexOf(u'#');
         if (hash >= 0) {
@@ -460,9 +460,15 @@ AddResult GoodsAdder::AddGoodsByCode(const QString& K_Code, bool weightMode, boo
                 r.box = BoxAfter::Select;
                 return r;
             }
-            q = *n;
+            typed = *n;
         }
     }
+    if ((g->tracked() || g->Point_Flag) && !weightMode)
+        return dialog(*g, BoxAfter::Keep, typed);
+    if (weightMode && text.size() == m_s.layouts.weight.barLen)
+        return AddWeighedGoods(*g, text);
+    if (typed)
+        q = *typed;
     return AddScannedGoods(*g, q);
 }
 

@@ -230,7 +230,8 @@ public:
 
     // The goods-line dialog for a goods (the search's choice, a goods that needs it): the
     // preset, the repeated-goods rule, the dialog and the line it stores. True when stored.
-    bool RunGoodsLineDialog(const GoodsRow& g);
+    // `preset`: the quantity typed after "#", which a new line starts from.
+    bool RunGoodsLineDialog(const GoodsRow& g, std::optional<Quantity> preset = std::nullopt);
     // After the dialog's OK: a new line or the found one changed; the line's RowID or 0.
     qint64 StoreDialogLine(const GoodsRow& g, const DialogLine& d);
 
@@ -244,7 +245,8 @@ private:
     Currency formulaPrice(const QString& K_Code, bool allowed);
     void beep();
     QString lastName();
-    AddResult dialog(const GoodsRow& g, BoxAfter onCancel);
+    AddResult dialog(const GoodsRow& g, BoxAfter onCancel,
+                     std::optional<Quantity> preset = std::nullopt);
 
     LineContext& m_ctx;
     AddSettings m_s;

@@ -6,6 +6,7 @@
 #include "app/SaleRules.h"
 #include "app/SharedChecks.h"
 #include "common/Dialogs.h"
+#include "database/procedures/retail_return.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/win/Beep.h"
@@ -90,10 +91,21 @@ qint64 ReturnLines::write(const std::function<qint64()>& w)
     qint64 row = 0;
     InOneTransaction(m_store.lineConnection(), [&] {
         row = w();
+        // A copy of a sale gives back what was paid for the quantities it now holds.
+        if (row > 0)
+            database::ShareCopiedSale(m_store.lineConnection(), TmpFaktorID);
         if (row > 0 && refresh)
             refresh(row);
     });
     return row;
+}
+
+void ReturnLines::DeleteLine(qint64 rowId)
+{
+    InOneTransaction(m_store.lineConnection(), [&] {
+        m_store.deleteLine(TmpFaktorID, rowId);
+        database::ShareCopiedSale(m_store.lineConnection(), TmpFaktorID);
+    });
 }
 
 std::optional<GoodsRow> ReturnLines::goodsRow(const QString& A_Code, const QString& K_Code)
@@ -457,6 +469,8 @@ int ReturnLines::AddAggregateBarcode(const QString& code, Quantity qty, qint64* 
         sp.execProc();
         answer = sp.returnValue();
         row = sp.param(QStringLiteral("Id_NIR")).asInt64();
+        if (AggregateBarcodeMessage(answer).isEmpty())
+            database::ShareCopiedSale(m_store.lineConnection(), TmpFaktorID);
         if (AggregateBarcodeMessage(answer).isEmpty() && refresh)
             refresh(row);
     });

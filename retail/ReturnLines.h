@@ -97,6 +97,8 @@ public:
     // Edits a line through the goods-line dialog; false when nothing was written. `vanished`
     // is set when the goods is no longer in the line's warehouse.
     bool EditLine(qint64 rowId, bool* vanished = nullptr);
+    // Deletes a line; a copy of a sale takes its shares anew.
+    void DeleteLine(qint64 rowId);
 
     // The personnel whose P_Code is the number becomes the line's K_Desc; false when no such
     // person exists.

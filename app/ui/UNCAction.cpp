@@ -98,6 +98,8 @@ GridSource invoiceLines(qint64 header, bool withPackages, bool local)
             : GridColumn::of("K_Name1", QStringLiteral("نام كالا"), "k.K_Name1", ColumnKind::Text),
         GridColumn::of("K_Qty1", QStringLiteral("تعداد "), "d.K_Qty1", ColumnKind::Quantity),
     };
+    // The goods name takes the width the list has to spare at 1024x768.
+    s.columns[1].width = 330;
     if (withPackages)
         s.columns.push_back(GridColumn::of("K_Qty2", QStringLiteral("تعداد در جعبه"), "d.K_Qty2",
                                            ColumnKind::Quantity));

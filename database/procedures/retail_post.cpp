@@ -164,6 +164,7 @@ struct Payment
 {
     QString kind, no, desc, seAcc, dtAcc;
     QString traceNo, refNo; // a card terminal's numbers
+    QString jary, place;    // a cheque's account number and bank
     QDateTime date;
     Currency price;
 };
@@ -191,8 +192,8 @@ R readPayments(db::Connection& db, qint64 V, bool correction, const PostingSetup
         q.close();
 
         Query d(db, QStringLiteral("SELECT V_kind, V_No, V_Price, V_Date, V_Desc, Se_Acc, "
-                                   "Dt_Acc, V_TraceNo, V_RefNo FROM TmpDVajh WHERE V_Id = :V "
-                                   "ORDER BY V_kind, V_Price"));
+                                   "Dt_Acc, V_TraceNo, V_RefNo, Ch_Jary, Ch_Place FROM TmpDVajh "
+                                   "WHERE V_Id = :V ORDER BY V_kind, V_Price"));
         d.bind(QStringLiteral("V"), qlonglong(V)).exec();
         while (d.next()) {
             Payment r;
@@ -205,6 +206,8 @@ R readPayments(db::Connection& db, qint64 V, bool correction, const PostingSetup
             r.dtAcc = d[u"Dt_Acc"].toString().trimmed();
             r.traceNo = d[u"V_TraceNo"].toString();
             r.refNo = d[u"V_RefNo"].toString();
+            r.jary = d[u"Ch_Jary"].toString();
+            r.place = d[u"Ch_Place"].toString();
             if (!r.price.isZero())
                 p.rows << r;
         }
@@ -479,11 +482,12 @@ void writeRetailLines(db::Connection& db, int rNu, qint64 F, const QList<Working
 void writeRetailPayments(db::Connection& db, int rNu, const QList<Payment>& rows,
                          const QDateTime& now)
 {
-    // A cheque's date is its due date and stays as the payment row gives it.
+    // A cheque's date is its due date and stays as the payment row gives it; its number is
+    // also its serial, the column the received-payments list reads.
     Query q(db, QStringLiteral("INSERT INTO Pos_Vajh (R_Id, PV_kind, PV_Price, PV_DtAcc, "
                                "PV_No, PV_Date, PV_ShDate, PV_SeAcc, PV_Desc, PV_TraceNo, "
-                               "PV_RefNo) VALUES (:R, :K, :P, :Dt, :No, :D, :ShD, :Se, :Desc, "
-                               ":Tr, :Rf)"));
+                               "PV_RefNo, PV_Serial, PV_Jary, PV_Place) VALUES (:R, :K, :P, "
+                               ":Dt, :No, :D, :ShD, :Se, :Desc, :Tr, :Rf, :Ser, :Jary, :Place)"));
     for (const Payment& p : rows)
         q.bind(QStringLiteral("R"), rNu)
             .bind(QStringLiteral("K"), p.kind.toInt())
@@ -497,6 +501,10 @@ void writeRetailPayments(db::Connection& db, int rNu, const QList<Payment>& rows
             .bind(QStringLiteral("Desc"), db::textOrNull(p.desc.trimmed()))
             .bind(QStringLiteral("Tr"), db::textOrNull(p.traceNo.trimmed()))
             .bind(QStringLiteral("Rf"), db::textOrNull(p.refNo.trimmed()))
+            .bind(QStringLiteral("Ser"),
+                  db::textOrNull(p.kind == u"1" ? p.no.trimmed() : QString()))
+            .bind(QStringLiteral("Jary"), db::textOrNull(p.jary.trimmed()))
+            .bind(QStringLiteral("Place"), db::textOrNull(p.place.trimmed()))
             .exec();
 }
 

@@ -111,6 +111,7 @@ REGISTER_PROCEDURE(createtmpFromFactor,
                            .bind(QStringLiteral("T"), qlonglong(id))
                            .bind(QStringLiteral("N"), nu)
                            .exec();
+                       tavrik::database::ShareCopiedSale(db, id);
                        c.out(QStringLiteral("TmpFactorID"), Value(qlonglong(id)));
                        c.setReturn(Copy::Copied);
                    });
@@ -374,6 +375,8 @@ void storeSalesReturn(ProcContext& c)
     c.out(QStringLiteral("Sg_NuSanad"), Value(0));
     Query(db, QStringLiteral("UPDATE Bfo_NumLock SET LastNum = LastNum + 1 WHERE Id = 1")).exec();
     const ReturnRequest r = returnRequest(c);
+    // A copy gives back what the sale was paid, whatever its window last computed.
+    ShareCopiedSale(db, r.F);
 
     const std::optional<ReturnHeader> header = readReturnHeader(db, r.F);
     if (!header) {

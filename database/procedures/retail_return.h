@@ -4,7 +4,18 @@
 // copied into a working invoice) and of `Sodore_Bfo_Store` (the working invoice stored as a
 // return with its stock receipt, refund and voucher).
 
+#include "platform/db/Connection.h"
+
+#include <QtGlobal>
+
 namespace tavrik::database {
+
+// The working invoice `F`, when it is a copy of an issued sale, gets the sale's share of its
+// line discounts, tax and duty for each line's quantity and of its invoice discount,
+// deductions and additions for the value taken back (earlier returns of the sale counted
+// first), so that it never pays back more than the sale was paid. Answers whether `F` is such
+// a copy. Every change of a copy's lines and its issue call it.
+bool ShareCopiedSale(db::Connection& db, qint64 F);
 
 namespace CopyAnswer {
 inline constexpr int Copied = 10;

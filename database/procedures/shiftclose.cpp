@@ -108,12 +108,12 @@ REGISTER_PROCEDURE(
             }
         }
 
-        // What the shift sold, and how much of it the counter was paid for.
-        Query sales(
-            c.connection(),
-            QStringLiteral("SELECT COALESCE(SUM(SumPrice - (SumTakhfif + UnTakhfif) + Tot_Af - "
-                           "Tot_Ka), 0) AS Tot FROM H_Retail WHERE PSh_ID = :S AND Cashier_Code "
-                           "= :Chr AND Cash_Code = :Ch"));
+        // What the shift sold, with its tax as the invoices' payable amounts have it, and how
+        // much of it the counter was paid for.
+        Query sales(c.connection(),
+                    QStringLiteral("SELECT COALESCE(SUM(SumPrice - (SumTakhfif + UnTakhfif) + "
+                                   "Sum_Tax + Tot_Af - Tot_Ka), 0) AS Tot FROM H_Retail WHERE "
+                                   "PSh_ID = :S AND Cashier_Code = :Chr AND Cash_Code = :Ch"));
         bindKeys(sales).first();
         const Currency totFo = sales[u"Tot"].toCurrency();
         sales.close();

@@ -27,7 +27,7 @@ TFLessMojodi::TFLessMojodi(QWidget* owner, db::Connection& year) : QDialog(owner
     setWindowFlag(Qt::Tool);
     setLayoutDirection(Qt::RightToLeft);
     setModal(true);
-    resize(760, 420);
+    resize(960, 420); // every column whole within a 1024x768 screen
 
     PageControl1 = new QStackedWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));

@@ -5,6 +5,7 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/RunControl.h"
 #include "retail/SalesReturn.h"
+#include "retail/report/ReceiptPrint.h"
 
 namespace tavrik::retail {
 
@@ -23,6 +24,13 @@ bool PrintBfo(app::TReportSupport& r, const QString& cashCode, const QString& ca
     const report::PreparedReport prepared =
         report::ReportEngine::prepare(rep, r.settings.year, &rc);
     report::PrintRequest req;
+    // The station's receipt printer, as a sale's receipt: the system's default queue only
+    // for a station without one.
+    const ReceiptStation station = ReceiptStationFromLogin();
+    if (station.p1)
+        req.printerName = station.p1->name;
+    else if (station.p2)
+        req.printerName = station.p2->name;
     req.copies = 1;
     req.showDialog = false;
     req.documentName = QStringLiteral("BFO_%1").arg(numberText);

@@ -11,7 +11,8 @@ class TReportSupport;
 
 namespace tavrik::retail {
 
-// Prints return `numberText` straight to the printer with "F_BFO_Pos"; false when the template
+// Prints return `numberText` straight to the station's receipt printer (its first, else its
+// second; the default queue without either) with "F_BFO_Pos"; false when the template
 // did not load (its message shown). A printer that refuses the job gives
 // ReturnTexts::PrintFailed.
 bool PrintBfo(app::TReportSupport& r, const QString& cashCode, const QString& cashierCode,

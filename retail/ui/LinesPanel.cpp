@@ -15,12 +15,38 @@
 
 namespace tavrik::retail::ui {
 
+namespace {
+
+// A grid that takes the focus shows where it is: with no current line, the last one becomes
+// current, so that the highlighted row marks the focus.
+class FocusMark : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusIn) {
+            auto* grid = static_cast<QTableWidget*>(watched);
+            if (grid->rowCount() > 0 && grid->selectionModel() &&
+                !grid->selectionModel()->hasSelection())
+                grid->selectRow(grid->currentRow() >= 0 ? grid->currentRow()
+                                                        : grid->rowCount() - 1);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 void SetUpLinesGrid(QTableWidget* grid, int stretchColumn)
 {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->horizontalHeader()->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
+    // Tab leaves the lines for the window's next box; the arrows move between lines.
+    grid->setTabKeyNavigation(false);
+    grid->installEventFilter(new FocusMark(grid));
 }
 
 QWidget* MakeKeyBar(QWidget* parent, std::span<const char* const> captions,

@@ -521,7 +521,7 @@ void PosBfoLines::DeleteCurrentLine()
     const int r = TvKala->currentRow();
     const qint64 before =
         r > 0 ? TvKala->item(r - 1, BfoColRowId)->text().toLongLong() : qint64(-1);
-    m_store->deleteLine(m_lines->TmpFaktorID, rowId);
+    m_lines->DeleteLine(rowId);
     changed(before);
     Ed_SearchKala->setFocus();
 }

@@ -235,10 +235,13 @@ void TFPosBfo::build()
     CxTax = sum("CxTax", QStringLiteral("جمع ماليات :"));
     cxTotPrice = sum("cxTotPrice", QStringLiteral("قابل پرداخت :"));
     Label16 = sum("Label16", QStringLiteral("تعداد اقلام :"));
+    // The working invoice's id stands apart, so that it is not read as the item count.
+    f->addStretch(1);
     Label4 = new QLabel(footer);
     Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setToolTip(QStringLiteral("شماره موقت"));
+    Label4->setEnabled(false);
     f->addWidget(Label4);
-    f->addStretch(1);
     root->addWidget(footer);
     // The buttons have a row of their own: beside the sums they are cut on a 1024 screen.
     auto* buttons = new QWidget(this);
@@ -519,6 +522,8 @@ void TFPosBfo::cxButton1Click()
     if (cxLookupAnbar->count() == 2)
         cxLookupAnbar->setCurrentIndex(1);
     ShowInfoMessage(ReturnTexts::Copied);
+    // The copied lines are what the cashier changes next; Enter must not pick again.
+    m_lines->focusLines();
 }
 
 void TFPosBfo::Sodor_FactorExecute()

@@ -149,9 +149,11 @@ TFR_VajhModati::TFR_VajhModati(QWidget* owner, db::Connection& payments, db::Con
     m_bankNotes = {QStringLiteral("ملي"), QStringLiteral("صادرات"),  QStringLiteral("سپه"),
                    QStringLiteral("ملت"), QStringLiteral("کشاورزي"), QStringLiteral("تجارت")};
     try {
+        // The list the bank lookup window keeps (the kind after it is the list of cities).
+        const app::TDefinedValueList banks = app::DefinedValueList(app::DFT_Bank);
         db::Query q(m_server, QStringLiteral("SELECT ID, Num, Note FROM Defined_Value WHERE Kind "
-                                             "= 1 ORDER BY Num"));
-        q.exec();
+                                             "= :K AND Typ = :T ORDER BY Num"));
+        q.bind(QStringLiteral("K"), banks.Kind).bind(QStringLiteral("T"), banks.Typ).exec();
         while (q.next())
             if (!m_bankNotes.contains(q.at(2).toString()))
                 m_bankNotes << q.at(2).toString();

@@ -353,6 +353,20 @@ void TRepWorkWindow::fitColumns(tavrik::ui::GridView* grid, bool layoutRestored)
         if (!h->isSectionHidden(i))
             total += w[size_t(i)];
     const int name = grid->gridModel()->source().columnIndex(QStringLiteral("Acc_Name"));
+    // Too wide: the other columns give up what their header and values do not need first, so
+    // that the buyer's name keeps its width.
+    if (total > avail)
+        for (int i = 0; i < h->count(); ++i) {
+            if (i == name || h->isSectionHidden(i))
+                continue;
+            const int need = std::max(h->sectionSizeHint(i),
+                                      static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(i)) +
+                             8;
+            if (need < w[size_t(i)]) {
+                total -= w[size_t(i)] - need;
+                w[size_t(i)] = need;
+            }
+        }
     if (total > avail && name >= 0 && name < h->count() && !h->isSectionHidden(name)) {
         const int give = std::min(total - avail, w[size_t(name)] - 90);
         if (give > 0) {

@@ -38,7 +38,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -348,7 +350,25 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
         scanRow->addWidget(m_scan->emptyListButton());
         left->insertWidget(3, m_scan->notFoundPanel());
     }
+    // The empty entry only stands for no warehouse chosen yet: it can never be chosen again.
     Cb_Anbar->addItem(QString(), QString());
+    if (auto* m = qobject_cast<QStandardItemModel*>(Cb_Anbar->model()))
+        m->item(0)->setEnabled(false);
+    // Tab goes through the boxes as they show, top to bottom: the warehouse, the person
+    // button, the customer's boxes, the scan box and the lines.
+    {
+        QWidget* const order[] = {Cb_Anbar,
+                                  BtnAddGuy,
+                                  m_strip->Lb_GOrgName,
+                                  m_strip->Lb_GMobile,
+                                  m_strip->Lb_NationalCode,
+                                  m_strip->Lb_GAdd,
+                                  m_strip->Lb_GTel,
+                                  Ed_SearchKala,
+                                  cxGrid1};
+        for (size_t i = 1; i < std::size(order); ++i)
+            setTabOrder(order[i - 1], order[i]);
+    }
     if (!server.isOpen()) {
         // Without the company-year database there is no working invoice to make.
         qCWarning(lcRetail) << "the sale window has no database connection";
@@ -897,7 +917,8 @@ bool TFRetail::eventFilter(QObject* watched, QEvent* e)
             Ed_SearchKala->setFocus();
             return true;
         }
-        if (watched == Cb_Anbar && !Cb_Anbar->view()->isVisible() && !enter) {
+        const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
+        if (watched == Cb_Anbar && !Cb_Anbar->view()->isVisible() && !enter && !tab) {
             Ed_SearchKala->setFocus();
             return false;
         }

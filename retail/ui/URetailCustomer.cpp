@@ -102,8 +102,12 @@ void TFRetail::Lb_GOrgNamePropertiesButtonClick()
     auto* picker = new PartyPicker(this, m_server, heading);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     connect(picker, &QDialog::finished, this, [this, picker](int result) {
-        if (result != QDialog::Accepted)
+        if (result != QDialog::Accepted) {
+            // Nothing chosen: the cashier goes on scanning.
+            if (Ed_SearchKala->isVisible() && Ed_SearchKala->isEnabled())
+                Ed_SearchKala->setFocus();
             return;
+        }
         m_strip->read(Customer);
         const PartyChoice choice = ApplyPartySelection(
             m_server, picker->Selected_TH, app::TaxSystemActive, app::CashDefaultGuyCode, Customer);

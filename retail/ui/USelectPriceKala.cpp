@@ -1,6 +1,7 @@
 #include "retail/ui/USelectPriceKala.h"
 
 #include "app/AppGlobals.h"
+#include "common/MoneyText.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -51,6 +52,9 @@ TFSelectPriceKala::TFSelectPriceKala(QWidget* owner, db::Connection& server)
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The amounts' columns are as wide as their headers and amounts; the text takes the rest.
+    for (int c : {0, 1})
+        cxGrid1->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     cxGrid1->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     connect(cxGrid1, &QTableWidget::cellDoubleClicked, this, [this] { acceptRow(); });
     BtnOk = new QPushButton(QStringLiteral("قبول"), this);
@@ -61,7 +65,7 @@ TFSelectPriceKala::TFSelectPriceKala(QWidget* owner, db::Connection& server)
     v->addWidget(LbKalaName);
     v->addWidget(cxGrid1, 1);
     v->addWidget(BtnOk);
-    resize(420, 260);
+    resize(520, 260);
 }
 
 void TFSelectPriceKala::Forminit()
@@ -71,8 +75,11 @@ void TFSelectPriceKala::Forminit()
     cxGrid1->setRowCount(int(m_rows.size()));
     for (int r = 0; r < m_rows.size(); ++r) {
         const PriceChoice& p = m_rows[r];
-        cxGrid1->setItem(r, 0, new QTableWidgetItem(p.K_MPrice.toString()));
-        cxGrid1->setItem(r, 1, new QTableWidgetItem(p.K_FOPrice.toString()));
+        for (const auto& [column, amount] : {std::pair{0, p.K_MPrice}, {1, p.K_FOPrice}}) {
+            auto* cell = new QTableWidgetItem(MoneyText(amount));
+            cell->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            cxGrid1->setItem(r, column, cell);
+        }
         cxGrid1->setItem(r, 2, new QTableWidgetItem(p.P_Desc));
     }
     if (!m_rows.isEmpty())

@@ -139,6 +139,7 @@ void TFRepAnbar::build()
         ->setObjectName(QStringLiteral("ChartAction"));
     BitBtn4->setMenu(menu);
     BitBtn4->setPopupMode(QToolButton::MenuButtonPopup);
+    BitBtn4->setToolTip(QStringLiteral("Alt+↓"));
     BitBtn5 = new QPushButton(QStringLiteral("بازگشت  Esc"), m_body);
     BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
     connect(dxButton3, &QPushButton::clicked, this, &TFRepAnbar::Recompute);
@@ -213,6 +214,13 @@ void TFRepAnbar::build()
     key(QKeySequence(Qt::Key_F2), [this] { Select_Anbar(); });
     key(QKeySequence(Qt::SHIFT | Qt::Key_F), [this] { AskSearch(); });
     key(QKeySequence(Qt::Key_F6), [this] { SearchNext(); });
+    // The print button's menu (the exports and the chart) by keyboard, as a drop-down opens.
+    for (const QKeySequence& k : {QKeySequence(Qt::ALT | Qt::Key_Down), QKeySequence(Qt::Key_Menu),
+                                  QKeySequence(Qt::SHIFT | Qt::Key_F10)})
+        key(k, [this] {
+            if (BitBtn4->isEnabled())
+                BitBtn4->showMenu();
+        });
 }
 
 void TFRepAnbar::showEvent(QShowEvent* e)

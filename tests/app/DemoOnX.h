@@ -511,6 +511,21 @@ struct DemoFolder
                             dir.filePath(QStringLiteral("data")), env))
     {
     }
+
+    // Runs tavrik-admin on this demo as the README's commands do; what it printed on either
+    // output, and whether it answered 0.
+    bool admin(const QStringList& args, QString* said = nullptr) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(::tavrik::test::builtFile(TAVRIK_ADMIN_PATH),
+                QStringList(args) << QStringLiteral("--data")
+                                  << dir.filePath(QStringLiteral("data")));
+        const bool done = p.waitForFinished(60000);
+        if (said)
+            *said = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
 };
 #endif
 

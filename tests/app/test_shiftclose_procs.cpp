@@ -59,6 +59,22 @@ protected:
 
 } // namespace
 
+// The shift's sales are what its invoices were payable, tax included: a day paid in full
+// leaves nothing owed.
+TEST_P(ShiftCloseProc, TheSalesTotalCarriesTheTax)
+{
+    test::addSale(year(), w, 1, 1090000);
+    Query(year(), QStringLiteral("UPDATE H_Retail SET SumPrice = 1000000, Sum_Tax = 90000, "
+                                 "Tot_Price = 1090000 WHERE R_Nu = 1"))
+        .exec();
+    ASSERT_EQ(closeCash(QStringLiteral("1101,0,1090000")), 1);
+    Query d(year(), QStringLiteral("SELECT Tot_FO, P_Bedehkar FROM Pos_ShiftD WHERE PSH_HID = :S"));
+    d.bind(QStringLiteral("S"), qlonglong(w.shiftId));
+    ASSERT_TRUE(d.first());
+    EXPECT_EQ(d[u"Tot_FO"].toCurrency(), Currency::fromRials(1090000));
+    EXPECT_EQ(d[u"P_Bedehkar"].toCurrency(), Currency());
+}
+
 TEST_P(ShiftCloseProc, WritesTheClosingRowAndTheCountedBoxes)
 {
     test::addSale(year(), w, 1, 1000000);

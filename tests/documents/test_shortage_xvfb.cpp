@@ -11,7 +11,7 @@ using namespace tavrik::test::x;
 
 TEST(ShortageOnX, ARefusedIssueShowsTheShortGoods)
 {
-    TAVRIK_START_X_DISPLAY(x);
+    TAVRIK_START_X_DISPLAY(x, QStringLiteral("1024x768x24"));
     const DemoFolder demo(x.display,
                           QStringLiteral("tavrik.mainform.info=true;tavrik.retail.info=true;"
                                          "tavrik.payment.info=true;tavrik.documents.shortage.info="
@@ -90,6 +90,8 @@ TEST(ShortageOnX, ARefusedIssueShowsTheShortGoods)
         waitForWindow(QStringLiteral("مشاهده ليست کالاهايي که کسري موجودي دارند"), env, 10000);
     ASSERT_FALSE(list.isEmpty()) << out.all().toStdString();
     keys.focus(list);
+    QThread::msleep(300);
+    Screenshot(env, QStringLiteral("shortage-list"));
     keys.key("Escape");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("closed LK_OnForosh result 1"), 10000).hasMatch())
         << out.all().toStdString();

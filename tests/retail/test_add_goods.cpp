@@ -112,6 +112,30 @@ TEST_P(AddGoodsDb, ScannedCodesMakeOrGrowLines)
     }
 }
 
+// A goods that needs the goods-line dialog (here weighed) starts it from the quantity typed
+// after "#", else from one.
+TEST_P(AddGoodsDb, TheGoodsLineDialogStartsFromTheQuantityAfterTheHash)
+{
+    for (WorkingInvoiceStore* store : stores()) {
+        SCOPED_TRACE(store->isLocal() ? "local" : "server");
+        LineContext ctx = context(store);
+        m_settings.layouts = scales();
+        GoodsAdder adder(ctx, m_settings);
+        adder.A_Code = QStringLiteral("001");
+        QList<Quantity> shown;
+        adder.goodsLineDialog = [&](const GoodsRow&, DialogLine& d) {
+            shown << d.quantity;
+            return true;
+        };
+        test::ScriptedAnswerer answers;
+        const QList<InvoiceLine> lines =
+            scan(adder, ctx, {QStringLiteral("6260000000026#45"), QStringLiteral("6260000000026")});
+        EXPECT_EQ(shown, (QList<Quantity>{q3("45"), q3("1")}));
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0].K_Qty1, q3("45"));
+    }
+}
+
 // A quantity after "#" that is no number is an error for the application's handler, and a
 // database error of the lookup is that error, not "goods not found"; neither adds a line.
 TEST_P(AddGoodsDb, ErrorsOfTheCodeAreNotRefusals)

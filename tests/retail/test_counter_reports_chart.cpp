@@ -9,11 +9,14 @@
 #include "tests/retail/CounterReportsFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 using namespace tavrik;
 using namespace tavrik::retail;
@@ -109,7 +112,20 @@ TEST_P(CounterReportChart, TheWindowsChartActionOpensThePreview)
             chart = a;
     ASSERT_NE(chart, nullptr);
     answers.clear();
-    chart->trigger();
+    // By keyboard: Alt+Down opens the print button's menu, Up takes its last item (the chart).
+    QApplication::setActiveWindow(&w);
+    w.BitBtn4->setFocus();
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* menu = QApplication::activePopupWidget();
+        opened = menu != nullptr;
+        if (!menu)
+            return;
+        QTest::keyClick(menu, Qt::Key_Up);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::keyClick(w.BitBtn4, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(opened);
     EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(u'|').toStdString();
     ASSERT_EQ(front.previews.size(), 1u);
     EXPECT_EQ(labels().size(), 3);

@@ -3,7 +3,10 @@
 #include "database/procedures/retail_issue.h"
 #include "database/procedures/stop_points.h"
 #include "platform/db/StoredProc.h"
+#include "platform/ui/PagedTableModel.h"
+#include "retail/CounterReports.h"
 #include "retail/LocalCopy.h"
+#include "retail/PaymentCheques.h"
 #include "retail/PaymentStore.h"
 #include "retail/ShortGoodsProduction.h"
 #include "tests/retail/test_issue_fixture.h"
@@ -288,6 +291,72 @@ TEST_P(Issue, ACardTerminalsNumbersStayWithItsPayment)
             got << q.at(0).toString() + u'|' + q.at(1).toString() + u'|' + q.at(2).toString();
         EXPECT_EQ(got, (QStringList{QStringLiteral("200000|456789|140312345678"),
                                     QStringLiteral("300000|-|-")}));
+    }
+}
+
+// A term cheque keeps its number, bank, account number, due date and amount from the cheque
+// dialog through either store to the stored payment, and the received-payments list shows them.
+TEST_P(Issue, ATermChequeKeepsEveryFieldInTheStoredPaymentAndTheReceivedList)
+{
+    year().execute(QStringLiteral("INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, "
+                                  "Has_Child) VALUES ('1106', 'اسناد دریافتنی', 4, 0)"));
+    for (WorkingInvoiceStore* store : stores()) {
+        SCOPED_TRACE(name(store));
+        const qint64 id = invoice(*store, {{"0002", "1", "500000"}});
+        auto is = issuer(*store, id);
+        is->NewTempPaymentHeader();
+        retail::PaymentStore payments(year(), *store);
+        QList<retail::MoneyRow> rows = payments.cashRows(false);
+        ASSERT_EQ(rows.size(), 1);
+        rows[0].ViewPrice = money("200000");
+        ASSERT_TRUE(payments.saveCashRows(is->TmpFactorVajhID, rows, QDate(2024, 4, 3), QString()));
+        ChequeEntry e;
+        e.account = QStringLiteral("1106");
+        e.chequeNo = QStringLiteral("778899");
+        e.amount = QStringLiteral("300000");
+        e.dueDate = QStringLiteral("1403/02/20");
+        e.bank = QStringLiteral("ملت");
+        e.jary = QStringLiteral("0101-55");
+        e.desc = DefaultChequeDesc(e.chequeNo, e.dueDate);
+        ASSERT_TRUE(CheckVajhModati(e).ok);
+        ASSERT_EQ(SaveVajhModati(payments.payments(), is->TmpFactorVajhID, QString(), e), 1);
+        is->UpdateTempPaymentHeader();
+        test::ScriptedAnswerer answers;
+        ASSERT_TRUE(is->IssueInvoice(false)) << answers.texts().join(u'|').toStdString();
+
+        Query q(year(), QStringLiteral("SELECT PV_No, PV_Serial, PV_Jary, PV_Place, PV_DtAcc, "
+                                       "PV_ShDate, PV_Price FROM Pos_Vajh WHERE R_Id = :R AND "
+                                       "PV_kind = 1"));
+        q.bind(QStringLiteral("R"), is->R_Nu);
+        ASSERT_TRUE(q.first());
+        EXPECT_EQ(q[u"PV_No"].toString(), e.chequeNo);
+        EXPECT_EQ(q[u"PV_Serial"].toString(), e.chequeNo);
+        EXPECT_EQ(q[u"PV_Jary"].toString(), e.jary);
+        EXPECT_EQ(q[u"PV_Place"].toString(), e.bank);
+        EXPECT_EQ(q[u"PV_DtAcc"].toString(), e.account);
+        EXPECT_EQ(q[u"PV_ShDate"].toString(), e.dueDate);
+        EXPECT_EQ(q[u"PV_Price"].toCurrency(), money("300000"));
+        EXPECT_FALSE(q.next());
+        q.close();
+        // The cash row carries no cheque fields.
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Pos_Vajh WHERE PV_kind = 0 AND (PV_Serial IS NOT "
+                        "NULL OR PV_Place IS NOT NULL)"),
+                  0);
+
+        const ReceivedSelection sel{QStringLiteral("7"), QStringLiteral("1"),
+                                    Query::scalar(year(),
+                                                  QStringLiteral("SELECT R_FDate FROM H_Retail "
+                                                                 "WHERE R_Nu = :R"),
+                                                  {{QStringLiteral("R"), Value(is->R_Nu)}})
+                                        .toString()};
+        const ui::GridSource list = ReceivedOtherList(sel);
+        ui::PagedTableModel m(year(), list);
+        m.goFirst();
+        ASSERT_EQ(m.rowCount(), store->isLocal() ? 1 : 2);
+        const int last = m.rowCount() - 1;
+        EXPECT_EQ(m.displayText(last, list.columnIndex(QStringLiteral("PV_Serial"))), e.chequeNo);
+        EXPECT_EQ(m.displayText(last, list.columnIndex(QStringLiteral("PV_Place"))), e.bank);
+        EXPECT_EQ(m.displayText(last, list.columnIndex(QStringLiteral("PV_Jary"))), e.jary);
     }
 }
 

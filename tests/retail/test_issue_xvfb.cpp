@@ -19,7 +19,7 @@ TEST(IssueOnX, ACashierScansThreeGoodsIssuesAndGetsTheReceipt)
     const QString pdfDir = qEnvironmentVariable("TAVRIK_TEST_CUPS_OUT");
     if (printer.isEmpty())
         GTEST_SKIP() << "no CUPS test server (scripts/test starts one)";
-    TAVRIK_START_X_DISPLAY(x);
+    TAVRIK_START_X_DISPLAY(x, QStringLiteral("1024x768x24"));
     const DemoFolder demo(
         x.display,
         QStringLiteral(
@@ -61,6 +61,7 @@ TEST(IssueOnX, ACashierScansThreeGoodsIssuesAndGetsTheReceipt)
         if (!picker.isEmpty()) {
             run(tool("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), picker},
                 env);
+            Screenshot(env, QStringLiteral("issue-price-chooser-%1").arg(n));
             keys.key("Return");
         }
         const auto scanned = out.waitForMatch(line, 20000);

@@ -52,17 +52,17 @@ TEST(LineEditOnX, F4ShowsTheLineWholeAndItsNewQuantityChangesTheTotal)
                                      {sold});
     SqliteRows(yearFile, QStringLiteral("UPDATE KalaId SET K_PrRe = 1950000 WHERE K_Code = ?"),
                {sold});
-    SqliteRows(yearFile,
-               QStringLiteral("UPDATE KalaId SET K_ProviderKind = 'I', CtrMojodi = 1 WHERE "
-                              "K_Code = ?"),
+    // The goods counted by the piece, with one left; its formula as the README sets one up.
+    SqliteRows(yearFile, QStringLiteral("UPDATE KalaId SET CtrMojodi = 1 WHERE K_Code = ?"),
                {made});
     SqliteRows(yearFile,
                QStringLiteral("UPDATE Inventory SET Mojodi = 1 WHERE K_Code = ? AND A_Code = ?"),
                {made, warehouse});
-    SqliteRows(yearFile,
-               QStringLiteral("INSERT INTO KalaSector (MasterCode, MasterRate, SectorCode, "
-                              "SectorACode, SectorRate, changekind) VALUES (?, 1, ?, ?, 1, 'TO')"),
-               {made, material, warehouse});
+    QString said;
+    ASSERT_TRUE(demo.admin({QStringLiteral("add-formula"), made, material, QStringLiteral("1"),
+                            QStringLiteral("--warehouse"), warehouse},
+                           &said))
+        << said.toStdString();
     ASSERT_EQ(SqliteValue(yearFile, QStringLiteral("SELECT COUNT(*) FROM KalaSector")),
               QStringLiteral("1"));
 

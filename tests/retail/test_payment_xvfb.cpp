@@ -25,6 +25,10 @@ TEST(PaymentOnX, ChequeAndTwoCashBoxesWithChangeByKeyboard)
     const QProcessEnvironment& env = demo.env;
     const QString& yearFile = demo.yearFile;
     ASSERT_FALSE(yearFile.isEmpty()) << "no demo database";
+    // The anonymous buyer's name and mobile are kept with the invoice.
+    QString said;
+    ASSERT_TRUE(demo.admin({QStringLiteral("keep-buyer-mobiles"), QStringLiteral("on")}, &said))
+        << said.toStdString();
     // The store's received-cheques account and a second cash box.
     SqliteRows(yearFile, QStringLiteral("UPDATE Options_Store SET D_cheqe = '1103'"));
     SqliteRows(yearFile,
@@ -51,6 +55,19 @@ TEST(PaymentOnX, ChequeAndTwoCashBoxesWithChangeByKeyboard)
     keys.key("Return");
     const auto scanned = out.waitForMatch(QStringLiteral("invoice (\\d+) items 1"), 20000);
     ASSERT_TRUE(scanned.hasMatch()) << out.all().toStdString();
+
+    // The anonymous buyer's mobile, its box reached by Tab from the scan box.
+    const QString mobile = QStringLiteral("09121234567");
+    bool atMobile = false;
+    for (int i = 0; i < 30 && !atMobile; ++i) {
+        keys.key("Tab");
+        QThread::msleep(150);
+        atMobile = out.focus().endsWith(QStringLiteral("/Lb_GMobile"));
+    }
+    ASSERT_TRUE(atMobile) << out.all().toStdString();
+    keys.type(mobile);
+    QThread::msleep(300);
+    Screenshot(env, QStringLiteral("payment-mobile"));
 
     // The payment window: no additions in the demo, so the cash row holds the payable.
     const QString figures =
@@ -127,4 +144,21 @@ TEST(PaymentOnX, ChequeAndTwoCashBoxesWithChangeByKeyboard)
                                   QStringLiteral("0:1102:%1").arg(second),
                                   QStringLiteral("1:1103:%1").arg(cheque)}))
         << store.toStdString();
+
+    // Issued: the buyer's mobile and the cheque's number, bank and account stay with it.
+    QThread::msleep(500);
+    keys.focusNewest(program.processId()); // the message
+    keys.key("Return");
+    const auto issued = out.waitForMatch(QStringLiteral("issued (\\d+) daily"), 30000);
+    ASSERT_TRUE(issued.hasMatch()) << out.all().toStdString();
+    const QString rNu = issued.captured(1);
+    EXPECT_EQ(SqliteValue(yearFile, QStringLiteral("SELECT B_Mobile FROM H_Retail WHERE R_Nu = ?"),
+                          {rNu}),
+              mobile);
+    const QStringList cheques =
+        SqliteRows(yearFile,
+                   QStringLiteral("SELECT PV_Serial, PV_Jary, CASE WHEN PV_Place <> '' THEN 1 "
+                                  "ELSE 0 END FROM Pos_Vajh WHERE R_Id = ? AND PV_kind = 1"),
+                   {rNu});
+    EXPECT_EQ(cheques, QStringList{QStringLiteral("5001:12345:1")});
 }

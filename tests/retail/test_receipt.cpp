@@ -1,11 +1,15 @@
 // The receipt of an issued invoice: which printers print, in which order, with which template
 // and variables; a missing template; the shipped 80 mm template read back from its PDF; and the
 // print on a real CUPS queue (the private cups-pdf server of scripts/test).
+#include "app/LoginValues.h"
 #include "app/report/ReportFrontEnd.h"
 #include "app/report/ReportSupport.h"
 #include "platform/report/Export.h"
 #include "platform/report/ui/ReportPrinter.h"
+#include "retail/PaymentCheques.h"
+#include "retail/PaymentStore.h"
 #include "retail/report/ReceiptPrint.h"
+#include "retail/report/ReturnPrint.h"
 #include "tests/platform/report/ReportTestUtil.h"
 #include "tests/retail/test_issue_fixture.h"
 #include "tests/support/BuildFolder.h"
@@ -173,6 +177,96 @@ TEST_P(Receipt, TheShippedTemplateShowsTheInvoiceInPersian)
                              QStringLiteral("1,440,000"), QStringLiteral("11,500,000"),
                              QStringLiteral("12,940,000"), QStringLiteral("صندوق یک")})
         EXPECT_TRUE(text.contains(w)) << w.toStdString() << " in\n" << text.toStdString();
+}
+
+// The shipped receipt prints every amount between the lines and the payable: the invoice
+// discount, each deduction (points) and how it was paid, cash and a cheque with its bank; the
+// lines' sum less those is the printed payable.
+TEST_P(Receipt, TheShippedTemplateAddsUpToThePayableWithItsDeductionsAndPayments)
+{
+    exec(year(), "INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, Has_Child) VALUES "
+                 "('1106', 'اسناد دریافتنی', 4, 0)");
+    exec(year(), "INSERT INTO OU (OU_Id, OU_Use_Type, OU_Kind, OU_AccCode, OU_Def_Desc) VALUES "
+                 "(9, 4, 0, '6103', 'کسر امتیاز')");
+    const qint64 id =
+        invoice(*serverStore, {{"0001", "2", "720000", "72000"}, {"0007", "1", "11500000"}});
+    serverStore->setInvoiceDiscount(id, money("40000"));
+    exec(year(), QStringLiteral("INSERT INTO TmpFOU (H_Id, OU_ID, OU_Price, OU_Kind, SUsedPoint) "
+                                "VALUES (%1, 9, 20000, 0, 200)")
+                     .arg(id)
+                     .toUtf8()
+                     .constData());
+    auto is = issuer(*serverStore, id);
+    ASSERT_EQ(is->payable, money("12808000"));
+    is->NewTempPaymentHeader();
+    PaymentStore payments(year(), *serverStore);
+    QList<MoneyRow> rows = payments.cashRows(false);
+    ASSERT_EQ(rows.size(), 1);
+    rows[0].ViewPrice = money("10000000");
+    ASSERT_TRUE(payments.saveCashRows(is->TmpFactorVajhID, rows, QDate(2024, 4, 3), QString()));
+    ChequeEntry e{QStringLiteral("1106"),    QStringLiteral("778899"),
+                  QStringLiteral("2808000"), QStringLiteral("1403/02/20"),
+                  QStringLiteral("ملت"),     QString(),
+                  QStringLiteral("0101-55"), QStringLiteral("چک مشتری")};
+    ASSERT_EQ(SaveVajhModati(payments.payments(), is->TmpFactorVajhID, QString(), e), 1);
+    is->UpdateTempPaymentHeader();
+    {
+        test::ScriptedAnswerer answers;
+        ASSERT_TRUE(is->IssueInvoice(false)) << answers.texts().join(u'|').toStdString();
+    }
+    test::ScriptedAnswerer answers;
+    PrintInvoice(reports, station(true, false), QString::number(is->R_Nu), false,
+                 QStringLiteral("1403/01/15"));
+    ASSERT_EQ(front.prints.size(), 1);
+    const QString pdf = folder.filePath(QStringLiteral("receipt-items.pdf"));
+    report::exportPdf(front.prints.at(0).prepared, pdf);
+    const QString text = test::pdfText(pdf);
+    // 1,440,000 - 72,000 + 11,500,000 = 12,868,000 of lines; less 40,000 and 20,000.
+    for (const QString& w :
+         {QStringLiteral("جمع اقلام"), QStringLiteral("12,868,000"), QStringLiteral("تخفیف فاکتور"),
+          QStringLiteral("40,000"), QStringLiteral("کسر امتیاز"), QStringLiteral("20,000"),
+          QStringLiteral("قابل پرداخت"), QStringLiteral("12,808,000"), QStringLiteral("صندوق"),
+          QStringLiteral("10,000,000"), QStringLiteral("ملت"), QStringLiteral("778899"),
+          QStringLiteral("2,808,000")})
+        EXPECT_TRUE(text.contains(w)) << w.toStdString() << " in\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("11,520,000"))) << text.toStdString();
+}
+
+// A return prints where the station's receipts print, not on the system's default queue.
+TEST_P(Receipt, AReturnPrintsOnTheStationsReceiptPrinter)
+{
+    QFile::copy(test::sourceFolder() + QStringLiteral("/reports/F_BFO_Pos.fr3"),
+                folder.filePath(QStringLiteral("F_BFO_Pos.fr3")));
+    struct Case
+    {
+        const char* what;
+        bool p1, p2;
+        const char* printer;
+    } cases[] = {
+        {"the first printer", true, true, "Receipts"},
+        {"the second when the first is off", false, true, "Kitchen"},
+        {"the default queue without either", false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app::P1_IsActive = c.p1;
+        app::P1_Name = QStringLiteral("Receipts");
+        app::P1_FileName = QStringLiteral("Factor_Retail.fr3");
+        app::P1_Qty = 1;
+        app::P2_IsActive = c.p2;
+        app::P2_Name = QStringLiteral("Kitchen");
+        app::P2_FileName = QStringLiteral("Factor_Retail.fr3");
+        app::P2_Qty = 1;
+        front.prints.clear();
+        test::ScriptedAnswerer answers;
+        EXPECT_TRUE(
+            PrintBfo(reports, QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("1")));
+        ASSERT_EQ(front.prints.size(), 1);
+        EXPECT_EQ(front.prints.at(0).printer, QString::fromLatin1(c.printer));
+    }
+    app::P1_IsActive = app::P2_IsActive = false;
+    app::P1_Name.clear();
+    app::P2_Name.clear();
 }
 
 // The receipt on the private CUPS queue: the job reaches cups-pdf and its PDF appears.

@@ -21,7 +21,7 @@ void recoveryShot(const QProcessEnvironment& env, const char* name)
 
 TEST(RecoveryOnX, AKilledSaleIsRecalledWithItsLineAndItsPendingCardDeductionGoesBack)
 {
-    TAVRIK_START_X_DISPLAY(x);
+    TAVRIK_START_X_DISPLAY(x, QStringLiteral("1024x768x24"));
     const DemoFolder demo(x.display,
                           QStringLiteral("tavrik.mainform.info=true;tavrik.retail.info=true"));
     const QProcessEnvironment& env = demo.env;

@@ -18,6 +18,7 @@
 #include "tests/support/ScriptedAnswerer.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -382,4 +383,49 @@ TEST_P(RetailWindowDb, AnOpenedPanelKeepsTheBottomRowInSight)
             EXPECT_TRUE(w->rect().contains(r)) << name;
         }
     }
+}
+
+// Tab goes through the window's boxes as they show and out of the lines again; the anonymous
+// buyer's name and mobile are on the way. The warehouse box never goes back to no warehouse.
+TEST_P(RetailWindowDb, TabReachesEveryBoxInTheOrderTheyShow)
+{
+    exec(year(), "INSERT INTO Guys (Guy_Code, G_Name) VALUES ('1', 'مشتری عمومی')");
+    app::CashDefaultGuyCode = QStringLiteral("1");
+    auto w = window(false);
+    QApplication::setActiveWindow(w.get());
+    type(*w, QStringLiteral("6260000000019"));
+    auto* grid = w->findChild<QTableWidget*>(QStringLiteral("cxGrid1"));
+    ASSERT_EQ(grid->rowCount(), 1);
+    auto* scan = w->findChild<QLineEdit*>(QStringLiteral("Ed_SearchKala"));
+    scan->setFocus();
+    auto name = [] {
+        QWidget* f = QApplication::focusWidget();
+        return f ? f->objectName() : QString();
+    };
+    // Round once from the scan box back to it; buttons beside the scan box may come between.
+    QStringList order;
+    for (int i = 0; i < 20 && (order.isEmpty() || order.last() != scan->objectName()); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << name();
+    }
+    app::CashDefaultGuyCode.clear();
+    QStringList boxes{QStringLiteral("cxGrid1"),      QStringLiteral("Cb_Anbar"),
+                      QStringLiteral("BtnAddGuy"),    QStringLiteral("Lb_GOrgName"),
+                      QStringLiteral("Lb_GMobile"),   QStringLiteral("Lb_NationalCode"),
+                      QStringLiteral("Lb_GAdd"),      QStringLiteral("Lb_GTel"),
+                      QStringLiteral("Ed_SearchKala")};
+    // The person button only for a cashier who may define persons.
+    if (!w->findChild<QPushButton*>(QStringLiteral("BtnAddGuy"))->isEnabled())
+        boxes.removeAll(QStringLiteral("BtnAddGuy"));
+    EXPECT_EQ(order.first(), QStringLiteral("cxGrid1"));
+    QStringList seen = order;
+    seen.removeIf([&](const QString& n) { return !boxes.contains(n); });
+    EXPECT_EQ(seen, boxes) << order.join(u' ').toStdString();
+    // The grid marks where the focus is with its current line.
+    EXPECT_TRUE(grid->selectionModel()->hasSelection());
+
+    auto* anbar = w->findChild<QComboBox*>(QStringLiteral("Cb_Anbar"));
+    anbar->setFocus();
+    QTest::keyClick(anbar, Qt::Key_Up);
+    EXPECT_EQ(anbar->currentData().toString(), QStringLiteral("001"));
 }

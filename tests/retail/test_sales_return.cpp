@@ -5,6 +5,7 @@
 #include "common/SolarCalendar.h"
 #include "database/procedures/retail_return.h"
 #include "platform/db/StoredProc.h"
+#include "retail/ReturnLines.h"
 #include "retail/SalesReturn.h"
 #include "tests/retail/test_issue_fixture.h"
 
@@ -289,6 +290,108 @@ TEST_P(SalesReturn, ACopyCannotGiveBackMoreThanWasSold)
                                                    "= '0001'"))
                   .toQuantity(),
               qty("2"));
+}
+
+struct ReturnPart
+{
+    const char* q0001;
+    const char* q0007;
+    const char* refund; // what this return pays back
+};
+
+TEST_P(SalesReturn, ACopyPaysBackWhatTheSaleWasPaidForTheUnitsItTakesBack)
+{
+    exec(year(), "INSERT INTO OU (OU_Id, OU_Use_Type, OU_Kind, OU_AccCode, OU_Def_Desc) VALUES "
+                 "(21, 1, 0, '6103', 'کسر'), (22, 1, 1, '6101', 'اضافه')");
+    auto saleOfTheCase = [&] {
+        const qint64 id = invoice(
+            *serverStore, {{"0001", "3", "100000", "10000", "26100"}, {"0007", "2", "250000"}});
+        serverStore->setInvoiceDiscount(id, money("20000"));
+        exec(year(), QStringLiteral("INSERT INTO TmpFOU (H_Id, OU_ID, OU_Price, OU_Kind) VALUES "
+                                    "(%1, 21, 15000, 0), (%1, 22, 7000, 1)")
+                         .arg(id)
+                         .toUtf8()
+                         .constData());
+        auto is = issuer(*serverStore, id);
+        EXPECT_EQ(is->payable, money("788100"));
+        test::ScriptedAnswerer answers;
+        EXPECT_TRUE(is->AutoIssue(false)) << answers.texts().join(u'|').toStdString();
+        return is->R_Nu;
+    };
+    // One unit of 0001 takes 3,334 of its discount (rounded up), 8,700 of its tax (down), and
+    // of the invoice's amounts the share of 96,666.67 in 790,000 of net goods: 2,448 of the
+    // discount and 1,836 of the deduction (up), 856 of the addition (down).
+    struct Case
+    {
+        const char* what;
+        std::vector<ReturnPart> returns;
+        bool everything; // the returns take back the whole sale
+    } cases[] = {
+        {"everything at once", {{"3", "2", "788100"}}, true},
+        {"one unit of the discounted goods", {{"1", nullptr, "101938"}}, false},
+        {"in three returns, the last taking what is left",
+         {{"1", nullptr, "101938"}, {"2", "1", "445021"}, {nullptr, "1", "241141"}},
+         true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const int rNu = saleOfTheCase();
+        ASSERT_GT(rNu, 0);
+        for (const ReturnPart& part : k.returns) {
+            const qint64 tmp = copy(rNu);
+            for (const auto& [code, q] : {std::pair{"0001", part.q0001}, {"0007", part.q0007}}) {
+                if (q)
+                    setQty(tmp, code, q);
+                else
+                    dropLine(tmp, code);
+            }
+            const int number = ProposeReturnNumber(year());
+            ASSERT_GT(store(tmp, number), 0);
+            Query h(year(), QStringLiteral("SELECT H.Tot_Price, P.PBV_Price, S.D, S.C FROM H_BFO "
+                                           "H JOIN Pos_BVajh P ON P.HBFO_Id = H.Id_BFO JOIN "
+                                           "(SELECT Num, SUM(BEDEH) AS D, SUM(BESTAN) AS C FROM "
+                                           "Sanad GROUP BY Num) S ON S.Num = H.Sanad_Num WHERE "
+                                           "H.NuBFO = :N"));
+            h.bind(QStringLiteral("N"), number);
+            ASSERT_TRUE(h.first());
+            EXPECT_EQ(h[u"Tot_Price"].toCurrency(), money(part.refund));
+            EXPECT_EQ(h[u"PBV_Price"].toCurrency(), money(part.refund));
+            EXPECT_EQ(h[u"D"].toCurrency(), h[u"C"].toCurrency());
+        }
+        // Everything came back: the sale's payable, to the rial, over all its returns.
+        if (k.everything) {
+            EXPECT_EQ(Query::scalar(year(),
+                                    QStringLiteral("SELECT SUM(Tot_Price) FROM H_BFO WHERE "
+                                                   "Src_R_Nu = :R"),
+                                    {{QStringLiteral("R"), Value(rNu)}})
+                          .toCurrency(),
+                      money("788100"));
+        }
+    }
+}
+
+// The return window's lines keep the share when a copied line's quantity is changed and set
+// back, and when a line is deleted.
+TEST_P(SalesReturn, ACopiedLineKeepsItsShareForAnyQuantity)
+{
+    const int rNu = sale({{"0001", "3", "100000", "10000", "26100"}, {"0007", "2", "250000"}});
+    const qint64 tmp = copy(rNu);
+    auto payable = [&] { return serverStore->header(tmp)->Tot_Price; };
+    EXPECT_EQ(payable(), money("816100"));
+    ReturnSettings s;
+    ReturnLines lines(*serverStore, s);
+    lines.TmpFaktorID = tmp;
+    lines.SelectedAnbarCode = QStringLiteral("001");
+    const qint64 row = lines.lineOf(QStringLiteral("001"), QStringLiteral("0001"))->RowID;
+    ASSERT_EQ(lines.ChangeRowQty(row, {u'+', qty("1")}), QuantityResult::Changed);
+    const InvoiceLine one = *serverStore->line(tmp, row);
+    EXPECT_EQ(one.Takhfif, money("3334"));
+    EXPECT_EQ(one.K_Tax, money("8700"));
+    EXPECT_EQ(payable(), money("605366")); // 100,000 - 3,334 + 8,700 + 500,000
+    ASSERT_EQ(lines.ChangeRowQty(row, {u'+', qty("3")}), QuantityResult::Changed);
+    EXPECT_EQ(payable(), money("816100"));
+    lines.DeleteLine(lines.lineOf(QStringLiteral("001"), QStringLiteral("0007"))->RowID);
+    EXPECT_EQ(payable(), money("316100"));
 }
 
 // A return entered line by line has no invoice to be limited by, and a return never runs

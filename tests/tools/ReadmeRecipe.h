@@ -65,6 +65,8 @@ inline QString ReadmePath()
 
 // The anchor of the new-station-and-cashier sequence.
 inline const QString kNewStationRecipe = QStringLiteral("add-station --code 02");
+// The anchor of the sequence that sets up the counter's features on the demo.
+inline const QString kCounterRecipe = QStringLiteral("keep-buyer-mobiles on");
 
 // Each word `from` of the commands becomes `to` (a host name, a printer queue).
 inline QList<QStringList> Substituted(QList<QStringList> commands, const QString& from,

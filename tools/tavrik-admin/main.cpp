@@ -9,6 +9,7 @@
 #include "devices/Registration.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "tools/tavrik-admin/counter_commands.h"
 #include "tools/tavrik-admin/goods_commands.h"
 #include "tools/tavrik-admin/input_checks.h"
 #include "tools/tavrik-admin/login_commands.h"
@@ -62,7 +63,7 @@ int main(int argc, char** argv)
                        "  upgrade   run the pending schema steps of every database\n"
                        "  create-year NAME  create a company-year database\n"
                        "  demo      create the demo company with its current fiscal year\n") +
-        admin::loginCommandsHelp() + admin::goodsCommandsHelp() +
+        admin::loginCommandsHelp() + admin::goodsCommandsHelp() + admin::counterCommandsHelp() +
         QStringLiteral("\nThe PostgreSQL password is read from TAVRIK_DB_PASSWORD, never from the "
                        "command line."));
     p.addHelpOption();
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
         QStringLiteral("name"));
     p.addOptions({engineOpt, dataOpt, hostOpt, portOpt, userOpt, dbOpt, hostNameOpt});
     admin::addLoginOptions(p);
+    admin::addCounterOptions(p);
     p.process(app);
 
     const QStringList args = p.positionalArguments();
@@ -159,6 +161,12 @@ int main(int argc, char** argv)
             year.open();
             if (database::OpenTodaysDemoShift(year))
                 out() << "today's demo shift opened" << Qt::endl;
+            // The banks a cheque is taken on, as add-bank lists them.
+            if (r.created)
+                for (const char* bank : {"ملی", "ملت", "صادرات", "تجارت"})
+                    admin::AddBank(year, QString::fromUtf8(bank));
+        } else if (admin::isCounterCommand(command)) {
+            return admin::runCounterCommand(command, p, installer, out(), err());
         } else if (admin::isGoodsCommand(command)) {
             return admin::runGoodsCommand(command, p, installer, out(), err());
         } else if (admin::isLoginCommand(command)) {
