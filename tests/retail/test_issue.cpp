@@ -6,7 +6,7 @@
 #include "platform/ui/PagedTableModel.h"
 #include "retail/CounterReports.h"
 #include "retail/LocalCopy.h"
-#include "retail/PaymentCheques.h"
+#include "rules/PaymentCheques.h"
 #include "retail/PaymentStore.h"
 #include "retail/ShortGoodsProduction.h"
 #include "tests/retail/test_issue_fixture.h"

@@ -6,7 +6,7 @@
 #include "app/report/ReportSupport.h"
 #include "platform/report/Export.h"
 #include "platform/report/ui/ReportPrinter.h"
-#include "retail/PaymentCheques.h"
+#include "rules/PaymentCheques.h"
 #include "retail/PaymentStore.h"
 #include "retail/report/ReceiptPrint.h"
 #include "retail/report/ReturnPrint.h"
