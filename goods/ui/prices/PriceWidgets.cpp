@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QRadioButton>
 
 namespace tavrik::goods::ui {
@@ -84,6 +85,14 @@ GoodsLookups::GoodsLookups(QWidget* parent, db::Connection& c) : QObject(parent)
     CbGroup = combo("CbGroup");
     CbSection = combo("CbSection");
     CbMaker = combo("CbMaker");
+    auto label = [&](const QString& text, QComboBox* box) {
+        auto* l = new QLabel(text, parent);
+        l->setBuddy(box);
+        return l;
+    };
+    LblGroup = label(QStringLiteral("&گروه :"), CbGroup);
+    LblSection = label(QStringLiteral("&بخش :"), CbSection);
+    LblMaker = label(QStringLiteral("&سازنده :"), CbMaker);
     CbSection->setEnabled(false);
     reload();
     connect(CbGroup, &QComboBox::currentIndexChanged, this, [this] {

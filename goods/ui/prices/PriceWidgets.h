@@ -14,6 +14,7 @@
 
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QRadioButton;
 
 namespace tavrik::goods::ui {
@@ -29,6 +30,11 @@ public:
     QComboBox* CbGroup = nullptr;
     QComboBox* CbSection = nullptr;
     QComboBox* CbMaker = nullptr;
+    // "&گروه :", "&بخش :", "&سازنده :", each the buddy label of its box: Alt with the letter
+    // goes to the box and the "&" is not shown.
+    QLabel* LblGroup = nullptr;
+    QLabel* LblSection = nullptr;
+    QLabel* LblMaker = nullptr;
     QString group() const;
     QString section() const;
     QString maker() const;

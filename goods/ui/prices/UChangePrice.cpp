@@ -173,11 +173,11 @@ TFChangePrice::TFChangePrice(QWidget* owner, db::Connection& c) : QDialog(owner)
     filters->addWidget(ED_Filter, 0, 1);
     filters->addWidget(new QLabel(QStringLiteral("جستجوي کد کالا :"), this), 0, 2);
     filters->addWidget(ED_CodeFilter, 0, 3);
-    filters->addWidget(new QLabel(QStringLiteral("&گروه :"), this), 1, 0);
+    filters->addWidget(Lookups->LblGroup, 1, 0);
     filters->addWidget(Lookups->CbGroup, 1, 1);
-    filters->addWidget(new QLabel(QStringLiteral("&بخش :"), this), 1, 2);
+    filters->addWidget(Lookups->LblSection, 1, 2);
     filters->addWidget(Lookups->CbSection, 1, 3);
-    filters->addWidget(new QLabel(QStringLiteral("&سازنده :"), this), 1, 4);
+    filters->addWidget(Lookups->LblMaker, 1, 4);
     filters->addWidget(Lookups->CbMaker, 1, 5);
     filters->addWidget(BtnFilter, 0, 4);
     filters->addWidget(BtnClear, 0, 5);

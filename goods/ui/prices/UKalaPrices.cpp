@@ -52,11 +52,11 @@ TFKalaPrices::TFKalaPrices(QWidget* owner, db::Connection& c) : QDialog(owner), 
     GridKala->setEditTriggers(QAbstractItemView::NoEditTriggers);
     {
         auto* g = new QGridLayout(goods);
-        g->addWidget(new QLabel(QStringLiteral("&گروه :"), goods), 0, 0);
+        g->addWidget(Lookups->LblGroup, 0, 0);
         g->addWidget(Lookups->CbGroup, 0, 1);
-        g->addWidget(new QLabel(QStringLiteral("&بخش :"), goods), 1, 0);
+        g->addWidget(Lookups->LblSection, 1, 0);
         g->addWidget(Lookups->CbSection, 1, 1);
-        g->addWidget(new QLabel(QStringLiteral("&سازنده :"), goods), 2, 0);
+        g->addWidget(Lookups->LblMaker, 2, 0);
         g->addWidget(Lookups->CbMaker, 2, 1);
         g->addWidget(BtnFilter, 0, 2);
         g->addWidget(BtnClear, 1, 2);

@@ -277,9 +277,9 @@ TFPriceList::TFPriceList(QWidget* owner, db::Connection& c) : QWidget(owner), m_
     filters->addWidget(BtnFilter, 0, 4);
     filters->addWidget(BtnCompute, 0, 5);
     filters->addWidget(BtnClear, 0, 6);
-    auto* groupLabel = new QLabel(QStringLiteral("&گروه :"), this);
-    auto* sectionLabel = new QLabel(QStringLiteral("&بخش :"), this);
-    auto* makerLabel = new QLabel(QStringLiteral("&سازنده :"), this);
+    QLabel* groupLabel = Lookups->LblGroup;
+    QLabel* sectionLabel = Lookups->LblSection;
+    QLabel* makerLabel = Lookups->LblMaker;
     filters->addWidget(groupLabel, 1, 0);
     filters->addWidget(Lookups->CbGroup, 1, 1);
     filters->addWidget(sectionLabel, 1, 2);

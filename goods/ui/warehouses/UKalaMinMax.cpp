@@ -302,7 +302,10 @@ bool TFKalaMinMax::previewKey(QKeyEvent* e)
         SetLimit(LimitKind::Maximum); // acts only on rows
     else if (IsKey(e, Qt::Key_F3))
         SetLimit(LimitKind::Minimum);
-    else if (IsKey(e, Qt::Key_F2, Qt::ControlModifier)) {
+    else if (IsKey(e, Qt::Key_F8)) {
+        EdSearch->setFocus();
+        EdSearch->selectAll();
+    } else if (IsKey(e, Qt::Key_F2, Qt::ControlModifier)) {
         CbAnbar->setFocus();
         CbAnbar->showPopup();
     } else
