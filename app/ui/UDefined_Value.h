@@ -6,22 +6,16 @@
 // GetSelectedNote().
 
 #include "app/ShareForm.h"
-
-#include <QDialog>
+#include "platform/ui/widgets/ListWindow.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
 
-namespace tavrik::ui {
-class GridView;
-class PagedTableModel;
-} // namespace tavrik::ui
-
 namespace tavrik::app {
 
-class TFDefined_Value : public QDialog
+class TFDefined_Value : public tavrik::ui::ListWindow
 {
     Q_OBJECT
 public:
@@ -58,30 +52,18 @@ public:
     QStringList notes() const;
 
 public Q_SLOTS:
-    void SelectClick();
-    void NewClick();
-    void EditClick();
-    void DeleteClick();
-    void EntryOkClick();
-    void EntryCancelClick();
+    void NewClick() override;
+    void EditClick() override;
+    void DeleteClick() override;
+    void EntryOkClick() override;
 
 protected:
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void ApplyNoteFilter();
-    void refreshList();
-    void hidePanel();
-    std::optional<qint64> currentId() const;
-
-    db::Connection& m_conn;
-    tavrik::ui::PagedTableModel* m_model = nullptr;
     TDefinedValueList m_list;
     TActionType ActionType = NoneAction;
     qint64 selectedNum = -1;
-    QString FilterStr;
-    bool m_showing = false;
 };
 
 inline TFDefined_Value* FDefined_Value = nullptr;
