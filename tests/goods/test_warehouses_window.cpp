@@ -379,6 +379,13 @@ TEST_P(WarehouseWindows, TheLimitModesListTheirRowsAndSetAMinimum)
     w.cxGrid1->setFocus();
     QTest::keyClick(w.cxGrid1, Qt::Key_F8);
     EXPECT_EQ(w.focusWidget(), w.EdSearch);
+    // What it holds narrows the rows, also across a change of mode, until Delete empties it.
+    w.EdSearch->setText(QStringLiteral("پنیر"));
+    EXPECT_EQ(w.RowCount(), 1);
+    QTest::keyClick(&w, Qt::Key_F5);
+    EXPECT_EQ(w.RowCount(), 1);
+    QTest::keyClick(w.EdSearch, Qt::Key_Delete);
+    EXPECT_EQ(w.RowCount(), 3);
     QTest::keyClick(&w, Qt::Key_F7);
     EXPECT_TRUE(w.RbMin->isChecked());
     EXPECT_TRUE(w.BtnPrintMin->isEnabled());

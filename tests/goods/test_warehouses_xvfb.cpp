@@ -87,10 +87,8 @@ TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboar
     keys.type(QStringLiteral("Rahro 1"));
     keys.key("Return");
     ASSERT_TRUE(AnswerBox(keys, "اطلاع", "Return")) << out.all().toStdString();
+    // The new section is current: the shelf's dialog starts at the shelf's name.
     keys.key("ctrl+F2");
-    ASSERT_TRUE(FocusOn(out, QStringLiteral("F_AnbarPart_NE/CbSection")))
-        << out.all().toStdString();
-    keys.key("Return");
     ASSERT_TRUE(FocusOn(out, QStringLiteral("F_AnbarPart_NE/EdPart"))) << out.all().toStdString();
     keys.type(QStringLiteral("Ghafase A"));
     shots.take(QStringLiteral("new-shelf"));

@@ -16,7 +16,7 @@
 namespace tavrik::ui {
 
 ListWindow::ListWindow(QWidget* parent, db::Connection& connection)
-    : QDialog(parent), m_conn(connection)
+    : QDialog(parent), m_conn(connection), m_closeResult(mrCancel)
 {
     setLayoutDirection(Qt::RightToLeft);
     m_body = new QVBoxLayout(this);
@@ -47,9 +47,18 @@ GridView* ListWindow::makeGrid(const char* name, int stretch)
     m_grid = new GridView(this);
     m_grid->setObjectName(QString::fromLatin1(name));
     m_body->addWidget(m_grid, stretch);
-    connect(m_grid, &GridView::addRequested, this, [this] { NewClick(); });
-    connect(m_grid, &GridView::changeRequested, this, [this] { EditClick(); });
-    connect(m_grid, &GridView::deleteRequested, this, [this] { DeleteClick(); });
+    connect(m_grid, &GridView::addRequested, this, [this] {
+        if (m_changesAllowed)
+            NewClick();
+    });
+    connect(m_grid, &GridView::changeRequested, this, [this] {
+        if (m_changesAllowed)
+            EditClick();
+    });
+    connect(m_grid, &GridView::deleteRequested, this, [this] {
+        if (m_changesAllowed)
+            DeleteClick();
+    });
     return m_grid;
 }
 
@@ -77,7 +86,7 @@ ListWindow::Buttons ListWindow::makeBar(const ListBar& bar)
     if (m_buttons.remove)
         connect(m_buttons.remove, &QPushButton::clicked, this, [this] { DeleteClick(); });
     if (m_buttons.back)
-        connect(m_buttons.back, &QPushButton::clicked, this, [this] { done(mrCancel); });
+        connect(m_buttons.back, &QPushButton::clicked, this, [this] { done(m_closeResult); });
     if (m_buttons.select && m_grid) {
         connect(m_grid, &GridView::rowActivated, this, [this] { SelectClick(); });
         connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { SelectClick(); });
@@ -143,14 +152,24 @@ void ListWindow::closeEntry()
 }
 
 PagedTableModel* ListWindow::setSource(const GridSource& source, std::optional<int> sortColumn,
-                                       int firstColumn)
+                                       int firstColumn, bool readNow)
 {
-    auto* old = m_model;
-    m_model = new PagedTableModel(m_conn, source, this);
+    auto model = std::make_unique<PagedTableModel>(m_conn, source, this);
     if (sortColumn)
-        m_model->setSort(*sortColumn, Qt::AscendingOrder);
+        model->setSort(*sortColumn, Qt::AscendingOrder);
+    else if (readNow)
+        model->goFirst();
+    auto* old = m_model;
+    // With a layout store the first list takes the saved layout and a list read again keeps
+    // the columns as the user has them.
+    const GridLayout columns = old && m_layouts ? m_grid->currentLayout() : GridLayout();
+    m_model = model.release();
     m_firstColumn = firstColumn;
     m_grid->setGridModel(m_model);
+    if (m_layouts && old)
+        m_grid->applyLayout(columns);
+    else if (m_layouts)
+        m_grid->restoreLayout();
     delete old;
     return m_model;
 }
@@ -284,7 +303,7 @@ bool ListWindow::eventFilter(QObject* watched, QEvent* event)
                 EditClick();
             return true;
         case Qt::Key_Escape:
-            done(mrCancel);
+            done(m_closeResult);
             return true;
         default:
             break;

@@ -126,9 +126,13 @@ protected:
     void setNothingPickedText(const QString& text) { m_nothingPicked = text; }
 
     // A new model over `source`, sorted by `sortColumn` ascending (none: the source's order),
-    // replacing the grid's; `firstColumn` is where the cursor stands on a row.
+    // replacing the grid's; `firstColumn` is where the cursor stands on a row. With a sort or
+    // `readNow` the first page is read before: a source that cannot be read throws and leaves
+    // the list as it was.
     PagedTableModel* setSource(const GridSource& source, std::optional<int> sortColumn,
-                               int firstColumn = 0);
+                               int firstColumn = 0, bool readNow = false);
+    // What Esc and Back close the window with (mrCancel unless set).
+    void setCloseResult(int result) { m_closeResult = result; }
     void setLayoutFolder(const QString& folder);
     void showFilterRow();
     void setChangesAllowed(bool allowed);
@@ -164,6 +168,7 @@ private:
     QString m_nothingPicked;
     std::unique_ptr<GridLayoutStore> m_layouts;
     bool m_changesAllowed = true;
+    int m_closeResult;
     bool m_watching = false;
 };
 
