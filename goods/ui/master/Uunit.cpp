@@ -2,6 +2,7 @@
 
 #include "app/Access.h"
 #include "app/ui/ListExport.h"
+#include "app/ui/ListRights.h"
 #include "app/ui/UShareForm.h"
 #include "common/Dialogs.h"
 #include "common/ui/WidgetFactory.h"
@@ -77,6 +78,7 @@ TFunit::TFunit(QWidget* AOwner, db::Connection& connection)
     Btn_Delete = bar.remove;
     Btn_Back = bar.back;
     setChangesAllowed(!branchLocked());
+    setRights(app::ui::TaarifRights(&app::TAccess::F_Unit), master::NoRightText);
 
     // Sorted when shown: sorting reads the list.
     setSource(unitSource(), std::nullopt, kNameColumn);
@@ -116,12 +118,8 @@ std::optional<qint64> TFunit::currentUnit() const
 
 void TFunit::NewClick()
 {
-    if (branchLocked())
+    if (!mayDo(tavrik::ui::ListAction::Create))
         return;
-    if (!app::UserAccess.F_Unit.contains(app::TI_Create)) {
-        ShowInfoMessage(master::NoRightText);
-        return;
-    }
     app::TFShareForm f(this, &m_conn);
     f.setActivePage(app::TFShareForm::Tb_Unit);
     f.setWindowTitle(UnitTexts::NewCaption);
@@ -138,12 +136,8 @@ void TFunit::NewClick()
 
 void TFunit::EditClick()
 {
-    if (branchLocked())
+    if (!mayDo(tavrik::ui::ListAction::Edit))
         return;
-    if (!app::UserAccess.F_Unit.contains(app::TI_Edit)) {
-        ShowInfoMessage(master::NoRightText);
-        return;
-    }
     const auto key = currentUnit();
     if (!key)
         return;
@@ -170,12 +164,8 @@ void TFunit::EditClick()
 
 void TFunit::DeleteClick()
 {
-    if (branchLocked())
+    if (!mayDo(tavrik::ui::ListAction::Delete))
         return;
-    if (!app::UserAccess.F_Unit.contains(app::TI_Delete)) {
-        ShowInfoMessage(master::NoRightText);
-        return;
-    }
     const auto key = currentUnit();
     if (!key)
         return;

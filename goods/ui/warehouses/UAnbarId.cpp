@@ -6,6 +6,7 @@
 #include "app/UDM1.h"
 #include "app/UDM2.h"
 #include "app/ui/ListExport.h"
+#include "app/ui/ListRights.h"
 #include "app/ui/UShareForm.h"
 #include "common/Dialogs.h"
 #include "common/ui/WidgetFactory.h"
@@ -84,6 +85,7 @@ TFAnbarId::TFAnbarId(QWidget* owner, db::Connection& c) : tavrik::ui::ListWindow
 
     // Warehouses of a branch come from the central office: no key or button changes them.
     setChangesAllowed(!app::Installation.IsBranch);
+    setRights(app::ui::TaarifRights(&app::TAccess::F_Anbar), WarehouseTexts::NoRight);
     BtnPart->setEnabled(changesAllowed());
     app::ApplyDefaultGridStyle(this);
 }
@@ -184,7 +186,7 @@ void TFAnbarId::addToLists(const QString& code)
 
 void TFAnbarId::NewClick()
 {
-    if (!right(app::UserAccess.F_Anbar.contains(app::TI_Create)))
+    if (!mayDo(tavrik::ui::ListAction::Create))
         return;
     TFAnbarId_NE dlg(this, m_conn);
     if (dlg.exec() != mrOk)
@@ -241,7 +243,7 @@ void TFAnbarId::NewClick()
 
 void TFAnbarId::EditClick()
 {
-    if (!right(app::UserAccess.F_Anbar.contains(app::TI_Edit)))
+    if (!mayDo(tavrik::ui::ListAction::Edit))
         return;
     const std::optional<WarehouseRow> row = Current();
     if (!row)
@@ -300,7 +302,7 @@ bool TFAnbarId::mojodICHK(const QString& code)
 
 void TFAnbarId::DeleteClick()
 {
-    if (!right(app::UserAccess.F_Anbar.contains(app::TI_Delete)))
+    if (!mayDo(tavrik::ui::ListAction::Delete))
         return;
     const std::optional<WarehouseRow> row = Current();
     if (!row)

@@ -185,6 +185,23 @@ void ListWindow::showFilterRow()
     m_grid->showFilterRow();
 }
 
+void ListWindow::setRights(std::function<bool(ListAction)> granted, const QString& noRightText)
+{
+    m_rights = std::move(granted);
+    m_noRight = noRightText;
+}
+
+bool ListWindow::mayDo(ListAction action) const
+{
+    if (!m_changesAllowed)
+        return false;
+    if (m_rights && !m_rights(action)) {
+        ShowInfoMessage(m_noRight);
+        return false;
+    }
+    return true;
+}
+
 void ListWindow::setChangesAllowed(bool allowed)
 {
     m_changesAllowed = allowed;

@@ -21,6 +21,7 @@
 #include "platform/ui/GridLayout.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,6 +54,14 @@ struct ListBar
     ListButton back;
 };
 
+// The commands a right may grant.
+enum class ListAction
+{
+    Create,
+    Edit,
+    Delete,
+};
+
 // How the search box narrows the list.
 enum class ListSearch
 {
@@ -73,6 +82,9 @@ public:
     // The key of the current row; none on an empty list.
     std::optional<qint64> currentKey() const;
     bool changesAllowed() const { return m_changesAllowed; }
+    // Whether a command may run now: never while changes are not allowed (nothing said), nor
+    // without its right (after the no-right message).
+    bool mayDo(ListAction action) const;
 
 public Q_SLOTS:
     virtual void NewClick() {}
@@ -136,6 +148,8 @@ protected:
     void setLayoutFolder(const QString& folder);
     void showFilterRow();
     void setChangesAllowed(bool allowed);
+    // The user's right to each command, asked each time one runs; none: every command.
+    void setRights(std::function<bool(ListAction)> granted, const QString& noRightText);
 
     // What the search box holds applied again; the first row current.
     void applySearch();
@@ -168,6 +182,8 @@ private:
     QString m_nothingPicked;
     std::unique_ptr<GridLayoutStore> m_layouts;
     bool m_changesAllowed = true;
+    std::function<bool(ListAction)> m_rights;
+    QString m_noRight;
     int m_closeResult;
     bool m_watching = false;
 };
