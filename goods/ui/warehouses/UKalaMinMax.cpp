@@ -106,6 +106,9 @@ TFKalaMinMax::TFKalaMinMax(QWidget* owner, db::Connection& c) : tavrik::ui::List
     connect(BtnPrint, &QPushButton::clicked, this, [this] { PrintClick(false); });
     connect(BtnSetMax, &QPushButton::clicked, this, [this] { SetLimit(LimitKind::Maximum); });
     connect(BtnSetMin, &QPushButton::clicked, this, [this] { SetLimit(LimitKind::Minimum); });
+    // After the list window's own handler has narrowed the list.
+    connect(EdSearch, &QLineEdit::textChanged, this,
+            [this] { qCInfo(lcLimits).noquote() << "search rows" << RowCount(); });
     connect(CbAnbar, &QComboBox::currentIndexChanged, this, [this] {
         if (m_shown)
             Requery();
