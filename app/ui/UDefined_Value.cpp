@@ -48,29 +48,15 @@ tavrik::ui::GridSource listSource()
 } // namespace
 
 TFDefined_Value::TFDefined_Value(QWidget* AOwner, db::Connection* connection)
-    : tavrik::ui::ListWindow(AOwner, connection ? *connection : FDM1->MSConnection1)
+    : tavrik::ui::NameListWindow(AOwner, connection ? *connection : FDM1->MSConnection1,
+                                 {QStringLiteral("جستجوي نام :"), 32767, "Ed_Note", 70,
+                                  QStringLiteral("انتخاب"), QStringLiteral("ايجاد"),
+                                  QStringLiteral("اصلاح"), QStringLiteral("حذف"),
+                                  QStringLiteral("بازگشت"), DT::NothingPicked})
 {
     setObjectName(QStringLiteral("FDefined_Value"));
     resize(460, 420);
-    Ed_Search = makeSearchBox(QStringLiteral("جستجوي نام :"), "Ed_Search", 32767, 0);
-    cxGrid1 = makeGrid("cxGrid1");
-    const EntryPanel entry = makeEntryPanel(QStringLiteral("نام :"), "Ed_Note", 70);
-    Panel_Entry = entry.panel;
-    Lbl_EntryCaption = entry.caption;
-    Ed_Note = entry.box;
-    Btn_EntryOk = entry.ok;
-    Btn_EntryCancel = entry.cancel;
-    const Buttons bar = makeBar({{"Btn_Select", QStringLiteral("انتخاب")},
-                                 {"Btn_New", QStringLiteral("ايجاد")},
-                                 {"Btn_Edit", QStringLiteral("اصلاح")},
-                                 {"Btn_Delete", QStringLiteral("حذف")},
-                                 {"Btn_Back", QStringLiteral("بازگشت")}});
-    Btn_Select = bar.select;
-    Btn_New = bar.create;
-    Btn_Edit = bar.edit;
-    Btn_Delete = bar.remove;
-    Btn_Back = bar.back;
-    setNothingPickedText(DT::NothingPicked);
+    Ed_Note = entryBox();
     ApplyDefaultGridStyle(this);
 }
 
@@ -78,31 +64,22 @@ TFDefined_Value::~TFDefined_Value() = default;
 
 void TFDefined_Value::showEvent(QShowEvent* e)
 {
-    ListWindow::showEvent(e);
+    NameListWindow::showEvent(e);
     if (model())
         return;
     // The list is known once the window shows.
-    ActionType = NoneAction;
-    selectedNum = -1;
     m_list = DefinedValueList(Defined_Value_Type);
     setWindowTitle(m_list.title);
     tavrik::ui::GridSource s = listSource();
     s.params = {{QStringLiteral("Kind"), m_list.Kind}, {QStringLiteral("Typ"), m_list.Typ}};
-    setSource(s, 1);
-    applySearch();
+    showNames(s);
     qCInfo(lcDefinedValue).noquote()
         << "list" << m_list.Kind << m_list.Typ << "rows" << model()->rowCount();
-    Ed_Search->setFocus();
-    Ed_Search->setCursorPosition(Ed_Search->text().size());
 }
 
 QString TFDefined_Value::GetSelectedNote() const
 {
-    const auto key = currentKey();
-    if (!key)
-        return QString();
-    const int row = model()->rowOfKey(*key);
-    return row < 0 ? QString() : model()->rawValue(row, 0).toString();
+    return currentName();
 }
 
 QStringList TFDefined_Value::notes() const
@@ -119,24 +96,12 @@ QStringList TFDefined_Value::notes() const
 
 void TFDefined_Value::NewClick()
 {
-    if (entryOpen())
-        return;
-    ActionType = NewValue;
-    openEntry(m_list.addCaption, QString());
+    beginNew(m_list.addCaption);
 }
 
 void TFDefined_Value::EditClick()
 {
-    if (entryOpen())
-        return;
-    // The row and its text are taken before the search is emptied, which moves the cursor.
-    const auto key = currentKey();
-    if (!key)
-        return;
-    const QString note = GetSelectedNote().trimmed();
-    ActionType = EditValue;
-    selectedNum = *key;
-    openEntry(m_list.changeCaption, note);
+    beginEdit(m_list.changeCaption);
 }
 
 void TFDefined_Value::EntryOkClick()

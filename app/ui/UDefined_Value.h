@@ -6,7 +6,7 @@
 // GetSelectedNote().
 
 #include "app/ShareForm.h"
-#include "platform/ui/widgets/ListWindow.h"
+#include "platform/ui/widgets/NameListWindow.h"
 
 class QLabel;
 class QLineEdit;
@@ -15,7 +15,7 @@ class QWidget;
 
 namespace tavrik::app {
 
-class TFDefined_Value : public tavrik::ui::ListWindow
+class TFDefined_Value : public tavrik::ui::NameListWindow
 {
     Q_OBJECT
 public:
@@ -27,26 +27,7 @@ public:
     // The Note of the list's current row, empty when the list is empty.
     QString GetSelectedNote() const;
 
-    enum TActionType
-    {
-        NoneAction,
-        NewValue,
-        EditValue
-    };
-    TActionType actionType() const { return ActionType; }
-
-    QLineEdit* Ed_Search = nullptr;
-    tavrik::ui::GridView* cxGrid1 = nullptr;
-    QPushButton* Btn_Select = nullptr;
-    QPushButton* Btn_New = nullptr;
-    QPushButton* Btn_Edit = nullptr;
-    QPushButton* Btn_Delete = nullptr;
-    QPushButton* Btn_Back = nullptr;
-    QWidget* Panel_Entry = nullptr;
-    QLabel* Lbl_EntryCaption = nullptr;
     QLineEdit* Ed_Note = nullptr;
-    QPushButton* Btn_EntryOk = nullptr;
-    QPushButton* Btn_EntryCancel = nullptr;
 
     // The list's rows (Note) in order, for callers that show them elsewhere.
     QStringList notes() const;
@@ -62,8 +43,6 @@ protected:
 
 private:
     TDefinedValueList m_list;
-    TActionType ActionType = NoneAction;
-    qint64 selectedNum = -1;
 };
 
 inline TFDefined_Value* FDefined_Value = nullptr;

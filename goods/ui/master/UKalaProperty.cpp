@@ -43,29 +43,15 @@ tavrik::ui::GridSource propertySource(master::KalaPropertyType t)
 } // namespace
 
 TFKalaProperty::TFKalaProperty(QWidget* AOwner, db::Connection& connection)
-    : tavrik::ui::ListWindow(AOwner, connection)
+    : tavrik::ui::NameListWindow(AOwner, connection,
+                                 {PropertyTexts::SearchLabel, 100, "Ed_Name", 100,
+                                  QStringLiteral("انتخاب  Ctrl+S"), QStringLiteral("ايجاد  F2"),
+                                  QStringLiteral("اصلاح  F4"), QStringLiteral("حذف  F3"),
+                                  QStringLiteral("بازگشت  Esc"), PropertyTexts::NothingPicked})
 {
     setObjectName(QStringLiteral("FKalaProperty"));
     resize(480, 440);
-    Ed_Search = makeSearchBox(PropertyTexts::SearchLabel, "Ed_Search", 100, kPropertyNameColumn);
-    cxGrid1 = makeGrid("cxGrid1");
-    const EntryPanel entry = makeEntryPanel(QStringLiteral("نام :"), "Ed_Name", 100);
-    Panel_Entry = entry.panel;
-    Lbl_EntryCaption = entry.caption;
-    Ed_Name = entry.box;
-    Btn_EntryOk = entry.ok;
-    Btn_EntryCancel = entry.cancel;
-    const Buttons bar = makeBar({{"Btn_Select", QStringLiteral("انتخاب  Ctrl+S")},
-                                 {"Btn_New", QStringLiteral("ايجاد  F2")},
-                                 {"Btn_Edit", QStringLiteral("اصلاح  F4")},
-                                 {"Btn_Delete", QStringLiteral("حذف  F3")},
-                                 {"Btn_Back", QStringLiteral("بازگشت  Esc")}});
-    Btn_Select = bar.select;
-    Btn_New = bar.create;
-    Btn_Edit = bar.edit;
-    Btn_Delete = bar.remove;
-    Btn_Back = bar.back;
-    setNothingPickedText(PropertyTexts::NothingPicked);
+    Ed_Name = entryBox();
     // Values come from the central office on a branch.
     setChangesAllowed(!app::Installation.IsBranch);
 }
@@ -81,18 +67,13 @@ QString TFKalaProperty::propertyCaption() const
 
 void TFKalaProperty::showEvent(QShowEvent* e)
 {
-    ListWindow::showEvent(e);
+    NameListWindow::showEvent(e);
     if (model())
         return;
     // The property is known once the window shows.
     setWindowTitle(propertyCaption());
-    ActionType = NoneAction;
-    selectedNum = -1;
-    setSource(propertySource(KalaProperty_Type), 1);
+    showNames(propertySource(KalaProperty_Type));
     app::ApplyDefaultGridStyle(this);
-    applySearch();
-    Ed_Search->setFocus();
-    Ed_Search->setCursorPosition(Ed_Search->text().size());
 }
 
 std::optional<qint64> TFKalaProperty::selectedId() const
@@ -102,25 +83,12 @@ std::optional<qint64> TFKalaProperty::selectedId() const
 
 void TFKalaProperty::NewClick()
 {
-    if (entryOpen() || !changesAllowed())
-        return;
-    ActionType = NewValue;
-    openEntry(QStringLiteral("ايجاد ") + propertyCaption(), QString());
+    beginNew(QStringLiteral("ايجاد ") + propertyCaption());
 }
 
 void TFKalaProperty::EditClick()
 {
-    if (entryOpen() || !changesAllowed())
-        return;
-    const auto key = selectedId();
-    if (!key)
-        return;
-    const int row = model()->rowOfKey(*key);
-    const QString name =
-        row >= 0 ? model()->rawValue(row, kPropertyNameColumn).toString() : QString();
-    ActionType = EditValue;
-    selectedNum = *key;
-    openEntry(QStringLiteral("اصلاح ") + propertyCaption(), name.trimmed());
+    beginEdit(QStringLiteral("اصلاح ") + propertyCaption());
 }
 
 void TFKalaProperty::EntryOkClick()

@@ -6,7 +6,7 @@
 // selectedId(). On a branch installation values can only be picked.
 
 #include "goods/master/PropertyValues.h"
-#include "platform/ui/widgets/ListWindow.h"
+#include "platform/ui/widgets/NameListWindow.h"
 
 #include <optional>
 
@@ -17,7 +17,7 @@ class QWidget;
 
 namespace tavrik::goods::ui {
 
-class TFKalaProperty : public tavrik::ui::ListWindow
+class TFKalaProperty : public tavrik::ui::NameListWindow
 {
     Q_OBJECT
 public:
@@ -26,25 +26,7 @@ public:
 
     master::KalaPropertyType KalaProperty_Type = master::KalaPropertyType::KPT1;
 
-    enum TActionType
-    {
-        NoneAction,
-        NewValue,
-        EditValue
-    };
-
-    QLineEdit* Ed_Search = nullptr;
-    tavrik::ui::GridView* cxGrid1 = nullptr;
-    QPushButton* Btn_Select = nullptr;
-    QPushButton* Btn_New = nullptr;
-    QPushButton* Btn_Edit = nullptr;
-    QPushButton* Btn_Delete = nullptr;
-    QPushButton* Btn_Back = nullptr;
-    QWidget* Panel_Entry = nullptr;
-    QLabel* Lbl_EntryCaption = nullptr;
     QLineEdit* Ed_Name = nullptr;
-    QPushButton* Btn_EntryOk = nullptr;
-    QPushButton* Btn_EntryCancel = nullptr;
 
     // The id of the list's current row; nullopt when the list is empty.
     std::optional<qint64> selectedId() const;
@@ -60,10 +42,6 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent* e) override;
     bool listKey(QObject* watched, QKeyEvent* k) override;
-
-private:
-    TActionType ActionType = NoneAction;
-    qint64 selectedNum = -1;
 };
 
 } // namespace tavrik::goods::ui
