@@ -33,21 +33,22 @@ tavrik::ui::GridSource unitSource()
     tavrik::ui::GridSource s;
     s.from = db::SqlFragment("Unit1");
     s.key = db::SqlFragment("U_Code1");
-    GridColumn tax = GridColumn::of("Tax_UnitID", QStringLiteral("شناسه واحد در سامانه مودیان"),
-                                    db::SqlFragment("Tax_UnitID"), ColumnKind::Text);
-    tax.width = 190;
-    GridColumn point = GridColumn::of("PointFlag", QStringLiteral("اعشارپذير"),
-                                      db::SqlFragment("PointFlag"), ColumnKind::Boolean, true);
-    point.width = 80;
-    GridColumn name = GridColumn::of("Name", QStringLiteral("نام واحد"), db::SqlFragment("Name"),
-                                     ColumnKind::Text, true);
-    name.width = 190;
-    GridColumn code = GridColumn::of("U_Code1", QStringLiteral("کد واحد"),
-                                     db::SqlFragment("U_Code1"), ColumnKind::Integer, true);
-    code.width = 70;
-    for (GridColumn* c : {&tax, &point, &name, &code})
-        c->sortable = false;
-    s.columns = {tax, point, name, code};
+    s.columns = {
+        GridColumn::of("Tax_UnitID", QStringLiteral("شناسه واحد در سامانه مودیان"),
+                       db::SqlFragment("Tax_UnitID"), ColumnKind::Text)
+            .wide(190),
+        GridColumn::of("PointFlag", QStringLiteral("اعشارپذير"), db::SqlFragment("PointFlag"),
+                       ColumnKind::Boolean, true)
+            .wide(80),
+        GridColumn::of("Name", QStringLiteral("نام واحد"), db::SqlFragment("Name"),
+                       ColumnKind::Text, true)
+            .wide(190),
+        GridColumn::of("U_Code1", QStringLiteral("کد واحد"), db::SqlFragment("U_Code1"),
+                       ColumnKind::Integer, true)
+            .wide(70),
+    };
+    for (GridColumn& c : s.columns)
+        c.sortable = false;
     return s;
 }
 
