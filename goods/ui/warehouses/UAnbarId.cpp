@@ -19,6 +19,7 @@
 #include "platform/station/ErrorLog.h"
 #include "platform/station/StationValues.h"
 #include "platform/ui/PagedTableModel.h"
+#include "platform/ui/widgets/CaughtError.h"
 #include "platform/ui/widgets/GridView.h"
 
 #include <QHBoxLayout>
@@ -317,9 +318,8 @@ void TFAnbarId::DeleteClick()
         try {
             sp.execProc();
         } catch (const db::DbError& e) {
-            app::LogFormError(kSource, e);
-            ShowInfoMessage(WarehouseTexts::DeleteError + QStringLiteral("\r") + e.nativeCode() +
-                            QStringLiteral("\r") + e.message());
+            tavrik::ui::ReportCaughtError(kSource, e, WarehouseTexts::DeleteError, {},
+                                          QStringLiteral("\r"));
             return;
         }
         qCInfo(lcWarehouses).noquote()
