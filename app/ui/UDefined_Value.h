@@ -6,22 +6,16 @@
 // GetSelectedNote().
 
 #include "app/ShareForm.h"
-
-#include <QDialog>
+#include "platform/ui/widgets/NameListWindow.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
 
-namespace tavrik::ui {
-class GridView;
-class PagedTableModel;
-} // namespace tavrik::ui
-
 namespace tavrik::app {
 
-class TFDefined_Value : public QDialog
+class TFDefined_Value : public tavrik::ui::NameListWindow
 {
     Q_OBJECT
 public:
@@ -33,55 +27,22 @@ public:
     // The Note of the list's current row, empty when the list is empty.
     QString GetSelectedNote() const;
 
-    enum TActionType
-    {
-        NoneAction,
-        NewValue,
-        EditValue
-    };
-    TActionType actionType() const { return ActionType; }
-
-    QLineEdit* Ed_Search = nullptr;
-    tavrik::ui::GridView* cxGrid1 = nullptr;
-    QPushButton* Btn_Select = nullptr;
-    QPushButton* Btn_New = nullptr;
-    QPushButton* Btn_Edit = nullptr;
-    QPushButton* Btn_Delete = nullptr;
-    QPushButton* Btn_Back = nullptr;
-    QWidget* Panel_Entry = nullptr;
-    QLabel* Lbl_EntryCaption = nullptr;
     QLineEdit* Ed_Note = nullptr;
-    QPushButton* Btn_EntryOk = nullptr;
-    QPushButton* Btn_EntryCancel = nullptr;
 
     // The list's rows (Note) in order, for callers that show them elsewhere.
     QStringList notes() const;
 
 public Q_SLOTS:
-    void SelectClick();
-    void NewClick();
-    void EditClick();
-    void DeleteClick();
-    void EntryOkClick();
-    void EntryCancelClick();
+    void NewClick() override;
+    void EditClick() override;
+    void DeleteClick() override;
+    void EntryOkClick() override;
 
 protected:
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void ApplyNoteFilter();
-    void refreshList();
-    void hidePanel();
-    std::optional<qint64> currentId() const;
-
-    db::Connection& m_conn;
-    tavrik::ui::PagedTableModel* m_model = nullptr;
     TDefinedValueList m_list;
-    TActionType ActionType = NoneAction;
-    qint64 selectedNum = -1;
-    QString FilterStr;
-    bool m_showing = false;
 };
 
 inline TFDefined_Value* FDefined_Value = nullptr;

@@ -39,19 +39,20 @@ tavrik::ui::GridSource scaleSource()
     tavrik::ui::GridSource s;
     s.from = db::SqlFragment("Scale");
     s.key = db::SqlFragment("Scale_ID");
-    GridColumn id = GridColumn::of("Scale_ID", QStringLiteral("شماره "),
-                                   db::SqlFragment("Scale_ID"), ColumnKind::Integer, true);
-    id.width = 60;
-    GridColumn name = GridColumn::of("Scale_Name", QStringLiteral("نام ترازو"),
-                                     db::SqlFragment("Scale_Name"), ColumnKind::Text, true);
-    name.width = 240;
-    GridColumn ip = GridColumn::of("Scale_IP", QStringLiteral("ترازو  Ip  "),
-                                   db::SqlFragment("Scale_IP"), ColumnKind::Text);
-    ip.width = 140;
-    GridColumn place = GridColumn::of("S_Location", QStringLiteral("محل ترازو"),
-                                      db::SqlFragment("S_Location"), ColumnKind::Text);
-    place.width = 160;
-    s.columns = {id, name, ip, place};
+    s.columns = {
+        GridColumn::of("Scale_ID", QStringLiteral("شماره "), db::SqlFragment("Scale_ID"),
+                       ColumnKind::Integer, true)
+            .wide(60),
+        GridColumn::of("Scale_Name", QStringLiteral("نام ترازو"), db::SqlFragment("Scale_Name"),
+                       ColumnKind::Text, true)
+            .wide(240),
+        GridColumn::of("Scale_IP", QStringLiteral("ترازو  Ip  "), db::SqlFragment("Scale_IP"),
+                       ColumnKind::Text)
+            .wide(140),
+        GridColumn::of("S_Location", QStringLiteral("محل ترازو"), db::SqlFragment("S_Location"),
+                       ColumnKind::Text)
+            .wide(160),
+    };
     return s;
 }
 

@@ -69,6 +69,13 @@ struct GridColumn
         c.notNull = notNull;
         return c;
     }
+    // The same column shown `pixels` wide.
+    GridColumn wide(int pixels) const
+    {
+        GridColumn c = *this;
+        c.width = pixels;
+        return c;
+    }
 };
 
 struct GridSource

@@ -443,6 +443,12 @@ TEST_P(SharedWindows, ALookupListShowsItsOwnRowsAndRefusesDuplicates)
     // Typing filters the list; Delete in the search box shows every row again.
     QTest::keyClicks(w.Ed_Search, QStringLiteral("stal"));
     EXPECT_EQ(w.notes(), QStringList{u"Install"_qs});
+    // F4 on a row the search found changes that row, although the search is emptied.
+    QTest::keyClick(w.cxGrid1, Qt::Key_F4);
+    EXPECT_EQ(w.Ed_Note->text(), u"Install");
+    EXPECT_EQ(w.notes().size(), 3);
+    QTest::keyClick(w.Ed_Note, Qt::Key_Escape);
+    QTest::keyClicks(w.Ed_Search, QStringLiteral("stal"));
     QTest::keyClick(w.Ed_Search, Qt::Key_Delete);
     EXPECT_EQ(w.notes().size(), 3);
 

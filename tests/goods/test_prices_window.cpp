@@ -13,6 +13,7 @@
 #include "goods/ui/prices/UChangePrice.h"
 #include "goods/ui/prices/UEditPrice.h"
 #include "goods/ui/prices/UGroupPriceChange.h"
+#include "goods/ui/prices/UKalaPrices.h"
 #include "goods/ui/prices/UPriceList.h"
 #include "platform/db/Query.h"
 #include "platform/station/StationValues.h"
@@ -26,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -283,6 +285,25 @@ TEST_P(PriceWindows, KardexOfTheRowAsksForTheWarehouseWithTheGoodsChosen)
         EXPECT_EQ(k->anbarCode(), QStringLiteral("001"));
     }
     qDeleteAll(kardexes());
+}
+
+// A label shows its "&" as a mnemonic only with a buddy; without one the user reads "&گروه".
+TEST_P(PriceWindows, FilterLabelsShowNoAmpersand)
+{
+    TFChangePrice change(nullptr, year());
+    TFPriceList list(nullptr, year());
+    TFKalaPrices prices(nullptr, year());
+    for (QWidget* w : std::initializer_list<QWidget*>{&change, &list, &prices}) {
+        int mnemonics = 0;
+        for (QLabel* l : w->findChildren<QLabel*>()) {
+            if (!l->text().contains(u'&'))
+                continue;
+            ++mnemonics;
+            EXPECT_NE(l->buddy(), nullptr)
+                << qPrintable(w->objectName()) << " " << qPrintable(l->text());
+        }
+        EXPECT_GE(mnemonics, 3) << qPrintable(w->objectName());
+    }
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(PriceWindows);

@@ -187,9 +187,11 @@ TEST_P(WarehouseWindows, SelectedWarehousesAreLinkedWithOneMessage)
     {
         int selected;
         QString message;
+        Qt::KeyboardModifiers plus; // the keypad's "+" or the main one
     } cases[] = {
-        {3, QStringLiteral("کالاي مورد نظر در انبار هاي انتخاب شده ايجاد شد.")},
-        {1, QStringLiteral("ايجاد کالا در انبار انجام شد.")},
+        {3, QStringLiteral("کالاي مورد نظر در انبار هاي انتخاب شده ايجاد شد."), Qt::KeypadModifier},
+        {1, QStringLiteral("ايجاد کالا در انبار انجام شد."), Qt::KeypadModifier},
+        {1, QStringLiteral("ايجاد کالا در انبار انجام شد."), Qt::ShiftModifier},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selected);
@@ -209,12 +211,40 @@ TEST_P(WarehouseWindows, SelectedWarehousesAreLinkedWithOneMessage)
             sel->select(w.GrdUnlinked->gridModel()->index(r, 0),
                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
         test::ScriptedAnswerer answers;
-        QTest::keyClick(w.GrdUnlinked, Qt::Key_Plus, Qt::KeypadModifier);
+        QTest::keyClick(w.GrdUnlinked, Qt::Key_Plus, c.plus);
         EXPECT_EQ(answers.texts(), QStringList{c.message});
         EXPECT_EQ(value("SELECT COUNT(*) FROM Inventory WHERE K_Code = 'C'").toInt(), c.selected);
         EXPECT_EQ(w.LinkedCount(), c.selected);
         EXPECT_EQ(w.UnlinkedCount(), 4 - c.selected);
         year().rollback();
+    }
+}
+
+// Ctrl+F2 makes a shelf: with a section current the shelf's dialog starts at the shelf's own
+// name (its section is given); with none chosen, at the section box.
+TEST_P(WarehouseWindows, ANewShelfStartsAtItsOwnNameWhenItsSectionIsGiven)
+{
+    db::StoredProc sp(year(), QStringLiteral("New_AnbarPart;1"));
+    sp.param(QStringLiteral("A_Code")) = QStringLiteral("001");
+    sp.param(QStringLiteral("AP_Name")) = QStringLiteral("راهرو");
+    sp.param(QStringLiteral("AP_Parent")) = db::Value::null(db::Value::Type::Integer);
+    sp.execProc();
+    for (const bool sectionCurrent : {true, false}) {
+        SCOPED_TRACE(sectionCurrent);
+        TF_AnbarPart w(nullptr, year());
+        w.AnbarId = QStringLiteral("001");
+        w.AnbarName = QStringLiteral("مرکزی");
+        w.ShowCreatePage();
+        w.show();
+        if (!sectionCurrent)
+            w.cxTreeList1->setCurrentItem(nullptr);
+        QString focused;
+        WhenShown<TF_AnbarPart_NE>([&focused](TF_AnbarPart_NE* d) {
+            focused = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+            d->done(mrCancel);
+        });
+        QTest::keyClick(w.cxTreeList1, Qt::Key_F2, Qt::ControlModifier);
+        EXPECT_EQ(focused, sectionCurrent ? u"EdPart" : u"CbSection");
     }
 }
 
@@ -345,6 +375,17 @@ TEST_P(WarehouseWindows, TheLimitModesListTheirRowsAndSetAMinimum)
     w.show();
     EXPECT_EQ(w.RowCount(), 3);
     EXPECT_FALSE(w.BtnPrintMin->isEnabled());
+    // F8, as its label says, from the list to the search box.
+    w.cxGrid1->setFocus();
+    QTest::keyClick(w.cxGrid1, Qt::Key_F8);
+    EXPECT_EQ(w.focusWidget(), w.EdSearch);
+    // What it holds narrows the rows, also across a change of mode, until Delete empties it.
+    w.EdSearch->setText(QStringLiteral("پنیر"));
+    EXPECT_EQ(w.RowCount(), 1);
+    QTest::keyClick(&w, Qt::Key_F5);
+    EXPECT_EQ(w.RowCount(), 1);
+    QTest::keyClick(w.EdSearch, Qt::Key_Delete);
+    EXPECT_EQ(w.RowCount(), 3);
     QTest::keyClick(&w, Qt::Key_F7);
     EXPECT_TRUE(w.RbMin->isChecked());
     EXPECT_TRUE(w.BtnPrintMin->isEnabled());

@@ -2,11 +2,11 @@
 // holds the warehouse rights: a new warehouse from the main window's tile, a section and a shelf
 // in it, the list exported to a text file through the save dialog, two demo goods linked to it, a
 // shelf given to one of them through the links list's button column, a minimum set for one of
-// them, and the below-minimum statement in the report preview, printed to a
-// PDF file and read back: it lists the goods under its minimum and not the one at it (the
-// statement's rows are also read through the report engine offscreen, in test_warehouses_window).
-// The windows report their steps under tavrik.goods.*; the screenshots of each step are kept when
-// the test fails (and with TAVRIK_KEEP_SHOTS=1).
+// them (the limits list searched by name first), and the below-minimum statement in the report
+// preview, printed to a PDF file and read back: it lists the goods under its minimum and not the
+// one at it (the statement's rows are also read through the report engine offscreen, in
+// test_warehouses_window). The windows report their steps under tavrik.goods.*; the screenshots of
+// each step are kept when the test fails (and with TAVRIK_KEEP_SHOTS=1).
 #include "tests/app/DemoOnX.h"
 #include "tests/support/BuildFolder.h"
 
@@ -87,10 +87,8 @@ TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboar
     keys.type(QStringLiteral("Rahro 1"));
     keys.key("Return");
     ASSERT_TRUE(AnswerBox(keys, "اطلاع", "Return")) << out.all().toStdString();
+    // The new section is current: the shelf's dialog starts at the shelf's name.
     keys.key("ctrl+F2");
-    ASSERT_TRUE(FocusOn(out, QStringLiteral("F_AnbarPart_NE/CbSection")))
-        << out.all().toStdString();
-    keys.key("Return");
     ASSERT_TRUE(FocusOn(out, QStringLiteral("F_AnbarPart_NE/EdPart"))) << out.all().toStdString();
     keys.type(QStringLiteral("Ghafase A"));
     shots.take(QStringLiteral("new-shelf"));
@@ -168,8 +166,9 @@ TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboar
         ASSERT_TRUE(FocusOn(out, QStringLiteral("FKala_Anbar/GrdUnlinked")))
             << out.all().toStdString();
         // The new warehouse is the last the goods item is not in.
+        // The keypad's "+" for the first goods, the main one for the second.
         keys.key("ctrl+End");
-        keys.key("KP_Add");
+        keys.key(n == 0 ? "KP_Add" : "plus");
         ASSERT_TRUE(
             out.waitForMatch(
                    QStringLiteral("AssignKalaToAnbar;1 %1 %2 answer 1").arg(code, goods[n][0]),
@@ -222,6 +221,17 @@ TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboar
     ASSERT_TRUE(
         out.waitForMatch(QStringLiteral("mode 0 warehouse %1 rows 2").arg(code), 10000).hasMatch())
         << out.all().toStdString();
+    // F8 to the search box: the second goods' name narrows the list to its row; Delete
+    // empties the box.
+    keys.key("F8");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FKalaMinMax/EdSearch"))) << out.all().toStdString();
+    keys.type(goods[1][1]);
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("search rows 1\n"), 10000).hasMatch())
+        << out.all().toStdString();
+    shots.take(QStringLiteral("limits-search"));
+    keys.key("Delete");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("search rows 2\n"), 10000).hasMatch())
+        << out.all().toStdString();
     keys.key("F3");
     const QString box = VisibleWindow(QStringLiteral("تعيين حداقل مقدار کالا"), demo.env, 10000);
     ASSERT_FALSE(box.isEmpty()) << out.all().toStdString();
@@ -266,7 +276,7 @@ TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboar
     EXPECT_TRUE(text.contains(QStringLiteral("حداقل"))) << text.toStdString();
     keys.focus(preview);
     keys.key("Escape");
-    ASSERT_TRUE(FocusOn(out, QStringLiteral("FKalaMinMax/CbAnbar"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FKalaMinMax/EdSearch"))) << out.all().toStdString();
     keys.key("Escape");
     ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/B_KalaMinMax"))) << out.all().toStdString();
 

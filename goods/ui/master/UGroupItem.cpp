@@ -113,6 +113,17 @@ bool TFGroupItem::branchLocked() const
     return app::Installation.IsBranch;
 }
 
+bool TFGroupItem::mayChange(app::TypeItem item) const
+{
+    if (branchLocked())
+        return false;
+    if (!app::UserAccess.F_GroupItem.contains(item)) {
+        ShowInfoMessage(master::NoRightText);
+        return false;
+    }
+    return true;
+}
+
 void TFGroupItem::refreshTree()
 {
     const QString keep = m_item.isEmpty() ? m_group : m_item;
@@ -220,12 +231,8 @@ void TFGroupItem::clearChoice()
 
 void TFGroupItem::NewGroupClick()
 {
-    if (branchLocked())
+    if (!mayChange(app::TI_Create))
         return;
-    if (!app::UserAccess.F_GroupItem.contains(app::TI_Create)) {
-        ShowInfoMessage(master::NoRightText);
-        return;
-    }
     TFGroupItem_NE dlg(this, m_conn);
     dlg.FormType = ft_NewGroup;
     if (dlg.exec() != mrOk)
@@ -243,12 +250,8 @@ void TFGroupItem::NewGroupClick()
 
 void TFGroupItem::NewItemClick()
 {
-    if (branchLocked())
+    if (!mayChange(app::TI_Create))
         return;
-    if (!app::UserAccess.F_GroupItem.contains(app::TI_Create)) {
-        ShowInfoMessage(master::NoRightText);
-        return;
-    }
     TFGroupItem_NE dlg(this, m_conn);
     dlg.FormType = ft_NewItem;
     dlg.setGroupCode(m_group);
@@ -266,12 +269,8 @@ void TFGroupItem::NewItemClick()
 
 void TFGroupItem::DeleteClick()
 {
-    if (branchLocked())
+    if (!mayChange(app::TI_Delete))
         return;
-    if (!app::UserAccess.F_GroupItem.contains(app::TI_Delete)) {
-        ShowInfoMessage(master::NoRightText);
-        return;
-    }
     if (Lbl_GroupName->text().isEmpty() && Lbl_ItemName->text().isEmpty()) {
         ShowInfoMessage(GroupTexts::PickToDelete);
         cxDBTreeList1->setFocus();
@@ -305,12 +304,8 @@ void TFGroupItem::DeleteClick()
 
 void TFGroupItem::EditClick()
 {
-    if (branchLocked())
+    if (!mayChange(app::TI_Edit))
         return;
-    if (!app::UserAccess.F_GroupItem.contains(app::TI_Edit)) {
-        ShowInfoMessage(master::NoRightText);
-        return;
-    }
     if (Lbl_GroupName->text().isEmpty() && Lbl_ItemName->text().isEmpty()) {
         ShowInfoMessage(GroupTexts::PickToRename);
         cxDBTreeList1->setFocus();

@@ -6,6 +6,7 @@
 // when the group opens, so the tree never reads the whole table. On a branch installation
 // only browsing and searching remain.
 
+#include "app/Access.h"
 #include "platform/db/Connection.h"
 
 #include <QDialog>
@@ -57,6 +58,8 @@ private:
     void followCurrent();
     void clearChoice();
     bool branchLocked() const;
+    // Nothing on a branch; without the groups' right, after the no-right message.
+    bool mayChange(app::TypeItem item) const;
 
     db::Connection& m_conn;
     QString m_group;

@@ -6,9 +6,8 @@
 // selectedId(). On a branch installation values can only be picked.
 
 #include "goods/master/PropertyValues.h"
-#include "platform/db/Connection.h"
+#include "platform/ui/widgets/NameListWindow.h"
 
-#include <QDialog>
 #include <optional>
 
 class QLabel;
@@ -16,14 +15,9 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-namespace tavrik::ui {
-class GridView;
-class PagedTableModel;
-} // namespace tavrik::ui
-
 namespace tavrik::goods::ui {
 
-class TFKalaProperty : public QDialog
+class TFKalaProperty : public tavrik::ui::NameListWindow
 {
     Q_OBJECT
 public:
@@ -32,56 +26,22 @@ public:
 
     master::KalaPropertyType KalaProperty_Type = master::KalaPropertyType::KPT1;
 
-    enum TActionType
-    {
-        NoneAction,
-        NewValue,
-        EditValue
-    };
-
-    QLineEdit* Ed_Search = nullptr;
-    tavrik::ui::GridView* cxGrid1 = nullptr;
-    QPushButton* Btn_Select = nullptr;
-    QPushButton* Btn_New = nullptr;
-    QPushButton* Btn_Edit = nullptr;
-    QPushButton* Btn_Delete = nullptr;
-    QPushButton* Btn_Back = nullptr;
-    QWidget* Panel_Entry = nullptr;
-    QLabel* Lbl_EntryCaption = nullptr;
     QLineEdit* Ed_Name = nullptr;
-    QPushButton* Btn_EntryOk = nullptr;
-    QPushButton* Btn_EntryCancel = nullptr;
 
     // The id of the list's current row; nullopt when the list is empty.
     std::optional<qint64> selectedId() const;
-    tavrik::ui::PagedTableModel* model() const { return m_model; }
     // The caption of the property served (set at start-up by business kind).
     QString propertyCaption() const;
 
 public Q_SLOTS:
-    void SelectClick();
-    void NewClick();
-    void EditClick();
-    void DeleteClick();
-    void EntryOkClick();
-    void EntryCancelClick();
+    void NewClick() override;
+    void EditClick() override;
+    void DeleteClick() override;
+    void EntryOkClick() override;
 
 protected:
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void applySearch();
-    void refreshList(std::optional<qint64> keep);
-    void hidePanel();
-    void setButtonsEnabled(bool on);
-
-    db::Connection& m_conn;
-    tavrik::ui::PagedTableModel* m_model = nullptr;
-    TActionType ActionType = NoneAction;
-    qint64 selectedNum = -1;
-    QString FilterStr;
-    bool m_showing = false;
+    bool listKey(QObject* watched, QKeyEvent* k) override;
 };
 
 } // namespace tavrik::goods::ui

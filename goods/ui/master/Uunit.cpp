@@ -2,6 +2,7 @@
 
 #include "app/Access.h"
 #include "app/ui/ListExport.h"
+#include "app/ui/ListRights.h"
 #include "app/ui/UShareForm.h"
 #include "common/Dialogs.h"
 #include "common/ui/WidgetFactory.h"
@@ -13,12 +14,8 @@
 #include "platform/ui/widgets/GridView.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace tavrik::goods::ui {
 
@@ -36,21 +33,22 @@ tavrik::ui::GridSource unitSource()
     tavrik::ui::GridSource s;
     s.from = db::SqlFragment("Unit1");
     s.key = db::SqlFragment("U_Code1");
-    GridColumn tax = GridColumn::of("Tax_UnitID", QStringLiteral("شناسه واحد در سامانه مودیان"),
-                                    db::SqlFragment("Tax_UnitID"), ColumnKind::Text);
-    tax.width = 190;
-    GridColumn point = GridColumn::of("PointFlag", QStringLiteral("اعشارپذير"),
-                                      db::SqlFragment("PointFlag"), ColumnKind::Boolean, true);
-    point.width = 80;
-    GridColumn name = GridColumn::of("Name", QStringLiteral("نام واحد"), db::SqlFragment("Name"),
-                                     ColumnKind::Text, true);
-    name.width = 190;
-    GridColumn code = GridColumn::of("U_Code1", QStringLiteral("کد واحد"),
-                                     db::SqlFragment("U_Code1"), ColumnKind::Integer, true);
-    code.width = 70;
-    for (GridColumn* c : {&tax, &point, &name, &code})
-        c->sortable = false;
-    s.columns = {tax, point, name, code};
+    s.columns = {
+        GridColumn::of("Tax_UnitID", QStringLiteral("شناسه واحد در سامانه مودیان"),
+                       db::SqlFragment("Tax_UnitID"), ColumnKind::Text)
+            .wide(190),
+        GridColumn::of("PointFlag", QStringLiteral("اعشارپذير"), db::SqlFragment("PointFlag"),
+                       ColumnKind::Boolean, true)
+            .wide(80),
+        GridColumn::of("Name", QStringLiteral("نام واحد"), db::SqlFragment("Name"),
+                       ColumnKind::Text, true)
+            .wide(190),
+        GridColumn::of("U_Code1", QStringLiteral("کد واحد"), db::SqlFragment("U_Code1"),
+                       ColumnKind::Integer, true)
+            .wide(70),
+    };
+    for (GridColumn& c : s.columns)
+        c.sortable = false;
     return s;
 }
 
@@ -61,41 +59,34 @@ bool branchLocked()
 
 } // namespace
 
-TFunit::TFunit(QWidget* AOwner, db::Connection& connection) : QDialog(AOwner), m_conn(connection)
+TFunit::TFunit(QWidget* AOwner, db::Connection& connection)
+    : tavrik::ui::ListWindow(AOwner, connection)
 {
     setObjectName(QStringLiteral("Funit"));
     setWindowTitle(UnitTexts::Caption);
-    setLayoutDirection(Qt::RightToLeft);
     resize(620, 460);
-    auto* lay = new QVBoxLayout(this);
-    auto* search = new QHBoxLayout;
-    search->addWidget(new QLabel(QStringLiteral("نام واحد :"), this));
-    cxTextEdit1 = tavrik::ui::MakeTextBox(this, "cxTextEdit1", 50);
-    search->addWidget(cxTextEdit1, 1);
-    lay->addLayout(search);
-    cxGrid1 = new tavrik::ui::GridView(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxTextEdit1 = makeSearchBox(QStringLiteral("نام واحد :"), "cxTextEdit1", 50, kNameColumn);
+    cxGrid1 = makeGrid("cxGrid1");
     BtnExport = app::ui::MakeListExportButton(this, cxGrid1, QStringLiteral("لیست واحدها"));
-    search->addWidget(BtnExport);
-    lay->addWidget(cxGrid1, 1);
-    auto* buttons = new QHBoxLayout;
-    Btn_New = tavrik::ui::MakeButton(this, "Btn_New", QStringLiteral("ايجاد    F2"));
-    Btn_Edit = tavrik::ui::MakeButton(this, "Btn_Edit", QStringLiteral("اصلاح    F4"));
-    Btn_Delete = tavrik::ui::MakeButton(this, "Btn_Delete", QStringLiteral("حذف   F3"));
-    Btn_Back = tavrik::ui::MakeButton(this, "Btn_Back", QStringLiteral("بازگشت    Esc"));
-    for (QPushButton* b : {Btn_New, Btn_Edit, Btn_Delete, Btn_Back})
-        buttons->addWidget(b);
-    lay->addLayout(buttons);
-    if (branchLocked())
-        for (QPushButton* b : {Btn_New, Btn_Edit, Btn_Delete})
-            b->setEnabled(false);
+    searchRow()->addWidget(BtnExport);
+    const Buttons bar = makeBar({{},
+                                 {"Btn_New", QStringLiteral("ايجاد    F2")},
+                                 {"Btn_Edit", QStringLiteral("اصلاح    F4")},
+                                 {"Btn_Delete", QStringLiteral("حذف   F3")},
+                                 {"Btn_Back", QStringLiteral("بازگشت    Esc")}});
+    Btn_New = bar.create;
+    Btn_Edit = bar.edit;
+    Btn_Delete = bar.remove;
+    Btn_Back = bar.back;
+    setChangesAllowed(!branchLocked());
+    setRights(app::ui::TaarifRights(&app::TAccess::F_Unit), master::NoRightText);
 
-    m_model = new tavrik::ui::PagedTableModel(m_conn, unitSource(), this);
-    cxGrid1->setGridModel(m_model);
+    // Sorted when shown: sorting reads the list.
+    setSource(unitSource(), std::nullopt, kNameColumn);
     // The tax id is typed straight into the list (also on a branch installation) and written
     // when its editor closes; a refusal keeps the old value and says why once the editor is
     // gone.
-    m_model->setCellWriter(kTaxColumn, [this](qint64 key, const QString& text) {
+    model()->setCellWriter(kTaxColumn, [this](qint64 key, const QString& text) {
         const auto r = master::SetUnitTaxId(m_conn, app::UserAccess, key, text, objectName());
         qCInfo(lcGoodsMaster).noquote() << "unit tax id" << key << int(r.kind);
         if (r.done()) {
@@ -108,64 +99,28 @@ TFunit::TFunit(QWidget* AOwner, db::Connection& connection) : QDialog(AOwner), m
         return std::optional<QVariant>();
     });
     app::ApplyDefaultGridStyle(this);
-
-    connect(Btn_New, &QPushButton::clicked, this, &TFunit::NewClick);
-    connect(Btn_Edit, &QPushButton::clicked, this, &TFunit::EditClick);
-    connect(Btn_Delete, &QPushButton::clicked, this, &TFunit::DeleteClick);
-    connect(Btn_Back, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(cxTextEdit1, &QLineEdit::textChanged, this, &TFunit::applySearch);
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
 }
 
 TFunit::~TFunit() = default;
 
 void TFunit::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
-    // In code order; sorting reads the list.
-    m_model->setSort(3, Qt::AscendingOrder);
-    if (m_model->rowCount() > 0)
-        cxGrid1->setCurrentIndex(m_model->index(0, kNameColumn));
+    ListWindow::showEvent(e);
+    // In code order.
+    model()->setSort(3, Qt::AscendingOrder);
+    goFirstRow();
     cxTextEdit1->setFocus();
-}
-
-void TFunit::applySearch()
-{
-    const QString text = cxTextEdit1->text().trimmed();
-    if (text.isEmpty())
-        m_model->clearFilters();
-    else
-        m_model->setColumnFilter(kNameColumn, tavrik::ui::Match::Contains, text);
-    m_model->goFirst();
-    if (m_model->rowCount() > 0)
-        cxGrid1->setCurrentIndex(m_model->index(0, kNameColumn));
 }
 
 std::optional<qint64> TFunit::currentUnit() const
 {
-    if (m_model->rowCount() == 0)
-        return std::nullopt;
-    return cxGrid1->currentKey();
-}
-
-void TFunit::refresh(std::optional<qint64> keep)
-{
-    m_model->refresh();
-    if (keep && cxGrid1->setCurrentKey(*keep))
-        return;
-    if (m_model->rowCount() > 0)
-        cxGrid1->setCurrentIndex(m_model->index(0, kNameColumn));
+    return currentKey();
 }
 
 void TFunit::NewClick()
 {
-    if (branchLocked())
+    if (!mayDo(tavrik::ui::ListAction::Create))
         return;
-    if (!app::UserAccess.F_Unit.contains(app::TI_Create)) {
-        ShowInfoMessage(master::NoRightText);
-        return;
-    }
     app::TFShareForm f(this, &m_conn);
     f.setActivePage(app::TFShareForm::Tb_Unit);
     f.setWindowTitle(UnitTexts::NewCaption);
@@ -176,18 +131,14 @@ void TFunit::NewClick()
                                       f.Unit->Cx_TaxCode->text(), objectName());
     qCInfo(lcGoodsMaster).noquote() << "new unit" << r.code << r.newCode;
     if (r.done())
-        refresh(r.newCode.toLongLong());
+        refreshKeeping(r.newCode.toLongLong());
     ShowMessages(r);
 }
 
 void TFunit::EditClick()
 {
-    if (branchLocked())
+    if (!mayDo(tavrik::ui::ListAction::Edit))
         return;
-    if (!app::UserAccess.F_Unit.contains(app::TI_Edit)) {
-        ShowInfoMessage(master::NoRightText);
-        return;
-    }
     const auto key = currentUnit();
     if (!key)
         return;
@@ -208,18 +159,14 @@ void TFunit::EditClick()
     qCInfo(lcGoodsMaster).noquote() << "edit unit" << *key << int(r.kind);
     if (r.kind == master::MasterResult::Kind::NotFound)
         return;
-    refresh(*key);
+    refreshKeeping(*key);
     ShowMessages(r);
 }
 
 void TFunit::DeleteClick()
 {
-    if (branchLocked())
+    if (!mayDo(tavrik::ui::ListAction::Delete))
         return;
-    if (!app::UserAccess.F_Unit.contains(app::TI_Delete)) {
-        ShowInfoMessage(master::NoRightText);
-        return;
-    }
     const auto key = currentUnit();
     if (!key)
         return;
@@ -227,45 +174,8 @@ void TFunit::DeleteClick()
         return;
     const auto r = master::DeleteUnit(m_conn, app::UserAccess, *key, objectName());
     if (r.done())
-        refresh(std::nullopt);
+        refreshKeeping(std::nullopt);
     ShowMessages(r);
-}
-
-bool TFunit::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (k->modifiers() == Qt::NoModifier || k->modifiers() == Qt::KeypadModifier) {
-            switch (k->key()) {
-            case Qt::Key_F2:
-                NewClick();
-                return true;
-            case Qt::Key_F3:
-                DeleteClick();
-                return true;
-            case Qt::Key_F4:
-                EditClick();
-                return true;
-            case Qt::Key_Escape:
-                done(mrCancel);
-                return true;
-            default:
-                break;
-            }
-        }
-        if (watched == cxTextEdit1) {
-            if (enter || k->key() == Qt::Key_Down) {
-                cxGrid1->setFocus();
-                return true;
-            }
-            if (k->key() == Qt::Key_Delete) {
-                cxTextEdit1->clear();
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace tavrik::goods::ui

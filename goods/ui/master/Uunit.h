@@ -5,22 +5,16 @@
 // Del_Unit; each checks F_Unit of the user's rights. The search box filters the list by a bound
 // "contains" on the name. On a branch installation only searching and closing remain.
 
-#include "platform/db/Connection.h"
+#include "platform/ui/widgets/ListWindow.h"
 
-#include <QDialog>
 #include <optional>
 
 class QLineEdit;
 class QPushButton;
 
-namespace tavrik::ui {
-class GridView;
-class PagedTableModel;
-} // namespace tavrik::ui
-
 namespace tavrik::goods::ui {
 
-class TFunit : public QDialog
+class TFunit : public tavrik::ui::ListWindow
 {
     Q_OBJECT
 public:
@@ -35,24 +29,15 @@ public:
     QPushButton* Btn_Back = nullptr;
     QPushButton* BtnExport = nullptr; // "استخراج داده ها" and its four items
 
-    tavrik::ui::PagedTableModel* model() const { return m_model; }
     std::optional<qint64> currentUnit() const;
 
 public Q_SLOTS:
-    void NewClick();
-    void EditClick();
-    void DeleteClick();
+    void NewClick() override;
+    void EditClick() override;
+    void DeleteClick() override;
 
 protected:
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void applySearch();
-    void refresh(std::optional<qint64> keep);
-
-    db::Connection& m_conn;
-    tavrik::ui::PagedTableModel* m_model = nullptr;
 };
 
 } // namespace tavrik::goods::ui

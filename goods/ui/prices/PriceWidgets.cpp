@@ -2,6 +2,7 @@
 
 #include "app/UDM2.h"
 #include "common/MoneyText.h"
+#include "goods/KalaLookupQueries.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 
@@ -9,6 +10,8 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 
 namespace tavrik::goods::ui {
@@ -84,6 +87,14 @@ GoodsLookups::GoodsLookups(QWidget* parent, db::Connection& c) : QObject(parent)
     CbGroup = combo("CbGroup");
     CbSection = combo("CbSection");
     CbMaker = combo("CbMaker");
+    auto label = [&](const QString& text, QComboBox* box) {
+        auto* l = new QLabel(text, parent);
+        l->setBuddy(box);
+        return l;
+    };
+    LblGroup = label(QStringLiteral("&گروه :"), CbGroup);
+    LblSection = label(QStringLiteral("&بخش :"), CbSection);
+    LblMaker = label(QStringLiteral("&سازنده :"), CbMaker);
     CbSection->setEnabled(false);
     reload();
     connect(CbGroup, &QComboBox::currentIndexChanged, this, [this] {
@@ -92,6 +103,54 @@ GoodsLookups::GoodsLookups(QWidget* parent, db::Connection& c) : QObject(parent)
         CbSection->setEnabled(chosen);
         Q_EMIT groupChosen(chosen);
     });
+}
+
+void GoodsLookups::useTextBoxes(QLineEdit* name, QLineEdit* code, std::function<void()> changed)
+{
+    m_name = name;
+    m_code = code;
+    connect(name, &QLineEdit::textEdited, this, [this, changed] {
+        m_codeFilter = false;
+        changed();
+    });
+    connect(code, &QLineEdit::textEdited, this, [this, changed] {
+        m_codeFilter = true;
+        changed();
+    });
+    connect(this, &GoodsLookups::groupChosen, this, [this](bool chosen) {
+        (chosen ? static_cast<QWidget*>(CbSection) : CbMaker)->setFocus();
+    });
+}
+
+GoodsFilter GoodsLookups::filter(db::Connection* visibleTo, const QString& user) const
+{
+    GoodsFilter f;
+    f.group = group();
+    f.section = section();
+    f.maker = maker();
+    if (m_codeFilter && m_code)
+        f.codeText = m_code->text().trimmed();
+    else if (m_name)
+        f.nameWords = m_name->text().trimmed();
+    if (visibleTo) {
+        try {
+            f.visibleGoods = VisibleGoodsOf(*visibleTo, user);
+        } catch (const db::DbError&) {
+            f.visibleGoods = QStringList();
+        }
+    }
+    return f;
+}
+
+bool GoodsLookups::enterInBox(QObject* o) const
+{
+    if (o == CbGroup)
+        (CbSection->isEnabled() ? CbSection : CbMaker)->setFocus();
+    else if (o == CbSection)
+        CbMaker->setFocus();
+    else
+        return false;
+    return true;
 }
 
 void GoodsLookups::reload()

@@ -11,9 +11,12 @@
 #include <QSet>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 class QComboBox;
 class QGroupBox;
+class QLabel;
+class QLineEdit;
 class QRadioButton;
 
 namespace tavrik::goods::ui {
@@ -29,10 +32,24 @@ public:
     QComboBox* CbGroup = nullptr;
     QComboBox* CbSection = nullptr;
     QComboBox* CbMaker = nullptr;
+    // "&گروه :", "&بخش :", "&سازنده :", each the buddy label of its box: Alt with the letter
+    // goes to the box and the "&" is not shown.
+    QLabel* LblGroup = nullptr;
+    QLabel* LblSection = nullptr;
+    QLabel* LblMaker = nullptr;
     QString group() const;
     QString section() const;
     QString maker() const;
     void clear();
+    // The goods name and code boxes: the last one typed in holds; `changed` runs after each
+    // edit. A chosen group then moves the focus to the section box, none to the maker's.
+    void useTextBoxes(QLineEdit* name, QLineEdit* code, std::function<void()> changed);
+    // Group, section, maker and the text box in force; with `visibleTo` the goods that user
+    // may see (none when they cannot be read, rather than every goods item).
+    GoodsFilter filter(db::Connection* visibleTo = nullptr, const QString& user = {}) const;
+    // Enter in the group box goes on to the section box (the maker's while no group is
+    // chosen), in the section box to the maker's; true when `o` was one of them.
+    bool enterInBox(QObject* o) const;
     // Reads the groups and makers again.
     void reload();
 
@@ -42,6 +59,9 @@ Q_SIGNALS:
 private:
     void loadSections();
     db::Connection& m_conn;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_code = nullptr;
+    bool m_codeFilter = false;
 };
 
 // A goods list whose first column is a mark (a check box per row), kept by goods code across

@@ -173,11 +173,11 @@ TFChangePrice::TFChangePrice(QWidget* owner, db::Connection& c) : QDialog(owner)
     filters->addWidget(ED_Filter, 0, 1);
     filters->addWidget(new QLabel(QStringLiteral("جستجوي کد کالا :"), this), 0, 2);
     filters->addWidget(ED_CodeFilter, 0, 3);
-    filters->addWidget(new QLabel(QStringLiteral("&گروه :"), this), 1, 0);
+    filters->addWidget(Lookups->LblGroup, 1, 0);
     filters->addWidget(Lookups->CbGroup, 1, 1);
-    filters->addWidget(new QLabel(QStringLiteral("&بخش :"), this), 1, 2);
+    filters->addWidget(Lookups->LblSection, 1, 2);
     filters->addWidget(Lookups->CbSection, 1, 3);
-    filters->addWidget(new QLabel(QStringLiteral("&سازنده :"), this), 1, 4);
+    filters->addWidget(Lookups->LblMaker, 1, 4);
     filters->addWidget(Lookups->CbMaker, 1, 5);
     filters->addWidget(BtnFilter, 0, 4);
     filters->addWidget(BtnClear, 0, 5);
@@ -192,23 +192,13 @@ TFChangePrice::TFChangePrice(QWidget* owner, db::Connection& c) : QDialog(owner)
     lay->addLayout(bottom);
     resize(980, 640);
 
-    connect(ED_Filter, &QLineEdit::textEdited, this, [this] {
-        m_codeFilter = false;
-        ApplyFilter();
-    });
-    connect(ED_CodeFilter, &QLineEdit::textEdited, this, [this] {
-        m_codeFilter = true;
-        ApplyFilter();
-    });
+    Lookups->useTextBoxes(ED_Filter, ED_CodeFilter, [this] { ApplyFilter(); });
     connect(BtnFilter, &QPushButton::clicked, this, [this] {
         ApplyFilter();
         cxGrid1->setFocus();
     });
     connect(BtnClear, &QPushButton::clicked, this, &TFChangePrice::ClearFilter);
     connect(ChAll, &QCheckBox::clicked, this, &TFChangePrice::MarkAll);
-    connect(Lookups, &GoodsLookups::groupChosen, this, [this](bool chosen) {
-        (chosen ? static_cast<QWidget*>(Lookups->CbSection) : Lookups->CbMaker)->setFocus();
-    });
     auto valueKind = [this] {
         Rz_Percent->setEnabled(Rz1->isChecked());
         Ed_Price->setEnabled(Rz2->isChecked());
@@ -227,21 +217,8 @@ TFChangePrice::~TFChangePrice() = default;
 
 GoodsFilter TFChangePrice::filter() const
 {
-    GoodsFilter f;
-    f.group = Lookups->group();
-    f.section = Lookups->section();
-    f.maker = Lookups->maker();
     // The two boxes share one filter: the last one typed in holds.
-    if (m_codeFilter)
-        f.codeText = ED_CodeFilter->text().trimmed();
-    else
-        f.nameWords = ED_Filter->text().trimmed();
-    try {
-        f.visibleGoods = VisibleGoodsOf(m_conn, app::ActiveUserCode);
-    } catch (const db::DbError&) {
-        f.visibleGoods = QStringList(); // unreadable: none rather than every goods item
-    }
-    return f;
+    return Lookups->filter(&m_conn, app::ActiveUserCode);
 }
 
 int TFChangePrice::RowCount() const
@@ -455,16 +432,8 @@ bool TFChangePrice::eventFilter(QObject* o, QEvent* e)
             reject();
             return true;
         }
-        if (o == Lookups->CbGroup) {
-            (Lookups->CbSection->isEnabled() ? static_cast<QWidget*>(Lookups->CbSection)
-                                             : Lookups->CbMaker)
-                ->setFocus();
+        if (Lookups->enterInBox(o))
             return true;
-        }
-        if (o == Lookups->CbSection) {
-            Lookups->CbMaker->setFocus();
-            return true;
-        }
         if (o == Lookups->CbMaker) {
             cxGrid1->setFocus();
             return true;

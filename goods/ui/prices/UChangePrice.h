@@ -92,8 +92,6 @@ private:
     PriceChangeBoxes m_boxes;
     QSet<QString> m_marks;
     std::unique_ptr<tavrik::ui::GridLayoutStore> m_layouts;
-    // The name or the code box, whichever was typed in last.
-    bool m_codeFilter = false;
     bool m_shown = false;
 };
 

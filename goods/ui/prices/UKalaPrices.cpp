@@ -52,11 +52,11 @@ TFKalaPrices::TFKalaPrices(QWidget* owner, db::Connection& c) : QDialog(owner), 
     GridKala->setEditTriggers(QAbstractItemView::NoEditTriggers);
     {
         auto* g = new QGridLayout(goods);
-        g->addWidget(new QLabel(QStringLiteral("&گروه :"), goods), 0, 0);
+        g->addWidget(Lookups->LblGroup, 0, 0);
         g->addWidget(Lookups->CbGroup, 0, 1);
-        g->addWidget(new QLabel(QStringLiteral("&بخش :"), goods), 1, 0);
+        g->addWidget(Lookups->LblSection, 1, 0);
         g->addWidget(Lookups->CbSection, 1, 1);
-        g->addWidget(new QLabel(QStringLiteral("&سازنده :"), goods), 2, 0);
+        g->addWidget(Lookups->LblMaker, 2, 0);
         g->addWidget(Lookups->CbMaker, 2, 1);
         g->addWidget(BtnFilter, 0, 2);
         g->addWidget(BtnClear, 1, 2);
@@ -111,21 +111,11 @@ TFKalaPrices::TFKalaPrices(QWidget* owner, db::Connection& c) : QDialog(owner), 
 
     connect(BtnFilter, &QPushButton::clicked, this, &TFKalaPrices::ApplyFilter);
     connect(BtnClear, &QPushButton::clicked, this, &TFKalaPrices::ClearFilter);
-    connect(EdName, &QLineEdit::textEdited, this, [this] {
-        m_codeFilter = false;
-        ApplyFilter();
-    });
-    connect(EdCode, &QLineEdit::textEdited, this, [this] {
-        m_codeFilter = true;
-        ApplyFilter();
-    });
+    Lookups->useTextBoxes(EdName, EdCode, [this] { ApplyFilter(); });
     connect(BtnImport, &QToolButton::clicked, this, &TFKalaPrices::ImportClick);
     connect(Sp_New, &QPushButton::clicked, this, &TFKalaPrices::AddClick);
     connect(BtnBack, &QPushButton::clicked, this, &QDialog::accept);
     connect(GridPrices, &QTableWidget::cellChanged, this, &TFKalaPrices::pairEdited);
-    connect(Lookups, &GoodsLookups::groupChosen, this, [this](bool chosen) {
-        (chosen ? static_cast<QWidget*>(Lookups->CbSection) : Lookups->CbMaker)->setFocus();
-    });
     PreviewKeys(this);
     app::ApplyDefaultGridStyle(this);
 }
@@ -139,19 +129,7 @@ int TFKalaPrices::GoodsCount() const
 
 void TFKalaPrices::ApplyFilter()
 {
-    GoodsFilter f;
-    f.group = Lookups->group();
-    f.section = Lookups->section();
-    f.maker = Lookups->maker();
-    if (m_codeFilter)
-        f.codeText = EdCode->text().trimmed();
-    else
-        f.nameWords = EdName->text().trimmed();
-    try {
-        f.visibleGoods = VisibleGoodsOf(m_conn, app::ActiveUserCode);
-    } catch (const db::DbError&) {
-        f.visibleGoods = QStringList();
-    }
+    const GoodsFilter f = Lookups->filter(&m_conn, app::ActiveUserCode);
     tavrik::ui::GridSource src = ActiveGoodsSource(m_conn.engine(), f);
     // Name, shown code and goods code only.
     for (tavrik::ui::GridColumn& col : src.columns)
@@ -358,16 +336,8 @@ bool TFKalaPrices::eventFilter(QObject* o, QEvent* e)
         ApplyFilter();
         return true;
     }
-    if (enter && o == Lookups->CbGroup) {
-        (Lookups->CbSection->isEnabled() ? static_cast<QWidget*>(Lookups->CbSection)
-                                         : Lookups->CbMaker)
-            ->setFocus();
+    if (enter && Lookups->enterInBox(o))
         return true;
-    }
-    if (enter && o == Lookups->CbSection) {
-        Lookups->CbMaker->setFocus();
-        return true;
-    }
     if (enter && o == Lookups->CbMaker) {
         EdName->setFocus();
         return true;

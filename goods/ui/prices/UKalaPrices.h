@@ -65,7 +65,6 @@ private:
     db::Connection& m_conn;
     tavrik::ui::PagedTableModel* m_model = nullptr;
     QString m_code;
-    bool m_codeFilter = false;
     bool m_loading = false;
     bool m_shown = false;
 };

@@ -277,9 +277,9 @@ TFPriceList::TFPriceList(QWidget* owner, db::Connection& c) : QWidget(owner), m_
     filters->addWidget(BtnFilter, 0, 4);
     filters->addWidget(BtnCompute, 0, 5);
     filters->addWidget(BtnClear, 0, 6);
-    auto* groupLabel = new QLabel(QStringLiteral("&گروه :"), this);
-    auto* sectionLabel = new QLabel(QStringLiteral("&بخش :"), this);
-    auto* makerLabel = new QLabel(QStringLiteral("&سازنده :"), this);
+    QLabel* groupLabel = Lookups->LblGroup;
+    QLabel* sectionLabel = Lookups->LblSection;
+    QLabel* makerLabel = Lookups->LblMaker;
     filters->addWidget(groupLabel, 1, 0);
     filters->addWidget(Lookups->CbGroup, 1, 1);
     filters->addWidget(sectionLabel, 1, 2);
@@ -313,14 +313,7 @@ TFPriceList::TFPriceList(QWidget* owner, db::Connection& c) : QWidget(owner), m_
         Layouts->setCurrentIndex(table ? 0 : 1);
         Cards->setModel(table ? nullptr : m_model);
     });
-    connect(EdName, &QLineEdit::textEdited, this, [this] {
-        m_codeFilter = false;
-        ApplyPriceListFilter();
-    });
-    connect(EdCode, &QLineEdit::textEdited, this, [this] {
-        m_codeFilter = true;
-        ApplyPriceListFilter();
-    });
+    Lookups->useTextBoxes(EdName, EdCode, [this] { ApplyPriceListFilter(); });
     connect(BtnFilter, &QPushButton::clicked, this, &TFPriceList::ApplyPriceListFilter);
     connect(BtnCompute, &QPushButton::clicked, this, &TFPriceList::ApplyPriceListFilter);
     connect(BtnClear, &QPushButton::clicked, this, &TFPriceList::ClearFilters);
@@ -328,9 +321,6 @@ TFPriceList::TFPriceList(QWidget* owner, db::Connection& c) : QWidget(owner), m_
     connect(BtnPrint, &QPushButton::clicked, this, &TFPriceList::PrintClick);
     connect(BtnClose, &QPushButton::clicked, this, &TFPriceList::closeFrame);
     connect(cxGrid1, &QAbstractItemView::doubleClicked, this, &TFPriceList::KardexClick);
-    connect(Lookups, &GoodsLookups::groupChosen, this, [this](bool chosen) {
-        (chosen ? static_cast<QWidget*>(Lookups->CbSection) : Lookups->CbMaker)->setFocus();
-    });
     PreviewKeys(this);
     app::ApplyDefaultGridStyle(this);
 }
@@ -342,18 +332,12 @@ PriceListRequest TFPriceList::Request() const
     PriceListRequest r;
     r.mode = RbLast->isChecked() ? PriceMode::Last : PriceMode::List;
     r.pictures = ChPictures->isChecked();
+    r.filter = Lookups->filter();
     GoodsFilter& f = r.filter;
-    f.group = Lookups->group();
-    f.section = Lookups->section();
-    f.maker = Lookups->maker();
     if (PanelProps->isVisibleTo(this))
         for (int i = 0; i < 4; ++i)
             f.props[size_t(i)] = Props[size_t(i)]->currentData().toString();
     f.nonZeroStock = RbNonZero->isChecked();
-    if (m_codeFilter)
-        f.codeText = EdCode->text().trimmed();
-    else
-        f.nameWords = EdName->text().trimmed();
     return r;
 }
 
@@ -602,16 +586,8 @@ bool TFPriceList::eventFilter(QObject* o, QEvent* e)
         Lookups->CbGroup->setFocus();
         return true;
     }
-    if (enter && o == Lookups->CbGroup) {
-        (Lookups->CbSection->isEnabled() ? static_cast<QWidget*>(Lookups->CbSection)
-                                         : Lookups->CbMaker)
-            ->setFocus();
+    if (enter && Lookups->enterInBox(o))
         return true;
-    }
-    if (enter && o == Lookups->CbSection) {
-        Lookups->CbMaker->setFocus();
-        return true;
-    }
     if (enter && o == Lookups->CbMaker) {
         (PanelProps->isVisible() ? static_cast<QWidget*>(Props[0]) : cxGrid1)->setFocus();
         return true;

@@ -91,7 +91,6 @@ private:
     tavrik::ui::PagedTableModel* m_model = nullptr;
     std::unique_ptr<tavrik::ui::GridLayoutStore> m_layouts;
     std::unique_ptr<PriceListPictures> m_pictures;
-    bool m_codeFilter = false;
     bool m_shown = false;
     bool m_othersOffered = true;
     QPointer<QWidget> m_kardex; // the goods kardex opened from here

@@ -6,6 +6,7 @@
 #include "app/UDM1.h"
 #include "app/UDM2.h"
 #include "app/ui/ListExport.h"
+#include "app/ui/ListRights.h"
 #include "app/ui/UShareForm.h"
 #include "common/Dialogs.h"
 #include "common/ui/WidgetFactory.h"
@@ -18,6 +19,7 @@
 #include "platform/station/ErrorLog.h"
 #include "platform/station/StationValues.h"
 #include "platform/ui/PagedTableModel.h"
+#include "platform/ui/widgets/CaughtError.h"
 #include "platform/ui/widgets/GridView.h"
 
 #include <QHBoxLayout>
@@ -50,57 +52,42 @@ bool right(bool granted)
 
 } // namespace
 
-TFAnbarId::TFAnbarId(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn(c)
+TFAnbarId::TFAnbarId(QWidget* owner, db::Connection& c) : tavrik::ui::ListWindow(owner, c)
 {
     setObjectName(QStringLiteral("FAnbarId"));
     setWindowTitle(QStringLiteral("تعريف انبار ها"));
-    setLayoutDirection(Qt::RightToLeft);
     setModal(true);
+    setCloseResult(QDialog::Rejected);
 
-    EdName = tavrik::ui::MakeTextBox(this, "EdName", 51);
-    cxGrid1 = new GridView(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    EdName = makeSearchBox(QStringLiteral("نام انبار :"), "EdName", 51, 0,
+                           tavrik::ui::ListSearch::Words);
+    cxGrid1 = makeGrid("cxGrid1");
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    BtnNew = MakeButton(this, "BtnNew", QStringLiteral("جديد "), QStringLiteral(" F2"));
-    BtnEdit = MakeButton(this, "BtnEdit", QStringLiteral("اصلاح"), QStringLiteral("F4"));
-    BtnDelete = MakeButton(this, "BtnDelete", QStringLiteral("حذف"), QStringLiteral("F3"));
-    BtnPart =
-        MakeButton(this, "BtnPart", QStringLiteral(" ايجاد  قفسه"), QStringLiteral("Ctrl+f2"));
-    BtnBack = MakeButton(this, "BtnBack", QStringLiteral("بازگشت"), QStringLiteral("Esc "));
-
-    auto* search = new QHBoxLayout;
-    search->addWidget(new QLabel(QStringLiteral("نام انبار :"), this));
-    search->addWidget(EdName, 1);
     // Searching and exporting (with the export right) work on a branch too.
     BtnExport = app::ui::MakeListExportButton(this, cxGrid1, QStringLiteral("لیست انبارها"));
-    search->addWidget(BtnExport);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {BtnNew, BtnEdit, BtnDelete, BtnPart})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    buttons->addWidget(BtnBack);
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(search);
-    main->addWidget(cxGrid1, 1);
-    main->addLayout(buttons);
+    searchRow()->addWidget(BtnExport);
+    const Buttons bar = makeBar({{},
+                                 {"BtnNew", QStringLiteral("جديد    F2")},
+                                 {"BtnEdit", QStringLiteral("اصلاح  F4")},
+                                 {"BtnDelete", QStringLiteral("حذف  F3")},
+                                 {"BtnBack", QStringLiteral("بازگشت  Esc ")}});
+    BtnNew = bar.create;
+    BtnEdit = bar.edit;
+    BtnDelete = bar.remove;
+    BtnBack = bar.back;
+    BtnPart =
+        MakeButton(this, "BtnPart", QStringLiteral(" ايجاد  قفسه"), QStringLiteral("Ctrl+f2"));
+    buttonRow()->insertWidget(3, BtnPart);
+    buttonRow()->insertStretch(4, 1);
     resize(720, 460);
 
-    connect(BtnNew, &QPushButton::clicked, this, &TFAnbarId::NewClick);
-    connect(BtnEdit, &QPushButton::clicked, this, &TFAnbarId::EditClick);
-    connect(BtnDelete, &QPushButton::clicked, this, &TFAnbarId::DeleteClick);
     connect(BtnPart, &QPushButton::clicked, this, &TFAnbarId::PartClick);
-    connect(BtnBack, &QPushButton::clicked, this, &QDialog::reject);
     connect(cxGrid1, &GridView::rowActivated, this, [this] { BtnNew->setFocus(); });
-    connect(EdName, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (m_model)
-            cxGrid1->setSearch(t.trimmed());
-    });
 
     // Warehouses of a branch come from the central office: no key or button changes them.
-    const bool branch = app::Installation.IsBranch;
-    for (QPushButton* b : {BtnNew, BtnEdit, BtnDelete, BtnPart})
-        b->setEnabled(!branch);
-    PreviewKeys(this);
+    setChangesAllowed(!app::Installation.IsBranch);
+    setRights(app::ui::TaarifRights(&app::TAccess::F_Anbar), WarehouseTexts::NoRight);
+    BtnPart->setEnabled(changesAllowed());
     app::ApplyDefaultGridStyle(this);
 }
 
@@ -108,7 +95,7 @@ TFAnbarId::~TFAnbarId() = default;
 
 void TFAnbarId::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    ListWindow::showEvent(e);
     if (m_shown)
         return;
     m_shown = true;
@@ -124,43 +111,39 @@ void TFAnbarId::done(int r)
 
 int TFAnbarId::RowCount() const
 {
-    return m_model ? m_model->rowCount() : 0;
+    return model() ? model()->rowCount() : 0;
 }
 
 void TFAnbarId::Reopen(const QString& name, const QString& code)
 {
     const WarehouseVisibility visible = WarehouseVisibility::parse(WarehouseListInForce());
-    auto* model = new PagedTableModel(m_conn, WarehouseListSource(visible), this);
+    const auto source = WarehouseListSource(visible);
+    const int nameColumn = source.columnIndex(QStringLiteral("A_Name"));
+    const int codeColumn = source.columnIndex(QStringLiteral("A_Code"));
     try {
-        model->goFirst();
+        setSource(source, std::nullopt, nameColumn, true);
     } catch (const db::DbError& e) {
-        delete model;
         app::ReportUnhandledException(e);
         return;
     }
-    cxGrid1->setGridModel(model);
-    delete m_model;
-    m_model = model;
     if (!EdName->text().trimmed().isEmpty())
         cxGrid1->setSearch(EdName->text().trimmed());
-    const int nameColumn = m_model->source().columnIndex(QStringLiteral("A_Name"));
-    const int codeColumn = m_model->source().columnIndex(QStringLiteral("A_Code"));
     if (!name.isEmpty())
         cxGrid1->locate(nameColumn, name, tavrik::ui::Match::Equals);
     else if (!code.isEmpty())
         cxGrid1->locate(codeColumn, code, tavrik::ui::Match::Equals);
-    else if (m_model->rowCount() > 0)
-        cxGrid1->setCurrentIndex(m_model->index(0, nameColumn));
-    qCInfo(lcWarehouses).noquote() << "list rows" << m_model->rowCount();
+    else
+        goFirstRow();
+    qCInfo(lcWarehouses).noquote() << "list rows" << model()->rowCount();
 }
 
 std::optional<WarehouseRow> TFAnbarId::Current() const
 {
-    if (!m_model || m_model->rowCount() == 0)
+    if (!model() || model()->rowCount() == 0)
         return std::nullopt;
     const int row = std::max(0, cxGrid1->currentIndex().row());
     const QString code =
-        m_model->rawValue(row, m_model->source().columnIndex(QStringLiteral("A_Code"))).toString();
+        model()->rawValue(row, model()->source().columnIndex(QStringLiteral("A_Code"))).toString();
     try {
         return ReadWarehouse(m_conn, code);
     } catch (const db::DbError& e) {
@@ -204,7 +187,7 @@ void TFAnbarId::addToLists(const QString& code)
 
 void TFAnbarId::NewClick()
 {
-    if (!right(app::UserAccess.F_Anbar.contains(app::TI_Create)))
+    if (!mayDo(tavrik::ui::ListAction::Create))
         return;
     TFAnbarId_NE dlg(this, m_conn);
     if (dlg.exec() != mrOk)
@@ -261,7 +244,7 @@ void TFAnbarId::NewClick()
 
 void TFAnbarId::EditClick()
 {
-    if (!right(app::UserAccess.F_Anbar.contains(app::TI_Edit)))
+    if (!mayDo(tavrik::ui::ListAction::Edit))
         return;
     const std::optional<WarehouseRow> row = Current();
     if (!row)
@@ -320,7 +303,7 @@ bool TFAnbarId::mojodICHK(const QString& code)
 
 void TFAnbarId::DeleteClick()
 {
-    if (!right(app::UserAccess.F_Anbar.contains(app::TI_Delete)))
+    if (!mayDo(tavrik::ui::ListAction::Delete))
         return;
     const std::optional<WarehouseRow> row = Current();
     if (!row)
@@ -335,9 +318,8 @@ void TFAnbarId::DeleteClick()
         try {
             sp.execProc();
         } catch (const db::DbError& e) {
-            app::LogFormError(kSource, e);
-            ShowInfoMessage(WarehouseTexts::DeleteError + QStringLiteral("\r") + e.nativeCode() +
-                            QStringLiteral("\r") + e.message());
+            tavrik::ui::ReportCaughtError(kSource, e, WarehouseTexts::DeleteError, {},
+                                          QStringLiteral("\r"));
             return;
         }
         qCInfo(lcWarehouses).noquote()
@@ -375,46 +357,14 @@ void TFAnbarId::PartClick()
     parts.exec();
 }
 
-bool TFAnbarId::previewKey(QKeyEvent* e)
+bool TFAnbarId::listKey(QObject*, QKeyEvent* e)
 {
-    // On a branch the keys that change warehouses are ignored; Esc closes in every case.
-    if (app::Installation.IsBranch)
+    if (!IsKey(e, Qt::Key_F2, Qt::ControlModifier))
         return false;
-    if (IsKey(e, Qt::Key_F2, Qt::ControlModifier))
+    // Ignored on a branch, as the other keys that change warehouses are.
+    if (changesAllowed())
         PartClick();
-    else if (IsKey(e, Qt::Key_F2))
-        NewClick();
-    else if (IsKey(e, Qt::Key_F3))
-        DeleteClick();
-    else if (IsKey(e, Qt::Key_F4))
-        EditClick();
-    else
-        return false;
     return true;
-}
-
-void TFAnbarId::keyPressEvent(QKeyEvent* e)
-{
-    if (!previewKey(e))
-        QDialog::keyPressEvent(e);
-}
-
-bool TFAnbarId::eventFilter(QObject* o, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress && previewKey(static_cast<QKeyEvent*>(e)))
-        return true;
-    if (o == EdName && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
-            cxGrid1->setFocus();
-            return true;
-        }
-        if (key == Qt::Key_Delete) {
-            EdName->clear();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(o, e);
 }
 
 } // namespace tavrik::goods::ui

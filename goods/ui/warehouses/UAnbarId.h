@@ -6,23 +6,17 @@
 // deletes one (Del_AnberID), and opens a warehouse's sections and shelves.
 
 #include "goods/warehouses/Warehouses.h"
-#include "platform/db/Connection.h"
+#include "platform/ui/widgets/ListWindow.h"
 
-#include <QDialog>
 #include <optional>
 
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 
-namespace tavrik::ui {
-class GridView;
-class PagedTableModel;
-} // namespace tavrik::ui
-
 namespace tavrik::goods::ui {
 
-class TFAnbarId : public QDialog
+class TFAnbarId : public tavrik::ui::ListWindow
 {
     Q_OBJECT
 public:
@@ -44,9 +38,9 @@ public:
     // Reopens the list and puts the cursor on the warehouse of that name, else the code.
     void Reopen(const QString& name = {}, const QString& code = {});
 
-    void NewClick();
-    void EditClick();
-    void DeleteClick();
+    void NewClick() override;
+    void EditClick() override;
+    void DeleteClick() override;
     void PartClick();
     // False (with the message) when the warehouse holds a negative stock row.
     bool mojodICHK(const QString& code);
@@ -54,15 +48,11 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
+    bool listKey(QObject* watched, QKeyEvent* e) override;
 
 private:
-    bool previewKey(QKeyEvent* e);
     void refreshShared();
     void addToLists(const QString& code);
-    db::Connection& m_conn;
-    tavrik::ui::PagedTableModel* m_model = nullptr;
     bool m_shown = false;
 };
 

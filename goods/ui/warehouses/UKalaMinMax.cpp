@@ -36,18 +36,22 @@ using tavrik::ui::GridView;
 using tavrik::ui::MakeButton;
 using tavrik::ui::PagedTableModel;
 
-TFKalaMinMax::TFKalaMinMax(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn(c)
+TFKalaMinMax::TFKalaMinMax(QWidget* owner, db::Connection& c) : tavrik::ui::ListWindow(owner, c)
 {
     setObjectName(QStringLiteral("FKalaMinMax"));
     setWindowTitle(LimitTexts::Caption);
-    setLayoutDirection(Qt::RightToLeft);
     setModal(true);
+    setCloseResult(QDialog::Rejected);
 
     CbAnbar = new QComboBox(this);
     CbAnbar->setObjectName(QStringLiteral("CbAnbar"));
     CbAnbar->setToolTip(QStringLiteral("Ctrl+F2"));
     CbAnbar->setMinimumWidth(200);
-    EdSearch = tavrik::ui::MakeTextBox(this, "EdSearch", 100);
+    searchRow()->addWidget(new QLabel(QStringLiteral("نام انبار :"), this));
+    searchRow()->addWidget(CbAnbar, 1);
+    // The goods' and the warehouses' names hold the typed words.
+    EdSearch = makeSearchBox(QStringLiteral("جستجوي کالا :      F8"), "EdSearch", 100, 3,
+                             tavrik::ui::ListSearch::Words);
     auto* modes = new QGroupBox(QStringLiteral("   نحوه نمايش کالاها   "), this);
     RbAll = new QRadioButton(QStringLiteral("تمامي کالاها = F5"), modes);
     RbAll->setObjectName(QStringLiteral("RbAll"));
@@ -73,41 +77,25 @@ TFKalaMinMax::TFKalaMinMax(QWidget* owner, db::Connection& c) : QDialog(owner), 
                            {}, tavrik::ui::ButtonKeys::NoFocus);
     BtnSetMin = MakeButton(this, "BtnSetMin", QStringLiteral("F3 = تعيين حداقل مقدار كالا"), {}, {},
                            tavrik::ui::ButtonKeys::NoFocus);
-    BtnPrint = MakeButton(this, "BtnPrint", QStringLiteral("چاپ "), QStringLiteral(" Ctrl+P"));
-    BtnBack = MakeButton(this, "BtnBack", QStringLiteral("بازگشت "), QStringLiteral(" Esc"));
-    cxGrid1 = new GridView(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    m_layouts = std::make_unique<tavrik::ui::GridLayoutStore>(app::RepositoryFolder);
-    cxGrid1->setLayoutStorage(m_layouts.get(), objectName() + QStringLiteral("cxGrid1"));
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-
     auto* top = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    auto* wh = new QHBoxLayout;
-    wh->addWidget(new QLabel(QStringLiteral("نام انبار :"), this));
-    wh->addWidget(CbAnbar, 1);
-    left->addLayout(wh);
-    auto* search = new QHBoxLayout;
-    search->addWidget(new QLabel(QStringLiteral("جستجوي کالا :      F8"), this));
-    search->addWidget(EdSearch, 1);
-    left->addLayout(search);
     left->addWidget(BtnPrintMin);
     left->addWidget(BtnPrintMax);
     top->addLayout(left, 1);
     top->addWidget(modes, 1);
+    body()->addLayout(top);
     auto* header = new QHBoxLayout;
     header->addWidget(BtnSetMax);
     header->addWidget(BtnSetMin);
     header->addStretch(1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(BtnPrint);
-    bottom->addWidget(BtnBack);
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(top);
-    main->addLayout(header);
-    main->addWidget(cxGrid1, 1);
-    main->addLayout(bottom);
+    body()->addLayout(header);
+    cxGrid1 = makeGrid("cxGrid1");
+    setLayoutFolder(app::RepositoryFolder);
+    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    BtnBack = makeBar({{}, {}, {}, {}, {"BtnBack", QStringLiteral("بازگشت    Esc")}}).back;
+    BtnPrint = MakeButton(this, "BtnPrint", QStringLiteral("چاپ "), QStringLiteral(" Ctrl+P"));
+    buttonRow()->insertStretch(0, 1);
+    buttonRow()->insertWidget(1, BtnPrint);
     resize(900, 600);
 
     connect(RbAll, &QRadioButton::clicked, this, [this] { SetMode(LimitsMode::AllGoods); });
@@ -116,15 +104,16 @@ TFKalaMinMax::TFKalaMinMax(QWidget* owner, db::Connection& c) : QDialog(owner), 
     connect(BtnPrintMin, &QPushButton::clicked, this, [this] { PrintClick(true); });
     connect(BtnPrintMax, &QPushButton::clicked, this, [this] { PrintClick(true); });
     connect(BtnPrint, &QPushButton::clicked, this, [this] { PrintClick(false); });
-    connect(BtnBack, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnSetMax, &QPushButton::clicked, this, [this] { SetLimit(LimitKind::Maximum); });
     connect(BtnSetMin, &QPushButton::clicked, this, [this] { SetLimit(LimitKind::Minimum); });
+    // After the list window's own handler has narrowed the list.
+    connect(EdSearch, &QLineEdit::textChanged, this,
+            [this] { qCInfo(lcLimits).noquote() << "search rows" << RowCount(); });
     connect(CbAnbar, &QComboBox::currentIndexChanged, this, [this] {
         if (m_shown)
             Requery();
     });
 
-    PreviewKeys(this);
     app::ApplyDefaultGridStyle(this);
 
     // The warehouses the user may see; the first item is every warehouse.
@@ -167,12 +156,12 @@ LimitsRequest TFKalaMinMax::Request() const
 
 int TFKalaMinMax::RowCount() const
 {
-    return m_model ? m_model->rowCount() : 0;
+    return model() ? model()->rowCount() : 0;
 }
 
 void TFKalaMinMax::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    ListWindow::showEvent(e);
     if (m_shown)
         return;
     m_shown = true;
@@ -194,29 +183,17 @@ void TFKalaMinMax::SetMode(LimitsMode m)
 void TFKalaMinMax::Requery()
 {
     const LimitsRequest r = Request();
-    auto* model = new PagedTableModel(m_conn, LimitsSource(m_conn.engine(), r), this);
     try {
-        model->goFirst();
+        setSource(LimitsSource(m_conn.engine(), r), std::nullopt, 3, true);
     } catch (const db::DbError& e) {
-        delete model;
         app::ReportUnhandledException(e);
         return;
     }
-    // A new list keeps the columns as the user has them; the first takes the saved layout.
-    const bool first = !m_model;
-    const tavrik::ui::GridLayout columns =
-        first ? tavrik::ui::GridLayout() : cxGrid1->currentLayout();
-    cxGrid1->setGridModel(model);
-    if (first)
-        cxGrid1->restoreLayout();
-    else
-        cxGrid1->applyLayout(columns);
-    delete m_model;
-    m_model = model;
-    if (m_model->rowCount() > 0)
-        cxGrid1->setCurrentIndex(m_model->index(0, 3));
+    if (!EdSearch->text().trimmed().isEmpty())
+        applySearch();
+    goFirstRow();
     qCInfo(lcLimits).noquote() << "mode" << int(r.mode) << "warehouse" << r.warehouse << "rows"
-                               << m_model->rowCount();
+                               << model()->rowCount();
 }
 
 void TFKalaMinMax::SetLimit(LimitKind kind)
@@ -225,7 +202,7 @@ void TFKalaMinMax::SetLimit(LimitKind kind)
         return;
     const int row = std::max(0, cxGrid1->currentIndex().row());
     auto raw = [&](const char* name) {
-        return m_model->rawValue(row, m_model->source().columnIndex(QString::fromLatin1(name)));
+        return model()->rawValue(row, model()->source().columnIndex(QString::fromLatin1(name)));
     };
     const QString a = raw("A_Code").toString();
     const QString k = raw("K_Code").toString();
@@ -241,7 +218,7 @@ void TFKalaMinMax::SetLimit(LimitKind kind)
         if (!SetStockLimit(m_conn, a, k, kind,
                            Quantity::fromDouble(value, Rounding::HalfAwayFromZero)))
             return;
-        m_model->refresh();
+        model()->refresh();
     } catch (const std::exception& e) {
         app::ReportUnhandledException(e);
         return;
@@ -262,8 +239,8 @@ void TFKalaMinMax::PrintClick(bool needRows)
     if (file.isEmpty() || !app::FDM1->LoadReport(file))
         return;
     try {
-        if (m_model)
-            m_model->refresh();
+        if (model())
+            model()->refresh();
         FillLimitsReport(app::FDM1->frxReport1(), Request(), CbAnbar->currentText());
         qCInfo(lcLimits).noquote() << "print" << file << "mode" << int(Mode());
         app::FDM1->ShowMyReport(app::Opt.Co_HeaderV, false);
@@ -288,7 +265,7 @@ void FillLimitsReport(report::Report& rep, const LimitsRequest& r, const QString
     rep.setMemoText(QStringLiteral("AName"), warehouseName);
 }
 
-bool TFKalaMinMax::previewKey(QKeyEvent* e)
+bool TFKalaMinMax::listKey(QObject* o, QKeyEvent* e)
 {
     if (IsKey(e, Qt::Key_P, Qt::ControlModifier))
         PrintClick(false);
@@ -302,32 +279,17 @@ bool TFKalaMinMax::previewKey(QKeyEvent* e)
         SetLimit(LimitKind::Maximum); // acts only on rows
     else if (IsKey(e, Qt::Key_F3))
         SetLimit(LimitKind::Minimum);
-    else if (IsKey(e, Qt::Key_F2, Qt::ControlModifier)) {
+    else if (IsKey(e, Qt::Key_F8)) {
+        EdSearch->setFocus();
+        EdSearch->selectAll();
+    } else if (IsKey(e, Qt::Key_F2, Qt::ControlModifier)) {
         CbAnbar->setFocus();
         CbAnbar->showPopup();
-    } else
+    } else if (o == CbAnbar && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter))
+        EdSearch->setFocus();
+    else
         return false;
     return true;
-}
-
-void TFKalaMinMax::keyPressEvent(QKeyEvent* e)
-{
-    if (!previewKey(e))
-        QDialog::keyPressEvent(e);
-}
-
-bool TFKalaMinMax::eventFilter(QObject* o, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress && previewKey(static_cast<QKeyEvent*>(e)))
-        return true;
-    if (o == CbAnbar && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            EdSearch->setFocus();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(o, e);
 }
 
 } // namespace tavrik::goods::ui

@@ -2,25 +2,17 @@
 
 // TFKalaMinMax: the stock rows with their minimum and maximum, for one warehouse or all, every
 // row or those below their minimum or above their maximum; sets a row's minimum (F3) or
-// maximum (F4) and prints the list through the template RepKala_Min_Max.
+// maximum (F4) and prints the list through the template RepKala_Min_Max. The search box (F8)
+// keeps the rows whose goods or warehouse name holds the typed words.
 
 #include "goods/warehouses/StockLimits.h"
-#include "platform/db/Connection.h"
-
-#include <QDialog>
-#include <memory>
+#include "platform/ui/widgets/ListWindow.h"
 
 class QComboBox;
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-
-namespace tavrik::ui {
-class GridLayoutStore;
-class GridView;
-class PagedTableModel;
-} // namespace tavrik::ui
 
 namespace tavrik::report {
 class Report;
@@ -31,7 +23,7 @@ namespace tavrik::goods::ui {
 // The limits report of a list: the template's data set "Kala" takes the list's statement.
 void FillLimitsReport(report::Report& rep, const LimitsRequest& r, const QString& warehouseName);
 
-class TFKalaMinMax : public QDialog
+class TFKalaMinMax : public tavrik::ui::ListWindow
 {
     Q_OBJECT
 public:
@@ -63,15 +55,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
+    bool listKey(QObject* o, QKeyEvent* e) override;
 
 private:
-    bool previewKey(QKeyEvent* e);
-    db::Connection& m_conn;
-    tavrik::ui::PagedTableModel* m_model = nullptr;
-    // The list's column layout, saved from its header menu and restored when it first shows.
-    std::unique_ptr<tavrik::ui::GridLayoutStore> m_layouts;
     bool m_shown = false;
 };
 

@@ -567,7 +567,6 @@ bool TFKala_Anbar::eventFilter(QObject* o, QEvent* e)
         return QDialog::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
     const bool ctrl = k->modifiers() & Qt::ControlModifier;
-    const bool keypad = k->modifiers() & Qt::KeypadModifier;
     if (o == EdCode || o == EdKName) {
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Down) {
             GrdKala->setFocus();
@@ -580,7 +579,8 @@ bool TFKala_Anbar::eventFilter(QObject* o, QEvent* e)
         return false;
     }
     if (o == GrdUnlinked) {
-        if (k->key() == Qt::Key_Plus && keypad && UnlinkedCount() > 0) {
+        // The keypad's "+" and the main one (Shift+=) alike.
+        if (k->key() == Qt::Key_Plus && UnlinkedCount() > 0) {
             AddClick();
             if (ctrl)
                 AddAllClick();
@@ -603,7 +603,7 @@ bool TFKala_Anbar::eventFilter(QObject* o, QEvent* e)
             RemoveShelfClick();
             return true;
         }
-        if (k->key() == Qt::Key_Minus && keypad && LinkedCount() > 0) {
+        if (k->key() == Qt::Key_Minus && LinkedCount() > 0) {
             RemoveClick();
             if (ctrl)
                 RemoveAllClick();

@@ -134,9 +134,11 @@ std::optional<qint64> TF_AnbarPart_NE::ChosenSection() const
 void TF_AnbarPart_NE::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    // A shelf whose section is already given starts at its own name; the section box only
+    // while no section is chosen.
     if (!OnPartPage())
         EdSection->setFocus();
-    else if (CbSection->isEnabled())
+    else if (CbSection->isEnabled() && !ChosenSection())
         CbSection->setFocus();
     else
         EdPart->setFocus();
