@@ -326,6 +326,9 @@ TEST_P(GoodsListWindows, TheEntryRefusesItsChecksInOrderAndIssuesOnce)
     ne.CxMojodi->setText(QStringLiteral("30"));
     ne.CxArzesh->setText(QStringLiteral("0"));
     ne.SaveClick();
+    ne.CxArzesh->setText(QStringLiteral("25000"));
+    EXPECT_EQ(ne.cxSumArzesh->text(), u"750,000"); // shown with its separators
+    ne.CxArzesh->setText(QStringLiteral("0"));
     EXPECT_EQ(answers.texts(), (QStringList{LWT::NoQty, LWT::NegativeQty, LWT::NoValue}));
     ne.CxArzesh->setText(QStringLiteral("1000"));
     answers.answerMessage(mrYes);
@@ -350,6 +353,10 @@ TEST_P(GoodsListWindows, TheDetailButtonsOfARowAskForTheirKind)
     w.resize(900, 400);
     w.show();
     ASSERT_EQ(w.Grid->rowCount(), 1);
+    // The unit value and the row's value with their separators, as the total.
+    EXPECT_EQ(w.Grid->item(0, 2)->text(), u"1,000");
+    EXPECT_EQ(w.Grid->item(0, 3)->text(), u"5,000");
+    EXPECT_EQ(w.LblSumValue->text(), u"5,000");
     EXPECT_EQ(w.Grid->horizontalHeaderItem(TFBYearKala::DetailColumn)->text(),
               QStringLiteral("جزئيات کالا"));
     const QRect cell = w.Grid->visualRect(w.Grid->model()->index(0, TFBYearKala::DetailColumn));

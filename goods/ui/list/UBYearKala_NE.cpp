@@ -2,6 +2,7 @@
 
 #include "app/ui/UMainForm.h"
 #include "common/Dialogs.h"
+#include "common/MoneyText.h"
 #include "common/NumberText.h"
 #include "common/ui/NumberEdit.h"
 #include "common/ui/WidgetFactory.h"
@@ -121,7 +122,7 @@ QString TFBYearKala_NE::chosenWarehouse() const
 void TFBYearKala_NE::updateSum()
 {
     const Currency sum = moneyOf(CxArzesh).times(qtyOf(CxMojodi), Rounding::HalfToEven);
-    cxSumArzesh->setText(sum.toString());
+    cxSumArzesh->setText(MoneyText(sum));
 }
 
 void TFBYearKala_NE::showEvent(QShowEvent* e)
