@@ -8,6 +8,7 @@
 #include "app/Options.h"
 #include "common/ui/NumberEdit.h"
 #include "goods/sector/SectorGoods.h"
+#include "goods/ui/sector/UConverOption.h"
 #include "goods/ui/sector/UConvertUnit.h"
 #include "goods/ui/sector/UKalaSector.h"
 #include "goods/ui/sector/UKalaSector_NE.h"
@@ -249,6 +250,26 @@ TEST_P(Picker, AConversionLineIsRemovedByKeyboardAndAmountsAreGrouped)
     QTest::keyClick(w.GrdLines, Qt::Key_Minus);
     EXPECT_EQ(w.Lines()->rowCount(), 0);
     EXPECT_EQ(w.LbValue->text(), u"0");
+}
+
+// The destination line's count starts at 0, which converts nothing: OK refuses it as an empty
+// count, and takes a count typed over it.
+TEST_P(Picker, ADestinationLineOfNoPiecesIsRefused)
+{
+    test::ScriptedAnswerer answers;
+    TFConverOption d(nullptr, year());
+    d.SetSector(QStringLiteral("A"), QStringLiteral("شیر کم چرب"), QStringLiteral("10"),
+                QStringLiteral("1200"));
+    d.show();
+    d.L_Anbar->hidePopup();
+    d.L_Anbar->setCurrentIndex(0);
+    ASSERT_EQ(d.Cx_NumOfSector->text(), u"0");
+    d.OkClick();
+    EXPECT_EQ(answers.texts(), QStringList{sector::ConversionText::NoSectorQty});
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    d.Cx_NumOfSector->setText(QStringLiteral("۳"));
+    d.OkClick();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
 }
 
 TEST_P(Picker, TheSerialPageSeeksTheNextNameWithF6)
