@@ -434,6 +434,11 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
     clockTimer->start(1000);
 
     setCentralWidget(central);
+    m_tileFocus = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (auto* tile = qobject_cast<TTileButton*>(now);
+            tile && isAncestorOf(tile) && !dxtlbr1->isAncestorOf(tile))
+            m_lastTile = tile;
+    });
     m_firstTile = sodor;
     sodor->setFocus();
     sync->setVisible(Installation.IsBranch);
@@ -460,6 +465,7 @@ TMainForm::~TMainForm()
     // destruction comes after this body, when this object is no longer a TMainForm: nothing of
     // it may be called back then.
     m_destroying = true;
+    disconnect(m_tileFocus);
     for (QMdiSubWindow* sw : MdiArea->subWindowList())
         if (sw->widget())
             disconnect(sw->widget(), &QObject::destroyed, this, nullptr);
@@ -799,11 +805,11 @@ QMdiSubWindow* TMainForm::addChild(QWidget* w, const QString& name, int tag)
 {
     w->setObjectName(name);
     w->setProperty("tag", tag);
-    // A command tile pressed by keyboard holds the focus while its action opens the window.
+    // The window goes back, when it closes, to the command tile the keyboard was on last (the
+    // window's constructor may already have taken the focus).
     m_returnTo.clear();
-    if (auto* tile = qobject_cast<TTileButton*>(QApplication::focusWidget());
-        tile && isAncestorOf(tile) && !dxtlbr1->isAncestorOf(tile))
-        m_openers.insert(w, tile);
+    if (m_lastTile)
+        m_openers.insert(w, m_lastTile);
     QMdiSubWindow* sw = MdiArea->addSubWindow(w);
     sw->setAttribute(Qt::WA_DeleteOnClose);
     sw->setWindowTitle(w->windowTitle());

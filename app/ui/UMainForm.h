@@ -211,6 +211,8 @@ private:
     // last, where the keyboard goes back when no other window is open.
     QHash<QObject*, QPointer<QWidget>> m_openers;
     QPointer<QWidget> m_returnTo;
+    QPointer<QWidget> m_lastTile; // the command tile the keyboard was on last
+    QMetaObject::Connection m_tileFocus;
     QScrollArea* m_tileScroll = nullptr;
     QList<QFrame*> m_panels;
     bool m_closing = false;
