@@ -339,6 +339,39 @@ TEST_P(GoodsListWindows, TheEntryRefusesItsChecksInOrderAndIssuesOnce)
               QStringLiteral("30"));
 }
 
+// With several warehouses the arrows browse the closed box and stay on it; Enter goes on to the
+// quantity, and Enter there to the unit value.
+TEST_P(GoodsListWindows, TheWarehouseBoxIsBrowsedByArrowsAndLeftByEnter)
+{
+    exec("INSERT INTO AnbarId (A_Code, A_Name) VALUES ('002', 'فرعی'), ('003', 'سوم')");
+    exec("INSERT INTO Inventory (A_Code, K_Code) VALUES ('002', '01-001-00000001'), ('003', "
+         "'01-001-00000001')");
+    const auto goods = list::ReadOpeningGoods(year(), QStringLiteral("01-001-00000001"));
+    ASSERT_TRUE(goods);
+    TFBYearKala_NE ne(nullptr, year(), *goods, QStringLiteral("ALL"));
+    ne.show();
+    QApplication::setActiveWindow(&ne);
+    ASSERT_EQ(ne.focusWidget(), ne.CbAnbar);
+    ASSERT_EQ(ne.CbAnbar->currentIndex(), -1);
+    const auto press = [](QWidget* w, Qt::Key key) {
+        QKeyEvent k(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(w, &k);
+    };
+    const std::pair<Qt::Key, int> steps[] = {
+        {Qt::Key_Down, 0}, {Qt::Key_Down, 1}, {Qt::Key_End, 2}, {Qt::Key_Up, 1}, {Qt::Key_Home, 0}};
+    for (const auto& [key, index] : steps) {
+        press(ne.CbAnbar, key);
+        EXPECT_EQ(ne.CbAnbar->currentIndex(), index) << key;
+        EXPECT_EQ(ne.focusWidget(), ne.CbAnbar) << key;
+    }
+    press(ne.CbAnbar, Qt::Key_End);
+    press(ne.CbAnbar, Qt::Key_Return);
+    EXPECT_EQ(ne.focusWidget(), ne.CxMojodi);
+    EXPECT_EQ(ne.LblACode->text(), QStringLiteral("003"));
+    press(ne.CxMojodi, Qt::Key_Return);
+    EXPECT_EQ(ne.focusWidget(), ne.CxArzesh);
+}
+
 // Each of the three buttons of a row's detail cell asks for its own kind, the first at the
 // reading side (the right); in a later year they do nothing, as the keys.
 TEST_P(GoodsListWindows, TheDetailButtonsOfARowAskForTheirKind)
