@@ -616,4 +616,42 @@ inline bool ChooseCounterCustomer(const XKeys& keys, ProgramOutput& out, qint64 
     return true;
 }
 
+// The newest window of the program (a message or a question) answered with a key.
+inline void AnswerNewest(const XKeys& keys, qint64 pid, const char* key)
+{
+    QThread::msleep(700);
+    keys.focusNewest(pid);
+    keys.key(key);
+    QThread::msleep(400);
+}
+
+// From the main window: the goods list (Ctrl+K) narrowed by a word of the goods' name to that
+// goods, Ctrl+1 its opening stock; when its opening stock list comes (it has warehouse rows),
+// F2 there. The entry's window is then open. *viaList says whether the list came. False when a
+// step did not come.
+inline bool OpenOpeningStockEntry(const XKeys& keys, ProgramOutput& out, qint64 pid,
+                                  const QString& word, const QString& code, bool* viaList)
+{
+    keys.key("ctrl+k");
+    if (!out.waitForMatch(QStringLiteral("goods list opened rows (\\d+)"), 30000).hasMatch() ||
+        !FocusOn(out, QStringLiteral("MainForm/EdName")))
+        return false;
+    keys.type(word);
+    if (!out.waitFor(QStringLiteral("name search %1 rows 1 first %2").arg(word, code), 20000))
+        return false;
+    keys.key("ctrl+1");
+    const auto opens = out.waitForMatch(
+        QStringLiteral("opening stock of %1 opens (\\d)").arg(QRegularExpression::escape(code)),
+        20000);
+    if (!opens.hasMatch())
+        return false;
+    *viaList = opens.captured(1) == QStringLiteral("2");
+    if (*viaList) {
+        QThread::msleep(600);
+        keys.focusNewest(pid);
+        keys.key("F2");
+    }
+    return true;
+}
+
 } // namespace tavrik::test::x

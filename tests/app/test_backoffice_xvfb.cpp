@@ -1,10 +1,12 @@
 // The back office as a new shop owner lives it, in the real program at 1024 x 768 on an X
 // display, by keyboard alone, set up as the README says: the cashier group gets the manager
 // set of rights (the README's commands, run as written); a new warehouse with a section and a
-// shelf in it; a demo goods sold at the counter to a named customer (the demo's customer 2)
-// paying cash; that customer's statement (F9) lists the sale and its payment with the balance
-// back at 0, and each row opens the sale in the retail invoice viewer. The windows report their
-// steps; the screenshots of each step are kept when the test fails (and with
+// shelf in it; a goods (made in the database, with a little stock in the station's warehouse)
+// linked to the new warehouse and put on its shelf, with opening stock there from the goods
+// list; the goods sold from the station's warehouse at the counter to a named customer (the
+// demo's customer 2) paying cash; that customer's statement (F9) lists the sale and its payment
+// with the balance back at 0, and each row opens the sale in the retail invoice viewer. The windows
+// report their steps; the screenshots of each step are kept when the test fails (and with
 // TAVRIK_KEEP_SHOTS=1).
 #include "tests/app/DemoOnX.h"
 #include "tests/support/BuildFolder.h"
@@ -41,9 +43,19 @@ TEST(BackOfficeOnX, ManagerRightsAWarehouseAndANamedCustomersCashSaleOnTheStatem
     ASSERT_TRUE(granted.contains(QStringLiteral("cashier group 1 granted")))
         << granted.toStdString();
 
-    const QStringList goods = PlainDemoBarcodes(yearFile, 1, 10000);
-    ASSERT_EQ(goods.size(), 1) << "the demo station has no plain goods in its warehouse";
-    DropOwnPrices(yearFile, goods.first());
+    // A goods of its own, in the station's warehouse with a little stock already.
+    const QString code = QStringLiteral("01-001-00000077");
+    const QString barcode = QStringLiteral("6269999000017");
+    SqliteRows(yearFile,
+               QStringLiteral("INSERT INTO KalaId (K_Code, K_Name1, K_GI, U_Code1, Active, "
+                              "K_ProviderKind, K_PrKH, K_PrRe, BarCode) SELECT ?, 'Xvfb Milk', "
+                              "MIN(K_GI), MIN(U_Code1), 1, 'I', 200000, 300000, ? FROM KalaId"),
+               {code, barcode});
+    SqliteRows(yearFile,
+               QStringLiteral("INSERT INTO Inventory (A_Code, K_Code, Mojodi) SELECT "
+                              "Defult_A_Code, ?, 5 FROM Cash ORDER BY Ch_Code LIMIT 1"),
+               {code});
+    ASSERT_EQ(PlainDemoBarcodes(yearFile, 100, 300000).count(barcode), 1);
 
     DemoProgram app(demo.env, 150);
     ASSERT_TRUE(app.failed.isEmpty()) << app.failed.toStdString();
@@ -74,6 +86,82 @@ TEST(BackOfficeOnX, ManagerRightsAWarehouseAndANamedCustomersCashSaleOnTheStatem
                          {warehouse}),
               QStringList{QStringLiteral("Rahro 1>Ghafase A")});
 
+    // The goods linked to the new warehouse (its name narrows the goods, Enter to the
+    // warehouses it is not in, the last one, keypad +) and put on the new shelf (Right to the
+    // linked warehouses, the last one, F2, the shelf under the section, Enter).
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("MainForm/B_KalaAnbar")))
+        << out.all().toStdString();
+    keys.key("Return");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FKala_Anbar/EdKName"))) << out.all().toStdString();
+    keys.type(QStringLiteral("Xvfb Milk"));
+    ASSERT_TRUE(out.waitFor(QStringLiteral("goods %1 unlinked").arg(code), 10000))
+        << out.all().toStdString();
+    keys.key("Return");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FKala_Anbar/GrdKala"))) << out.all().toStdString();
+    keys.key("Return");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FKala_Anbar/GrdUnlinked"))) << out.all().toStdString();
+    keys.key("ctrl+End");
+    keys.key("KP_Add");
+    ASSERT_TRUE(out.waitFor(
+        QStringLiteral("AssignKalaToAnbar;1 %1 %2 answer 1").arg(warehouse, code), 10000))
+        << out.all().toStdString();
+    ASSERT_TRUE(AnswerBox(keys, "اطلاع", "Return")) << out.all().toStdString();
+    keys.key("Right");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FKala_Anbar/GrdLinked"))) << out.all().toStdString();
+    keys.key("ctrl+End");
+    keys.key("F2");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("F_AnbarPart/cxTreeList1"))) << out.all().toStdString();
+    keys.key("Down");
+    keys.key("Return");
+    ASSERT_TRUE(
+        out.waitForMatch(QStringLiteral("shelf %1 %2 \\d+ result 0").arg(warehouse, code), 10000)
+            .hasMatch())
+        << out.all().toStdString();
+    ASSERT_TRUE(AnswerBox(keys, "اطلاع", "Return")) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FKala_Anbar/GrdLinked"))) << out.all().toStdString();
+    shots.take(QStringLiteral("links"));
+    keys.key("Escape");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/B_KalaAnbar"))) << out.all().toStdString();
+
+    // Its opening stock in the new warehouse: the goods list (Ctrl+K) narrowed by its name,
+    // Ctrl+1, the warehouse chosen by typing its name, the quantity, Ctrl+S.
+    const auto answer = [&](const char* key) { AnswerNewest(keys, pid, key); };
+    bool viaList = false;
+    ASSERT_TRUE(OpenOpeningStockEntry(keys, out, pid, QStringLiteral("Xvfb Milk"), code, &viaList))
+        << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FBYearKala_NE/CbAnbar"))) << out.all().toStdString();
+    keys.key("End"); // the new warehouse, the last of the box
+    QThread::msleep(400);
+    keys.key("Return");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FBYearKala_NE/CxMojodi"))) << out.all().toStdString();
+    keys.type(QStringLiteral("10"));
+    keys.key("Return");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FBYearKala_NE/CxArzesh"))) << out.all().toStdString();
+    QThread::msleep(400);
+    shots.take(QStringLiteral("opening-stock"));
+    keys.key("ctrl+s");
+    answer("Return");
+    ASSERT_TRUE(
+        out.waitForMatch(
+               QStringLiteral("opening stock %1 %2 10(\\.0+)? answer 1").arg(code, warehouse),
+               20000)
+            .hasMatch())
+        << out.all().toStdString();
+    answer("Return");
+    QThread::msleep(800);
+    shots.take(QStringLiteral("opening-stock-list"));
+    keys.focusNewest(pid);
+    keys.key("Escape"); // the goods' opening stock list
+    QThread::msleep(800);
+    keys.focus(app.mainWindow);
+    keys.key("Escape"); // the goods list
+    QThread::msleep(800);
+    EXPECT_EQ(SqliteValue(yearFile,
+                          QStringLiteral("SELECT CAST(Mojodi AS INTEGER) FROM Inventory WHERE "
+                                         "A_Code = ? AND K_Code = ?"),
+                          {warehouse, code}),
+              QStringLiteral("10"));
+
     // The counter: F1 the person picker, the customer's code, Enter; the goods scanned; F6 the
     // payment window with the whole amount in cash, F5 confirms, Enter the message.
     keys.key("ctrl+f");
@@ -82,7 +170,7 @@ TEST(BackOfficeOnX, ManagerRightsAWarehouseAndANamedCustomersCashSaleOnTheStatem
     QThread::msleep(300);
     ASSERT_TRUE(ChooseCounterCustomer(keys, out, pid, app.mainWindow, QStringLiteral("2")))
         << out.all().toStdString();
-    keys.type(goods.first());
+    keys.type(barcode);
     keys.key("Return");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("invoice (\\d+) items 1"), 20000).hasMatch())
         << out.all().toStdString();
