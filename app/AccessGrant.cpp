@@ -1,5 +1,6 @@
 #include "app/AccessGrant.h"
 
+#include <QHash>
 #include <span>
 
 namespace tavrik::app {
@@ -203,6 +204,163 @@ QStringList GrantableAccessRights()
 #undef TAVRIK_GRANT_NAME
     names << QStringLiteral("ExtraUserRights");
     return names;
+}
+
+namespace {
+
+// What each right the program reads opens; the rest open nothing here yet.
+struct RightOpens
+{
+    const char* name;
+    const char* text;
+};
+// clang-format off
+const RightOpens kRightOpens[] = {
+    {"FSanad", "باز کردن سند حسابداری از صورت حساب اشخاص"},
+    {"F_KH_Access", "فاکتور خرید: دیدن، اصلاح و حذف، و باز کردن آن از صورت حساب"},
+    {"F_FO_Access", "فاکتور فروش: دیدن، اصلاح و حذف، و باز کردن آن از صورت حساب"},
+    {"F_BKH_Access", "برگشت از خرید: دیدن، اصلاح و حذف"},
+    {"F_BFO_Access", "برگشت از فروش: صدور در صندوق، دیدن، اصلاح و حذف"},
+    {"F_KH_Services", "فاکتور خرید خدمات: صدور، اصلاح، حذف و دیدن"},
+    {"F_FO_Services", "فاکتور فروش خدمات: صدور، اصلاح، حذف و دیدن"},
+    {"F_ResidVajh_D", "رسید دریافت وجه از صورت حساب"},
+    {"F_ResidVajh_P", "رسید پرداخت وجه از صورت حساب"},
+    {"F_ResidAnbar", "رسید انبار: ثبت، اصلاح، حذف و دیدن"},
+    {"F_HavalehAnbar", "حواله انبار: ثبت، اصلاح، حذف و دیدن"},
+    {"F_ViewCheqe", "دیدن چک از صورت حساب"},
+    {"F_ConvertKala", "تبدیل کالا: ثبت، اصلاح، حذف و دیدن"},
+    {"F_SectorKala", "کالای جزء (کالاهای بخش شده از یک کالا): ثبت، اصلاح، حذف و دیدن"},
+    {"F_Guys", "اشخاص: تعریف، اصلاح، حذف و دیدن"},
+    {"F_Account", "حساب های تفصیلی اشخاص: ساختن و حذف"},
+    {"F_Sazandeh", "سازنده کالا: تعریف، اصلاح، حذف و دیدن"},
+    {"F_Anbar", "انبارها: تعریف، اصلاح، حذف و دیدن"},
+    {"F_GroupItem", "گروه و بخش کالا: تعریف، اصلاح، حذف و دیدن"},
+    {"F_Unit", "واحدهای کالا: تعریف، اصلاح، حذف و دیدن"},
+    {"F_Model", "طرح ها: تعریف، اصلاح، حذف و دیدن"},
+    {"F_Color", "رنگ ها: تعریف، اصلاح، حذف و دیدن"},
+    {"F_GroupS", "گروه خدمات: تعریف، اصلاح، حذف و دیدن"},
+    {"F_KalaS", "خدمات: تعریف، اصلاح، حذف و دیدن"},
+    {"F_Kala", "کالاها: فهرست و تعریف کالا، اصلاح، حذف، قیمت ها، ارتباط با انبار، غیرفعال کردن"},
+    {"F_Personnel", "پرسنل: تعریف و اصلاح"},
+    {"DeSodereSanad", "دیدن مبالغ در گزارش موجودی و کاردکس، و سند انبار بدون شماره"},
+    {"F_KalaModel", "طرح های هر کالا"},
+    {"F_ModelColor", "رنگ های هر طرح"},
+    {"F_KalaAnbar", "ارتباط کالا و انبار"},
+    {"FR_Bill_G", "صورت حساب اشخاص"},
+    {"FR_BedehkaranList", "فهرست بدهکاران و بستانکاران"},
+    {"FR_Anbar", "موجودی انبار در برگشت از فروش"},
+    {"FR_KardexKala", "کاردکس کالا"},
+    {"F_SectionAnbar", "قفسه های انبار"},
+    {"F_MinMaxKala", "حداقل و حداکثر موجودی کالا"},
+    {"F_VerifyHesab", "تطبیق حساب در صورت حساب اشخاص"},
+    {"FR_BillGuyDetail", "چاپ ریز صورت حساب اشخاص"},
+    {"FSendSms", "ارسال پیامک"},
+    {"FR_EditInPriceList", "اصلاح قیمت در فهرست قیمت کالا"},
+    {"FGM_FOS_ChangeDate", "تغییر تاریخ فاکتور فروش خدمات"},
+    {"FGM_KHS_ChangeDate", "تغییر تاریخ فاکتور خرید خدمات"},
+    {"Kala_ImportFromExcel", "ورود کالا از فایل اکسل"},
+    {"B_ChapBarcode", "چاپ برچسب بارکد کالا"},
+    {"User_CanSeePriceFo_InKH", "دیدن قیمت فروش در جستجوی کالای خرید"},
+    {"User_CanSeeKalaMojodi_InKH", "دیدن موجودی در جستجوی کالای خرید"},
+    {"User_CanSeePriceFo_InBKH", "دیدن قیمت فروش در جستجوی کالای برگشت از خرید"},
+    {"User_CanSeeKalaMojodi_InBKH", "دیدن موجودی در جستجوی کالای برگشت از خرید"},
+    {"User_CanSeePriceFo_InBFO", "دیدن قیمت فروش در جستجوی کالای برگشت از فروش"},
+    {"User_CanSeeKalaMojodi_InBFO", "دیدن موجودی در جستجوی کالای برگشت از فروش"},
+    {"User_CanSeeTakhfifKolli_InFoS", "دیدن تخفیف کل فاکتور فروش خدمات"},
+    {"User_CanSeeSource_InFoS", "دیدن منبع فاکتور فروش خدمات"},
+    {"User_CanSeeTax_InFoS", "دیدن مالیات فاکتور فروش خدمات"},
+    {"User_CanSeeTakhfifKolli_InKhS", "دیدن تخفیف کل فاکتور خرید خدمات"},
+    {"User_CanSeeSource_InKhS", "دیدن منبع فاکتور خرید خدمات"},
+    {"User_CanSeeTax_InKhS", "دیدن مالیات فاکتور خرید خدمات"},
+    {"F_RetailAccess", "فاکتورهای خرده فروشی: دیدن، اصلاح و حذف، و رسید وجه (FAR_Vajh)"},
+    {"ExtraUserRights", "خروجی فایل از فهرست ها (ER_Export) و تغییر طرف حساب فاکتور (ER_ChangeParty)"},
+};
+// clang-format on
+
+const QString kRightOpensNothing = QStringLiteral("در این برنامه هنوز چیزی با این حق باز نمی شود");
+
+QStringList memberNamesOf(std::span<const char* const> names)
+{
+    QStringList l;
+    for (const char* n : names)
+        l << QString::fromLatin1(n);
+    return l;
+}
+
+// The members of every right that takes any.
+QHash<QString, QStringList> rightMembers()
+{
+    QHash<QString, QStringList> m;
+#define TAVRIK_MEMBERS(f, names) m.insert(QStringLiteral(#f), memberNamesOf(names));
+#define TAVRIK_MEMBERS_AMALIAT(f) TAVRIK_MEMBERS(f, kAmaliat)
+#define TAVRIK_MEMBERS_TAARIF(f) TAVRIK_MEMBERS(f, kTaarif)
+#define TAVRIK_MEMBERS_LOYALTY(f) TAVRIK_MEMBERS(f, kLoyalty)
+#define TAVRIK_MEMBERS_CREDITCARD(f) TAVRIK_MEMBERS(f, kCreditCard)
+#define TAVRIK_MEMBERS_BOOTH(f) TAVRIK_MEMBERS(f, kBooth)
+#define TAVRIK_MEMBERS_KALAFORM(f) TAVRIK_MEMBERS(f, kKalaForm)
+#define TAVRIK_MEMBERS_PERSONNELFORM(f) TAVRIK_MEMBERS(f, kPersonnelForm)
+#define TAVRIK_MEMBERS_ASSETSFORM(f) TAVRIK_MEMBERS(f, kAssetsForm)
+#define TAVRIK_MEMBERS_AGHSATFORM(f) TAVRIK_MEMBERS(f, kAghsatForm)
+#define TAVRIK_MEMBERS_RETAIL(f) TAVRIK_MEMBERS(f, kRetail)
+#define TAVRIK_MEMBERS_FORM(f)                                                                     \
+    m.insert(QStringLiteral(#f), {QStringLiteral("FullAccess"), QStringLiteral("ReadOnly")});
+    TAVRIK_ACCESS_FORM_FIELDS(TAVRIK_MEMBERS_FORM)
+    TAVRIK_ACCESS_AMALIAT_FIELDS(TAVRIK_MEMBERS_AMALIAT)
+    TAVRIK_ACCESS_TAARIF_FIELDS(TAVRIK_MEMBERS_TAARIF)
+    TAVRIK_ACCESS_LOYALTY_FIELDS(TAVRIK_MEMBERS_LOYALTY)
+    TAVRIK_ACCESS_CREDITCARD_FIELDS(TAVRIK_MEMBERS_CREDITCARD)
+    TAVRIK_ACCESS_BOOTH_FIELDS(TAVRIK_MEMBERS_BOOTH)
+    TAVRIK_ACCESS_KALAFORM_FIELDS(TAVRIK_MEMBERS_KALAFORM)
+    TAVRIK_ACCESS_PERSONNELFORM_FIELDS(TAVRIK_MEMBERS_PERSONNELFORM)
+    TAVRIK_ACCESS_ASSETSFORM_FIELDS(TAVRIK_MEMBERS_ASSETSFORM)
+    TAVRIK_ACCESS_AGHSATFORM_FIELDS(TAVRIK_MEMBERS_AGHSATFORM)
+    TAVRIK_ACCESS_RETAIL_FIELDS(TAVRIK_MEMBERS_RETAIL)
+#undef TAVRIK_MEMBERS
+#undef TAVRIK_MEMBERS_AMALIAT
+#undef TAVRIK_MEMBERS_TAARIF
+#undef TAVRIK_MEMBERS_LOYALTY
+#undef TAVRIK_MEMBERS_CREDITCARD
+#undef TAVRIK_MEMBERS_BOOTH
+#undef TAVRIK_MEMBERS_KALAFORM
+#undef TAVRIK_MEMBERS_PERSONNELFORM
+#undef TAVRIK_MEMBERS_ASSETSFORM
+#undef TAVRIK_MEMBERS_AGHSATFORM
+#undef TAVRIK_MEMBERS_RETAIL
+#undef TAVRIK_MEMBERS_FORM
+    m.insert(QStringLiteral("ExtraUserRights"),
+             {QStringLiteral("ER_Export"), QStringLiteral("ER_ChangeParty")});
+    return m;
+}
+
+const QString kManagerRightSet = QStringLiteral("back-office-manager");
+
+} // namespace
+
+QList<AccessRightEntry> AccessRightCatalogue()
+{
+    QHash<QString, QString> opens;
+    for (const RightOpens& o : kRightOpens)
+        opens.insert(QString::fromLatin1(o.name), QString::fromUtf8(o.text));
+    const QHash<QString, QStringList> members = rightMembers();
+    QList<AccessRightEntry> list;
+    for (const QString& name : GrantableAccessRights())
+        list << AccessRightEntry{name, members.value(name), opens.value(name, kRightOpensNothing)};
+    return list;
+}
+
+QStringList AccessRightSetNames()
+{
+    return {kManagerRightSet};
+}
+
+std::optional<QList<std::pair<QString, QString>>> AccessRightSet(const QString& name)
+{
+    if (name.trimmed() != kManagerRightSet)
+        return std::nullopt;
+    QList<std::pair<QString, QString>> rights;
+    for (const RightOpens& o : kRightOpens)
+        rights.push_back({QString::fromLatin1(o.name), QString()});
+    return rights;
 }
 
 } // namespace tavrik::app

@@ -5,8 +5,11 @@
 
 #include "app/Access.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <utility>
 
 namespace tavrik::app {
 
@@ -21,5 +24,22 @@ bool GrantAccessRight(TAccess& access, const QString& name, const QString& membe
 
 // Every field name GrantAccessRight takes.
 QStringList GrantableAccessRights();
+
+// One right as an administrator chooses it: its name, the members it takes (none for a switch)
+// and, in Persian, what it opens in this program.
+struct AccessRightEntry
+{
+    QString name;
+    QStringList members;
+    QString opens;
+};
+
+// Every right GrantAccessRight takes, in the record's order.
+QList<AccessRightEntry> AccessRightCatalogue();
+
+// The named sets of rights, each a list of (right, members) to grant; "back-office-manager"
+// holds every right a back-office window or command of this program reads, all its members.
+QStringList AccessRightSetNames();
+std::optional<QList<std::pair<QString, QString>>> AccessRightSet(const QString& name);
 
 } // namespace tavrik::app

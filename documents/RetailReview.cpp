@@ -7,9 +7,12 @@ namespace tavrik::documents {
 
 std::optional<RetailReview> ReadRetailReview(db::Connection& c, int rNu)
 {
-    db::Query h(c, QStringLiteral("SELECT R_Nu, R_Id, R_FDate, R_Date, B_Name, Debit_AccCode, "
-                                  "R_Note, Sanad_Num, Hv_Nu, SumPrice, SumTakhfif, UnTakhfif, "
-                                  "Sum_Tax, Tot_Af, Tot_Ka FROM H_Retail WHERE R_Nu = :R"));
+    // A named customer's invoice keeps no buyer's texts: the party is the person's file.
+    db::Query h(c, QStringLiteral("SELECT h.R_Nu, h.R_Id, h.R_FDate, h.R_Date, "
+                                  "COALESCE(NULLIF(h.B_Name, ''), g.G_Name), h.Debit_AccCode, "
+                                  "h.R_Note, h.Sanad_Num, h.Hv_Nu, h.SumPrice, h.SumTakhfif, "
+                                  "h.UnTakhfif, h.Sum_Tax, h.Tot_Af, h.Tot_Ka FROM H_Retail h "
+                                  "LEFT JOIN Guys g ON g.Guy_Code = h.Guy_Code WHERE h.R_Nu = :R"));
     h.bind(QStringLiteral("R"), rNu);
     h.setReadOnly(true);
     if (!h.first())

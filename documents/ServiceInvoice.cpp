@@ -142,10 +142,7 @@ const QString RefDateInvalid = QStringLiteral("تاريخ را بصورت صحي
 app::TaxDuty ServiceInvoiceLineTax(bool hasTax, Currency taxRate, Currency dutyRate, Quantity qty,
                                    Currency price, Currency discount)
 {
-    if (!hasTax)
-        return {};
-    const Currency base = truncWhole(price.times(qty, Rounding::Truncate) - discount);
-    return {app::TruncatedPercentOf(base, taxRate), app::TruncatedPercentOf(base, dutyRate)};
+    return app::ServiceLineTaxDuty(hasTax, taxRate, dutyRate, qty, price, discount);
 }
 
 Currency ServiceLineAmount(Quantity qty, Currency price, Currency discount)

@@ -105,9 +105,9 @@ extern const QString RefDateInvalid;
 } // namespace ServiceTexts
 
 // Rules.
-// Tax and duty of a service line: none without Ks_HasTax; otherwise each from its own rate on
-// quantity x price less the discount, truncated to whole rials (a duty-only service, tax rate
-// 0, still gets its duty).
+// Tax and duty of a service line, the sale rules' (app::ServiceLineTaxDuty): none without
+// Ks_HasTax or with a tax rate of 0, whatever the duty rate; otherwise each from its own rate
+// on quantity x price less the discount, truncated to whole rials.
 app::TaxDuty ServiceInvoiceLineTax(bool hasTax, Currency taxRate, Currency dutyRate, Quantity qty,
                                    Currency price, Currency discount);
 // The line dialog's amount: quantity x price truncated to whole rials, less the discount.

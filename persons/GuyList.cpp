@@ -29,6 +29,15 @@ ui::GridSource GuyListSource(db::Engine engine, const QString& visibility)
     s.params = {{QStringLiteral("Vi"), db::Value(visibility)}};
     s.key = engine == db::Engine::PostgreSQL ? SqlFragment("g.G_RowId") : SqlFragment("g.rowid");
     s.searchIndex = "IX_Guys_Search";
+    // The credit is kept as typed text: shown as an amount (with its thousands separators)
+    // when it reads as one, empty otherwise.
+    const SqlFragment creditAmount =
+        engine == db::Engine::PostgreSQL
+            ? SqlFragment("CASE WHEN replace(trim(g.G_Credit), ',', '') ~ '^[0-9]+(\\.[0-9]+)?$' "
+                          "THEN CAST(replace(trim(g.G_Credit), ',', '') AS NUMERIC(19, 4)) END")
+            : SqlFragment("CASE WHEN replace(trim(g.G_Credit), ',', '') <> '' AND "
+                          "replace(trim(g.G_Credit), ',', '') NOT GLOB '*[^0-9.]*' THEN "
+                          "CAST(replace(trim(g.G_Credit), ',', '') AS NUMERIC) END");
     const auto col = [](const char* name, const char* title, SqlFragment expr, ColumnKind kind,
                         bool visible, int width = 100) {
         GridColumn c = GridColumn::of(name, QString::fromUtf8(title), expr, kind);
@@ -51,7 +60,7 @@ ui::GridSource GuyListSource(db::Engine engine, const QString& visibility)
         col("Fax", "فاکس", "g.Fax", ColumnKind::Text, false),
         col("mobile", "شماره همراه", "g.Mobile", ColumnKind::Text, false),
         col("Tel", "تلفن", "g.Tel", ColumnKind::Text, false),
-        col("G_Credit", "ميزان اعتبار", "g.G_Credit", ColumnKind::Text, true),
+        col("G_Credit", "ميزان اعتبار", creditAmount, ColumnKind::Money, true),
         col("BYPrice", "مانده حساب اوليه", "g.BYPrice", ColumnKind::Money, false),
         col("Office_name", "نام شرکت", "g.Office_Name", ColumnKind::Text, false),
         col("G_Name", "نام شخص", "g.G_Name", ColumnKind::Text, true, 220),

@@ -47,6 +47,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -71,23 +72,33 @@ QHash<QString, ChildWindowFactory>& factories()
     return f;
 }
 
-// The window of a class that no subsystem registered: it names the window to come.
+// The window of a class that no subsystem registered: it says the window is to come (its
+// caption names it; the class is logged, for the developer) and closes with Esc or its button.
 QWidget* pendingWindow(const QString& className, QWidget* owner, bool modal)
 {
     QWidget* w = modal ? static_cast<QWidget*>(new QDialog(owner)) : new QWidget(owner);
     w->setProperty("windowClass", className);
     w->setProperty("pendingWindow", true);
     w->setLayoutDirection(Qt::RightToLeft);
+    qCInfo(lcMainForm).noquote() << "window not built yet:" << className;
     auto* v = new QVBoxLayout(w);
-    auto* text = new QLabel(MainTexts::PendingWindow.arg(className));
+    auto* text = new QLabel(MainTexts::PendingWindow);
     text->setObjectName(QStringLiteral("LblPending"));
     text->setAlignment(Qt::AlignCenter);
     v->addWidget(text);
+    auto* back = new QPushButton(QStringLiteral("بازگشت    Esc"));
+    back->setObjectName(QStringLiteral("BtnPendingBack"));
+    back->setAutoDefault(true);
+    v->addWidget(back, 0, Qt::AlignHCenter);
     if (auto* d = qobject_cast<QDialog*>(w)) {
-        auto* ok = new QPushButton(QStringLiteral("بازگشت"));
-        QObject::connect(ok, &QPushButton::clicked, d, &QDialog::reject);
-        v->addWidget(ok);
+        QObject::connect(back, &QPushButton::clicked, d, &QDialog::reject);
+    } else {
+        QObject::connect(back, &QPushButton::clicked, w, &QWidget::close);
+        auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), w);
+        esc->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(esc, &QShortcut::activated, w, &QWidget::close);
     }
+    w->setFocusProxy(back);
     w->resize(480, 240);
     return w;
 }
@@ -424,6 +435,11 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
     clockTimer->start(1000);
 
     setCentralWidget(central);
+    m_tileFocus = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (auto* tile = qobject_cast<TTileButton*>(now);
+            tile && isAncestorOf(tile) && !dxtlbr1->isAncestorOf(tile))
+            m_lastTile = tile;
+    });
     m_firstTile = sodor;
     sodor->setFocus();
     sync->setVisible(Installation.IsBranch);
@@ -450,6 +466,7 @@ TMainForm::~TMainForm()
     // destruction comes after this body, when this object is no longer a TMainForm: nothing of
     // it may be called back then.
     m_destroying = true;
+    disconnect(m_tileFocus);
     for (QMdiSubWindow* sw : MdiArea->subWindowList())
         if (sw->widget())
             disconnect(sw->widget(), &QObject::destroyed, this, nullptr);
@@ -789,6 +806,11 @@ QMdiSubWindow* TMainForm::addChild(QWidget* w, const QString& name, int tag)
 {
     w->setObjectName(name);
     w->setProperty("tag", tag);
+    // The window goes back, when it closes, to the command tile the keyboard was on last (the
+    // window's constructor may already have taken the focus).
+    m_returnTo.clear();
+    if (m_lastTile)
+        m_openers.insert(w, m_lastTile);
     QMdiSubWindow* sw = MdiArea->addSubWindow(w);
     sw->setAttribute(Qt::WA_DeleteOnClose);
     sw->setWindowTitle(w->windowTitle());
@@ -813,11 +835,18 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e)
         if (frame) {
             // Whether the window let itself be closed shows only after its own handler.
             const QPointer<QWidget> window(w);
-            QTimer::singleShot(0, this, [this, frame, window] {
-                if (!frame)
+            const QPointer<QWidget> opener = m_openers.value(w);
+            QObject* key = w;
+            QTimer::singleShot(0, this, [this, frame, window, opener, key] {
+                if (!frame) {
+                    m_openers.remove(key);
+                    m_returnTo = opener;
                     focusAfterClose(); // the frame closed, and the window with it
-                else if (!window || !frameOpen(frame))
+                } else if (!window || !frameOpen(frame)) {
+                    m_openers.remove(key);
+                    m_returnTo = opener;
                     dropFrame(frame);
+                }
             });
         }
     }
@@ -860,6 +889,10 @@ void TMainForm::focusAfterClose()
         bringToFront(next);
         QWidget* f = next->widget()->focusWidget();
         (f && f->isVisible() ? f : next->widget())->setFocus(Qt::OtherFocusReason);
+        m_returnTo.clear();
+    } else if (QWidget* back = m_returnTo; back && back->isVisible() && back->isEnabled()) {
+        // Kept until a window opens: the frame's own going away comes here once more.
+        back->setFocus(Qt::OtherFocusReason);
     } else if (m_firstTile) {
         m_firstTile->setFocus(Qt::OtherFocusReason);
     }
@@ -869,6 +902,8 @@ void TMainForm::childClosed(int tag, QObject* window)
 {
     if (m_destroying)
         return;
+    if (const QPointer<QWidget> opener = m_openers.take(window))
+        m_returnTo = opener;
     for (int i = lst1->count() - 1; i >= 0; --i)
         if (lst1->item(i)->data(Qt::UserRole).value<QObject*>() == window)
             delete lst1->takeItem(i);

@@ -196,7 +196,8 @@ private:
     void childClosed(int tag, QObject* window);
     // A frame whose window closed or went: it goes too, and the keyboard moves on.
     void dropFrame(const QPointer<QMdiSubWindow>& frame);
-    // The keyboard after a window closed: the window in front, else the first tile.
+    // The keyboard after a window closed: the window in front, else the tile that opened the
+    // window that closed, else the first tile.
     void focusAfterClose();
     // The frames of windows still open (not closed, not on their way out), front first.
     QList<QMdiSubWindow*> openFrames() const;
@@ -206,6 +207,12 @@ private:
     db::Connection* m_conn = nullptr;
     QBoxLayout* m_tileLayout = nullptr;
     QToolButton* m_firstTile = nullptr;
+    // The command tile each open window was opened from, and the one of the window that closed
+    // last, where the keyboard goes back when no other window is open.
+    QHash<QObject*, QPointer<QWidget>> m_openers;
+    QPointer<QWidget> m_returnTo;
+    QPointer<QWidget> m_lastTile; // the command tile the keyboard was on last
+    QMetaObject::Connection m_tileFocus;
     QScrollArea* m_tileScroll = nullptr;
     QList<QFrame*> m_panels;
     bool m_closing = false;
@@ -264,7 +271,7 @@ inline const QString OneReceipt =
                    "آن خارج گرديد");
 // The text of a window whose class no module has registered.
 inline const QString PendingWindow =
-    QStringLiteral("این پنجره (%1) در ویرایش های بعدی برنامه آماده می شود.");
+    QStringLiteral("این پنجره در ویرایش های بعدی برنامه آماده می شود.");
 } // namespace MainTexts
 
 } // namespace tavrik::app

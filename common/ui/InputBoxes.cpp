@@ -4,6 +4,7 @@
 #include "common/ui/QtDialogs.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
@@ -48,6 +49,13 @@ QString CurrencyEdit::format(Currency v)
     if (whole == 0)
         grouped.clear(); // "###" shows nothing for zero
     return (whole < 0 ? QStringLiteral("-") : QString()) + grouped + kRialSuffix;
+}
+
+void CurrencyEdit::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    if (EntersByKeyboard(e->reason()))
+        selectAll();
 }
 
 void CurrencyEdit::setValue(Currency v)

@@ -17,7 +17,8 @@ namespace tavrik::ui {
 // The average width of the 52 letters A..Z, a..z in the font (whole pixels) and its height.
 QSize AverageCharSize(const QFont& font);
 
-// An amount edit with thousands separators and the suffix "ريال", also while typing.
+// An amount edit with thousands separators and the suffix "ريال", also while typing; its text
+// is selected when the keyboard brings the focus in, as in the number box.
 class CurrencyEdit : public QLineEdit
 {
     Q_OBJECT
@@ -26,6 +27,9 @@ public:
     void setValue(Currency v);
     Currency value() const;
     static QString format(Currency v);
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
 
 private:
     void reformat();

@@ -1,5 +1,7 @@
 #include "common/ui/NumberEdit.h"
 
+#include <QFocusEvent>
+
 namespace tavrik::ui {
 
 NumberValidator::NumberValidator(Kind kind, bool allowNegative, QObject* parent)
@@ -35,6 +37,19 @@ NumberEdit::NumberEdit(QWidget* parent, NumberValidator::Kind kind, bool allowNe
     setValidator(new NumberValidator(kind, allowNegative, this));
     setLayoutDirection(Qt::LeftToRight);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+bool EntersByKeyboard(Qt::FocusReason reason)
+{
+    return reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason &&
+           reason != Qt::ActiveWindowFocusReason;
+}
+
+void NumberEdit::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    if (EntersByKeyboard(e->reason()))
+        selectAll();
 }
 
 } // namespace tavrik::ui

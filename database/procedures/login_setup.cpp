@@ -136,7 +136,9 @@ void GrantCashierGroupRights(db::Connection& c, int groupId,
     require(rowExists(c, QStringLiteral("SELECT ChrG_Id FROM CashierGroup WHERE ChrG_Id = :V"),
                       groupId),
             QStringLiteral("there is no cashier group %1").arg(groupId));
-    require(!rights.isEmpty(), QStringLiteral("name at least one right with --right"));
+    require(!rights.isEmpty(),
+            QStringLiteral("name at least one right with --right or a set with --set; "
+                           "grant-rights --list names them"));
     db::Transaction t(c);
     for (const auto& [name, members] : rights) {
         Query(c,

@@ -310,16 +310,24 @@ InvoiceNumbers takeNumbers(db::Connection& db, const IssuedRetail* keep, const Q
 
 // The sale's voucher: the payments and what stays open are debited with the discount and the
 // deductions, the sale, the tax and the additions are credited, and a commission moves from
-// the expense heading to the marketer.
+// the expense heading to the marketer. A buyer with a file of their own is charged the whole
+// invoice and credited each payment on their account, so that their statement lists the sale
+// and every payment of it; an anonymous buyer's payments go straight against the sale.
 QList<VoucherArticle> saleArticles(const QString& text, const WorkingHeader& h,
                                    const PostingSetup& s, const InvoicePayments& p,
                                    const QList<WorkingItem>& items, const Commission& c)
 {
     QList<VoucherArticle> articles;
-    for (const Payment& r : p.rows)
-        articles << VoucherArticle{r.kind == u"0" ? s.cashierAcc : r.dtAcc, false, r.price,
-                                   r.desc.isEmpty() ? text : r.desc};
-    if (p.paid < h.total)
+    const bool onAccount = !p.anonymous && !p.partyAcc.isEmpty();
+    if (onAccount)
+        articles << VoucherArticle{p.partyAcc, false, h.total, text};
+    for (const Payment& r : p.rows) {
+        const QString note = r.desc.isEmpty() ? text : r.desc;
+        articles << VoucherArticle{r.kind == u"0" ? s.cashierAcc : r.dtAcc, false, r.price, note};
+        if (onAccount)
+            articles << VoucherArticle{p.partyAcc, true, r.price, note};
+    }
+    if (!onAccount && p.paid < h.total)
         articles << VoucherArticle{p.partyAcc, false, h.total - p.paid, text};
     articles << VoucherArticle{s.accTakhfif, false, h.discount(), text};
     for (const WorkingItem& it : items)
@@ -327,7 +335,7 @@ QList<VoucherArticle> saleArticles(const QString& text, const WorkingHeader& h,
                                    it.desc.isEmpty() ? text : it.desc};
     articles << VoucherArticle{s.accFo, true, h.sumPrice, text};
     articles << VoucherArticle{s.accTax, true, h.sumTax, text};
-    if (p.paid > h.total)
+    if (!onAccount && p.paid > h.total)
         articles << VoucherArticle{p.partyAcc, true, p.paid - h.total, text};
     if (c.with) {
         const QString d = h.marketDesc.isEmpty() ? text : h.marketDesc;

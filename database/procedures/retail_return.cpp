@@ -238,6 +238,9 @@ struct ReturnAccounts
     QString cashBox;                    // where a refund leaves the station
     bool paysOut = false;               // a refund paid out at the station
     QString payingAcc; // the cashier's account for a refund, else the party's (Credit_Acc)
+    // A refund to a buyer with a file passes through their account (Credit_Acc), so that their
+    // statement lists the return and the money paid back; empty for an anonymous buyer.
+    QString refundParty;
 };
 
 // The refusal of the accounts, or 0.
@@ -272,6 +275,11 @@ int readReturnAccounts(tavrik::db::Connection& db, const ReturnRequest& r, const
     a.payingAcc = a.paysOut ? cashierAcc : r.creditAcc;
     if (a.payingAcc.isEmpty() || (a.paysOut && a.cashBox.isEmpty()))
         return ReturnAnswer::Failed;
+    const QString defaultGuy =
+        firstText(db, QStringLiteral("SELECT Defult_G_Code FROM Cash WHERE Ch_Code = :C"),
+                  QStringLiteral("C"), r.cashCode);
+    if (a.paysOut && !r.guy.isEmpty() && r.guy != defaultGuy)
+        a.refundParty = r.creditAcc;
     return 0;
 }
 
@@ -302,6 +310,10 @@ ReturnVoucher postReturnVoucher(tavrik::db::Connection& db, int nuBfo, const Ret
         articles << VoucherArticle{it.accCode, it.kind != 1, it.price,
                                    it.desc.isEmpty() ? text : it.desc};
     articles << VoucherArticle{a.accTakhfif, true, h.discount(), text};
+    if (!a.refundParty.isEmpty()) {
+        articles << VoucherArticle{a.refundParty, true, h.total, text};
+        articles << VoucherArticle{a.refundParty, false, h.total, text};
+    }
     articles << VoucherArticle{a.payingAcc, true, h.total, text};
     const PostedVoucher posted = PostAutomaticVoucher(db, h.date, text, articles, linkId);
     v.sanadNum = posted.mNum;

@@ -381,18 +381,28 @@ REGISTER_PROCEDURE(
         const Quantity q = c.in("Ks_Qty").toQuantity();
         const Currency p = c.in("Ks_Price").toCurrency();
         const Currency t = c.in("Ks_Takhfif").toCurrency();
-        const Currency tax = c.in("Ks_Tax").toCurrency();
-        const Currency duty = c.in("Ks_Duty").toCurrency();
+        Currency tax = c.in("Ks_Tax").toCurrency();
+        Currency duty = c.in("Ks_Duty").toCurrency();
         if (id <= 0 || code.isEmpty() || t.scaled() < 0 || tax.scaled() < 0 || duty.scaled() < 0 ||
             Query::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TmpH_FS WHERE FS_Id = :F"),
                           {{QStringLiteral("F"), Value(qlonglong(id))}})
-                    .toInt() == 0 ||
-            Query::scalar(db, QStringLiteral("SELECT COUNT(*) FROM KalaS WHERE KS_Code = :C"),
-                          {{QStringLiteral("C"), Value(code)}})
                     .toInt() == 0) {
             c.refuse(ServiceLineAnswer::Failed);
             return;
         }
+        Query service(db, QStringLiteral("SELECT Ks_HasTax, Ks_TaxRate FROM KalaS WHERE "
+                                         "KS_Code = :C"));
+        if (!service.bind(QStringLiteral("C"), code).first()) {
+            c.refuse(ServiceLineAnswer::Failed);
+            return;
+        }
+        // A service without tax, or of tax rate 0, bears no duty either, whatever its duty rate
+        // and whatever a caller computed.
+        if (service.at(0).toInt() != 1 || service.at(1).toCurrency().isZero()) {
+            tax = Currency();
+            duty = Currency();
+        }
+        service.close();
         const auto text = [&c](const char* n) {
             return tavrik::db::textOrNull(c.in(n).isNull() ? QString()
                                                            : c.in(n).toString().trimmed());

@@ -1,6 +1,7 @@
 #include "documents/ui/USelectKalaToGhabz.h"
 
 #include "common/Dialogs.h"
+#include "common/ui/NumberEdit.h"
 #include "documents/ui/TrackingDialog.h"
 #include "documents/ui/UFactorExp.h"
 #include "documents/ui/UFactorModel.h"
@@ -49,7 +50,7 @@ TFSelectKalaToGhabz::TFSelectKalaToGhabz(QWidget* owner, db::Connection& year)
     top->addWidget(LAnbar);
     auto* form = new QFormLayout;
     auto edit = [this](const char* name) {
-        auto* e = new QLineEdit(this);
+        auto* e = new tavrik::ui::NumberEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         e->setLayoutDirection(Qt::LeftToRight);
         e->installEventFilter(this);

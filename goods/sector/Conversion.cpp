@@ -1,5 +1,6 @@
 #include "goods/sector/Conversion.h"
 
+#include "common/MoneyText.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -199,7 +200,7 @@ QVariant ConversionLines::data(const QModelIndex& index, int role) const
     case ColQty:
         return l.Sector_Qty.toString();
     case ColPrice:
-        return l.Sector_Price.toString();
+        return MoneyText(l.Sector_Price);
     case ColWarehouse:
         return l.A_Name;
     case ColGoods:

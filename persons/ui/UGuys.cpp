@@ -5,6 +5,8 @@
 #include "app/ui/ListExport.h"
 #include "app/ui/UMainForm.h"
 #include "common/Dialogs.h"
+#include "common/MoneyText.h"
+#include "common/NumberText.h"
 #include "common/ui/WidgetFactory.h"
 #include "persons/GuyList.h"
 #include "persons/GuyRecord.h"
@@ -217,6 +219,7 @@ void TFGuys::showDetails()
     if (!q.first())
         return;
     const auto s = [&q](const char* n) { return q[QString::fromLatin1(n)].toString(); };
+    const std::optional<Currency> credit = ParseCurrencyText(s("G_Credit").trimmed());
     Details->setText(
         QStringLiteral("  مشخصات شخص  \nکد: %1   نام: %2   کد اقتصادی: %3\n"
                        "  آدرس و شماره تلفن  شخص  \nناحيه: %4   آدرس: %5   فاکس: %6   همراه: %7"
@@ -225,9 +228,9 @@ void TFGuys::showDetails()
                        "سایر موارد\nپست الکترونيک: %14   وب سايت: %15   توضيحات: %16")
             .arg(s("Guy_Code"), s("G_Name"), s("Tax_Code"), s("GR_Name"), s("Addr"), s("Fax"),
                  s("Mobile"), s("Tel"), s("National_Code"))
-            .arg(s("Postal_Code"), q[u"BYPrice"].toCurrency().toString(),
+            .arg(s("Postal_Code"), MoneyText(q[u"BYPrice"].toCurrency()),
                  OpeningSideText(q[u"BYPrice"].toCurrency().toString(), q[u"BYKind"].toInt() != 0),
-                 s("G_Credit"), s("Mail"), s("Web"), s("Note")));
+                 credit ? MoneyText(*credit) : s("G_Credit"), s("Mail"), s("Web"), s("Note")));
 }
 
 QWidget* TFGuys::makeEditor(bool creating)

@@ -564,4 +564,107 @@ private:
     }
 };
 
+// From the warehouses list (FAnbarId, its grid holding the keyboard): F2, the name and Ctrl+S
+// (no keeper, none of the goods for now); then Ctrl+F2, a section (F2) and a shelf in it
+// (Ctrl+F2), each confirmed by Enter, ending on the sections' tree. The new warehouse's code;
+// empty when a step did not come.
+inline QString NewWarehouseWithShelf(const XKeys& keys, ProgramOutput& out, Shots& shots,
+                                     const QString& name, const QString& section,
+                                     const QString& shelf)
+{
+    keys.key("F2");
+    if (!FocusOn(out, QStringLiteral("FAnbarId_NE/Edit1")))
+        return {};
+    keys.type(name);
+    shots.take(QStringLiteral("new-warehouse"));
+    keys.key("ctrl+s");
+    if (!AnswerBox(keys, "اخطار", "Escape") || !AnswerBox(keys, "تاييد", "Escape"))
+        return {};
+    const auto created = out.waitForMatch(QStringLiteral("created (\\d+) answer 1"), 20000);
+    if (!created.hasMatch() || !FocusOn(out, QStringLiteral("FAnbarId/cxGrid1")))
+        return {};
+    keys.key("ctrl+F2");
+    if (!FocusOn(out, QStringLiteral("F_AnbarPart/cxTreeList1")))
+        return {};
+    keys.key("F2");
+    if (!FocusOn(out, QStringLiteral("F_AnbarPart_NE/EdSection")))
+        return {};
+    keys.type(section);
+    keys.key("Return");
+    if (!AnswerBox(keys, "اطلاع", "Return"))
+        return {};
+    // The new section is current: the shelf's dialog starts at the shelf's name.
+    keys.key("ctrl+F2");
+    if (!FocusOn(out, QStringLiteral("F_AnbarPart_NE/EdPart")))
+        return {};
+    keys.type(shelf);
+    shots.take(QStringLiteral("new-shelf"));
+    keys.key("Return");
+    if (!AnswerBox(keys, "اطلاع", "Return") ||
+        !FocusOn(out, QStringLiteral("F_AnbarPart/cxTreeList1")))
+        return {};
+    shots.take(QStringLiteral("sections"));
+    return created.captured(1);
+}
+
+// In an open sale window: F1, the person picker, the person's code and Enter make the person
+// the invoice's customer; the keyboard goes back to the sale window. False when the picker or
+// the customer did not come.
+inline bool ChooseCounterCustomer(const XKeys& keys, ProgramOutput& out, qint64 pid,
+                                  const QString& mainWindow, const QString& code)
+{
+    keys.key("F1");
+    if (!out.waitFor(QStringLiteral("open TFSelectTarafHesab"), 20000))
+        return false;
+    QThread::msleep(800);
+    keys.focusNewest(pid);
+    keys.type(code);
+    QThread::msleep(500);
+    keys.key("Return");
+    if (!out.waitFor(QStringLiteral("customer %1 kind 0").arg(code), 20000))
+        return false;
+    QThread::msleep(500);
+    keys.focus(mainWindow);
+    QThread::msleep(300);
+    return true;
+}
+
+// The newest window of the program (a message or a question) answered with a key.
+inline void AnswerNewest(const XKeys& keys, qint64 pid, const char* key)
+{
+    QThread::msleep(700);
+    keys.focusNewest(pid);
+    keys.key(key);
+    QThread::msleep(400);
+}
+
+// From the main window: the goods list (Ctrl+K) narrowed by a word of the goods' name to that
+// goods, Ctrl+1 its opening stock; when its opening stock list comes (it has warehouse rows),
+// F2 there. The entry's window is then open. *viaList says whether the list came. False when a
+// step did not come.
+inline bool OpenOpeningStockEntry(const XKeys& keys, ProgramOutput& out, qint64 pid,
+                                  const QString& word, const QString& code, bool* viaList)
+{
+    keys.key("ctrl+k");
+    if (!out.waitForMatch(QStringLiteral("goods list opened rows (\\d+)"), 30000).hasMatch() ||
+        !FocusOn(out, QStringLiteral("MainForm/EdName")))
+        return false;
+    keys.type(word);
+    if (!out.waitFor(QStringLiteral("name search %1 rows 1 first %2").arg(word, code), 20000))
+        return false;
+    keys.key("ctrl+1");
+    const auto opens = out.waitForMatch(
+        QStringLiteral("opening stock of %1 opens (\\d)").arg(QRegularExpression::escape(code)),
+        20000);
+    if (!opens.hasMatch())
+        return false;
+    *viaList = opens.captured(1) == QStringLiteral("2");
+    if (*viaList) {
+        QThread::msleep(600);
+        keys.focusNewest(pid);
+        keys.key("F2");
+    }
+    return true;
+}
+
 } // namespace tavrik::test::x

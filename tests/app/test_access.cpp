@@ -211,3 +211,52 @@ TEST(AccessGrant, RefusalsNameTheTextAndChangeNothing)
     // Every field but the two texts, and the byte beside the record.
     EXPECT_EQ(GrantableAccessRights().size(), access_detail::kFieldCount - 2 + 1);
 }
+
+// The catalogue an administrator reads: every right once, the members a grant takes, and a
+// line of what it opens; the manager set grants whole on a fresh record and opens the goods,
+// warehouse, statement and receipt windows it is meant for.
+TEST(AccessGrant, TheCatalogueAndTheManagerSet)
+{
+    const QList<AccessRightEntry> all = AccessRightCatalogue();
+    QStringList names;
+    for (const AccessRightEntry& r : all) {
+        names << r.name;
+        EXPECT_FALSE(r.opens.isEmpty()) << r.name.toStdString();
+        // Every member listed is one the grant takes.
+        for (const QString& m : r.members) {
+            TAccess a;
+            quint8 extra = 0;
+            EXPECT_TRUE(GrantAccessRight(a, r.name, m, nullptr, &extra))
+                << r.name.toStdString() << "=" << m.toStdString();
+        }
+    }
+    EXPECT_EQ(names, GrantableAccessRights());
+    const auto byName = [&all](const char* n) {
+        for (const AccessRightEntry& r : all)
+            if (r.name == QLatin1String(n))
+                return r;
+        return AccessRightEntry{};
+    };
+    EXPECT_EQ(byName("F_Unit").members.size(), 4);
+    EXPECT_TRUE(byName("F_KalaAnbar").members.isEmpty());
+    EXPECT_EQ(byName("F_RetailAccess").members.last(), u"FAR_Vajh");
+
+    EXPECT_FALSE(AccessRightSet(QStringLiteral("manager")));
+    ASSERT_EQ(AccessRightSetNames(), QStringList{QStringLiteral("back-office-manager")});
+    const auto set = AccessRightSet(QStringLiteral("back-office-manager"));
+    ASSERT_TRUE(set);
+    const QString nothing = byName("F_Booth").opens; // no window reads the booth rights
+    TAccess a;
+    quint8 extra = 0;
+    for (const auto& [name, members] : *set) {
+        QString why;
+        EXPECT_TRUE(GrantAccessRight(a, name, members, &why, &extra)) << why.toStdString();
+        EXPECT_NE(byName(name.toLatin1().constData()).opens, nothing)
+            << "the set holds a right that opens nothing: " << name.toStdString();
+    }
+    EXPECT_TRUE(a.F_Kala.contains(K_Create) && a.F_Kala.contains(K_ChangePrice));
+    EXPECT_TRUE(a.F_Anbar.contains(TI_Create) && a.F_KalaAnbar && a.F_SectionAnbar);
+    EXPECT_TRUE(a.FR_Bill_G && a.F_RetailAccess.contains(FAR_Vajh));
+    EXPECT_TRUE(a.F_Guys.contains(TI_Edit) && a.F_ConvertKala.contains(FA_New));
+    EXPECT_EQ(extra, kExtraExportRight | kExtraChangePartyRight);
+}

@@ -72,7 +72,8 @@ TEST(FramesOnX, ClosedWindowsGiveTheKeyboardBackToTheMainWindowWithoutAWindowMan
     QThread::msleep(500);
     shots.take(QStringLiteral("sale-closed"));
 
-    // The review window from its tile (Tab to it, Enter), then Esc.
+    // The review window from its tile (Tab to it, Enter), then Esc: the keyboard goes back to
+    // that tile.
     bool onTile = false;
     for (int i = 0; i < 12 && !onTile; ++i) {
         keys.key("Tab");
@@ -86,12 +87,12 @@ TEST(FramesOnX, ClosedWindowsGiveTheKeyboardBackToTheMainWindowWithoutAWindowMan
     keys.key("Escape");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("closed \\d+"), 20000).hasMatch())
         << out.all().toStdString();
-    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/B_SodorFo"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/B_DelFacor"))) << out.all().toStdString();
     QThread::msleep(500);
     shots.take(QStringLiteral("review-closed"));
 
     // The main window still takes its keys: Ctrl+F opens a sale window, Ctrl+Esc closes it
-    // (empty: no question) and the keyboard comes back once more.
+    // (empty: no question) and the keyboard comes back once more, to the tile it was on.
     keys.key("ctrl+f");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("invoice (\\d+) items 0"), 30000).hasMatch())
         << out.all().toStdString();
@@ -99,5 +100,5 @@ TEST(FramesOnX, ClosedWindowsGiveTheKeyboardBackToTheMainWindowWithoutAWindowMan
     keys.key("ctrl+Escape");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("invoice (\\d+) deleted"), 20000).hasMatch())
         << out.all().toStdString();
-    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/B_SodorFo"))) << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/B_DelFacor"))) << out.all().toStdString();
 }

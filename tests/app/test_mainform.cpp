@@ -145,9 +145,10 @@ TEST_P(MainWindow, EveryCounterRightOpensItsWindowOnceAndTheBackOfficeStaysClose
     EXPECT_EQ(daily->property("L_Cashier").toString(), w.cashierCode);
     EXPECT_EQ(daily->property("L_Cash").toString(), w.stationCode);
     EXPECT_EQ(daily->property("tag").toInt(), TagRep_FDaily);
-    EXPECT_TRUE(
-        daily->findChild<QLabel*>(QStringLiteral("LblPending"))->text().contains(u"TFRep_FDaily"))
-        << "a window to come names itself";
+    EXPECT_EQ(daily->findChild<QLabel*>(QStringLiteral("LblPending"))->text(),
+              MainTexts::PendingWindow)
+        << "a window to come says so, without its class name";
+    EXPECT_EQ(daily->property("windowClass").toString(), u"TFRep_FDaily");
     // the rights these test are never granted by the login
     for (QAction* a : {form->NewGuys, form->NewKala, form->Bill_Guy, form->ResidVajh})
         a->trigger();
@@ -363,6 +364,46 @@ TEST_P(MainWindow, AWindowThatClosesItselfTakesItsFrameAndTileAway)
         form->MdiArea->closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A window opened from a tile by keyboard gives the keyboard back to that tile when it closes
+// and no other window is open; a window still open takes it first. A window not built yet
+// closes with Esc.
+TEST_P(MainWindow, TheKeyboardGoesBackToTheTileThatOpenedTheWindow)
+{
+    login(QString(20, u'1'));
+    form->setGeometry(0, 0, 1024, 768);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    form->ptcReport->show();
+    QCoreApplication::processEvents();
+    auto* prices = form->findChild<TTileButton*>(QStringLiteral("B_PricList"));
+    auto* daily = form->findChild<TTileButton*>(QStringLiteral("B_DailyWork"));
+    ASSERT_NE(prices, nullptr);
+    ASSERT_NE(daily, nullptr);
+    prices->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(prices, Qt::Key_Return);
+    QTest::qWait(300); // the press is animated
+    QWidget* list = form->findChildWindow(QStringLiteral("FPriceList"));
+    ASSERT_NE(list, nullptr);
+    daily->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(daily, Qt::Key_Return);
+    QTest::qWait(300);
+    QWidget* pending = form->findChildWindow(QStringLiteral("FRep_FDaily"));
+    ASSERT_NE(pending, nullptr);
+    ASSERT_TRUE(IsPendingWindow(pending));
+    // Esc closes the window to come; the price list in front takes the keyboard.
+    pending->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(form->findChildWindow(QStringLiteral("FRep_FDaily")), nullptr);
+    EXPECT_EQ(form->activeChildWindow(), list);
+    list->close();
+    settle();
+    EXPECT_TRUE(form->MdiArea->subWindowList().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), prices)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                        : std::string("none"));
 }
 
 // A window that refuses to close (its question answered No) keeps its frame and its tile.

@@ -47,35 +47,12 @@ TEST(OpeningSerialsOnX, ASerialGoodsGetsOpeningStockWithItsSerialsTypedInTheEntr
     const XKeys& keys = app.keys;
     const qint64 pid = app.running.process.processId();
     Shots shots(demo.env);
-    const auto answer = [&](const char* key) {
-        QThread::msleep(700);
-        keys.focusNewest(pid);
-        keys.key(key);
-        QThread::msleep(400);
-    };
+    const auto answer = [&](const char* key) { AnswerNewest(keys, pid, key); };
 
     // The goods list, narrowed to the phone by a word; Ctrl+1 its opening stock.
-    keys.key("ctrl+k");
-    ASSERT_TRUE(out.waitForMatch(QStringLiteral("goods list opened rows (\\d+)"), 30000).hasMatch())
+    bool viaList = false;
+    ASSERT_TRUE(OpenOpeningStockEntry(keys, out, pid, QStringLiteral("Phone"), code, &viaList))
         << out.all().toStdString();
-    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/EdName"))) << out.all().toStdString();
-    keys.type(QStringLiteral("Phone"));
-    ASSERT_TRUE(out.waitForMatch(QStringLiteral("name search Phone rows 1 first %1")
-                                     .arg(QRegularExpression::escape(code)),
-                                 20000)
-                    .hasMatch())
-        << out.all().toStdString();
-    keys.key("ctrl+1");
-    const auto opens = out.waitForMatch(
-        QStringLiteral("opening stock of %1 opens (\\d)").arg(QRegularExpression::escape(code)),
-        20000);
-    ASSERT_TRUE(opens.hasMatch()) << out.all().toStdString();
-    const bool viaList = opens.captured(1) == QStringLiteral("2");
-    if (viaList) {
-        QThread::msleep(600);
-        keys.focusNewest(pid);
-        keys.key("F2");
-    }
     if (!FocusOn(out, QStringLiteral("FBYearKala_NE/CxMojodi"), 8000)) {
         // Several warehouses: the first one is chosen from the box.
         ASSERT_TRUE(FocusOn(out, QStringLiteral("FBYearKala_NE/CbAnbar")))

@@ -49,7 +49,8 @@ TEST(WindowRegistry, AClassNobodyRegisteredOpensThePlainWindowNamingIt)
     EXPECT_TRUE(IsPendingWindow(w.get()));
     auto* text = w->findChild<QLabel*>(QStringLiteral("LblPending"));
     ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(text->text().contains(QStringLiteral("TFNotBuilt")));
+    EXPECT_FALSE(text->text().contains(QStringLiteral("TFNotBuilt")));
+    EXPECT_EQ(w->property("windowClass").toString(), u"TFNotBuilt");
 }
 
 TEST(WindowRegistry, EveryWindowTheProgramRegistersOpensItself)

@@ -163,6 +163,15 @@ TEST_P(KardexWindow, TheRetailViewerShowsTheTotalsAndAnInvoiceWithoutLinesPrints
     EXPECT_EQ(v.cxGrid1->rowCount(), 0);
     v.Reprint(); // no lines: no question, no print
     EXPECT_TRUE(answers.texts().isEmpty());
+
+    // A named customer's invoice keeps no buyer's name: the party is the person's.
+    exec("INSERT INTO Guys (Guy_Code, G_Name) VALUES ('2', 'فروشگاه نمونه')");
+    exec("INSERT INTO H_Retail (R_Nu, SumPrice, Guy_Code) VALUES (32, 1000, '2')");
+    TFReviewRetail named(nullptr, year());
+    named.setProperty("R_Nu", 32);
+    named.OpenInvoice();
+    EXPECT_EQ(named.findChild<QLabel*>(QStringLiteral("B_Name"))->text(),
+              QStringLiteral("فروشگاه نمونه"));
 }
 
 TEST_P(KardexWindow, AVoucherArticleOfACounterInvoiceOpensTheRetailViewer)

@@ -3,6 +3,7 @@
 // correction with its voucher, the cancellation, the direct updates and their rights, the
 // predefined notes and the service items' procedures.
 #include "database/procedures/service_invoice.h"
+#include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
 #include "tests/documents/ServiceFixture.h"
 #include "tests/support/Amounts.h"
@@ -10,6 +11,7 @@
 using namespace tavrik;
 using namespace tavrik::documents;
 using db::Query;
+using db::StoredProc;
 using db::Value;
 using test::serviceExec;
 
@@ -49,7 +51,7 @@ TEST(ServiceKinds, OneTableMapsEveryCodingOfBothKinds)
     }
 }
 
-TEST(ServiceRules, TaxAndDutyOfALineComeFromTheirOwnRates)
+TEST(ServiceRules, TaxAndDutyOfALineComeFromTheirRatesAndNoneAtTaxRateZero)
 {
     struct Case
     {
@@ -62,7 +64,7 @@ TEST(ServiceRules, TaxAndDutyOfALineComeFromTheirOwnRates)
     const Case cases[] = {
         {"taxed, on quantity x price - discount", true, 9, 3, "3", 100000, 10000, 26100, 8700},
         {"the base truncated first", true, 9, 3, "2.5", 1001, 0, 225, 75},
-        {"duty only", true, 0, 5, "2", 50000, 0, 0, 5000},
+        {"tax rate 0: no duty either", true, 0, 5, "2", 50000, 0, 0, 0},
         {"no tax on the service", false, 9, 3, "1", 100000, 0, 0, 0},
         {"each truncated", true, 9, 3, "1", 1234, 0, 111, 37},
     };
@@ -288,17 +290,19 @@ TEST_P(ServiceInvoiceDb, AnInvoiceWithoutItsVoucherHeaderIsNotFound)
 
 TEST_P(ServiceInvoiceDb, TheCopyKeepsItsSumsAndTaxFromTheServicesRates)
 {
+    // 000001: tax 9, duty 3. 000002: tax rate 0 with a duty rate of 5, so neither tax nor duty
+    // on any path: the issue, the tax switch, a changed line, a new line and the procedure.
     const int n =
         test::IssueServiceInvoice(year(), EditBillSKind::EBS_FO, QStringLiteral("11030001"),
                                   {{"000001", "3", 100000, 10000}, {"000002", "2", 50000}});
-    // Tax and duty of the taxed service on 290000, duty only on the duty-only one.
+    // Tax and duty of the taxed service on 290000.
     auto issued = IssuedServiceLines(year(), n, EditBillSKind::EBS_FO);
     ASSERT_EQ(issued.size(), 2);
     EXPECT_EQ(issued[0].tax, rials(26100));
     EXPECT_EQ(issued[0].duty, rials(8700));
     EXPECT_EQ(issued[1].tax, rials(0));
-    EXPECT_EQ(issued[1].duty, rials(5000));
-    EXPECT_EQ(LoadServiceInvoice(year(), n, EditBillSKind::EBS_FO)->sumTax, rials(39800));
+    EXPECT_EQ(issued[1].duty, rials(0));
+    EXPECT_EQ(LoadServiceInvoice(year(), n, EditBillSKind::EBS_FO)->sumTax, rials(34800));
 
     const int t = copyOf(n, EditBillSKind::EBS_FO);
     auto h = ReadCopyHeader(year(), t);
@@ -306,36 +310,69 @@ TEST_P(ServiceInvoiceDb, TheCopyKeepsItsSumsAndTaxFromTheServicesRates)
     EXPECT_EQ(h->items, 2);
     EXPECT_EQ(h->sumPrice, rials(400000));
     EXPECT_EQ(h->kTakhfif, rials(10000));
-    EXPECT_EQ(h->sumTax, rials(39800));
-    EXPECT_EQ(h->totPrice, rials(429800));
+    EXPECT_EQ(h->sumTax, rials(34800));
+    EXPECT_EQ(h->totPrice, rials(424800));
 
-    // The switch off clears every tax; on computes them again (the duty-only line too).
+    // The switch off clears every tax; on computes them again.
     ApplyServiceTax(year(), t, false);
     EXPECT_EQ(ReadCopyHeader(year(), t)->totPrice, rials(390000));
     ApplyServiceTax(year(), t, true);
     auto lines = CopyServiceLines(year(), t, EditBillSKind::EBS_FO);
-    EXPECT_EQ(lines[1].duty, rials(5000));
-    EXPECT_EQ(ReadCopyHeader(year(), t)->totPrice, rials(429800));
+    EXPECT_EQ(lines[0].duty, rials(8700));
+    EXPECT_EQ(lines[1].tax, rials(0));
+    EXPECT_EQ(lines[1].duty, rials(0));
+    EXPECT_EQ(ReadCopyHeader(year(), t)->totPrice, rials(424800));
 
-    // A changed line of the duty-only service keeps its duty; a new one gets it.
-    LineValues v{QStringLiteral("000002"), qty("4"), rials(50000), {}, QStringLiteral("حمل"), {}};
-    UpdateServiceLine(year(), lines[1].rowId, v, true);
+    // A changed line and new lines at tax 0 and tax 9.
+    const LineValues atZero{QStringLiteral("000002"), qty("4"), rials(50000), {},
+                            QStringLiteral("حمل"),    {}};
+    const LineValues atNine{QStringLiteral("000001"), qty("1"), rials(100000), {},
+                            QStringLiteral("نصب"),    {}};
+    UpdateServiceLine(year(), lines[1].rowId, atZero, true);
     lines = CopyServiceLines(year(), t, EditBillSKind::EBS_FO);
-    EXPECT_EQ(lines[1].duty, rials(10000));
-    qint64 row = 0;
-    EXPECT_EQ(AddServiceLine(year(), t, v, true, row), 1);
-    EXPECT_GT(row, 0);
+    EXPECT_EQ(lines[1].tax, rials(0));
+    EXPECT_EQ(lines[1].duty, rials(0));
+    qint64 nine = 0, zero = 0;
+    EXPECT_EQ(AddServiceLine(year(), t, atNine, true, nine), 1);
+    EXPECT_EQ(AddServiceLine(year(), t, atZero, true, zero), 1);
+    EXPECT_GT(nine, 0);
+    lines = CopyServiceLines(year(), t, EditBillSKind::EBS_FO);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[2].tax, rials(9000));
+    EXPECT_EQ(lines[2].duty, rials(3000));
+    EXPECT_EQ(lines[3].duty, rials(0));
+    // The procedure keeps the rule against a caller that computed a duty.
+    StoredProc sp(year(), QStringLiteral("N_TmpBillS_Record;1"));
+    sp.param(QStringLiteral("D_FS_Id")) = qlonglong(t);
+    sp.param(QStringLiteral("Ks_Code")) = QStringLiteral("000002");
+    sp.param(QStringLiteral("Ks_Qty")) = qty("1");
+    sp.param(QStringLiteral("Ks_Price")) = rials(50000);
+    sp.param(QStringLiteral("Ks_Takhfif")) = rials(0);
+    sp.param(QStringLiteral("Ks_Tax")) = rials(0);
+    sp.param(QStringLiteral("Ks_Duty")) = rials(2500);
+    sp.param(QStringLiteral("Id_NIR")).setInputOutput();
+    sp.execProc();
+    ASSERT_EQ(sp.returnValue(), 1);
+    const qint64 forced = sp.param(QStringLiteral("Id_NIR")).asInt64();
+    EXPECT_EQ(Query::scalar(year(),
+                            QStringLiteral("SELECT Ks_Duty FROM TmpD_FS WHERE D_FS_RowId = :R"),
+                            {{QStringLiteral("R"), Value(forced)}})
+                  .toCurrency(),
+              rials(0));
+    DeleteServiceLine(year(), forced);
     h = ReadCopyHeader(year(), t);
-    EXPECT_EQ(h->items, 3);
-    EXPECT_EQ(h->sumPrice, rials(700000));
-    EXPECT_EQ(h->sumTax, rials(26100 + 8700 + 10000 + 10000));
+    EXPECT_EQ(h->items, 4);
+    EXPECT_EQ(h->sumPrice, rials(800000));
+    EXPECT_EQ(h->sumTax, rials(26100 + 8700 + 9000 + 3000));
 
     // The invoice discount and a deleted line follow into the payable total.
     SetCopyDiscount(year(), t, rials(1000));
-    DeleteServiceLine(year(), row);
+    DeleteServiceLine(year(), zero);
     h = ReadCopyHeader(year(), t);
-    EXPECT_EQ(h->items, 2);
-    EXPECT_EQ(h->totPrice, rials(500000 - 10000 - 1000 + 26100 + 8700 + 10000));
+    EXPECT_EQ(h->items, 3);
+    EXPECT_EQ(h->totPrice, rials(600000 - 10000 - 1000 + 26100 + 8700 + 9000 + 3000));
+    LineValues v = atNine;
+    qint64 row = 0;
     // An unknown service or copy adds nothing.
     v.code = QStringLiteral("999");
     EXPECT_EQ(AddServiceLine(year(), t, v, true, row), -1);

@@ -99,7 +99,8 @@ TEST_P(ServiceWindow, EachKindLoadsItsOwnInvoiceOfTheSameNumber)
     EXPECT_EQ(fo->windowTitle(), u"اصلاح فاکتور فروش خدمات");
     EXPECT_EQ(kh->Label13->text(), u"مشخصات فروشنده:");
     EXPECT_EQ(fo->cxSumPrice->text(), u"200,000");
-    EXPECT_EQ(fo->cxTotPrice->text(), u"217,000"); // 9000 + 3000 + 5000 of tax and duty
+    EXPECT_EQ(fo->cxTotPrice->text(),
+              u"212,000"); // 9000 + 3000 of tax and duty, none on the tax-0 service
     EXPECT_EQ(fo->Label12->text(), u"مشتری خدمات");
     EXPECT_EQ(fo->Tv_S->rowCount(), 2);
     EXPECT_FALSE(fo->Tv_S->isColumnHidden(3));
@@ -138,7 +139,7 @@ TEST_P(ServiceWindow, AChangedQuantitySavesAndClosesWithABalancedVoucher)
     w->ChangeLine();
     EXPECT_EQ(answers.texts().last(), ServiceTexts::LineChanged);
     EXPECT_EQ(w->cxSumPrice->text(), u"400,000");
-    EXPECT_EQ(w->cxTotPrice->text(), u"441,000"); // 300000 x 12 % + 5000
+    EXPECT_EQ(w->cxTotPrice->text(), u"436,000"); // 300000 x 12 %, none on the tax-0 service
     EXPECT_TRUE(w->BtnSave->isEnabled());
     const qint64 temp = w->TmpID_Edit_FS;
     w->SaveEditedServiceBill(false);
@@ -147,7 +148,7 @@ TEST_P(ServiceWindow, AChangedQuantitySavesAndClosesWithABalancedVoucher)
     EXPECT_FALSE(w->isVisible());
     const auto inv = LoadServiceInvoice(year(), sale, EditBillSKind::EBS_FO);
     ASSERT_TRUE(inv);
-    EXPECT_EQ(inv->payable(), Currency::fromRials(441000));
+    EXPECT_EQ(inv->payable(), Currency::fromRials(436000));
     const auto s = voucherSums();
     EXPECT_EQ(s.first, s.second);
     // The server took the copy; closing did not touch another.
@@ -166,7 +167,7 @@ TEST_P(ServiceWindow, ARefusedSaveKeepsTheWindowEditing)
     EXPECT_EQ(w->cxFactorTakhfif->text(), u"5000");
     w->CxPersentTakhfif->setText(QStringLiteral("0.0025"));
     EXPECT_EQ(w->cxFactorTakhfif->text(), u"5");
-    EXPECT_EQ(w->cxTotPrice->text(), u"216,995");
+    EXPECT_EQ(w->cxTotPrice->text(), u"211,995");
     EXPECT_TRUE(w->BtnSave->isEnabled());
     // The voucher is registered meanwhile: Correction_F_S refuses and the copy stays.
     test::serviceExec(year(), "UPDATE HeadS SET Fiexd = 1");

@@ -16,6 +16,7 @@
 #include "tests/support/ScriptedAnswerer.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -121,6 +122,39 @@ TEST_P(WarehouseWindow, AnIssueLineChangedAndSavedUnderItsNumber)
     ASSERT_TRUE(h);
     EXPECT_EQ(StoredSlipLines(year(), app::ED_Havaleh_Kala, h->id).at(0).qty, test::q("9"));
     EXPECT_EQ(stock("W1"), test::q("1"));
+}
+
+// The dimension boxes open with "0.000"; each one Enter reaches has its text selected, so what
+// is typed replaces it: 2 x 3 x 4 pieces make 24.
+TEST_P(WarehouseWindow, DimensionsTypedWithEnterReplaceTheBoxesValues)
+{
+    test::ScriptedAnswerer answers;
+    TFSelectKalaToGhabz d(nullptr, year());
+    d.KalaHasDimension = true;
+    d.businessKind = 4;
+    d.pointFlag = true;
+    d.Anbar_Code = QStringLiteral("W1");
+    d.SelectedGhabzKind = documents::TSelectedGhabzKind::ToResid;
+    d.setValues({}, {}, {}, {});
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    ASSERT_EQ(d.CxWidth->text(), u"0.000");
+    d.CxWidth->setFocus(Qt::BacktabFocusReason);
+    for (const char* typed : {"2", "3", "4"}) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    EXPECT_EQ(d.length(), test::q("2"));
+    EXPECT_EQ(d.width(), test::q("3"));
+    EXPECT_EQ(d.count(), test::q("4"));
+    EXPECT_EQ(d.quantity(), test::q("24"));
+    EXPECT_EQ(QApplication::focusWidget(), d.CxQty);
+    // A click puts the cursor where it lands and selects nothing.
+    d.CxHeight->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(d.CxHeight->hasSelectedText());
+    d.CxHeight->clearFocus();
+    d.CxHeight->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(d.CxHeight->selectedText(), d.CxHeight->text());
 }
 
 TEST_P(WarehouseWindow, CtrlF2OpensTheWarehouseListOnlyWhileEditing)

@@ -326,6 +326,9 @@ TEST_P(GoodsListWindows, TheEntryRefusesItsChecksInOrderAndIssuesOnce)
     ne.CxMojodi->setText(QStringLiteral("30"));
     ne.CxArzesh->setText(QStringLiteral("0"));
     ne.SaveClick();
+    ne.CxArzesh->setText(QStringLiteral("25000"));
+    EXPECT_EQ(ne.cxSumArzesh->text(), u"750,000"); // shown with its separators
+    ne.CxArzesh->setText(QStringLiteral("0"));
     EXPECT_EQ(answers.texts(), (QStringList{LWT::NoQty, LWT::NegativeQty, LWT::NoValue}));
     ne.CxArzesh->setText(QStringLiteral("1000"));
     answers.answerMessage(mrYes);
@@ -334,6 +337,39 @@ TEST_P(GoodsListWindows, TheEntryRefusesItsChecksInOrderAndIssuesOnce)
     EXPECT_EQ(value("SELECT CAST(Mojodi AS INTEGER) FROM Inventory WHERE K_Code = "
                     "'01-001-00000001'"),
               QStringLiteral("30"));
+}
+
+// With several warehouses the arrows browse the closed box and stay on it; Enter goes on to the
+// quantity, and Enter there to the unit value.
+TEST_P(GoodsListWindows, TheWarehouseBoxIsBrowsedByArrowsAndLeftByEnter)
+{
+    exec("INSERT INTO AnbarId (A_Code, A_Name) VALUES ('002', 'فرعی'), ('003', 'سوم')");
+    exec("INSERT INTO Inventory (A_Code, K_Code) VALUES ('002', '01-001-00000001'), ('003', "
+         "'01-001-00000001')");
+    const auto goods = list::ReadOpeningGoods(year(), QStringLiteral("01-001-00000001"));
+    ASSERT_TRUE(goods);
+    TFBYearKala_NE ne(nullptr, year(), *goods, QStringLiteral("ALL"));
+    ne.show();
+    QApplication::setActiveWindow(&ne);
+    ASSERT_EQ(ne.focusWidget(), ne.CbAnbar);
+    ASSERT_EQ(ne.CbAnbar->currentIndex(), -1);
+    const auto press = [](QWidget* w, Qt::Key key) {
+        QKeyEvent k(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(w, &k);
+    };
+    const std::pair<Qt::Key, int> steps[] = {
+        {Qt::Key_Down, 0}, {Qt::Key_Down, 1}, {Qt::Key_End, 2}, {Qt::Key_Up, 1}, {Qt::Key_Home, 0}};
+    for (const auto& [key, index] : steps) {
+        press(ne.CbAnbar, key);
+        EXPECT_EQ(ne.CbAnbar->currentIndex(), index) << key;
+        EXPECT_EQ(ne.focusWidget(), ne.CbAnbar) << key;
+    }
+    press(ne.CbAnbar, Qt::Key_End);
+    press(ne.CbAnbar, Qt::Key_Return);
+    EXPECT_EQ(ne.focusWidget(), ne.CxMojodi);
+    EXPECT_EQ(ne.LblACode->text(), QStringLiteral("003"));
+    press(ne.CxMojodi, Qt::Key_Return);
+    EXPECT_EQ(ne.focusWidget(), ne.CxArzesh);
 }
 
 // Each of the three buttons of a row's detail cell asks for its own kind, the first at the
@@ -350,6 +386,10 @@ TEST_P(GoodsListWindows, TheDetailButtonsOfARowAskForTheirKind)
     w.resize(900, 400);
     w.show();
     ASSERT_EQ(w.Grid->rowCount(), 1);
+    // The unit value and the row's value with their separators, as the total.
+    EXPECT_EQ(w.Grid->item(0, 2)->text(), u"1,000");
+    EXPECT_EQ(w.Grid->item(0, 3)->text(), u"5,000");
+    EXPECT_EQ(w.LblSumValue->text(), u"5,000");
     EXPECT_EQ(w.Grid->horizontalHeaderItem(TFBYearKala::DetailColumn)->text(),
               QStringLiteral("جزئيات کالا"));
     const QRect cell = w.Grid->visualRect(w.Grid->model()->index(0, TFBYearKala::DetailColumn));

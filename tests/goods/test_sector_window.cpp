@@ -8,6 +8,7 @@
 #include "app/Options.h"
 #include "common/ui/NumberEdit.h"
 #include "goods/sector/SectorGoods.h"
+#include "goods/ui/sector/UConverOption.h"
 #include "goods/ui/sector/UConvertUnit.h"
 #include "goods/ui/sector/UKalaSector.h"
 #include "goods/ui/sector/UKalaSector_NE.h"
@@ -20,8 +21,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
@@ -201,6 +204,72 @@ TEST_P(Picker, TheConversionsMasterIsTakenFromItsPanelBySearchAndFilter)
     EXPECT_TRUE(w.Cx_Unit->isEnabled());
     EXPECT_EQ(w.Cx_Unit->count(), 2); // the master and its one sector goods
     EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(u'|').toStdString();
+}
+
+// A wrong destination line goes by keyboard: Tab reaches the ">" button after "<", Enter on it
+// removes the current line, and so do Delete and "-" on the lines; amounts are shown with their
+// thousands separators.
+TEST_P(Picker, AConversionLineIsRemovedByKeyboardAndAmountsAreGrouped)
+{
+    test::ScriptedAnswerer answers;
+    TFConvertUnit w(nullptr, year());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    sector::ConversionLine l;
+    l.Sector_KCode = QStringLiteral("A");
+    l.SectorName = QStringLiteral("شیر کم چرب");
+    l.Sector_ACode = QStringLiteral("001");
+    for (const char* price : {"12500", "1000000", "300"}) {
+        l.Sector_Qty = *Quantity::parse(QStringLiteral("2"));
+        l.Sector_Price = *Currency::parse(QString::fromLatin1(price));
+        w.Lines()->add(l, *Quantity::parse(QStringLiteral("1")));
+    }
+    const auto price = [&w](int row) {
+        return w.Lines()
+            ->index(row, sector::ConversionLines::ColPrice)
+            .data(Qt::DisplayRole)
+            .toString();
+    };
+    EXPECT_EQ(price(1), u"1,000,000");
+    ASSERT_EQ(w.Lines()->rowCount(), 3);
+
+    w.BtnAdd->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.BtnAdd, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), w.BtnRemove);
+    w.GrdLines->setCurrentIndex(w.GrdLines->model()->index(0, 0));
+    QTest::keyClick(w.BtnRemove, Qt::Key_Return);
+    ASSERT_EQ(w.Lines()->rowCount(), 2);
+    EXPECT_EQ(w.LbValue->text(), u"2,000,600");
+    QTest::keyClick(w.BtnRemove, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), w.GrdLines);
+    w.GrdLines->setCurrentIndex(w.GrdLines->model()->index(0, 0));
+    QTest::keyClick(w.GrdLines, Qt::Key_Delete);
+    ASSERT_EQ(w.Lines()->rowCount(), 1);
+    EXPECT_EQ(price(0), u"300");
+    w.GrdLines->setCurrentIndex(w.GrdLines->model()->index(0, 0));
+    QTest::keyClick(w.GrdLines, Qt::Key_Minus);
+    EXPECT_EQ(w.Lines()->rowCount(), 0);
+    EXPECT_EQ(w.LbValue->text(), u"0");
+}
+
+// The destination line's count starts at 0, which converts nothing: OK refuses it as an empty
+// count, and takes a count typed over it.
+TEST_P(Picker, ADestinationLineOfNoPiecesIsRefused)
+{
+    test::ScriptedAnswerer answers;
+    TFConverOption d(nullptr, year());
+    d.SetSector(QStringLiteral("A"), QStringLiteral("شیر کم چرب"), QStringLiteral("10"),
+                QStringLiteral("1200"));
+    d.show();
+    d.L_Anbar->hidePopup();
+    d.L_Anbar->setCurrentIndex(0);
+    ASSERT_EQ(d.Cx_NumOfSector->text(), u"0");
+    d.OkClick();
+    EXPECT_EQ(answers.texts(), QStringList{sector::ConversionText::NoSectorQty});
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    d.Cx_NumOfSector->setText(QStringLiteral("۳"));
+    d.OkClick();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
 }
 
 TEST_P(Picker, TheSerialPageSeeksTheNextNameWithF6)

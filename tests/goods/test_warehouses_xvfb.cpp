@@ -65,37 +65,12 @@ TEST(WarehousesOnX, AWarehouseWithAShelfTwoGoodsAMinimumAndTheStatementByKeyboar
     ASSERT_TRUE(FocusOn(out, QStringLiteral("FAnbarId/cxGrid1"))) << out.all().toStdString();
     shots.take(QStringLiteral("warehouses"));
 
-    // F2: the name, Ctrl+S; no keeper, and none of the goods for now.
-    keys.key("F2");
-    ASSERT_TRUE(FocusOn(out, QStringLiteral("FAnbarId_NE/Edit1"))) << out.all().toStdString();
-    keys.type(QStringLiteral("Anbar Test"));
-    shots.take(QStringLiteral("new-warehouse"));
-    keys.key("ctrl+s");
-    ASSERT_TRUE(AnswerBox(keys, "اخطار", "Escape")) << out.all().toStdString();
-    ASSERT_TRUE(AnswerBox(keys, "تاييد", "Escape")) << out.all().toStdString();
-    const auto created = out.waitForMatch(QStringLiteral("created (\\d+) answer 1"), 20000);
-    ASSERT_TRUE(created.hasMatch()) << out.all().toStdString();
-    const QString code = created.captured(1);
-    ASSERT_TRUE(FocusOn(out, QStringLiteral("FAnbarId/cxGrid1"))) << out.all().toStdString();
-
-    // Ctrl+F2: a section (F2) and a shelf in it (Ctrl+F2), each confirmed by Enter.
-    keys.key("ctrl+F2");
-    ASSERT_TRUE(FocusOn(out, QStringLiteral("F_AnbarPart/cxTreeList1"))) << out.all().toStdString();
-    keys.key("F2");
-    ASSERT_TRUE(FocusOn(out, QStringLiteral("F_AnbarPart_NE/EdSection")))
-        << out.all().toStdString();
-    keys.type(QStringLiteral("Rahro 1"));
-    keys.key("Return");
-    ASSERT_TRUE(AnswerBox(keys, "اطلاع", "Return")) << out.all().toStdString();
-    // The new section is current: the shelf's dialog starts at the shelf's name.
-    keys.key("ctrl+F2");
-    ASSERT_TRUE(FocusOn(out, QStringLiteral("F_AnbarPart_NE/EdPart"))) << out.all().toStdString();
-    keys.type(QStringLiteral("Ghafase A"));
-    shots.take(QStringLiteral("new-shelf"));
-    keys.key("Return");
-    ASSERT_TRUE(AnswerBox(keys, "اطلاع", "Return")) << out.all().toStdString();
-    ASSERT_TRUE(FocusOn(out, QStringLiteral("F_AnbarPart/cxTreeList1"))) << out.all().toStdString();
-    shots.take(QStringLiteral("sections"));
+    // F2: the name, Ctrl+S; no keeper, and none of the goods for now. Ctrl+F2: a section and a
+    // shelf in it, each confirmed by Enter.
+    const QString code =
+        NewWarehouseWithShelf(keys, out, shots, QStringLiteral("Anbar Test"),
+                              QStringLiteral("Rahro 1"), QStringLiteral("Ghafase A"));
+    ASSERT_FALSE(code.isEmpty()) << out.all().toStdString();
     keys.key("Escape");
     ASSERT_TRUE(FocusOn(out, QStringLiteral("FAnbarId/cxGrid1"))) << out.all().toStdString();
 

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -142,6 +143,39 @@ TEST_P(PersonsWindows, TheListFindsAPersonByAWordAndHidesWhatTheUserMayNotSee)
     app::ActiveUserCode.clear();
     EXPECT_EQ(limited.Grid2->gridModel()->rowCount(), 2);
     EXPECT_FALSE(limited.LocateCode(QStringLiteral("2")));
+}
+
+// Amounts are shown with their thousands separators: the credit, kept as typed text, when it
+// reads as an amount (and as nothing when it does not), the opening balance, and both on the
+// details page.
+TEST_P(PersonsWindows, TheListShowsAmountsWithThousandsSeparators)
+{
+    year().execute(QStringLiteral(
+        "INSERT INTO Guys (Guy_Code, G_Name, G_Credit, BYPrice, BYKind) VALUES ('1', 'الف', "
+        "'500000000', 2500000, 0), ('2', 'ب', ' 1,250,000 ', 0, 0), ('3', 'ج', 'نامحدود', 0, 0)"));
+    TFGuys list(nullptr, year());
+    tavrik::ui::PagedTableModel* m = list.Grid2->gridModel();
+    ASSERT_EQ(m->rowCount(), 3);
+    int credit = -1, opening = -1;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QString title = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (title == u"ميزان اعتبار")
+            credit = c;
+        if (title == u"مانده حساب اوليه")
+            opening = c;
+    }
+    ASSERT_GE(credit, 0);
+    ASSERT_GE(opening, 0);
+    const auto shown = [m](int row, int col) { return m->index(row, col).data().toString(); };
+    EXPECT_EQ(shown(0, credit), u"500,000,000");
+    EXPECT_EQ(shown(1, credit), u"1,250,000");
+    EXPECT_EQ(shown(2, credit), QString());
+    EXPECT_EQ(shown(0, opening), u"2,500,000");
+    ASSERT_TRUE(list.LocateCode(QStringLiteral("1")));
+    list.PageControl->setCurrentIndex(1);
+    EXPECT_TRUE(list.Details->text().contains(u"مانده: 2,500,000"))
+        << list.Details->text().toStdString();
+    EXPECT_TRUE(list.Details->text().contains(u"اعتبار: 500,000,000"));
 }
 
 TEST_P(PersonsWindows, AYearWithoutChangesOrABranchLeavesTheEditingKeysDead)

@@ -83,18 +83,9 @@ TEST(PointsOnX, PointsAndAChequePayASaleThatIsThenReturnedInFull)
         << out.all().toStdString();
     QThread::msleep(300);
     // F1: the person picker; the code narrows the list, Enter takes the person.
-    keys.key("F1");
-    ASSERT_TRUE(out.waitFor(QStringLiteral("open TFSelectTarafHesab"), 20000))
+    ASSERT_TRUE(
+        ChooseCounterCustomer(keys, out, program.processId(), app.mainWindow, QStringLiteral("2")))
         << out.all().toStdString();
-    QThread::msleep(800);
-    keys.focusNewest(program.processId());
-    keys.type(QStringLiteral("2"));
-    QThread::msleep(500);
-    keys.key("Return");
-    ASSERT_TRUE(out.waitFor(QStringLiteral("customer 2 kind 0"), 20000)) << out.all().toStdString();
-    QThread::msleep(500);
-    keys.focus(app.mainWindow);
-    QThread::msleep(300);
     keys.type(goods.first());
     keys.key("Return");
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("invoice (\\d+) items 1"), 20000).hasMatch())

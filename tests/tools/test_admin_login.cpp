@@ -389,3 +389,49 @@ TEST_F(AdminLogin, DemoHasItsCashierInTodaysShiftEvenOnALaterDay)
     EXPECT_TRUE(r.out.contains(QStringLiteral("today's demo shift opened")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Pos_ShiftH")).toInt(), 2);
 }
+
+// What a shop owner reads before granting: every right with its members and what it opens,
+// without any database; the manager set in one command, and a misspelt right pointing at the
+// list with nothing stored.
+TEST_F(AdminLogin, GrantRightsListsTheRightsAndGrantsTheManagerSet)
+{
+    const AdminRun list = admin({QStringLiteral("grant-rights"), QStringLiteral("--list"),
+                                 QStringLiteral("--data"), dir.filePath(QStringLiteral("none"))});
+    ASSERT_EQ(list.exit, 0) << list.err.toStdString();
+    EXPECT_TRUE(list.out.contains(QStringLiteral("F_Unit [TI_Create,TI_Edit,TI_Delete,TI_View]  "
+                                                 "واحدهای کالا")))
+        << list.out.left(400).toStdString();
+    EXPECT_TRUE(list.out.contains(QStringLiteral("\nF_KalaAnbar  ارتباط کالا و انبار\n")));
+    EXPECT_TRUE(list.out.contains(QStringLiteral("--set back-office-manager: FSanad")));
+
+    const auto rows = [&] {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM CashierGroupRights WHERE ChrG_Id = 1"))
+            .toInt();
+    };
+    const int before = rows();
+    const AdminRun wrong =
+        run({QStringLiteral("grant-rights"), QStringLiteral("--group"), QStringLiteral("1"),
+             QStringLiteral("--set"), QStringLiteral("back-office-manager"),
+             QStringLiteral("--right"), QStringLiteral("F_Anbr")});
+    EXPECT_NE(wrong.exit, 0);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("grant-rights --list")))
+        << wrong.err.toStdString();
+    const AdminRun noSet =
+        run({QStringLiteral("grant-rights"), QStringLiteral("--group"), QStringLiteral("1"),
+             QStringLiteral("--set"), QStringLiteral("manager")});
+    EXPECT_NE(noSet.exit, 0);
+    EXPECT_TRUE(noSet.err.contains(QStringLiteral("back-office-manager")))
+        << noSet.err.toStdString();
+    EXPECT_EQ(rows(), before);
+
+    const AdminRun ok =
+        run({QStringLiteral("grant-rights"), QStringLiteral("--group"), QStringLiteral("1"),
+             QStringLiteral("--set"), QStringLiteral("back-office-manager")});
+    ASSERT_EQ(ok.exit, 0) << ok.err.toStdString();
+    EXPECT_TRUE(ok.out.contains(QStringLiteral(" F_Kala "))) << ok.out.toStdString();
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM CashierGroupRights WHERE ChrG_Id = 1 "
+                              "AND R_Name = 'F_RetailAccess' AND COALESCE(R_Members, '') = ''"))
+            .toInt(),
+        1);
+}

@@ -71,6 +71,8 @@ const Opt kOptions[] = {
      "a back-office right of a cashier group, NAME or NAME=MEMBER,... (repeatable), e.g. "
      "F_Anbar=TI_Create,TI_View",
      "right"},
+    {"set", "a named set of rights of a cashier group (repeatable): back-office-manager", "name"},
+    {"list", "grant-rights: list every right with its members and what it opens", nullptr},
 };
 
 // The texts each command stores, with their columns: a longer text is refused, naming the
@@ -385,6 +387,26 @@ QList<qint64> openShiftRowsOn(Connection& year, const QDate& day)
     return rows;
 }
 
+// Every right, one a line: its name, its members in brackets (a switch has none) and what it
+// opens; then the named sets.
+void listRights(QTextStream& out)
+{
+    for (const app::AccessRightEntry& r : app::AccessRightCatalogue()) {
+        out << r.name;
+        if (!r.members.isEmpty())
+            out << " [" << r.members.join(u',') << ']';
+        out << "  " << r.opens << '\n';
+    }
+    for (const QString& set : app::AccessRightSetNames()) {
+        out << "\n--set " << set << ':';
+        const auto rights = app::AccessRightSet(set);
+        for (const auto& [name, members] : *rights)
+            out << ' ' << name;
+        out << '\n';
+    }
+    out << Qt::flush;
+}
+
 int run(const QString& command, const Args& a, Connection& year, QTextStream& out, QTextStream& err)
 {
     if (command == u"add-station") {
@@ -486,6 +508,14 @@ int run(const QString& command, const Args& a, Connection& year, QTextStream& ou
     } else if (command == u"grant-rights") {
         const int id = a.number("group", 0);
         QList<std::pair<QString, QString>> rights;
+        for (const QString& set : a.values("set")) {
+            const auto named = app::AccessRightSet(set);
+            if (!named)
+                throw SetupError(
+                    QStringLiteral("--set \"%1\" is not a set of rights; the sets are: %2")
+                        .arg(set, app::AccessRightSetNames().join(u", ")));
+            rights << *named;
+        }
         app::TAccess check;
         for (const QString& r : a.values("right")) {
             const qsizetype eq = r.indexOf(u'=');
@@ -493,7 +523,9 @@ int run(const QString& command, const Args& a, Connection& year, QTextStream& ou
             const QString members = eq < 0 ? QString() : r.mid(eq + 1).trimmed();
             QString why;
             if (!app::GrantAccessRight(check, name, members, &why))
-                throw SetupError(QStringLiteral("--right \"%1\": %2").arg(r, why));
+                throw SetupError(QStringLiteral("--right \"%1\": %2; grant-rights --list names "
+                                                "every right with its members")
+                                     .arg(r, why));
             rights.push_back({name, members});
         }
         database::GrantCashierGroupRights(year, id, rights);
@@ -543,7 +575,8 @@ QString loginCommandsHelp()
         "                     --station [--shift-row --date]), e.g. a new cashier of today\n"
         "  reset-cashier      clear a cashier's wrong passwords and activate it again (--code)\n"
         "  grant-rights       back-office rights of a cashier group, applied at its cashiers'\n"
-        "                     login (--group --right NAME[=MEMBER,...] ...)\n");
+        "                     next login (--group --set back-office-manager, --right\n"
+        "                     NAME[=MEMBER,...] ...); --list names every right\n");
 }
 
 bool isLoginCommand(const QString& command)
@@ -555,6 +588,10 @@ int runLoginCommand(const QString& command, const QCommandLineParser& p,
                     database::Installer& installer, QTextStream& out, QTextStream& err)
 {
     Args a(p);
+    if (command == u"grant-rights" && p.isSet(QStringLiteral("list"))) {
+        listRights(out);
+        return 0;
+    }
     try {
         const QString yearDb = activeYearDb(installer, a);
         if (!installer.exists(yearDb))

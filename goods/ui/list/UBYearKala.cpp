@@ -3,6 +3,7 @@
 #include "app/SharedChecks.h"
 #include "app/ui/UMainForm.h"
 #include "common/Dialogs.h"
+#include "common/MoneyText.h"
 #include "common/ui/WidgetFactory.h"
 #include "goods/ui/list/UBYearKala_NE.h"
 #include "goods/ui/warehouses/KeyPreview.h"
@@ -222,15 +223,15 @@ void TFBYearKala::Refresh()
     Grid->setRowCount(int(m_rows.size()));
     for (int r = 0; r < m_rows.size(); ++r) {
         const list::OpeningRow& row = m_rows[r];
-        const QString cells[] = {row.warehouseName, row.qty.toString(), row.unitValue.toString(),
-                                 row.total.toString()};
+        const QString cells[] = {row.warehouseName, row.qty.toString(), MoneyText(row.unitValue),
+                                 MoneyText(row.total)};
         for (int c = 0; c < 4; ++c)
             Grid->setItem(r, c, new QTableWidgetItem(cells[c]));
         Grid->setItem(r, DetailColumn, new QTableWidgetItem());
     }
     const list::OpeningTotals t = list::OpeningStockTotals(m_conn, m_code);
     LblSumQty->setText(t.qty.toString());
-    LblSumValue->setText(t.value.toString());
+    LblSumValue->setText(MoneyText(t.value));
     if (!m_rows.isEmpty() && Grid->currentRow() < 0)
         Grid->setCurrentCell(0, 0);
 }

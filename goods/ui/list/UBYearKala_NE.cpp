@@ -2,11 +2,13 @@
 
 #include "app/ui/UMainForm.h"
 #include "common/Dialogs.h"
+#include "common/MoneyText.h"
 #include "common/NumberText.h"
 #include "common/ui/NumberEdit.h"
 #include "common/ui/WidgetFactory.h"
 #include "goods/ui/warehouses/KeyPreview.h"
 
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFormLayout>
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <algorithm>
 #include <memory>
 
 namespace tavrik::goods::ui {
@@ -121,7 +124,7 @@ QString TFBYearKala_NE::chosenWarehouse() const
 void TFBYearKala_NE::updateSum()
 {
     const Currency sum = moneyOf(CxArzesh).times(qtyOf(CxMojodi), Rounding::HalfToEven);
-    cxSumArzesh->setText(sum.toString());
+    cxSumArzesh->setText(MoneyText(sum));
 }
 
 void TFBYearKala_NE::showEvent(QShowEvent* e)
@@ -250,6 +253,35 @@ bool TFBYearKala_NE::eventFilter(QObject* o, QEvent* e)
                 TrackingSectionClick(kind);
                 return true;
             }
+        if (o == CbAnbar && !CbAnbar->view()->isVisible() && CbAnbar->count() > 0) {
+            // The arrows browse the closed box and stay on it: only Enter or a choice from
+            // the list goes on to the quantity.
+            const int last = CbAnbar->count() - 1;
+            const int at = CbAnbar->currentIndex();
+            int to = -2;
+            switch (k->key()) {
+            case Qt::Key_Down:
+                to = std::min(at + 1, last);
+                break;
+            case Qt::Key_Up:
+                to = std::max(at - 1, 0);
+                break;
+            case Qt::Key_Home:
+            case Qt::Key_PageUp:
+                to = 0;
+                break;
+            case Qt::Key_End:
+            case Qt::Key_PageDown:
+                to = last;
+                break;
+            default:
+                break;
+            }
+            if (to >= 0 && k->modifiers() == Qt::NoModifier) {
+                CbAnbar->setCurrentIndex(to);
+                return true;
+            }
+        }
         if (enter && o == CbAnbar && !chosenWarehouse().isEmpty()) {
             CxMojodi->setFocus();
             return true;

@@ -113,7 +113,8 @@ void TFConverOption::OkClick()
         L_Anbar->setFocus();
         return;
     }
-    if (Cx_NumOfSector->text().trimmed().isEmpty() || !Cx_NumOfSector->currency()) {
+    // A count of 0 (the box's start) makes a line that converts nothing: refused as empty.
+    if (Cx_NumOfSector->currency().value_or(Currency()) <= Currency()) {
         ShowInfoMessage(ConversionText::NoSectorQty);
         Cx_NumOfSector->setFocus();
         return;

@@ -5,6 +5,7 @@
 #include "app/ui/UShareForm.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
+#include "common/MoneyText.h"
 #include "common/SolarCalendar.h"
 #include "common/ui/WidgetFactory.h"
 #include "goods/ui/sector/UConverOption.h"
@@ -167,12 +168,14 @@ TFConvertUnit::TFConvertUnit(QWidget* owner, db::Connection& c) : QDialog(owner)
     LbSumQty->setObjectName(QStringLiteral("LbSumQty"));
     LbValue = new QLabel(QStringLiteral("0"), this);
     LbValue->setObjectName(QStringLiteral("LbValue"));
+    // Both take the focus and Enter: Tab reaches them from the lists beside them. "+" on a
+    // destination goods adds it, Delete or "-" on a line removes it.
     BtnAdd = tavrik::ui::MakeButton(this, "BtnAdd", QStringLiteral("<"), {},
                                     QStringLiteral("ثبت کالا در انبار +"),
-                                    tavrik::ui::ButtonKeys::NoFocus);
+                                    tavrik::ui::ButtonKeys::EnterPresses);
     BtnRemove = tavrik::ui::MakeButton(this, "BtnRemove", QStringLiteral(">"), {},
                                        QStringLiteral("کسر کالا ار انبار -"),
-                                       tavrik::ui::ButtonKeys::NoFocus);
+                                       tavrik::ui::ButtonKeys::EnterPresses);
     BtnConvert = tavrik::ui::MakeButton(this, "BtnConvert", QStringLiteral("تبديل     Ctrl+S"), {},
                                         {}, tavrik::ui::ButtonKeys::NoFocus);
     BtnBack = tavrik::ui::MakeButton(this, "BtnBack", QStringLiteral("بازگشت     Esc"), {}, {},
@@ -251,9 +254,14 @@ TFConvertUnit::TFConvertUnit(QWidget* owner, db::Connection& c) : QDialog(owner)
             [this] { ChooseMaster(Cx_Master->currentData().toString()); });
     connect(Cx_Unit, &QComboBox::currentIndexChanged, this, [this] { unitChanged(); });
     connect(Cx_Qty, &QLineEdit::editingFinished, this, [this] { quantityLeft(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{Cx_Date, Cx_Number, Cx_Master, Cx_Unit,
-                                                      Cx_Anbar, Cx_Qty, Cx_Note, TreeSector})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Cx_Date, Cx_Number, Cx_Master, Cx_Unit, Cx_Anbar, Cx_Qty,
+                                         Cx_Note, TreeSector, GrdLines})
         w->installEventFilter(this);
+    // Tab goes from the destination goods to the add button, the remove button and the lines.
+    setTabOrder(TreeSector, BtnAdd);
+    setTabOrder(BtnAdd, BtnRemove);
+    setTabOrder(BtnRemove, GrdLines);
     app::ApplyDefaultGridStyle(this);
 }
 
@@ -369,7 +377,7 @@ void TFConvertUnit::unitChanged()
     m_destinations = ConversionDestinations(m_conn, MasterCode, u->rate);
     for (const ConversionGoods& g : m_destinations) {
         auto* item = new QTreeWidgetItem(TreeSector, {g.K_Name1, g.All_Inventory.toString(),
-                                                      g.rate.toString(), g.K_PrKH.toString()});
+                                                      g.rate.toString(), MoneyText(g.K_PrKH)});
         item->setData(0, Qt::UserRole, g.K_Code);
     }
     if (TreeSector->topLevelItemCount() > 0)
@@ -451,7 +459,7 @@ void TFConvertUnit::refreshTotals()
 {
     LbSumFine->setText(m_lines->sumQtyInRecord().toString());
     LbSumQty->setText(m_lines->sumQty().toString());
-    LbValue->setText(m_lines->valueSum().toString());
+    LbValue->setText(MoneyText(m_lines->valueSum()));
 }
 
 ConversionForm TFConvertUnit::form() const
@@ -582,6 +590,17 @@ bool TFConvertUnit::eventFilter(QObject* o, QEvent* e)
     }
     if (o == EdMasterSearch || o == EdMasterCode || o == LstMaster)
         return QDialog::eventFilter(o, e);
+    if (o == TreeSector && k->key() == Qt::Key_Plus) {
+        AddLine();
+        return true;
+    }
+    if (o == GrdLines) {
+        if (k->key() == Qt::Key_Delete || k->key() == Qt::Key_Minus) {
+            RemoveLine();
+            return true;
+        }
+        return QDialog::eventFilter(o, e);
+    }
     if (!enter)
         return QDialog::eventFilter(o, e);
     if (o == Cx_Date)
