@@ -4,6 +4,7 @@
 // these lists is never registered: test_registration compares these lists with the sources.
 #include "database/Registration.h"
 
+#include "accounting/Registration.h"
 #include "database/Demo.h"
 #include "database/Schema.h"
 #include "platform/db/StoredProc.h"
@@ -30,8 +31,6 @@
     X(CompanyYear, 2520)                                                                           \
     X(CompanyYear, 2530)                                                                           \
     X(CompanyYear, 2540)                                                                           \
-    X(CompanyYear, 2600)                                                                           \
-    X(CompanyYear, 2610)                                                                           \
     X(CompanyYear, 2700)                                                                           \
     X(CompanyYear, 2800)                                                                           \
     X(CompanyYear, 2850)                                                                           \
@@ -214,6 +213,8 @@ namespace tavrik::database {
 void registerDatabase()
 {
     static const bool registered = [] {
+        // The procedures below post vouchers: a database without their tables cannot sell.
+        accounting::registerAccounting();
 #define TAVRIK_CALL_STEP(area, number) TAVRIK_SCHEMA_STEP_FN(area, number)();
 #define TAVRIK_CALL_PROCEDURE(name) TAVRIK_PROCEDURE_FN(name)();
 #define TAVRIK_CALL_DEMO(order) TAVRIK_DEMO_STEP_FN(order)();

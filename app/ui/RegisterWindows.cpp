@@ -3,7 +3,6 @@
 #include "app/UDM1.h"
 #include "app/ui/UMainForm.h"
 #include "app/ui/UNCAction.h"
-#include "app/ui/USelectTarafHesab.h"
 
 namespace tavrik::app::ui {
 
@@ -28,11 +27,6 @@ void registerWindows()
     // before showing it and reads Action_Id after OK.
     RegisterChildWindow(QStringLiteral("TFNCAction"), [](QWidget* owner) -> QWidget* {
         return new TFNCAction(owner, FDM1 ? &FDM1->MSConnection1 : nullptr);
-    });
-    // The account-party picker: its caller sets THVK_Kind, Demand_Code_On and PartyFilter and
-    // reads TH_SelectedKind, TH_Code, TH_Name and TH_Dem_AccCode after OK.
-    RegisterChildWindow(QStringLiteral("TFSelectTarafHesab"), [](QWidget* owner) -> QWidget* {
-        return new TFSelectTarafHesab(owner, yearConnection());
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/FieldCheck.h"
 
+#include "accounting/ui/USelectTarafHesab.h"
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
@@ -9,7 +10,6 @@
 #include "app/UDM1.h"
 #include "app/report/ReportSupport.h"
 #include "app/ui/UMainForm.h"
-#include "app/ui/USelectTarafHesab.h"
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
 #include "documents/ui/ULessMojodi.h"

@@ -3,10 +3,10 @@
 // text), the fiscal years, the reconciliation marks and the "not reconciled" refresh, the
 // commitments in the range and their refusals, the rows handed to the due-date averaging, the
 // balance SMS text and the persons' balances list.
+#include "accounting/VoucherPost.h"
 #include "app/Access.h"
 #include "common/SolarCalendar.h"
 #include "database/procedures/statement.h"
-#include "database/procedures/voucher_post.h"
 #include "persons/Commitments.h"
 #include "persons/Statement.h"
 #include "persons/StatementParties.h"

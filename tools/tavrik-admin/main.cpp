@@ -1,5 +1,6 @@
 // tavrik-admin: what the back office does outside the program: creating and upgrading the
 // databases on either engine and the demo company.
+#include "accounting/Registration.h"
 #include "app/report/ReportDemo.h"
 #include "database/Demo.h"
 #include "database/Installer.h"
@@ -12,6 +13,7 @@
 #include "tools/tavrik-admin/goods_commands.h"
 #include "tools/tavrik-admin/input_checks.h"
 #include "tools/tavrik-admin/login_commands.h"
+#include "treasury/Registration.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -48,8 +50,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tavrik-admin"));
     // The schema steps, procedures and demo steps of every library the tool links.
+    accounting::registerAccounting();
     database::registerDatabase();
     devices::registerDevices();
+    treasury::registerTreasury();
     app::registerReportDemo();
     // Qt would read a broken byte as U+FFFD and store that.
     if (const int bad = admin::FirstNonUtf8Argument(argc, argv))
