@@ -379,6 +379,7 @@ endfunction()
 set(TAVRIK_REGISTERING_LIBRARIES
     "tavrik_database|database/Registration.h|tavrik::database::registerDatabase"
     "tavrik_accounting|accounting/Registration.h|tavrik::accounting::registerAccounting"
+    "tavrik_persons|persons/Registration.h|tavrik::persons::registerPersons"
     "tavrik_devices|devices/Registration.h|tavrik::devices::registerDevices"
     "tavrik_treasury|treasury/Registration.h|tavrik::treasury::registerTreasury"
     "tavrik_app_report_demo|app/report/ReportDemo.h|tavrik::app::registerReportDemo"

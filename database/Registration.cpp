@@ -131,7 +131,6 @@
     X(New_AnbarPart)                                                                               \
     X(New_Guy)                                                                                     \
     X(New_Sazandeh)                                                                                \
-    X(New_SendSms)                                                                                 \
     X(New_Personnel)                                                                               \
     X(New_Kala_Group)                                                                              \
     X(New_Kala_Item)                                                                               \
@@ -147,7 +146,6 @@
     X(N_TmpBill_Record_BAB)                                                                        \
     X(N_TmpVajh_Record)                                                                            \
     X(N_UserActivity)                                                                              \
-    X(new_BulkSms)                                                                                 \
     X(Pr_HistoryLog)                                                                               \
     X(RemoveKalaFromAnbar)                                                                         \
     X(RemoveAssignColorFromModel)                                                                  \
@@ -175,8 +173,6 @@
     X(New_KalaS)                                                                                   \
     X(New_KalaS_Group)                                                                             \
     X(usp_SK_Arzesh)                                                                               \
-    X(CalcGuyMandeForBillGuy)                                                                      \
-    X(new_FutureCommiment)                                                                         \
     X(N_Tmp_FactorModel)                                                                           \
     X(N_Tmp_FactorColor)                                                                           \
     X(N_Tmp_FactorExp)                                                                             \

@@ -14,6 +14,7 @@
 #include "documents/ui/RegisterWindows.h"
 #include "exchange/UDM_Branch.h"
 #include "goods/ui/RegisterWindows.h"
+#include "persons/Registration.h"
 #include "persons/ui/RegisterWindows.h"
 #include "retail/Cards.h"
 #include "retail/Points.h"
@@ -47,6 +48,7 @@ void ComposeTavrik()
     // Schema steps and server procedures, library by library.
     accounting::registerAccounting();
     database::registerDatabase();
+    persons::registerPersons();
     devices::registerDevices();
     treasury::registerTreasury();
 

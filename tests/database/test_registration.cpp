@@ -7,6 +7,7 @@
 #include "database/Registration.h"
 #include "database/Schema.h"
 #include "devices/Registration.h"
+#include "persons/Registration.h"
 #include "platform/db/StoredProc.h"
 #include "treasury/Registration.h"
 
@@ -238,6 +239,7 @@ void registerAll()
 {
     accounting::registerAccounting();
     database::registerDatabase();
+    persons::registerPersons();
     devices::registerDevices();
     treasury::registerTreasury();
     app::registerReportDemo();

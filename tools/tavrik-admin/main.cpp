@@ -8,6 +8,7 @@
 #include "database/ReportReader.h"
 #include "database/demo/login_demo.h"
 #include "devices/Registration.h"
+#include "persons/Registration.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "tools/tavrik-admin/goods_commands.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     // The schema steps, procedures and demo steps of every library the tool links.
     accounting::registerAccounting();
     database::registerDatabase();
+    persons::registerPersons();
     devices::registerDevices();
     treasury::registerTreasury();
     app::registerReportDemo();
