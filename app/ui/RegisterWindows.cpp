@@ -6,18 +6,6 @@
 
 namespace tavrik::app::ui {
 
-namespace {
-
-db::Connection& yearConnection()
-{
-    // A window opened before the company-year module works on a connection that is never open;
-    // it is kept for the process's life, so that no connection outlives Qt's own.
-    static db::Connection* const none = new db::Connection();
-    return FDM1 ? FDM1->MSConnection1 : *none;
-}
-
-} // namespace
-
 void registerWindows()
 {
     // The start-up, login, main window and shift close windows are made directly by their
