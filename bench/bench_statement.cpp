@@ -7,7 +7,8 @@
 // the least the C API gives.
 #include "app/Access.h"
 #include "bench/BenchSupport.h"
-#include "database/procedures/statement.h"
+#include "persons/Registration.h"
+#include "persons/procedures/statement.h"
 #include "persons/ui/StatementModel.h"
 #include "persons/ui/URepBillList.h"
 #include "persons/ui/URepSoratHesabGugs.h"
@@ -246,6 +247,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The statement's window reads the balance through the persons' own procedure.
+    persons::registerPersons();
     std::vector<db::Engine> engines = {db::Engine::SQLite};
     if (test::postgresAvailable())
         engines.push_back(db::Engine::PostgreSQL);

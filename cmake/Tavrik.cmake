@@ -28,7 +28,11 @@ set(TAVRIK_PCH_UI ${TAVRIK_PCH_CORE} <QWidget> <QDialog> <QLabel> <QLineEdit> <Q
 # quoted path, only headers of the folders of the libraries it links (its whole link closure).
 # The ranks leave gaps: a subsystem of its own takes a rank of ten, its windows' library a few
 # above it. 110-129 are kept for treasury/ and accounting/ (subsystems 8 and 9), which need
-# the persons and their detail accounts below them and are needed by the counter above.
+# the persons and their detail accounts below them and are needed by the counter above. The
+# accounting core (the voucher tables and their posting) sits at 55, under database/, whose
+# procedures post vouchers, and the windows the documents' editors open with typed arguments
+# (the account-party picker, the voucher articles of an operation) at 75, between the main
+# window they register with and the editors.
 set(TAVRIK_RANKS
     "10 tavrik_base"
     "20 tavrik_win"
@@ -38,18 +42,22 @@ set(TAVRIK_RANKS
     "40 tavrik_db"
     "50 tavrik_station tavrik_report tavrik_platform_ui tavrik_net tavrik_workbook"
     "51 tavrik_report_ui tavrik_platform_ui_widgets"
+    "55 tavrik_accounting"
     "60 tavrik_database tavrik_app_report_store"
     "65 tavrik_rules"
     "70 tavrik_app tavrik_app_report_demo"
     "71 tavrik_app_report"
     "72 tavrik_app_report_ui"
     "73 tavrik_app_ui"
+    "75 tavrik_accounting_ui"
     "80 tavrik_goods"
     "82 tavrik_goods_ui"
     "90 tavrik_documents"
     "92 tavrik_documents_ui"
     "100 tavrik_persons"
     "102 tavrik_persons_ui"
+    "110 tavrik_treasury"
+    "112 tavrik_treasury_ui"
     "130 tavrik_devices"
     "131 tavrik_devices_scales"
     "132 tavrik_devices_ui"
@@ -370,7 +378,10 @@ endfunction()
 # into a module (the report support), each with its register or install call.
 set(TAVRIK_REGISTERING_LIBRARIES
     "tavrik_database|database/Registration.h|tavrik::database::registerDatabase"
+    "tavrik_accounting|accounting/Registration.h|tavrik::accounting::registerAccounting"
+    "tavrik_persons|persons/Registration.h|tavrik::persons::registerPersons"
     "tavrik_devices|devices/Registration.h|tavrik::devices::registerDevices"
+    "tavrik_treasury|treasury/Registration.h|tavrik::treasury::registerTreasury"
     "tavrik_app_report_demo|app/report/ReportDemo.h|tavrik::app::registerReportDemo"
     "tavrik_app_report|app/report/ReportSupport.h|tavrik::app::installReportSupport")
 

@@ -4,6 +4,7 @@
 // these lists is never registered: test_registration compares these lists with the sources.
 #include "database/Registration.h"
 
+#include "accounting/Registration.h"
 #include "database/Demo.h"
 #include "database/Schema.h"
 #include "platform/db/StoredProc.h"
@@ -30,8 +31,6 @@
     X(CompanyYear, 2520)                                                                           \
     X(CompanyYear, 2530)                                                                           \
     X(CompanyYear, 2540)                                                                           \
-    X(CompanyYear, 2600)                                                                           \
-    X(CompanyYear, 2610)                                                                           \
     X(CompanyYear, 2700)                                                                           \
     X(CompanyYear, 2800)                                                                           \
     X(CompanyYear, 2850)                                                                           \
@@ -132,7 +131,6 @@
     X(New_AnbarPart)                                                                               \
     X(New_Guy)                                                                                     \
     X(New_Sazandeh)                                                                                \
-    X(New_SendSms)                                                                                 \
     X(New_Personnel)                                                                               \
     X(New_Kala_Group)                                                                              \
     X(New_Kala_Item)                                                                               \
@@ -148,7 +146,6 @@
     X(N_TmpBill_Record_BAB)                                                                        \
     X(N_TmpVajh_Record)                                                                            \
     X(N_UserActivity)                                                                              \
-    X(new_BulkSms)                                                                                 \
     X(Pr_HistoryLog)                                                                               \
     X(RemoveKalaFromAnbar)                                                                         \
     X(RemoveAssignColorFromModel)                                                                  \
@@ -176,8 +173,6 @@
     X(New_KalaS)                                                                                   \
     X(New_KalaS_Group)                                                                             \
     X(usp_SK_Arzesh)                                                                               \
-    X(CalcGuyMandeForBillGuy)                                                                      \
-    X(new_FutureCommiment)                                                                         \
     X(N_Tmp_FactorModel)                                                                           \
     X(N_Tmp_FactorColor)                                                                           \
     X(N_Tmp_FactorExp)                                                                             \
@@ -214,6 +209,8 @@ namespace tavrik::database {
 void registerDatabase()
 {
     static const bool registered = [] {
+        // The procedures below post vouchers: a database without their tables cannot sell.
+        accounting::registerAccounting();
 #define TAVRIK_CALL_STEP(area, number) TAVRIK_SCHEMA_STEP_FN(area, number)();
 #define TAVRIK_CALL_PROCEDURE(name) TAVRIK_PROCEDURE_FN(name)();
 #define TAVRIK_CALL_DEMO(order) TAVRIK_DEMO_STEP_FN(order)();

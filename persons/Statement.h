@@ -6,7 +6,7 @@
 // balance SMS text and the rows handed to the due-date averaging.
 
 #include "common/Money.h"
-#include "database/procedures/statement.h"
+#include "persons/procedures/statement.h"
 #include "platform/db/Connection.h"
 
 #include <QDate>

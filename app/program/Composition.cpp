@@ -1,5 +1,7 @@
 #include "app/program/Composition.h"
 
+#include "accounting/Registration.h"
+#include "accounting/ui/RegisterWindows.h"
 #include "app/report/ReportSupport.h"
 #include "app/report/ui/USelectReport.h"
 #include "app/ui/BusyWaitBox.h"
@@ -12,10 +14,13 @@
 #include "documents/ui/RegisterWindows.h"
 #include "exchange/UDM_Branch.h"
 #include "goods/ui/RegisterWindows.h"
+#include "persons/Registration.h"
 #include "persons/ui/RegisterWindows.h"
 #include "retail/Cards.h"
 #include "retail/Points.h"
 #include "retail/ui/RegisterWindows.h"
+#include "treasury/Registration.h"
+#include "treasury/ui/RegisterWindows.h"
 
 namespace tavrik::program {
 
@@ -41,13 +46,18 @@ void ComposeTavrik()
     composed = true;
 
     // Schema steps and server procedures, library by library.
+    accounting::registerAccounting();
     database::registerDatabase();
+    persons::registerPersons();
     devices::registerDevices();
+    treasury::registerTreasury();
 
     // Windows, subsystem by subsystem. A library left out of the link is a link error here.
     app::ui::registerWindows();
+    accounting::ui::registerWindows();
     goods::ui::registerWindows();
     persons::ui::registerWindows();
+    treasury::ui::registerWindows();
     documents::ui::registerWindows();
     retail::ui::registerWindows();
     devices::ui::registerWindows();

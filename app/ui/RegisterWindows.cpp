@@ -3,21 +3,8 @@
 #include "app/UDM1.h"
 #include "app/ui/UMainForm.h"
 #include "app/ui/UNCAction.h"
-#include "app/ui/USelectTarafHesab.h"
 
 namespace tavrik::app::ui {
-
-namespace {
-
-db::Connection& yearConnection()
-{
-    // A window opened before the company-year module works on a connection that is never open;
-    // it is kept for the process's life, so that no connection outlives Qt's own.
-    static db::Connection* const none = new db::Connection();
-    return FDM1 ? FDM1->MSConnection1 : *none;
-}
-
-} // namespace
 
 void registerWindows()
 {
@@ -28,11 +15,6 @@ void registerWindows()
     // before showing it and reads Action_Id after OK.
     RegisterChildWindow(QStringLiteral("TFNCAction"), [](QWidget* owner) -> QWidget* {
         return new TFNCAction(owner, FDM1 ? &FDM1->MSConnection1 : nullptr);
-    });
-    // The account-party picker: its caller sets THVK_Kind, Demand_Code_On and PartyFilter and
-    // reads TH_SelectedKind, TH_Code, TH_Name and TH_Dem_AccCode after OK.
-    RegisterChildWindow(QStringLiteral("TFSelectTarafHesab"), [](QWidget* owner) -> QWidget* {
-        return new TFSelectTarafHesab(owner, yearConnection());
     });
 }
 

@@ -1,7 +1,5 @@
 #include "app/ui/UShareForm.h"
 
-#include "app/ui/USelectTarafHesab.h"
-
 #include "app/AppGlobals.h"
 #include "app/Options.h"
 #include "app/UDM0.h"
@@ -76,25 +74,6 @@ QString pickNonFinalVoucher(QWidget* owner, db::Connection& c, int sanadKind)
     return list->currentItem()->text();
 }
 
-// The account-party picker on its persons page, limited to the detail accounts under
-// `demandCode` when it is given.
-std::optional<TSelectedTH> pickPerson(QWidget* owner, db::Connection& c, const QString& demandCode)
-{
-    ui::TFSelectTarafHesab d(owner, c);
-    d.TH_ViewKind = ui::THVK_Guys;
-    d.Demand_Code_On = demandCode;
-    d.hidePage(d.TabPersonnel);
-    d.hidePage(d.TabAccCode);
-    if (d.exec() != QDialog::Accepted)
-        return std::nullopt;
-    TSelectedTH p;
-    p.TH_SelectedKind = d.Selected_TH.TH_SelectedKind;
-    p.TH_Code = d.Selected_TH.TH_Code;
-    p.TH_Name = d.Selected_TH.TH_Name;
-    p.TH_Dem_AccCode = d.Selected_TH.TH_Dem_AccCode;
-    return p;
-}
-
 } // namespace
 
 QString GridStyleSheet(const QString& name)
@@ -144,7 +123,7 @@ std::function<bool(QWidget*, const TFShareForm::LabelReportRequest&, const std::
 std::function<bool(QWidget*, db::Connection&, qint64)> TFShareForm::LabelModelEditor =
     EditLabelModel;
 std::function<std::optional<TSelectedTH>(QWidget*, db::Connection&, const QString&)>
-    TFShareForm::PersonPicker = pickPerson;
+    TFShareForm::PersonPicker;
 
 TFShareForm::~TFShareForm()
 {

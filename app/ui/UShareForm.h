@@ -130,8 +130,8 @@ public:
     // Opens the label-sheet model editor on a model; answers true when it stored a change.
     static std::function<bool(QWidget* owner, db::Connection& c, qint64 model)> LabelModelEditor;
     // The account-party picker for persons, limited to the detail accounts under
-    // `demandCode` (none when empty). Answers nullopt when cancelled. Replaceable (tests); by
-    // default a list of the persons with their detail accounts.
+    // `demandCode` (none when empty). Answers nullopt when cancelled. The accounting windows'
+    // registration installs the account-party picker on its persons page; tests replace it.
     static std::function<std::optional<TSelectedTH>(QWidget* owner, db::Connection& c,
                                                     const QString& demandCode)>
         PersonPicker;

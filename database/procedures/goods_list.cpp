@@ -10,11 +10,11 @@
 // credit), all written in the one transaction of the call. Each opening line is also a line of
 // the year's opening receipt (H_Ghabz number -1 with its D_Resid lines), which keys the
 // line's model, batch and serial rows (M_/C_/Exp_/S_Resid) and the tracking stock they move.
+#include "accounting/VoucherPost.h"
 #include "common/Clock.h"
 #include "database/procedures/opening_stock.h"
 #include "database/procedures/posting_ghabz.h"
 #include "database/procedures/posting_tracking.h"
-#include "database/procedures/voucher_post.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"

@@ -15,8 +15,8 @@
 
 #include "common/Clock.h"
 
+#include "accounting/VoucherPost.h"
 #include "database/procedures/save_fields.h"
-#include "database/procedures/voucher_post.h"
 #include "platform/db/FieldCheck.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"

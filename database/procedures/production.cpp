@@ -11,10 +11,10 @@
 // products' value is debited to the heading of products received and credited back to the goods
 // in conversion. A conversion without one of the three headings is refused (-7, -8, -9); a
 // production answers -22, the answer its callers know for a missing production heading.
+#include "accounting/VoucherPost.h"
 #include "common/Clock.h"
 #include "common/SolarCalendar.h"
 #include "database/procedures/posting_stock.h"
-#include "database/procedures/voucher_post.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 

@@ -12,13 +12,13 @@
 // each call is one transaction, so an error midway leaves the issued invoice as it was.
 #include "database/procedures/retail_correction.h"
 
+#include "accounting/VoucherPost.h"
 #include "common/Clock.h"
 #include "database/procedures/posting_tracking.h"
 #include "database/procedures/retail_issue.h"
 #include "database/procedures/retail_post.h"
 #include "database/procedures/retail_stock.h"
 #include "database/procedures/stop_points.h"
-#include "database/procedures/voucher_post.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 

@@ -6,6 +6,7 @@
 // written, and the working rows are consumed.
 #include "database/procedures/retail_post.h"
 
+#include "accounting/VoucherPost.h"
 #include "common/Clock.h"
 #include "common/SolarCalendar.h"
 #include "database/procedures/posting_invoice.h"
@@ -13,7 +14,6 @@
 #include "database/procedures/retail_issue.h"
 #include "database/procedures/retail_stock.h"
 #include "database/procedures/stop_points.h"
-#include "database/procedures/voucher_post.h"
 #include "database/schema/numbering_lock.h"
 #include "platform/db/Query.h"
 

@@ -8,6 +8,7 @@
 // PostgreSQL it orders two stations issuing returns at once, on SQLite it takes the write lock.
 #include "database/procedures/retail_return.h"
 
+#include "accounting/VoucherPost.h"
 #include "common/Clock.h"
 #include "common/SolarCalendar.h"
 #include "database/procedures/posting_invoice.h"
@@ -15,7 +16,6 @@
 #include "database/procedures/posting_tracking.h"
 #include "database/procedures/retail_post.h"
 #include "database/procedures/retail_stock.h"
-#include "database/procedures/voucher_post.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 

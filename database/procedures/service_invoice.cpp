@@ -10,8 +10,8 @@
 // leaves the issued invoice and the copy as they were.
 #include "database/procedures/service_invoice.h"
 
+#include "accounting/VoucherPost.h"
 #include "common/Clock.h"
-#include "database/procedures/voucher_post.h"
 #include "database/schema/numbering_lock.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"

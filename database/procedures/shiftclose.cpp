@@ -1,7 +1,7 @@
 // The close of a cash station's shift for its cashier (Close_Cash) and the settlement of the
 // money the cashier hands in (GetPosVajh).
+#include "accounting/VoucherPost.h"
 #include "common/Clock.h"
-#include "database/procedures/voucher_post.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"

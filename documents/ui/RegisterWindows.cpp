@@ -1,9 +1,9 @@
 #include "documents/ui/RegisterWindows.h"
 
+#include "accounting/ui/UReviewActionSanad.h"
 #include "app/Access.h"
 #include "app/UDM1.h"
 #include "app/ui/UMainForm.h"
-#include "app/ui/UReviewActionSanad.h"
 #include "documents/ui/UEditBill_S.h"
 #include "documents/ui/UEditGhabzAnbar.h"
 #include "documents/ui/UFactorExp.h"

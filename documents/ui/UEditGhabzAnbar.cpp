@@ -1,6 +1,7 @@
 #include "documents/ui/UEditGhabzAnbar.h"
 
 
+#include "accounting/ui/USelectTarafHesab.h"
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
@@ -8,7 +9,6 @@
 #include "app/UDM1.h"
 #include "app/report/ReportSupport.h"
 #include "app/ui/UMainForm.h"
-#include "app/ui/USelectTarafHesab.h"
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
 #include "documents/ui/ULessMojodi.h"

@@ -5,7 +5,7 @@
 // changed (persons edit right), the list prints, shows as a chart and is exported. The list
 // runs in its one reachable mode (List_Kind 1); the debtors' mode with its SMS is not offered.
 
-#include "database/procedures/statement.h"
+#include "persons/procedures/statement.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 // The shift close on the server: the closing row and the counted money per cash box, the
 // refusals, and the settlement voucher, which balances on both engines.
-#include "database/procedures/voucher_post.h"
+#include "accounting/VoucherPost.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "tests/app/test_login_fixture.h"

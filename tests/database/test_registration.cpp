@@ -1,12 +1,15 @@
 // Registration: the schema steps, procedures and demo steps registered by the libraries' register
 // calls are exactly those the sources define, with the numbers and names they had when they
 // registered themselves at start, and a second register call changes nothing.
+#include "accounting/Registration.h"
 #include "app/report/ReportDemo.h"
 #include "database/Demo.h"
 #include "database/Registration.h"
 #include "database/Schema.h"
 #include "devices/Registration.h"
+#include "persons/Registration.h"
 #include "platform/db/StoredProc.h"
+#include "treasury/Registration.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -234,8 +237,11 @@ const std::pair<int, const char*> kDemoSteps[] = {
 
 void registerAll()
 {
+    accounting::registerAccounting();
     database::registerDatabase();
+    persons::registerPersons();
     devices::registerDevices();
+    treasury::registerTreasury();
     app::registerReportDemo();
 }
 
@@ -248,8 +254,9 @@ QString sourceDir()
 QStringList librarySources()
 {
     QStringList out;
-    for (const char* folder : {"platform", "common", "database", "app", "goods", "documents",
-                               "devices", "exchange", "retail"}) {
+    for (const char* folder :
+         {"platform", "common", "accounting", "database", "app", "goods", "documents", "persons",
+          "treasury", "devices", "exchange", "retail"}) {
         QDirIterator it(sourceDir() + u'/' + QLatin1String(folder), {QStringLiteral("*.cpp")},
                         QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {

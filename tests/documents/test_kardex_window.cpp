@@ -3,8 +3,8 @@
 // stock reports give them computes, shows its rows rounded and its totals, and refuses a bad
 // date; a warehouse row of the stock opens the kardex three months back ending at the row's
 // stock; the viewer's totals; the shortage window on a document's function.
+#include "accounting/ui/UReviewActionSanad.h"
 #include "app/Access.h"
-#include "app/ui/UReviewActionSanad.h"
 #include "common/Clock.h"
 #include "common/SolarCalendar.h"
 #include "database/procedures/posting_stock.h"

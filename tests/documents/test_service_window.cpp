@@ -3,12 +3,12 @@
 // the save rewrites the invoice and closes; a save the server refuses keeps the window editing;
 // the percent discount box rounds; the line dialog refuses a discount equal to the amount and
 // takes a predefined note by its number and Insert; the direct note update checks the right.
+#include "accounting/ui/UReviewActionSanad.h"
+#include "accounting/ui/USelectTarafHesab.h"
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
 #include "app/ui/ShareFormPages.h"
-#include "app/ui/UReviewActionSanad.h"
-#include "app/ui/USelectTarafHesab.h"
 #include "app/ui/UShareForm.h"
 #include "common/MoneyText.h"
 #include "common/ui/NumberEdit.h"

@@ -4,10 +4,10 @@
 // editing; the direct "dispatched completely" update is refused without the edit right and the
 // box goes back; the line dialog refuses serials that do not add up and, left on a new line,
 // deletes the models chosen for it.
+#include "accounting/ui/USelectTarafHesab.h"
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
-#include "app/ui/USelectTarafHesab.h"
 #include "documents/ui/TrackingDialog.h"
 #include "documents/ui/UEditGhabzAnbar.h"
 #include "documents/ui/USelectKalaToGhabz.h"

@@ -3,13 +3,13 @@
 // text), the fiscal years, the reconciliation marks and the "not reconciled" refresh, the
 // commitments in the range and their refusals, the rows handed to the due-date averaging, the
 // balance SMS text and the persons' balances list.
+#include "accounting/VoucherPost.h"
 #include "app/Access.h"
 #include "common/SolarCalendar.h"
-#include "database/procedures/statement.h"
-#include "database/procedures/voucher_post.h"
 #include "persons/Commitments.h"
 #include "persons/Statement.h"
 #include "persons/StatementParties.h"
+#include "persons/procedures/statement.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "tests/support/Amounts.h"

@@ -2,9 +2,9 @@
 // in the template's data sets, the search text printed as typed (a quote and brackets
 // included, never read as template text), the detail print's right, the fax with and without
 // the installation's command; the persons' balances list and its chart.
+#include "accounting/VoucherPost.h"
 #include "app/Access.h"
 #include "app/Options.h"
-#include "database/procedures/voucher_post.h"
 #include "persons/GuyRecord.h"
 #include "persons/ui/GuyPrint.h"
 #include "persons/ui/StatementPrint.h"

@@ -4,13 +4,13 @@
 // choice and the range back; a person taken on the party panel and built; the commitment editor
 // keeps a stored registration date; the debtors list computes at opening and its note needs the
 // persons edit right.
+#include "accounting/VoucherPost.h"
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/UDM0.h"
 #include "app/UDM1.h"
 #include "app/ui/UMainForm.h"
 #include "common/SolarCalendar.h"
-#include "database/procedures/voucher_post.h"
 #include "persons/ui/StatementModel.h"
 #include "persons/ui/UFutureCommiment_NE.h"
 #include "persons/ui/URepBillList.h"

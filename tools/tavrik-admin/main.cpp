@@ -1,5 +1,6 @@
 // tavrik-admin: what the back office does outside the program: creating and upgrading the
 // databases on either engine and the demo company.
+#include "accounting/Registration.h"
 #include "app/report/ReportDemo.h"
 #include "database/Demo.h"
 #include "database/Installer.h"
@@ -7,12 +8,14 @@
 #include "database/ReportReader.h"
 #include "database/demo/login_demo.h"
 #include "devices/Registration.h"
+#include "persons/Registration.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "tools/tavrik-admin/counter_commands.h"
 #include "tools/tavrik-admin/goods_commands.h"
 #include "tools/tavrik-admin/input_checks.h"
 #include "tools/tavrik-admin/login_commands.h"
+#include "treasury/Registration.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -49,8 +52,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tavrik-admin"));
     // The schema steps, procedures and demo steps of every library the tool links.
+    accounting::registerAccounting();
     database::registerDatabase();
+    persons::registerPersons();
     devices::registerDevices();
+    treasury::registerTreasury();
     app::registerReportDemo();
     // Qt would read a broken byte as U+FFFD and store that.
     if (const int bad = admin::FirstNonUtf8Argument(argc, argv))

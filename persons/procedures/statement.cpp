@@ -1,4 +1,4 @@
-#include "database/procedures/statement.h"
+#include "persons/procedures/statement.h"
 
 #include "common/SolarCalendar.h"
 #include "platform/db/DbError.h"

@@ -1,4 +1,4 @@
-#include "database/procedures/voucher_post.h"
+#include "accounting/VoucherPost.h"
 
 #include "common/Clock.h"
 #include "platform/db/DbError.h"

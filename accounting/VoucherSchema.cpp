@@ -2,8 +2,8 @@
 // HeadS and its articles in Sanad. Every operation that posts (the cashier settlement now,
 // invoices and the voucher window later) writes these tables; the database keeps each
 // header's totals and balance and each account's totals in step with the articles.
-#include "database/Schema.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SchemaSteps.h"
 
 REGISTER_SCHEMA_STEP(2600, CompanyYear, "chart of accounts and voucher articles", R"SQL(
 CREATE TABLE Accounting_Code (

@@ -1,8 +1,8 @@
 // The account-party picker: its pages over persons, personnel and detail accounts with the
 // heading, nature, search and visibility filters, and the window driven by keys, on both
 // engines.
+#include "accounting/ui/USelectTarafHesab.h"
 #include "app/AppGlobals.h"
-#include "app/ui/USelectTarafHesab.h"
 #include "platform/db/Query.h"
 #include "tests/support/TestDatabase.h"
 

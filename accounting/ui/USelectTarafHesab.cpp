@@ -1,4 +1,4 @@
-#include "app/ui/USelectTarafHesab.h"
+#include "accounting/ui/USelectTarafHesab.h"
 
 #include "app/AppGlobals.h"
 #include "app/UDM2.h"

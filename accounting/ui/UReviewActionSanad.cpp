@@ -1,4 +1,4 @@
-#include "app/ui/UReviewActionSanad.h"
+#include "accounting/ui/UReviewActionSanad.h"
 
 #include "app/UDM2.h"
 #include "common/Dialogs.h"

@@ -1,4 +1,4 @@
-#include "database/Schema.h"
+#include "platform/db/SchemaSteps.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/ConstraintMap.h"
 #include "platform/db/Query.h"

@@ -1,0 +1,7 @@
+#include "treasury/ui/RegisterWindows.h"
+
+namespace tavrik::treasury::ui {
+
+void registerWindows() {}
+
+} // namespace tavrik::treasury::ui

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace tavrik::treasury::ui {
+
+// Registers the treasury windows by class name (none yet). Called by the program's
+// composition.
+void registerWindows();
+
+} // namespace tavrik::treasury::ui
