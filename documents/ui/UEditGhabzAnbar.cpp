@@ -1,6 +1,5 @@
 #include "documents/ui/UEditGhabzAnbar.h"
 
-
 #include "accounting/ui/USelectTarafHesab.h"
 #include "app/Access.h"
 #include "app/AppGlobals.h"

@@ -5,8 +5,8 @@
 // lstBrMojodi), the change ids of the exclusion list (AppendExcludeIDs' excludeIDs); the
 // version check and the wording of the centre's result codes.
 
-#include "platform/base/Error.h"
 #include "common/Money.h"
+#include "platform/base/Error.h"
 
 #include <QList>
 #include <QString>

@@ -12,8 +12,8 @@
 // `FieldRefusalParam` with RETURN_VALUE `FieldRefusedAnswer`; client code that is no procedure
 // throws `FieldRefused`.
 
-#include "platform/base/Error.h"
 #include "common/Money.h"
+#include "platform/base/Error.h"
 #include "platform/db/Value.h"
 
 #include <QString>

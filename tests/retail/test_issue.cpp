@@ -6,9 +6,9 @@
 #include "platform/ui/PagedTableModel.h"
 #include "retail/CounterReports.h"
 #include "retail/LocalCopy.h"
-#include "rules/PaymentCheques.h"
 #include "retail/PaymentStore.h"
 #include "retail/ShortGoodsProduction.h"
+#include "rules/PaymentCheques.h"
 #include "tests/retail/test_issue_fixture.h"
 
 #include <atomic>
