@@ -4,6 +4,7 @@
 // refusals row by row, the row order, and what a stopped or cancelled run keeps.
 #include "exchange/import/SheetImport.h"
 #include "platform/db/Query.h"
+#include "retail/AddGoods.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/ZipWriter.h"
 
@@ -194,6 +195,11 @@ TEST_P(SheetImportTest, GoodsRowsAreCheckedColumnByColumnAndCreatedInTheirSectio
         4);
     EXPECT_EQ(Query::scalar(year(), u"SELECT COUNT(*) FROM KalaId WHERE U_Code1 <> 111"_qs).toInt(),
               0);
+    // The counter finds them by the barcodes and user codes the sheet gave.
+    EXPECT_EQ(retail::LookUpGoods(year(), u"001"_qs, u"6260001234567"_qs),
+              std::optional<QString>(u"01-001-00000001"_qs));
+    EXPECT_EQ(retail::LookUpGoods(year(), u"001"_qs, u"A_12"_qs),
+              std::optional<QString>(u"01-001-00000002"_qs));
 }
 
 TEST_P(SheetImportTest, GoodsPreconditionsAnEmptySheetAndAPriceThatIsNoAmount)
