@@ -660,7 +660,11 @@ ImportResult ImportSheet(ImportKind kind, Connection& c, const Sheet& sheet,
                 Row row{c, sheet, index, {}};
                 o.rowStarted(index + 1, row.text(1));
                 batches.open();
-                db::Transaction guard(c);
+                // A procedure's call is its own savepoint; a plain statement gets one here, so
+                // that a refused statement (which ends a PostgreSQL transaction) undoes alone.
+                std::optional<db::Transaction> guard;
+                if (kind == ImportKind::Prices || kind == ImportKind::Discounts)
+                    guard.emplace(c);
                 RowEnd end = RowEnd::Refused;
                 switch (kind) {
                 case ImportKind::Goods:
@@ -676,10 +680,10 @@ ImportResult ImportSheet(ImportKind kind, Connection& c, const Sheet& sheet,
                     end = discountRow(row);
                     break;
                 }
-                if (end == RowEnd::Written)
-                    guard.commit();
-                else
-                    guard.rollback();
+                if (guard && end == RowEnd::Written)
+                    guard->commit();
+                else if (guard)
+                    guard->rollback();
                 if (!row.refusals.isEmpty())
                     result.refused << RowRefusal{index + 1, row.refusals};
                 batches.row(end == RowEnd::Written);
