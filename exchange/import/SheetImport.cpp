@@ -490,9 +490,8 @@ RowEnd personRow(Row& r)
     // A refusal without a text of its own (no code or a name no person can have) is still a
     // refusal: it is never counted as a created person.
     const QString m = persons::NewGuyMessage(rv);
-    return r.refuse(m.isEmpty() ? persons::NewGuyErrorMessage(QString()) + QStringLiteral(" (") +
-                                      QString::number(rv) + u')'
-                                : m);
+    return r.refuse(
+        m.isEmpty() ? L::PersonNotMade + QStringLiteral(" (") + QString::number(rv) + u')' : m);
 }
 
 // ---- Prices and discounts ----

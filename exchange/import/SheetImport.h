@@ -132,6 +132,7 @@ inline const QString AddrTooLong = QStringLiteral("طول آدرس نمي توا
 inline const QString PostalTooLong = QStringLiteral("طول کد پستی نمي تواند بيش از 20 باشد");
 inline const QString NationalTooLong = QStringLiteral("طول کد ملی نمي تواند بيش از 20 باشد");
 inline const QString TaxCodeTooLong = QStringLiteral("طول کد اقتصادی نمي تواند بيش از 15 باشد");
+inline const QString PersonNotMade = QStringLiteral("شخص ايجاد نشد: نام يا کد شخص پذيرفته نيست");
 inline const QString KindNotInteger = QStringLiteral("نوع شخص در ستون نهم عدد صحیح نیست");
 inline const QString GoodsCodeBad = QStringLiteral("کد کالاي وارد شده صحيح نمي باشد.");
 inline const QString AmountBad = QStringLiteral("مبلغ وارد شده صحيح نمي باشد");

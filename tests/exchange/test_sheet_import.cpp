@@ -374,6 +374,7 @@ TEST_P(SheetImportTest, PersonsKindAndPhoneRules)
         {"نوع خالی", "1.2.3"},                                   // 8: two points
         {"همکار", "", "", "", "", "", "", "", 2},                // 9: kind 2
         {"نوع ۱", "", "", "", "", QString(21, u'1'), "", "", 1}, // 10: national of 21
+        {"", "021"},                                             // 11: no name
     };
     const ImportResult r =
         ImportFile(ImportKind::Persons, year(), writeXlsx(dir.path(), rows), nullptr);
@@ -383,9 +384,10 @@ TEST_P(SheetImportTest, PersonsKindAndPhoneRules)
     {
         int row;
         QString message;
-    } refusals[] = {
-        {2, L::PersonNameTooLong}, {3, L::TelBad}, {4, L::MobileTooLong},   {5, L::FaxBad},
-        {6, L::PostalTooLong},     {8, L::TelBad}, {10, L::NationalTooLong}};
+    } refusals[] = {{2, L::PersonNameTooLong}, {3, L::TelBad},
+                    {4, L::MobileTooLong},     {5, L::FaxBad},
+                    {6, L::PostalTooLong},     {8, L::TelBad},
+                    {10, L::NationalTooLong},  {11, L::PersonNotMade + u" (0)"_qs}};
     ASSERT_EQ(r.refused.size(), std::size(refusals));
     for (const auto& x : refusals)
         EXPECT_EQ(rowMessages(r, x.row), x.message) << "row " << x.row;
