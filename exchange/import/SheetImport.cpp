@@ -12,6 +12,8 @@
 #include "platform/station/ErrorLog.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <functional>
 #include <optional>
 
 namespace tavrik::exchange::import {
@@ -254,6 +256,10 @@ struct GoodsDefaults
 {
     QString warehouse;
     QString section;
+    // The next serial of each section as Last_Kala_Code gave it, moved on by each item made.
+    // Valid while the batch's transaction holds the goods codes' lock (New_Kala takes it), so
+    // it is forgotten at each commit.
+    QHash<QString, qint64> serials;
 };
 
 std::optional<GoodsDefaults> goodsDefaults(Connection& c, QString& message)
@@ -317,7 +323,7 @@ Currency positiveOrZero(const Currency& v)
     return v > Currency() ? v : Currency();
 }
 
-RowEnd goodsRow(Row& r, const GoodsDefaults& d)
+RowEnd goodsRow(Row& r, GoodsDefaults& d)
 {
     const QString name = r.text(1);
     const QString barcode = r.text(2);
@@ -344,13 +350,18 @@ RowEnd goodsRow(Row& r, const GoodsDefaults& d)
         return r.refuse(L::SectionBad);
 
     const QString gi = section.isEmpty() ? d.section : section;
-    StoredProc last(r.c, QStringLiteral("Last_Kala_Code;1"));
-    last.param(QStringLiteral("GI_Code")) = gi;
-    last.param(QStringLiteral("NextSerial")).setOutput();
-    last.execProc();
-    const QString serial = last.param(QStringLiteral("NextSerial")).asString();
-    if (serial.size() != 8 || serial == u"00000000")
+    auto known = d.serials.find(gi);
+    if (known == d.serials.end()) {
+        StoredProc last(r.c, QStringLiteral("Last_Kala_Code;1"));
+        last.param(QStringLiteral("GI_Code")) = gi;
+        last.param(QStringLiteral("NextSerial")).setOutput();
+        last.execProc();
+        const QString next = last.param(QStringLiteral("NextSerial")).asString();
+        known = d.serials.insert(gi, next.size() == 8 ? next.toLongLong() : 0);
+    }
+    if (*known <= 0 || *known > 99999999)
         return r.refuse(goods::entry::EntryTexts::SectionFull);
+    const QString serial = QStringLiteral("%1").arg(*known, 8, 10, QLatin1Char('0'));
     const QString code = gi.left(2) + u'-' + gi.right(3) + u'-' + serial;
 
     StoredProc sp(r.c, QStringLiteral("New_Kala;1"));
@@ -397,6 +408,7 @@ RowEnd goodsRow(Row& r, const GoodsDefaults& d)
         return r.refuse(sp.param(QLatin1String(db::FieldRefusalParam)).asString());
     if (const QString m = newKalaRefusal(rv); !m.isEmpty())
         return r.refuse(m);
+    ++*known;
     return RowEnd::Written;
 }
 
@@ -584,7 +596,7 @@ bool discountTableReady(Connection& c)
 class Batches
 {
 public:
-    explicit Batches(Connection& c) : m_c(c) {}
+    Batches(Connection& c, std::function<void()> committed) : m_c(c), m_committed(committed) {}
     void row(bool written)
     {
         if (written)
@@ -606,11 +618,14 @@ public:
         m_created += m_pending;
         m_pending = 0;
         m_rows = 0;
+        if (m_committed)
+            m_committed();
     }
     int created() const { return m_created; }
 
 private:
     Connection& m_c;
+    std::function<void()> m_committed;
     std::optional<db::Transaction> m_t;
     int m_pending = 0;
     int m_rows = 0;
@@ -646,7 +661,10 @@ ImportResult ImportSheet(ImportKind kind, Connection& c, const Sheet& sheet,
         result.end = ImportResult::End::Empty;
         return result;
     }
-    Batches batches(c);
+    Batches batches(c, [&goods] {
+        if (goods)
+            goods->serials.clear();
+    });
     int shown = 0;
     try {
         for (int i = 0; i < n; ++i) {
