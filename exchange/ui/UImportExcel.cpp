@@ -63,9 +63,8 @@ QList<PageDef> pageDefs()
         {"Tb_Guy",
          {QStringLiteral("نام شخص"), QStringLiteral("تلفن"), QStringLiteral("موبايل"),
           QStringLiteral("فکس"), QStringLiteral("آدرس"), QStringLiteral("کد ملي"),
-          QStringLiteral("کد اقتصادي"), QStringLiteral("کد پستي"),
-          QStringLiteral("نوع شخص (0 مشتري، 1 تامين کننده، 2 همکار)")},
-         kPhoneNote},
+          QStringLiteral("کد اقتصادي"), QStringLiteral("کد پستي"), QStringLiteral("نوع شخص")},
+         kPhoneNote + QStringLiteral("\rنوع شخص : 0 مشتري ، 1 تامين کننده ، 2 همکار")},
         {"Tb_Sanad", {}, kNotBuilt},
         {"Tb_Bank", {}, kNotBuilt},
         {"Tb_card",
@@ -150,7 +149,7 @@ TFImportExcel::TFImportExcel(QWidget* owner, db::Connection& c) : QDialog(owner)
     setObjectName(QStringLiteral("FImportExcel"));
     setWindowTitle(L::Caption);
     setLayoutDirection(Qt::RightToLeft);
-    resize(720, 360);
+    resize(800, 380);
     auto* v = new QVBoxLayout(this);
     Pages = new QStackedWidget(this);
     Pages->setObjectName(QStringLiteral("Pages"));
