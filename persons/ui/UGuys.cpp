@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,8 +64,11 @@ TFGuys::TFGuys(QWidget* owner, db::Connection& c) : QWidget(owner), m_conn(c)
     bar->addLayout(exportAt);
     BtnPrintList = tavrik::ui::MakeButton(this, "BtnPrintList", QStringLiteral("چاپ لیست اشخاص"));
     BtnPrintAddr = tavrik::ui::MakeButton(this, "BtnPrintAddr", QStringLiteral("چاپ آدرس "));
+    BtnImport = tavrik::ui::MakeButton(this, "BtnImport", QStringLiteral("اکسل"), {},
+                                       QStringLiteral("فراخواني ليست اشخاص از فايل اکسل"));
     bar->addWidget(BtnPrintList);
     bar->addWidget(BtnPrintAddr);
+    bar->addWidget(BtnImport);
     v->addLayout(bar);
 
     PageControl = new QTabWidget(this);
@@ -126,8 +130,9 @@ TFGuys::TFGuys(QWidget* owner, db::Connection& c) : QWidget(owner), m_conn(c)
     m_changesAllowed = app::ActiveYearEditable &&
                        !app::ActiveYearFlags.testFlag(app::Create_Next_Year) &&
                        !app::Installation.IsBranch;
-    for (QPushButton* b : {BitBtn4, dxButton3, dxButton2, dxButton4})
+    for (QPushButton* b : {BitBtn4, dxButton3, dxButton2, dxButton4, BtnImport})
         b->setEnabled(m_changesAllowed);
+    connect(BtnImport, &QPushButton::clicked, this, &TFGuys::ImportFromExcel);
 
     connect(BitBtn4, &QPushButton::clicked, this, &TFGuys::NewGuy);
     connect(dxButton3, &QPushButton::clicked, this, &TFGuys::EditGuy);
@@ -192,6 +197,22 @@ bool TFGuys::LocateCode(const QString& code)
     } catch (const db::DbError&) {
         return false;
     }
+}
+
+void TFGuys::ImportFromExcel()
+{
+    if (!app::UserAccess.Guy_ImportFromExcel) {
+        ShowNoRightMessage();
+        return;
+    }
+    // The spreadsheet import of the exchange subsystem, on its page of persons.
+    QWidget* w = app::CreateChildWindow(QStringLiteral("TFImportExcel"), this, true);
+    w->setProperty("ActivePage", QStringLiteral("Tb_Guy"));
+    auto* d = qobject_cast<QDialog*>(w);
+    const bool ok = d && d->exec() == QDialog::Accepted;
+    w->deleteLater();
+    if (ok)
+        RefreshGuysLists();
 }
 
 void TFGuys::RefreshGuysLists()

@@ -46,6 +46,7 @@ public:
     QPushButton* BtnExport = nullptr;
     QAction* ActPhoneBook = nullptr; // the grid's popup item
     QPushButton* BtnPrintList = nullptr;
+    QPushButton* BtnImport = nullptr;
     QPushButton* BtnPrintAddr = nullptr;
 
     QString ViGuys; // the user's person visibility
@@ -54,6 +55,8 @@ public:
     QString CurrentCode() const;
     bool LocateCode(const QString& code);
     void RefreshGuysLists();
+    // The persons from a workbook (the spreadsheet import window's persons page).
+    void ImportFromExcel();
 
     Q_INVOKABLE void NewGuy();
     Q_INVOKABLE void NewGuysContinuous();

@@ -1,0 +1,65 @@
+#pragma once
+
+// The spreadsheet import window: one page per import, chosen by the caller (the page's name in
+// the "ActivePage" property, set before the window is shown), a file box, the status of the row
+// under way, a progress bar and confirm / cancel. A run goes row by row on the GUI thread; Esc
+// or the cancel button during a run stops it after the row under way, and a run ends with a
+// summary of what was created and what was refused.
+
+#include "exchange/import/SheetImport.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace tavrik::db {
+class Connection;
+}
+
+namespace tavrik::exchange::ui {
+
+class TFImportExcel : public QDialog
+{
+    Q_OBJECT
+public:
+    TFImportExcel(QWidget* owner, db::Connection& c);
+
+    // Tb_Kala, Tb_Guy, Tb_Sanad, Tb_Bank, Tb_card, Tb_CntPrice or Tb_Discount.
+    void setActivePage(const QString& page);
+    QString activePage() const;
+    bool running() const { return m_running; }
+
+    QLineEdit* EdFile = nullptr;
+    QToolButton* BtnBrowse = nullptr;
+    QLineEdit* EdStatus = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+    QPushButton* BtnOk = nullptr;
+    QPushButton* BtnCancel = nullptr;
+    QStackedWidget* Pages = nullptr;
+
+    void ConfirmClick();
+    void CancelClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void reject() override;
+
+private:
+    class Observer;
+    void run(import::ImportKind kind);
+
+    db::Connection& m_conn;
+    bool m_running = false;
+    bool m_cancel = false;
+    bool m_changed = false;
+};
+
+// Registers TFImportExcel with the main window.
+void registerWindows();
+
+} // namespace tavrik::exchange::ui
