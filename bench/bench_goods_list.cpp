@@ -1,6 +1,7 @@
 // The goods list over a catalogue of 200,000 goods (2,000 in each of 100 sections, two groups):
 // the window's first screen (the window made, the user's goods read, the list's first page),
-// a keystroke of the name search, of the code box, of a box of the filter row and of a group
+// a click on the name heading (beside the same first page through the C API), a keystroke of
+// the name search, of the code box, of a box of the filter row and of a group
 // filter, the memory of the open window above the empty program, and the deletion of 1,000
 // marked goods without use. Beside the code box, the filter row, the group filter and the
 // deletion the way each was done before: the code's LIKEs alone, the filter row's LIKEs
@@ -21,7 +22,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSqlDriver>
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 using namespace tavrik;
 
@@ -247,6 +251,73 @@ void WindowMemory(benchmark::State& state, db::Engine e)
 
 // 1,000 marked goods deleted without use (made again between runs); `oneByOne` calls Del_Kala
 // for each in one transaction, as the deletion did before.
+// A click on the name heading, each one turning the order: the list's first page by name,
+// read through the name's order index.
+void HeadingClick(benchmark::State& state, db::Engine e)
+{
+    db::Connection& c = installation(e).year();
+    goods::ui::TFKala w(nullptr, c);
+    const int name = w.model()->source().columnIndex(goods::list::GoodsCols::Name);
+    bool descending = false;
+    for (auto _ : state) {
+        descending = !descending;
+        w.model()->setSort(name, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        if (w.model()->rowCount() == 0)
+            state.SkipWithError("no goods read");
+    }
+}
+
+// The same first 100 goods by name through the engine's own C API and the same index.
+void HeadingClickRaw(benchmark::State& state, db::Engine e)
+{
+    db::Connection& c = installation(e).year();
+    const bool sqlite = e == db::Engine::SQLite;
+    const char* const sql[2] = {
+        "SELECT K.%1, K.K_Code, K.K_Name1, K.Barcode, K.K_CodeUser, K.All_Inventory FROM KalaId K "
+        "ORDER BY COALESCE(K.K_Name1, '') ASC, K.%1 ASC LIMIT 100",
+        "SELECT K.%1, K.K_Code, K.K_Name1, K.Barcode, K.K_CodeUser, K.All_Inventory FROM KalaId K "
+        "ORDER BY COALESCE(K.K_Name1, '') DESC, K.%1 DESC LIMIT 100"};
+    const QString key = sqlite ? QStringLiteral("rowid") : QStringLiteral("K_RowId");
+    int turn = 0;
+    if (sqlite) {
+        sqlite3* h = c.sqliteHandle();
+        sqlite3_stmt* st[2] = {nullptr, nullptr};
+        for (int i = 0; i < 2; ++i)
+            sqlite3_prepare_v2(h, QString::fromLatin1(sql[i]).arg(key).toUtf8().constData(), -1,
+                               &st[i], nullptr);
+        for (auto _ : state) {
+            sqlite3_stmt* q = st[turn++ % 2];
+            int n = 0;
+            while (sqlite3_step(q) == SQLITE_ROW) {
+                for (int i = 0; i < 6; ++i)
+                    benchmark::DoNotOptimize(sqlite3_column_text(q, i));
+                ++n;
+            }
+            sqlite3_reset(q);
+            if (n != 100)
+                state.SkipWithError("the raw page is not whole");
+        }
+        sqlite3_finalize(st[0]);
+        sqlite3_finalize(st[1]);
+        return;
+    }
+    const QVariant v = c.qt().driver()->handle();
+    PGconn* pg = *static_cast<PGconn* const*>(v.constData());
+    const QByteArray text[2] = {QString::fromLatin1(sql[0]).arg(key).toUtf8(),
+                                QString::fromLatin1(sql[1]).arg(key).toUtf8()};
+    for (auto _ : state) {
+        PGresult* r = PQexecParams(pg, text[turn++ % 2].constData(), 0, nullptr, nullptr, nullptr,
+                                   nullptr, 0);
+        const int n = PQresultStatus(r) == PGRES_TUPLES_OK ? PQntuples(r) : -1;
+        for (int row = 0; row < n; ++row)
+            for (int i = 0; i < 6; ++i)
+                benchmark::DoNotOptimize(PQgetvalue(r, row, i));
+        PQclear(r);
+        if (n != 100)
+            state.SkipWithError("the raw page is not whole");
+    }
+}
+
 void DeleteMarked(benchmark::State& state, db::Engine e, bool oneByOne)
 {
     db::Connection& c = installation(e).year();
@@ -299,6 +370,8 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond);
         };
         reg("FirstScreen", FirstScreen);
+        reg("HeadingClickName", HeadingClick);
+        reg("HeadingClickNameRaw", HeadingClickRaw);
         reg("NameKeystrokeCommon", NameKeystroke, "کالای", "شماره");
         reg("NameKeystrokeRare", NameKeystroke, "شماره 19999", "شماره 12345");
         reg("CodeKeystrokeRare", CodeKeystroke, "U19999", "U12345");
