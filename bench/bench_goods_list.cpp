@@ -6,12 +6,15 @@
 // marked goods without use. Beside the code box, the filter row, the group filter and the
 // deletion the way each was done before: the code's LIKEs alone, the filter row's LIKEs
 // without the trigram indexes, the group filter without its index, one Del_Kala a goods item.
+#include "bench/RawPage.h"
 #include "goods/list/GoodsList.h"
 #include "goods/list/GoodsOperations.h"
 #include "goods/ui/list/UKala.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/GridQuery.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridFilterRow.h"
 #include "platform/ui/widgets/GridView.h"
@@ -24,8 +27,6 @@
 #include <QListWidget>
 #include <QSqlDriver>
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
-#include <sqlite3.h>
 
 using namespace tavrik;
 
@@ -267,55 +268,20 @@ void HeadingClick(benchmark::State& state, db::Engine e)
     }
 }
 
-// The same first 100 goods by name through the engine's own C API and the same index.
+// The same first 100 goods by name, the list's own statement (its columns and the joins to
+// the unit, section, group and supplier), through the engine's own C API.
 void HeadingClickRaw(benchmark::State& state, db::Engine e)
 {
     db::Connection& c = installation(e).year();
-    const bool sqlite = e == db::Engine::SQLite;
-    const char* const sql[2] = {
-        "SELECT K.%1, K.K_Code, K.K_Name1, K.Barcode, K.K_CodeUser, K.All_Inventory FROM KalaId K "
-        "ORDER BY COALESCE(K.K_Name1, '') ASC, K.%1 ASC LIMIT 100",
-        "SELECT K.%1, K.K_Code, K.K_Name1, K.Barcode, K.K_CodeUser, K.All_Inventory FROM KalaId K "
-        "ORDER BY COALESCE(K.K_Name1, '') DESC, K.%1 DESC LIMIT 100"};
-    const QString key = sqlite ? QStringLiteral("rowid") : QStringLiteral("K_RowId");
-    int turn = 0;
-    if (sqlite) {
-        sqlite3* h = c.sqliteHandle();
-        sqlite3_stmt* st[2] = {nullptr, nullptr};
-        for (int i = 0; i < 2; ++i)
-            sqlite3_prepare_v2(h, QString::fromLatin1(sql[i]).arg(key).toUtf8().constData(), -1,
-                               &st[i], nullptr);
-        for (auto _ : state) {
-            sqlite3_stmt* q = st[turn++ % 2];
-            int n = 0;
-            while (sqlite3_step(q) == SQLITE_ROW) {
-                for (int i = 0; i < 6; ++i)
-                    benchmark::DoNotOptimize(sqlite3_column_text(q, i));
-                ++n;
-            }
-            sqlite3_reset(q);
-            if (n != 100)
-                state.SkipWithError("the raw page is not whole");
-        }
-        sqlite3_finalize(st[0]);
-        sqlite3_finalize(st[1]);
-        return;
+    const tavrik::ui::GridSource s = goods::list::GoodsListSource(
+        e, std::nullopt, db::tableExists(c, QStringLiteral("BoExhibitors")), 1);
+    tavrik::ui::GridQuery q(s, e);
+    QByteArray pages[2];
+    for (int i = 0; i < 2; ++i) {
+        q.setSort(s.columnIndex(goods::list::GoodsCols::Name), i == 1);
+        pages[i] = q.page(std::nullopt, true, false, 100).sql.toUtf8();
     }
-    const QVariant v = c.qt().driver()->handle();
-    PGconn* pg = *static_cast<PGconn* const*>(v.constData());
-    const QByteArray text[2] = {QString::fromLatin1(sql[0]).arg(key).toUtf8(),
-                                QString::fromLatin1(sql[1]).arg(key).toUtf8()};
-    for (auto _ : state) {
-        PGresult* r = PQexecParams(pg, text[turn++ % 2].constData(), 0, nullptr, nullptr, nullptr,
-                                   nullptr, 0);
-        const int n = PQresultStatus(r) == PGRES_TUPLES_OK ? PQntuples(r) : -1;
-        for (int row = 0; row < n; ++row)
-            for (int i = 0; i < 6; ++i)
-                benchmark::DoNotOptimize(PQgetvalue(r, row, i));
-        PQclear(r);
-        if (n != 100)
-            state.SkipWithError("the raw page is not whole");
-    }
+    bench::RawPages(state, c, pages, int(s.columns.size()) + 2, 100);
 }
 
 void DeleteMarked(benchmark::State& state, db::Engine e, bool oneByOne)
