@@ -1,16 +1,20 @@
 // The goods list over a catalogue of 200,000 goods (2,000 in each of 100 sections, two groups):
 // the window's first screen (the window made, the user's goods read, the list's first page),
-// a keystroke of the name search, of the code box, of a box of the filter row and of a group
+// a click on the name heading (beside the same first page through the C API), a keystroke of
+// the name search, of the code box, of a box of the filter row and of a group
 // filter, the memory of the open window above the empty program, and the deletion of 1,000
 // marked goods without use. Beside the code box, the filter row, the group filter and the
 // deletion the way each was done before: the code's LIKEs alone, the filter row's LIKEs
 // without the trigram indexes, the group filter without its index, one Del_Kala a goods item.
+#include "bench/RawPage.h"
 #include "goods/list/GoodsList.h"
 #include "goods/list/GoodsOperations.h"
 #include "goods/ui/list/UKala.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/GridQuery.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridFilterRow.h"
 #include "platform/ui/widgets/GridView.h"
@@ -21,6 +25,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSqlDriver>
 #include <benchmark/benchmark.h>
 
 using namespace tavrik;
@@ -247,6 +252,38 @@ void WindowMemory(benchmark::State& state, db::Engine e)
 
 // 1,000 marked goods deleted without use (made again between runs); `oneByOne` calls Del_Kala
 // for each in one transaction, as the deletion did before.
+// A click on the name heading, each one turning the order: the list's first page by name,
+// read through the name's order index.
+void HeadingClick(benchmark::State& state, db::Engine e)
+{
+    db::Connection& c = installation(e).year();
+    goods::ui::TFKala w(nullptr, c);
+    const int name = w.model()->source().columnIndex(goods::list::GoodsCols::Name);
+    bool descending = false;
+    for (auto _ : state) {
+        descending = !descending;
+        w.model()->setSort(name, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        if (w.model()->rowCount() == 0)
+            state.SkipWithError("no goods read");
+    }
+}
+
+// The same first 100 goods by name, the list's own statement (its columns and the joins to
+// the unit, section, group and supplier), through the engine's own C API.
+void HeadingClickRaw(benchmark::State& state, db::Engine e)
+{
+    db::Connection& c = installation(e).year();
+    const tavrik::ui::GridSource s = goods::list::GoodsListSource(
+        e, std::nullopt, db::tableExists(c, QStringLiteral("BoExhibitors")), 1);
+    tavrik::ui::GridQuery q(s, e);
+    QByteArray pages[2];
+    for (int i = 0; i < 2; ++i) {
+        q.setSort(s.columnIndex(goods::list::GoodsCols::Name), i == 1);
+        pages[i] = q.page(std::nullopt, true, false, 100).sql.toUtf8();
+    }
+    bench::RawPages(state, c, pages, int(s.columns.size()) + 2, 100);
+}
+
 void DeleteMarked(benchmark::State& state, db::Engine e, bool oneByOne)
 {
     db::Connection& c = installation(e).year();
@@ -299,6 +336,8 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond);
         };
         reg("FirstScreen", FirstScreen);
+        reg("HeadingClickName", HeadingClick);
+        reg("HeadingClickNameRaw", HeadingClickRaw);
         reg("NameKeystrokeCommon", NameKeystroke, "کالای", "شماره");
         reg("NameKeystrokeRare", NameKeystroke, "شماره 19999", "شماره 12345");
         reg("CodeKeystrokeRare", CodeKeystroke, "U19999", "U12345");

@@ -1,15 +1,19 @@
 // The persons over 100,000 generated persons: the persons list's first screen (window made,
 // visibility read, first page sorted by code), one keystroke in its name search (a word many
-// names hold, and one few hold), and the save of a new person (New_Guy, its account, the
+// names hold, and one few hold), a click on the mobile heading (beside the same page through
+// the C API), and the save of a new person (New_Guy, its account, the
 // activity row). Beside them, the raw statement of the list's first page on the same data and
 // SQLite's own durable commit.
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "bench/BenchSupport.h"
+#include "bench/RawPage.h"
+#include "persons/GuyList.h"
 #include "persons/GuyRecord.h"
 #include "persons/ui/UGuys.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/GridQuery.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
 #include "tests/support/ScriptedAnswerer.h"
@@ -124,6 +128,40 @@ void FirstPageRaw(benchmark::State& state, db::Engine e)
     }
 }
 
+// A click on the mobile heading, each one turning the order: the list's first page by mobile
+// number, read through its order index.
+void HeadingClick(benchmark::State& state, db::Engine e)
+{
+    db::Connection& c = installation(e).year();
+    persons::ui::TFGuys w(nullptr, c);
+    tavrik::ui::PagedTableModel* model = w.Grid2->gridModel();
+    const int mobile = model->source().columnIndex(QStringLiteral("mobile"));
+    bool descending = false;
+    for (auto _ : state) {
+        descending = !descending;
+        model->setSort(mobile, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        if (model->rowCount() == 0)
+            state.SkipWithError("the list is empty");
+    }
+}
+
+// The same first page by mobile number, the list's own statement, through the engine's own C
+// API.
+void HeadingClickRaw(benchmark::State& state, db::Engine e)
+{
+    db::Connection& c = installation(e).year();
+    const tavrik::ui::GridSource s = GuyListSource(e, QStringLiteral("ALL"));
+    tavrik::ui::GridQuery q(s, e);
+    QByteArray pages[2];
+    for (int i = 0; i < 2; ++i) {
+        q.setSort(s.columnIndex(QStringLiteral("mobile")), i == 1);
+        pages[i] = q.page(std::nullopt, true, false, 100)
+                       .sql.replace(QStringLiteral(":Vi"), QStringLiteral("'ALL'"))
+                       .toUtf8();
+    }
+    bench::RawPages(state, c, pages, int(s.columns.size()) + 2, 100);
+}
+
 // One keystroke in the name search: the box's text goes from one of two texts to the other.
 void Keystroke(benchmark::State& state, db::Engine e, const char* a, const char* b)
 {
@@ -184,6 +222,8 @@ int main(int argc, char** argv)
         };
         reg("ListFirstScreen", FirstScreen);
         reg("ListFirstPageRaw", FirstPageRaw);
+        reg("HeadingClickMobile", HeadingClick);
+        reg("HeadingClickMobileRaw", HeadingClickRaw);
         reg("SearchKeystroke_common", Keystroke, "رضایی", "رضای");
         reg("SearchKeystroke_rare", Keystroke, "کاظمیان", "کاظمیا");
         reg("Save", Save)->Iterations(kSaves);

@@ -77,6 +77,8 @@
     X(CompanyYear, 7310)                                                                           \
     X(CompanyYear, 7400)                                                                           \
     X(CompanyYear, 7500)                                                                           \
+    X(CompanyYear, 7650)                                                                           \
+    X(CompanyYear, 7660)                                                                           \
     X(Branch, 100)                                                                                 \
     X(Branch, 2000)                                                                                \
     X(Branch, 2700)

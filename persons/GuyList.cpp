@@ -69,7 +69,13 @@ ui::GridSource GuyListSource(db::Engine engine, const QString& visibility)
     };
     s.columns[15].searchable = true;
     s.columns[16].notNull = true;
-    s.columns[13].sortable = false;
+    // The headings the list sorts by, each through its index (the code through the primary
+    // key on SQLite); the others do not sort.
+    s.sortBy(GuyCols::Code, engine == db::Engine::PostgreSQL ? SqlFragment("IX_Guys_CodeOrder")
+                                                             : SqlFragment("PK_Guys"));
+    s.sortBy(GuyCols::Name, "IX_Guys_NamePick", "COALESCE(g.G_Name, '')");
+    s.sortBy(QStringLiteral("mobile"), "IX_Guys_MobileSort", "COALESCE(g.Mobile, '')");
+    s.sortBy(QStringLiteral("Tel"), "IX_Guys_TelSort", "COALESCE(g.Tel, '')");
     return s;
 }
 

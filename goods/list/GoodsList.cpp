@@ -255,6 +255,16 @@ tavrik::ui::GridSource GoodsListSource(db::Engine engine,
         else if (c.name == u"ExhName" && withSuppliers)
             lookup(c, "SELECT ExhCode FROM BoExhibitors WHERE", "ExhName", "K.K_ProviderCode");
     }
+    // The headings the list sorts by, each through its index (company-year step 7650; the
+    // code through the primary key on SQLite); the others do not sort.
+    s.sortBy(GoodsCols::Code, engine == db::Engine::PostgreSQL ? SqlFragment("IX_KalaId_CodeOrder")
+                                                               : SqlFragment("PK_KalaId"));
+    s.sortBy(GoodsCols::Name, "IX_KalaId_NameSort", "COALESCE(K.K_Name1, '')");
+    s.sortBy(GoodsCols::UserCode, "IX_KalaId_CodeUserSort", "COALESCE(K.K_CodeUser, '')");
+    if (businessKind == 0)
+        s.sortBy(GoodsCols::Barcode, "IX_KalaId_CodeUserSort", "COALESCE(K.K_CodeUser, '')");
+    else
+        s.sortBy(GoodsCols::Barcode, "IX_KalaId_BarcodeSort", "COALESCE(K.Barcode, '')");
     return s;
 }
 

@@ -32,6 +32,8 @@ struct GridColumn
     // The expression is never NULL, so the keyed order can use it as it is (and an index on
     // it). A nullable one is ordered through COALESCE, which an index does not serve.
     bool notNull = false;
+    // The user may order the list by this column. In a source that sorts by index only
+    // (`GridSource::sortsByIndexOnly`) a column must also name the index that gives that order.
     bool sortable = true;
     bool searchable = false; // part of the word search
     bool summed = false;     // the footer shows its exact SUM over the filtered list
@@ -57,6 +59,13 @@ struct GridColumn
     db::SqlFragment filterLookup{};
     db::SqlFragment filterLookupText{};
     db::SqlFragment filterLookupKey{};
+    // The index that gives the list in this column's order with ties by the list's key (on
+    // SQLite an index on the expression alone, whose entries end with the rowid; on PostgreSQL
+    // one on (expression, key)), and the expression exactly as the index is built on it when
+    // that is not the column's own (e.g. "COALESCE(K.K_Name1, '')" for a nullable name): the
+    // list is then ordered and paged by that expression, so the index gives every page.
+    db::SqlFragment sortIndex{};
+    db::SqlFragment sortExpr{};
 
     static GridColumn of(const char* name, const QString& title, db::SqlFragment expr,
                          ColumnKind kind, bool notNull = false)
@@ -91,6 +100,23 @@ struct GridSource
     // through it when the words are rare. Empty: none. On PostgreSQL the index serves the
     // search by itself.
     db::SqlFragment searchIndex;
+    // Only the columns that name their index (`sortBy`) are offered for sorting: a heading
+    // click on any other does nothing, so no order makes the engine sort the whole table.
+    bool sortsByIndexOnly = false;
+
+    // Declares `column` sortable through `index` (see GridColumn::sortIndex), ordered by
+    // `expr` (empty: the column's own expression, which must then be NOT NULL). Makes the
+    // source sort by index only. Throws for a column the source does not have.
+    void sortBy(const QString& column, db::SqlFragment index, db::SqlFragment expr = {});
+
+    // The user may order the list by the column at `i`.
+    bool canSort(int i) const
+    {
+        if (i < 0 || i >= int(columns.size()))
+            return false;
+        const GridColumn& c = columns[size_t(i)];
+        return c.sortable && (!sortsByIndexOnly || !c.sortIndex.text().isEmpty());
+    }
 
     int columnIndex(const QString& name) const
     {

@@ -205,6 +205,21 @@ QString andAll(const QStringList& conds)
 
 } // namespace
 
+void GridSource::sortBy(const QString& column, db::SqlFragment index, db::SqlFragment expr)
+{
+    const int i = columnIndex(column);
+    if (i < 0 || index.text().isEmpty())
+        throw Error(QStringLiteral("a sortable column needs its index: ") + column);
+    GridColumn& c = columns[size_t(i)];
+    if (expr.text().isEmpty() && !c.notNull)
+        throw Error(QStringLiteral("a nullable column is sorted by the expression of its index: ") +
+                    column);
+    c.sortable = true;
+    c.sortIndex = index;
+    c.sortExpr = expr;
+    sortsByIndexOnly = true;
+}
+
 GridQuery::GridQuery(GridSource source, db::Engine engine)
     : m_source(std::move(source)), m_sqlite(engine == db::Engine::SQLite)
 {
@@ -222,7 +237,7 @@ GridQuery::GridQuery(GridSource source, db::Engine engine)
 
 void GridQuery::setSort(int column, bool descending)
 {
-    if (column >= columnCount() || (column >= 0 && !m_source.columns[size_t(column)].sortable))
+    if (column >= 0 && !m_source.canSort(column))
         column = -1;
     m_sortColumn = column;
     m_descending = descending;
@@ -361,6 +376,8 @@ QString GridQuery::sortExpr() const
     if (m_sortColumn < 0)
         return m_source.key.text();
     const GridColumn& c = m_source.columns[size_t(m_sortColumn)];
+    if (!c.sortExpr.text().isEmpty())
+        return c.sortExpr.text();
     const QString e = c.expr.text();
     if (c.notNull)
         return e;

@@ -103,6 +103,8 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 7310, "warehouse document lines: their tracking rows"},
     {Area::CompanyYear, 7400, "goods kardex index"},
     {Area::CompanyYear, 7500, "stock movements keyed by document series; numbering"},
+    {Area::CompanyYear, 7650, "goods list heading orders"},
+    {Area::CompanyYear, 7660, "persons list heading orders"},
     {Area::Branch, 100, "branch options"},
     {Area::Branch, 2000, "branch state and the centre's lists"},
     {Area::Branch, 2700, "edited objects for the branches"},

@@ -213,8 +213,7 @@ GridView::GridView(QWidget* parent) : QTableView(parent)
     connect(h, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
         if (!m_model)
             return;
-        const auto& cols = m_model->source().columns;
-        if (column < 0 || column >= int(cols.size()) || !cols[size_t(column)].sortable) {
+        if (!m_model->source().canSort(column)) {
             const QSignalBlocker block(horizontalHeader());
             const int was = m_model->query().sortColumn();
             horizontalHeader()->setSortIndicator(

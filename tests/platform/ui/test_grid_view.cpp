@@ -419,6 +419,48 @@ TEST_P(GridViewTest, HeaderButtonsListTheValuesAndTheOnePickedFiltersExactly)
     EXPECT_EQ(m_model->keyAt(0), 2);
 }
 
+// In a list that sorts by index only, a click on a heading with its index sorts (and shows the
+// order); a click on any other heading keeps the order, the indicator and the rows.
+TEST_P(GridViewTest, OnlyHeadingsWithTheirIndexSort)
+{
+    ui::GridSource s = test::goodsSource();
+    s.sortBy(QStringLiteral("Name"), "IX_GridGoods_Name", "COALESCE(g.Name, '')");
+    PagedTableModel model(year(), s);
+    model.goFirst();
+    m_view->setGridModel(&model);
+    QApplication::processEvents();
+    QHeaderView* h = m_view->horizontalHeader();
+    const auto clickHeading = [&](int column) {
+        const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2,
+                        h->height() / 2);
+        for (const QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(
+                t, QPointF(at), h->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(h->viewport(), &click);
+        }
+        QApplication::processEvents();
+    };
+    const struct
+    {
+        int column;
+        int sortedBy;
+        qint64 firstKey;
+    } clicks[] = {
+        {2, -1, 1}, // the price: no index, the key order stays
+        {1, 1, 10}, // the name: "کالای 0" first, the lowest key of it is 10
+        {0, 1, 10}, // the code: no index, the name order stays
+        {4, 1, 10}, // the date
+    };
+    for (const auto& c : clicks) {
+        clickHeading(c.column);
+        EXPECT_EQ(model.query().sortColumn(), c.sortedBy) << c.column;
+        EXPECT_EQ(h->sortIndicatorSection(), c.sortedBy) << c.column;
+        EXPECT_EQ(model.keyAt(0).value_or(-1), c.firstKey) << c.column;
+    }
+    m_view->setGridModel(m_model.get());
+}
+
 TAVRIK_INSTANTIATE_DB_TEST(GridViewTest);
 
 } // namespace
