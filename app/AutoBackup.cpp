@@ -192,7 +192,7 @@ QString pgDump(db::Connection& year, const QString& target, const BackupProgress
                 ++done;
                 if (progress)
                     progress({TBackupProgress::Stage::Copy, m.captured(1),
-                              tables > 0 ? std::min(done, tables) : done, tables});
+                              tables > 0 ? std::min(done, tables) : done, tables, true});
             } else if (!line.isEmpty() &&
                        (line.contains(QStringLiteral("error"), Qt::CaseInsensitive) ||
                         line.contains(QStringLiteral("fatal"), Qt::CaseInsensitive))) {
@@ -221,7 +221,7 @@ QString pgDump(db::Connection& year, const QString& target, const BackupProgress
         return QStringLiteral("pg_dump failed: %1")
             .arg(errors.isEmpty() ? last : errors.join(u'\n'));
     if (progress && tables > 0)
-        progress({TBackupProgress::Stage::Copy, schema, tables, tables});
+        progress({TBackupProgress::Stage::Copy, schema, tables, tables, true});
     return {};
 }
 

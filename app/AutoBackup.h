@@ -33,9 +33,10 @@ struct TBackupProgress
         Check,
     };
     Stage stage = Stage::Copy;
-    QString what;
+    QString what; // the database, or the table being copied when `tables`
     qint64 done = 0;
     qint64 total = 0;
+    bool tables = false; // steps are tables (pg_dump), else pages (SQLite)
 };
 using BackupProgressFn = std::function<void(const TBackupProgress&)>;
 

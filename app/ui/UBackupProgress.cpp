@@ -34,6 +34,7 @@ TFBackupProgress::TFBackupProgress(const QString& database, QWidget* parent)
     PBar->setRange(0, 1000);
     PBar->setValue(0);
     PBar->setFormat(QStringLiteral("%p%"));
+    PBar->setTextVisible(true);
     l->addWidget(LDatabase);
     l->addWidget(LStep);
     l->addWidget(PBar);
@@ -46,9 +47,11 @@ QString TFBackupProgress::textOf(const TBackupProgress& p)
 {
     if (p.stage == TBackupProgress::Stage::Check)
         return QStringLiteral("بررسي سلامت نسخه پشتيبان ...");
-    if (p.total > 0)
-        return QStringLiteral("کپي %1: %2 از %3").arg(p.what).arg(p.done).arg(p.total);
-    return QStringLiteral("کپي %1").arg(p.what);
+    if (p.tables)
+        return p.total > 0
+                   ? QStringLiteral("کپي جدول %1 (%2 از %3)").arg(p.what).arg(p.done).arg(p.total)
+                   : QStringLiteral("کپي جدول %1").arg(p.what);
+    return QStringLiteral("کپي صفحات اطلاعات: %1 از %2").arg(p.done).arg(p.total);
 }
 
 void TFBackupProgress::tell(const TBackupProgress& p)
