@@ -286,8 +286,13 @@ void TFDM1::AutomaticBackup()
         QStringLiteral("Auto Back up @") + DateTimeToSolarText(Clock::today());
     // Backups carry no password of their own here: SQLite files and pg_dump archives have
     // none. The setting stays (Installation.BackupPassword) for backups made elsewhere.
+    BackupProgressFn progress;
+    if (OpenBackupProgress)
+        progress =
+            OpenBackupProgress(FDM0 ? FDM0->AcitveDbName : MSConnection1.settings().database);
     const TBackupResult r =
-        RunAutoBackup(MSConnection1, AutoBackFolder, AppName, description, name);
+        RunAutoBackup(MSConnection1, AutoBackFolder, AppName, description, name, progress);
+    progress = {}; // the window goes before any message
     if (!r.ok) {
         logQuietly(objectName(), QStringLiteral("automatic backup failed: ") + r.error);
         ShowInfoMessage(Dm1Texts::BackupFailed);

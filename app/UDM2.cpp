@@ -189,13 +189,11 @@ QString TFDM2::Search(const QString& SFind, int Kind, int Typ, const QString& Fi
     PreKind = Kind;
     PreType = Typ;
     if (Find == u"Name") {
-        for (const db::Row& r : MsDefinedValue.rows())
-            if (r[u"Note"].toString().startsWith(SFind, Qt::CaseSensitive))
-                return r[u"Note"].toString();
+        if (MsDefinedValue.locatePrefix(u"Note", SFind))
+            return MsDefinedValue.field(u"Note").toString();
     } else if (Find == u"Num" && IsNumericText(SFind)) {
-        for (const db::Row& r : MsDefinedValue.rows())
-            if (r[u"Num"].toInt64() == SFind.toLongLong())
-                return r[u"Note"].toString();
+        if (MsDefinedValue.locate(u"Num", SFind.toLongLong()))
+            return MsDefinedValue.field(u"Note").toString();
     }
     return {};
 }

@@ -1,18 +1,22 @@
 #pragma once
 
 // What the benchmark programs share: registering a benchmark in one time unit, running them
-// all with the installations let go while Qt's drivers still exist, the local scratch database
-// of a sale window, and the raw SQLite floor of one row written per transaction.
+// all with the installations let go while Qt's drivers still exist, the raw floor set beside a
+// figure, the local scratch database of a sale window, and the raw SQLite floor of one row
+// written per transaction.
 
 #include "app/TmpDb.h"
 #include "platform/db/Connection.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 
 namespace tavrik::bench {
 
@@ -32,6 +36,25 @@ inline int RunBenchmarks(int& argc, char** argv, const std::function<void()>& cl
     if (cleanup)
         cleanup();
     return 0;
+}
+
+// Sets, beside a figure, the raw floor that answers the same question measured in the same run:
+// counters raw_ms (the median of `runs` runs of `raw`) and ratio (`figureSeconds`, the figure's
+// time for one iteration, over it). Call it after the timed loop.
+inline void ReportBesideRaw(benchmark::State& state, double figureSeconds,
+                            const std::function<void()>& raw, int runs = 5)
+{
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer e;
+        e.start();
+        raw();
+        t.push_back(double(e.nsecsElapsed()) / 1e9);
+    }
+    std::sort(t.begin(), t.end());
+    const double median = t[t.size() / 2];
+    state.counters["raw_ms"] = median * 1e3;
+    state.counters["ratio"] = median > 0 ? figureSeconds / median : 0;
 }
 
 // The sale window's local scratch database in a folder of its own, made and upgraded as the

@@ -15,10 +15,13 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <optional>
 
 using namespace tavrik;
 
@@ -37,7 +40,14 @@ test::TestInstallation& installation(db::Engine e)
         return *p;
     p = std::make_unique<test::TestInstallation>(e);
     db::Connection& c = p->year();
-    db::Transaction t(c);
+    // The set-up writes as the program does, a document per transaction, with the commits' syncs
+    // left out (they are not what is measured).
+    const bool sqlite = e == db::Engine::SQLite;
+    const QString sync =
+        sqlite ? db::Query::scalar(c, QStringLiteral("PRAGMA synchronous")).toString() : QString();
+    c.execute(sqlite ? QStringLiteral("PRAGMA synchronous = OFF")
+                     : QStringLiteral("SET synchronous_commit = off"));
+    std::optional<db::Transaction> t(std::in_place, c);
     c.execute(QStringLiteral("INSERT INTO KalaId (K_Code, K_Name1, K_NuInBox) VALUES ('K1', "
                              "'کالای پرگردش', 12)"));
     db::Query a(c, QStringLiteral("INSERT INTO AnbarId (A_Code, A_Name) VALUES (:A, :N)"));
@@ -59,8 +69,13 @@ test::TestInstallation& installation(db::Engine e)
         m.docKind = m.kind;
         m.docNu = i;
         stock = stock + m.in - m.out;
+        if (!t)
+            t.emplace(c);
         database::PostStockMovements(c, start.addSecs(qint64(i) * 300), {m});
+        t->commit();
+        t.reset();
     }
+    t.emplace(c);
     // Each counter sale's warehouse issue document names its Kardex rows, as the counter
     // writes them: the kardex looks the document of every row it shows up among them.
     c.execute(QStringLiteral("INSERT INTO H_Ghabz (Id_Ghabz, Type_ghabz, NuGhabz, GH_Kind, "
@@ -80,9 +95,25 @@ test::TestInstallation& installation(db::Engine e)
             .bind(QStringLiteral("A"), m.A_Code)
             .exec();
     }
-    t.commit();
+    t->commit();
+    c.execute(sqlite ? QStringLiteral("PRAGMA synchronous = %1").arg(sync.toInt())
+                     : QStringLiteral("SET synchronous_commit = on"));
     g_stock = stock;
     return *p;
+}
+
+int readMovementsRaw(db::Connection& c)
+{
+    db::Query q(c, QStringLiteral("SELECT RowId, Kr_In, Kr_Out, Kr_Kind, Doc_Nu, Kr_Date FROM "
+                                  "Kardex WHERE A_Code = '001' AND K_Code = 'K1' ORDER BY "
+                                  "Kr_Date, RowId"));
+    q.exec();
+    int n = 0;
+    while (q.next()) {
+        benchmark::DoNotOptimize(q.at(1));
+        ++n;
+    }
+    return n;
 }
 
 void KardexFirstScreen(benchmark::State& state, db::Engine e)
@@ -96,6 +127,8 @@ void KardexFirstScreen(benchmark::State& state, db::Engine e)
     w.setProperty("AzEdit_K", QStringLiteral("1403/01/01"));
     w.setProperty("TaEdit_K", QStringLiteral("1404/12/29"));
     w.show();
+    QElapsedTimer timer;
+    timer.start();
     for (auto _ : state) {
         w.B_PISH_KClick();
         w.repaint();
@@ -107,7 +140,10 @@ void KardexFirstScreen(benchmark::State& state, db::Engine e)
             break;
         }
     }
+    const double figure = double(timer.nsecsElapsed()) / 1e9 /
+                          double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["rows"] = double(w.model()->rowCount());
+    bench::ReportBesideRaw(state, figure, [&c] { readMovementsRaw(c); });
 }
 
 // The same movements read by the engine alone, each row's values taken.
@@ -115,16 +151,7 @@ void RawMovements(benchmark::State& state, db::Engine e)
 {
     db::Connection& c = installation(e).year();
     for (auto _ : state) {
-        db::Query q(c, QStringLiteral("SELECT RowId, Kr_In, Kr_Out, Kr_Kind, Doc_Nu, Kr_Date FROM "
-                                      "Kardex WHERE A_Code = '001' AND K_Code = 'K1' ORDER BY "
-                                      "Kr_Date, RowId"));
-        q.exec();
-        int n = 0;
-        while (q.next()) {
-            benchmark::DoNotOptimize(q.at(1));
-            ++n;
-        }
-        if (n != kMovements) {
+        if (readMovementsRaw(c) != kMovements) {
             state.SkipWithError("not whole");
             break;
         }
@@ -139,6 +166,8 @@ void StockOfOneGoods(benchmark::State& state, db::Engine e)
     w.resize(1024, 700);
     w.show();
     w.Label2->setText(QStringLiteral("K1"));
+    QElapsedTimer timer;
+    timer.start();
     for (auto _ : state) {
         w.CreateReport();
         w.repaint();
@@ -147,6 +176,17 @@ void StockOfOneGoods(benchmark::State& state, db::Engine e)
             break;
         }
     }
+    const double figure = double(timer.nsecsElapsed()) / 1e9 /
+                          double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    // Raw: the goods' stock per warehouse with its model rows, read by the engine alone.
+    bench::ReportBesideRaw(state, figure, [&c] {
+        db::Query q(c, QStringLiteral("SELECT I.A_Code, I.Mojodi, M.M_Code, M.Mojodi FROM "
+                                      "Inventory I LEFT JOIN Model_Inventory M ON M.A_Code = "
+                                      "I.A_Code AND M.K_Code = I.K_Code WHERE I.K_Code = 'K1'"));
+        q.exec();
+        while (q.next())
+            benchmark::DoNotOptimize(q.at(1));
+    });
 }
 
 } // namespace

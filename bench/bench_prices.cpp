@@ -2,17 +2,22 @@
 // raised by 10 % rounded up to hundreds in one call (UpdateKPriceByGroup, one transaction), and
 // the first screen of the price list (window made and shown, list read to its first page) with
 // the list prices and with the last prices of the movements; beside the change, the same work
-// through SQLite's C API.
+// through SQLite's C API. The price change of 10,000 marked goods (one call, one transaction)
+// beside one UPDATE of the same goods in the same run.
 #include "app/AppGlobals.h"
 #include "app/Options.h"
+#include "bench/BenchSupport.h"
 #include "database/demo/GoodsDemo.h"
 #include "goods/prices/Prices.h"
 #include "goods/ui/prices/UPriceList.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QRadioButton>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <vector>
@@ -52,6 +57,47 @@ void GroupChangeOfAllGoods(benchmark::State& state, db::Engine e)
         if (g.failed || g.returnValue < kGoods)
             state.SkipWithError(g.failed ? qPrintable(g.error) : "not every goods item changed");
     }
+}
+
+constexpr int kMarked = 10'000;
+
+void ChangeOfMarkedGoods(benchmark::State& state, db::Engine e)
+{
+    db::Connection& c = installation(e).year();
+    QStringList marked;
+    {
+        db::Query q(
+            c, QStringLiteral("SELECT K_Code FROM KalaId ORDER BY K_Code LIMIT %1").arg(kMarked));
+        q.exec();
+        while (q.next())
+            marked << q.at(0).toString();
+    }
+    GroupPriceRequest r;
+    r.priceKind = QStringLiteral("  Re");
+    r.percent = 10;
+    r.roundNum = 2;
+    QElapsedTimer timer;
+    timer.start();
+    for (auto _ : state) {
+        const PriceRunSummary s = ChangeMarkedGoods(c, marked, r, {});
+        if (s.changed != kMarked)
+            state.SkipWithError("not every marked goods changed");
+    }
+    const double figure = double(timer.nsecsElapsed()) / 1e9 /
+                          double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    // Raw: one UPDATE of the same goods' retail price in its own transaction.
+    const QString last = marked.isEmpty() ? QString() : marked.last();
+    bench::ReportBesideRaw(
+        state, figure,
+        [&] {
+            db::Transaction t(c);
+            db::Query(c, QStringLiteral("UPDATE KalaId SET K_PrRe = K_PrRe + 100 WHERE K_Code <= "
+                                        ":L"))
+                .bind(QStringLiteral("L"), last)
+                .exec();
+            t.commit();
+        },
+        3);
 }
 
 // The same work through SQLite's C API on the same file, the floor under our layers: in one
@@ -110,6 +156,10 @@ int main(int argc, char** argv)
     for (db::Engine e : engines) {
         const std::string n = e == db::Engine::SQLite ? "SQLite" : "PostgreSQL";
         benchmark::RegisterBenchmark(("GroupChangeOfAllGoods/" + n).c_str(), GroupChangeOfAllGoods,
+                                     e)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark(("ChangeOf10kMarkedGoods/" + n).c_str(), ChangeOfMarkedGoods,
                                      e)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);

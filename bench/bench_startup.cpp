@@ -1,29 +1,45 @@
 // Process start to the shown main window on the demo SQLite database, offscreen: the program
-// runs with a flag that ends it once its window is shown. The figure is the median.
+// runs with a flag that ends it once its window is shown. The figure is the median, on the demo
+// as it is and with 100,000 more persons; beside it a bare Qt window started the same way (this
+// program run with --bare-window) and the ratio.
 #include "database/Demo.h"
 #include "database/Installer.h"
+#include "database/Registration.h"
+#include "devices/Registration.h"
 #include "platform/station/IniFile.h"
 #include "tests/support/BuildFolder.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <memory>
+#include <sqlite3.h>
+#include <vector>
 
 namespace {
 
 struct DemoStation
 {
-    DemoStation()
+    explicit DemoStation(int morePersons)
     {
+        // The schema steps and demo steps the demo is made of, as tavrik-admin registers them.
+        tavrik::database::registerDatabase();
+        tavrik::devices::registerDevices();
         tavrik::db::ConnectionSettings s;
         s.engine = tavrik::db::Engine::SQLite;
         s.dataFolder = dir.filePath(QStringLiteral("data"));
         tavrik::database::Installer installer(s);
         tavrik::database::createDemo(installer, QStringLiteral("station"));
+        if (morePersons > 0)
+            addPersons(morePersons);
         for (const char* f : {"cfg", "run", "win"})
             QDir(dir.path()).mkpath(QString::fromLatin1(f));
         QFile(dir.filePath(QStringLiteral("run")))
@@ -38,6 +54,30 @@ struct DemoStation
         ini.save();
         // The first start makes the local database and the first automatic backup.
         run();
+    }
+    void addPersons(int n)
+    {
+        const QDir data(dir.filePath(QStringLiteral("data")));
+        const QStringList years = data.entryList({QStringLiteral("Tavrik_*.db")});
+        if (years.isEmpty())
+            return;
+        sqlite3* h = nullptr;
+        sqlite3_open(QFile::encodeName(data.filePath(years.first())).constData(), &h);
+        const QByteArray sql =
+            QStringLiteral("INSERT INTO Guys (Guy_Code, G_Name, G_Kind, G_Active, Addr, Tel, "
+                           "Mobile) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM "
+                           "n WHERE i < %1) SELECT 'B' || i, 'شخص ' || i, i %% 4, 1, 'خیابان ' || "
+                           "i, '021' || i, '0912' || i FROM n")
+                .arg(n)
+                .replace(QStringLiteral("%%"), QStringLiteral("%"))
+                .toUtf8();
+        sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "SELECT COUNT(*) FROM Guys", -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            persons = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(h);
     }
     int run()
     {
@@ -57,23 +97,63 @@ struct DemoStation
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
     QTemporaryDir dir;
+    int persons = -1; // the persons of the company after addPersons
 };
+
+// A bare Qt window started, shown and ended the same way: the floor under any start.
+int runBareWindow()
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-window")});
+    p.waitForFinished(60000);
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+DemoStation& station(int morePersons)
+{
+    static std::unique_ptr<DemoStation> plain, many;
+    auto& s = morePersons > 0 ? many : plain;
+    if (!s)
+        s = std::make_unique<DemoStation>(morePersons);
+    return *s;
+}
 
 void BM_StartToMainWindow(benchmark::State& state)
 {
-    static DemoStation station;
+    DemoStation& s = station(int(state.range(0)));
+    double total = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        const int code = station.run();
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        const int code = s.run();
+        const double took = double(t.nsecsElapsed()) / 1e9;
+        total += took;
+        state.SetIterationTime(took);
         if (code != 0) {
             state.SkipWithError("the program did not reach its main window");
             break;
         }
     }
+    const double figure =
+        total / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    std::vector<double> bare;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        runBareWindow();
+        bare.push_back(double(t.nsecsElapsed()) / 1e9);
+    }
+    std::sort(bare.begin(), bare.end());
+    state.counters["raw_ms"] = bare[bare.size() / 2] * 1e3;
+    state.counters["ratio"] = figure / bare[bare.size() / 2];
+    state.counters["persons"] = double(s.persons);
 }
 BENCHMARK(BM_StartToMainWindow)
+    ->Arg(0)
+    ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
@@ -84,6 +164,14 @@ BENCHMARK(BM_StartToMainWindow)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && QByteArray(argv[1]) == "--bare-window") {
+        QApplication bare(argc, argv);
+        QWidget w;
+        w.resize(800, 600);
+        w.show();
+        QTimer::singleShot(0, &bare, &QCoreApplication::quit);
+        return bare.exec();
+    }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

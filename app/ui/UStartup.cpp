@@ -6,6 +6,7 @@
 #include "app/UDM2.h"
 #include "app/UDM_POS.h"
 #include "app/report/ui/QtReportFrontEnd.h"
+#include "app/ui/UBackupProgress.h"
 #include "app/ui/UPlainMainForm.h"
 #include "app/ui/UPropertis.h"
 #include "app/ui/USplash.h"
@@ -120,6 +121,7 @@ StartupResult runStart(QApplication& app, const StartupOptions& options)
         const QScreen* s = QGuiApplication::primaryScreen();
         return s ? s->geometry().size() : QSize();
     };
+    InstallBackupProgressWindow();
     ShowServerSettingsWindow = [](const TFDM0& module) {
         TFPropertis w(nullptr, &module);
         w.exec();

@@ -137,9 +137,9 @@ void insertGoods(db::Connection& y, const QString& code, const QString& userCode
 
 // The warehouse row with its last prices, and a stock not zero as the opening stock: a line of
 // the year's opening receipt with its movement, as the opening stock entry writes it (without
-// the voucher's articles). Answers the opening receipt, 0 for no stock.
-qint64 openingStock(db::Connection& y, const QString& A_Code, const QString& code, Quantity stock,
-                    Currency purchase, Currency sale, const QDateTime& when)
+// the voucher's articles).
+void openingStock(db::Connection& y, const QString& A_Code, const QString& code, Quantity stock,
+                  Currency purchase, Currency sale, const QDateTime& when)
 {
     Query(y, QStringLiteral("INSERT INTO Inventory (A_Code, K_Code, L_P_Kharid, L_P_Forosh) "
                             "VALUES (:A, :K, :Kh, :Fo)"))
@@ -148,9 +148,8 @@ qint64 openingStock(db::Connection& y, const QString& A_Code, const QString& cod
         .bind(QStringLiteral("Kh"), purchase)
         .bind(QStringLiteral("Fo"), sale)
         .exec();
-    if (stock.isZero())
-        return 0;
-    return PostOpeningStockLine(y, A_Code, code, stock, Quantity(), purchase, when).receipt;
+    if (!stock.isZero())
+        PostOpeningStockLine(y, A_Code, code, stock, Quantity(), purchase, when);
 }
 
 void ensureBasics(db::Connection& y, const QString& A_Code)
@@ -186,7 +185,6 @@ GeneratedGoods AddGeneratedGoods(db::Connection& year, int count, const QString&
     const QDateTime when = Clock::now();
     for (int done = 0; done < count;) {
         const int batch = std::min(1000, count - done);
-        qint64 receipt = 0;
         {
             db::Transaction t(year);
             for (int i = 0; i < batch; ++i) {
@@ -205,11 +203,9 @@ GeneratedGoods AddGeneratedGoods(db::Connection& year, int count, const QString&
                             QStringLiteral("کالای آزمایشی ") + digits, QStringLiteral("01"), 1,
                             purchase, sale, Currency::fromRials(retail), further, tax,
                             tax > 0 ? 1 : 0, false);
-                receipt = openingStock(year, A_Code, QStringLiteral("G") + digits,
-                                       Quantity::fromWhole(10 + n % 90), purchase, sale, when);
+                openingStock(year, A_Code, QStringLiteral("G") + digits,
+                             Quantity::fromWhole(10 + n % 90), purchase, sale, when);
             }
-            if (receipt)
-                CountOpeningReceiptLines(year, receipt);
             t.commit();
         }
         done += batch;
@@ -234,7 +230,6 @@ void AddDemoShop(db::Connection& y)
         .exec();
 
     const QDateTime opening = Clock::now().addDays(-1);
-    qint64 receipt = 0;
     int seq = 1;
     for (const DemoGoods& g : kGoods) {
         const QString code = QStringLiteral("%1").arg(seq, 4, 10, QLatin1Char('0'));
@@ -250,10 +245,8 @@ void AddDemoShop(db::Connection& y)
                     Currency::fromRials(g.sale), Currency::fromRials(g.retail), further, g.taxRate,
                     g.dutyRate, g.weighed);
         const Quantity stock = *Quantity::parse(QString::fromLatin1(g.stock));
-        if (const qint64 r =
-                openingStock(y, kWarehouse, code, stock, Currency::fromRials(g.purchase),
-                             Currency::fromRials(g.sale), opening))
-            receipt = r;
+        openingStock(y, kWarehouse, code, stock, Currency::fromRials(g.purchase),
+                     Currency::fromRials(g.sale), opening);
         Query(y, QStringLiteral("INSERT INTO KalaPrices (K_Code, K_PriceFo, K_PriceMasraf) "
                                 "VALUES (:K, :F, :M)"))
             .bind(QStringLiteral("K"), code)
@@ -262,8 +255,6 @@ void AddDemoShop(db::Connection& y)
             .exec();
         ++seq;
     }
-    if (receipt)
-        CountOpeningReceiptLines(y, receipt);
     // Cartons of the cleaning goods.
     y.execute(QStringLiteral("UPDATE KalaId SET U_Code2 = 1, K_NuInBox = 12, R_Unit1_2 = 0.083 "
                              "WHERE K_GI = '02' AND U_Code1 = 1"));

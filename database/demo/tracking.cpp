@@ -55,7 +55,6 @@ void trackedGoods(db::Connection& y, const QString& code, const QString& name, b
         .exec();
     const OpeningLine line = PostOpeningStockLine(y, QStringLiteral("001"), code, stock, Quantity(),
                                                   purchase, Clock::now().addDays(-1));
-    CountOpeningReceiptLines(y, line.receipt);
     PostTracking(
         y, kDemoWorkingHeader,
         {TrackedLine{kDemoWorkingRow, line.receipt, line.row, QStringLiteral("001"), code, stock}},

@@ -409,10 +409,11 @@ qint64 openingReceipt(Connection& db, const QDateTime& date)
 
 } // namespace
 
-void CountOpeningReceiptLines(Connection& db, qint64 doc)
+void AddOpeningReceiptLines(Connection& db, qint64 doc, int lines)
 {
-    Query(db, QStringLiteral("UPDATE H_Ghabz SET Items = (SELECT COUNT(*) FROM D_Resid WHERE "
-                             "Id_Resid = :D) WHERE Id_Ghabz = :D"))
+    Query(db, QStringLiteral("UPDATE H_Ghabz SET Items = COALESCE(Items, 0) + :N WHERE Id_Ghabz = "
+                             ":D"))
+        .bind(QStringLiteral("N"), lines)
         .bind(QStringLiteral("D"), qlonglong(doc))
         .exec();
 }
@@ -453,6 +454,8 @@ OpeningLine PostOpeningStockLine(Connection& db, const QString& warehouse, const
         .bind(QStringLiteral("P"), price);
     line.first();
     out.row = line.at(0).toInt64();
+    line.close();
+    AddOpeningReceiptLines(db, out.receipt, 1);
     return out;
 }
 
@@ -682,7 +685,6 @@ REGISTER_PROCEDURE(
                     .bind(QStringLiteral("Type"), credit ? 1 : 0)
                     .bind(QStringLiteral("T"), date)
                     .exec();
-            tavrik::database::CountOpeningReceiptLines(db, posted.receipt);
             // The tracking the line's rows bring in.
             tavrik::database::PostTracking(
                 db, tmp,
@@ -783,7 +785,7 @@ REGISTER_PROCEDURE(Del_BY_M, {{"A_Code", In, Text}, {"K_Code", In, Text}}, [](Pr
         Query(db, QStringLiteral("DELETE FROM D_Resid WHERE RowID = :R"))
             .bind(QStringLiteral("R"), qlonglong(line))
             .exec();
-        tavrik::database::CountOpeningReceiptLines(db, doc);
+        tavrik::database::AddOpeningReceiptLines(db, doc, -1);
     }
     Query(db, QStringLiteral("UPDATE Inventory SET Mojodi = Mojodi - :Q, BYearMojodi = 0, "
                              "BYearArzesh = 0 WHERE A_Code = :A AND K_Code = :K"))

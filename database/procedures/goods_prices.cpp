@@ -3,6 +3,7 @@
 // upward or downward, in one transaction.
 #include "common/Money.h"
 #include "common/Rounding.h"
+#include "platform/db/BoundList.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
@@ -69,7 +70,8 @@ constexpr size_t kBatch = 5000;
 } // namespace
 
 // FilterKid: "AL" every goods item, "KG" a group (the first two characters of K_GI), "KI" a
-// section (K_GI), "KN" goods whose name contains FilterValue, "KC" one goods item by its code.
+// section (K_GI), "KN" goods whose name contains FilterValue, "KC" one goods item by its code,
+// "KL" the goods whose codes FilterValue lists (a JSON array of texts, as db::BoundList makes).
 // PriceKind: tags KH, Fo, Re, F2..F5 separated by commas. RETURN_VALUE: the number of goods
 // items the filter found; -10 none; -2 a filter value or price kind missing; -1 an unknown
 // filter kind, tag, operator, rounding or a negative percent or amount.
@@ -108,8 +110,8 @@ REGISTER_PROCEDURE(
         ch.amount = c.in("RValue_Price").isNull() ? Currency() : c.in("RValue_Price").toCurrency();
         ch.roundNum = c.in("RoundNum").isNull() ? 0 : c.in("RoundNum").toInt();
         ch.down = rk == u"DN";
-        const bool known =
-            kind == u"AL" || kind == u"KG" || kind == u"KI" || kind == u"KN" || kind == u"KC";
+        const bool known = kind == u"AL" || kind == u"KG" || kind == u"KI" || kind == u"KN" ||
+                           kind == u"KC" || kind == u"KL";
         if (!known || (op != u"+" && op != u"-") || (rk != u"UP" && rk != u"DN") ||
             ch.roundNum < 0 || ch.roundNum > 4 || ch.percent < 0 || ch.amount < Currency()) {
             c.refuse(-1);
@@ -130,6 +132,10 @@ REGISTER_PROCEDURE(
             bound = value.trimmed();
         } else if (kind == u"KC") {
             where = QStringLiteral(" WHERE K_Code = :V");
+        } else if (kind == u"KL") {
+            where = QStringLiteral(" WHERE ") + tavrik::db::InBoundList(c.connection(),
+                                                                        QStringLiteral("K_Code"),
+                                                                        QStringLiteral("V"));
         } else if (kind == u"KN") {
             where = QStringLiteral(" WHERE LOWER(K_Name1) LIKE :V ESCAPE '!'");
             QString p;

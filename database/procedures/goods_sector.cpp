@@ -3,11 +3,10 @@
 #include "database/procedures/goods_sector.h"
 
 #include "common/SolarCalendar.h"
+#include "platform/db/BoundList.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QRegularExpression>
 #include <algorithm>
 #include <functional>
@@ -152,16 +151,11 @@ QString serialGoodsCondition(Connection& c, const QString& a, const QString& mat
     if (goods.isEmpty())
         return QStringLiteral("1 = 0");
     if (goods.size() <= kManySerialGoods) {
-        QJsonArray codes;
+        QStringList codes;
         for (const tavrik::db::Row& g : goods)
-            codes.append(g.at(0).toString());
-        binds.push_back(
-            {name, Value(QString::fromUtf8(QJsonDocument(codes).toJson(QJsonDocument::Compact)))});
-        return c.isPostgreSQL()
-                   ? QStringLiteral("K.K_Code IN (SELECT json_array_elements_text(CAST(:%1 AS "
-                                    "json)))")
-                         .arg(name)
-                   : QStringLiteral("K.K_Code IN (SELECT value FROM json_each(:%1))").arg(name);
+            codes << g.at(0).toString();
+        binds.push_back({name, tavrik::db::BoundList(codes)});
+        return tavrik::db::InBoundList(c, QStringLiteral("K.K_Code"), name);
     }
     for (const auto& b : matchBinds)
         if (std::none_of(binds.cbegin(), binds.cend(), [&](const std::pair<QString, Value>& have) {

@@ -21,13 +21,13 @@ struct OpeningLine
     qint64 row = 0;     // RowID of its D_Resid line
 };
 
-// The warehouse row must exist. The receipt's line count is left to the caller
-// (CountOpeningReceiptLines once after its lines).
+// The warehouse row must exist. The receipt's Items grows by the line.
 OpeningLine PostOpeningStockLine(db::Connection& c, const QString& A_Code, const QString& K_Code,
                                  const Quantity& qty, const Quantity& boxes, const Currency& price,
                                  const QDateTime& date);
 
-// Items of the receipt = its lines.
-void CountOpeningReceiptLines(db::Connection& c, qint64 receipt);
+// Items of the receipt changed by the lines a save added (or, negative, removed): kept by
+// difference so that a line costs the same at the end of a long receipt as at its start.
+void AddOpeningReceiptLines(db::Connection& c, qint64 receipt, int lines);
 
 } // namespace tavrik::database

@@ -3,6 +3,7 @@
 #include "app/SaleRules.h"
 #include "goods/list/GoodsList.h"
 #include "platform/base/Error.h"
+#include "platform/db/BoundList.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -236,12 +237,15 @@ int SetGoodsActive(db::Connection& c, const std::optional<QStringList>& codes,
             changed = int(up.rowsAffected());
             notices.addAll();
         } else {
-            Query up(c, QStringLiteral("UPDATE KalaId SET Active = :A WHERE K_Code = :K"));
-            for (const QString& code : list) {
-                up.bind(QStringLiteral("A"), active ? 1 : 0).bind(QStringLiteral("K"), code).exec();
-                changed += int(up.rowsAffected());
+            // The marked or visible goods: one statement for the whole list.
+            Query up(c, QStringLiteral("UPDATE KalaId SET Active = :A WHERE ") +
+                            db::InBoundList(c, QStringLiteral("K_Code"), QStringLiteral("K")));
+            up.bind(QStringLiteral("A"), active ? 1 : 0)
+                .bind(QStringLiteral("K"), db::BoundList(list))
+                .exec();
+            changed = int(up.rowsAffected());
+            for (const QString& code : list)
                 notices.add(code);
-            }
         }
         notices.writeWithChange();
         t.commit();

@@ -2,6 +2,7 @@
 
 #include "app/SaleRules.h"
 #include "common/Rounding.h"
+#include "platform/db/BoundList.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -256,6 +257,26 @@ PriceRunSummary ChangeMarkedGoods(db::Connection& c, const QStringList& goodsCod
                                   const std::function<void(const QString&)>& onRefusal)
 {
     PriceRunSummary s;
+    if (goodsCodes.isEmpty())
+        return s;
+    db::Transaction t(c);
+    // Every marked goods in one call: the rows the list names, changed in one go.
+    GroupPriceRequest all = r;
+    all.filterKid = QStringLiteral("KL");
+    all.filterValue = db::BoundList(goodsCodes).variant().toString();
+    const GroupPriceResult one = RunUpdateKPriceByGroup(c, all);
+    if (one.done() || one.returnValue == -10) {
+        s.changed = one.done() ? one.returnValue : 0;
+        // A marked goods gone since it was marked is refused as its own change would be.
+        s.refused = int(goodsCodes.size()) - s.changed;
+        for (int i = 0; i < s.refused; ++i)
+            if (onRefusal)
+                onRefusal(GroupPriceRefusalText(-10));
+        t.commit();
+        return s;
+    }
+    // A price that cannot take the change undid the call: each goods is changed on its own,
+    // still in the one transaction, so that the others are changed and that one is counted.
     r.filterKid = QStringLiteral("KC");
     for (const QString& code : goodsCodes) {
         r.filterValue = code;
@@ -272,6 +293,7 @@ PriceRunSummary ChangeMarkedGoods(db::Connection& c, const QStringList& goodsCod
             ++s.changed;
         }
     }
+    t.commit();
     return s;
 }
 

@@ -137,8 +137,10 @@ struct PriceRunSummary
 // "تغيير قيمت با موفقيت انجام شد." when everything was changed, else the counts and the error.
 QString PriceRunMessage(const PriceRunSummary& s);
 
-// The percent or amount change of each goods by its key (filter kind "KC"); `onRefusal` is told
-// each refusal's message.
+// The percent or amount change of the marked goods by their keys, in one transaction: one call
+// for the whole list (filter kind "KL"); when a price cannot take the change, each goods by its
+// key ("KC") so that the others are still changed. `onRefusal` is told each refusal's message
+// (a marked goods no longer there is one).
 PriceRunSummary ChangeMarkedGoods(db::Connection& c, const QStringList& goodsCodes,
                                   GroupPriceRequest r,
                                   const std::function<void(const QString&)>& onRefusal);

@@ -343,6 +343,77 @@ TEST_P(Prices, MarkedGoodsAreChangedByTheirKeyAndEveryOutcomeIsCounted)
     EXPECT_NE(PriceRunMessage(s), PriceTexts::ChangeDone);
 }
 
+// The marked goods changed in one call get, price by price, what each one's own change by key
+// gives; the goods not marked keep theirs.
+TEST_P(Prices, MarkedGoodsInOneCallMatchEachGoodsChangedByItsKey)
+{
+    QStringList all;
+    {
+        Query q(year(), QStringLiteral("SELECT K_Code FROM KalaId ORDER BY K_Code"));
+        q.exec();
+        while (q.next())
+            all << q.at(0).toString();
+    }
+    ASSERT_GE(all.size(), 4);
+    const QStringList marked = {all[0], all[1], all[3]};
+    const QStringList columns = {QStringLiteral("K_PrKH"), QStringLiteral("K_PrFo"),
+                                 QStringLiteral("K_PrRe"), QStringLiteral("P_Fo3"),
+                                 QStringLiteral("P_Fo5")};
+    const auto snapshot = [&] {
+        QStringList out;
+        Query q(year(), QStringLiteral("SELECT K_Code, ") + columns.join(QStringLiteral(", ")) +
+                            QStringLiteral(" FROM KalaId ORDER BY K_Code"));
+        q.exec();
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i <= columns.size(); ++i)
+                row << (i == 0 ? q.at(0).toString() : q.at(i).toCurrency().toString());
+            out << row.join(u' ');
+        }
+        return out;
+    };
+    struct Case
+    {
+        const char* priceKind;
+        bool subtract;
+        qint64 percent;
+        const char* amount;
+        int roundNum;
+        bool down;
+    } cases[] = {
+        {" KH,  Fo,  Re", false, 15, "0", 2, false},
+        {"  Re,  F3", true, 7, "0", 1, true},
+        {"  Fo", false, 0, "125.5", 0, false},
+        {" KH,  F5", true, 0, "99999999", 3, false}, // below zero: 0
+        {"  Re", false, 33, "0", 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.priceKind);
+        GroupPriceRequest r = request("KC", nullptr, c.priceKind);
+        r.subtract = c.subtract;
+        r.percent = c.percent;
+        r.amount = money(c.amount);
+        r.roundNum = c.roundNum;
+        r.roundDown = c.down;
+        QStringList want;
+        {
+            db::Transaction t(year());
+            for (const QString& code : marked) {
+                r.filterValue = code;
+                ASSERT_TRUE(RunUpdateKPriceByGroup(year(), r).done());
+            }
+            want = snapshot();
+            t.rollback();
+        }
+        const QStringList before = snapshot();
+        ASSERT_NE(want, before);
+        const PriceRunSummary s = ChangeMarkedGoods(year(), marked, r, {});
+        EXPECT_EQ(s.changed, 3);
+        EXPECT_TRUE(s.allDone());
+        EXPECT_EQ(snapshot(), want);
+    }
+}
+
 TEST_P(Prices, ReplacementWithOnlyRetailKeepsTheOtherSixPrices)
 {
     std::array<bool, SlotCount> t{};
