@@ -54,6 +54,7 @@ set(TAVRIK_RANKS
     "131 tavrik_devices_scales"
     "132 tavrik_devices_ui"
     "140 tavrik_exchange"
+    "142 tavrik_exchange_ui"
     "150 tavrik_retail"
     "151 tavrik_retail_report"
     "152 tavrik_retail_ui"

@@ -123,24 +123,29 @@ TBranchSyncData::~TBranchSyncData()
     DropStagingTables();
 }
 
-void TBranchSyncData::LogBadMessage(const QString& PrcName, const QString& ResultDec,
-                                    const QString& ErrParamList)
+void WriteFailureLog(db::Connection& c, const QString& PrcName, const QString& ResultDec,
+                     const QString& BrUser, const QString& LogDesc, const QString& ErrParamList)
 {
     try {
         QMutexLocker lock(&failureLogMutex());
-        db::StoredProc sp(m_db, QStringLiteral("BRLogBrAct;1"));
+        db::StoredProc sp(c, QStringLiteral("BRLogBrAct;1"));
         sp.param(QStringLiteral("PrcName")) = db::Value(PrcName);
         sp.param(QStringLiteral("PrcResult")) = db::Value(QStringLiteral("N"));
         sp.param(QStringLiteral("ResultDec")) = db::Value(ResultDec);
-        sp.param(QStringLiteral("BrUser")) = db::Value(QString());
-        sp.param(QStringLiteral("LogDesc")) = db::Value(QString());
+        sp.param(QStringLiteral("BrUser")) = db::Value(BrUser);
+        sp.param(QStringLiteral("LogDesc")) = db::Value(LogDesc);
         sp.param(QStringLiteral("ErrParamList")) = db::Value(ErrParamList);
         sp.execProc();
     } catch (const std::exception& e) {
-        // The failure itself still reaches the error log and the handler.
         app::LogMessage(QStringLiteral("BRLogBrAct"),
                         PrcName + u':' + ResultDec + u':' + QString::fromUtf8(e.what()));
     }
+}
+
+void TBranchSyncData::LogBadMessage(const QString& PrcName, const QString& ResultDec,
+                                    const QString& ErrParamList)
+{
+    WriteFailureLog(m_db, PrcName, ResultDec, QString(), QString(), ErrParamList);
     if (OnBadMessage)
         OnBadMessage(joined(PrcName, ResultDec, ErrParamList));
 }

@@ -29,6 +29,11 @@ struct StagingTable
     QString columns; // the column list of its CREATE statement
 };
 
+// One row of the branch's failure log (procedure BRLogBrAct), appended one at a time across
+// threads; a failure of the log itself goes to the error log.
+void WriteFailureLog(db::Connection& c, const QString& PrcName, const QString& ResultDec,
+                     const QString& BrUser, const QString& LogDesc, const QString& ErrParamList);
+
 class TBranchSyncData
 {
 public:
