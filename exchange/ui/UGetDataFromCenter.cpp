@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,6 +23,9 @@
 namespace tavrik::exchange::ui {
 
 namespace {
+
+// What the window did, for a session followed from outside (its tests on a real display).
+Q_LOGGING_CATEGORY(lcCentreWindow, "tavrik.exchange.branch", QtWarningMsg)
 
 namespace Texts {
 const QString Title = QStringLiteral("ارتباط با مرکز و بروزرسانی اطلاعات");
@@ -190,6 +194,8 @@ TFGetDataFromCenter::TFGetDataFromCenter(QWidget* AOwner, db::Connection& connec
     });
     connect(btnGetTakhfifList, &QPushButton::clicked, this, [this] { clearMemos(); });
     BEtesal->setFocus();
+    qCInfo(lcCentreWindow).noquote() << "window opened branch" << LBrCode << "address"
+                                     << (FDM_Branch ? FDM_Branch->CenterServiceUrl : QString());
 }
 
 TFGetDataFromCenter::~TFGetDataFromCenter() = default;
@@ -292,6 +298,9 @@ void TFGetDataFromCenter::BEtesalClick()
         btnSyncAllData->setEnabled(true);
         btnSyncAllData->setFocus();
     }
+    qCInfo(lcCentreWindow).noquote()
+        << "connect" << (ok ? "passed" : "failed") << "state"
+        << (out.actState.isEmpty() ? QStringLiteral("-") : out.actState);
 }
 
 void TFGetDataFromCenter::Rz_AutoClick()
@@ -312,6 +321,7 @@ void TFGetDataFromCenter::btnSyncAllDataClick()
     clearMemos();
     for (int step = 0; step <= 8; ++step) {
         if (!runStep(step)) {
+            qCInfo(lcCentreWindow).noquote() << "sync-all stopped at step" << step;
             ShowInfoMessage(Texts::Aborted);
             return;
         }
