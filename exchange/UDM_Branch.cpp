@@ -1,6 +1,7 @@
 #include "exchange/UDM_Branch.h"
 
 #include "app/AppGlobals.h"
+#include "app/ShiftClose.h"
 #include "app/UDM0.h"
 #include "app/UDM1.h"
 #include "common/Clock.h"
@@ -224,6 +225,22 @@ void TFDM_Branch::BranchTimerTimer()
         WorkerRunning = false;
     });
     m_worker->start();
+}
+
+void InstallShiftCloseSend()
+{
+    app::SendClosedShiftDataToCenter = [](int shiftId, const QString&, const QString&,
+                                          const QString&) {
+        if (!app::FDM1)
+            return false;
+        branch::TBranchSyncData engine(app::FDM1->MSConnection1, app::Installation.IsBranch);
+        if (engine.ConnectToCenter())
+            engine.LogBadMessage(QStringLiteral("SendClosedShiftDataToCenter"),
+                                 QStringLiteral("sending a closed shift to the centre is not in "
+                                                "this version; shift ") +
+                                     QString::number(shiftId));
+        return false;
+    };
 }
 
 } // namespace tavrik::exchange

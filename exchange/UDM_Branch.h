@@ -76,6 +76,12 @@ private:
 bool RunBranchSync(const db::ConnectionSettings& settings, const QDate& serverDate,
                    const std::atomic<bool>* stop = nullptr);
 
+// The cashier's shift close on a branch installation sends the closed shift through an engine
+// of its own on the company-year connection. The send itself is not in this version: the link is
+// checked (its reports as the engine gives them), the error log says what is missing, and the
+// shift close reports the send as failed, so the send-closed-shifts function does it later.
+void InstallShiftCloseSend();
+
 inline TFDM_Branch* FDM_Branch = nullptr;
 
 } // namespace tavrik::exchange

@@ -68,6 +68,9 @@ void ComposeTavrik()
     // The company-year module reads customer cards through the contactless reader.
     devices::installMifareCardReader();
 
+    // On a branch the shift close hands the closed shift to the branch synchronisation.
+    exchange::InstallShiftCloseSend();
+
     // A wait for a busy database shows its box and can be given up, never freezes the window.
     app::ui::InstallBusyWaitBox();
 
