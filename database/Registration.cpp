@@ -80,7 +80,7 @@
     X(CompanyYear, 7500)                                                                           \
     X(Branch, 100)                                                                                 \
     X(Branch, 2000)                                                                                \
-    X(Branch, 2700)                                                                                 \
+    X(Branch, 2700)                                                                                \
     X(Branch, 10100)
 
 #define TAVRIK_DATABASE_PROCEDURES(X)                                                              \

@@ -26,14 +26,14 @@ namespace {
 const QString kWorkerSource = QStringLiteral("BranchThread");
 
 // A box from the worker, shown on the GUI thread; the worker does not wait for it.
-void queueBox(const QString& text)
+void queueBranchBox(const QString& text)
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(
             app, [text] { ShowInfoMessage(text); }, Qt::QueuedConnection);
 }
 
-bool stopped(const std::atomic<bool>* stop)
+bool workerStopped(const std::atomic<bool>* stop)
 {
     return (stop && stop->load()) || QThread::currentThread()->isInterruptionRequested();
 }
@@ -64,16 +64,16 @@ bool RunBranchSync(const db::ConnectionSettings& settings, const QDate& serverDa
         }
         branch::ConnectReports r;
         r.report = [](const QString& t) { app::LogMessage(kWorkerSource, t); };
-        r.box = [](const QString& t) { queueBox(t); };
+        r.box = [](const QString& t) { queueBranchBox(t); };
         branch::ConnectOutcome out;
         std::unique_ptr<centre::CentreServiceClient> client;
-        if (!branch::RunConnectSequence(in, r, out, client) || stopped(stop))
+        if (!branch::RunConnectSequence(in, r, out, client) || workerStopped(stop))
             return false;
         client.reset();
 
         branch::TBranchSyncData engine(c, true);
-        engine.ShowBox = [](const QString& t) { queueBox(t); };
-        if (!engine.SendSummaryDataToCenter(serverDate) || stopped(stop))
+        engine.ShowBox = [](const QString& t) { queueBranchBox(t); };
+        if (!engine.SendSummaryDataToCenter(serverDate) || workerStopped(stop))
             return false;
 
         QList<std::pair<QString, Quantity>> stock;
@@ -86,7 +86,7 @@ bool RunBranchSync(const db::ConnectionSettings& settings, const QDate& serverDa
         const QString list = centre::BuildStockList(stock);
         if (!list.isEmpty())
             engine.PutStockInCenter(list);
-        if (stopped(stop))
+        if (workerStopped(stop))
             return false;
         db::Query(c, QStringLiteral("UPDATE branch.Br_Option SET BrLastAutoSyncTime = :T"))
             .bind(QStringLiteral("T"), db::Value(Clock::now()))

@@ -96,12 +96,12 @@ int RoundHalfUp(Currency value)
 
 namespace {
 
-QString faultText(const std::exception& e)
+QString branchFaultText(const std::exception& e)
 {
     return QString::fromUtf8(e.what());
 }
 
-template <class Op> Op withLogin(const centre::Credentials& login)
+template <class Op> Op branchRequest(const centre::Credentials& login)
 {
     Op r;
     centre::setCredentials(r, login);
@@ -142,7 +142,7 @@ bool RunConnectSequence(ConnectInput in, const ConnectReports& r, ConnectOutcome
         try {
             alive = client->call(centre::ChkServer{}).ChkServerResult.value();
         } catch (const std::exception& e) {
-            r.box(BranchTexts::ServiceFault + faultText(e));
+            r.box(BranchTexts::ServiceFault + branchFaultText(e));
             return false;
         }
         if (alive != 1) {
@@ -163,9 +163,10 @@ bool RunConnectSequence(ConnectInput in, const ConnectReports& r, ConnectOutcome
         // 6. Login.
         int login = 0;
         try {
-            login = client->call(withLogin<centre::ChkBrLogin>(in.login)).ChkBrLoginResult.value();
+            login =
+                client->call(branchRequest<centre::ChkBrLogin>(in.login)).ChkBrLoginResult.value();
         } catch (const std::exception& e) {
-            r.report(BranchTexts::LoginFault + faultText(e));
+            r.report(BranchTexts::LoginFault + branchFaultText(e));
             return false;
         }
         if (login != 1) {
@@ -180,7 +181,7 @@ bool RunConnectSequence(ConnectInput in, const ConnectReports& r, ConnectOutcome
             sameVersion =
                 centre::AcceptsServiceVersion(client->call(centre::SrvVer{}).SrvVerResult.value());
         } catch (const std::exception& e) {
-            logFault(QStringLiteral("CheckServiceVer"), faultText(e));
+            logFault(QStringLiteral("CheckServiceVer"), branchFaultText(e));
         }
         if (!sameVersion) {
             r.report(BranchTexts::VersionLine1 + br + BranchTexts::VersionLine2);
@@ -188,7 +189,7 @@ bool RunConnectSequence(ConnectInput in, const ConnectReports& r, ConnectOutcome
         }
         // 8. Date.
         try {
-            const auto answer = client->call(withLogin<centre::GetServerDate>(in.login));
+            const auto answer = client->call(branchRequest<centre::GetServerDate>(in.login));
             const auto& list = answer.GetServerDateResult.value();
             if (list.isEmpty())
                 throw net::NetError(net::NetError::Kind::Malformed,
@@ -197,8 +198,8 @@ bool RunConnectSequence(ConnectInput in, const ConnectReports& r, ConnectOutcome
             out.centreTime = list.first().STime.value();
         } catch (const std::exception& e) {
             if (!worker) {
-                logFault(QStringLiteral("GetServerDate"), faultText(e));
-                r.report(BranchTexts::LoginFault + faultText(e));
+                logFault(QStringLiteral("GetServerDate"), branchFaultText(e));
+                r.report(BranchTexts::LoginFault + branchFaultText(e));
             }
             return false;
         }
@@ -215,7 +216,7 @@ bool RunConnectSequence(ConnectInput in, const ConnectReports& r, ConnectOutcome
         }
         // 9. Configuration.
         try {
-            const auto answer = client->call(withLogin<centre::GetBrConfig>(in.login));
+            const auto answer = client->call(branchRequest<centre::GetBrConfig>(in.login));
             const auto& list = answer.GetBrConfigResult.value();
             if (list.isEmpty()) {
                 if (engine && r.logFault)
@@ -256,12 +257,12 @@ bool RunConnectSequence(ConnectInput in, const ConnectReports& r, ConnectOutcome
             }
             return out.actState == u"N";
         } catch (const std::exception& e) {
-            logFault(QStringLiteral("GetBrConfig"), faultText(e));
+            logFault(QStringLiteral("GetBrConfig"), branchFaultText(e));
             return false;
         }
     } catch (const std::exception& e) {
         // The client could not be made (an address the settings refuse, say).
-        r.box(BranchTexts::ServiceFault + faultText(e));
+        r.box(BranchTexts::ServiceFault + branchFaultText(e));
         return false;
     }
 }

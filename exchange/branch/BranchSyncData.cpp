@@ -24,14 +24,14 @@ QMutex& failureLogMutex()
     return m;
 }
 
-template <class Op> Op requestOf(const TBranchSyncData& e)
+template <class Op> Op engineRequest(const TBranchSyncData& e)
 {
     Op r;
     centre::setCredentials(r, e.credentials());
     return r;
 }
 
-QString joined(const QString& a, const QString& b, const QString& c)
+QString joinedTexts(const QString& a, const QString& b, const QString& c)
 {
     return a + b + c; // empty parts add nothing
 }
@@ -147,14 +147,14 @@ void TBranchSyncData::LogBadMessage(const QString& PrcName, const QString& Resul
 {
     WriteFailureLog(m_db, PrcName, ResultDec, QString(), QString(), ErrParamList);
     if (OnBadMessage)
-        OnBadMessage(joined(PrcName, ResultDec, ErrParamList));
+        OnBadMessage(joinedTexts(PrcName, ResultDec, ErrParamList));
 }
 
 void TBranchSyncData::LogGoodMessage(const QString& Text1, const QString& Text2,
                                      const QString& Text3)
 {
     if (OnGoodMessage)
-        OnGoodMessage(joined(Text1, Text2, Text3));
+        OnGoodMessage(joinedTexts(Text1, Text2, Text3));
 }
 
 void TBranchSyncData::AdvanceProgress(double step)
@@ -228,7 +228,7 @@ bool TBranchSyncData::PutStockInCenter(const QString& StrlstBrMojodi)
     if (!ConnectToCenter())
         return false;
     try {
-        auto r = requestOf<centre::BrPutStockInCenter>(*this);
+        auto r = engineRequest<centre::BrPutStockInCenter>(*this);
         r.BrShiftID = 0;
         r.lstBrMojodi = StrlstBrMojodi;
         BranchService->call(r);
@@ -301,7 +301,7 @@ bool TBranchSyncData::SendSummaryDataToCenter(const QDate& ServerDate)
                 sent = false;
             }
             try {
-                auto r = requestOf<centre::BrUpdateSummary>(*this);
+                auto r = engineRequest<centre::BrUpdateSummary>(*this);
                 r.BrShiftID = shift;
                 r.BrChCode = pair.cash;
                 r.BrChrCode = pair.cashier;
@@ -328,7 +328,7 @@ int TBranchSyncData::AppendCenterExcludeIDs(const QString& IDs)
     try {
         if (!BranchService)
             throw std::runtime_error("not connected to the centre");
-        auto r = requestOf<centre::AppendExcludeIDs>(*this);
+        auto r = engineRequest<centre::AppendExcludeIDs>(*this);
         r.excludeIDs = IDs;
         return BranchService->call(r).AppendExcludeIDsResult.value();
     } catch (const std::exception& e) {
@@ -342,7 +342,7 @@ bool TBranchSyncData::ClearCenterExcludeIDs()
     if (!BranchService)
         throw std::runtime_error("not connected to the centre");
     // A failure of the call itself reaches the caller; a bad answer is logged.
-    const auto answer = BranchService->call(requestOf<centre::ClearExcludeIDs>(*this));
+    const auto answer = BranchService->call(engineRequest<centre::ClearExcludeIDs>(*this));
     try {
         if (!answer.ClearExcludeIDsResult.present())
             throw std::runtime_error("the centre gave no answer");
@@ -358,7 +358,7 @@ void TBranchSyncData::RefreshCentreClock()
     try {
         if (!BranchService)
             throw std::runtime_error("not connected to the centre");
-        const auto answer = BranchService->call(requestOf<centre::GetServerDate>(*this));
+        const auto answer = BranchService->call(engineRequest<centre::GetServerDate>(*this));
         const auto& list = answer.GetServerDateResult.value();
         if (list.isEmpty())
             throw std::runtime_error("the centre gave no date");
