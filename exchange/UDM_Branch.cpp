@@ -195,7 +195,7 @@ void TFDM_Branch::DataModuleCreate()
 
 void TFDM_Branch::BranchTimerTimer()
 {
-    if (WorkerRunning.load() || !m_isBranch || !m_db || !m_db->isOpen())
+    if (WorkerRunning->load() || !m_isBranch || !m_db || !m_db->isOpen())
         return;
     QDateTime last;
     try {
@@ -218,11 +218,11 @@ void TFDM_Branch::BranchTimerTimer()
     }
     const db::ConnectionSettings settings = m_db->settings();
     const QDate serverDate = app::ServerDate.isValid() ? app::ServerDate : Clock::today();
-    WorkerRunning = true;
+    WorkerRunning->store(true);
     ++m_starts;
-    m_worker = QThread::create([this, settings, serverDate] {
+    m_worker = QThread::create([running = WorkerRunning, settings, serverDate] {
         RunBranchSync(settings, serverDate);
-        WorkerRunning = false;
+        running->store(false);
     });
     m_worker->start();
 }

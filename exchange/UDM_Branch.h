@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTimer>
 #include <atomic>
+#include <memory>
 
 class QThread;
 
@@ -49,7 +50,9 @@ public:
     QString LastState = QStringLiteral("N");
     QString LastStateReason;
     quint8 TimerMinutes = 0;
-    std::atomic<bool> WorkerRunning{false};
+    // Shared with the worker, which clears it at the end of its run (also when the module went
+    // first after an exit that did not wait for it).
+    std::shared_ptr<std::atomic<bool>> WorkerRunning = std::make_shared<std::atomic<bool>>(false);
     QTimer BranchTimer;
 
     // Sets LastState and the copy the sale counter reads.

@@ -449,7 +449,7 @@ TEST_P(BranchSync, TheTimerStartsAWorkerOnlyWhenTheLastRunIsOverdue)
     lastRun(40);
     module.BranchTimerTimer();
     EXPECT_EQ(module.WorkerStarts(), 1);
-    ASSERT_TRUE(spinUntil([&] { return !module.WorkerRunning.load(); }));
+    ASSERT_TRUE(spinUntil([&] { return !module.WorkerRunning->load(); }));
     // The run failed at its check (port 1 answers nothing): the time of the last run stays.
     EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT BrLastAutoSyncTime FROM "
                                                        "branch.Br_Option"))
@@ -473,7 +473,7 @@ TEST_P(BranchSync, ExitWithAWorkerBlockedOnASlowCentreEndsInTime)
         ASSERT_TRUE(spinUntil([&] { return centre.descriptionReads() >= 2; }));
         centre.failNext(FakeCentre::Failure::Delay, 20000);
         ASSERT_TRUE(spinUntil([&] { return !centre.calls().isEmpty(); }));
-        EXPECT_TRUE(module.WorkerRunning.load());
+        EXPECT_TRUE(module.WorkerRunning->load());
         module.BranchTimerTimer(); // a tick while it runs starts none
         EXPECT_EQ(module.WorkerStarts(), 1);
         t.start();
