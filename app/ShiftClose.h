@@ -43,8 +43,8 @@ bool RunCloseCash(db::Connection& c, int shiftId, const QString& cashierCode,
 bool SettleCashierCash(db::Connection& c, int shiftId, const QString& cashierCode,
                        const QString& cashCode);
 
-// Adapter until the branch synchronisation exists: sends a closed shift to the central
-// office; an empty function counts as a failed send.
+// Sends a closed shift to the central office (installed by the branch synchronisation,
+// exchange/UDM_Branch); an empty function counts as a failed send.
 inline std::function<bool(int ShiftID, const QString& ChCode, const QString& ChrCode,
                           const QString& ShiftDate)>
     SendClosedShiftDataToCenter;

@@ -81,10 +81,12 @@
     X(CompanyYear, 7660)                                                                           \
     X(Branch, 100)                                                                                 \
     X(Branch, 2000)                                                                                \
-    X(Branch, 2700)
+    X(Branch, 2700)                                                                                \
+    X(Branch, 10100)
 
 #define TAVRIK_DATABASE_PROCEDURES(X)                                                              \
     X(CalcPriceForGuy)                                                                             \
+    X(BRLogBrAct)                                                                                  \
     X(AssignKalaToAnbar)                                                                           \
     X(AssignKalaSector)                                                                            \
     X(RemoveAssignSector)                                                                          \

@@ -13,7 +13,7 @@
 #include "devices/ui/RegisterWindows.h"
 #include "documents/ui/RegisterWindows.h"
 #include "exchange/UDM_Branch.h"
-#include "exchange/ui/UImportExcel.h"
+#include "exchange/ui/RegisterWindows.h"
 #include "goods/ui/RegisterWindows.h"
 #include "persons/Registration.h"
 #include "persons/ui/RegisterWindows.h"
@@ -77,6 +77,9 @@ void ComposeTavrik()
 
     // The company-year module reads customer cards through the contactless reader.
     devices::installMifareCardReader();
+
+    // On a branch the shift close hands the closed shift to the branch synchronisation.
+    exchange::InstallShiftCloseSend();
 
     // A wait for a busy database shows its box and can be given up, never freezes the window.
     app::ui::InstallBusyWaitBox();

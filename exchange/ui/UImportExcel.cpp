@@ -320,12 +320,4 @@ void TFImportExcel::reject()
         QDialog::reject();
 }
 
-void registerWindows()
-{
-    app::RegisterChildWindow(QStringLiteral("TFImportExcel"), [](QWidget* owner) -> QWidget* {
-        static db::Connection* const none = new db::Connection();
-        return new TFImportExcel(owner, app::FDM1 ? app::FDM1->MSConnection1 : *none);
-    });
-}
-
 } // namespace tavrik::exchange::ui

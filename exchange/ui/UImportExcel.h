@@ -59,7 +59,4 @@ private:
     bool m_changed = false;
 };
 
-// Registers TFImportExcel with the main window.
-void registerWindows();
-
 } // namespace tavrik::exchange::ui

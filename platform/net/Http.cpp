@@ -1,5 +1,6 @@
 #include "platform/net/Http.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -7,6 +8,7 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QSslError>
+#include <QThread>
 #include <QTimer>
 #include <cstring>
 
@@ -49,7 +51,8 @@ enum class Stop
     None,
     Connect,
     Deadline,
-    TooLarge
+    TooLarge,
+    Interrupted
 };
 
 bool isHttpStatusError(QNetworkReply::NetworkError e)
@@ -170,6 +173,13 @@ HttpResponse HttpClient::send(const HttpRequest& request)
     QTimer connecting;
     connecting.setSingleShot(true);
     QObject::connect(&connecting, &QTimer::timeout, reply, [&] { abortFor(Stop::Connect); });
+    // A worker thread asked to stop (QThread::requestInterruption) gives up its call at once, so
+    // that the program can end without waiting for a slow peer.
+    QTimer interrupted;
+    QObject::connect(&interrupted, &QTimer::timeout, reply, [&] {
+        if (QThread::currentThread()->isInterruptionRequested())
+            abortFor(Stop::Interrupted);
+    });
     QObject::connect(reply, &QNetworkReply::requestSent, &connecting, &QTimer::stop);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
         connecting.stop();
@@ -191,6 +201,9 @@ HttpResponse HttpClient::send(const HttpRequest& request)
                      });
     deadline.start(deadlineMs);
     connecting.start(connectMs);
+    if (QCoreApplication::instance() &&
+        QThread::currentThread() != QCoreApplication::instance()->thread())
+        interrupted.start(50);
     if (!reply->isFinished()) {
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -214,6 +227,8 @@ HttpResponse HttpClient::send(const HttpRequest& request)
     case Stop::Connect:
     case Stop::Deadline:
         throw NetError(NetError::Kind::Timeout, QStringLiteral("the request timed out"));
+    case Stop::Interrupted:
+        throw NetError(NetError::Kind::Timeout, QStringLiteral("the request was given up"));
     case Stop::None:
         break;
     }

@@ -108,10 +108,12 @@ const StepRow kSteps[] = {
     {Area::Branch, 100, "branch options"},
     {Area::Branch, 2000, "branch state and the centre's lists"},
     {Area::Branch, 2700, "edited objects for the branches"},
+    {Area::Branch, 10100, "link to the centre and its failure log"},
 };
 
 const char* const kProcedures[] = {
     "CalcPriceForGuy",
+    "BRLogBrAct",
     "AssignKalaToAnbar",
     "AssignKalaSector",
     "RemoveAssignSector",

@@ -1,0 +1,95 @@
+#pragma once
+
+// TBranchSyncData: the branch's engine of exchanges with the central office. One is made per
+// use on one thread (the connect window, each automatic run, the sale counter, the shift close)
+// and works only on the database connection it is given. Every operation that calls the centre
+// first runs the connect-and-check sequence; failures are caught where they happen, written to
+// the branch's failure log (procedure BRLogBrAct) and reported through OnBadMessage, and turn
+// the answer false. Information texts go through OnGoodMessage, progress through OnProgress.
+// The change lists of the centre are staged in temporary tables of the engine's own
+// connection, so two branches on one server never meet in them.
+
+#include "common/Money.h"
+#include "exchange/branch/BranchLink.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace tavrik::db {
+class Connection;
+}
+
+namespace tavrik::exchange::branch {
+
+struct StagingTable
+{
+    QString name;    // e.g. "TmpKalaItem"
+    QString columns; // the column list of its CREATE statement
+};
+
+// One row of the branch's failure log (procedure BRLogBrAct), appended one at a time across
+// threads; a failure of the log itself goes to the error log.
+void WriteFailureLog(db::Connection& c, const QString& PrcName, const QString& ResultDec,
+                     const QString& BrUser, const QString& LogDesc, const QString& ErrParamList);
+
+class TBranchSyncData
+{
+public:
+    // `isBranch`: the installation is a branch (otherwise the link settings are not read).
+    TBranchSyncData(db::Connection& connection, bool isBranch);
+    ~TBranchSyncData();
+    TBranchSyncData(const TBranchSyncData&) = delete;
+    TBranchSyncData& operator=(const TBranchSyncData&) = delete;
+
+    std::function<void(int)> OnProgress;
+    std::function<void(const QString&)> OnGoodMessage;
+    std::function<void(const QString&)> OnBadMessage;
+    // The information box; the worker hands its text to the GUI thread.
+    std::function<void(const QString&)> ShowBox;
+
+    bool ConnectToCenter();
+    // The branch's stock ("code#quantity&" per row) to the centre; true when the call completed.
+    bool PutStockInCenter(const QString& StrlstBrMojodi);
+    // The day's sales and returns per cash desk and cashier of the shift of `ServerDate`; true
+    // when at least the last pair's summary reached the centre.
+    bool SendSummaryDataToCenter(const QDate& ServerDate);
+    int AppendCenterExcludeIDs(const QString& IDs);
+    bool ClearCenterExcludeIDs();
+    void RefreshCentreClock();
+
+    void LogBadMessage(const QString& PrcName, const QString& ResultDec,
+                       const QString& ErrParamList = QString());
+    void LogGoodMessage(const QString& Text1, const QString& Text2 = QString(),
+                        const QString& Text3 = QString());
+    // Adds `step` to the progress and reports its ceiling.
+    void AdvanceProgress(double step);
+    void ResetProgress() { FDoProcessed = 0; }
+
+    static StagingTable StagingTableDefinition(int kind); // kinds 1 to 13
+    void CreateStagingTable(int kind);
+    void DropStagingTables();
+
+    // State as the Part of the engine names it.
+    qint16 FBrCode = 0;
+    QString FBrUser, FBrPass, FBrAnbar;
+    bool BrConnectingIsOK = false;
+    QString WSDL_QuorCnt;
+    QString CntServerDate, CntServerTime;
+    qint32 SBrAutoSyncMinute = 0;
+    bool SBrCanTransData = false;
+
+    db::Connection& connection() { return m_db; }
+    centre::Credentials credentials() const { return {FBrCode, FBrUser, FBrPass}; }
+
+private:
+    bool readLogin(centre::Credentials& login);
+    void dropStaging(const QString& name);
+
+    db::Connection& m_db;
+    std::unique_ptr<centre::CentreServiceClient> BranchService;
+    double FDoProcessed = 0;
+};
+
+} // namespace tavrik::exchange::branch
