@@ -143,6 +143,14 @@ void RegisterChildWindow(const QString& className, ChildWindowFactory factory)
     factories().insert(className, std::move(factory));
 }
 
+void RegisterChildWindow(const QString& className, std::function<QWidget*(QWidget* owner)> factory)
+{
+    RegisterChildWindow(
+        className, ChildWindowFactory([f = std::move(factory)](QWidget* owner, const WindowArgs&) {
+            return f(owner);
+        }));
+}
+
 QStringList RegisteredChildWindows()
 {
     QStringList names = factories().keys();
@@ -155,11 +163,12 @@ bool IsPendingWindow(const QWidget* w)
     return w && w->property("pendingWindow").toBool();
 }
 
-QWidget* CreateChildWindow(const QString& className, QWidget* owner, bool modal)
+QWidget* CreateChildWindow(const QString& className, QWidget* owner, bool modal,
+                           const WindowArgs& args)
 {
     const auto it = factories().constFind(className);
     QWidget* w =
-        it != factories().constEnd() ? (*it)(owner) : pendingWindow(className, owner, modal);
+        it != factories().constEnd() ? (*it)(owner, args) : pendingWindow(className, owner, modal);
     w->setProperty("windowClass", className);
     return w;
 }

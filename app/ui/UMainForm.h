@@ -5,6 +5,7 @@
 // and one action per function of the cash station, each checking its right before it opens
 // its window. The cashier logs in on the window's first activation.
 
+#include "app/ui/WindowArgs.h"
 #include "platform/db/Connection.h"
 
 #include <QHash>
@@ -32,15 +33,18 @@ class QtReportFrontEnd;
 // How the main window makes the windows of the other subsystems, by class name. Each
 // subsystem's window library registers its windows in its registerWindows(), which the
 // program's composition (app/program) calls at start; a class nobody registered opens as a
-// plain window that names the window to come.
-using ChildWindowFactory = std::function<QWidget*(QWidget* owner)>;
+// plain window that names the window to come. The factory gets the opener's arguments (see
+// app/ui/WindowArgs.h); a window that takes none registers a factory of the owner alone.
+using ChildWindowFactory = std::function<QWidget*(QWidget* owner, const WindowArgs& args)>;
 // A second registration of one class name is a programming error: it throws tavrik::Error.
 void RegisterChildWindow(const QString& className, ChildWindowFactory factory);
+void RegisterChildWindow(const QString& className, std::function<QWidget*(QWidget* owner)> factory);
 QStringList RegisteredChildWindows();
 // True for the plain window that stands for a class nobody registered.
 bool IsPendingWindow(const QWidget* w);
 // modal: the window is shown modally (a dialog), else as a child of the frame.
-QWidget* CreateChildWindow(const QString& className, QWidget* owner, bool modal);
+QWidget* CreateChildWindow(const QString& className, QWidget* owner, bool modal,
+                           const WindowArgs& args = {});
 
 // Document-window tags; the tile of a window carries its tag.
 enum WindowTag

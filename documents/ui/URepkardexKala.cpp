@@ -518,6 +518,25 @@ void TFRepKardexKala::setKalaName(const QString& t)
     L_NAME_KALA_K->setText(t);
 }
 
+void TFRepKardexKala::setArgs(const app::KardexArgs& a)
+{
+    const auto set = [this](const QString& v, void (TFRepKardexKala::*setter)(const QString&)) {
+        if (!v.isEmpty())
+            (this->*setter)(v);
+    };
+    set(a.toDate, &TFRepKardexKala::setTaText);
+    set(a.fromDate, &TFRepKardexKala::setAzText);
+    set(a.warehouseCode, &TFRepKardexKala::setAnbarCode);
+    set(a.warehouseName, &TFRepKardexKala::setAnbarName);
+    set(a.goodsName, &TFRepKardexKala::setKalaName);
+    set(a.goodsCode, &TFRepKardexKala::setKalaCode);
+    set(a.shelf, &TFRepKardexKala::setShelf);
+    if (!a.defaultGoodsCode.isEmpty())
+        DefKalaCode = a.defaultGoodsCode;
+    if (!a.defaultGoodsName.isEmpty())
+        DefKalaName = a.defaultGoodsName;
+}
+
 void TFRepKardexKala::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
