@@ -191,10 +191,12 @@ private:
     bool right(bool granted, const QString& refusal);
     // The "single" way: an open window of the name comes to the front, else a new one.
     QWidget* openSingle(const QString& className, const QString& name, const QString& caption,
-                        int tag, const std::function<void(QWidget*)>& beforeShow = {});
+                        int tag, const std::function<void(QWidget*)>& beforeShow = {},
+                        const WindowArgs& args = {});
+    // The logged-in cashier's session, for the windows that work in it.
+    CounterSessionArgs counterSession() const;
     // The "modal" way: created, centred, shown modally, no tile.
-    void openModal(const QString& className, const QString& name,
-                   const std::function<void(QWidget*)>& beforeShow = {});
+    void openModal(const QString& className, const QString& name, const WindowArgs& args = {});
     QMdiSubWindow* addChild(QWidget* w, const QString& name, int tag);
     void bringToFront(QMdiSubWindow* sw);
     void childClosed(int tag, QObject* window);

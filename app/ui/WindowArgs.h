@@ -78,12 +78,13 @@ struct GoodsSearchArgs
     QString warehouseCode;
 };
 
-// The sales return (TFPosBfo) as the main window opens it for the logged-in cashier.
-struct SalesReturnArgs
+// The logged-in cashier's session as the main window hands it to the sales return (TFPosBfo)
+// and the daily work report (TFRep_FDaily, which shows that cashier and station only).
+struct CounterSessionArgs
 {
     QString cashierCode, stationCode;
     int shiftId = 0;
-    bool chooseWarehouse = false;
+    bool chooseWarehouse = false; // the cashier may pick the warehouse
 };
 
 // The sector goods (TFKalaSector) and the conversion (TFConvertUnit) of a master goods item.
