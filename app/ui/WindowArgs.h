@@ -58,8 +58,8 @@ struct LineDetailArgs
     QString goodsCode, goodsName, warehouseName, quantity;
 };
 
-// The goods models (TFKala_Model) and the goods-to-warehouse assignment (TFKala_Anbar):
-// all goods rather than one, or the one goods item named.
+// The goods windows that work on all goods or on one: the goods models (TFKala_Model), the
+// goods-to-warehouse assignment (TFKala_Anbar) and the price edit (TFEditPrice).
 struct GoodsScopeArgs
 {
     bool allGoods = false;
@@ -93,14 +93,38 @@ struct MasterGoodsArgs
     QString masterCode;
 };
 
-// The personnel editor (TFPersonnel_NE) opened from another window: new or edit.
+// The spreadsheet import (TFImportExcel) on the page of what is imported.
+struct ImportArgs
+{
+    enum class Page
+    {
+        Goods,       // the goods themselves
+        CountPrices, // the prices by quantity
+        Discounts,   // the discounts and prices
+    };
+    Page page = Page::Goods;
+};
+
+// The personnel editor (TFPersonnel_NE) opened from another window: a new person or an edit,
+// and the item its sex and marital choices start on (-1 leaves them as they are).
 struct PersonnelArgs
 {
     bool edit = false;
-    int itemIndex = 0; // the person kind chosen
+    int choicesAt = -1;
 };
 
-// The service invoice and warehouse document editors opened on one bill kind by name.
+// What an opener below the persons' libraries reads back from the personnel editor after OK:
+// the person or guest the new personnel was taken from, if any ("GUYS" or a shareholder).
+class PersonnelSource
+{
+public:
+    virtual ~PersonnelSource() = default;
+    virtual QString sourceKind() const = 0;
+    virtual QString sourceCode() const = 0;
+};
+
+// The invoice editor (TFEditBill) opened on one invoice kind by its name ("TEB_FO", "TEB_KH",
+// "TEB_BFO", "TEB_BKH").
 struct BillKindArgs
 {
     QString billKind;

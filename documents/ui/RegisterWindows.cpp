@@ -67,7 +67,7 @@ void registerWindows()
                                  return w;
                              });
     // The goods kardex and the stock of one goods item: the main window's actions and the
-    // stock reports open them; the retail invoice viewer is opened modally with R_Nu set.
+    // stock reports open them; the retail invoice viewer is opened modally on an invoice.
     app::RegisterChildWindow(QStringLiteral("TFRepKardexKala"),
                              [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
                                  auto* w = new TFRepKardexKala(owner, yearConnection());
@@ -78,9 +78,13 @@ void registerWindows()
     app::RegisterChildWindow(QStringLiteral("TFRepKala"), [](QWidget* owner) -> QWidget* {
         return new TFRepKala(owner, yearConnection());
     });
-    app::RegisterChildWindow(QStringLiteral("TFReviewRetail"), [](QWidget* owner) -> QWidget* {
-        return new TFReviewRetail(owner, yearConnection());
-    });
+    app::RegisterChildWindow(QStringLiteral("TFReviewRetail"),
+                             [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
+                                 auto* w = new TFReviewRetail(owner, yearConnection());
+                                 if (const auto* a = app::ArgsOf<app::InvoiceArgs>(args))
+                                     w->R_Nu = a->number;
+                                 return w;
+                             });
     // The voucher articles window follows an article's link to a counter invoice into it.
     app::ui::SetRetailInvoiceViewer([](QWidget* owner, db::Connection& c, int rNu) {
         TFReviewRetail v(owner, c);

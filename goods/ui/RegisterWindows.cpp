@@ -122,14 +122,21 @@ void registerWindows()
 {
     registerMasterWindows();
     registerPriceWindows();
-    // Sector goods and their conversion; the opener names the goods in MasterKalaCode or
-    // MasterCode.
-    app::RegisterChildWindow(QStringLiteral("TFKalaSector"), [](QWidget* owner) -> QWidget* {
-        return new TFKalaSector(owner, yearConnection());
-    });
-    app::RegisterChildWindow(QStringLiteral("TFConvertUnit"), [](QWidget* owner) -> QWidget* {
-        return new TFConvertUnit(owner, yearConnection());
-    });
+    // Sector goods and their conversion, of the master goods the opener names.
+    app::RegisterChildWindow(QStringLiteral("TFKalaSector"),
+                             [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
+                                 auto* w = new TFKalaSector(owner, yearConnection());
+                                 if (const auto* a = app::ArgsOf<app::MasterGoodsArgs>(args))
+                                     w->MasterKalaCode = a->masterCode;
+                                 return w;
+                             });
+    app::RegisterChildWindow(QStringLiteral("TFConvertUnit"),
+                             [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
+                                 auto* w = new TFConvertUnit(owner, yearConnection());
+                                 if (const auto* a = app::ArgsOf<app::MasterGoodsArgs>(args))
+                                     w->MasterCode = a->masterCode;
+                                 return w;
+                             });
     app::RegisterChildWindow(QStringLiteral("TFtreeListOfKala"), [](QWidget* owner) -> QWidget* {
         return new TFtreeListOfKala(owner, yearConnection());
     });

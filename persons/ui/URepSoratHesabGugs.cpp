@@ -1144,11 +1144,11 @@ void TFRepSoratHesabGugs::openRetailViewer(int rNu)
         return;
     }
     // Read only and modal, owned by the statement: nothing to replace or keep.
-    std::unique_ptr<QWidget> w(app::CreateChildWindow(className, this, true));
+    std::unique_ptr<QWidget> w(
+        app::CreateChildWindow(className, this, true, app::InvoiceArgs{.number = rNu}));
     auto* viewer = qobject_cast<QDialog*>(w.get());
     if (!viewer)
         return;
-    viewer->setProperty("R_Nu", rNu);
     QMetaObject::invokeMethod(viewer, "OpenInvoice");
     qCInfo(lcStatement).noquote() << "opened" << className << rNu;
     viewer->exec();

@@ -153,7 +153,7 @@ TEST_P(KardexWindow, TheRetailViewerShowsTheTotalsAndAnInvoiceWithoutLinesPrints
     exec("INSERT INTO H_Retail (R_Nu, SumPrice, SumTakhfif, UnTakhfif, Sum_Tax, Tot_Af, "
          "Tot_Ka, B_Name) VALUES (31, 50000, 2000, 300, 900, 1000, 500, 'مشتری')");
     TFReviewRetail v(nullptr, year());
-    v.setProperty("R_Nu", 31);
+    v.R_Nu = 31;
     v.OpenInvoice();
     ASSERT_TRUE(v.invoice().has_value());
     const auto text = [&](const char* name) {
