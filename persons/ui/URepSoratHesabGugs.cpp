@@ -106,9 +106,6 @@ QWidget* openWindowNamed(const QString& name)
 // Whether an open editor holds a working copy that closing it would throw away.
 bool holdsUnsavedWork(QWidget* w)
 {
-    const QVariant flag = w->property("hasUnsavedChanges");
-    if (flag.isValid())
-        return flag.toBool();
     for (const char* label : {"L_TmpId", "Label4"})
         if (auto* l = w->findChild<QLabel*>(QString::fromLatin1(label)))
             if (!l->text().trimmed().isEmpty())
