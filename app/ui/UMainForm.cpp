@@ -1265,7 +1265,7 @@ void TMainForm::KalaModelExecute()
 {
     if (right(UserAccess.F_KalaModel, MainTexts::NoAccess))
         openModal(QStringLiteral("TFKala_Model"), QStringLiteral("FKala_Model"),
-                  GoodsScopeArgs{.allGoods = true});
+                  GoodsScopeArgs{.allGoods = true, .goodsCode = {}});
 }
 
 void TMainForm::KalaPropertyExecute(int n)
@@ -1286,7 +1286,7 @@ void TMainForm::AssignKalaAnbarExecute()
 {
     if (right(UserAccess.F_KalaAnbar, MainTexts::NoAccess))
         openModal(QStringLiteral("TFKala_Anbar"), QStringLiteral("FKala_Anbar"),
-                  GoodsScopeArgs{.allGoods = true});
+                  GoodsScopeArgs{.allGoods = true, .goodsCode = {}});
 }
 
 void TMainForm::KalaMinMaxExecute()
