@@ -122,10 +122,12 @@ void KardexFirstScreen(benchmark::State& state, db::Engine e)
     test::ScriptedAnswerer answers;
     documents::ui::TFRepKardexKala w(nullptr, c);
     w.resize(1024, 700);
-    w.setProperty("L_CODE_ANBAR_K", QStringLiteral("001"));
-    w.setProperty("L_CODE_KALA_K", QStringLiteral("K1"));
-    w.setProperty("AzEdit_K", QStringLiteral("1403/01/01"));
-    w.setProperty("TaEdit_K", QStringLiteral("1404/12/29"));
+    app::KardexArgs args;
+    args.warehouseCode = QStringLiteral("001");
+    args.goodsCode = QStringLiteral("K1");
+    args.fromDate = QStringLiteral("1403/01/01");
+    args.toDate = QStringLiteral("1404/12/29");
+    w.setArgs(args);
     w.show();
     QElapsedTimer timer;
     timer.start();

@@ -103,23 +103,6 @@ QWidget* pendingWindow(const QString& className, QWidget* owner, bool modal)
     return w;
 }
 
-// Sets a lookup selector of a window to a code and disables it.
-void presetSelector(QWidget* w, const char* name, const QString& code)
-{
-    w->setProperty(name, code);
-    if (auto* box = w->findChild<QComboBox*>(QString::fromLatin1(name))) {
-        const int i = box->findData(code);
-        if (i >= 0)
-            box->setCurrentIndex(i);
-        else
-            box->setCurrentText(code);
-        box->setEnabled(false);
-    } else if (auto* other = w->findChild<QWidget*>(QString::fromLatin1(name))) {
-        other->setProperty("value", code);
-        other->setEnabled(false);
-    }
-}
-
 // Runs a step a window of another subsystem offers by name, when it has it.
 void invokeIfPresent(QWidget* w, const char* method)
 {
@@ -154,6 +137,14 @@ void RegisterChildWindow(const QString& className, ChildWindowFactory factory)
     factories().insert(className, std::move(factory));
 }
 
+void RegisterChildWindow(const QString& className, std::function<QWidget*(QWidget* owner)> factory)
+{
+    RegisterChildWindow(
+        className, ChildWindowFactory([f = std::move(factory)](QWidget* owner, const WindowArgs&) {
+            return f(owner);
+        }));
+}
+
 QStringList RegisteredChildWindows()
 {
     QStringList names = factories().keys();
@@ -166,11 +157,12 @@ bool IsPendingWindow(const QWidget* w)
     return w && w->property("pendingWindow").toBool();
 }
 
-QWidget* CreateChildWindow(const QString& className, QWidget* owner, bool modal)
+QWidget* CreateChildWindow(const QString& className, QWidget* owner, bool modal,
+                           const WindowArgs& args)
 {
     const auto it = factories().constFind(className);
     QWidget* w =
-        it != factories().constEnd() ? (*it)(owner) : pendingWindow(className, owner, modal);
+        it != factories().constEnd() ? (*it)(owner, args) : pendingWindow(className, owner, modal);
     w->setProperty("windowClass", className);
     return w;
 }
@@ -910,16 +902,27 @@ void TMainForm::childClosed(int tag, QObject* window)
     DelTileBtn(tag);
 }
 
+CounterSessionArgs TMainForm::counterSession() const
+{
+    CounterSessionArgs a;
+    a.cashierCode = ActiveCashierCode;
+    a.stationCode = ActiveCashCode;
+    a.shiftId = ActiveShiftId;
+    a.chooseWarehouse = CashierAccessibility[AccessibilityChooseWarehouse];
+    return a;
+}
+
 QWidget* TMainForm::openSingle(const QString& className, const QString& name,
                                const QString& caption, int tag,
-                               const std::function<void(QWidget*)>& beforeShow)
+                               const std::function<void(QWidget*)>& beforeShow,
+                               const WindowArgs& args)
 {
     for (QMdiSubWindow* sw : openFrames())
         if (sw->widget()->objectName() == name) {
             bringToFront(sw);
             return nullptr;
         }
-    QWidget* w = CreateChildWindow(className, this, false);
+    QWidget* w = CreateChildWindow(className, this, false, args);
     if (w->windowTitle().isEmpty())
         w->setWindowTitle(caption);
     QMdiSubWindow* sw = addChild(w, name, tag);
@@ -930,8 +933,7 @@ QWidget* TMainForm::openSingle(const QString& className, const QString& name,
     return w;
 }
 
-void TMainForm::openModal(const QString& className, const QString& name,
-                          const std::function<void(QWidget*)>& beforeShow)
+void TMainForm::openModal(const QString& className, const QString& name, const WindowArgs& args)
 {
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->objectName() == name && top->isVisible()) {
@@ -939,10 +941,8 @@ void TMainForm::openModal(const QString& className, const QString& name,
             top->activateWindow();
             return;
         }
-    QWidget* w = CreateChildWindow(className, this, true);
+    QWidget* w = CreateChildWindow(className, this, true, args);
     w->setObjectName(name);
-    if (beforeShow)
-        beforeShow(w);
     w->move(std::abs((MdiAreaWidth - w->width()) / 2), std::abs((MdiAreaHeight - w->height()) / 2));
     if (auto* d = qobject_cast<QDialog*>(w))
         d->exec();
@@ -1151,18 +1151,11 @@ void TMainForm::SodorBFOExecute()
         FDM_POS->PosBfo_Kind = Bfo_Pos;
     if (!CashDefaultGuyCode.isEmpty())
         PresetBfoCustomer();
-    QWidget* w = CreateChildWindow(QStringLiteral("TFPosBfo"), this, false);
+    QWidget* w = CreateChildWindow(QStringLiteral("TFPosBfo"), this, false, counterSession());
     if (w->windowTitle().isEmpty())
         w->setWindowTitle(SodorBFO->text());
     QMdiSubWindow* sw = addChild(w, QStringLiteral("FPosBfo"), TagPosBfo);
     AddTileBtnForAllOpenForm(w->windowTitle(), QStringLiteral("FPosBfo"), TagPosBfo);
-    w->setProperty("Chr_Code", ActiveCashierCode);
-    w->setProperty("Ch_Code", ActiveCashCode);
-    w->setProperty("ActiveShiftID", ActiveShiftId);
-    const bool chooseWarehouse = CashierAccessibility[AccessibilityChooseWarehouse];
-    w->setProperty("cxLookupAnbarEnabled", chooseWarehouse);
-    if (QWidget* anbar = w->findChild<QWidget*>(QStringLiteral("cxLookupAnbar")))
-        anbar->setEnabled(chooseWarehouse);
     sw->showMaximized();
 }
 
@@ -1186,10 +1179,7 @@ void TMainForm::Daily_WorkExecute()
     if (!capability(15, MainTexts::NoDaily))
         return;
     openSingle(QStringLiteral("TFRep_FDaily"), QStringLiteral("FRep_FDaily"), Daily_Work->text(),
-               TagRep_FDaily, [](QWidget* w) {
-                   presetSelector(w, "L_Cashier", ActiveCashierCode);
-                   presetSelector(w, "L_Cash", ActiveCashCode);
-               });
+               TagRep_FDaily, {}, counterSession());
 }
 
 void TMainForm::Cashier_WorkExecute()
@@ -1310,16 +1300,15 @@ void TMainForm::KalaModelExecute()
 {
     if (right(UserAccess.F_KalaModel, MainTexts::NoAccess))
         openModal(QStringLiteral("TFKala_Model"), QStringLiteral("FKala_Model"),
-                  [](QWidget* w) { w->setProperty("KM_FormOption", "KM_ShowAllKala"); });
+                  GoodsScopeArgs{.allGoods = true, .goodsCode = {}});
 }
 
 void TMainForm::KalaPropertyExecute(int n)
 {
     if (!right(!UserAccess.F_Kala.isEmpty(), MainTexts::NoAuthority))
         return;
-    // The window reads the property it serves from its opener.
-    setProperty("KalaProperty_Type", n);
-    openModal(QStringLiteral("TFKalaProperty"), QStringLiteral("FKalaProperty"));
+    openModal(QStringLiteral("TFKalaProperty"), QStringLiteral("FKalaProperty"),
+              GoodsPropertyArgs{.property = n});
 }
 
 void TMainForm::NewAnbarExecute()
@@ -1331,9 +1320,8 @@ void TMainForm::NewAnbarExecute()
 void TMainForm::AssignKalaAnbarExecute()
 {
     if (right(UserAccess.F_KalaAnbar, MainTexts::NoAccess))
-        openModal(QStringLiteral("TFKala_Anbar"), QStringLiteral("FKala_Anbar"), [](QWidget* w) {
-            w->setProperty("KA_FormOption", QStringLiteral("KA_ShowAllKala"));
-        });
+        openModal(QStringLiteral("TFKala_Anbar"), QStringLiteral("FKala_Anbar"),
+                  GoodsScopeArgs{.allGoods = true, .goodsCode = {}});
 }
 
 void TMainForm::KalaMinMaxExecute()

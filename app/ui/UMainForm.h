@@ -5,6 +5,7 @@
 // and one action per function of the cash station, each checking its right before it opens
 // its window. The cashier logs in on the window's first activation.
 
+#include "app/ui/WindowArgs.h"
 #include "platform/db/Connection.h"
 
 #include <QHash>
@@ -32,15 +33,18 @@ class QtReportFrontEnd;
 // How the main window makes the windows of the other subsystems, by class name. Each
 // subsystem's window library registers its windows in its registerWindows(), which the
 // program's composition (app/program) calls at start; a class nobody registered opens as a
-// plain window that names the window to come.
-using ChildWindowFactory = std::function<QWidget*(QWidget* owner)>;
+// plain window that names the window to come. The factory gets the opener's arguments (see
+// app/ui/WindowArgs.h); a window that takes none registers a factory of the owner alone.
+using ChildWindowFactory = std::function<QWidget*(QWidget* owner, const WindowArgs& args)>;
 // A second registration of one class name is a programming error: it throws tavrik::Error.
 void RegisterChildWindow(const QString& className, ChildWindowFactory factory);
+void RegisterChildWindow(const QString& className, std::function<QWidget*(QWidget* owner)> factory);
 QStringList RegisteredChildWindows();
 // True for the plain window that stands for a class nobody registered.
 bool IsPendingWindow(const QWidget* w);
 // modal: the window is shown modally (a dialog), else as a child of the frame.
-QWidget* CreateChildWindow(const QString& className, QWidget* owner, bool modal);
+QWidget* CreateChildWindow(const QString& className, QWidget* owner, bool modal,
+                           const WindowArgs& args = {});
 
 // Document-window tags; the tile of a window carries its tag.
 enum WindowTag
@@ -187,10 +191,12 @@ private:
     bool right(bool granted, const QString& refusal);
     // The "single" way: an open window of the name comes to the front, else a new one.
     QWidget* openSingle(const QString& className, const QString& name, const QString& caption,
-                        int tag, const std::function<void(QWidget*)>& beforeShow = {});
+                        int tag, const std::function<void(QWidget*)>& beforeShow = {},
+                        const WindowArgs& args = {});
+    // The logged-in cashier's session, for the windows that work in it.
+    CounterSessionArgs counterSession() const;
     // The "modal" way: created, centred, shown modally, no tile.
-    void openModal(const QString& className, const QString& name,
-                   const std::function<void(QWidget*)>& beforeShow = {});
+    void openModal(const QString& className, const QString& name, const WindowArgs& args = {});
     QMdiSubWindow* addChild(QWidget* w, const QString& name, int tag);
     void bringToFront(QMdiSubWindow* sw);
     void childClosed(int tag, QObject* window);

@@ -26,6 +26,17 @@ db::Connection& yearConnection()
     return app::FDM1 ? app::FDM1->MSConnection1 : *none;
 }
 
+template <class W> void registerTracking(const char* className)
+{
+    app::RegisterChildWindow(QString::fromLatin1(className),
+                             [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
+                                 auto* w = new W(owner, yearConnection());
+                                 if (const auto* a = app::ArgsOf<app::TrackingArgs>(args))
+                                     w->setArgs(*a);
+                                 return w;
+                             });
+}
+
 } // namespace
 
 void registerWindows()
@@ -43,32 +54,37 @@ void registerWindows()
     app::RegisterChildWindow(QStringLiteral("TFEditGhabzAnbar"), [](QWidget* owner) -> QWidget* {
         return new TFEditGhabzAnbar(owner, yearConnection(), NextSlipEditorKind());
     });
-    // The tracking dialogs of a document line and the line's detail viewer: the caller sets the
-    // calling contract's properties (the line, the request and the document's TrackingContext).
-    app::RegisterChildWindow(QStringLiteral("TFFactorExp"), [](QWidget* owner) -> QWidget* {
-        return new TFFactorExp(owner, yearConnection());
-    });
-    app::RegisterChildWindow(QStringLiteral("TFFactorSerial"), [](QWidget* owner) -> QWidget* {
-        return new TFFactorSerial(owner, yearConnection());
-    });
-    app::RegisterChildWindow(QStringLiteral("TFFactorModel"), [](QWidget* owner) -> QWidget* {
-        return new TFFactorModel(owner, yearConnection());
-    });
+    // The tracking dialogs of a document line and the line's detail viewer: the caller hands
+    // the line, the request and the document's kind.
+    registerTracking<TFFactorExp>("TFFactorExp");
+    registerTracking<TFFactorSerial>("TFFactorSerial");
+    registerTracking<TFFactorModel>("TFFactorModel");
     app::RegisterChildWindow(QStringLiteral("TFSeletedKala_Detail"),
-                             [](QWidget* owner) -> QWidget* {
-                                 return new TFSeletedKala_Detail(owner, yearConnection());
+                             [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
+                                 auto* w = new TFSeletedKala_Detail(owner, yearConnection());
+                                 if (const auto* a = app::ArgsOf<app::LineDetailArgs>(args))
+                                     w->setArgs(*a);
+                                 return w;
                              });
     // The goods kardex and the stock of one goods item: the main window's actions and the
-    // stock reports open them; the retail invoice viewer is opened modally with R_Nu set.
-    app::RegisterChildWindow(QStringLiteral("TFRepKardexKala"), [](QWidget* owner) -> QWidget* {
-        return new TFRepKardexKala(owner, yearConnection());
-    });
+    // stock reports open them; the retail invoice viewer is opened modally on an invoice.
+    app::RegisterChildWindow(QStringLiteral("TFRepKardexKala"),
+                             [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
+                                 auto* w = new TFRepKardexKala(owner, yearConnection());
+                                 if (const auto* a = app::ArgsOf<app::KardexArgs>(args))
+                                     w->setArgs(*a);
+                                 return w;
+                             });
     app::RegisterChildWindow(QStringLiteral("TFRepKala"), [](QWidget* owner) -> QWidget* {
         return new TFRepKala(owner, yearConnection());
     });
-    app::RegisterChildWindow(QStringLiteral("TFReviewRetail"), [](QWidget* owner) -> QWidget* {
-        return new TFReviewRetail(owner, yearConnection());
-    });
+    app::RegisterChildWindow(QStringLiteral("TFReviewRetail"),
+                             [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
+                                 auto* w = new TFReviewRetail(owner, yearConnection());
+                                 if (const auto* a = app::ArgsOf<app::InvoiceArgs>(args))
+                                     w->R_Nu = a->number;
+                                 return w;
+                             });
     // The voucher articles window follows an article's link to a counter invoice into it.
     app::ui::SetRetailInvoiceViewer([](QWidget* owner, db::Connection& c, int rNu) {
         TFReviewRetail v(owner, c);

@@ -43,36 +43,20 @@ TrackingStore& TrackingDialog::store()
     return *m_store;
 }
 
-void TrackingDialog::readContract()
+void TrackingDialog::setArgs(const app::TrackingArgs& a)
 {
-    const auto prop = [this](const char* name) { return property(name); };
-    if (prop("TmpFactorId").isValid())
-        TmpFactorId = prop("TmpFactorId").toLongLong();
-    if (prop("TmpDetailRowID").isValid())
-        TmpDetailRowID = prop("TmpDetailRowID").toLongLong();
-    if (prop("Selected_ACode").isValid())
-        Selected_ACode = prop("Selected_ACode").toString();
-    if (prop("Selected_KCode").isValid())
-        Selected_KCode = prop("Selected_KCode").toString();
-    if (prop("LAnbarName").isValid())
-        LAnbarName = prop("LAnbarName").toString();
-    if (prop("LKalaName").isValid())
-        LKalaName = prop("LKalaName").toString();
-    if (prop("EdRequest").isValid())
-        EdRequest = TypedQuantity(prop("EdRequest").toString());
-    if (prop("CxQuantityDecimals").isValid())
-        pointFlag = prop("CxQuantityDecimals").toInt() > 0;
-    if (prop("TrackingContext").canConvert<TrackingContext>())
-        context = prop("TrackingContext").value<TrackingContext>();
-    // A caller below the documents' libraries names the document kind instead.
-    if (prop("S_F_K").isValid()) {
-        static const char* const kinds[] = {
-            "SF_FO", "SF_KH", "SF_BFO", "SF_BKH", "SF_PishFactor_Fo", "SF_PishFactor_KH"};
-        const QString name = prop("S_F_K").toString();
-        for (int i = 0; i < 6; ++i)
-            if (name == QLatin1String(kinds[i]))
-                context.S_F_K = SF_kind(i);
-    }
+    TmpFactorId = a.headerId;
+    TmpDetailRowID = a.lineRowId;
+    Selected_ACode = a.warehouseCode;
+    Selected_KCode = a.goodsCode;
+    LAnbarName = a.warehouseName;
+    LKalaName = a.goodsName;
+    EdRequest = a.request;
+    pointFlag = a.pointFlag;
+    context = TrackingContext{};
+    if (a.documentKind >= 0 && a.documentKind <= int(SF_kind::SF_PishFactor_KH))
+        context.S_F_K = SF_kind(a.documentKind);
+    m_requestedPage = a.page;
     m_store.reset();
 }
 
@@ -93,7 +77,6 @@ void TrackingDialog::showEvent(QShowEvent* e)
     if (m_activated)
         return;
     m_activated = true;
-    readContract();
     // Centred on the window that opened it, inside the screen.
     if (QWidget* owner = parentWidget()) {
         QRect r = frameGeometry();

@@ -5,11 +5,10 @@
 // (delete) and Enter (to the OK button), Esc running the OK path, and the OK path itself
 // (complete closes with OK, otherwise the dialog's question decides).
 //
-// A caller that makes the dialog by class name sets the calling contract's properties on it
-// (TmpFactorId, TmpDetailRowID, Selected_ACode, Selected_KCode, LAnbarName, LKalaName,
-// EdRequest as text, TrackingContext or the document kind's name as S_F_K ("SF_KH"), and the
-// page) before it is shown; the dialog reads them when it is first shown.
+// A caller that makes the dialog by class name hands the calling contract as app::TrackingArgs
+// (the registered factory gives it to setArgs before the dialog is shown).
 
+#include "app/ui/WindowArgs.h"
 #include "documents/Tracking.h"
 
 #include <QDialog>
@@ -60,8 +59,13 @@ protected:
                                const QString& deleteSection);
     // The quantity with the line's decimals.
     QString quantityText(Quantity q) const;
-    // Reads the dynamic properties a caller by class name set.
-    void readContract();
+
+public:
+    // The contract of a caller by class name; the page it asks for is the subclass's to read.
+    void setArgs(const app::TrackingArgs& a);
+
+protected:
+    app::TrackingArgs::Page m_requestedPage = app::TrackingArgs::Page::Default;
 
     db::Connection& m_year;
     std::unique_ptr<TrackingStore> m_store;

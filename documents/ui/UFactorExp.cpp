@@ -174,8 +174,9 @@ QWidget* TFFactorExp::pickPage()
 
 void TFFactorExp::activate()
 {
-    if (property("Page").isValid())
-        page = property("Page").toString() == u"TbNewExp" ? TrackingPage::New : TrackingPage::Pick;
+    if (m_requestedPage != app::TrackingArgs::Page::Default)
+        page = m_requestedPage == app::TrackingArgs::Page::New ? TrackingPage::New
+                                                               : TrackingPage::Pick;
     PageControl->setCurrentIndex(page == TrackingPage::New ? 0 : 1);
     EdRequestLabel->setText(quantityText(EdRequest));
     if (page == TrackingPage::New) {

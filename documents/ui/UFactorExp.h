@@ -21,7 +21,7 @@ class TFFactorExp : public TrackingDialog
 public:
     TFFactorExp(QWidget* owner, db::Connection& year);
 
-    // The page shown; the pick page unless the caller sets it (property "Page": "TbNewExp").
+    // The page shown; the pick page unless the caller asks for one.
     TrackingPage page = TrackingPage::Pick;
     qint64 AutoId_Selected_Date = 0;
 

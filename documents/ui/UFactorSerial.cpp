@@ -171,11 +171,9 @@ QWidget* TFFactorSerial::pickPage()
 
 void TFFactorSerial::activate()
 {
-    if (property("Page").isValid())
-        page =
-            property("Page").toString() == u"TbNewSerial" ? TrackingPage::New : TrackingPage::Pick;
-    if (property("CreateFromProductionForm").isValid())
-        CreateFromProductionForm = property("CreateFromProductionForm").toBool();
+    if (m_requestedPage != app::TrackingArgs::Page::Default)
+        page = m_requestedPage == app::TrackingArgs::Page::New ? TrackingPage::New
+                                                               : TrackingPage::Pick;
     PageControl->setCurrentIndex(page == TrackingPage::New ? 0 : 1);
     EdRequestLabel->setText(quantityText(EdRequest));
     if (page == TrackingPage::Pick) {

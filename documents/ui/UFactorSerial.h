@@ -25,7 +25,7 @@ class TFFactorSerial : public TrackingDialog
 public:
     TFFactorSerial(QWidget* owner, db::Connection& year);
 
-    TrackingPage page = TrackingPage::Pick; // property "Page": "TbNewSerial" for the new page
+    TrackingPage page = TrackingPage::Pick; // unless the caller asks for a page
     qint64 AutoId_Selected_Date = 0;
     bool CreateFromProductionForm = false;
     // The pick list is read a page of this many serials at a time.

@@ -518,6 +518,25 @@ void TFRepKardexKala::setKalaName(const QString& t)
     L_NAME_KALA_K->setText(t);
 }
 
+void TFRepKardexKala::setArgs(const app::KardexArgs& a)
+{
+    const auto set = [this](const QString& v, void (TFRepKardexKala::*setter)(const QString&)) {
+        if (!v.isEmpty())
+            (this->*setter)(v);
+    };
+    set(a.toDate, &TFRepKardexKala::setTaText);
+    set(a.fromDate, &TFRepKardexKala::setAzText);
+    set(a.warehouseCode, &TFRepKardexKala::setAnbarCode);
+    set(a.warehouseName, &TFRepKardexKala::setAnbarName);
+    set(a.goodsName, &TFRepKardexKala::setKalaName);
+    set(a.goodsCode, &TFRepKardexKala::setKalaCode);
+    set(a.shelf, &TFRepKardexKala::setShelf);
+    if (!a.defaultGoodsCode.isEmpty())
+        DefKalaCode = a.defaultGoodsCode;
+    if (!a.defaultGoodsName.isEmpty())
+        DefKalaName = a.defaultGoodsName;
+}
+
 void TFRepKardexKala::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
@@ -748,17 +767,18 @@ void TFRepKardexKala::openDocument(const KardexDoc& d)
     if (slip && FDM1)
         FDM1->Selected_EditGhabzKala =
             d.kind == KardexDocKind::Receipt ? ED_Resid_Kala : ED_Havaleh_Kala;
-    QWidget* w =
-        CreateChildWindow(cls, MainForm ? static_cast<QWidget*>(MainForm) : window(), false);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setWindowFlag(Qt::Window);
+    app::WindowArgs args;
     if (!slip) {
         const char* kind = d.kind == KardexDocKind::Sale          ? "TEB_FO"
                            : d.kind == KardexDocKind::Purchase    ? "TEB_KH"
                            : d.kind == KardexDocKind::SalesReturn ? "TEB_BFO"
                                                                   : "TEB_BKH";
-        w->setProperty("Ed_Bill_Kind", QString::fromLatin1(kind));
+        args = app::BillKindArgs{QString::fromLatin1(kind)};
     }
+    QWidget* w =
+        CreateChildWindow(cls, MainForm ? static_cast<QWidget*>(MainForm) : window(), false, args);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowFlag(Qt::Window);
     const QString box = slip ? QStringLiteral("EdGhabzNu") : QStringLiteral("Edit1");
     if (auto* e = w->findChild<QLineEdit*>(box)) {
         e->setText(QString::number(d.number));

@@ -6,6 +6,7 @@
 // movement, print and export. Callers that know the goods and warehouse set the labels (as
 // properties or directly) and compute; the main window's action asks for the warehouse first.
 
+#include "app/ui/WindowArgs.h"
 #include "documents/Kardex.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -60,18 +61,13 @@ QString KardexQuantityText(Quantity q);
 class TFRepKardexKala : public QWidget
 {
     Q_OBJECT
-    Q_PROPERTY(QString AzEdit_K READ azText WRITE setAzText)
-    Q_PROPERTY(QString TaEdit_K READ taText WRITE setTaText)
-    Q_PROPERTY(QString L_CODE_ANBAR_K READ anbarCode WRITE setAnbarCode)
-    Q_PROPERTY(QString L_NAME_ANBAR_K READ anbarName WRITE setAnbarName)
-    Q_PROPERTY(QString L_Anbar_Part READ shelf WRITE setShelf)
-    Q_PROPERTY(QString L_CODE_KALA_K READ kalaCode WRITE setKalaCode)
-    Q_PROPERTY(QString L_NAME_KALA_K READ kalaName WRITE setKalaName)
-    Q_PROPERTY(QString DefKalaCode MEMBER DefKalaCode)
-    Q_PROPERTY(QString DefKalaName MEMBER DefKalaName)
 public:
     TFRepKardexKala(QWidget* owner, db::Connection& year);
     ~TFRepKardexKala() override;
+
+    // What an opener names: each field that is not empty is set, the dates first and the goods
+    // name before its code (a code alone takes the goods record's name).
+    void setArgs(const app::KardexArgs& a);
 
     QString DefKalaCode, DefKalaName;
     bool TEST_MOD = false;

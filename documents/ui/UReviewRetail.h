@@ -18,7 +18,6 @@ namespace tavrik::documents::ui {
 class TFReviewRetail : public QDialog
 {
     Q_OBJECT
-    Q_PROPERTY(int R_Nu MEMBER R_Nu)
 public:
     TFReviewRetail(QWidget* owner, db::Connection& year);
     ~TFReviewRetail() override;

@@ -368,26 +368,15 @@ void TFSeletedKala_Detail::ShowKalaPropertise(const QString& KalaCode)
 
 void TFSeletedKala_Detail::readCallerProperties()
 {
-    const auto text = [this](std::initializer_list<const char*> names) {
-        for (const char* n : names)
-            if (property(n).isValid())
-                return property(n).toString();
-        return QString();
-    };
-    const auto number = [this](std::initializer_list<const char*> names) {
-        for (const char* n : names)
-            if (property(n).isValid())
-                return qint64(property(n).toLongLong());
-        return qint64(0);
-    };
-    if (!text({"KalaName"}).isEmpty())
-        LbKalaName->setText(text({"KalaName"}));
-    if (!text({"AnbarName"}).isEmpty())
-        LbAnbarName->setText(text({"AnbarName"}));
-    if (!text({"Quantity", "Qty"}).isEmpty())
-        LbKalaQty->setText(text({"Quantity", "Qty"}));
-    const QString kindName = text({"SKD_FormKind", "KindOfShow"});
-    const QString code = text({"K_Code"});
+    const app::LineDetailArgs& a = m_args;
+    if (!a.goodsName.isEmpty())
+        LbKalaName->setText(a.goodsName);
+    if (!a.warehouseName.isEmpty())
+        LbAnbarName->setText(a.warehouseName);
+    if (!a.quantity.isEmpty())
+        LbKalaQty->setText(a.quantity);
+    const QString& kindName = a.kind;
+    const QString& code = a.goodsCode;
     if (kindName.isEmpty() && !code.isEmpty()) {
         ShowKalaPropertise(code);
         return;
@@ -396,11 +385,10 @@ void TFSeletedKala_Detail::readCallerProperties()
     if (kind < 0)
         return;
     SKD_FormKind = kind;
-    const qint64 row = number({"TmpDetailRowID", "RowId"});
     if (kind >= SKD_By_Model_Resid)
-        ShowKalaDetail_BYM(code, row);
+        ShowKalaDetail_BYM(code, a.lineRowId);
     else
-        ShowKalaDetail(row, number({"TmpFactorId", "HeaderId"}));
+        ShowKalaDetail(a.lineRowId, a.headerId);
 }
 
 void TFSeletedKala_Detail::showEvent(QShowEvent* e)

@@ -5,6 +5,7 @@
 // property values of its goods. It reads a document under entry (the working tables), an
 // issued warehouse issue or receipt, or the goods' opening-stock receipt.
 
+#include "app/ui/WindowArgs.h"
 #include "platform/db/Connection.h"
 
 #include <QDialog>
@@ -40,6 +41,9 @@ class TFSeletedKala_Detail : public QDialog
 {
     Q_OBJECT
 public:
+    // What an opener by class name shows, read when the dialog is first shown unless a detail
+    // was already loaded.
+    void setArgs(const app::LineDetailArgs& a) { m_args = a; }
     TFSeletedKala_Detail(QWidget* owner, db::Connection& year);
 
     int SKD_FormKind = SKD_TmpModel;
@@ -71,6 +75,7 @@ private:
 
     db::Connection& m_year;
     bool m_loaded = false;
+    app::LineDetailArgs m_args;
 };
 
 } // namespace tavrik::documents::ui

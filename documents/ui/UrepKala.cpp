@@ -455,13 +455,15 @@ void TFRepKala::View1DblClick()
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowFlag(Qt::Window);
     const QDate today = Clock::today();
-    w->setProperty("TaEdit_K", DateTimeToSolarText(today));
-    w->setProperty("AzEdit_K", KardexFromDateOfStockRow(today));
-    w->setProperty("L_CODE_ANBAR_K", aCode);
-    w->setProperty("L_NAME_ANBAR_K", it->text(ColA_Name));
-    w->setProperty("L_NAME_KALA_K", Label4->text());
-    w->setProperty("L_CODE_KALA_K", Label2->text());
-    w->setProperty("L_Anbar_Part", shelf);
+    app::KardexArgs args;
+    args.toDate = DateTimeToSolarText(today);
+    args.fromDate = KardexFromDateOfStockRow(today);
+    args.warehouseCode = aCode;
+    args.warehouseName = it->text(ColA_Name);
+    args.goodsName = Label4->text();
+    args.goodsCode = Label2->text();
+    args.shelf = shelf;
+    w->setArgs(args);
     w->B_PISH_KClick();
     if (app::MainForm)
         app::MainForm->ManageTheDisplayOfForms(w);

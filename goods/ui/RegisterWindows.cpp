@@ -49,18 +49,25 @@ void registerMasterWindows()
     app::RegisterChildWindow(QStringLiteral("TFGroupItem"), [](QWidget* owner) -> QWidget* {
         return new TFGroupItem(owner, yearConnection());
     });
-    // The property served is the opener's property KalaProperty_Type (1 to 5).
-    app::RegisterChildWindow(QStringLiteral("TFKalaProperty"), [](QWidget* owner) -> QWidget* {
-        auto* w = new TFKalaProperty(owner, yearConnection());
-        const int n = owner ? owner->property("KalaProperty_Type").toInt() : 0;
-        if (n >= 1 && n <= 5)
-            w->KalaProperty_Type = master::KalaPropertyType(n);
-        return w;
-    });
-    // Without a goods item the window has the user pick one first.
-    app::RegisterChildWindow(QStringLiteral("TFKala_Model"), [](QWidget* owner) -> QWidget* {
-        return new TFKala_Model(owner, yearConnection());
-    });
+    // The property served is the opener's (1 to 5).
+    app::RegisterChildWindow(QStringLiteral("TFKalaProperty"),
+                             [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
+                                 auto* w = new TFKalaProperty(owner, yearConnection());
+                                 const auto* a = app::ArgsOf<app::GoodsPropertyArgs>(args);
+                                 if (a && a->property >= 1 && a->property <= 5)
+                                     w->KalaProperty_Type = master::KalaPropertyType(a->property);
+                                 return w;
+                             });
+    // Without a goods item (and not asked for all goods) the window has the user pick one
+    // first.
+    app::RegisterChildWindow(QStringLiteral("TFKala_Model"),
+                             [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
+                                 auto* w = new TFKala_Model(owner, yearConnection());
+                                 const auto* a = app::ArgsOf<app::GoodsScopeArgs>(args);
+                                 if (a && a->allGoods)
+                                     w->KM_FormOption = KM_ShowAllKala;
+                                 return w;
+                             });
     app::RegisterChildWindow(QStringLiteral("TFModel_Color"), [](QWidget* owner) -> QWidget* {
         return new TFModel_Color(owner, yearConnection());
     });
@@ -115,14 +122,21 @@ void registerWindows()
 {
     registerMasterWindows();
     registerPriceWindows();
-    // Sector goods and their conversion; the opener names the goods in MasterKalaCode or
-    // MasterCode.
-    app::RegisterChildWindow(QStringLiteral("TFKalaSector"), [](QWidget* owner) -> QWidget* {
-        return new TFKalaSector(owner, yearConnection());
-    });
-    app::RegisterChildWindow(QStringLiteral("TFConvertUnit"), [](QWidget* owner) -> QWidget* {
-        return new TFConvertUnit(owner, yearConnection());
-    });
+    // Sector goods and their conversion, of the master goods the opener names.
+    app::RegisterChildWindow(QStringLiteral("TFKalaSector"),
+                             [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
+                                 auto* w = new TFKalaSector(owner, yearConnection());
+                                 if (const auto* a = app::ArgsOf<app::MasterGoodsArgs>(args))
+                                     w->MasterKalaCode = a->masterCode;
+                                 return w;
+                             });
+    app::RegisterChildWindow(QStringLiteral("TFConvertUnit"),
+                             [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
+                                 auto* w = new TFConvertUnit(owner, yearConnection());
+                                 if (const auto* a = app::ArgsOf<app::MasterGoodsArgs>(args))
+                                     w->MasterCode = a->masterCode;
+                                 return w;
+                             });
     app::RegisterChildWindow(QStringLiteral("TFtreeListOfKala"), [](QWidget* owner) -> QWidget* {
         return new TFtreeListOfKala(owner, yearConnection());
     });
@@ -136,18 +150,21 @@ void registerWindows()
         return w;
     });
     // Opened by class name the search lists the sale counter's goods in the warehouse its
-    // owner names (the owner's property SelectedAnbarCode); a caller with a document row uses
-    // PickGoods instead.
-    app::RegisterChildWindow(QStringLiteral("TFSearchKala"), [](QWidget* owner) -> QWidget* {
-        // A window opened before the company-year module works on a connection that is never
-        // open; it is kept for the process's life, so that no connection outlives Qt's own.
-        static db::Connection* const none = new db::Connection();
-        auto* w = new TFSearchKala(owner, app::FDM1 ? app::FDM1->MSConnection1 : *none);
-        w->Factor_Kind = F_kind::FK_Retail;
-        if (app::FDM1 && owner)
-            w->SetLookup(KalaLookup::MsKalaExits, owner->property("SelectedAnbarCode").toString());
-        return w;
-    });
+    // opener names; a caller with a document row uses PickGoods instead.
+    app::RegisterChildWindow(
+        QStringLiteral("TFSearchKala"),
+        [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
+            // A window opened before the company-year module works on a connection that is never
+            // open; it is kept for the process's life, so that no connection outlives Qt's own.
+            static db::Connection* const none = new db::Connection();
+            auto* w = new TFSearchKala(owner, app::FDM1 ? app::FDM1->MSConnection1 : *none);
+            w->Factor_Kind = F_kind::FK_Retail;
+            if (app::FDM1 && owner) {
+                const auto* a = app::ArgsOf<app::GoodsSearchArgs>(args);
+                w->SetLookup(KalaLookup::MsKalaExits, a ? a->warehouseCode : QString());
+            }
+            return w;
+        });
 
     // The goods list, the hub of the goods back office (the main window's goods action).
     app::RegisterChildWindow(QStringLiteral("TFKala"), [](QWidget* owner) -> QWidget* {
@@ -157,11 +174,17 @@ void registerWindows()
     app::RegisterChildWindow(QStringLiteral("TFAnbarId"), [](QWidget* owner) -> QWidget* {
         return new TFAnbarId(owner, yearConnection());
     });
-    app::RegisterChildWindow(QStringLiteral("TFKala_Anbar"), [](QWidget* owner) -> QWidget* {
-        // The opener names the mode (and the goods item) in the properties KA_FormOption and
-        // Selected_KCode before the window is shown.
-        return new TFKala_Anbar(owner, yearConnection());
-    });
+    // All goods to pick from, or the one goods item the opener names.
+    app::RegisterChildWindow(QStringLiteral("TFKala_Anbar"),
+                             [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
+                                 auto* w = new TFKala_Anbar(owner, yearConnection());
+                                 const auto* a = app::ArgsOf<app::GoodsScopeArgs>(args);
+                                 if (a && !a->allGoods) {
+                                     w->KA_FormOption = KA_ShowOneKala;
+                                     w->Selected_KCode = a->goodsCode;
+                                 }
+                                 return w;
+                             });
     app::RegisterChildWindow(QStringLiteral("TFKalaMinMax"), [](QWidget* owner) -> QWidget* {
         return new TFKalaMinMax(owner, yearConnection());
     });

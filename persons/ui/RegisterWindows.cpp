@@ -34,9 +34,13 @@ void registerWindows()
         return new TFFindRegion(owner, yearConnection());
     });
     // The warehouse editor and the account-party picker open the personnel editor by name.
-    app::RegisterChildWindow(QStringLiteral("TFPersonnel_NE"), [](QWidget* owner) -> QWidget* {
-        return new TFPersonnel_NE(owner, yearConnection());
-    });
+    app::RegisterChildWindow(QStringLiteral("TFPersonnel_NE"),
+                             [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
+                                 auto* w = new TFPersonnel_NE(owner, yearConnection());
+                                 if (const auto* a = app::ArgsOf<app::PersonnelArgs>(args))
+                                     w->setArgs(*a);
+                                 return w;
+                             });
     app::RegisterChildWindow(QStringLiteral("TFGuyTafzil"), [](QWidget* owner) -> QWidget* {
         return new TFGuyTafzil(owner, yearConnection());
     });

@@ -264,13 +264,12 @@ QString TFPersonnel_NE::todayText() const
     return DateTimeToSolarText(Today);
 }
 
-bool TFPersonnel_NE::event(QEvent* e)
+void TFPersonnel_NE::setArgs(const app::PersonnelArgs& a)
 {
-    // An opener by class name picks the page with the property "Not_Serch".
-    if (e->type() == QEvent::DynamicPropertyChange &&
-        static_cast<QDynamicPropertyChangeEvent*>(e)->propertyName() == "Not_Serch")
-        SetMode(property("Not_Serch").toString() != u"MOD");
-    return QDialog::event(e);
+    if (a.choicesAt >= 0)
+        for (TItemGroup* g : {rdbgsex, rdbgtaahol})
+            g->setItemIndex(a.choicesAt);
+    SetMode(!a.edit);
 }
 
 void TFPersonnel_NE::showEvent(QShowEvent* e)

@@ -7,6 +7,7 @@
 // Openers that know only the class name read the controls by name and the two source
 // properties; the dynamic property "Not_Serch" ("CREATE" or "MOD") picks the page.
 
+#include "app/ui/WindowArgs.h"
 #include "persons/Personnel.h"
 #include "platform/db/Connection.h"
 
@@ -40,11 +41,9 @@ public:
     QList<QRadioButton*> items;
 };
 
-class TFPersonnel_NE : public QDialog
+class TFPersonnel_NE : public QDialog, public app::PersonnelSource
 {
     Q_OBJECT
-    Q_PROPERTY(QString PersonnelSourceKind MEMBER PersonnelSourceKind)
-    Q_PROPERTY(QString PersonnelSourceCode MEMBER PersonnelSourceCode)
 public:
     TFPersonnel_NE(QWidget* owner, db::Connection& c);
 
@@ -56,6 +55,10 @@ public:
     QDate Today;
 
     void SetMode(bool creating);
+    // An opener's arguments: the mode and the choices' first item.
+    void setArgs(const app::PersonnelArgs& a);
+    QString sourceKind() const override { return PersonnelSourceKind; }
+    QString sourceCode() const override { return PersonnelSourceCode; }
     bool creating() const;
     // The member's row for a correction; false when it is gone.
     bool LoadPersonnel(const QString& code);
@@ -90,7 +93,6 @@ public:
     QPushButton *btnADD = nullptr, *btnback = nullptr, *btnagainLoud = nullptr;
 
 protected:
-    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;

@@ -106,9 +106,6 @@ QWidget* openWindowNamed(const QString& name)
 // Whether an open editor holds a working copy that closing it would throw away.
 bool holdsUnsavedWork(QWidget* w)
 {
-    const QVariant flag = w->property("hasUnsavedChanges");
-    if (flag.isValid())
-        return flag.toBool();
     for (const char* label : {"L_TmpId", "Label4"})
         if (auto* l = w->findChild<QLabel*>(QString::fromLatin1(label)))
             if (!l->text().trimmed().isEmpty())
@@ -1144,11 +1141,11 @@ void TFRepSoratHesabGugs::openRetailViewer(int rNu)
         return;
     }
     // Read only and modal, owned by the statement: nothing to replace or keep.
-    std::unique_ptr<QWidget> w(app::CreateChildWindow(className, this, true));
+    std::unique_ptr<QWidget> w(
+        app::CreateChildWindow(className, this, true, app::InvoiceArgs{.number = rNu}));
     auto* viewer = qobject_cast<QDialog*>(w.get());
     if (!viewer)
         return;
-    viewer->setProperty("R_Nu", rNu);
     QMetaObject::invokeMethod(viewer, "OpenInvoice");
     qCInfo(lcStatement).noquote() << "opened" << className << rNu;
     viewer->exec();

@@ -541,15 +541,17 @@ void PosBfoLines::ShowTracking(int section)
     if (section == 3 && !app::CheckModelFlag(m_year, line->K_Code, true))
         return;
     static const char* const kinds[4] = {"", "SKD_TmpSerial", "SKD_TmpExp", "SKD_TmpModel"};
-    QWidget* w = app::CreateChildWindow(QStringLiteral("TFSeletedKala_Detail"), window(), true);
+    app::LineDetailArgs args;
+    args.kind = section == 0 ? QString() : QString::fromLatin1(kinds[section]);
+    args.goodsName = line->K_Name1;
+    args.warehouseName = TvKala->item(TvKala->currentRow(), BfoColAnbar)->text();
+    args.quantity = line->K_Qty1.toString();
+    args.goodsCode = line->K_Code;
+    args.lineRowId = rowId;
+    args.headerId = m_lines->TmpFaktorID;
+    QWidget* w =
+        app::CreateChildWindow(QStringLiteral("TFSeletedKala_Detail"), window(), true, args);
     w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setProperty("SKD_FormKind", section == 0 ? QString() : QString::fromLatin1(kinds[section]));
-    w->setProperty("KalaName", line->K_Name1);
-    w->setProperty("AnbarName", TvKala->item(TvKala->currentRow(), BfoColAnbar)->text());
-    w->setProperty("Quantity", line->K_Qty1.toString());
-    w->setProperty("K_Code", line->K_Code);
-    w->setProperty("TmpDetailRowID", rowId);
-    w->setProperty("TmpFactorId", m_lines->TmpFaktorID);
     qCInfo(lcReturnLines).noquote() << "open TFSeletedKala_Detail" << section;
     if (auto* d = qobject_cast<QDialog*>(w))
         d->open();
@@ -615,7 +617,6 @@ void PosBfoLines::ShowLineStock()
         code->setText(TvKala->item(r, BfoColCode)->text());
     if (auto* name = w->findChild<QLabel*>(QStringLiteral("Label4")))
         name->setText(TvKala->item(r, BfoColName)->text());
-    w->setProperty("K_Code", TvKala->item(r, BfoColCode)->text());
     if (w->metaObject()->indexOfMethod("CreateReport()") >= 0)
         QMetaObject::invokeMethod(w, "CreateReport");
     qCInfo(lcReturnLines).noquote() << "open TFRepKala";

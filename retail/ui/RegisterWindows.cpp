@@ -37,7 +37,15 @@ template <class W> void registerReport(const char* className)
 
 void registerReportWindows()
 {
-    registerReport<TFRep_FDaily>("TFRep_FDaily");
+    // The main window's daily report shows the logged-in cashier's session.
+    app::RegisterChildWindow(QStringLiteral("TFRep_FDaily"),
+                             [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
+                                 auto* w = new TFRep_FDaily(owner, companyYear());
+                                 w->setAttribute(Qt::WA_DeleteOnClose);
+                                 if (const auto* a = app::ArgsOf<app::CounterSessionArgs>(args))
+                                     w->presetSession(a->cashierCode, a->stationCode);
+                                 return w;
+                             });
     registerReport<TF_RepCashWork>("TF_RepCashWork");
     registerReport<TF_RepCashierWork>("TF_RepCashierWork");
     registerReport<TFRep_FWork>("TFRep_FWork");
@@ -57,11 +65,15 @@ void registerWindows()
     });
     registerReportWindows();
     // The sales return: a new window on every call, each with its own working invoice.
-    app::RegisterChildWindow(QStringLiteral("TFPosBfo"), [](QWidget* owner) -> QWidget* {
-        auto* w = new TFPosBfo(owner, companyYear());
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        return w;
-    });
+    app::RegisterChildWindow(QStringLiteral("TFPosBfo"),
+                             [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
+                                 auto* w = new TFPosBfo(owner, companyYear());
+                                 w->setAttribute(Qt::WA_DeleteOnClose);
+                                 const auto* a = app::ArgsOf<app::CounterSessionArgs>(args);
+                                 if (a && w->cxLookupAnbar)
+                                     w->cxLookupAnbar->setEnabled(a->chooseWarehouse);
+                                 return w;
+                             });
     // The review of issued invoices; the main window gives it its tile and tag.
     app::RegisterChildWindow(QStringLiteral("TFRetail_NE"), [](QWidget* owner) -> QWidget* {
         auto* w = new TFRetail_NE(owner, companyYear());

@@ -563,13 +563,14 @@ void ReviewLines::openDetail(int section)
     const QString className = QStringLiteral("TFSeletedKala_Detail");
     m_opened << className;
     qCInfo(lcReviewLines).noquote() << "open" << className;
-    QWidget* w = app::CreateChildWindow(className, window(), true);
-    w->setProperty("KindOfShow", QString::fromLatin1(kinds[correcting() ? 1 : 0][section]));
-    w->setProperty("HeaderId", headerId);
-    w->setProperty("RowId", rowId);
-    w->setProperty("KalaName", cxGrid1->item(r, ReviewColName)->text());
-    w->setProperty("AnbarName", cxGrid1->item(r, ReviewColWarehouse)->text());
-    w->setProperty("Qty", cxGrid1->item(r, ReviewColQty)->text());
+    app::LineDetailArgs args;
+    args.kind = QString::fromLatin1(kinds[correcting() ? 1 : 0][section]);
+    args.headerId = headerId;
+    args.lineRowId = rowId;
+    args.goodsName = cxGrid1->item(r, ReviewColName)->text();
+    args.warehouseName = cxGrid1->item(r, ReviewColWarehouse)->text();
+    args.quantity = cxGrid1->item(r, ReviewColQty)->text();
+    QWidget* w = app::CreateChildWindow(className, window(), true, args);
     w->setAttribute(Qt::WA_DeleteOnClose);
     if (auto* d = qobject_cast<QDialog*>(w))
         d->open();

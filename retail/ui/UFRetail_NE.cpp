@@ -741,13 +741,9 @@ bool TFRetail_NE::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
-bool TFRetail_NE::event(QEvent* e)
+void TFRetail_NE::setAmongAll(bool all)
 {
-    // A work report of several cashiers opens an invoice among all invoices.
-    if (e->type() == QEvent::DynamicPropertyChange &&
-        static_cast<QDynamicPropertyChangeEvent*>(e)->propertyName() == "RZ_All")
-        (property("RZ_All").toBool() ? RB_All : RB_Own)->setChecked(true);
-    return QWidget::event(e);
+    (all ? RB_All : RB_Own)->setChecked(true);
 }
 
 void TFRetail_NE::keyPressEvent(QKeyEvent* e)

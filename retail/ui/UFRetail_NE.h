@@ -88,9 +88,10 @@ public:
     // The invoice picker (asynchronous: `done` gets the chosen number); by default
     // TFSearchFactor.
     std::function<void(QWidget* owner, std::function<void(const QString&)> done)> pickInvoice;
+    // A work report of several cashiers opens an invoice among all invoices.
+    void setAmongAll(bool all);
 
 protected:
-    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;

@@ -376,29 +376,29 @@ void TFR_SelectKala::openTracking(int kind)
         return;
     }
     static const char* const classes[] = {"TFFactorModel", "TFFactorExp", "TFFactorSerial"};
-    QWidget* w = app::CreateChildWindow(QString::fromLatin1(classes[kind]), this, true);
-    w->setWindowTitle(w->windowTitle() + u' ' + S_KName);
-    w->setProperty("TmpFactorId", TmpFactorId);
-    w->setProperty("TmpDetailRowID", RecordId);
-    w->setProperty("Selected_ACode", S_ACode);
-    w->setProperty("Selected_KCode", S_KCode);
-    w->setProperty("LAnbarName", S_AName);
-    w->setProperty("LKalaName", S_KName);
-    w->setProperty("EdRequest", q.toString());
-    if (kind == TrackExp)
-        w->setProperty("CxQuantityDecimals", S_KPointFlag ? 3 : 0);
+    app::TrackingArgs args;
+    args.headerId = TmpFactorId;
+    args.lineRowId = RecordId;
+    args.warehouseCode = S_ACode;
+    args.goodsCode = S_KCode;
+    args.warehouseName = S_AName;
+    args.goodsName = S_KName;
+    args.request = q;
+    args.pointFlag = kind == TrackExp && S_KPointFlag;
     // The document this line belongs to: a sale (or its correction), or a sales return. The
     // counter always picks batches and serials from stock; a return takes its serials from
     // those sold and enters its batches anew.
-    documents::TrackingContext ctx;
-    ctx.S_F_K = MainFormKind == MBFactor ? documents::SF_kind::SF_BFO : documents::SF_kind::SF_FO;
-    w->setProperty("TrackingContext", QVariant::fromValue(ctx));
+    const documents::SF_kind doc =
+        MainFormKind == MBFactor ? documents::SF_kind::SF_BFO : documents::SF_kind::SF_FO;
+    args.documentKind = int(doc);
     if (kind == TrackExp)
-        w->setProperty("Page", documents::ExpPageFor(ctx.S_F_K) == documents::TrackingPage::New
-                                   ? QStringLiteral("TbNewExp")
-                                   : QStringLiteral("TbSelectExp"));
+        args.page = documents::ExpPageFor(doc) == documents::TrackingPage::New
+                        ? app::TrackingArgs::Page::New
+                        : app::TrackingArgs::Page::Pick;
     if (kind == TrackSerial)
-        w->setProperty("Page", QStringLiteral("TbSelectSerial"));
+        args.page = app::TrackingArgs::Page::Pick;
+    QWidget* w = app::CreateChildWindow(QString::fromLatin1(classes[kind]), this, true, args);
+    w->setWindowTitle(w->windowTitle() + u' ' + S_KName);
     bool* flag = kind == TrackModel ? &Is_Correct_Selected_Model
                  : kind == TrackExp ? &Is_Correct_Selected_Exp
                                     : &Is_Correct_Selected_Serial;

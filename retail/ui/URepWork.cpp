@@ -1,5 +1,7 @@
 #include "retail/ui/URepWork.h"
 
+#include "retail/ui/UFRetail_NE.h"
+
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/LoginValues.h"
@@ -91,6 +93,22 @@ TRepWorkWindow::~TRepWorkWindow()
     for (QComboBox* b : {L_Cashier, L_Cash})
         if (b)
             b->disconnect(this);
+}
+
+void TRepWorkWindow::presetSession(const QString& cashierCode, const QString& stationCode)
+{
+    const auto preset = [](QComboBox* box, const QString& code) {
+        if (!box)
+            return;
+        const int i = box->findData(code);
+        if (i >= 0)
+            box->setCurrentIndex(i);
+        else
+            box->setCurrentText(code);
+        box->setEnabled(false);
+    };
+    preset(L_Cashier, cashierCode);
+    preset(L_Cash, stationCode);
 }
 
 app::TReportSupport& TRepWorkWindow::reports()
@@ -534,8 +552,8 @@ void TRepWorkWindow::OpenInvoice()
     QWidget* w = app::CreateChildWindow(QStringLiteral("TFRetail_NE"), this, false);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowFlag(Qt::Window);
-    w->setProperty("R_Nu", nu);
-    w->setProperty("RZ_All", m_kind != WorkKind::Daily);
+    if (auto* review = qobject_cast<TFRetail_NE*>(w))
+        review->setAmongAll(m_kind != WorkKind::Daily);
     if (auto* number = w->findChild<QLineEdit*>(QStringLiteral("Edit1"))) {
         number->setText(nu.toString());
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);

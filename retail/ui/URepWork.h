@@ -39,6 +39,8 @@ public:
     ~TRepWorkWindow() override;
 
     WorkKind kind() const { return m_kind; }
+    // Shows only this cashier and station: each box that the window has is set and locked.
+    void presetSession(const QString& cashierCode, const QString& stationCode);
 
     // Selection boxes (those the member has; the others are null).
     QComboBox* L_Cashier = nullptr;

@@ -784,13 +784,14 @@ void TFRetail::cxHeader1SectionClick(int section)
             const char* kind = section == 2   ? "SKD_TmpModel"
                                : section == 1 ? "SKD_TmpExp"
                                               : "SKD_TmpSerial";
-            openByClass(QStringLiteral("TFSeletedKala_Detail"),
-                        {{"SKD_FormKind", QString::fromLatin1(kind)},
-                         {"TmpFactorId", TmpFaktorID},
-                         {"TmpDetailRowID", rowId},
-                         {"KalaName", line->K_Name1},
-                         {"AnbarName", Cb_Anbar->currentText()},
-                         {"Quantity", line->K_Qty1.toString()}});
+            app::LineDetailArgs args;
+            args.kind = QString::fromLatin1(kind);
+            args.headerId = TmpFaktorID;
+            args.lineRowId = rowId;
+            args.goodsName = line->K_Name1;
+            args.warehouseName = Cb_Anbar->currentText();
+            args.quantity = line->K_Qty1.toString();
+            openByClass(QStringLiteral("TFSeletedKala_Detail"), args);
         }
         break;
     }
@@ -822,15 +823,12 @@ void TFRetail::EditCurrentLine(qint64 rowId)
     Ed_SearchKala->setFocus();
 }
 
-void TFRetail::openByClass(const QString& className,
-                           std::initializer_list<std::pair<const char*, QVariant>> properties)
+void TFRetail::openByClass(const QString& className, const app::WindowArgs& args)
 {
     m_opened << className;
     qCInfo(lcRetail).noquote() << "open" << className;
-    QWidget* w = app::CreateChildWindow(className, this, true);
+    QWidget* w = app::CreateChildWindow(className, this, true, args);
     w->setAttribute(Qt::WA_DeleteOnClose);
-    for (const auto& [name, value] : properties)
-        w->setProperty(name, value);
     if (auto* d = qobject_cast<QDialog*>(w))
         d->open();
     else

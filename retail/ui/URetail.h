@@ -4,6 +4,7 @@
 // the store UseLocalTmpDB chooses; several may be open at once. The rules it runs live in
 // retail/ (working invoice, totals, line changes); this file holds the window.
 
+#include "app/ui/WindowArgs.h"
 #include "retail/InvoiceCustomer.h"
 #include "retail/IssueInvoice.h"
 #include "retail/LineEdit.h"
@@ -103,8 +104,7 @@ protected:
 
 private:
     bool FormKeyDown(QKeyEvent* e);
-    void openByClass(const QString& className,
-                     std::initializer_list<std::pair<const char*, QVariant>> properties = {});
+    void openByClass(const QString& className, const app::WindowArgs& args = {});
     // F4: the goods-line dialog on the line, its OK written with the totals.
     void EditCurrentLine(qint64 rowId);
     // The payment window of the working invoice (the issue keys).

@@ -463,15 +463,17 @@ void TFRepAnbar::OpenKardex()
             shelf = q.at(0).toString();
     }
     const QDate today = QDate::currentDate();
-    QWidget* w = app::CreateChildWindow(QStringLiteral("TFRepKardexKala"), app::MainForm, false);
+    app::KardexArgs args;
+    args.toDate = DateTimeToSolarText(today);
+    args.fromDate = DateTimeToSolarText(today.addMonths(-3));
+    args.warehouseCode = m_warehouse;
+    args.warehouseName = m_warehouseName;
+    args.goodsCode = goods;
+    args.shelf = shelf;
+    QWidget* w =
+        app::CreateChildWindow(QStringLiteral("TFRepKardexKala"), app::MainForm, false, args);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowFlag(Qt::Window);
-    w->setProperty("TaEdit_K", DateTimeToSolarText(today));
-    w->setProperty("AzEdit_K", DateTimeToSolarText(today.addMonths(-3)));
-    w->setProperty("L_CODE_ANBAR_K", m_warehouse);
-    w->setProperty("L_NAME_ANBAR_K", m_warehouseName);
-    w->setProperty("L_CODE_KALA_K", goods);
-    w->setProperty("L_Anbar_Part", shelf);
     if (app::MainForm)
         app::MainForm->ManageTheDisplayOfForms(w);
     w->show();

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <functional>
+#include <optional>
 
 using namespace tavrik;
 using namespace tavrik::app;
@@ -25,12 +26,34 @@ using tavrik::test::CounterTest;
 
 namespace {
 
+// The session the main window handed the last sales return and daily report it opened: those
+// windows are stood in for here by plain ones that keep what they were given.
+std::optional<CounterSessionArgs> bfoSession, dailySession;
+
+void registerSessionProbes()
+{
+    static const bool done = [] {
+        const auto probe = [](std::optional<CounterSessionArgs>* into) {
+            return [into](QWidget* owner, const WindowArgs& args) -> QWidget* {
+                const auto* a = ArgsOf<CounterSessionArgs>(args);
+                *into = a ? std::optional(*a) : std::nullopt;
+                return new QWidget(owner);
+            };
+        };
+        RegisterChildWindow(QStringLiteral("TFPosBfo"), probe(&bfoSession));
+        RegisterChildWindow(QStringLiteral("TFRep_FDaily"), probe(&dailySession));
+        return true;
+    }();
+    (void)done;
+}
+
 class MainWindow : public CounterTest
 {
 protected:
     void SetUp() override
     {
         CounterTest::SetUp();
+        registerSessionProbes();
         form = std::make_unique<TMainForm>(nullptr, &counter());
         form->LoginPending = false;
         form->show();
@@ -92,11 +115,11 @@ TEST_P(MainWindow, CapabilityTextZeroOneAllowsSalesReturnsButNoSale)
     ASSERT_NE(bfo, nullptr);
     EXPECT_EQ(bfo->property("windowClass").toString(), u"TFPosBfo");
     EXPECT_EQ(bfo->property("tag").toInt(), TagPosBfo);
-    EXPECT_EQ(bfo->property("Chr_Code").toString(), w.cashierCode);
-    EXPECT_EQ(bfo->property("Ch_Code").toString(), w.stationCode);
-    EXPECT_EQ(bfo->property("ActiveShiftID").toInt(), w.shiftId);
-    EXPECT_TRUE(bfo->property("cxLookupAnbarEnabled").toBool())
-        << "accessibility 10: the warehouse may be chosen";
+    ASSERT_TRUE(bfoSession.has_value());
+    EXPECT_EQ(bfoSession->cashierCode, w.cashierCode);
+    EXPECT_EQ(bfoSession->stationCode, w.stationCode);
+    EXPECT_EQ(bfoSession->shiftId, w.shiftId);
+    EXPECT_TRUE(bfoSession->chooseWarehouse) << "accessibility 10: the warehouse may be chosen";
     EXPECT_EQ(UserAccess.F_BFO_Access, (AccessToAmaliat{FA_New, FA_View, FA_Edit, FA_Del}));
     EXPECT_EQ(answers.texts().size(), 1);
     // a sales return opens anew each time
@@ -142,13 +165,15 @@ TEST_P(MainWindow, EveryCounterRightOpensItsWindowOnceAndTheBackOfficeStaysClose
                                       QStringLiteral("F_RepCashierWork")}));
     EXPECT_EQ(tiles().size(), 9);
     QWidget* daily = form->findChildWindow(QStringLiteral("FRep_FDaily"));
-    EXPECT_EQ(daily->property("L_Cashier").toString(), w.cashierCode);
-    EXPECT_EQ(daily->property("L_Cash").toString(), w.stationCode);
+    ASSERT_TRUE(dailySession.has_value());
+    EXPECT_EQ(dailySession->cashierCode, w.cashierCode);
+    EXPECT_EQ(dailySession->stationCode, w.stationCode);
     EXPECT_EQ(daily->property("tag").toInt(), TagRep_FDaily);
-    EXPECT_EQ(daily->findChild<QLabel*>(QStringLiteral("LblPending"))->text(),
+    QWidget* work = form->findChildWindow(QStringLiteral("FRep_FWork"));
+    EXPECT_EQ(work->findChild<QLabel*>(QStringLiteral("LblPending"))->text(),
               MainTexts::PendingWindow)
         << "a window to come says so, without its class name";
-    EXPECT_EQ(daily->property("windowClass").toString(), u"TFRep_FDaily");
+    EXPECT_EQ(work->property("windowClass").toString(), u"TFRep_FWork");
     // the rights these test are never granted by the login
     for (QAction* a : {form->NewGuys, form->NewKala, form->Bill_Guy, form->ResidVajh})
         a->trigger();

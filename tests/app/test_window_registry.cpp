@@ -1,5 +1,6 @@
 // Windows opened by class name: what a subsystem registers opens itself, a class nobody
-// registered opens the plain window naming it, and one class cannot be registered twice.
+// registered opens the plain window naming it, one class cannot be registered twice, and the
+// opener's typed arguments reach the factory.
 // Also the modules the program hands the start-up chain.
 #include "app/program/Composition.h"
 #include "app/ui/UMainForm.h"
@@ -40,6 +41,33 @@ TEST(WindowRegistry, ARegisteredClassOpensItselfAndASecondRegistrationIsRefused)
     std::unique_ptr<QWidget> again(
         CreateChildWindow(QStringLiteral("TFProbeWindow"), &owner, false));
     EXPECT_EQ(again->objectName(), QStringLiteral("ProbeWindow"));
+}
+
+TEST(WindowRegistry, TheOpenersArgumentsReachTheFactoryAsTheirOwnType)
+{
+    // What the factory read: the goods code, or "none" when the arguments were not its own.
+    static QString seen;
+    RegisterChildWindow(QStringLiteral("TFProbeArgs"),
+                        [](QWidget* o, const WindowArgs& args) -> QWidget* {
+                            const auto* a = ArgsOf<MasterGoodsArgs>(args);
+                            seen = a ? a->masterCode : QStringLiteral("none");
+                            return new QWidget(o);
+                        });
+    QWidget owner;
+    const std::pair<WindowArgs, QString> cases[] = {
+        {MasterGoodsArgs{QStringLiteral("K1")}, QStringLiteral("K1")},
+        {WindowArgs{}, QStringLiteral("none")},
+        {GoodsSearchArgs{QStringLiteral("K1")}, QStringLiteral("none")},
+    };
+    for (const auto& [args, expected] : cases) {
+        std::unique_ptr<QWidget> w(
+            CreateChildWindow(QStringLiteral("TFProbeArgs"), &owner, false, args));
+        EXPECT_EQ(seen, expected);
+    }
+    // A window to come takes arguments it cannot read.
+    std::unique_ptr<QWidget> pending(
+        CreateChildWindow(QStringLiteral("TFNotBuiltYet"), &owner, true, MasterGoodsArgs{}));
+    EXPECT_TRUE(IsPendingWindow(pending.get()));
 }
 
 TEST(WindowRegistry, AClassNobodyRegisteredOpensThePlainWindowNamingIt)

@@ -82,11 +82,13 @@ TEST_P(KardexWindow, GivenItsGoodsAndWarehouseItComputesAndRefusesABadDate)
     post(today.addDays(-5), "001", "0.0005", "0"); // a third place kept, shown as it counts
     post(today.addDays(-4), "001", "0", "0.75");
     TFRepKardexKala w(nullptr, year());
-    w.setProperty("L_CODE_ANBAR_K", QStringLiteral("001"));
-    w.setProperty("L_NAME_ANBAR_K", QStringLiteral("انبار مرکزی"));
-    w.setProperty("L_CODE_KALA_K", QStringLiteral("K1"));
-    w.setProperty("AzEdit_K", DateTimeToSolarText(today.addDays(-10)));
-    w.setProperty("TaEdit_K", DateTimeToSolarText(today));
+    app::KardexArgs args;
+    args.warehouseCode = QStringLiteral("001");
+    args.warehouseName = QStringLiteral("انبار مرکزی");
+    args.goodsCode = QStringLiteral("K1");
+    args.fromDate = DateTimeToSolarText(today.addDays(-10));
+    args.toDate = DateTimeToSolarText(today);
+    w.setArgs(args);
     EXPECT_EQ(w.L_NAME_KALA_K->text(), QStringLiteral("کالا یک"));
     w.B_PISH_KClick();
     ASSERT_EQ(w.model()->rowCount(), 2);
@@ -151,7 +153,7 @@ TEST_P(KardexWindow, TheRetailViewerShowsTheTotalsAndAnInvoiceWithoutLinesPrints
     exec("INSERT INTO H_Retail (R_Nu, SumPrice, SumTakhfif, UnTakhfif, Sum_Tax, Tot_Af, "
          "Tot_Ka, B_Name) VALUES (31, 50000, 2000, 300, 900, 1000, 500, 'مشتری')");
     TFReviewRetail v(nullptr, year());
-    v.setProperty("R_Nu", 31);
+    v.R_Nu = 31;
     v.OpenInvoice();
     ASSERT_TRUE(v.invoice().has_value());
     const auto text = [&](const char* name) {

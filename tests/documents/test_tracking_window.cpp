@@ -337,16 +337,18 @@ TEST_P(TrackingWindow, TheViewerShowsTheLinesRowsAndEachModelWithItsColours)
     EXPECT_EQ(v.TvModel->topLevelItem(0)->text(0), u"M1");
     ASSERT_EQ(v.TvModel->topLevelItem(0)->childCount(), 1);
     EXPECT_EQ(v.TvModel->topLevelItem(0)->child(0)->text(0), u"C1");
-    // A caller by class name sets properties; the serials of the line show.
+    // A caller by class name hands the line; the serials of the line show.
     TrackingStore s(year(), kind(SF_kind::SF_KH), line("7202", "1", 13));
     ASSERT_EQ(s.InsertSerialRow({0, QStringLiteral("Z-1"), QStringLiteral("1403/01/01"),
                                  QStringLiteral("1404/01/01")}),
               1);
     TFSeletedKala_Detail w(nullptr, year());
-    w.setProperty("SKD_FormKind", QStringLiteral("SKD_TmpSerial"));
-    w.setProperty("TmpFactorId", header);
-    w.setProperty("TmpDetailRowID", 13);
-    w.setProperty("KalaName", QStringLiteral("گوشی"));
+    app::LineDetailArgs args;
+    args.kind = QStringLiteral("SKD_TmpSerial");
+    args.headerId = header;
+    args.lineRowId = 13;
+    args.goodsName = QStringLiteral("گوشی");
+    w.setArgs(args);
     w.show();
     QApplication::processEvents();
     ASSERT_EQ(w.TvSerial->rowCount(), 1);

@@ -151,7 +151,7 @@ TEST_P(ModelsWindow, TheAllGoodsModeWorksOnTheGoodsUnderTheCursor)
                                   "'کفش', '10000002'), ('K3', 'کلاه', NULL)"));
     year().execute(QStringLiteral("INSERT INTO Inventory (A_Code, K_Code) VALUES ('001', 'K2')"));
     TFKala_Model w(nullptr, year());
-    w.setProperty("KM_FormOption", QStringLiteral("KM_ShowAllKala"));
+    w.KM_FormOption = KM_ShowAllKala;
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     ASSERT_TRUE(w.Pnl_Kala->isVisible());

@@ -224,9 +224,13 @@ TEST_P(PriceWindows, KardexOfTheRowAsksForTheWarehouseWithTheGoodsChosen)
     static db::Connection* conn = nullptr;
     conn = &year();
     static const bool registered = [] {
-        app::RegisterChildWindow(QStringLiteral("TFRepKardexKala"), [](QWidget* owner) {
-            return static_cast<QWidget*>(new documents::ui::TFRepKardexKala(owner, *conn));
-        });
+        app::RegisterChildWindow(QStringLiteral("TFRepKardexKala"),
+                                 [](QWidget* owner, const app::WindowArgs& args) {
+                                     auto* w = new documents::ui::TFRepKardexKala(owner, *conn);
+                                     if (const auto* a = app::ArgsOf<app::KardexArgs>(args))
+                                         w->setArgs(*a);
+                                     return static_cast<QWidget*>(w);
+                                 });
         return true;
     }();
     (void)registered;

@@ -197,8 +197,8 @@ TEST_P(WarehouseWindows, SelectedWarehousesAreLinkedWithOneMessage)
         SCOPED_TRACE(c.selected);
         year().begin();
         TFKala_Anbar w(nullptr, year());
-        w.setProperty("KA_FormOption", QStringLiteral("KA_ShowOneKala"));
-        w.setProperty("Selected_KCode", QStringLiteral("C"));
+        w.KA_FormOption = KA_ShowOneKala;
+        w.Selected_KCode = QStringLiteral("C");
         w.show();
         EXPECT_FALSE(w.PnlKala->isVisible());
         EXPECT_EQ(w.LbKName->text(), QStringLiteral("ماست"));

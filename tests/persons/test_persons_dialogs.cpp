@@ -335,7 +335,7 @@ TEST_P(PersonnelEditor, AShareholderChosenThenF5CreatesAMemberOfItsOwn)
     TFPersonnel_NE e(nullptr, year());
     e.rdbgsex->items[1]->setChecked(true);
     EXPECT_EQ(e.findChild<QWidget*>(QStringLiteral("rdbgsex"))->property("itemIndex").toInt(), 1);
-    e.setProperty("Not_Serch", QStringLiteral("MOD"));
+    e.setArgs(app::PersonnelArgs{.edit = true, .choicesAt = -1});
     EXPECT_FALSE(e.creating());
 }
 

@@ -43,6 +43,13 @@ using db::Query;
 
 namespace {
 
+// The invoice number the stand-in retail viewer was last handed.
+int& viewerInvoice()
+{
+    static int n = 0;
+    return n;
+}
+
 class StatementWindow : public test::StartupTest
 {
 protected:
@@ -329,11 +336,14 @@ TEST_P(StatementWindow, TheDrillDownKeepsAnEditorWithUnsavedWork)
             v->addWidget(l);
             return w;
         });
-        app::RegisterChildWindow(QStringLiteral("TFReviewRetail"), [](QWidget* owner) -> QWidget* {
-            auto* d = new QDialog(owner);
-            d->setObjectName(QStringLiteral("FReviewRetail"));
-            return d;
-        });
+        app::RegisterChildWindow(QStringLiteral("TFReviewRetail"),
+                                 [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
+                                     const auto* a = app::ArgsOf<app::InvoiceArgs>(args);
+                                     viewerInvoice() = a ? a->number : 0;
+                                     auto* d = new QDialog(owner);
+                                     d->setObjectName(QStringLiteral("FReviewRetail"));
+                                     return d;
+                                 });
     }
     db::Connection& c = app::FDM1->MSConnection1;
     c.execute(QStringLiteral("INSERT INTO AutoCode (Acc_FO_S_Kala) SELECT '6101' WHERE NOT EXISTS "
@@ -383,18 +393,17 @@ TEST_P(StatementWindow, TheDrillDownKeepsAnEditorWithUnsavedWork)
         delete e;
 
     // The counter invoice: the viewer, modal, owned by the statement, given the number.
-    QVariant shownNumber;
+    viewerInvoice() = 0;
     QWidget* owner = nullptr;
     QTimer::singleShot(0, [&] {
         if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            shownNumber = d->property("R_Nu");
             owner = d->parentWidget();
             d->reject();
         }
     });
     w->View1->setCurrentIndex(w->model()->index(0, StatementModel::ColNuRetail));
     w->ViewCell();
-    EXPECT_EQ(shownNumber.toInt(), 7);
+    EXPECT_EQ(viewerInvoice(), 7);
     EXPECT_EQ(owner, w.get());
     EXPECT_TRUE(openEditors().isEmpty());
 

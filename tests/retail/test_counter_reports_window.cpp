@@ -95,6 +95,20 @@ TEST_P(CounterReportWindows, DailyReportComputesAtOnceNarrowsByPaidStateAndPrint
     EXPECT_TRUE(front.lastOutput.texts().join(u'\n').contains(QStringLiteral("1,580,000")));
 }
 
+TEST_P(CounterReportWindows, TheSessionOfTheCashierSetsAndLocksBothBoxes)
+{
+    TFRep_FDaily w(nullptr, year(), &support);
+    w.E_date->setText(dayText());
+    w.show();
+    w.presetSession(QString::fromLatin1(kCashier), QString::fromLatin1(kStation));
+    EXPECT_EQ(w.L_Cashier->currentData().toString(), QString::fromLatin1(kCashier));
+    EXPECT_EQ(w.L_Cash->currentData().toString(), QString::fromLatin1(kStation));
+    EXPECT_FALSE(w.L_Cashier->isEnabled());
+    EXPECT_FALSE(w.L_Cash->isEnabled());
+    ASSERT_TRUE(w.computed());
+    EXPECT_EQ(rows(w.cxGrid1), 2);
+}
+
 TEST_P(CounterReportWindows, TheDayIsTypedAsItsDigitsInEachKindOfDigits)
 {
     QString digits = dayText();

@@ -253,8 +253,8 @@ TEST_P(Review, TheWindowLooksUpShowsAndRefuses)
     EXPECT_FALSE(w->hasLines());
     EXPECT_EQ(w->Ed_TotPrice->text(), QStringLiteral("0ريال"));
     EXPECT_EQ(w->Ed_Date->text(), QStringLiteral("1300/00/00"));
-    // Among all invoices it is: a work report of several cashiers asks for them by a property.
-    w->setProperty("RZ_All", true);
+    // Among all invoices it is: a work report of several cashiers asks for them.
+    w->setAmongAll(true);
     EXPECT_TRUE(w->RB_All->isChecked());
     lookUp(*w, rNu2);
     ASSERT_TRUE(w->shownHeader());

@@ -278,22 +278,23 @@ void TFBYearKala::DetailClick(list::OpeningTracking kind)
                                              : app::CheckSerialFlag(m_conn, m_code, true);
     if (!tracked)
         return;
+    static const char* const kinds[] = {"SKD_By_Model_Resid", "SKD_By_Exp_Resid",
+                                        "SKD_By_Serial_Resid"};
+    const list::OpeningRow& row = m_rows[std::max(0, Grid->currentRow())];
+    app::LineDetailArgs args;
+    args.kind = QLatin1String(kinds[int(kind)]);
+    args.goodsCode = m_code;
+    args.lineRowId = row.lineRowId;
+    args.goodsName = m_name;
+    args.warehouseName = row.warehouseName;
+    args.quantity = row.qty.toString();
     const QString className = QStringLiteral("TFSeletedKala_Detail");
-    std::unique_ptr<QWidget> w(app::CreateChildWindow(className, this, true));
+    std::unique_ptr<QWidget> w(app::CreateChildWindow(className, this, true, args));
     auto* d = qobject_cast<QDialog*>(w.get());
     if (!d || app::IsPendingWindow(w.get())) {
         ShowInfoMessage(QStringLiteral("اين بخش از برنامه هنوز نصب نشده است: ") + className);
         return;
     }
-    static const char* const kinds[] = {"SKD_By_Model_Resid", "SKD_By_Exp_Resid",
-                                        "SKD_By_Serial_Resid"};
-    const list::OpeningRow& row = m_rows[std::max(0, Grid->currentRow())];
-    d->setProperty("SKD_FormKind", QLatin1String(kinds[int(kind)]));
-    d->setProperty("K_Code", m_code);
-    d->setProperty("TmpDetailRowID", qlonglong(row.lineRowId));
-    d->setProperty("KalaName", m_name);
-    d->setProperty("AnbarName", row.warehouseName);
-    d->setProperty("Quantity", row.qty.toString());
     d->exec();
 }
 

@@ -154,27 +154,28 @@ void TFBYearKala_NE::TrackingSectionClick(list::OpeningTracking kind)
         CbAnbar->showPopup();
         return;
     }
+    // The line's rows: those of the line once it is written, else of the line to come (0).
+    const qint64 row = m_entry->lineRowId();
+    app::TrackingArgs args;
+    args.headerId = m_entry->TmpBYearID();
+    args.lineRowId = row;
+    args.warehouseCode = chosenWarehouse();
+    args.goodsCode = m_goods.code;
+    args.warehouseName = CbAnbar->currentText();
+    args.goodsName = m_goods.name;
+    args.request = qty;
+    args.pointFlag = m_goods.pointFlag;
+    args.documentKind = app::SF_KH;
+    if (!list::TrackingNewPage(kind).isEmpty())
+        args.page = app::TrackingArgs::Page::New;
     const QString className = list::TrackingDialogClass(kind);
-    std::unique_ptr<QWidget> w(app::CreateChildWindow(className, this, true));
+    std::unique_ptr<QWidget> w(app::CreateChildWindow(className, this, true, args));
     auto* d = qobject_cast<QDialog*>(w.get());
     if (!d || app::IsPendingWindow(w.get())) {
         ShowInfoMessage(QStringLiteral("اين بخش از برنامه هنوز نصب نشده است: ") + className);
         return;
     }
-    // The line's rows: those of the line once it is written, else of the line to come (0).
-    const qint64 row = m_entry->lineRowId();
     d->setWindowTitle(d->windowTitle() + u' ' + m_goods.name);
-    d->setProperty("TmpFactorId", qlonglong(m_entry->TmpBYearID()));
-    d->setProperty("TmpDetailRowID", qlonglong(row));
-    d->setProperty("Selected_ACode", chosenWarehouse());
-    d->setProperty("Selected_KCode", m_goods.code);
-    d->setProperty("LAnbarName", CbAnbar->currentText());
-    d->setProperty("LKalaName", m_goods.name);
-    d->setProperty("EdRequest", qty.toString());
-    d->setProperty("CxQuantityDecimals", m_goods.pointFlag ? 3 : -1);
-    d->setProperty("S_F_K", QStringLiteral("SF_KH"));
-    if (const QString page = list::TrackingNewPage(kind); !page.isEmpty())
-        d->setProperty("Page", page);
     m_tracking.setConfirmed(kind, false);
     const bool ok = d->exec() == QDialog::Accepted;
     const Quantity total = list::OpeningTrackedTotal(m_conn, kind, m_entry->TmpBYearID(), row,

@@ -347,9 +347,8 @@ TFKala::TFKala(QWidget* owner, db::Connection& c) : QWidget(owner), m_conn(c)
     connect(BtnBarcodeLabel, &QPushButton::clicked, this, &TFKala::PrintBarcodeLabel);
     connect(BtnImport, &QPushButton::clicked, this, [this] {
         if (right(UserAccess.Kala_ImportFromExcel))
-            OpenRegistered(QStringLiteral("TFImportExcel"), [](QWidget* w) {
-                w->setProperty("ActivePage", QStringLiteral("Tb_Kala"));
-            });
+            OpenRegistered(QStringLiteral("TFImportExcel"),
+                           app::ImportArgs{.page = app::ImportArgs::Page::Goods});
         RefreshList();
     });
     connect(ChSelectAll, &QCheckBox::toggled, this, &TFKala::SelectAll);
@@ -416,8 +415,7 @@ void TFKala::buildOperationsMenu()
     add(QStringLiteral("تعريف کالاهاي جـــزء "), QKeySequence(Qt::ALT | Qt::Key_F2), [this] {
         if (!right(UserAccess.F_SectorKala.contains(app::FA_New)) || CurrentCode().isEmpty())
             return;
-        OpenRegistered(QStringLiteral("TFKalaSector"),
-                       [this](QWidget* w) { w->setProperty("MasterKalaCode", CurrentCode()); });
+        OpenRegistered(QStringLiteral("TFKalaSector"), app::MasterGoodsArgs{CurrentCode()});
         RefreshList();
     });
     add(QStringLiteral("تبديل کالا به کالاهاي جزء"), QKeySequence(Qt::ALT | Qt::Key_F3), [this] {
@@ -426,8 +424,7 @@ void TFKala::buildOperationsMenu()
         // The current goods when it is a master, the master of a sector goods, else none.
         const QString master = sector::ConversionMasterOf(m_conn, CurrentCode());
         qCInfo(lcGoodsList).noquote() << "conversion of" << CurrentCode() << "master" << master;
-        OpenRegistered(QStringLiteral("TFConvertUnit"),
-                       [master](QWidget* w) { w->setProperty("MasterCode", master); });
+        OpenRegistered(QStringLiteral("TFConvertUnit"), app::MasterGoodsArgs{master});
         RefreshList();
     });
     OperationsMenu->addSeparator();
@@ -435,9 +432,8 @@ void TFKala::buildOperationsMenu()
     add(QStringLiteral("اصلاح قيمت كـــــــــــالا "), QKeySequence(Qt::CTRL | Qt::Key_5), [this] {
         if (!right(hasKala(app::K_EditPrice)) || CurrentCode().isEmpty())
             return;
-        if (OpenRegistered(QStringLiteral("TFEditPrice"), [this](QWidget* w) {
-                w->setProperty("Selected_KCode", CurrentCode());
-            })) {
+        if (OpenRegistered(QStringLiteral("TFEditPrice"),
+                           app::GoodsScopeArgs{.goodsCode = CurrentCode()})) {
             RefreshList();
             list::LogGoodsActivity(2, O::ActPrice, CurrentCode());
         }
@@ -495,9 +491,8 @@ void TFKala::buildOperationsMenu()
     add(QStringLiteral("دریافت اطلاعات قیمت کالاها از فایل اکسل"), {}, [this] {
         if (!right(UserAccess.Kala_ImportFromExcel))
             return;
-        OpenRegistered(QStringLiteral("TFImportExcel"), [](QWidget* w) {
-            w->setProperty("ActivePage", QStringLiteral("Tb_CntPrice"));
-        });
+        OpenRegistered(QStringLiteral("TFImportExcel"),
+                       app::ImportArgs{.page = app::ImportArgs::Page::CountPrices});
         RefreshList();
     });
     BtnOperations->setMenu(OperationsMenu);
@@ -507,16 +502,14 @@ void TFKala::buildOperationsMenu()
                 [](QAction* a) { qCInfo(lcGoodsList).noquote() << "menu item" << a->text(); });
 }
 
-bool TFKala::OpenRegistered(const QString& className, const std::function<void(QWidget*)>& prepare)
+bool TFKala::OpenRegistered(const QString& className, const app::WindowArgs& args)
 {
     if (!app::RegisteredChildWindows().contains(className)) {
         ShowInfoMessage(L::NotRegistered + className);
         qCInfo(lcGoodsList).noquote() << "window not installed" << className;
         return false;
     }
-    QWidget* w = app::CreateChildWindow(className, this, true);
-    if (prepare)
-        prepare(w);
+    QWidget* w = app::CreateChildWindow(className, this, true, args);
     bool ok = true;
     if (auto* d = qobject_cast<QDialog*>(w))
         ok = d->exec() == QDialog::Accepted;

@@ -8,6 +8,7 @@
 // and the labels, and the operations menu that opens every goods window built so far. Windows
 // of other areas are opened by their registered class names; one not registered says so.
 
+#include "app/ui/WindowArgs.h"
 #include "goods/list/GoodsList.h"
 #include "platform/db/Connection.h"
 
@@ -93,9 +94,9 @@ public:
     void StockLimits();
     void Models();
     void WebProperties();
-    // A window of another area by its registered class name (`prepare` sets it up); one that
+    // A window of another area by its registered class name, handed its arguments; one that
     // is not registered is named in a message.
-    bool OpenRegistered(const QString& className, const std::function<void(QWidget*)>& prepare);
+    bool OpenRegistered(const QString& className, const app::WindowArgs& args = {});
 
     // Filters.
     void ApplyGroup();

@@ -266,9 +266,6 @@ void TFKala_Model::showEvent(QShowEvent* e)
         return;
     m_shown = true;
     app::ApplyDefaultGridStyle(this);
-    // An opener by class name names the mode in a property.
-    if (property("KM_FormOption").toString() == u"KM_ShowAllKala")
-        KM_FormOption = KM_ShowAllKala;
     if (KM_FormOption == KM_ShowAllKala) {
         Pnl_Kala->show();
         resize(width(), std::max(height(), 680));

@@ -261,8 +261,8 @@ void TFKalaPrices::DeleteRow(int row)
 void TFKalaPrices::ImportClick()
 {
     // The spreadsheet import of the exchange subsystem, on its page of discounts and prices.
-    QWidget* w = app::CreateChildWindow(QStringLiteral("TFImportExcel"), this, true);
-    w->setProperty("ActivePage", QStringLiteral("Tb_Discount"));
+    QWidget* w = app::CreateChildWindow(QStringLiteral("TFImportExcel"), this, true,
+                                        app::ImportArgs{.page = app::ImportArgs::Page::Discounts});
     auto* d = qobject_cast<QDialog*>(w);
     const bool ok = d && d->exec() == QDialog::Accepted;
     w->deleteLater();

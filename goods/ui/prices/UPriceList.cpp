@@ -471,13 +471,15 @@ void TFPriceList::KardexClick()
     if (app::MainForm)
         if (QWidget* open = app::MainForm->findChildWindow(QStringLiteral("FRepKardexKala")))
             open->close();
-    QWidget* w = app::CreateChildWindow(QStringLiteral("TFRepKardexKala"), app::MainForm, false);
+    app::KardexArgs args;
+    args.defaultGoodsCode =
+        m_model->rawValue(row, src.columnIndex(QStringLiteral("K_Code"))).toString();
+    args.defaultGoodsName =
+        m_model->rawValue(row, src.columnIndex(QStringLiteral("K_Name1"))).toString();
+    QWidget* w =
+        app::CreateChildWindow(QStringLiteral("TFRepKardexKala"), app::MainForm, false, args);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowFlag(Qt::Window);
-    w->setProperty("DefKalaCode",
-                   m_model->rawValue(row, src.columnIndex(QStringLiteral("K_Code"))).toString());
-    w->setProperty("DefKalaName",
-                   m_model->rawValue(row, src.columnIndex(QStringLiteral("K_Name1"))).toString());
     m_kardex = w;
     if (app::MainForm)
         app::MainForm->ManageTheDisplayOfForms(w);

@@ -29,7 +29,6 @@ namespace tavrik::goods::ui {
 class TFConvertUnit : public QDialog
 {
     Q_OBJECT
-    Q_PROPERTY(QString MasterCode MEMBER MasterCode)
 public:
     TFConvertUnit(QWidget* owner, db::Connection& c);
 

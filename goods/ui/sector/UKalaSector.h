@@ -20,8 +20,6 @@ namespace tavrik::goods::ui {
 class TFKalaSector : public QDialog
 {
     Q_OBJECT
-    Q_PROPERTY(QString MasterKalaCode MEMBER MasterKalaCode)
-    Q_PROPERTY(int MasterU_Code MEMBER MasterU_Code)
 public:
     TFKalaSector(QWidget* owner, db::Connection& c);
 

@@ -231,20 +231,16 @@ void TFAnbarId_NE::reject()
 
 bool TFAnbarId_NE::NewPersonnelClick()
 {
-    std::unique_ptr<QWidget> editor(
-        app::CreateChildWindow(QStringLiteral("TFPersonnel_NE"), this, true));
+    std::unique_ptr<QWidget> editor(app::CreateChildWindow(
+        QStringLiteral("TFPersonnel_NE"), this, true, app::PersonnelArgs{.choicesAt = 0}));
     auto* dlg = qobject_cast<QDialog*>(editor.get());
     if (!dlg)
         return false;
     dlg->setWindowTitle(QStringLiteral("ايجاد پرسنل"));
-    for (const char* choice : {"rdbgsex", "rdbgtaahol"})
-        if (QWidget* w = dlg->findChild<QWidget*>(QString::fromLatin1(choice)))
-            w->setProperty("itemIndex", 0);
     if (auto* end = dlg->findChild<QLineEdit*>(QStringLiteral("txtEDate")))
         end->setText(DateTimeToSolarText(QDate::currentDate()));
     if (QWidget* reload = dlg->findChild<QWidget*>(QStringLiteral("btnagainLoud")))
         reload->hide();
-    dlg->setProperty("Not_Serch", QStringLiteral("CREATE"));
     const int result = dlg->exec();
     if (result != mrOk || app::IsPendingWindow(dlg))
         return false;
@@ -252,8 +248,9 @@ bool TFAnbarId_NE::NewPersonnelClick()
     db::StoredProc sp(m_conn, QStringLiteral("New_Personnel;1"));
     // The code is taken by the procedure under its lock.
     sp.param(QStringLiteral("P_CODE")) = db::Value::null(db::Value::Type::Text);
-    const QString kind = dlg->property("PersonnelSourceKind").toString();
-    const QString source = dlg->property("PersonnelSourceCode").toString();
+    const auto* from = dynamic_cast<const app::PersonnelSource*>(dlg);
+    const QString kind = from ? from->sourceKind() : QString();
+    const QString source = from ? from->sourceCode() : QString();
     if (!kind.isEmpty())
         sp.param(kind == u"GUYS" ? QStringLiteral("D_G_Code") : QStringLiteral("D_Sh_Code")) =
             source;

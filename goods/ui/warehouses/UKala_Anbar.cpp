@@ -246,11 +246,6 @@ void TFKala_Anbar::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    // An opener by class name names the mode in properties.
-    if (property("KA_FormOption").toString() == u"KA_ShowOneKala") {
-        KA_FormOption = KA_ShowOneKala;
-        Selected_KCode = property("Selected_KCode").toString();
-    }
     const bool all = KA_FormOption == KA_ShowAllKala;
     PnlKala->setVisible(all);
     PnlHeader->setVisible(!all);
