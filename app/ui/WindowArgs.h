@@ -99,6 +99,7 @@ struct ImportArgs
     enum class Page
     {
         Goods,       // the goods themselves
+        Persons,     // the persons
         CountPrices, // the prices by quantity
         Discounts,   // the discounts and prices
     };

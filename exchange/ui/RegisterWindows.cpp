@@ -15,10 +15,15 @@ void registerWindows()
                 static db::Connection* const none = new db::Connection();
                 return new TFGetDataFromCenter(owner, app::FDM1 ? app::FDM1->MSConnection1 : *none);
             });
-        app::RegisterChildWindow(QStringLiteral("TFImportExcel"), [](QWidget* owner) -> QWidget* {
-            static db::Connection* const none = new db::Connection();
-            return new TFImportExcel(owner, app::FDM1 ? app::FDM1->MSConnection1 : *none);
-        });
+        app::RegisterChildWindow(QStringLiteral("TFImportExcel"),
+                                 [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
+                                     static db::Connection* const none = new db::Connection();
+                                     auto* w = new TFImportExcel(
+                                         owner, app::FDM1 ? app::FDM1->MSConnection1 : *none);
+                                     if (const auto* a = app::ArgsOf<app::ImportArgs>(args))
+                                         w->setArgs(*a);
+                                     return w;
+                                 });
         return true;
     }();
     (void)registered;

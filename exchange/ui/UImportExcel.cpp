@@ -216,8 +216,25 @@ void TFImportExcel::setActivePage(const QString& page)
     for (int i = 0; i < Pages->count(); ++i)
         if (Pages->widget(i)->objectName() == page) {
             Pages->setCurrentIndex(i);
-            setProperty("ActivePage", page);
         }
+}
+
+void TFImportExcel::setArgs(const app::ImportArgs& args)
+{
+    switch (args.page) {
+    case app::ImportArgs::Page::Goods:
+        setActivePage(QStringLiteral("Tb_Kala"));
+        break;
+    case app::ImportArgs::Page::Persons:
+        setActivePage(QStringLiteral("Tb_Guy"));
+        break;
+    case app::ImportArgs::Page::CountPrices:
+        setActivePage(QStringLiteral("Tb_CntPrice"));
+        break;
+    case app::ImportArgs::Page::Discounts:
+        setActivePage(QStringLiteral("Tb_Discount"));
+        break;
+    }
 }
 
 QString TFImportExcel::activePage() const
@@ -227,10 +244,6 @@ QString TFImportExcel::activePage() const
 
 void TFImportExcel::showEvent(QShowEvent* e)
 {
-    // Callers choose the page through the property before the window is shown.
-    const QString asked = property("ActivePage").toString();
-    if (!asked.isEmpty() && asked != activePage())
-        setActivePage(asked);
     QDialog::showEvent(e);
     EdFile->setFocus();
 }

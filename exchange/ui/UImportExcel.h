@@ -1,11 +1,12 @@
 #pragma once
 
-// The spreadsheet import window: one page per import, chosen by the caller (the page's name in
-// the "ActivePage" property, set before the window is shown), a file box, the status of the row
+// The spreadsheet import window: one page per import, chosen by the caller (app::ImportArgs,
+// handed when the window is opened by class name), a file box, the status of the row
 // under way, a progress bar and confirm / cancel. A run goes row by row on the GUI thread; Esc
 // or the cancel button during a run stops it after the row under way, and a run ends with a
 // summary of what was created and what was refused.
 
+#include "app/ui/WindowArgs.h"
 #include "exchange/import/SheetImport.h"
 
 #include <QDialog>
@@ -31,6 +32,8 @@ public:
 
     // Tb_Kala, Tb_Guy, Tb_Sanad, Tb_Bank, Tb_card, Tb_CntPrice or Tb_Discount.
     void setActivePage(const QString& page);
+    // The page its opener asked for.
+    void setArgs(const app::ImportArgs& args);
     QString activePage() const;
     bool running() const { return m_running; }
 

@@ -206,8 +206,8 @@ void TFGuys::ImportFromExcel()
         return;
     }
     // The spreadsheet import of the exchange subsystem, on its page of persons.
-    QWidget* w = app::CreateChildWindow(QStringLiteral("TFImportExcel"), this, true);
-    w->setProperty("ActivePage", QStringLiteral("Tb_Guy"));
+    QWidget* w = app::CreateChildWindow(QStringLiteral("TFImportExcel"), this, true,
+                                        app::ImportArgs{.page = app::ImportArgs::Page::Persons});
     auto* d = qobject_cast<QDialog*>(w);
     const bool ok = d && d->exec() == QDialog::Accepted;
     w->deleteLater();
