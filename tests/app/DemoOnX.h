@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QVariantList>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -665,6 +666,91 @@ inline bool OpenOpeningStockEntry(const XKeys& keys, ProgramOutput& out, qint64 
         keys.key("F2");
     }
     return true;
+}
+
+// The seven prices of a goods as the goods editor takes them: purchase, wholesale, retail and
+// consumer on its first page, the third, fourth and fifth sale prices on its fifth.
+using GoodsPrices = std::array<const char*, 7>;
+
+// From the main window: the goods list (Ctrl+K), F2 the goods editor, the keyboard on its
+// group box. The editor's window; empty when a step did not come.
+inline QString OpenNewGoodsEditor(const XKeys& keys, ProgramOutput& out,
+                                  const QProcessEnvironment& env)
+{
+    keys.key("ctrl+k");
+    if (!out.waitForMatch(QStringLiteral("goods list opened rows"), 30000).hasMatch())
+        return {};
+    QThread::msleep(500);
+    keys.key("F2");
+    const QString entry = waitForWindow(QStringLiteral("ايجاد و اصلاح کالا"), env, 20000);
+    if (entry.isEmpty())
+        return {};
+    QThread::msleep(800);
+    keys.focus(entry);
+    return FocusOn(out, QStringLiteral("FKala_NE/LookupGroup"), 10000) ? entry : QString();
+}
+
+// In the goods editor on its group box: the first group and its section, the proposed code,
+// the demo's one maker, `name`, the first unit; back to the barcode box, where F2 generates
+// the barcode from the maker's code; Enter on to the prices, the first page's four typed with
+// Enter, Ctrl+5 and the other three (the keyboard stays on the fifth). Screenshots of the
+// barcode and of both price pages. The box the keyboard did not reach; empty when all came.
+inline QString FillNewGoods(const XKeys& keys, ProgramOutput& out, Shots& shots,
+                            const QString& name, const GoodsPrices& prices)
+{
+    const auto on = [&](const char* control) {
+        return FocusOn(out, QStringLiteral("FKala_NE/") + QString::fromLatin1(control), 10000);
+    };
+    keys.key("Down");
+    keys.key("Return");
+    if (!on("LookupItem"))
+        return QStringLiteral("LookupItem");
+    keys.key("Return");
+    QThread::msleep(300);
+    keys.key("Return");
+    if (!on("LookupSazandeh"))
+        return QStringLiteral("LookupSazandeh");
+    keys.key("Return");
+    if (!on("cxKalaName"))
+        return QStringLiteral("cxKalaName");
+    keys.type(name);
+    keys.key("Return");
+    if (!on("LookupUnit1"))
+        return QStringLiteral("LookupUnit1");
+    keys.key("Down");
+    keys.key("Return");
+    if (!on("CxKalaCodeUser"))
+        return QStringLiteral("CxKalaCodeUser");
+    keys.key("shift+Tab");
+    if (!on("Btn_Barcode"))
+        return QStringLiteral("Btn_Barcode");
+    keys.key("shift+Tab");
+    if (!on("cxBarCode"))
+        return QStringLiteral("cxBarCode");
+    keys.key("F2");
+    QThread::msleep(500);
+    shots.take(QStringLiteral("barcode"));
+    keys.key("Return");
+    if (!on("CxKalaCodeUser"))
+        return QStringLiteral("CxKalaCodeUser after the barcode");
+    keys.key("Return");
+    const char* const boxes[] = {"K_PriceKh",  "K_PriceFo",  "K_PriceRetail", "K_PriceFo2",
+                                 "K_PriceFo3", "K_PriceFo4", "K_PriceFo5"};
+    for (size_t i = 0; i < prices.size(); ++i) {
+        if (i == 4) {
+            QThread::msleep(300);
+            shots.take(QStringLiteral("prices-1"));
+            keys.key("ctrl+5");
+        }
+        if (!on(boxes[i]))
+            return QString::fromLatin1(boxes[i]);
+        keys.type(QString::fromLatin1(prices[i]));
+        if (i + 1 < prices.size() && i != 3)
+            keys.key("Return");
+    }
+    QThread::msleep(300);
+    shots.take(QStringLiteral("prices-5"));
+    return {};
 }
 
 } // namespace tavrik::test::x

@@ -1,13 +1,14 @@
 // The back office as a new shop owner lives it, in the real program at 1024 x 768 on an X
 // display, by keyboard alone, set up as the README says: the cashier group gets the manager
-// set of rights (the README's commands, run as written); a new warehouse with a section and a
-// shelf in it; a goods (made in the database, with a little stock in the station's warehouse)
-// linked to the new warehouse and put on its shelf, with opening stock there from the goods
-// list; the goods sold from the station's warehouse at the counter to a named customer (the
-// demo's customer 2) paying cash; that customer's statement (F9) lists the sale and its payment
-// with the balance back at 0, and each row opens the sale in the retail invoice viewer. The windows
-// report their steps; the screenshots of each step are kept when the test fails (and with
-// TAVRIK_KEEP_SHOTS=1).
+// set of rights (the README's commands, run as written); a goods made in the goods editor from
+// the goods list, its barcode generated and its seven prices typed (the demo's one warehouse,
+// the station's, ticked for it); a new warehouse with a section and a shelf in it; the goods
+// linked to the new warehouse and put on its shelf; its opening stock from the goods list, in
+// the new warehouse and in the station's; the goods sold from the station's warehouse at the
+// counter to a named customer (the demo's customer 2) paying cash; that customer's statement
+// (F9) lists the sale and its payment with the balance back at 0, and each row opens the sale
+// in the retail invoice viewer. The windows report their steps; the screenshots of each step
+// are kept when the test fails (and with TAVRIK_KEEP_SHOTS=1).
 #include "tests/app/DemoOnX.h"
 #include "tests/support/BuildFolder.h"
 #include "tests/tools/ReadmeRecipe.h"
@@ -43,19 +44,12 @@ TEST(BackOfficeOnX, ManagerRightsAWarehouseAndANamedCustomersCashSaleOnTheStatem
     ASSERT_TRUE(granted.contains(QStringLiteral("cashier group 1 granted")))
         << granted.toStdString();
 
-    // A goods of its own, in the station's warehouse with a little stock already.
-    const QString code = QStringLiteral("01-001-00000077");
-    const QString barcode = QStringLiteral("6269999000017");
-    SqliteRows(yearFile,
-               QStringLiteral("INSERT INTO KalaId (K_Code, K_Name1, K_GI, U_Code1, Active, "
-                              "K_ProviderKind, K_PrKH, K_PrRe, BarCode) SELECT ?, 'Xvfb Milk', "
-                              "MIN(K_GI), MIN(U_Code1), 1, 'I', 200000, 300000, ? FROM KalaId"),
-               {code, barcode});
-    SqliteRows(yearFile,
-               QStringLiteral("INSERT INTO Inventory (A_Code, K_Code, Mojodi) SELECT "
-                              "Defult_A_Code, ?, 5 FROM Cash ORDER BY Ch_Code LIMIT 1"),
-               {code});
-    ASSERT_EQ(PlainDemoBarcodes(yearFile, 100, 300000).count(barcode), 1);
+    // A group for the goods under the demo's one.
+    SqliteRows(yearFile, QStringLiteral("INSERT INTO GI_Kala (GI_Code, GI_Name, GI_PCode, GI_Lvl) "
+                                        "VALUES ('01001', 'لبنیات', '01', 2)"));
+    const QString station = SqliteValue(
+        yearFile, QStringLiteral("SELECT Defult_A_Code FROM Cash ORDER BY Ch_Code LIMIT 1"));
+    ASSERT_FALSE(station.isEmpty());
 
     DemoProgram app(demo.env, 150);
     ASSERT_TRUE(app.failed.isEmpty()) << app.failed.toStdString();
@@ -63,6 +57,98 @@ TEST(BackOfficeOnX, ManagerRightsAWarehouseAndANamedCustomersCashSaleOnTheStatem
     const XKeys& keys = app.keys;
     const qint64 pid = app.running.process.processId();
     Shots shots(demo.env);
+
+    QString code; // the goods', once made
+    // In the opening stock entry (FBYearKala_NE): the warehouse browsed to in the closed box
+    // and Enter (with one warehouse it stands chosen and the entry starts at the quantity), the
+    // quantity, Enter, Ctrl+S, the question and the message answered by Enter.
+    const auto answer = [&](const char* key) { AnswerNewest(keys, pid, key); };
+    const auto enterOpening = [&](const QString& into, const char* browse, const char* quantity) {
+        const auto first =
+            out.waitForMatch(QStringLiteral("focus: FBYearKala_NE/(CbAnbar|CxMojodi)\\n"), 20000);
+        if (!first.hasMatch())
+            return false;
+        if (first.captured(1) == QStringLiteral("CbAnbar")) {
+            keys.key(browse);
+            QThread::msleep(400);
+            keys.key("Return");
+            if (!FocusOn(out, QStringLiteral("FBYearKala_NE/CxMojodi")))
+                return false;
+        }
+        keys.type(QString::fromLatin1(quantity));
+        keys.key("Return");
+        if (!FocusOn(out, QStringLiteral("FBYearKala_NE/CxArzesh")))
+            return false;
+        QThread::msleep(400);
+        shots.take(QStringLiteral("opening-stock-") + into);
+        keys.key("ctrl+s");
+        answer("Return");
+        if (!out.waitForMatch(
+                    QStringLiteral("opening stock %1 %2 %3(\\.0+)? answer 1")
+                        .arg(QRegularExpression::escape(code), into, QString::fromLatin1(quantity)),
+                    20000)
+                 .hasMatch())
+            return false;
+        answer("Return");
+        QThread::msleep(800);
+        return true;
+    };
+    // When the opening stock list came first (F2 there opened the entry), Esc closes it.
+    const auto closeOpeningList = [&](bool viaList, const QString& into) {
+        if (!viaList)
+            return;
+        shots.take(QStringLiteral("opening-stock-list-") + into);
+        keys.focusNewest(pid);
+        keys.key("Escape");
+        QThread::msleep(800);
+    };
+
+    // The goods made in the goods editor from the goods list, its barcode generated and its
+    // seven prices typed; the demo's one warehouse, the station's, is ticked for it.
+    ASSERT_FALSE(OpenNewGoodsEditor(keys, out, demo.env).isEmpty()) << out.all().toStdString();
+    shots.take(QStringLiteral("goods-editor"));
+    const GoodsPrices prices{"200000", "250000", "300000", "320000", "260000", "270000", "280000"};
+    const QString missed = FillNewGoods(keys, out, shots, QStringLiteral("Xvfb Milk"), prices);
+    ASSERT_TRUE(missed.isEmpty()) << missed.toStdString() << out.all().toStdString();
+    keys.key("ctrl+s");
+    const auto created = out.waitForMatch(QStringLiteral("create (\\S+) answer 1"), 20000);
+    ASSERT_TRUE(created.hasMatch()) << out.all().toStdString();
+    code = created.captured(1);
+    // The offer of opening stock taken: the station's warehouse, the only one yet.
+    QThread::msleep(800);
+    shots.take(QStringLiteral("offer-opening-stock"));
+    answer("Return");
+    const auto offered = out.waitForMatch(
+        QStringLiteral("opening stock of %1 opens (\\d)").arg(QRegularExpression::escape(code)),
+        20000);
+    ASSERT_TRUE(offered.hasMatch()) << out.all().toStdString();
+    const bool offerList = offered.captured(1) == QStringLiteral("2");
+    if (offerList) {
+        QThread::msleep(600);
+        keys.focusNewest(pid);
+        keys.key("F2");
+    }
+    ASSERT_TRUE(enterOpening(station, "Home", "5")) << out.all().toStdString();
+    closeOpeningList(offerList, station);
+    shots.take(QStringLiteral("goods-list"));
+    keys.focus(app.mainWindow);
+    keys.key("Escape"); // the goods list
+    QThread::msleep(800);
+    const QStringList made =
+        SqliteRows(yearFile,
+                   QStringLiteral("SELECT K.Barcode || '/' || CAST(K.K_PrRe AS INTEGER) || '/' || "
+                                  "CAST(K.P_Fo5 AS INTEGER) || '/' || GROUP_CONCAT(A.A_Code) FROM "
+                                  "KalaId K LEFT JOIN Inventory A ON A.K_Code = K.K_Code WHERE "
+                                  "K.K_Code = ? GROUP BY K.K_Code"),
+                   {code});
+    ASSERT_EQ(made.size(), 1) << out.all().toStdString();
+    const QStringList m = made.first().split(u'/');
+    ASSERT_EQ(m.size(), 4) << made.first().toStdString();
+    const QString barcode = m[0];
+    EXPECT_EQ(barcode.size(), 13) << barcode.toStdString();
+    EXPECT_EQ(m[1], QStringLiteral("300000"));
+    EXPECT_EQ(m[2], QStringLiteral("280000"));
+    EXPECT_EQ(m[3], station);
 
     // A warehouse from the extra tiles, with a section and a shelf in it.
     ASSERT_TRUE(TabTo(keys, out, QStringLiteral("MainForm/B_Options"))) << out.all().toStdString();
@@ -124,43 +210,20 @@ TEST(BackOfficeOnX, ManagerRightsAWarehouseAndANamedCustomersCashSaleOnTheStatem
     ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/B_KalaAnbar"))) << out.all().toStdString();
 
     // Its opening stock in the new warehouse: the goods list (Ctrl+K) narrowed by its name,
-    // Ctrl+1, the warehouse chosen by typing its name, the quantity, Ctrl+S.
-    const auto answer = [&](const char* key) { AnswerNewest(keys, pid, key); };
+    // Ctrl+1, the new warehouse the last of the box.
     bool viaList = false;
     ASSERT_TRUE(OpenOpeningStockEntry(keys, out, pid, QStringLiteral("Xvfb Milk"), code, &viaList))
         << out.all().toStdString();
-    ASSERT_TRUE(FocusOn(out, QStringLiteral("FBYearKala_NE/CbAnbar"))) << out.all().toStdString();
-    keys.key("End"); // the new warehouse, the last of the box
-    QThread::msleep(400);
-    keys.key("Return");
-    ASSERT_TRUE(FocusOn(out, QStringLiteral("FBYearKala_NE/CxMojodi"))) << out.all().toStdString();
-    keys.type(QStringLiteral("10"));
-    keys.key("Return");
-    ASSERT_TRUE(FocusOn(out, QStringLiteral("FBYearKala_NE/CxArzesh"))) << out.all().toStdString();
-    QThread::msleep(400);
-    shots.take(QStringLiteral("opening-stock"));
-    keys.key("ctrl+s");
-    answer("Return");
-    ASSERT_TRUE(
-        out.waitForMatch(
-               QStringLiteral("opening stock %1 %2 10(\\.0+)? answer 1").arg(code, warehouse),
-               20000)
-            .hasMatch())
-        << out.all().toStdString();
-    answer("Return");
-    QThread::msleep(800);
-    shots.take(QStringLiteral("opening-stock-list"));
-    keys.focusNewest(pid);
-    keys.key("Escape"); // the goods' opening stock list
-    QThread::msleep(800);
+    ASSERT_TRUE(enterOpening(warehouse, "End", "10")) << out.all().toStdString();
+    closeOpeningList(viaList, warehouse);
     keys.focus(app.mainWindow);
     keys.key("Escape"); // the goods list
     QThread::msleep(800);
-    EXPECT_EQ(SqliteValue(yearFile,
-                          QStringLiteral("SELECT CAST(Mojodi AS INTEGER) FROM Inventory WHERE "
-                                         "A_Code = ? AND K_Code = ?"),
-                          {warehouse, code}),
-              QStringLiteral("10"));
+    EXPECT_EQ(SqliteRows(yearFile,
+                         QStringLiteral("SELECT A_Code || ':' || CAST(Mojodi AS INTEGER) FROM "
+                                        "Inventory WHERE K_Code = ? ORDER BY A_Code"),
+                         {code}),
+              (QStringList{station + QStringLiteral(":5"), warehouse + QStringLiteral(":10")}));
 
     // The counter: F1 the person picker, the customer's code, Enter; the goods scanned; F6 the
     // payment window with the whole amount in cash, F5 confirms, Enter the message.
@@ -199,6 +262,12 @@ TEST(BackOfficeOnX, ManagerRightsAWarehouseAndANamedCustomersCashSaleOnTheStatem
                                         "H.Debit_AccCode ORDER BY S.BEDEH DESC"),
                          {rNu}),
               (QStringList{payable + QStringLiteral("/0"), QStringLiteral("0/") + payable}));
+    // The one sold came out of the station's warehouse.
+    EXPECT_EQ(SqliteRows(yearFile,
+                         QStringLiteral("SELECT A_Code || ':' || CAST(Mojodi AS INTEGER) FROM "
+                                        "Inventory WHERE K_Code = ? ORDER BY A_Code"),
+                         {code}),
+              (QStringList{station + QStringLiteral(":4"), warehouse + QStringLiteral(":10")}));
     // The sale window closes (nothing on it to pay).
     QThread::msleep(500);
     keys.focus(app.mainWindow);

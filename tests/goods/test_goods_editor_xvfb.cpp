@@ -1,9 +1,9 @@
 // The goods editor at 1024 x 768 in the real program, by keyboard alone: opened from the goods
 // list (F2), its boxes are walked by Tab in the order Enter takes, the buttons that create a
 // group, section or maker reached on the way; F2 in the barcode box generates the barcode from
-// the demo's eight-digit maker; Esc with the entry changed asks first; Ctrl+S saves, and the
-// goods item is read back from the database. The screenshots are kept when the test fails (and
-// with TAVRIK_KEEP_SHOTS=1).
+// the demo's eight-digit maker; the seven prices typed; Esc with the entry changed asks first;
+// Ctrl+S saves, and the goods item is read back from the database. The screenshots are kept when
+// the test fails (and with TAVRIK_KEEP_SHOTS=1).
 #include "tests/app/DemoOnX.h"
 #include "tests/support/BuildFolder.h"
 
@@ -40,16 +40,8 @@ TEST(GoodsEditorOnX, AGoodsItemWithAGeneratedBarcodeByKeyboardAlone)
             .hasMatch();
     };
 
-    keys.key("ctrl+k");
-    ASSERT_TRUE(out.waitForMatch(QStringLiteral("goods list opened rows"), 30000).hasMatch())
-        << out.all().toStdString();
-    QThread::msleep(500);
-    keys.key("F2");
-    const QString entry = waitForWindow(QStringLiteral("ايجاد و اصلاح کالا"), demo.env, 20000);
+    const QString entry = OpenNewGoodsEditor(keys, out, demo.env);
     ASSERT_FALSE(entry.isEmpty()) << out.all().toStdString();
-    QThread::msleep(800);
-    keys.focus(entry);
-    ASSERT_TRUE(focusOn(QStringLiteral("LookupGroup"))) << out.all().toStdString();
     shots.take(QStringLiteral("opened"));
 
     // Tab takes the order Enter takes, through the buttons that create a group, a section and
@@ -63,43 +55,12 @@ TEST(GoodsEditorOnX, AGoodsItemWithAGeneratedBarcodeByKeyboardAlone)
         keys.key("shift+Tab");
     ASSERT_TRUE(focusOn(QStringLiteral("LookupGroup"))) << out.all().toStdString();
 
-    // The group and its section; the code is proposed and the demo's one maker is chosen.
-    keys.key("Down");
-    keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("LookupItem"))) << out.all().toStdString();
-    keys.key("Return");
-    QThread::msleep(300);
-    keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("LookupSazandeh"))) << out.all().toStdString();
-    keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("cxKalaName"))) << out.all().toStdString();
-    keys.type(QStringLiteral("X Milk"));
-    keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("LookupUnit1"))) << out.all().toStdString();
-    keys.key("Down");
-    keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("CxKalaCodeUser"))) << out.all().toStdString();
-    // Back to the barcode box, where F2 generates the barcode from the maker's code and the
-    // focus stays; Enter goes on to the user code and the prices.
-    keys.key("shift+Tab");
-    ASSERT_TRUE(focusOn(QStringLiteral("Btn_Barcode"))) << out.all().toStdString();
-    keys.key("shift+Tab");
-    ASSERT_TRUE(focusOn(QStringLiteral("cxBarCode"))) << out.all().toStdString();
-    keys.key("F2");
-    QThread::msleep(500);
-    shots.take(QStringLiteral("barcode"));
-    keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("CxKalaCodeUser"))) << out.all().toStdString();
-    keys.key("Return");
-    ASSERT_TRUE(focusOn(QStringLiteral("K_PriceKh"))) << out.all().toStdString();
-    keys.type(QStringLiteral("800000"));
-    keys.key("Return");
-    keys.type(QStringLiteral("900000"));
-    keys.key("Return");
-    keys.type(QStringLiteral("1000000"));
-    keys.key("Return");
-    QThread::msleep(300);
-    shots.take(QStringLiteral("filled"));
+    // The group and its section, the proposed code, the demo's one maker; F2 in the barcode
+    // box generates the barcode from the maker's code; the seven prices.
+    const GoodsPrices prices{"800000", "900000",  "1000000", "1100000",
+                             "950000", "1050000", "1200000"};
+    const QString missed = FillNewGoods(keys, out, shots, QStringLiteral("X Milk"), prices);
+    ASSERT_TRUE(missed.isEmpty()) << missed.toStdString() << out.all().toStdString();
     // The other pages at this size, by their keys.
     for (const char* page : {"ctrl+2", "ctrl+3", "ctrl+4", "ctrl+5"}) {
         keys.key(page);
@@ -126,14 +87,17 @@ TEST(GoodsEditorOnX, AGoodsItemWithAGeneratedBarcodeByKeyboardAlone)
     QThread::msleep(800);
     shots.take(QStringLiteral("saved"));
     const QStringList row = SqliteRows(
-        yearFile, QStringLiteral("SELECT K_Code, Barcode, M_Code, CAST(K_PrRe AS INTEGER) FROM "
-                                 "KalaId WHERE K_Name1 = 'X Milk'"));
+        yearFile, QStringLiteral("SELECT K_Code, Barcode, M_Code, CAST(K_PrKH AS INTEGER), "
+                                 "CAST(K_PrFo AS INTEGER), CAST(K_PrRe AS INTEGER), CAST(P_Fo2 "
+                                 "AS INTEGER), CAST(P_Fo3 AS INTEGER), CAST(P_Fo4 AS INTEGER), "
+                                 "CAST(P_Fo5 AS INTEGER) FROM KalaId WHERE K_Name1 = 'X Milk'"));
     ASSERT_EQ(row.size(), 1) << out.all().toStdString();
     const QStringList v = row.first().split(u':');
-    ASSERT_EQ(v.size(), 4) << row.first().toStdString();
+    ASSERT_EQ(v.size(), 10) << row.first().toStdString();
     EXPECT_EQ(v[0], created.captured(1));
     EXPECT_EQ(v[1].size(), 13) << v[1].toStdString();
     EXPECT_TRUE(v[1].startsWith(QStringLiteral("62600000"))) << v[1].toStdString();
     EXPECT_EQ(v[2], QStringLiteral("62600000"));
-    EXPECT_EQ(v[3], QStringLiteral("1000000"));
+    for (size_t i = 0; i < prices.size(); ++i)
+        EXPECT_EQ(v[3 + int(i)], QString::fromLatin1(prices[i])) << i;
 }
