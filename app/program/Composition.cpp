@@ -11,6 +11,7 @@
 #include "devices/ui/RegisterWindows.h"
 #include "documents/ui/RegisterWindows.h"
 #include "exchange/UDM_Branch.h"
+#include "exchange/ui/RegisterWindows.h"
 #include "goods/ui/RegisterWindows.h"
 #include "persons/ui/RegisterWindows.h"
 #include "retail/Cards.h"
@@ -51,6 +52,7 @@ void ComposeTavrik()
     documents::ui::registerWindows();
     retail::ui::registerWindows();
     devices::ui::registerWindows();
+    exchange::ui::registerWindows();
 
     // The company-year module prints through the report support, which draws and so lives
     // above the core libraries: every FDM1 the start-up makes holds one.

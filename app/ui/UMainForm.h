@@ -62,6 +62,7 @@ enum WindowTag
     TagPosBfo = 1514,
     TagEditBill_S = 1515,
     TagEditGhabzAnbar = 1516,
+    TagRepInQuery = 1517,
 };
 
 class TMainForm : public QMainWindow
@@ -97,8 +98,8 @@ public:
     QAction *SodoreFactor, *View_Factor, *SodorBFO, *actCloseShift, *Daily_Work, *Cashier_Work,
         *Cash_Work, *Rep_Workly, *RepKala, *RepAnbar, *Pricelist, *KardexKala, *NewGuys, *NewKala,
         *NewUnitKala, *NewGroupitem, *NewAnbar, *AssignKalaAnbar, *KalaMinMax, *Bill_Guy,
-        *RepListBedehKaran, *ResidVajh, *actSyncWithCenter, *OpenCash, *Close, *SelectFactor,
-        *SendSms;
+        *RepListBedehKaran, *ResidVajh, *actSyncWithCenter, *RepInQuery, *OpenCash, *Close,
+        *SelectFactor, *SendSms;
     // The goods masters' windows that only the main window opens here: models, colours and
     // their assignments, and the value lists of the five goods properties.
     QAction *NewKalaModel, *NewKalaColor, *ModelColor, *KalaModel;
@@ -157,6 +158,7 @@ public Q_SLOTS:
     void RepListBedehKaranExecute();
     void ResidVajhExecute();
     void actSyncWithCenterExecute();
+    void RepInQueryExecute();
     void OpenCashExecute();
     void CloseExecute();
     void B_DesignReportClick();

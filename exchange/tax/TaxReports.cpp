@@ -8,29 +8,6 @@
 
 namespace tavrik::exchange::tax {
 
-QString ReportListSql(ReportFilter filter)
-{
-    QString sql = QStringLiteral(
-        "SELECT LT.RowId AS rID, LT.InVoiceKind, LT.InVoice_RefUID, PDate(LT.SendDate) AS ShDate, "
-        "L.NuFO, LT.SR_RefNum, LT.SR_Uid, "
-        "CASE LT.InVoiceKind WHEN 'P' THEN 'اصلی' WHEN 'D' THEN 'ابطال شده' "
-        "WHEN 'E' THEN 'ویرایش شده' ELSE '' END AS Kind, "
-        "LT.InvoiceUid, LT.SendDate, LT.IQ_WarList, LT.IQ_ErrorList, LT.IQ_Conf_RefId, "
-        "LT.IQ_Status, LT.IQ_Date, PDate(LT.IQ_Date) AS IQ_ShDate, "
-        "CASE LT.IQ_Status WHEN 'SUCCESS' THEN 'موفق' WHEN 'FAILED' THEN 'ناموفق' "
-        "WHEN 'PENDING' THEN 'در حال بررسی' ELSE 'نامشخص' END AS Status, "
-        "LT.SR_ErCode, LT.SR_ErDetail, PDate(LT.SendDate) AS ErsalShDate, "
-        "CASE WHEN LT.SR_ErCode IS NULL OR LT.SR_ErCode = '1' THEN 'موفق' ELSE 'ناموفق' END "
-        "AS ErCode "
-        "FROM LinkNumberTax LT LEFT JOIN LinkNumber L ON LT.IdLinkNumber = L.LinkId");
-    // The filters are the program's own fixed texts.
-    if (filter == ReportFilter::Success)
-        sql += QStringLiteral(" WHERE LT.IQ_Status = 'SUCCESS'");
-    else if (filter == ReportFilter::Failed)
-        sql += QStringLiteral(" WHERE LT.IQ_Status = 'FAILED'");
-    return sql + QStringLiteral(" ORDER BY LT.RowId");
-}
-
 QString OpenReferenceNumbers(db::Connection& c)
 {
     db::Query q(c, QStringLiteral("SELECT SR_RefNum FROM LinkNumberTax WHERE (IQ_Status IS NULL "

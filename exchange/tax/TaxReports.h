@@ -18,9 +18,6 @@ enum class ReportFilter
     Failed
 };
 
-// The list of the inquiry window, with the columns it shows, one row per report.
-QString ReportListSql(ReportFilter filter);
-
 // The reference numbers of the reports still open (no status yet, or "PENDING"), whatever the
 // filter, joined by "," with no blanks; empty when there is none.
 QString OpenReferenceNumbers(db::Connection& c);

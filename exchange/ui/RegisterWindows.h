@@ -1,0 +1,9 @@
+#pragma once
+
+namespace tavrik::exchange::ui {
+
+// Registers the windows of exchange/ that are opened by class name: the tax status inquiry
+// (TFRepInQuery).
+void registerWindows();
+
+} // namespace tavrik::exchange::ui
