@@ -98,7 +98,7 @@ TEST(TaxInquiryOnX, ReportsListedInquiredAndAFailuresErrorsShown)
     writeFile(QDir(data).filePath(QStringLiteral("tavrik.INI")),
               QStringLiteral("[Server]\nEngine=sqlite\nDataFolder=.\nServerName=.\\TAVRIK\n"
                              "ServerKind=2000\nAuthentication=auWindows\n\n[Installation]\n"
-                             "Role=SingleUser\nBusinessKind=8\n\n[Tax]\nSecret=%1\n")
+                             "Role=SingleUser\nBusinessKind=8\n\n[Tax]\nSecret=%1\n\n[TaxMiddleware]\nRunBeside=0\n")
                   .arg(kSecret));
 
     DemoProgram app(env);
