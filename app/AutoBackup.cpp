@@ -1,6 +1,7 @@
 #include "app/AutoBackup.h"
 
 #include "common/Clock.h"
+#include "common/FileRoutines.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,15 +128,24 @@ QString pgDump(db::Connection& year, const QString& target)
 
 } // namespace
 
+int RemoveBackupLeftovers(const QString& folder)
+{
+    // A backup is written as "<name>.db.part" (or ".dump.part") and renamed when whole, so a
+    // ".part" file and the journal SQLite kept beside it are all a stopped backup leaves.
+    int removed = 0;
+    const QDir dir(folder);
+    for (const QString& f : dir.entryList({QStringLiteral("*.part"), QStringLiteral("*.part-*")},
+                                          QDir::Files | QDir::Hidden))
+        if (QFile::remove(dir.filePath(f)))
+            ++removed;
+    return removed;
+}
+
 TBackupResult RunAutoBackup(db::Connection& year, const QString& folder, const QString& appName,
                             const QString& description, const QString& backupName)
 {
-    const bool newFolder = !QFileInfo::exists(folder);
-    if (!QDir().mkpath(folder))
+    if (!MakePrivateFolder(folder))
         return fail(QStringLiteral("cannot create the folder %1").arg(folder));
-    if (newFolder)
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner);
     const QString ext = year.isSQLite() ? QStringLiteral(".db") : QStringLiteral(".dump");
     const QString stamp =
         QDir(folder).filePath(QStringLiteral("%1_Backup_%2_%3")
@@ -158,6 +168,8 @@ TBackupResult RunAutoBackup(db::Connection& year, const QString& folder, const Q
     QSaveFile side(base + QStringLiteral(".txt"));
     bool sideOk = side.open(QIODevice::WriteOnly);
     if (sideOk) {
+        // The side file names the database and its backup: the owner's alone, as the backup.
+        side.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         side.write((QStringLiteral("Description=") + description + QStringLiteral("\r\nName=") +
                     backupName + QStringLiteral("\r\nDatabase=") + year.settings().database +
                     QStringLiteral("\r\nFile=") + QFileInfo(file).fileName() +

@@ -394,21 +394,24 @@ const TmpDbShape& completeShape()
 
 const QString kRepairSource = QStringLiteral("TmpDB");
 
-// The tables whose rows carry working invoices, children before their headers so that the
-// header sums the triggers keep are not counted twice; each with the rows worth keeping.
-struct KeptTable
+// The working invoices and payments, each a header table with the tables of its rows: a header
+// is copied with all of its rows or not at all, children first so that the header sums the
+// triggers keep are not counted twice. A table without a header (OU) is copied whole.
+struct KeptChild
 {
     const char* table;
-    const char* header; // the table that must hold the row's header, or null
-    const char* where;
+    const char* key; // the column naming the header
 };
-constexpr KeptTable kKeptTables[] = {
-    {"TmpDFactor", "TmpHFactor", "Id IN (SELECT Id FROM old.TmpHFactor)"},
-    {"TmpFOU", "TmpHFactor", "H_Id IN (SELECT Id FROM old.TmpHFactor)"},
-    {"TmpDVajh", "TmpHVajh", "V_Id IN (SELECT Id_Vajh FROM old.TmpHVajh)"},
-    {"OU", nullptr, nullptr},
-    {"TmpHFactor", nullptr, nullptr},
-    {"TmpHVajh", nullptr, nullptr},
+struct KeptGroup
+{
+    const char* header;
+    const char* key;       // the header's key, or null for a table copied whole
+    KeptChild children[2]; // up to the first without a table
+};
+const KeptGroup kKeptGroups[] = {
+    {"TmpHFactor", "Id", {{"TmpDFactor", "Id"}, {"TmpFOU", "H_Id"}}},
+    {"TmpHVajh", "Id_Vajh", {{"TmpDVajh", "V_Id"}, {nullptr, nullptr}}},
+    {"OU", nullptr, {{nullptr, nullptr}, {nullptr, nullptr}}},
 };
 
 QString quoted(const QString& name)
@@ -416,9 +419,107 @@ QString quoted(const QString& name)
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-// Builds a complete file beside the damaged one, copies the whole working invoices over and
-// puts it in place.
-void rebuildKeepingInvoices(const QString& folder)
+// The columns both files' `table` has, quoted; empty when the old file has no such table.
+QString commonColumns(Connection& n, const QString& table)
+{
+    const QStringList have = tableColumns(n, table, QStringLiteral("old"), false);
+    QStringList common;
+    for (const QString& col : tableColumns(n, table, QStringLiteral("main"), false))
+        if (have.contains(col))
+            common << quoted(col);
+    return common.join(u',');
+}
+
+// Copies `table`'s rows (those whose `key` is :K when a key is named) from the old file.
+// Names come from the files' own catalogues, quoted; no value is spliced.
+void copyRows(Connection& n, const QString& table, const QString& columns, const char* key,
+              const db::Value& k)
+{
+    Query copy(
+        n, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM old.%1%3")
+               .arg(table, columns,
+                    key ? QStringLiteral(" WHERE %1 = :K").arg(QLatin1String(key)) : QString()));
+    if (key)
+        copy.bind(QStringLiteral("K"), k);
+    copy.exec();
+}
+
+// The keys of the old file's headers that can be read, up to the first page that cannot.
+QList<db::Value> readableKeys(Connection& n, const KeptGroup& g)
+{
+    QList<db::Value> keys;
+    try {
+        Query q(n, QStringLiteral("SELECT %1 FROM old.%2 ORDER BY %1")
+                       .arg(QLatin1String(g.key), QLatin1String(g.header)));
+        q.exec();
+        while (q.next())
+            keys << db::Value(qlonglong(q.at(0).toInt64()));
+    } catch (const DbError& e) {
+        LogMessage(kRepairSource,
+                   QStringLiteral("reading %1: %2").arg(QLatin1String(g.header), e.message()));
+    }
+    return keys;
+}
+
+// Copies from the old file, attached as "old", what can be read of it whole: each header with
+// its rows, in a transaction of its own, so that a damaged page loses only what is on it.
+// Answers how many working invoices were kept.
+int copyWorkingInvoices(Connection& n)
+{
+    // No transaction around them all: an engine that meets a damaged page may end the
+    // transaction it is in, and the invoices copied before must stay.
+    int kept = 0;
+    for (const KeptGroup& g : kKeptGroups) {
+        const QString header = QString::fromLatin1(g.header);
+        const QString headerColumns = commonColumns(n, header);
+        if (headerColumns.isEmpty())
+            continue;
+        if (!g.key) {
+            try {
+                db::Transaction one(n);
+                copyRows(n, header, headerColumns, nullptr, {});
+                one.commit();
+            } catch (const DbError& e) {
+                LogMessage(kRepairSource,
+                           QStringLiteral("copying %1: %2").arg(header, e.message()));
+            }
+            continue;
+        }
+        struct Child
+        {
+            QString table, columns;
+            const char* key;
+        };
+        QList<Child> children;
+        for (const KeptChild& ch : g.children)
+            if (ch.table)
+                if (const QString cols = commonColumns(n, QString::fromLatin1(ch.table));
+                    !cols.isEmpty())
+                    children.append({QString::fromLatin1(ch.table), cols, ch.key});
+        for (const db::Value& k : readableKeys(n, g)) {
+            try {
+                db::Transaction one(n);
+                for (const Child& ch : children)
+                    copyRows(n, ch.table, ch.columns, ch.key, k);
+                copyRows(n, header, headerColumns, g.key, k);
+                one.commit();
+                if (header == u"TmpHFactor")
+                    ++kept;
+            } catch (const DbError& e) {
+                LogMessage(kRepairSource,
+                           QStringLiteral("%1 %2 cannot be read whole and is left: %3")
+                               .arg(header)
+                               .arg(k.variant().toLongLong())
+                               .arg(e.message()));
+            }
+        }
+    }
+    return kept;
+}
+
+// Builds a complete file beside the damaged one, copies the whole working invoices over that
+// can be read and puts it in place. Answers how many working invoices were kept.
+int rebuildKeepingInvoices(const QString& folder)
 {
     db::ConnectionSettings s = TmpDbSettings(folder);
     const QString file = s.sqliteFile(kTmpDbName);
@@ -434,37 +535,20 @@ void rebuildKeepingInvoices(const QString& folder)
         n.open();
         if (UpgradeTmpDb(n) != 0 || !TmpDbMissing(n).isEmpty())
             throw DbError(DbError::Kind::Other, QStringLiteral("a new TmpDB cannot be completed"));
-        Query(n, QStringLiteral("ATTACH DATABASE :F AS old"))
-            .bind(QStringLiteral("F"), file)
-            .exec();
-        {
-            db::Transaction tx(n);
-            for (const KeptTable& t : kKeptTables) {
-                const QString table = QString::fromLatin1(t.table);
-                const QStringList have = tableColumns(n, table, QStringLiteral("old"), false);
-                if (have.isEmpty() || (t.header && tableColumns(n, QString::fromLatin1(t.header),
-                                                                QStringLiteral("old"), false)
-                                                       .isEmpty()))
-                    continue;
-                QStringList common;
-                for (const QString& col : tableColumns(n, table, QStringLiteral("main"), false))
-                    if (have.contains(col))
-                        common << quoted(col);
-                if (common.isEmpty())
-                    continue;
-                // Names read from the files' own catalogues, quoted; no value is spliced.
-                Query copy(
-                    n, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM old.%1%3")
-                           .arg(table, common.join(u','),
-                                t.where ? QStringLiteral(" WHERE ") + QString::fromLatin1(t.where)
-                                        : QString()));
-                copy.exec();
-                if (table == u"TmpHFactor")
-                    kept = copy.rowsAffected();
-            }
-            tx.commit();
+        bool attached = false;
+        try {
+            Query(n, QStringLiteral("ATTACH DATABASE :F AS old"))
+                .bind(QStringLiteral("F"), file)
+                .exec();
+            attached = true;
+            kept = copyWorkingInvoices(n);
+        } catch (const DbError& e) {
+            // Not a database at all, or its catalogue cannot be read: nothing to keep.
+            LogMessage(kRepairSource,
+                       QStringLiteral("nothing can be read of %1: %2").arg(file, e.message()));
         }
-        n.execute(QStringLiteral("DETACH DATABASE old"));
+        if (attached)
+            n.execute(QStringLiteral("DETACH DATABASE old"));
         n.close();
         // The new file goes in under the old name alone, without a log of its own.
         if (!db::SettleSqliteFile(fresh))
@@ -479,6 +563,7 @@ void rebuildKeepingInvoices(const QString& folder)
     db::SettleSqliteFile(file); // a damaged file may refuse: its log is kept beside the copy
     QFile::remove(damaged);
     QFile::copy(file, damaged);
+    QFile::setPermissions(damaged, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // A log left beside the old file would be read into the new one under its name.
     QFile::remove(damaged + QStringLiteral("-wal"));
     QFile::rename(file + QStringLiteral("-wal"), damaged + QStringLiteral("-wal"));
@@ -492,6 +577,42 @@ void rebuildKeepingInvoices(const QString& folder)
     }
     LogMessage(kRepairSource,
                QStringLiteral("TmpDB made again with %1 working invoices kept").arg(kept));
+    return kept;
+}
+
+// Why SQLite cannot read the file (not a database, a damaged page, a file cut short), or empty
+// when it can, or when it cannot say (the file busy, a read error): that is no damage.
+QString damageOf(const QString& file)
+{
+    sqlite3* h = nullptr;
+    int rc =
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    QString why;
+    const auto damaged = [](int code) {
+        return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+    };
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(h, 1);
+        sqlite3_stmt* st = nullptr;
+        rc = sqlite3_prepare_v2(h, "PRAGMA quick_check", -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                const QString line = QString::fromUtf8(text ? text : "");
+                if (line != u"ok" && why.isEmpty())
+                    why = line;
+            }
+            if (rc == SQLITE_DONE)
+                rc = SQLITE_OK;
+        }
+        if (rc != SQLITE_OK && damaged(rc))
+            why = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(st);
+    } else if (damaged(rc)) {
+        why = QString::fromUtf8(sqlite3_errstr(rc));
+    }
+    sqlite3_close(h);
+    return why;
 }
 
 } // namespace
@@ -520,26 +641,36 @@ QStringList TmpDbMissing(Connection& c)
     return missing;
 }
 
-void OpenTmpDb(const QString& folder, Connection& c)
+TmpDbRepair OpenTmpDb(const QString& folder, Connection& c)
 {
     const db::ConnectionSettings s = TmpDbSettings(folder);
     const QString file = s.sqliteFile(kTmpDbName);
     if (!QFileInfo::exists(file))
         CreateTmpDb(folder);
+    TmpDbRepair repair;
+    // A file SQLite cannot read is set aside before anything writes into it.
+    if (const QString why = damageOf(file); !why.isEmpty()) {
+        LogMessage(
+            kRepairSource,
+            QStringLiteral("TmpDB cannot be read and is made again: %1 (%2)").arg(file, why));
+        repair.damaged = true;
+        repair.kept = rebuildKeepingInvoices(folder);
+    }
     c.setSettings(s);
     c.open();
     UpgradeTmpDb(c);
     const QStringList missing = TmpDbMissing(c);
     if (missing.isEmpty())
-        return;
+        return repair;
     // Left half-made by an older version (a full disk, a stop during an upgrade).
     LogMessage(kRepairSource, QStringLiteral("TmpDB was not complete and is made again: %1 (%2)")
                                   .arg(file, missing.join(QStringLiteral(", "))));
     c.close();
-    rebuildKeepingInvoices(folder);
+    repair.kept = rebuildKeepingInvoices(folder);
     c.open();
     if (!TmpDbIsWhole(c))
         throw DbError(DbError::Kind::Other, QStringLiteral("TmpDB cannot be completed"));
+    return repair;
 }
 
 void DeleteEarlierTmpHeaders(Connection& c, const QDate& today)

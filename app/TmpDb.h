@@ -40,11 +40,17 @@ inline bool TmpDbIsWhole(db::Connection& c)
 // the file as it was before. Answers how many statements failed (each logged).
 int UpgradeTmpDb(db::Connection& c);
 // Opens (creating it first when missing) and upgrades the TmpDB of a folder on `c`. A file
-// that is still not complete afterwards (left half-made by an older version, a full disk) is
-// built again under a name of its own, with every working invoice whose header is there
-// copied over with its lines, additions, deductions and payments, and then put in place; the
-// old file is kept as "TmpDB.db.damaged". Throws DbError when no complete file can be had.
-void OpenTmpDb(const QString& folder, db::Connection& c);
+// that SQLite cannot read (not a database, damaged, cut short), or that is still not complete
+// after the upgrade (left half-made by an older version, a full disk), is built again under a
+// name of its own, with every working invoice that can be read whole copied over with its
+// lines, additions, deductions and payments, and then put in place; the old file is kept as
+// "TmpDB.db.damaged". Throws DbError when no complete file can be had.
+struct TmpDbRepair
+{
+    bool damaged = false; // the file could not be read and was made again
+    int kept = 0;         // the working invoices copied into a file made again
+};
+TmpDbRepair OpenTmpDb(const QString& folder, db::Connection& c);
 // Run the upgrades statement by statement. A failed statement goes to the error log under
 // "Update TmpDB DataBase" and the next one runs. Each answers how many statements failed.
 int UpgradeTmpDbVersion(db::Connection& c);

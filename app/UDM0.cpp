@@ -1,11 +1,12 @@
 #include "app/UDM0.h"
 
 #include "common/Dialogs.h"
-#include "common/Error.h"
+#include "common/FileRoutines.h"
 #include "common/FormatSettings.h"
 #include "common/NumberText.h"
 #include "common/SystemRoutines.h"
 #include "database/Installer.h"
+#include "platform/base/Error.h"
 #include "platform/db/Query.h"
 #include "platform/station/ErrorLog.h"
 #include "platform/station/SettingsFile.h"
@@ -131,9 +132,10 @@ void TFDM0::DoInitial()
     TifFolder = TmpFolder + QStringLiteral("/Tif/");
     RepositoryFolder = AppFolder + QStringLiteral("/RepositoryPath");
     TransferFolder = AppFolder + QStringLiteral("/TransferFile/");
+    // The program's folders hold backups, documents and exchange files: the owner's alone.
     for (const QString& f :
          {AutoBackFolder, TmpFolder, TifFolder, RepositoryFolder, TransferFolder})
-        QDir().mkpath(f);
+        MakePrivateFolder(f);
     m_ini = OpenSettingsFile();
     m_iniRead = true;
     Installation = ReadInstallation(m_ini);

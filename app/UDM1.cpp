@@ -6,10 +6,11 @@
 #include "app/UDM0.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
-#include "common/Error.h"
+#include "common/FileRoutines.h"
 #include "common/SolarCalendar.h"
 #include "common/SystemRoutines.h"
 #include "common/TextRoutines.h"
+#include "platform/base/Error.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -242,8 +243,10 @@ void TFDM1::CRTemp_MSConnection1AfterConnect()
     const TBackupOption backup = GetBackupOption(FDM0->MDB_Connection, FDM0->Active_Co_Id);
     AutoBackUp = backup.AutoBackUp;
     AutoBackDay = backup.AutoBackDay;
-    // 3. The backup "device" is the AutoBack folder.
-    QDir().mkpath(AutoBackFolder);
+    // 3. The backup "device" is the AutoBack folder; what a backup stopped half-way left there
+    // goes.
+    MakePrivateFolder(AutoBackFolder);
+    RemoveBackupLeftovers(AutoBackFolder);
     // 4.
     const QDateTime now = Clock::now();
     if (now > YearEndDate)

@@ -9,6 +9,7 @@
 #include "app/UDM2.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
+#include "common/FileRoutines.h"
 #include "platform/db/Query.h"
 #include "platform/station/ErrorLog.h"
 #include "platform/station/SettingsFile.h"
@@ -123,8 +124,12 @@ bool TFDM_POS::prepareLocalDatabase()
             RequestTerminate();
     };
     const QString folder = TmpDbFolder();
-    // 1. The place of the local database must be there and writable.
-    QDir().mkpath(folder);
+    // 1. The place of the local database must be there and writable; a folder of its own is
+    // the owner's alone.
+    if (QFileInfo(folder) != QFileInfo(AppFolder))
+        MakePrivateFolder(folder);
+    else
+        QDir().mkpath(folder);
     const QFileInfo place(folder);
     if (!place.isDir() || !place.isWritable()) {
         LogMessage(objectName(),
@@ -139,7 +144,8 @@ bool TFDM_POS::prepareLocalDatabase()
             CreateTmpDb(folder);
         } catch (const DbError& e) {
             LogFormError(objectName(), e);
-            ShowInfoMessage(PosTexts::AttachFailed);
+            // The reason too (a full disk, a folder that cannot be written), not the log alone.
+            ShowInfoMessage(PosTexts::AttachFailed + QStringLiteral("\r\n") + e.message());
             ShowInfoMessage(PosTexts::AttachFailed2);
             RequestTerminate();
             return false;
@@ -148,8 +154,10 @@ bool TFDM_POS::prepareLocalDatabase()
     // 3. Upgraded in one transaction; a file an older version left half-made is made again
     // with its whole working invoices.
     try {
-        OpenTmpDb(folder, LocalConnection);
+        const TmpDbRepair repair = OpenTmpDb(folder, LocalConnection);
         DeleteEarlierTmpHeaders(LocalConnection, Clock::today());
+        if (repair.damaged)
+            ShowInfoMessage(PosTexts::LocalRemade.arg(repair.kept));
     } catch (const DbError& e) {
         LocalConnection.close();
         LogFormError(objectName(), e);

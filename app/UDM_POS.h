@@ -83,6 +83,9 @@ inline const QString LocalNotPrepared =
                    "نگهداری شوند");
 inline const QString AttachFailed = QStringLiteral("Error In Attach Base DB To DatBAse");
 inline const QString AttachFailed2 = QStringLiteral("خطا در اتصال فايل هاي سيستمي TmpDB");
+inline const QString LocalRemade = QStringLiteral(
+    "پایگاه داده داخلی (TmpDB) آسیب دیده بود و دوباره ساخته شد.\r\nفاکتورهای در جریان که "
+    "خوانده شدند: %1\r\nفایل آسیب دیده با نام TmpDB.db.damaged نگه داشته شد.");
 inline const QString ShiftClosed =
     QStringLiteral("کاربر محترم :\r\nجهت شیفت کاری شما سند اختتام صادر شده است  و دیگر نمی توانید "
                    "در این شیفت فعالیت "

@@ -10,7 +10,7 @@
 #include "database/procedures/login_setup.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
-#include "retail/WorkingInvoice.h"
+#include "rules/WorkingInvoice.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>

@@ -56,6 +56,7 @@ test::TestInstallation& installation(db::Engine e)
         m.K_Code = QStringLiteral("K1");
         m.kind = i % 4 == 0 ? QStringLiteral("AV") : QStringLiteral("RE");
         (i % 4 == 0 ? m.in : m.out) = Quantity::fromScaled(i % 4 == 0 ? 3125 + i % 7 : 750 + i % 3);
+        m.docKind = m.kind;
         m.docNu = i;
         stock = stock + m.in - m.out;
         database::PostStockMovements(c, start.addSecs(qint64(i) * 300), {m});
@@ -63,14 +64,15 @@ test::TestInstallation& installation(db::Engine e)
     // Each counter sale's warehouse issue document names its Kardex rows, as the counter
     // writes them: the kardex looks the document of every row it shows up among them.
     c.execute(QStringLiteral("INSERT INTO H_Ghabz (Id_Ghabz, Type_ghabz, NuGhabz, GH_Kind, "
-                             "GH_Date, Note, Kr_Kind, Doc_Nu) SELECT 1000000000000 + Doc_Nu, 1, "
-                             "Doc_Nu, 1, Kr_Date, 'حواله فروش خرده', Kr_Kind, Doc_Nu FROM Kardex "
-                             "WHERE Kr_Kind = 'RE'"));
+                             "GH_Date, Note, Kr_Kind, Doc_Kind, Doc_Nu) SELECT 1000000000000 + "
+                             "Doc_Nu, 1, Doc_Nu, 1, Kr_Date, 'حواله فروش خرده', Kr_Kind, "
+                             "Doc_Kind, Doc_Nu FROM Kardex WHERE Kr_Kind = 'RE'"));
     for (int i = 2; i <= kWarehouses; ++i) {
         database::StockMovement m;
         m.A_Code = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
         m.K_Code = QStringLiteral("K1");
         m.kind = QStringLiteral("AV");
+        m.docKind = m.kind;
         m.in = Quantity::fromWhole(i);
         database::PostStockMovements(c, start, {m});
         db::Query(c, QStringLiteral("INSERT INTO Model_Inventory (A_Code, K_Code, M_Code, Mojodi) "

@@ -3,8 +3,8 @@
 // database's temporary tables. Beside them, the raw SQLite figure of one indexed insert in
 // one transaction, so the cost of the layers above the engine shows.
 #include "bench/BenchSupport.h"
-#include "retail/InvoiceTotals.h"
-#include "retail/WorkingInvoice.h"
+#include "rules/InvoiceTotals.h"
+#include "rules/WorkingInvoice.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>

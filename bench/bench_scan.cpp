@@ -6,7 +6,7 @@
 #include "database/demo/GoodsDemo.h"
 #include "platform/db/Query.h"
 #include "retail/AddGoods.h"
-#include "retail/InvoiceTotals.h"
+#include "rules/InvoiceTotals.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>

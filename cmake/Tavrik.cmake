@@ -22,15 +22,86 @@ set(TAVRIK_PCH_CORE <QString> <QStringList> <QVariant> <QList> <QHash> <QDateTim
 set(TAVRIK_PCH_UI ${TAVRIK_PCH_CORE} <QWidget> <QDialog> <QLabel> <QLineEdit> <QPushButton>
     <QBoxLayout>)
 
+# The layer order: each library's rank. A library links only libraries of a lower rank (checked
+# by tavrik_check_layers), so the libraries of one rank are siblings that never link each other,
+# and no chain of links can come back to where it began. A library's sources may include, by a
+# quoted path, only headers of the folders of the libraries it links (its whole link closure).
+# The ranks leave gaps: a subsystem of its own takes a rank of ten, its windows' library a few
+# above it. 110-129 are kept for treasury/ and accounting/ (subsystems 8 and 9), which need
+# the persons and their detail accounts below them and are needed by the counter above.
+set(TAVRIK_RANKS
+    "10 tavrik_base"
+    "20 tavrik_win"
+    "21 tavrik_win_ui"
+    "30 tavrik_common"
+    "31 tavrik_common_ui"
+    "40 tavrik_db"
+    "50 tavrik_station tavrik_report tavrik_platform_ui tavrik_net tavrik_workbook"
+    "51 tavrik_report_ui tavrik_platform_ui_widgets"
+    "60 tavrik_database tavrik_app_report_store"
+    "61 tavrik_tax_middleware"
+    "65 tavrik_rules"
+    "70 tavrik_app tavrik_app_report_demo"
+    "71 tavrik_app_report"
+    "72 tavrik_app_report_ui"
+    "73 tavrik_app_ui"
+    "80 tavrik_goods"
+    "82 tavrik_goods_ui"
+    "90 tavrik_documents"
+    "92 tavrik_documents_ui"
+    "100 tavrik_persons"
+    "102 tavrik_persons_ui"
+    "130 tavrik_devices"
+    "131 tavrik_devices_scales"
+    "132 tavrik_devices_ui"
+    "140 tavrik_exchange"
+    "142 tavrik_exchange_ui"
+    "150 tavrik_retail"
+    "151 tavrik_retail_report"
+    "152 tavrik_retail_ui"
+    "200 tavrik_program")
+# Links that the order allows although they go to an equal or higher rank, each as
+# "<library>><linked library>" with the reason beside it. None is needed today.
+set(TAVRIK_RANK_EXCEPTIONS "")
+
+function(_tavrik_rank_of target out)
+    foreach(row IN LISTS TAVRIK_RANKS)
+        string(REPLACE " " ";" row "${row}")
+        list(POP_FRONT row rank)
+        if(target IN_LIST row)
+            set(${out} ${rank} PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    set(${out} "" PARENT_SCOPE)
+endfunction()
+
 # tavrik_add_library(<target> [UI] SOURCES ... LINK ...)
-# A core library links Qt Core, Sql and Network only; a UI library may use widgets.
+# A core library links Qt Core, Sql and Network only; a UI library may use widgets. A library
+# without sources holds headers only (an interface library). Its rank comes from TAVRIK_RANKS.
 function(tavrik_add_library target)
     cmake_parse_arguments(A "UI" "" "SOURCES;LINK" ${ARGN})
+    _tavrik_rank_of(${target} rank)
+    if(rank STREQUAL "")
+        message(FATAL_ERROR "library ${target} has no rank: give it one in TAVRIK_RANKS "
+            "(cmake/Tavrik.cmake), above every library it links")
+    endif()
+    if(NOT A_SOURCES)
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${target} INTERFACE ${A_LINK} Qt6::Core)
+        set_target_properties(${target} PROPERTIES TAVRIK_RANK ${rank}
+            TAVRIK_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
+        set_property(GLOBAL APPEND PROPERTY TAVRIK_CORE_LIBRARIES ${target})
+        return()
+    endif()
     if(TAVRIK_SHARED_LIBS)
         add_library(${target} SHARED ${A_SOURCES})
     else()
         add_library(${target} STATIC ${A_SOURCES})
     endif()
+    set_target_properties(${target} PROPERTIES TAVRIK_RANK ${rank}
+        TAVRIK_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${A_LINK} PRIVATE tavrik_warnings)
     if(A_UI)
@@ -48,6 +119,38 @@ function(tavrik_add_library target)
     endif()
 endfunction()
 
+# The libraries one target names in its own links (an imported target's interface only);
+# public_only: only those it passes on to whoever links it.
+function(_tavrik_own_links t public_only out)
+    set(deps "")
+    get_target_property(iface ${t} INTERFACE_LINK_LIBRARIES)
+    if(iface)
+        list(APPEND deps ${iface})
+    endif()
+    get_target_property(imported ${t} IMPORTED)
+    get_target_property(type ${t} TYPE)
+    if(NOT public_only AND NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(own ${t} LINK_LIBRARIES)
+        if(own)
+            list(APPEND deps ${own})
+        endif()
+    endif()
+    set(links "")
+    foreach(d IN LISTS deps)
+        if(d MATCHES "^\\$<LINK_ONLY:(.*)>$")
+            if(NOT public_only)
+                list(APPEND links ${CMAKE_MATCH_1})
+            endif()
+        elseif(d MATCHES "^\\$<LINK_LIBRARY:[A-Z_]+,(.*)>$")
+            list(APPEND links ${CMAKE_MATCH_1})
+        elseif(NOT d MATCHES "^\\$<")
+            list(APPEND links ${d})
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES links)
+    set(${out} ${links} PARENT_SCOPE)
+endfunction()
+
 # The libraries a target links, followed through our own targets and imported ones.
 # public_only: only what the target passes on to those who link it (its interface).
 function(_tavrik_link_closure target public_only out)
@@ -59,35 +162,13 @@ function(_tavrik_link_closure target public_only out)
             continue()
         endif()
         list(APPEND seen ${t})
-        get_target_property(imported ${t} IMPORTED)
         get_target_property(alias ${t} ALIASED_TARGET)
         if(alias)
             list(APPEND todo ${alias})
             continue()
         endif()
-        set(deps "")
-        get_target_property(iface ${t} INTERFACE_LINK_LIBRARIES)
-        if(iface)
-            list(APPEND deps ${iface})
-        endif()
-        get_target_property(type ${t} TYPE)
-        if(NOT public_only AND NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
-            get_target_property(own ${t} LINK_LIBRARIES)
-            if(own)
-                list(APPEND deps ${own})
-            endif()
-        endif()
-        foreach(d IN LISTS deps)
-            if(d MATCHES "^\\$<LINK_ONLY:(.*)>$")
-                if(NOT public_only)
-                    list(APPEND todo ${CMAKE_MATCH_1})
-                endif()
-            elseif(d MATCHES "^\\$<LINK_LIBRARY:[A-Z_]+,(.*)>$")
-                list(APPEND todo ${CMAKE_MATCH_1})
-            elseif(NOT d MATCHES "^\\$<")
-                list(APPEND todo ${d})
-            endif()
-        endforeach()
+        _tavrik_own_links(${t} ${public_only} deps)
+        list(APPEND todo ${deps})
     endwhile()
     set(${out} ${seen} PARENT_SCOPE)
 endfunction()
@@ -125,6 +206,166 @@ function(tavrik_check_layers)
             message(FATAL_ERROR "core library ${lib} links Qt Gui")
         endif()
     endforeach()
+    set(libs ${core} ${ui})
+    _tavrik_check_ranks("${libs}" rank_errors)
+    _tavrik_check_includes("${libs}" include_errors)
+    set(errors ${rank_errors} ${include_errors})
+    if(errors)
+        # One unwrapped line each, to be read and searched whole.
+        foreach(e IN LISTS errors)
+            message(NOTICE "layer order: ${e}")
+        endforeach()
+        message(FATAL_ERROR "the layer order (TAVRIK_RANKS in cmake/Tavrik.cmake) refuses the links "
+            "and includes above")
+    endif()
+endfunction()
+
+# Every link of a ranked library goes to a lower rank, unless TAVRIK_RANK_EXCEPTIONS names it.
+function(_tavrik_check_ranks libs out)
+    set(errors "")
+    foreach(lib IN LISTS libs)
+        get_target_property(rank ${lib} TAVRIK_RANK)
+        _tavrik_own_links(${lib} FALSE links)
+        foreach(d IN LISTS links)
+            if(NOT TARGET ${d})
+                continue()
+            endif()
+            get_target_property(alias ${d} ALIASED_TARGET)
+            if(alias)
+                set(d ${alias})
+            endif()
+            get_target_property(drank ${d} TAVRIK_RANK)
+            if(NOT drank OR drank LESS rank OR "${lib}>${d}" IN_LIST TAVRIK_RANK_EXCEPTIONS)
+                continue()
+            endif()
+            _tavrik_link_closure(${d} FALSE back)
+            if(lib IN_LIST back)
+                list(APPEND errors "${lib} links ${d}, which links ${lib} back: a cycle")
+            else()
+                string(CONCAT e "${lib} (rank ${rank}) links ${d} (rank ${drank}): a library links "
+                    "only libraries of a lower rank")
+                list(APPEND errors "${e}")
+            endif()
+        endforeach()
+    endforeach()
+    set(${out} "${errors}" PARENT_SCOPE)
+endfunction()
+
+# The folders, relative to the project, that hold a library's sources (its declaring folder for
+# an interface library); `files`: its sources inside the project.
+function(_tavrik_library_folders lib out files_out)
+    set(folders "")
+    set(files "")
+    get_target_property(type ${lib} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(srcs ${lib} SOURCES)
+        get_target_property(dir ${lib} SOURCE_DIR)
+        foreach(s IN LISTS srcs)
+            if(s MATCHES "^\\$<")
+                continue()
+            endif()
+            get_filename_component(s ${s} ABSOLUTE BASE_DIR ${dir})
+            string(FIND "${s}" "${PROJECT_BINARY_DIR}/" in_build)
+            file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${s})
+            if(NOT in_build EQUAL 0 AND NOT rel MATCHES "^\\.\\./")
+                list(APPEND files ${rel})
+                get_filename_component(f ${rel} DIRECTORY)
+                list(APPEND folders ${f})
+            endif()
+        endforeach()
+    endif()
+    if(NOT folders)
+        get_target_property(dir ${lib} TAVRIK_FOLDER)
+        file(RELATIVE_PATH f ${PROJECT_SOURCE_DIR} ${dir})
+        list(APPEND folders ${f})
+    endif()
+    list(REMOVE_DUPLICATES folders)
+    set(${out} ${folders} PARENT_SCOPE)
+    set(${files_out} ${files} PARENT_SCOPE)
+endfunction()
+
+# A quoted include of a project library's folder ("documents/Kardex.h") is refused in a file of
+# a library that does not link that library, directly or further down. A header is checked for
+# the libraries whose sources share its folder.
+function(_tavrik_check_includes libs out)
+    set(errors "")
+    set(all_folders "")
+    foreach(lib IN LISTS libs)
+        _tavrik_library_folders(${lib} folders files)
+        set(folders_${lib} ${folders})
+        set(files_${lib} ${files})
+        foreach(f IN LISTS folders)
+            string(MAKE_C_IDENTIFIER "${f}" key)
+            list(APPEND owners_${key} ${lib})
+            list(APPEND all_folders ${f})
+        endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES all_folders)
+    foreach(lib IN LISTS libs)
+        _tavrik_link_closure(${lib} FALSE closure)
+        set(allowed_${lib} "")
+        foreach(l IN LISTS closure)
+            if(l IN_LIST libs)
+                list(APPEND allowed_${lib} ${folders_${l}})
+            endif()
+        endforeach()
+    endforeach()
+    # Each file with the libraries it is checked for: a source for its own, a header for every
+    # owner of its folder.
+    set(checked "")
+    foreach(lib IN LISTS libs)
+        foreach(file IN LISTS files_${lib})
+            if(file MATCHES "\\.(cpp|c|h)$")
+                string(MAKE_C_IDENTIFIER "${file}" fkey)
+                list(APPEND for_${fkey} ${lib})
+                list(APPEND checked ${file})
+            endif()
+        endforeach()
+    endforeach()
+    foreach(f IN LISTS all_folders)
+        string(MAKE_C_IDENTIFIER "${f}" key)
+        file(GLOB headers RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${f}/*.h)
+        foreach(h IN LISTS headers)
+            string(MAKE_C_IDENTIFIER "${h}" fkey)
+            list(APPEND for_${fkey} ${owners_${key}})
+            list(APPEND checked ${h})
+        endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES checked)
+    foreach(file IN LISTS checked)
+        string(MAKE_C_IDENTIFIER "${file}" fkey)
+        set(allowed "")
+        foreach(l IN LISTS for_${fkey})
+            list(APPEND allowed ${allowed_${l}})
+        endforeach()
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${file})
+        file(STRINGS ${PROJECT_SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]*/")
+        foreach(line IN LISTS lines)
+            if(NOT line MATCHES "\"([^\"]*)/[^\"/]*\"")
+                continue()
+            endif()
+            # The most specific project folder that holds the included header.
+            set(d ${CMAKE_MATCH_1})
+            set(owner "")
+            while(d)
+                if(d IN_LIST all_folders)
+                    set(owner ${d})
+                    break()
+                endif()
+                get_filename_component(d "${d}" DIRECTORY)
+            endwhile()
+            if(owner AND NOT owner IN_LIST allowed)
+                string(MAKE_C_IDENTIFIER "${owner}" key)
+                list(JOIN owners_${key} ", " who)
+                list(JOIN for_${fkey} ", " mine)
+                string(STRIP "${line}" line)
+                string(CONCAT e "${file}: ${line}: ${owner}/ belongs to ${who}, which ${mine} "
+                    "does not link")
+                list(APPEND errors "${e}")
+            endif()
+        endforeach()
+    endforeach()
+    set(${out} "${errors}" PARENT_SCOPE)
 endfunction()
 
 # The libraries that own schema steps, procedures or demo steps, or that the program installs

@@ -119,4 +119,17 @@ bool IsDirectoryEmpty(const QString& Folder)
         .isEmpty();
 }
 
+bool MakePrivateFolder(const QString& Folder)
+{
+    if (Folder.isEmpty() || !QDir().mkpath(Folder))
+        return false;
+    return QFile::setPermissions(Folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner);
+}
+
+bool MakeFilePrivate(const QString& File)
+{
+    return QFile::setPermissions(File, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 } // namespace tavrik

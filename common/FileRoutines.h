@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/Error.h"
+#include "platform/base/Error.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,5 +29,12 @@ void CopyFileBlocks(const QString& Source, const QString& Destination);
 // True when the folder exists and holds no entry besides "." and ".."; false when it cannot
 // be listed.
 bool IsDirectoryEmpty(const QString& Folder);
+
+// Makes the folder (and the folders above it that are missing) and leaves it to its owner alone
+// (0700), also when it was there already with a wider mode. False when it cannot be made.
+bool MakePrivateFolder(const QString& Folder);
+
+// Leaves the file to its owner alone (0600). False when its mode cannot be set.
+bool MakeFilePrivate(const QString& File);
 
 } // namespace tavrik

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/Error.h"
 #include "common/Rounding.h"
+#include "platform/base/Error.h"
 
 #include <QString>
 #include <QVariant>

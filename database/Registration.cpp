@@ -77,6 +77,7 @@
     X(CompanyYear, 7300)                                                                           \
     X(CompanyYear, 7310)                                                                           \
     X(CompanyYear, 7400)                                                                           \
+    X(CompanyYear, 7500)                                                                           \
     X(CompanyYear, 10400)                                                                          \
     X(Branch, 100)                                                                                 \
     X(Branch, 2000)                                                                                \

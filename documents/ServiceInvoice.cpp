@@ -4,6 +4,7 @@
 #include "common/Rounding.h"
 #include "common/SolarCalendar.h"
 #include "database/procedures/service_invoice.h"
+#include "documents/RecordColumns.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
@@ -86,7 +87,7 @@ const ServiceKindInfo& ServiceKindOfValue(const QString& fsKind)
 
 const app::AccessToAmaliat& ServiceRights(const app::TAccess& a, EditBillSKind k)
 {
-    return k == EditBillSKind::EBS_FO ? a.F_FO_Services : a.F_KH_Services;
+    return ServiceDocument(k).rights(a);
 }
 
 bool MayChangeServiceDate(const app::TAccess& a, EditBillSKind k)
@@ -95,13 +96,6 @@ bool MayChangeServiceDate(const app::TAccess& a, EditBillSKind k)
 }
 
 namespace ServiceTexts {
-const QString NoRight = QStringLiteral("کاربر محترم ، شما اختيار انجام اين عمل را نداريد\r\nلطفاً "
-                                       "براي بررسي اختيارات خود با مدير برنامه تماس بگيريد");
-const QString YearClosed =
-    QStringLiteral("کاربر محترم ، براي سال مالي جاري سند اختتاميه صادر شده است\r\nشما قادر به "
-                   "اصلاح اطلاعات در اين سال مالي نمي باشيد");
-const QString DatabaseError = QStringLiteral("خطا در هنگام انجام عمليات در بانک اطلاعاتي");
-const QString NotNumeric = QStringLiteral("در ورود داده دقت نمایید");
 const QString NotPositive = QStringLiteral("فاکتور نمي تونسته باشه با شماره کوچکتر از صفر ذخيره "
                                            "بشه. لطفا شماره ديگه اي وارد کنيد");
 const QString NotFoundTail =
@@ -120,9 +114,6 @@ const QString PercentLimit = QStringLiteral("محدوديت درصد مابين 
 const QString DiscountNegative = QStringLiteral("مبلغ تخفيف نمي توان کوچکتر از صفر باشد");
 const QString NoPartyChangeRight = QStringLiteral("شما دسترسي براي تغيير طرف فاکتور نداريد.");
 const QString SavedPrefix = QStringLiteral("فاکتور مورد نظر اصلاح شد\rشماره سند  = ");
-const QString NoLines =
-    QStringLiteral("هيچ مقداري براي صدور وجود ندارد\r در صورت تمايل به حذف تمام اقلام فاکتور "
-                   "لطفا\" از کليد ابطال استفاده نماييد");
 const QString NoParty = QStringLiteral("فاکتوري که براي اصلاح انتخاب کرديد طرف حساب نداره؟ مگه "
                                        "ميشه؟");
 const QString NoNumber = QStringLiteral("لطفا\" شماره فاکتور را وارد نماييد");
@@ -135,9 +126,6 @@ const QString CreditAsk = QStringLiteral("اعتبار شخص مورد نظر ک
                                          "فاکتور است\rايا هنوز هم مايل به ثبت فاکتور هستيد");
 const QString CancelAsk = QStringLiteral("آيا مطمئن به ابطال فاکتور هستيد؟");
 const QString Cancelled = QStringLiteral("فاکتور مورد نظر به درستي حذف شد");
-const QString ReturnAsk = QStringLiteral("اصلاحات شما ذخيره نشده است. آيا مايل به ذخيره اطلاعات "
-                                         "اصلاح شده هستيد ؟");
-const QString ReportMissing = QStringLiteral("فايل گزارش در مسير مورد نظر يافت نشد\r\n");
 const QString DateAsk =
     QStringLiteral("با اصلاح تاريخ فاکتور، فقط تاريخ خود  فاکتور اصلاح شده و تاريخ آرتيکلهاي "
                    "مربوط به سند حسابداري اصلاح نمي گردند\rآيا مايل به ادامه کار هستيد؟");
@@ -200,73 +188,129 @@ LineCheck ValidateServiceLine(Quantity qty, Currency price, Currency discount, c
     return {};
 }
 
+namespace {
+
+AnswerTable serviceCopyAnswers()
+{
+    AnswerTable t;
+    t.success = AnswerTable::Success::Positive;
+    t.refusals = {
+        {A::ServiceViewAnswer::NoInvoice,
+         Refused(QStringLiteral("شماره فاکتور اشتباه است و فاکتوري با اين شماره وجود ندارد"))},
+        {A::ServiceViewAnswer::NoLines,
+         Refused(QStringLiteral("فاکتور مورد نظر فاقد اطلاعات است"))},
+        {A::ServiceViewAnswer::VoucherFixed,
+         Refused(QStringLiteral("سند فاکتور مورد نظر صادر شده است.\rشما قادر به ويرايش "
+                                "اطلاعات اين فاکتور نيستيد!"))},
+    };
+    // -5 and every answer that is no id.
+    t.otherwise = QStringLiteral("خطا در هنگام ايجاد نمايش فاکتور");
+    return t;
+}
+
+const QString kVoucherIssued =
+    QStringLiteral("سند حاوي فاکتور صادر شده است. شما قادر به حذف فاکتور نيستيد");
+const QString kNoSuchInvoice =
+    QStringLiteral("شماره فاکتور اشتباه است و فاکتوري با اين شماره وجود ندارد");
+
+AnswerTable serviceSaveAnswers()
+{
+    AnswerTable t;
+    // Only a voucher number is success: the invoice was not saved, whatever the code.
+    t.success = AnswerTable::Success::Positive;
+    t.accepted = Accepted(ServiceTexts::SavedPrefix).closes();
+    t.acceptedShowsCode = true;
+    t.refusals = {
+        {A::ServiceCorrectionAnswer::ZeroLine,
+         Refused(
+             QStringLiteral("کالايي در فاکتور وجود دارد که مقدار يا مبلغ آن صفر است!\rبراي صدور "
+                            "فاکتور تمامي کالاها بايد داراي مقدار و مبلغ بزرگتر از صفر باشند"))
+             .toLines()},
+        {A::ServiceCorrectionAnswer::NoHeadings,
+         Refused(QStringLiteral("کدهاي حسابداري جهت صدور فاکتور خدمات به درستي براي سيستم تعريف "
+                                "نشده است\rلطفاً ابتدا کدهاي مورد نياز را در قسمت تنظيمات برنامه به "
+                                "سيستم معرفي نماييد."))
+             .closes()},
+        {A::ServiceCorrectionAnswer::NoLines, Refused(DocumentTexts::NoLines).toLines()},
+        {A::ServiceCorrectionAnswer::VoucherFixed, Refused(kVoucherIssued)},
+        {A::ServiceCorrectionAnswer::NoInvoice,
+         Refused(QStringLiteral("شماره فاکتور اصلاحي اشتباه است و قبلا\" فاکتوري با اين شماره "
+                                "ثبت نشده است"))},
+        {A::ServiceCorrectionAnswer::Failed, Refused(QStringLiteral("خطا در هنگام اصلاح فاکتور"))},
+    };
+    t.otherwise = QStringLiteral("خطا در هنگام اصلاح فاکتور");
+    t.otherwiseShowsCode = true;
+    return t;
+}
+
+AnswerTable serviceCancelAnswers()
+{
+    AnswerTable t;
+    t.accepted = Accepted(ServiceTexts::Cancelled).closes();
+    t.refusals = {
+        {A::ServiceDeleteAnswer::NoInvoice, Refused(kNoSuchInvoice)},
+        {A::ServiceDeleteAnswer::VoucherFixed, Refused(kVoucherIssued)},
+        {A::ServiceDeleteAnswer::Failed,
+         Refused(QStringLiteral("بروز خطا در هنگام حذف فاکتور")).closes()},
+    };
+    // An unlisted answer is shown as nothing and changes nothing.
+    return t;
+}
+
+DocumentKind serviceDocument(EditBillSKind k)
+{
+    const QString kind = kindValue(k);
+    DocumentKind d;
+    d.rights = k == EditBillSKind::EBS_FO
+        ? +[](const app::TAccess& a) -> const app::AccessToAmaliat& { return a.F_FO_Services; }
+    : +[](const app::TAccess& a) -> const app::AccessToAmaliat& { return a.F_KH_Services; };
+    d.numbersSql = QStringLiteral("SELECT H_FS_Nu FROM H_FS WHERE H_FS_Kind = :K ORDER BY H_FS_Nu");
+    d.numbersKind = kind;
+    d.copy = {QStringLiteral("Create_View_FS;1"),
+              {},
+              QStringLiteral("Nu_FS"),
+              {{QStringLiteral("FS_Kind"), kind}}};
+    d.save = {QStringLiteral("Correction_F_S;1"),
+              QStringLiteral("FS_Id"),
+              QStringLiteral("Nu_FS"),
+              {{QStringLiteral("FS_Kind"), kind}}};
+    d.cancel = {QStringLiteral("Del_F_S;1"),
+                {},
+                QStringLiteral("NuF_S"),
+                {{QStringLiteral("FS_Kind"), kind}}};
+    d.copyAnswers = serviceCopyAnswers();
+    d.saveAnswers = serviceSaveAnswers();
+    d.cancelAnswers = serviceCancelAnswers();
+    d.noteSql =
+        QStringLiteral("UPDATE H_FS SET H_FS_Note = :N WHERE H_FS_Nu = :U AND H_FS_Kind = :K");
+    d.noteLength = 256;
+    // The copy's header row goes, its lines with it.
+    d.dropCopySql = QStringLiteral("DELETE FROM TmpH_FS WHERE FS_Id = :T");
+    return d;
+}
+
+} // namespace
+
+const DocumentKind& ServiceDocument(EditBillSKind k)
+{
+    static const DocumentKind kinds[2] = {serviceDocument(EditBillSKind::EBS_FO),
+                                          serviceDocument(EditBillSKind::EBS_KH)};
+    return kinds[k == EditBillSKind::EBS_FO ? 0 : 1];
+}
+
 Answer ViewAnswerOf(int rv)
 {
-    if (rv > 0)
-        return {true, {}, false, false};
-    switch (rv) {
-    case A::ServiceViewAnswer::NoInvoice:
-        return {false, QStringLiteral("شماره فاکتور اشتباه است و فاکتوري با اين شماره وجود ندارد")};
-    case A::ServiceViewAnswer::NoLines:
-        return {false, QStringLiteral("فاکتور مورد نظر فاقد اطلاعات است")};
-    case A::ServiceViewAnswer::VoucherFixed:
-        return {false, QStringLiteral("سند فاکتور مورد نظر صادر شده است.\rشما قادر به ويرايش "
-                                      "اطلاعات اين فاکتور نيستيد!")};
-    default:
-        // -5 and every answer that is no id.
-        return {false, QStringLiteral("خطا در هنگام ايجاد نمايش فاکتور")};
-    }
+    return AnswerOf(ServiceDocument(EditBillSKind::EBS_FO).copyAnswers, rv);
 }
 
 Answer CorrectionAnswerOf(int rv)
 {
-    if (rv > 0)
-        return {true, ServiceTexts::SavedPrefix + QString::number(rv), true, false};
-    switch (rv) {
-    case A::ServiceCorrectionAnswer::ZeroLine:
-        return {false,
-                QStringLiteral("کالايي در فاکتور وجود دارد که مقدار يا مبلغ آن صفر است!\rبراي صدور "
-                               "فاکتور تمامي کالاها بايد داراي مقدار و مبلغ بزرگتر از صفر باشند"),
-                false, true};
-    case A::ServiceCorrectionAnswer::NoHeadings:
-        return {false,
-                QStringLiteral("کدهاي حسابداري جهت صدور فاکتور خدمات به درستي براي سيستم تعريف "
-                               "نشده است\rلطفاً ابتدا کدهاي مورد نياز را در قسمت تنظيمات برنامه به "
-                               "سيستم معرفي نماييد."),
-                true, false};
-    case A::ServiceCorrectionAnswer::NoLines:
-        return {false, ServiceTexts::NoLines, false, true};
-    case A::ServiceCorrectionAnswer::VoucherFixed:
-        return {false,
-                QStringLiteral("سند حاوي فاکتور صادر شده است. شما قادر به حذف فاکتور نيستيد")};
-    case A::ServiceCorrectionAnswer::NoInvoice:
-        return {false,
-                QStringLiteral("شماره فاکتور اصلاحي اشتباه است و قبلا\" فاکتوري با اين شماره "
-                               "ثبت نشده است")};
-    case A::ServiceCorrectionAnswer::Failed:
-        return {false, QStringLiteral("خطا در هنگام اصلاح فاکتور")};
-    default:
-        // No voucher number: the invoice was not saved, whatever the code.
-        return {false, QStringLiteral("خطا در هنگام اصلاح فاکتور") + QStringLiteral("\r") +
-                           QString::number(rv)};
-    }
+    return AnswerOf(ServiceDocument(EditBillSKind::EBS_FO).saveAnswers, rv);
 }
 
 Answer DeleteAnswerOf(int rv)
 {
-    switch (rv) {
-    case A::ServiceDeleteAnswer::Deleted:
-        return {true, ServiceTexts::Cancelled, true, false};
-    case A::ServiceDeleteAnswer::NoInvoice:
-        return {false, QStringLiteral("شماره فاکتور اشتباه است و فاکتوري با اين شماره وجود ندارد")};
-    case A::ServiceDeleteAnswer::VoucherFixed:
-        return {false,
-                QStringLiteral("سند حاوي فاکتور صادر شده است. شما قادر به حذف فاکتور نيستيد")};
-    case A::ServiceDeleteAnswer::Failed:
-        return {false, QStringLiteral("بروز خطا در هنگام حذف فاکتور"), true, false};
-    default:
-        return {false, {}, false, false};
-    }
+    return AnswerOf(ServiceDocument(EditBillSKind::EBS_FO).cancelAnswers, rv);
 }
 
 bool CreditCheckNeeded(EditBillSKind k, const QString& creditText, const QString& personCode)
@@ -295,38 +339,33 @@ std::optional<ServiceInvoiceHeader> LoadServiceInvoice(db::Connection& c, int nu
     q.bind(QStringLiteral("N"), number).bind(QStringLiteral("K"), kindValue(k));
     if (!q.first())
         return std::nullopt;
-    ServiceInvoiceHeader h;
-    h.id = q[u"H_FS_Id"].toInt64();
-    h.number = q[u"H_FS_Nu"].toInt();
-    h.date = q[u"H_FS_Date"].toDateTime();
-    h.account = q[u"H_FS_AccTarafHesab"].toString().trimmed();
-    h.sumPrice = q[u"H_FS_SumPrice"].toCurrency();
-    h.kTakhfif = q[u"H_FS_KTakhfif"].toCurrency();
-    h.takhfif = q[u"H_FS_Takhfif"].toCurrency();
-    h.sumTax = q[u"H_FS_Sum_Tax"].toCurrency();
-    h.note = q[u"H_FS_Note"].toString();
-    h.desc = q[u"H_FS_Desc"].toString();
-    h.expenseCenter = q[u"ExC_Code"].toString().trimmed();
-    h.linkId = q[u"IdLinkNumber"].isNull() ? 0 : q[u"IdLinkNumber"].toInt64();
-    h.marketCode = q[u"PCode_MarketMan"].toString().trimmed();
-    h.marketPrice = q[u"MarketManPrice"].toCurrency();
-    h.marketDesc = q[u"MarketManDesc"].toString();
-    h.voucherNumber = q[u"M_Num"].toInt();
-    h.refNu = q[u"RefNu"].toString();
-    h.refDate = q[u"RefShDate"].toString();
-    h.refNote = q[u"RefNote"].toString();
-    return h;
+    using H = ServiceInvoiceHeader;
+    // A NULL link reads as 0.
+    static const RecordColumns<H> columns = {Column(u"H_FS_Id", &H::id),
+                                             Column(u"H_FS_Nu", &H::number),
+                                             Column(u"H_FS_Date", &H::date),
+                                             TrimmedColumn(u"H_FS_AccTarafHesab", &H::account),
+                                             Column(u"H_FS_SumPrice", &H::sumPrice),
+                                             Column(u"H_FS_KTakhfif", &H::kTakhfif),
+                                             Column(u"H_FS_Takhfif", &H::takhfif),
+                                             Column(u"H_FS_Sum_Tax", &H::sumTax),
+                                             Column(u"H_FS_Note", &H::note),
+                                             Column(u"H_FS_Desc", &H::desc),
+                                             TrimmedColumn(u"ExC_Code", &H::expenseCenter),
+                                             Column(u"IdLinkNumber", &H::linkId),
+                                             TrimmedColumn(u"PCode_MarketMan", &H::marketCode),
+                                             Column(u"MarketManPrice", &H::marketPrice),
+                                             Column(u"MarketManDesc", &H::marketDesc),
+                                             Column(u"M_Num", &H::voucherNumber),
+                                             Column(u"RefNu", &H::refNu),
+                                             Column(u"RefShDate", &H::refDate),
+                                             Column(u"RefNote", &H::refNote)};
+    return ReadRecord(q, columns);
 }
 
 QList<int> ServiceInvoiceNumbers(db::Connection& c, EditBillSKind k)
 {
-    Query q(c, QStringLiteral("SELECT H_FS_Nu FROM H_FS WHERE H_FS_Kind = :K ORDER BY H_FS_Nu"));
-    q.bind(QStringLiteral("K"), kindValue(k));
-    q.exec();
-    QList<int> r;
-    while (q.next())
-        r << q.at(0).toInt();
-    return r;
+    return DocumentStore(c, ServiceDocument(k)).numbers();
 }
 
 QString ServicePartyHeading(db::Connection& c, const ServiceKindInfo& k)
@@ -370,19 +409,18 @@ QList<ServiceLine> readLines(Query& q)
 {
     q.exec();
     QList<ServiceLine> r;
+    using L = ServiceLine;
+    // The line's total is read as its gross, then less the discount and with its taxes.
+    static const RecordColumns<L> columns = {
+        Column(u"K_RowID", &L::rowId),     Column(u"K_Code", &L::code),
+        Column(u"K_Note", &L::note),       Column(u"UName", &L::unit),
+        Column(u"K_Qty", &L::qty),         Column(u"K_Price", &L::price),
+        Column(u"K_Takhfif", &L::takhfif), Column(u"K_Tax", &L::tax),
+        Column(u"K_Duty", &L::duty),       Column(u"K_Gross", &L::sumPrice),
+        Column(u"K_Desc", &L::desc)};
     while (q.next()) {
-        ServiceLine l;
-        l.rowId = q[u"K_RowID"].toInt64();
-        l.code = q[u"K_Code"].toString();
-        l.note = q[u"K_Note"].toString();
-        l.unit = q[u"UName"].toString();
-        l.qty = q[u"K_Qty"].toQuantity();
-        l.price = q[u"K_Price"].toCurrency();
-        l.takhfif = q[u"K_Takhfif"].toCurrency();
-        l.tax = q[u"K_Tax"].toCurrency();
-        l.duty = q[u"K_Duty"].toCurrency();
-        l.sumPrice = q[u"K_Gross"].toCurrency() - l.takhfif + l.tax + l.duty;
-        l.desc = q[u"K_Desc"].toString();
+        ServiceLine l = ReadRecord(q, columns);
+        l.sumPrice = l.sumPrice - l.takhfif + l.tax + l.duty;
         r << l;
     }
     return r;
@@ -450,39 +488,28 @@ std::optional<CopyHeader> ReadCopyHeader(db::Connection& c, qint64 tempId)
 
 int CreateServiceCopy(db::Connection& c, int number, EditBillSKind k)
 {
-    StoredProc sp(c, QStringLiteral("Create_View_FS;1"));
-    sp.param(QStringLiteral("Nu_FS")) = number;
-    sp.param(QStringLiteral("FS_Kind")) = kindValue(k);
-    sp.execProc();
-    return sp.returnValue();
+    return DocumentStore(c, ServiceDocument(k)).copy(number);
 }
 
 void DeleteServiceCopy(db::Connection& c, qint64 tempId)
 {
-    Query(c, QStringLiteral("DELETE FROM TmpH_FS WHERE FS_Id = :T"))
-        .bind(QStringLiteral("T"), qlonglong(tempId))
-        .exec();
+    DocumentStore(c, ServiceDocument(EditBillSKind::EBS_FO)).dropCopy(tempId);
 }
 
 namespace {
 
 ServiceItem itemOf(const Query& q)
 {
-    ServiceItem s;
-    s.code = q[u"Ks_Code"].toString();
-    s.name = q[u"Ks_Name"].toString();
-    s.group = q[u"Ks_GName"].toString();
-    s.unit = q[u"UName"].toString();
-    s.desc = q[u"Ks_Desc"].toString();
-    s.userCode = q[u"Ks_UserCode"].toString();
-    s.kind = q[u"Ks_Kind"].toString();
-    s.prFo = q[u"Ks_PrFo"].toCurrency();
-    s.prKh = q[u"Ks_PrKh"].toCurrency();
-    s.pKarmozd = q[u"Ks_PKarmozd"].toCurrency();
-    s.hasTax = q[u"Ks_HasTax"].toInt() == 1;
-    s.taxRate = q[u"Ks_TaxRate"].toCurrency();
-    s.dutyRate = q[u"Ks_DutyRate"].toCurrency();
-    return s;
+    using S = ServiceItem;
+    static const RecordColumns<S> columns = {
+        Column(u"Ks_Code", &S::code),        Column(u"Ks_Name", &S::name),
+        Column(u"Ks_GName", &S::group),      Column(u"UName", &S::unit),
+        Column(u"Ks_Desc", &S::desc),        Column(u"Ks_UserCode", &S::userCode),
+        Column(u"Ks_Kind", &S::kind),        Column(u"Ks_PrFo", &S::prFo),
+        Column(u"Ks_PrKh", &S::prKh),        Column(u"Ks_PKarmozd", &S::pKarmozd),
+        Column(u"Ks_HasTax", &S::hasTax),    Column(u"Ks_TaxRate", &S::taxRate),
+        Column(u"Ks_DutyRate", &S::dutyRate)};
+    return ReadRecord(q, columns);
 }
 
 const char* const kItemSelect =
@@ -658,24 +685,16 @@ int CorrectServiceInvoice(db::Connection& c, qint64 tempId, int number, EditBill
                           const QString& voucherText, const QString& account,
                           const QString& expenseCenter)
 {
-    StoredProc sp(c, QStringLiteral("Correction_F_S;1"));
-    sp.param(QStringLiteral("FS_Id")) = qlonglong(tempId);
-    sp.param(QStringLiteral("Nu_FS")) = number;
-    sp.param(QStringLiteral("FS_Kind")) = kindValue(k);
-    sp.param(QStringLiteral("Nu_Sanad")) = voucherText;
-    sp.param(QStringLiteral("Acc_Taraf_FS")) = account;
-    sp.param(QStringLiteral("ExpenseCenter")) = textOrNull(expenseCenter.trimmed());
-    sp.execProc();
-    return sp.returnValue();
+    return DocumentStore(c, ServiceDocument(k))
+        .save(tempId, number,
+              {{QStringLiteral("Nu_Sanad"), voucherText},
+               {QStringLiteral("Acc_Taraf_FS"), account},
+               {QStringLiteral("ExpenseCenter"), textOrNull(expenseCenter.trimmed())}});
 }
 
 int DeleteServiceInvoice(db::Connection& c, int number, EditBillSKind k)
 {
-    StoredProc sp(c, QStringLiteral("Del_F_S;1"));
-    sp.param(QStringLiteral("NuF_S")) = number;
-    sp.param(QStringLiteral("FS_Kind")) = kindValue(k);
-    sp.execProc();
-    return sp.returnValue();
+    return DocumentStore(c, ServiceDocument(k)).cancel(number);
 }
 
 int PartyHasCredit(db::Connection& c, const QString& personCode, Currency newDebt)
@@ -687,55 +706,31 @@ int PartyHasCredit(db::Connection& c, const QString& personCode, Currency newDeb
         .toInt();
 }
 
-namespace {
-
-QString refusalOf(const app::TAccess& a, bool yearEditable, EditBillSKind k)
-{
-    if (!yearEditable)
-        return ServiceTexts::YearClosed;
-    if (!ServiceRights(a, k).contains(app::FA_Edit))
-        return ServiceTexts::NoRight;
-    return {};
-}
-
-} // namespace
-
 QString UpdateIssuedNote(db::Connection& c, const app::TAccess& a, bool yearEditable, int number,
                          EditBillSKind k, const QString& note)
 {
-    if (QString r = refusalOf(a, yearEditable, k); !r.isEmpty())
-        return r;
-    Query(c, QStringLiteral("UPDATE H_FS SET H_FS_Note = :N WHERE H_FS_Nu = :U AND H_FS_Kind = :K"))
-        .bind(QStringLiteral("N"), note.left(256))
-        .bind(QStringLiteral("U"), number)
-        .bind(QStringLiteral("K"), kindValue(k))
-        .exec();
-    return {};
+    return DocumentStore(c, ServiceDocument(k)).writeNote(a, yearEditable, number, note);
 }
 
 QString UpdateIssuedReference(db::Connection& c, const app::TAccess& a, bool yearEditable,
                               qint64 linkId, EditBillSKind k, const QString& refNu,
                               const QString& refDate, const QString& refNote)
 {
-    if (QString r = refusalOf(a, yearEditable, k); !r.isEmpty())
-        return r;
-    Query(c, QStringLiteral("UPDATE LinkNumber SET RefShDate = :D, RefNote = :T, RefNu = :N WHERE "
-                            "LinkId = :L"))
-        .bind(QStringLiteral("D"), refDate.left(10))
-        .bind(QStringLiteral("T"), refNote.left(250))
-        .bind(QStringLiteral("N"), refNu.left(50))
-        .bind(QStringLiteral("L"), qlonglong(linkId))
-        .exec();
-    return {};
+    return DocumentStore(c, ServiceDocument(k))
+        .changeStored(a, yearEditable,
+                      QStringLiteral("UPDATE LinkNumber SET RefShDate = :D, RefNote = :T, RefNu = "
+                                     ":N WHERE LinkId = :L"),
+                      {{QStringLiteral("D"), refDate.left(10)},
+                       {QStringLiteral("T"), refNote.left(250)},
+                       {QStringLiteral("N"), refNu.left(50)},
+                       {QStringLiteral("L"), qlonglong(linkId)}});
 }
 
 QString UpdateIssuedDate(db::Connection& c, const app::TAccess& a, bool yearEditable, int number,
                          EditBillSKind k, const QDateTime& date)
 {
-    if (!yearEditable)
-        return ServiceTexts::YearClosed;
-    if (!MayChangeServiceDate(a, k))
-        return ServiceTexts::NoRight;
+    if (QString r = DocumentRefusal(yearEditable, MayChangeServiceDate(a, k)); !r.isEmpty())
+        return r;
     Query(c, QStringLiteral("UPDATE H_FS SET H_FS_Date = :D WHERE H_FS_Nu = :U AND H_FS_Kind = :K"))
         .bind(QStringLiteral("D"), date)
         .bind(QStringLiteral("U"), number)

@@ -7,6 +7,7 @@
 #include "app/Access.h"
 #include "app/SaleRules.h"
 #include "common/Money.h"
+#include "documents/DocumentStore.h"
 #include "platform/db/Connection.h"
 
 #include <QDateTime>
@@ -64,15 +65,17 @@ const ServiceKindInfo& ServiceKindOfValue(const QString& fsKind); // "1" or "0";
 
 // The access entry of the kind (F_FO_Services or F_KH_Services).
 const app::AccessToAmaliat& ServiceRights(const app::TAccess& a, EditBillSKind k);
+// The kind as the document mechanism runs it: Create_View_FS, Correction_F_S and Del_F_S with
+// their answers.
+const DocumentKind& ServiceDocument(EditBillSKind k);
 // The change-date right of the kind.
 bool MayChangeServiceDate(const app::TAccess& a, EditBillSKind k);
 
 // Texts.
 namespace ServiceTexts {
-extern const QString NoRight;
-extern const QString YearClosed;
-extern const QString DatabaseError;
-extern const QString NotNumeric;
+// The texts every document editor shows (NoRight, YearClosed, DatabaseError, NotNumeric,
+// ReturnAsk, ReportMissing, NoLines) are the ones of the mechanism.
+using namespace DocumentTexts;
 extern const QString NotPositive;
 extern const QString NotFoundTail;
 extern const QString EditStarted;
@@ -86,7 +89,6 @@ extern const QString PercentLimit;
 extern const QString DiscountNegative;
 extern const QString NoPartyChangeRight;
 extern const QString SavedPrefix;
-extern const QString NoLines;
 extern const QString NoParty;
 extern const QString NoNumber;
 extern const QString DiscountTooBig;
@@ -94,8 +96,6 @@ extern const QString CreditError;
 extern const QString CreditAsk;
 extern const QString CancelAsk;
 extern const QString Cancelled;
-extern const QString ReturnAsk;
-extern const QString ReportMissing;
 extern const QString DateAsk;
 extern const QString DateBeforeYear;
 extern const QString DateAfterYear;
@@ -134,13 +134,7 @@ struct LineCheck
 LineCheck ValidateServiceLine(Quantity qty, Currency price, Currency discount, const QString& note);
 
 // The answers of the procedures as the editor shows them.
-struct Answer
-{
-    bool success = false;
-    QString message;
-    bool closeWindow = false;
-    bool focusLines = false; // else the number box
-};
+using Answer = DocumentAnswer;
 // Create_View_FS: only a positive answer is a working copy.
 Answer ViewAnswerOf(int rv);
 // Correction_F_S: only a voucher number (above 0) is success.

@@ -62,7 +62,7 @@ GridSource goodsList()
         "ON A.A_Code = R.A_Code LEFT JOIN Inventory I ON I.A_Code = R.A_Code AND I.K_Code = "
         "R.K_Code LEFT JOIN (SELECT X.A_Code, X.K_Code, SUM(X.Kr_Out - X.Kr_In) AS Back FROM "
         "Kardex X JOIN TmpHFactor H ON H.Id = :T AND X.Doc_Nu = H.NuFactor JOIN H_Retail HR ON "
-        "HR.R_Nu = H.NuFactor WHERE X.Kr_Kind = 'RE' GROUP BY X.A_Code, X.K_Code) B ON B.A_Code "
+        "HR.R_Nu = H.NuFactor WHERE X.Doc_Kind = 'RE' GROUP BY X.A_Code, X.K_Code) B ON B.A_Code "
         "= R.A_Code AND B.K_Code = R.K_Code) Q WHERE Q.Ctrl = 1 AND Q.request > 0 AND "
         "ROUND(Q.request - Q.Mojodi, "
         "3) > 0) S";

@@ -251,9 +251,9 @@ std::optional<QChar> NextRunningLetter(db::Connection& c, const QString& prefix)
 // The `count` serials of a run: the base followed by 0001, 0002, ...
 QStringList GeneratedSerials(const QString& base, int count);
 
-// Column 1 of the active sheet of an .xlsx workbook, read from the last used row upwards, at
-// most `maxRows` cells (empty cells are read as empty texts). The file is read as data only
-// (a zip of XML parts), bounded in size; an unreadable file gives std::nullopt and `error`.
+// Column 1 of the active sheet of a workbook (.xlsx, .xls or CSV: platform/workbook), read from
+// the last used row upwards, at most `maxRows` cells (empty cells are read as empty texts). The
+// file is read as data only and bounded; an unreadable file gives std::nullopt and `error`.
 std::optional<QStringList> ReadXlsxFirstColumnBottomUp(const QString& path, int maxRows,
                                                        QString* error = nullptr);
 

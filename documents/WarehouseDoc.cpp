@@ -1,8 +1,14 @@
 #include "documents/WarehouseDoc.h"
 
+#include "database/procedures/save_fields.h"
+#include "platform/db/FieldCheck.h"
+
+#include "documents/RecordColumns.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
+
+#include <array>
 
 namespace tavrik::documents {
 
@@ -17,11 +23,6 @@ bool isReceipt(SlipKind k)
     return k == app::ED_Resid_Kala;
 }
 
-Value slipTextOrNull(const QString& s)
-{
-    return s.isEmpty() ? Value::null(Value::Type::Text) : Value(s);
-}
-
 } // namespace
 
 int SlipType(SlipKind k)
@@ -31,17 +32,10 @@ int SlipType(SlipKind k)
 
 const app::AccessToAmaliat& SlipRights(const app::TAccess& a, SlipKind k)
 {
-    return isReceipt(k) ? a.F_ResidAnbar : a.F_HavalehAnbar;
+    return SlipDocument(k).rights(a);
 }
 
 namespace SlipTexts {
-const QString NoRight = QStringLiteral("کاربر محترم ، شما اختيار انجام اين عمل را نداريد\r\nلطفاً "
-                                       "براي بررسي اختيارات خود با مدير برنامه تماس بگيريد");
-const QString YearClosed =
-    QStringLiteral("کاربر محترم ، براي سال مالي جاري سند اختتاميه صادر شده است\r\nشما قادر به "
-                   "اصلاح اطلاعات در اين سال مالي نمي باشيد");
-const QString DatabaseError = QStringLiteral("خطا در هنگام انجام عمليات در بانک اطلاعاتي");
-const QString NotNumeric = QStringLiteral("در ورود داده دقت نمایید");
 const QString NotPositive = QStringLiteral("قبض انبار نمي تونسته باشه با شماره کوچکتر از صفر "
                                            "ذخيره بشه. لطفا شماره ديگه اي وارد کنيد");
 QString NotFound(SlipKind k)
@@ -59,20 +53,15 @@ QString Automatic(SlipKind k)
 const QString EditStarted =
     QStringLiteral("هماکنون شما ميتوانيد محتويات قبض انبار را تغيير دهيد\rفراموش نکنيد که بعد از "
                    "اتمام، تغييرات را ذخيره نماييد وگرنه تغييرات لحاظ نميگردد");
-const QString NoLines = QStringLiteral("هيچ مقداري براي صدور وجود ندارد\r در صورت تمايل به حذف "
-                                       "تمام اقلام فاکتور لطفا\" از کليد ابطال استفاده نماييد");
 const QString NoNumber = QStringLiteral("لطفا\" شماره قبض انتقال کالا را وارد نماييد");
 const QString NoParty = QStringLiteral("لطفا\" طرف حساب قبض انبار را انتخاب نماييد");
 const QString NoPersons =
     QStringLiteral("لطفا\" ابتدا اشخاص و يا شرکتهاي مناسب را براي سيستم ايجاد نماييد");
 const QString CancelAsk = QStringLiteral("آيا مطمئن به ابطال قبض انبارهستيد؟");
-const QString ReturnAsk = QStringLiteral("اصلاحات شما ذخيره نشده است. آيا مايل به ذخيره اطلاعات "
-                                         "اصلاح شده هستيد ؟");
 const QString ShortageAskCorrection = QStringLiteral("آيا مايل به مشاهده کسري موجودي هستيد؟");
 const QString ShortageAskDelete =
     QStringLiteral("آيا مايل به مشاهده کسري موجودي بعد از حذف رسيد کالا هستيد؟");
 const QString NothingToPrint = QStringLiteral("اطلاعاتي براي چاپ وجود ندارد");
-const QString ReportMissing = QStringLiteral("فايل گزارش در مسير مورد نظر يافت نشد\r\n");
 const QString NoWarehouse = QStringLiteral("لطفا\" انبار را انتخاب نماييد.");
 const QString RepeatRefused =
     QStringLiteral("اين کالا قبلاََ انتخاب شده بود. بهتره مقادير قبلي را تغيير بدين");
@@ -80,6 +69,8 @@ const QString RepeatAsk =
     QStringLiteral("اين کالا قبلا در فاکتور درج شده است . آيا مايليد دوباره درج کنيد ؟");
 const QString DeleteLineAsk = QStringLiteral("آيا مطمئن به حذف اين کالا هستيد؟");
 const QString LineAddFailed = QStringLiteral("Error In Insert Record To Temp Factor");
+const QString EditorOpen = QStringLiteral("در آن واحد شما نميتوانيد از 2 نوع اصلاح قبض انبار بطور "
+                                          "همزمان استفاده نماييد");
 QString Saved(int number)
 {
     return QStringLiteral("قبض انبار مورد نظر اصلاح شد\rشماره قبض اصلاحي  =  ") +
@@ -109,169 +100,165 @@ QString ReportBase(SlipKind k)
 }
 } // namespace SlipTexts
 
+namespace {
+
+AnswerTable slipCopyAnswers(bool r)
+{
+    AnswerTable t;
+    t.success = AnswerTable::Success::Positive;
+    const QString failed = QStringLiteral("خطا در هنگام ايجاد نمايش قبض");
+    t.refusals = {
+        {-5, Refused(failed)},
+        {-2, Refused(QStringLiteral("قبض مورد نظر فاقد اطلاعات است"))},
+        {-1, Refused(r ? QStringLiteral("شماره رسيد کالا به انبار اشتباه است و رسيدي با اين "
+                                        "شماره وجود ندارد")
+                       : QStringLiteral("شماره حواله کالا از انبار  اشتباه است و حواله اي با "
+                                        "اين شماره وجود ندارد"))},
+    };
+    t.otherwise = failed;
+    t.otherwiseShowsCode = true;
+    return t;
+}
+
+AnswerTable slipSaveAnswers(bool r)
+{
+    AnswerTable t;
+    t.accepted = Accepted().closes();
+    const QString tail = QStringLiteral(" منفي ميگردد. شما قادر به اصلاح قبض  انبار نميباشيد");
+    const auto shortage = [&](const char* kind, const char* letter, const QString& what) {
+        return Refused(what + tail)
+            .shortage(kind, QStringLiteral("Less%1_OC_%2")
+                                .arg(QLatin1String(letter),
+                                     r ? QStringLiteral("R") : QStringLiteral("H")));
+    };
+    t.refusals = {
+        {-1, Refused(r ? QStringLiteral("شماره رسيد اصلاحي اشتباه است و قبلا\" رسيدي با اين "
+                                        "شماره ثبت نشده است")
+                       : QStringLiteral("شماره حواله اصلاحي اشتباه است و قبلا\" حواله اي با اين "
+                                        "شماره ثبت نشده است"))},
+        {-2, Refused(r ? QStringLiteral("رسيد انبار مورد نظر به طور خودکار صادر شده و نمي توان "
+                                        "آن را اصلاح کرد")
+                       : QStringLiteral("حواله از انبار مورد نظر به طور خودکار صادر شده و نمي "
+                                        "توان آن را اصلاح کرد"))},
+        {-3, Refused(QStringLiteral("هيچ مقداري براي صدور وجود ندارد\r در صورت تمايل به حذف "
+                                    "تمام اقلام لطفا\" از کليد ابطال استفاده نماييد"))
+                 .toLines()},
+        {-4, Refused(QStringLiteral("رنگ ، طرح و يا موجودي کالاهاي انتخاب شده براي قبض "
+                                    "انبار هم خواني ندارند"))
+                 .toReturn()},
+        {-5, shortage("LK_OnCorrection", "K",
+                      QStringLiteral("با اصلاح اين قبض انبار موجودي بعضي از کالاها"))},
+        {-6, shortage("LM_OnCorrection", "M",
+                      QStringLiteral("با اصلاح اين قبض انبار ، موجودي بعضي از طرح ها"))},
+        {-7, shortage("LC_OnCorrection", "C",
+                      QStringLiteral("با اصلاح اين قبض انبار موجودي بعضي از رنگها"))},
+        {-8, shortage("LE_OnCorrection", "E",
+                      QStringLiteral("با اصلاح اين قبض انبار موجودي بعضي از تاريخ هاي انقضا"))},
+        {-10, Refused(QStringLiteral("خطا در هنگام صدور قبض انبار"))},
+        {-18, Refused(QStringLiteral(" تاريخ انقضا و يا موجودي کالاهاي انتخاب شده براي قبض "
+                                     "انبار هم خواني ندارند"))
+                  .toReturn()},
+        {-21, shortage("LS_OnCorrection", "S",
+                       QStringLiteral("با اصلاح اين قبض انبار موجودي بعضي از سريال ها"))},
+        {-22, Refused(QStringLiteral(" سريال و يا موجودي کالاهاي انتخاب شده براي قبض انبار "
+                                     "هم خواني ندارند"))
+                  .toReturn()},
+    };
+    // Only the documented answer is success: anything else is an error and the editor stays in
+    // edit mode with its copy.
+    t.otherwise = QStringLiteral("خطا در هنگام صدور قبض انبار");
+    t.otherwiseShowsCode = true;
+    return t;
+}
+
+AnswerTable slipCancelAnswers(bool r)
+{
+    AnswerTable t;
+    t.accepted = Accepted(QStringLiteral("قبض انبار مورد نظر به درستي حذف شد")).closes();
+    const auto shortage = [](const char* kind, const char* letter, const QString& what) {
+        return Refused(QStringLiteral("با حذف اين رسيد کالا موجودي بعضي از ") + what +
+                       QStringLiteral(" منفي ميگردد. شما قادر به حذف رسيد نيستيد"))
+            .shortage(kind, QStringLiteral("Less%1_OD_ResidAnbar").arg(QLatin1String(letter)));
+    };
+    t.refusals = {
+        {-1, Refused(r ? QStringLiteral("شماره رسيد کالا به انبار اشتباه است و رسيدي با اين "
+                                        "شماره وجود ندارد")
+                       : QStringLiteral("شماره حواله از انبار  اشتباه است و حواله اي با اين "
+                                        "شماره وجود ندارد"))},
+        {-2, Refused(r ? QStringLiteral("رسيد مورد نظر بصورت خودکار صادر شده و شما قادر به حدف "
+                                        "آن نمي باشيد")
+                       : QStringLiteral("حواله مورد نظر بصورت خودکار صادر شده و شما قادر به "
+                                        "حدف آن نمي باشيد"))},
+        {-3, shortage("LK_OnDel", "K", QStringLiteral("کالاها"))},
+        {-5, Refused(QStringLiteral("بروز خطا در هنگام حذف قبض انبار")).closes()},
+        {-6, shortage("LM_OnDel", "M", QStringLiteral("طرح ها"))},
+        {-7, shortage("LC_OnDel", "C", QStringLiteral("رنگ ها"))},
+        {-8, shortage("LE_OnDel", "E", QStringLiteral("تاريخ انقضا ها"))},
+        {-9, shortage("LS_OnDel", "S", QStringLiteral("سريالها"))},
+    };
+    // An unlisted answer changes nothing.
+    return t;
+}
+
+DocumentKind slipDocument(SlipKind k)
+{
+    const bool r = isReceipt(k);
+    const QString number = r ? QStringLiteral("NuResid") : QStringLiteral("NuHavaleh");
+    DocumentKind d;
+    d.rights =
+        r ? +[](const app::TAccess& a) -> const app::AccessToAmaliat& { return a.F_ResidAnbar; }
+          : +[](const app::TAccess& a) -> const app::AccessToAmaliat& { return a.F_HavalehAnbar; };
+    d.numbersSql = QStringLiteral("SELECT NuGhabz FROM H_Ghabz WHERE Type_ghabz = :K AND NuGhabz "
+                                  "> 0 ORDER BY NuGhabz");
+    d.numbersKind = SlipType(k);
+    d.copy = {r ? QStringLiteral("Create_View_Resid_Kala;1")
+                : QStringLiteral("Create_View_Havaleh_Kala;1"),
+              {},
+              number,
+              {}};
+    d.save = {r ? QStringLiteral("Correction_ResidAnbar;1")
+                : QStringLiteral("Correction_HavalehAnbar;1"),
+              QStringLiteral("TmpId"),
+              number,
+              {}};
+    d.cancel = {r ? QStringLiteral("Del_ResidAnbar;1") : QStringLiteral("Del_HavalehAnbar;1"),
+                {},
+                number,
+                {}};
+    if (r)
+        d.cancel.fixed = {{QStringLiteral("CHK_Ctrl"), true}};
+    d.noteSql =
+        QStringLiteral("UPDATE H_Ghabz SET Note = :N WHERE NuGhabz = :U AND Type_ghabz = :K");
+    d.noteLength = 150;
+    d.emptyNoteIsNull = true;
+    d.copyAnswers = slipCopyAnswers(r);
+    d.saveAnswers = slipSaveAnswers(r);
+    d.cancelAnswers = slipCancelAnswers(r);
+    return d;
+}
+
+} // namespace
+
+const DocumentKind& SlipDocument(SlipKind k)
+{
+    static const DocumentKind kinds[2] = {slipDocument(app::ED_Resid_Kala),
+                                          slipDocument(app::ED_Havaleh_Kala)};
+    return kinds[isReceipt(k) ? 0 : 1];
+}
+
 SlipAnswer ViewAnswerOf(int rv, SlipKind k)
 {
-    SlipAnswer a;
-    if (rv > 0) {
-        a.success = true;
-        return a;
-    }
-    switch (rv) {
-    case -5:
-        a.message = QStringLiteral("خطا در هنگام ايجاد نمايش قبض");
-        break;
-    case -2:
-        a.message = QStringLiteral("قبض مورد نظر فاقد اطلاعات است");
-        break;
-    case -1:
-        a.message = isReceipt(k) ? QStringLiteral("شماره رسيد کالا به انبار اشتباه است و رسيدي با "
-                                                  "اين شماره وجود ندارد")
-                                 : QStringLiteral("شماره حواله کالا از انبار  اشتباه است و حواله "
-                                                  "اي با اين شماره وجود ندارد");
-        break;
-    default:
-        a.message = QStringLiteral("خطا در هنگام ايجاد نمايش قبض") + QStringLiteral("\r") +
-                    QString::number(rv);
-        break;
-    }
-    return a;
+    return AnswerOf(SlipDocument(k).copyAnswers, rv);
 }
 
 SlipAnswer CorrectionAnswerOf(int rv, SlipKind k)
 {
-    const bool r = isReceipt(k);
-    SlipAnswer a;
-    const auto shortage = [&](const char* kind, const char* letter, const QString& message) {
-        a.message = message;
-        a.focus = SlipFocus::Grid;
-        a.shortageKind = QString::fromLatin1(kind);
-        a.shortageFunction =
-            QStringLiteral("Less%1_OC_%2")
-                .arg(QLatin1String(letter), r ? QStringLiteral("R") : QStringLiteral("H"));
-    };
-    const QString tail = QStringLiteral(" منفي ميگردد. شما قادر به اصلاح قبض  انبار نميباشيد");
-    switch (rv) {
-    case 1:
-        a.success = true;
-        a.closeWindow = true;
-        break;
-    case -1:
-        a.message = r ? QStringLiteral("شماره رسيد اصلاحي اشتباه است و قبلا\" رسيدي با اين شماره "
-                                       "ثبت نشده است")
-                      : QStringLiteral("شماره حواله اصلاحي اشتباه است و قبلا\" حواله اي با اين "
-                                       "شماره ثبت نشده است");
-        break;
-    case -2:
-        a.message = r ? QStringLiteral("رسيد انبار مورد نظر به طور خودکار صادر شده و نمي توان آن "
-                                       "را اصلاح کرد")
-                      : QStringLiteral("حواله از انبار مورد نظر به طور خودکار صادر شده و نمي "
-                                       "توان آن را اصلاح کرد");
-        break;
-    case -3:
-        a.message = QStringLiteral("هيچ مقداري براي صدور وجود ندارد\r در صورت تمايل به حذف تمام "
-                                   "اقلام لطفا\" از کليد ابطال استفاده نماييد");
-        a.focus = SlipFocus::Grid;
-        break;
-    case -4:
-        a.message = QStringLiteral("رنگ ، طرح و يا موجودي کالاهاي انتخاب شده براي قبض انبار هم "
-                                   "خواني ندارند");
-        a.focus = SlipFocus::ReturnButton;
-        break;
-    case -5:
-        shortage("LK_OnCorrection", "K",
-                 QStringLiteral("با اصلاح اين قبض انبار موجودي بعضي از کالاها") + tail);
-        break;
-    case -6:
-        shortage("LM_OnCorrection", "M",
-                 QStringLiteral("با اصلاح اين قبض انبار ، موجودي بعضي از طرح ها") + tail);
-        break;
-    case -7:
-        shortage("LC_OnCorrection", "C",
-                 QStringLiteral("با اصلاح اين قبض انبار موجودي بعضي از رنگها") + tail);
-        break;
-    case -8:
-        shortage("LE_OnCorrection", "E",
-                 QStringLiteral("با اصلاح اين قبض انبار موجودي بعضي از تاريخ هاي انقضا") + tail);
-        break;
-    case -10:
-        a.message = QStringLiteral("خطا در هنگام صدور قبض انبار");
-        break;
-    case -18:
-        a.message = QStringLiteral(" تاريخ انقضا و يا موجودي کالاهاي انتخاب شده براي قبض انبار هم "
-                                   "خواني ندارند");
-        a.focus = SlipFocus::ReturnButton;
-        break;
-    case -21:
-        shortage("LS_OnCorrection", "S",
-                 QStringLiteral("با اصلاح اين قبض انبار موجودي بعضي از سريال ها") + tail);
-        break;
-    case -22:
-        a.message = QStringLiteral(" سريال و يا موجودي کالاهاي انتخاب شده براي قبض انبار هم "
-                                   "خواني ندارند");
-        a.focus = SlipFocus::ReturnButton;
-        break;
-    default:
-        // Only the documented answer is success: anything else is an error and the editor
-        // stays in edit mode with its copy.
-        a.message = QStringLiteral("خطا در هنگام صدور قبض انبار") + QStringLiteral("\r") +
-                    QString::number(rv);
-        break;
-    }
-    return a;
+    return AnswerOf(SlipDocument(k).saveAnswers, rv);
 }
 
 SlipAnswer DeleteAnswerOf(int rv, SlipKind k)
 {
-    const bool r = isReceipt(k);
-    SlipAnswer a;
-    const auto shortage = [&](const char* kind, const char* letter, const QString& what) {
-        a.message = QStringLiteral("با حذف اين رسيد کالا موجودي بعضي از ") + what +
-                    QStringLiteral(" منفي ميگردد. شما قادر به حذف رسيد نيستيد");
-        a.focus = SlipFocus::Grid;
-        a.shortageKind = QString::fromLatin1(kind);
-        a.shortageFunction = QStringLiteral("Less%1_OD_ResidAnbar").arg(QLatin1String(letter));
-    };
-    switch (rv) {
-    case 1:
-        a.success = true;
-        a.message = QStringLiteral("قبض انبار مورد نظر به درستي حذف شد");
-        a.closeWindow = true;
-        break;
-    case -1:
-        a.message = r ? QStringLiteral("شماره رسيد کالا به انبار اشتباه است و رسيدي با اين شماره "
-                                       "وجود ندارد")
-                      : QStringLiteral("شماره حواله از انبار  اشتباه است و حواله اي با اين شماره "
-                                       "وجود ندارد");
-        break;
-    case -2:
-        a.message = r ? QStringLiteral("رسيد مورد نظر بصورت خودکار صادر شده و شما قادر به حدف آن "
-                                       "نمي باشيد")
-                      : QStringLiteral("حواله مورد نظر بصورت خودکار صادر شده و شما قادر به حدف "
-                                       "آن نمي باشيد");
-        break;
-    case -3:
-        shortage("LK_OnDel", "K", QStringLiteral("کالاها"));
-        break;
-    case -5:
-        a.message = QStringLiteral("بروز خطا در هنگام حذف قبض انبار");
-        a.closeWindow = true;
-        break;
-    case -6:
-        shortage("LM_OnDel", "M", QStringLiteral("طرح ها"));
-        break;
-    case -7:
-        shortage("LC_OnDel", "C", QStringLiteral("رنگ ها"));
-        break;
-    case -8:
-        shortage("LE_OnDel", "E", QStringLiteral("تاريخ انقضا ها"));
-        break;
-    case -9:
-        shortage("LS_OnDel", "S", QStringLiteral("سريالها"));
-        break;
-    default:
-        break;
-    }
-    return a;
+    return AnswerOf(SlipDocument(k).cancelAnswers, rv);
 }
 
 bool SlipKindEditable(int ghKind)
@@ -402,29 +389,24 @@ std::optional<SlipHeader> LoadSlip(db::Connection& c, SlipKind k, int number)
     q.bind(QStringLiteral("T"), SlipType(k)).bind(QStringLiteral("N"), number);
     if (!q.first())
         return std::nullopt;
-    SlipHeader h;
-    h.id = q[u"Id_Ghabz"].toInt64();
-    h.number = q[u"NuGhabz"].toInt();
-    h.ghKind = q[u"GH_Kind"].toInt();
-    h.date = q[u"GH_Date"].toDateTime();
-    h.items = q[u"Items"].toInt();
-    h.sender = q[u"SenderName"].toString();
-    h.receiver = q[u"ReceiverName"].toString();
-    h.note = q[u"Note"].toString();
-    h.partyAcc = q[u"Taraf_AccCode"].toString().trimmed();
-    h.ersalKamel = q[u"ErsalKamel"].toString() == u"Y";
-    return h;
+    using H = SlipHeader;
+    static const RecordColumns<H> columns = {
+        Column(u"Id_Ghabz", &H::id),
+        Column(u"NuGhabz", &H::number),
+        Column(u"GH_Kind", &H::ghKind),
+        Column(u"GH_Date", &H::date),
+        Column(u"Items", &H::items),
+        Column(u"SenderName", &H::sender),
+        Column(u"ReceiverName", &H::receiver),
+        Column(u"Note", &H::note),
+        TrimmedColumn(u"Taraf_AccCode", &H::partyAcc),
+        {u"ErsalKamel", [](H& h, const db::Field& f) { h.ersalKamel = f.toString() == u"Y"; }}};
+    return ReadRecord(q, columns);
 }
 
 QList<int> SlipNumbers(db::Connection& c, SlipKind k)
 {
-    QList<int> out;
-    Query q(c, QStringLiteral("SELECT NuGhabz FROM H_Ghabz WHERE Type_ghabz = :T AND NuGhabz > 0 "
-                              "ORDER BY NuGhabz"));
-    q.bind(QStringLiteral("T"), SlipType(k)).exec();
-    while (q.next())
-        out << q.at(0).toInt();
-    return out;
+    return DocumentStore(c, SlipDocument(k)).numbers();
 }
 
 QString SlipPartyName(db::Connection& c, const QString& account)
@@ -449,27 +431,19 @@ namespace {
 
 QList<SlipLine> readSlipLines(Query& q)
 {
+    using L = SlipLine;
+    static const RecordColumns<L> columns = {
+        Column(u"RowID", &L::rowId),           TrimmedColumn(u"A_Code", &L::A_Code),
+        Column(u"A_Name", &L::A_Name),         TrimmedColumn(u"K_Code", &L::K_Code),
+        Column(u"K_Name1", &L::K_Name),        Column(u"U_Name", &L::unit),
+        Column(u"AP_Name", &L::shelf),         Column(u"K_Qty1", &L::qty),
+        Column(u"K_Qty2", &L::qty2),           Column(u"K_Height", &L::height),
+        Column(u"K_Width", &L::width),         Column(u"K_Num", &L::num),
+        Column(u"K_Thickness", &L::thickness), Column(u"CtrMojodi", &L::ctrMojodi),
+        Column(u"TrkId", &L::trackId),         Column(u"TrkRowId", &L::trackRowId)};
     QList<SlipLine> out;
-    while (q.next()) {
-        SlipLine l;
-        l.rowId = q[u"RowID"].toInt64();
-        l.A_Code = q[u"A_Code"].toString().trimmed();
-        l.A_Name = q[u"A_Name"].toString();
-        l.K_Code = q[u"K_Code"].toString().trimmed();
-        l.K_Name = q[u"K_Name1"].toString();
-        l.unit = q[u"U_Name"].toString();
-        l.shelf = q[u"AP_Name"].toString();
-        l.qty = q[u"K_Qty1"].toQuantity();
-        l.qty2 = q[u"K_Qty2"].toQuantity();
-        l.height = q[u"K_Height"].toQuantity();
-        l.width = q[u"K_Width"].toQuantity();
-        l.num = q[u"K_Num"].toQuantity();
-        l.thickness = q[u"K_Thickness"].toQuantity();
-        l.ctrMojodi = q[u"CtrMojodi"].toInt() == 1;
-        l.trackId = q[u"TrkId"].toInt64();
-        l.trackRowId = q[u"TrkRowId"].toInt64();
-        out << l;
-    }
+    while (q.next())
+        out << ReadRecord(q, columns);
     return out;
 }
 
@@ -535,19 +509,19 @@ const QString goodsSql = QStringLiteral(
 
 SlipGoods goodsOf(const Query& q)
 {
-    SlipGoods g;
-    g.A_Code = q[u"A_Code"].toString().trimmed();
-    g.K_Code = q[u"K_Code"].toString().trimmed();
-    g.K_Name = q[u"K_Name1"].toString();
-    g.nuInBox = q[u"K_NuInBox"].toQuantity();
-    g.thickness = q[u"K_Thickness"].toQuantity();
-    g.mojodi = q[u"Mojodi"].toQuantity();
-    g.serial = q[u"S"].toInt() == 1;
-    g.exp = q[u"E"].toInt() == 1;
-    g.model = q[u"M"].toInt() == 1;
-    g.dimension = q[u"D"].toInt() == 1;
-    g.point = q[u"P"].toInt() == 1;
-    return g;
+    using G = SlipGoods;
+    static const RecordColumns<G> columns = {TrimmedColumn(u"A_Code", &G::A_Code),
+                                             TrimmedColumn(u"K_Code", &G::K_Code),
+                                             Column(u"K_Name1", &G::K_Name),
+                                             Column(u"K_NuInBox", &G::nuInBox),
+                                             Column(u"K_Thickness", &G::thickness),
+                                             Column(u"Mojodi", &G::mojodi),
+                                             Column(u"S", &G::serial),
+                                             Column(u"E", &G::exp),
+                                             Column(u"M", &G::model),
+                                             Column(u"D", &G::dimension),
+                                             Column(u"P", &G::point)};
+    return ReadRecord(q, columns);
 }
 
 } // namespace
@@ -593,9 +567,40 @@ std::optional<FoundLine> FindSlipLineInTemp(db::Connection& c, qint64 tempId, co
                      q[u"K_Width"].toQuantity(), q[u"K_Num"].toQuantity()};
 }
 
+namespace {
+
+// A line the document would not keep (no such warehouse, a goods item not in it, a quantity of
+// 0 or less or out of range, a text past its column) is refused when it is added or corrected,
+// never dropped when the document is saved: db::FieldRefused names the field.
+void checkSlipLine(db::Connection& c, const QString& A_Code, const QString& K_Code,
+                   const Quantity& qty, const Quantity& length, const Quantity& width,
+                   const Quantity& count)
+{
+    db::FieldCheck f(database::SlipLineFields);
+    f.text("A_Code", A_Code)
+        .text("K_Code", K_Code)
+        .number("K_Qty1", qty)
+        .number("K_Width", length)
+        .number("K_Height", width)
+        .number("K_Num", count)
+        .exists(c, "A_Code", Value(A_Code), QStringLiteral("AnbarId"), QStringLiteral("A_Code"));
+    if (f.ok() && !Query(c, QStringLiteral("SELECT 1 FROM Inventory WHERE A_Code = :A AND K_Code "
+                                           "= :K"))
+                       .bind(QStringLiteral("A"), A_Code)
+                       .bind(QStringLiteral("K"), K_Code)
+                       .first())
+        throw db::FieldRefused(db::FieldTexts::NotFound(db::FieldCaption(
+                                   *db::FindFieldRule(database::SlipLineFields, "K_Code"))),
+                               QStringLiteral("K_Code"));
+    f.throwIfRefused();
+}
+
+} // namespace
+
 int AddSlipLine(db::Connection& c, qint64 tempId, const SlipLineValues& v, qint64& rowId)
 {
     rowId = 0;
+    checkSlipLine(c, v.A_Code, v.K_Code, v.qty, v.length, v.width, v.count);
     StoredProc sp(c, QStringLiteral("N_TmpBill_Record;1"));
     sp.param(QStringLiteral("Tmp_Id")) = qlonglong(tempId);
     sp.param(QStringLiteral("A_Code")) = v.A_Code;
@@ -638,6 +643,7 @@ int AddSlipLine(db::Connection& c, qint64 tempId, const SlipLineValues& v, qint6
 
 void UpdateSlipLine(db::Connection& c, qint64 tempId, qint64 rowId, const SlipLineValues& v)
 {
+    checkSlipLine(c, v.A_Code, v.K_Code, v.qty, v.length, v.width, v.count);
     Query(c, QStringLiteral("UPDATE TmpDFactor SET K_Qty1 = :Q, K_Qty2 = :Q2, K_Width = :W, "
                             "K_Height = :H, K_Num = :N WHERE Id = :Id AND RowID = :R"))
         .bind(QStringLiteral("Q"), v.qty)
@@ -675,84 +681,57 @@ void DeleteSlipLine(db::Connection& c, qint64 tempId, qint64 rowId)
 
 int CreateSlipCopy(db::Connection& c, SlipKind k, int number)
 {
-    StoredProc sp(c, isReceipt(k) ? QStringLiteral("Create_View_Resid_Kala;1")
-                                  : QStringLiteral("Create_View_Havaleh_Kala;1"));
-    sp.param(isReceipt(k) ? QStringLiteral("NuResid") : QStringLiteral("NuHavaleh")) = number;
-    sp.execProc();
-    return sp.returnValue();
+    return DocumentStore(c, SlipDocument(k)).copy(number);
 }
 
 int CorrectSlip(db::Connection& c, SlipKind k, qint64 tempId, int number, const QString& note,
                 const QString& partyAcc, const QString& sender, const QString& receiver)
 {
+    // Every working line is one the correction keeps, or the correction is refused whole.
+    Query lines(c, QStringLiteral("SELECT A_Code, K_Code, K_Qty1, K_Width, K_Height, K_Num FROM "
+                                  "TmpDFactor WHERE Id = :Id ORDER BY RowID"));
+    lines.bind(QStringLiteral("Id"), qlonglong(tempId)).exec();
+    std::vector<std::array<db::Field, 6>> rows;
+    while (lines.next())
+        rows.push_back(
+            {lines.at(0), lines.at(1), lines.at(2), lines.at(3), lines.at(4), lines.at(5)});
+    lines.close();
+    for (const auto& r : rows)
+        checkSlipLine(c, r[0].toString().trimmed(), r[1].toString().trimmed(), r[2].toQuantity(),
+                      r[3].toQuantity(), r[4].toQuantity(), r[5].toQuantity());
     const std::optional<QString> n = NormalisedSlipNote(note);
     Query(c, QStringLiteral("UPDATE TmpHFactor SET Note = :N WHERE Id = :Id"))
         .bind(QStringLiteral("N"), n ? Value(*n) : Value::null(Value::Type::Text))
         .bind(QStringLiteral("Id"), qlonglong(tempId))
         .exec();
-    StoredProc sp(c, isReceipt(k) ? QStringLiteral("Correction_ResidAnbar;1")
-                                  : QStringLiteral("Correction_HavalehAnbar;1"));
-    sp.param(QStringLiteral("TmpId")) = qlonglong(tempId);
-    sp.param(isReceipt(k) ? QStringLiteral("NuResid") : QStringLiteral("NuHavaleh")) = number;
-    sp.param(QStringLiteral("Taraf_Acc")) = partyAcc;
-    sp.param(QStringLiteral("Sender")) = sender.trimmed();
-    sp.param(QStringLiteral("Reciver")) = receiver.trimmed();
-    sp.execProc();
-    return sp.returnValue();
+    return DocumentStore(c, SlipDocument(k))
+        .save(tempId, number,
+              {{QStringLiteral("Taraf_Acc"), partyAcc},
+               {QStringLiteral("Sender"), sender.trimmed()},
+               {QStringLiteral("Reciver"), receiver.trimmed()}});
 }
 
 int DeleteSlip(db::Connection& c, SlipKind k, int number)
 {
-    StoredProc sp(c, isReceipt(k) ? QStringLiteral("Del_ResidAnbar;1")
-                                  : QStringLiteral("Del_HavalehAnbar;1"));
-    if (isReceipt(k)) {
-        sp.param(QStringLiteral("NuResid")) = number;
-        sp.param(QStringLiteral("CHK_Ctrl")) = true;
-    } else {
-        sp.param(QStringLiteral("NuHavaleh")) = number;
-    }
-    sp.execProc();
-    return sp.returnValue();
+    return DocumentStore(c, SlipDocument(k)).cancel(number);
 }
-
-namespace {
-
-QString directRefusal(const app::TAccess& a, bool yearEditable, SlipKind k)
-{
-    if (!yearEditable)
-        return SlipTexts::YearClosed;
-    if (!SlipRights(a, k).contains(app::FA_Edit))
-        return SlipTexts::NoRight;
-    return {};
-}
-
-} // namespace
 
 QString UpdateSlipNote(db::Connection& c, const app::TAccess& a, bool yearEditable, SlipKind k,
                        int number, const QString& note)
 {
-    if (QString r = directRefusal(a, yearEditable, k); !r.isEmpty())
-        return r;
-    Query(c, QStringLiteral("UPDATE H_Ghabz SET Note = :N WHERE NuGhabz = :U AND Type_ghabz = :T"))
-        .bind(QStringLiteral("N"), slipTextOrNull(note.left(150)))
-        .bind(QStringLiteral("U"), number)
-        .bind(QStringLiteral("T"), SlipType(k))
-        .exec();
-    return {};
+    return DocumentStore(c, SlipDocument(k)).writeNote(a, yearEditable, number, note);
 }
 
 QString UpdateSlipErsalKamel(db::Connection& c, const app::TAccess& a, bool yearEditable,
                              SlipKind k, int number, bool complete)
 {
-    if (QString r = directRefusal(a, yearEditable, k); !r.isEmpty())
-        return r;
-    Query(c, QStringLiteral("UPDATE H_Ghabz SET ErsalKamel = :E WHERE NuGhabz = :U AND Type_ghabz "
-                            "= :T"))
-        .bind(QStringLiteral("E"), complete ? QStringLiteral("Y") : QStringLiteral("N"))
-        .bind(QStringLiteral("U"), number)
-        .bind(QStringLiteral("T"), SlipType(k))
-        .exec();
-    return {};
+    return DocumentStore(c, SlipDocument(k))
+        .changeStored(a, yearEditable,
+                      QStringLiteral("UPDATE H_Ghabz SET ErsalKamel = :E WHERE NuGhabz = :U AND "
+                                     "Type_ghabz = :T"),
+                      {{QStringLiteral("E"), complete ? QStringLiteral("Y") : QStringLiteral("N")},
+                       {QStringLiteral("U"), number},
+                       {QStringLiteral("T"), SlipType(k)}});
 }
 
 } // namespace tavrik::documents

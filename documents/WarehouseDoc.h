@@ -8,6 +8,7 @@
 #include "app/Access.h"
 #include "app/UDM1.h"
 #include "common/Money.h"
+#include "documents/DocumentStore.h"
 #include "platform/db/Connection.h"
 
 #include <QDateTime>
@@ -23,31 +24,31 @@ using SlipKind = app::Type_EditGhbazAnbar; // ED_Resid_Kala receipt, ED_Havaleh_
 int SlipType(SlipKind k);
 // The access entry of the kind (F_ResidAnbar or F_HavalehAnbar).
 const app::AccessToAmaliat& SlipRights(const app::TAccess& a, SlipKind k);
+// The kind as the document mechanism runs it: Create_View_*, Correction_* and Del_* of the
+// receipt or the issue with their answers.
+const DocumentKind& SlipDocument(SlipKind k);
 
 namespace SlipTexts {
-extern const QString NoRight;
-extern const QString YearClosed;
-extern const QString DatabaseError;
-extern const QString NotNumeric;
+// The texts every document editor shows (NoRight, YearClosed, DatabaseError, NotNumeric,
+// ReturnAsk, ReportMissing, NoLines) are the ones of the mechanism.
+using namespace DocumentTexts;
 extern const QString NotPositive;
 QString NotFound(SlipKind k);
 QString Automatic(SlipKind k);
 extern const QString EditStarted;
-extern const QString NoLines;
 extern const QString NoNumber;
 extern const QString NoParty;
 extern const QString NoPersons;
 extern const QString CancelAsk;
-extern const QString ReturnAsk;
 extern const QString ShortageAskCorrection;
 extern const QString ShortageAskDelete;
 extern const QString NothingToPrint;
-extern const QString ReportMissing;
 extern const QString NoWarehouse;
 extern const QString RepeatRefused;
 extern const QString RepeatAsk;
 extern const QString DeleteLineAsk;
 extern const QString LineAddFailed;
+extern const QString EditorOpen;
 QString Saved(int number);
 QString Caption(SlipKind k);
 QString NoteCaption(SlipKind k);
@@ -57,21 +58,7 @@ QString ReportBase(SlipKind k);
 } // namespace SlipTexts
 
 // The answers of the procedures as the editor shows them.
-enum class SlipFocus
-{
-    Number,
-    Grid,
-    ReturnButton,
-};
-struct SlipAnswer
-{
-    bool success = false;
-    QString message;
-    SlipFocus focus = SlipFocus::Number;
-    bool closeWindow = false;
-    QString shortageKind;     // a refusal for short stock: the shortage list's kind, else empty
-    QString shortageFunction; // and the database function that lists it
-};
+using SlipAnswer = DocumentAnswer;
 // Create_View_*: only a positive answer is a working copy.
 SlipAnswer ViewAnswerOf(int rv, SlipKind k);
 // Correction_*: only 1 is success; an answer the table does not know is an error.

@@ -1,5 +1,7 @@
 #include "persons/GuyRecord.h"
 
+#include "platform/db/FieldCheck.h"
+
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
@@ -311,12 +313,15 @@ SaveResult CreateGuy(db::Connection& c, const GuyFields& f, const SaveSettings& 
     }
     StoredProc sp(c, QStringLiteral("New_Guy;1"));
     FillNewGuy(sp, f);
+    QString refusal;
     // The person, its account and the activity row in one commit; the answer is shown after it,
     // never while the write lock is held.
     try {
         db::Transaction t(c);
         sp.execProc();
         r.rv = sp.returnValue();
+        if (r.rv == db::FieldRefusedAnswer)
+            refusal = sp.param(QLatin1String(db::FieldRefusalParam)).asString();
         if (r.rv == 1) {
             r.code = sp.param(QStringLiteral("G_Code")).asString();
             LogGuyActivity(c, s, 1, r.code);
@@ -331,7 +336,7 @@ SaveResult CreateGuy(db::Connection& c, const GuyFields& f, const SaveSettings& 
     }
     if (r.rv == 1)
         qCInfo(lcPersons).noquote() << "person created" << r.code;
-    const QString message = NewGuyMessage(r.rv);
+    const QString message = refusal.isEmpty() ? NewGuyMessage(r.rv) : refusal;
     if (!message.isEmpty())
         ShowInfoMessage(message);
     return r;
@@ -347,10 +352,13 @@ SaveResult ChangeGuy(db::Connection& c, const GuyFields& f, const SaveSettings& 
     }
     StoredProc sp(c, QStringLiteral("Edit_Guys;1"));
     FillEditGuys(sp, f);
+    QString refusal;
     try {
         db::Transaction t(c);
         sp.execProc();
         r.rv = sp.returnValue();
+        if (r.rv == db::FieldRefusedAnswer)
+            refusal = sp.param(QLatin1String(db::FieldRefusalParam)).asString();
         if (r.rv >= 0)
             LogGuyActivity(c, s, 2, f.code.trimmed());
         t.commit();
@@ -367,7 +375,7 @@ SaveResult ChangeGuy(db::Connection& c, const GuyFields& f, const SaveSettings& 
     }
     if (r.rv >= 0)
         qCInfo(lcPersons).noquote() << "person changed" << f.code.trimmed();
-    ShowInfoMessage(EditGuysMessage(r.rv));
+    ShowInfoMessage(refusal.isEmpty() ? EditGuysMessage(r.rv) : refusal);
     if (r.rv >= 0) {
         r.rv = 1;
         r.code = f.code.trimmed();

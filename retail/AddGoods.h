@@ -10,7 +10,7 @@
 #include "platform/db/DbError.h"
 #include "retail/LineEdit.h"
 #include "retail/ScanBox.h"
-#include "retail/WorkingInvoice.h"
+#include "rules/WorkingInvoice.h"
 
 #include <QChar>
 #include <QString>

@@ -14,10 +14,10 @@
 
 #include "common/Money.h"
 #include "retail/AddGoods.h"
-#include "retail/InvoiceTotals.h"
 #include "retail/LineEdit.h"
 #include "retail/ScanBox.h"
-#include "retail/WorkingInvoice.h"
+#include "rules/InvoiceTotals.h"
+#include "rules/WorkingInvoice.h"
 
 #include <QChar>
 #include <QDate>

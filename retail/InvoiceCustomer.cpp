@@ -1,5 +1,7 @@
 #include "retail/InvoiceCustomer.h"
 
+#include "platform/db/FieldCheck.h"
+
 #include "persons/GuyRecord.h"
 
 #include "app/AppGlobals.h"
@@ -356,7 +358,9 @@ QString CreateDraftGuy(db::Connection& c, const DraftGuy& g, bool branch,
         return {};
     }
     const int rv = sp.returnValue();
-    const QString message = NewGuyMessage(rv);
+    const QString message = rv == db::FieldRefusedAnswer
+                                ? sp.param(QLatin1String(db::FieldRefusalParam)).asString()
+                                : NewGuyMessage(rv);
     if (!message.isEmpty())
         ShowInfoMessage(message);
     if (rv != 1)

@@ -10,7 +10,7 @@
 
 #include "common/Money.h"
 #include "platform/db/Connection.h"
-#include "retail/WorkingInvoice.h"
+#include "rules/WorkingInvoice.h"
 
 #include <QDateTime>
 #include <QString>

@@ -5,8 +5,8 @@
 // with the rule discount and tax recomputed, and a goods added by its code.
 
 #include "common/Money.h"
-#include "retail/InvoiceTotals.h"
-#include "retail/WorkingInvoice.h"
+#include "rules/InvoiceTotals.h"
+#include "rules/WorkingInvoice.h"
 
 #include <QString>
 #include <functional>

@@ -9,7 +9,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/station/ErrorLog.h"
 #include "retail/IssueInvoice.h"
-#include "retail/WorkingInvoice.h"
+#include "rules/WorkingInvoice.h"
 
 namespace tavrik::retail {
 

@@ -8,6 +8,7 @@
 // PaymentStore.h.
 
 #include "common/Money.h"
+#include "rules/InvoiceAdditions.h"
 
 #include <QList>
 #include <QString>
@@ -24,17 +25,6 @@ struct MoneyRow
     bool TableViewcheck = false; // a card terminal approved the amount
     // The approving terminal's trace and reference numbers, kept with the payment line.
     QString traceNumber, referenceNumber;
-};
-
-// One addition or deduction item of the invoice.
-struct OURow
-{
-    Currency EKPrice;
-    QString EKName;
-    int EKKind = 1; // 1 addition, 0 deduction
-    int EKOUId = 0;
-    Currency EKViewDefValue;
-    QString EKViewDefKind = QStringLiteral("P");
 };
 
 struct PaymentFigures

@@ -7,7 +7,7 @@
 // item definitions (OU), the cash boxes, the options and the persons are the server's.
 
 #include "retail/Payment.h"
-#include "retail/WorkingInvoice.h"
+#include "rules/WorkingInvoice.h"
 
 #include <QDate>
 #include <optional>

@@ -13,7 +13,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/station/ErrorLog.h"
 #include "retail/IssueInvoice.h"
-#include "retail/WorkingInvoice.h"
+#include "rules/WorkingInvoice.h"
 
 #include <limits>
 

@@ -10,7 +10,7 @@
 
 #include "common/Money.h"
 #include "platform/db/Connection.h"
-#include "retail/InvoiceTotals.h"
+#include "rules/InvoiceTotals.h"
 
 #include <QDateTime>
 #include <QList>

@@ -12,7 +12,7 @@
 #include "retail/AddGoods.h"
 #include "retail/LineEdit.h"
 #include "retail/ScanBox.h"
-#include "retail/WorkingInvoice.h"
+#include "rules/WorkingInvoice.h"
 
 #include <QString>
 #include <functional>

@@ -6,7 +6,7 @@
 // message, writes nothing and says where the cashier is to correct it.
 
 #include "retail/InvoiceCustomer.h"
-#include "retail/WorkingInvoice.h"
+#include "rules/WorkingInvoice.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -6,7 +6,7 @@
 #include "common/SolarCalendar.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
-#include "retail/WorkingInvoice.h"
+#include "rules/WorkingInvoice.h"
 
 namespace tavrik::retail {
 

@@ -1,7 +1,8 @@
 #include "app/ui/UMainForm.h"
 
 #include "app/ui/TileButton.h"
-#include "common/Error.h"
+#include "common/FileRoutines.h"
+#include "platform/base/Error.h"
 
 #include "app/Access.h"
 #include "app/AppGlobals.h"
@@ -564,7 +565,7 @@ void TMainForm::PrepareAppFolders()
         TransferFolder = pathIn(AppFolder, QStringLiteral("TransferFilePath"));
     const QString tmpDbFolder = pathIn(AppFolder, QStringLiteral("TmpDB"));
     for (const QString& f : {TmpFolder, tmpDbFolder, RepositoryFolder, TransferFolder})
-        QDir().mkpath(f);
+        MakePrivateFolder(f);
     if (!ClearTmpFolder())
         ShowInfoMessage(MainTexts::TmpNotCleared);
     SetPersianLocale();

@@ -5,9 +5,14 @@
 // right; read-only figure boxes; plain text boxes. Every control gets its objectName, which is
 // how callers, tests and saved layouts find it.
 
+#include "common/MoneyText.h"
 #include "common/ui/NumberEdit.h"
 
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextCursor>
+#include <algorithm>
 
 namespace tavrik::ui {
 
@@ -78,6 +83,45 @@ inline QLineEdit* MakeTextBox(QWidget* parent, const char* name, int maxLength)
     e->setMaxLength(maxLength);
     e->setLayoutDirection(Qt::RightToLeft);
     return e;
+}
+
+// Shows the box's amount in the one money text (thousands separators) whenever the keyboard is
+// not in it: when it is left and when the program sets it. Typing reads the separators back;
+// an amount with a fraction is shown as typed.
+inline void ShowAmountAsMoney(NumberEdit* e)
+{
+    const auto show = [e] {
+        if (e->hasFocus())
+            return;
+        const std::optional<Currency> v = e->currency();
+        if (!v || !v->isWhole())
+            return;
+        const QString t = MoneyText(*v);
+        if (t != e->text()) {
+            const QSignalBlocker quiet(e);
+            e->setText(t);
+        }
+    };
+    QObject::connect(e, &QLineEdit::editingFinished, e, show);
+    QObject::connect(e, &QLineEdit::textChanged, e, show);
+}
+
+// A memo has no length of its own: what goes past `width` characters is taken back as it is
+// typed or pasted, the caret kept where it was.
+inline void LimitMemo(QPlainTextEdit* memo, int width)
+{
+    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, width] {
+        const QString t = memo->toPlainText();
+        if (t.size() <= width)
+            return;
+        QTextCursor c = memo->textCursor();
+        const int at = std::min(c.position(), width);
+        const QSignalBlocker quiet(memo);
+        memo->setPlainText(t.left(width));
+        c = memo->textCursor();
+        c.setPosition(at);
+        memo->setTextCursor(c);
+    });
 }
 
 } // namespace tavrik::ui

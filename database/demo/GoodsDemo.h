@@ -15,6 +15,10 @@ int Ean13CheckDigit(const QString& twelveDigits);
 // Twelve digits followed by their check digit.
 QString Ean13(const QString& twelveDigits);
 
+// The demo's maker: eight digits, the first eight of its goods' barcodes, so that the goods
+// window generates the next barcode of a demo goods item.
+inline const QString DemoMakerCode = QStringLiteral("62600000");
+
 // The demo shop in the central warehouse 001 (made when missing): units, two groups, a maker,
 // 30 goods with stock, a service, this month's discount rule and a customer.
 void AddDemoShop(db::Connection& year);

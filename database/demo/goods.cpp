@@ -128,7 +128,7 @@ void insertGoods(db::Connection& y, const QString& code, const QString& userCode
         .bind(QStringLiteral("Un"), unit)
         .bind(QStringLiteral("PF"), weighed ? 1 : 0)
         .bind(QStringLiteral("G"), group)
-        .bind(QStringLiteral("M"), QStringLiteral("01"))
+        .bind(QStringLiteral("M"), DemoMakerCode)
         // Not sold on commission: a line of such goods would need its seller.
         .bind(QStringLiteral("KP"), Currency())
         .bind(QStringLiteral("D"), Clock::now())
@@ -228,15 +228,17 @@ void AddDemoShop(db::Connection& y)
     y.execute(QStringLiteral(
         "INSERT INTO GI_Kala (GI_Code, GI_Name, GI_PCode, GI_Lvl) VALUES ('01', 'مواد غذایی', "
         "NULL, 1), ('02', 'شوینده و بهداشتی', NULL, 1)"));
-    y.execute(QStringLiteral("INSERT INTO Sazandeh (M_Code, SZ_Name, SZ_B_Name) VALUES ('01', "
-                             "'تولیدی نمونه', 'Sample Maker')"));
+    Query(y, QStringLiteral("INSERT INTO Sazandeh (M_Code, SZ_Name, SZ_B_Name) VALUES (:M, "
+                            "'تولیدی نمونه', 'Sample Maker')"))
+        .bind(QStringLiteral("M"), DemoMakerCode)
+        .exec();
 
     const QDateTime opening = Clock::now().addDays(-1);
     qint64 receipt = 0;
     int seq = 1;
     for (const DemoGoods& g : kGoods) {
         const QString code = QStringLiteral("%1").arg(seq, 4, 10, QLatin1Char('0'));
-        const QString barcode = Ean13(QStringLiteral("62600000") + code);
+        const QString barcode = Ean13(DemoMakerCode + code);
         const Currency further[4] = {listPrice(g.retail, 2), listPrice(g.retail, 4),
                                      listPrice(g.retail, 5), listPrice(g.retail, 7)};
         // A weighed goods is found by the five digits a scale label carries for it.

@@ -35,11 +35,12 @@ void trackedGoods(db::Connection& y, const QString& code, const QString& name, b
                             "HasTax, TaxRate, DutyRate, U_Code1, Point_Flag, K_GI, M_Code, "
                             "K_Class, K_Type, Karmozd_Per, K_CreateDate, Exp_Flag, Serial_Flag) "
                             "VALUES (:C, :N, :C, :F, :B, 1, 1, :Kh, :Fo, :Fo, 0, 0, 0, 1, 0, "
-                            "'01', '01', 'P', 'GO', 0, :D, :E, :S)"))
+                            "'01', :M, 'P', 'GO', 0, :D, :E, :S)"))
+        .bind(QStringLiteral("M"), DemoMakerCode)
         .bind(QStringLiteral("C"), code)
         .bind(QStringLiteral("N"), name)
         .bind(QStringLiteral("F"), QString(QStringLiteral("T-") + code))
-        .bind(QStringLiteral("B"), Ean13(QStringLiteral("62600000") + code))
+        .bind(QStringLiteral("B"), Ean13(DemoMakerCode + code))
         .bind(QStringLiteral("Kh"), purchase)
         .bind(QStringLiteral("Fo"), sale)
         .bind(QStringLiteral("D"), Clock::now())

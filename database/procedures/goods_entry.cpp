@@ -11,7 +11,9 @@
 // at once) is the typed key violation of the service layer, which names the index on both
 // engines.
 #include "common/Clock.h"
+#include "database/procedures/save_fields.h"
 #include "platform/db/Catalog.h"
+#include "platform/db/FieldCheck.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
@@ -93,12 +95,47 @@ QString owner(Connection& db, const QString& text)
     return q.first() ? q.at(0).toString() : QString();
 }
 
-Value goodsTextOrNull(ProcContext& c, const char* name, int max)
+Value intOrNull(ProcContext& c, const char* name);
+
+// A text as it is stored, trimmed; checked against its column by refusedField first.
+Value goodsTextOrNull(ProcContext& c, const char* name)
 {
     const QString s = c.in(name).toString().trimmed();
     if (c.in(name).isNull() || s.isEmpty())
         return Value::null(Value::Type::Text);
-    return Value(s.left(max));
+    return Value(s);
+}
+
+// Every value New_Kala and Edit_Kala store, checked whole before either writes: a text longer
+// than its column, a character no text holds, a number out of its range or a maker, unit or
+// section that does not exist refuses the save with the field's message.
+bool refusedField(ProcContext& c, const QStringList& warehouses)
+{
+    using tavrik::db::FieldKind;
+    Connection& db = c.connection();
+    tavrik::db::FieldCheck f(tavrik::database::GoodsFields);
+    for (const tavrik::db::FieldRule& r : tavrik::database::GoodsFields) {
+        if (r.column == "A_Code")
+            continue;
+        const QString name = QString::fromLatin1(r.column.data(), qsizetype(r.column.size()));
+        if (r.kind == FieldKind::Number)
+            f.param(c, r.column);
+        else if (!c.in(name).isNull())
+            f.text(r.column, c.in(name).toString().trimmed());
+    }
+    for (const QString& a : warehouses)
+        f.text("A_Code", a);
+    const auto code = [&c](const char* name) {
+        return c.in(name).isNull() ? Value::null(Value::Type::Text)
+                                   : Value(c.in(name).toString().trimmed());
+    };
+    f.exists(db, "M_Code", code("M_Code"), QStringLiteral("Sazandeh"), QStringLiteral("M_Code"))
+        .exists(db, "U_Code1", intOrNull(c, "U_Code1"), QStringLiteral("Unit1"),
+                QStringLiteral("U_Code1"))
+        .exists(db, "U_Code2", intOrNull(c, "U_Code2"), QStringLiteral("Unit2"),
+                QStringLiteral("U_Code2"))
+        .exists(db, "K_GI", code("K_GI"), QStringLiteral("GI_Kala"), QStringLiteral("GI_Code"));
+    return f.refuse(c);
 }
 
 Value intOrNull(ProcContext& c, const char* name)
@@ -203,20 +240,20 @@ std::vector<Value> rowValues(ProcContext& c)
     const QString picType = c.in("K_PicType").toString().trimmed().toLower().left(3);
     const QString kind = c.in("K_ProviderKind").toString().trimmed().toUpper().left(1);
     return {
-        goodsTextOrNull(c, "K_GI", 20),
-        goodsTextOrNull(c, "M_Code", 8),
-        Value(c.in("K_Name1").toString().trimmed().left(250)),
+        goodsTextOrNull(c, "K_GI"),
+        goodsTextOrNull(c, "M_Code"),
+        Value(c.in("K_Name1").toString().trimmed()),
         intOrNull(c, "U_Code1"),
         intOrNull(c, "U_Code2"),
         qtyOf(c, "K_NuInBox"),
         qtyOf(c, "R_Unit1_2"),
-        goodsTextOrNull(c, "K_Desc", 1000),
-        goodsTextOrNull(c, "K_Name2", 250),
-        goodsTextOrNull(c, "Barcode", 30),
-        goodsTextOrNull(c, "K_CodeUser", 30),
-        goodsTextOrNull(c, "K_CodeFani", 30),
+        goodsTextOrNull(c, "K_Desc"),
+        goodsTextOrNull(c, "K_Name2"),
+        goodsTextOrNull(c, "Barcode"),
+        goodsTextOrNull(c, "K_CodeUser"),
+        goodsTextOrNull(c, "K_CodeFani"),
         qtyOf(c, "K_Weight"),
-        goodsTextOrNull(c, "K_Note", 500),
+        goodsTextOrNull(c, "K_Note"),
         moneyOf(c, "Karmozd_Per"),
         moneyOf(c, "K_PriceKh"),
         moneyOf(c, "K_PriceFo"),
@@ -236,7 +273,7 @@ std::vector<Value> rowValues(ProcContext& c)
         Value(c.in("K_Active").isNull() ? true : c.in("K_Active").toBool()),
         kind.isEmpty() ? Value::null(Value::Type::Text) : Value(kind),
         intOrNull(c, "K_ProviderCode"),
-        goodsTextOrNull(c, "K_Type", 2),
+        goodsTextOrNull(c, "K_Type"),
         intOrNull(c, "K_PropID1"),
         intOrNull(c, "K_PropID2"),
         intOrNull(c, "K_PropID3"),
@@ -249,8 +286,8 @@ std::vector<Value> rowValues(ProcContext& c)
         Value(c.in("K_WebView").toBool()),
         Value(c.in("K_Class").toString().trimmed().toUpper() == u"S" ? QStringLiteral("S")
                                                                      : QStringLiteral("P")),
-        goodsTextOrNull(c, "K_TaxCode", 30),
-        goodsTextOrNull(c, "K_TaxName", 250),
+        goodsTextOrNull(c, "K_TaxCode"),
+        goodsTextOrNull(c, "K_TaxName"),
         hasPic ? Value(pic) : Value::null(Value::Type::Bytes),
         hasPic && !picType.isEmpty() ? Value(picType) : Value::null(Value::Type::Text),
         Value(c.in("VisibilityOnFactorSearch").isNull()
@@ -277,8 +314,9 @@ std::vector<Value> rowValues(ProcContext& c)
         {"K_HasDimension", In, Bool}, {"K_SalePeriod", In, Int}, {"K_WebView", In, Bool},          \
         {"K_Class", In, Text}, {"K_TaxCode", In, Text}, {"K_TaxName", In, Text},                   \
         {"K_Pic", In, Bytes}, {"K_PicType", In, Text}, {"VisibilityOnFactorSearch", In, Bool},     \
+        {"Price2Percent", In, Money},                                                              \
     {                                                                                              \
-        "Price2Percent", In, Money                                                                 \
+        "Field_Refusal", Out, Text                                                                 \
     }
 
 int refusalOf(Connection& db, const QString& self, const std::vector<Value>& v)
@@ -382,16 +420,19 @@ REGISTER_PROCEDURE(FnFindKala, {{"Text", In, Text}, {"Code", Out, Text}}, [](Pro
 });
 
 // 1 created in every warehouse of AnbarList (codes joined by ","); -1 no code, name or
-// warehouse; -2 to -6 a name, code, barcode, user code or technical code in use.
+// warehouse; -2 to -6 a name, code, barcode, user code or technical code in use; -70 a value
+// that cannot be stored whole (its message in Field_Refusal).
 REGISTER_PROCEDURE(New_Kala, {TAVRIK_KALA_PARAMS, {"AnbarList", In, Text}}, [](ProcContext& c) {
     Connection& db = c.connection();
     lockGoodsCodes(db);
-    const QString code = c.in("K_Code").toString().trimmed().left(15);
-    const std::vector<Value> v = rowValues(c);
+    const QString code = c.in("K_Code").toString().trimmed();
     QStringList warehouses;
     for (const QString& part : c.in("AnbarList").toString().split(u',', Qt::SkipEmptyParts))
         if (!part.trimmed().isEmpty() && !warehouses.contains(part.trimmed()))
-            warehouses << part.trimmed().left(5);
+            warehouses << part.trimmed();
+    if (refusedField(c, warehouses))
+        return;
+    const std::vector<Value> v = rowValues(c);
     if (code.isEmpty() || v[2].variant().toString().isEmpty() || warehouses.isEmpty()) {
         c.refuse(-1);
         return;
@@ -438,7 +479,8 @@ REGISTER_PROCEDURE(New_Kala, {TAVRIK_KALA_PARAMS, {"AnbarList", In, Text}}, [](P
 });
 
 // 1 changed; -1 no such goods item or an empty name; -2 a name, -3 a barcode, -4 a user code,
-// -5 a technical code another goods item holds, -13 to -15 the barcode, user code or technical
+// -5 a technical code another goods item holds, -70 a value that cannot be stored whole (its
+// message in Field_Refusal), -13 to -15 the barcode, user code or technical
 // code another goods item holds as a sub-code; -123 an agreement of a supplier not known. The
 // code and the warehouses stay. An externally supplied goods item given a supplier
 // (ExhCode) and an agreement (BoAg_Id) gets its agreement row (share kind and value) in the
@@ -453,7 +495,9 @@ REGISTER_PROCEDURE(
      {"K_Share", In, Money}},
     [](ProcContext& c) {
         Connection& db = c.connection();
-        const QString code = c.in("K_Code").toString().trimmed().left(15);
+        const QString code = c.in("K_Code").toString().trimmed();
+        if (refusedField(c, {}))
+            return;
         const std::vector<Value> v = rowValues(c);
         if (v[2].variant().toString().isEmpty() ||
             !Query(db, QStringLiteral("SELECT 1 FROM KalaId WHERE K_Code = :C"))

@@ -402,6 +402,7 @@ qint64 openingReceipt(Connection& db, const QDateTime& date)
     h.kind = GhabzKind::OpeningStock;
     h.date = date;
     h.krKind = QStringLiteral("AV");
+    h.docKind = StockDocKind::OpeningStock;
     h.docNu = GhabzKind::OpeningStockNumber;
     return WriteGhabz(db, h, {}).id;
 }
@@ -433,7 +434,7 @@ OpeningLine PostOpeningStockLine(Connection& db, const QString& warehouse, const
         .bind(QStringLiteral("K"), code)
         .exec();
     Query(db, QStringLiteral("INSERT INTO Kardex (K_Code, A_Code, Kr_Date, Kr_Kind, Kr_In, "
-                             "Kr_Price) VALUES (:K, :A, :D, 'AV', :Q, :P)"))
+                             "Kr_Price, Doc_Kind) VALUES (:K, :A, :D, 'AV', :Q, :P, 'AV')"))
         .bind(QStringLiteral("K"), code)
         .bind(QStringLiteral("A"), warehouse)
         .bind(QStringLiteral("D"), date)

@@ -56,6 +56,15 @@ QString defaultNote(QStringView kind)
     return {};
 }
 
+// A production's or a conversion's movement, as its voucher names it.
+QString productionNote(const QString& manfKind, int number)
+{
+    return (manfKind.trimmed().compare(u"Tb", Qt::CaseInsensitive) == 0
+                ? QStringLiteral("تبديل کالا شماره ")
+                : QStringLiteral("توليد کالا شماره ")) +
+           QString::number(number);
+}
+
 // The solar day of a movement, each day converted once: the statement hands the day as text
 // "yyyy-MM-dd" on both engines, so no row goes through a date-time conversion (SQLite's would
 // look the time-zone file up for every row, PostgreSQL's driver would parse a timestamp).
@@ -111,12 +120,14 @@ QVector<KardexMovement> readMovements(db::Connection& c, const QString& aCode, c
     // counter sale's issue, a return's receipt, or a document entered by hand), looked up for
     // the rows read only.
     Query q(c, QStringLiteral("SELECT P.RowId, P.QIn, P.QOut, P.Kr_Kind, P.Doc_Nu, P.Day, "
-                              "(SELECT MIN(G.NuGhabz) FROM H_Ghabz G WHERE G.Kr_Kind = P.Kr_Kind "
+                              "(SELECT MIN(G.NuGhabz) FROM H_Ghabz G WHERE G.Doc_Kind = P.Doc_Kind "
                               "AND G.Doc_Nu = P.Doc_Nu), (SELECT MIN(G.Note) FROM H_Ghabz G WHERE "
-                              "G.Kr_Kind = P.Kr_Kind AND G.Doc_Nu = P.Doc_Nu) FROM (SELECT "
-                              "X.RowId, %1 AS QIn, %2 AS QOut, X.Kr_Kind, X.Doc_Nu, X.Kr_Date, "
-                              "SUBSTR(CAST(X.Kr_Date AS TEXT), 1, 10) AS Day FROM Kardex X WHERE "
-                              "%3 ORDER BY %4%5) P ORDER BY %6")
+                              "G.Doc_Kind = P.Doc_Kind AND G.Doc_Nu = P.Doc_Nu), (SELECT "
+                              "MIN(M.Manf_Kind) FROM ManFKala M WHERE P.Doc_Kind = 'MF' AND "
+                              "M.Nu_ManF = P.Doc_Nu) FROM (SELECT X.RowId, %1 AS QIn, %2 AS QOut, "
+                              "X.Kr_Kind, X.Doc_Kind, X.Doc_Nu, X.Kr_Date, SUBSTR(CAST(X.Kr_Date "
+                              "AS TEXT), 1, 10) AS Day FROM Kardex X WHERE %3 ORDER BY %4%5) P "
+                              "ORDER BY %6")
                    .arg(thousandths("X.Kr_In"), thousandths("X.Kr_Out"), where, order("X"),
                         paged ? QStringLiteral(" LIMIT :N OFFSET :O") : QString(), order("P")));
     q.bind(QStringLiteral("A"), aCode.trimmed()).bind(QStringLiteral("K"), kCode.trimmed());
@@ -142,7 +153,12 @@ QVector<KardexMovement> readMovements(db::Connection& c, const QString& aCode, c
         const int doc = q.at(4).isNull() ? 0 : q.at(4).toInt();
         m.ShDate = solarDay(q.at(5), days);
         m.NuGhabz = q.at(6).isNull() ? 0 : q.at(6).toInt();
-        m.NOTE = q.at(7).isNull() ? defaultNote(kind) : q.at(7).toString();
+        if (!q.at(7).isNull())
+            m.NOTE = q.at(7).toString();
+        else if (!q.at(8).isNull())
+            m.NOTE = productionNote(q.at(8).toString(), doc);
+        else
+            m.NOTE = defaultNote(kind);
         if (kind == u"FO")
             m.NuFO = doc;
         else if (kind == u"KH")

@@ -5,9 +5,10 @@
 // the range with the totals in and out within it (the procedure `MandehKala`). C++ routines,
 // one for both engines; every value is bound.
 //
-// The document behind a movement: a counter sale (Kr_Kind RE) and a warehouse document are
-// found through the warehouse document header that names their Kardex rows (H_Ghabz: Kr_Kind,
-// Doc_Nu), whose NuGhabz is the warehouse document number; the invoices of the editor carry
+// The document behind a movement is its series and number (Doc_Kind, Doc_Nu): a counter sale
+// and a warehouse document are found through the warehouse document header that names the same
+// pair, whose NuGhabz is the warehouse document number; a production or a conversion (series
+// MF) has no such header and is named by its ManFKala row; the invoices of the editor carry
 // their own number in Doc_Nu (FO sale, KH purchase, BFO sales return, BKH purchase return).
 
 #include "common/Money.h"

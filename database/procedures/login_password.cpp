@@ -1,7 +1,7 @@
 #include "database/procedures/login_password.h"
 
-#include "common/Error.h"
 #include "common/TextRoutines.h"
+#include "platform/base/Error.h"
 
 #include <sodium.h>
 

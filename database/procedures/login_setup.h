@@ -5,8 +5,8 @@
 // each function writes in the caller's connection (and transaction, when one is open) and
 // throws DbError, or SetupError for input it refuses.
 
-#include "common/Error.h"
 #include "database/procedures/login_password.h"
+#include "platform/base/Error.h"
 #include "platform/db/Connection.h"
 
 #include <QDate>

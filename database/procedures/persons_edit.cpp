@@ -4,6 +4,8 @@
 // new supplier may become.
 #include "database/procedures/persons_procs.h"
 
+#include "database/procedures/save_fields.h"
+#include "platform/db/FieldCheck.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
@@ -18,6 +20,16 @@ using tavrik::db::Value;
 
 namespace {
 
+// A text as it is stored: NULL when it holds nothing, else whole (checked first).
+Value wholeText(ProcContext& c, const char* name)
+{
+    const QString s = c.in(name).toString();
+    if (s.trimmed().isEmpty())
+        return Value::null(Value::Type::Text);
+    return Value(s);
+}
+
+// The same cut to the column, for the saves beside the person's own.
 Value text(ProcContext& c, const char* name, int width)
 {
     const QString s = c.in(name).toString();
@@ -62,7 +74,8 @@ using namespace tavrik::db;
 
 // Answers 1 for a change; -1 the person is gone, -2 the opening balance changes while the
 // opening voucher is fixed, -3 the club membership code or -4 the mobile is another person's,
-// -123 the opening balance could not be written (no opening-capital account).
+// -123 the opening balance could not be written (no opening-capital account), -70 a value that
+// cannot be stored whole (its message in Field_Refusal).
 REGISTER_PROCEDURE(
     Edit_Guys,
     {{"O_G_Code", In, Text},
@@ -106,7 +119,8 @@ REGISTER_PROCEDURE(
      {"Tax_OstanCode", In, Int},
      {"Tax_CityCode", In, Int},
      {"Tax_PreTelCode", In, Text},
-     {"GG_MemList", In, Text}},
+     {"GG_MemList", In, Text},
+     {"Field_Refusal", Out, Text}},
     [](ProcContext& c) {
         Connection& db = c.connection();
         const QString code = c.in("O_G_Code").toString().trimmed();
@@ -117,7 +131,48 @@ REGISTER_PROCEDURE(
         const Currency oldPrice = old.at(0).toCurrency();
         const bool oldKind = old.at(1).toInt() != 0;
         old.close();
-        const QString rfid = c.in("G_RFIDCode").toString().left(50);
+        static const struct
+        {
+            const char* column;
+            const char* param;
+        } texts[] = {{"G_Name", "N_G_Name"},
+                     {"BuyerKind", "BuyerKind"},
+                     {"Addr", "Addr"},
+                     {"Tel", "Tel"},
+                     {"Mobile", "mobile"},
+                     {"Fax", "Fax"},
+                     {"Postal_Code", "Postal_Code"},
+                     {"National_Code", "National_Code"},
+                     {"Tax_Code", "Tax_Code"},
+                     {"Office_Name", "Office_Name"},
+                     {"Office_Adr", "Office_Adr"},
+                     {"Office_Tel1", "Office_Tel1"},
+                     {"Office_Tel2", "Office_Tel2"},
+                     {"Mail", "Mail"},
+                     {"Web", "Web"},
+                     {"Note", "Note"},
+                     {"Print_Title", "Print_Title"},
+                     {"PersonelCode", "PersonelCode"},
+                     {"GurantName", "GurantName"},
+                     {"GurantTel", "GurantTel"},
+                     {"GurantMobile", "GurantMobile"},
+                     {"GurantAddr", "GurantAddr"},
+                     {"GurantDesc", "GurantDesc"},
+                     {"G_RFIDCode", "G_RFIDCode"},
+                     {"G_RFIDPass", "G_RFIDPass"},
+                     {"LoyaltySitePass", "LoyaltySitePass"},
+                     {"G_SMSNumber", "G_SMSNumber"},
+                     {"RecommenderID", "RecommenderID"}};
+        // Every value is stored whole or the change is refused, before anything is written.
+        FieldCheck f(tavrik::database::GuyFieldRules);
+        f.param(c, "G_Credit", "G_Credit")
+            .param(c, "BYPrice", "N_BYPrice")
+            .param(c, "Tax_PreTelCode", "Tax_PreTelCode");
+        for (const auto& t : texts)
+            f.param(c, t.column, t.param);
+        if (f.refuse(c))
+            return;
+        const QString rfid = c.in("G_RFIDCode").toString();
         if (!rfid.trimmed().isEmpty() &&
             count(db,
                   QStringLiteral("SELECT COUNT(*) FROM Guys WHERE G_RFIDCode = :A AND Guy_Code "
@@ -151,39 +206,6 @@ REGISTER_PROCEDURE(
             }
         }
 
-        static const struct
-        {
-            const char* column;
-            const char* param;
-            int width;
-        } texts[] = {{"G_Name", "N_G_Name", 150},
-                     {"BuyerKind", "BuyerKind", 1},
-                     {"Addr", "Addr", 250},
-                     {"Tel", "Tel", 30},
-                     {"Mobile", "mobile", 20},
-                     {"Fax", "Fax", 30},
-                     {"Postal_Code", "Postal_Code", 20},
-                     {"National_Code", "National_Code", 20},
-                     {"Tax_Code", "Tax_Code", 20},
-                     {"Office_Name", "Office_Name", 150},
-                     {"Office_Adr", "Office_Adr", 250},
-                     {"Office_Tel1", "Office_Tel1", 30},
-                     {"Office_Tel2", "Office_Tel2", 30},
-                     {"Mail", "Mail", 100},
-                     {"Web", "Web", 100},
-                     {"Note", "Note", 250},
-                     {"Print_Title", "Print_Title", 150},
-                     {"PersonelCode", "PersonelCode", 20},
-                     {"GurantName", "GurantName", 50},
-                     {"GurantTel", "GurantTel", 30},
-                     {"GurantMobile", "GurantMobile", 30},
-                     {"GurantAddr", "GurantAddr", 250},
-                     {"GurantDesc", "GurantDesc", 4000},
-                     {"G_RFIDCode", "G_RFIDCode", 50},
-                     {"G_RFIDPass", "G_RFIDPass", 50},
-                     {"LoyaltySitePass", "LoyaltySitePass", 50},
-                     {"G_SMSNumber", "G_SMSNumber", 20},
-                     {"RecommenderID", "RecommenderID", 20}};
         QStringList sets;
         for (const auto& t : texts)
             sets << QString::fromLatin1(t.column) + QStringLiteral(" = :") +
@@ -199,7 +221,7 @@ REGISTER_PROCEDURE(
         Query up(db, QStringLiteral("UPDATE Guys SET ") + sets.join(QStringLiteral(", ")) +
                          QStringLiteral(" WHERE Guy_Code = :Code"));
         for (const auto& t : texts)
-            up.bind(QString::fromLatin1(t.column), text(c, t.param, t.width));
+            up.bind(QString::fromLatin1(t.column), wholeText(c, t.param));
         // A null credit leaves none: the person has no limit.
         const Field credit = c.in("G_Credit");
         up.bind(QStringLiteral("G_Kind"), c.in("G_Kind").isNull() ? 0 : c.in("G_Kind").toInt())
@@ -216,7 +238,7 @@ REGISTER_PROCEDURE(
             .bind(QStringLiteral("Tax_Skind"), optionalIntParam(c, "Tax_Skind"))
             .bind(QStringLiteral("Tax_OstanCode"), optionalIntParam(c, "Tax_OstanCode"))
             .bind(QStringLiteral("Tax_CityCode"), optionalIntParam(c, "Tax_CityCode"))
-            .bind(QStringLiteral("Tax_PreTelCode"), c.in("Tax_PreTelCode").toString().left(10))
+            .bind(QStringLiteral("Tax_PreTelCode"), c.in("Tax_PreTelCode").toString())
             .bind(QStringLiteral("Code"), code)
             .exec();
         writeGroups(db, code, c.in("GG_MemList").toString());

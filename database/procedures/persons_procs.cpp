@@ -15,7 +15,9 @@
 
 #include "common/Clock.h"
 
+#include "database/procedures/save_fields.h"
 #include "database/procedures/voucher_post.h"
+#include "platform/db/FieldCheck.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
@@ -203,7 +205,17 @@ QString trimmed(ProcContext& c, const char* name)
     return c.in(QString::fromLatin1(name)).toString().trimmed();
 }
 
-// A text parameter as it is stored: NULL when it holds nothing, else cut to the column.
+// A text parameter as it is stored: NULL when it holds nothing, else whole (checked against its
+// column first).
+Value wholeColumn(ProcContext& c, const char* name)
+{
+    const QString s = c.in(QString::fromLatin1(name)).toString();
+    if (s.trimmed().isEmpty())
+        return Value::null(Value::Type::Text);
+    return Value(s);
+}
+
+// The same cut to the column, for the saves beside the person's own.
 Value column(ProcContext& c, const char* name, int width)
 {
     const QString s = c.in(QString::fromLatin1(name)).toString();
@@ -276,7 +288,8 @@ REGISTER_PROCEDURE(Last_Guy_Code, {{"G_Code", Out, Text}}, [](ProcContext& c) {
 // opening balance without the opening-capital account, -3 a
 // code in use, -4 a name in use, -5 a club membership code in use, -8 the heading of persons'
 // accounts already carries postings, -10 no account could be made, -15 the mobile is another
-// person's; 0 when no code can be given or the code or name is not one a person can have.
+// person's, -70 a value that cannot be stored whole (its message in Field_Refusal); 0 when no
+// code can be given or the code or name is not one a person can have.
 // Without a code the next free one is taken and handed back in G_Code; with G_RFIDFromCode the
 // club membership code is the person's code.
 REGISTER_PROCEDURE(
@@ -324,7 +337,8 @@ REGISTER_PROCEDURE(
      {"Tax_CityCode", In, Int},
      {"Tax_PreTelCode", In, Text},
      {"GG_MemList", In, Text},
-     {"G_RFIDFromCode", In, Bool}},
+     {"G_RFIDFromCode", In, Bool},
+     {"Field_Refusal", Out, Text}},
     [](ProcContext& c) {
         Connection& db = c.connection();
         if (!db.isSQLite())
@@ -337,6 +351,48 @@ REGISTER_PROCEDURE(
         const QString name = trimmed(c, "G_Name");
         if (code.isEmpty() || code.size() > 5 || !allDigits(code) || name.isEmpty())
             return c.refuse(0);
+        static const struct
+        {
+            const char* column;
+            const char* param;
+        } texts[] = {{"BuyerKind", "BuyerKind"},
+                     {"Addr", "Addr"},
+                     {"Tel", "Tel"},
+                     {"Mobile", "mobile"},
+                     {"Fax", "Fax"},
+                     {"Postal_Code", "Postal_Code"},
+                     {"National_Code", "National_Code"},
+                     {"Tax_Code", "Tax_Code"},
+                     {"Office_Name", "Office_Name"},
+                     {"Office_Adr", "Office_Adr"},
+                     {"Office_Tel1", "Office_Tel1"},
+                     {"Office_Tel2", "Office_Tel2"},
+                     {"Mail", "Mail"},
+                     {"Web", "Web"},
+                     {"Note", "Note"},
+                     {"Print_Title", "Print_Title"},
+                     {"PersonelCode", "PersonelCode"},
+                     {"GurantName", "GurantName"},
+                     {"GurantTel", "GurantTel"},
+                     {"GurantMobile", "GurantMobile"},
+                     {"GurantAddr", "GurantAddr"},
+                     {"GurantDesc", "GurantDesc"},
+                     {"G_RFIDPass", "G_RFIDPass"},
+                     {"LoyaltySitePass", "LuyalitySitePass"},
+                     {"G_SMSNumber", "G_SMSNumber"},
+                     {"RecommenderID", "RecommenderID"}};
+        // Every value is stored whole or the person is refused, before anything is written.
+        FieldCheck f(tavrik::database::GuyFieldRules);
+        f.text("Guy_Code", code)
+            .text("G_Name", name)
+            .param(c, "G_Credit", "G_Credit")
+            .param(c, "BYPrice", "BYPrice")
+            .param(c, "G_RFIDCode", "G_RFIDCode")
+            .param(c, "Tax_PreTelCode", "Tax_PreTelCode");
+        for (const auto& t : texts)
+            f.param(c, t.column, t.param);
+        if (f.refuse(c))
+            return;
         if (exists(db, QStringLiteral("SELECT 1 FROM Guys WHERE Guy_Code = :V"), code))
             return c.refuse(-3);
         if (exists(db, QStringLiteral("SELECT 1 FROM Guys WHERE G_Name = :V"), name))
@@ -344,7 +400,7 @@ REGISTER_PROCEDURE(
         // A club member whose membership code is to be the person's own code, known only here.
         const QString rfid = c.in(QStringLiteral("G_RFIDFromCode")).toBool()
                                  ? code
-                                 : c.in(QStringLiteral("G_RFIDCode")).toString().left(50);
+                                 : c.in(QStringLiteral("G_RFIDCode")).toString();
         if (!rfid.trimmed().isEmpty() &&
             exists(db, QStringLiteral("SELECT 1 FROM Guys WHERE G_RFIDCode = :V"), rfid))
             return c.refuse(-5);
@@ -373,42 +429,12 @@ REGISTER_PROCEDURE(
 
         Query acc(db, QStringLiteral("INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, "
                                      "Has_Child) VALUES (:A, :N, 4, 0)"));
+        // The account's name is the person's, shortened to what the chart holds.
         acc.bind(QStringLiteral("A"), account).bind(QStringLiteral("N"), name.left(60)).exec();
         Query(db, QStringLiteral("UPDATE Accounting_Code SET Has_Child = 1 WHERE Acc_Code = :H"))
             .bind(QStringLiteral("H"), heading)
             .exec();
 
-        static const struct
-        {
-            const char* column;
-            const char* param;
-            int width;
-        } texts[] = {{"BuyerKind", "BuyerKind", 1},
-                     {"Addr", "Addr", 250},
-                     {"Tel", "Tel", 30},
-                     {"Mobile", "mobile", 20},
-                     {"Fax", "Fax", 30},
-                     {"Postal_Code", "Postal_Code", 20},
-                     {"National_Code", "National_Code", 20},
-                     {"Tax_Code", "Tax_Code", 20},
-                     {"Office_Name", "Office_Name", 150},
-                     {"Office_Adr", "Office_Adr", 250},
-                     {"Office_Tel1", "Office_Tel1", 30},
-                     {"Office_Tel2", "Office_Tel2", 30},
-                     {"Mail", "Mail", 100},
-                     {"Web", "Web", 100},
-                     {"Note", "Note", 250},
-                     {"Print_Title", "Print_Title", 150},
-                     {"PersonelCode", "PersonelCode", 20},
-                     {"GurantName", "GurantName", 50},
-                     {"GurantTel", "GurantTel", 30},
-                     {"GurantMobile", "GurantMobile", 30},
-                     {"GurantAddr", "GurantAddr", 250},
-                     {"GurantDesc", "GurantDesc", 4000},
-                     {"G_RFIDPass", "G_RFIDPass", 50},
-                     {"LoyaltySitePass", "LuyalitySitePass", 50},
-                     {"G_SMSNumber", "G_SMSNumber", 20},
-                     {"RecommenderID", "RecommenderID", 20}};
         QStringList columns{QStringLiteral("Guy_Code"),       QStringLiteral("G_Name"),
                             QStringLiteral("G_Kind"),         QStringLiteral("G_Credit"),
                             QStringLiteral("BYPrice"),        QStringLiteral("BYKind"),
@@ -426,7 +452,7 @@ REGISTER_PROCEDURE(
         Query ins(db, QStringLiteral("INSERT INTO Guys (") + columns.join(u',') +
                           QStringLiteral(") VALUES (") + params.join(u',') + u')');
         ins.bind(QStringLiteral("Guy_Code"), code)
-            .bind(QStringLiteral("G_Name"), name.left(150))
+            .bind(QStringLiteral("G_Name"), name)
             .bind(QStringLiteral("G_Kind"), kind)
             .bind(QStringLiteral("G_Credit"),
                   c.in(QStringLiteral("G_Credit")).toCurrency().toString())
@@ -439,11 +465,11 @@ REGISTER_PROCEDURE(
             .bind(QStringLiteral("Tax_OstanCode"), optionalInt(c, "Tax_OstanCode"))
             .bind(QStringLiteral("Tax_CityCode"), optionalInt(c, "Tax_CityCode"))
             .bind(QStringLiteral("Tax_PreTelCode"),
-                  c.in(QStringLiteral("Tax_PreTelCode")).toString().left(10))
+                  c.in(QStringLiteral("Tax_PreTelCode")).toString())
             .bind(QStringLiteral("G_RFIDCode"),
                   rfid.trimmed().isEmpty() ? Value::null(Value::Type::Text) : Value(rfid));
         for (const auto& t : texts)
-            ins.bind(QString::fromLatin1(t.column), column(c, t.param, t.width));
+            ins.bind(QString::fromLatin1(t.column), wholeColumn(c, t.param));
         ins.exec();
         Query(db, QStringLiteral("INSERT INTO Guys_Acc (G_Code, Acc_Code, P_Code) VALUES (:G, :A, "
                                  ":P)"))

@@ -1,5 +1,7 @@
 #include "database/procedures/posting_ghabz.h"
 
+#include "database/schema/numbering_lock.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 
 #include <QHash>
@@ -44,12 +46,13 @@ QString GhabzLineKey(GhabzType t)
 
 int TakeGhabzNumber(db::Connection& c)
 {
-    Query(c, QStringLiteral("UPDATE Ghabz_NumLock SET LastNum = LastNum + 1 WHERE Id = 1")).exec();
     // The opening stock's receipt is numbered below zero and takes no number of the series.
-    return Query::scalar(c,
-                         QStringLiteral(
-                             "SELECT COALESCE(MAX(NuGhabz), 0) + 1 FROM H_Ghabz WHERE NuGhabz > 0"))
-        .toInt();
+    return TakeSeriesNumber(c, Series::WarehouseDocuments());
+}
+
+void LockGhabzNumbering(db::Connection& c)
+{
+    LockNumberSeries(c, Series::WarehouseDocuments());
 }
 
 GhabzHeader WriteGhabz(db::Connection& c, GhabzHeader h, const QList<GhabzLine>& lines)
@@ -64,12 +67,17 @@ GhabzHeader WriteGhabz(db::Connection& c, GhabzHeader h, const QList<GhabzLine>&
     }
     if (h.krKind.isEmpty()) {
         h.krKind = HandKardexKind(h.type);
+        h.docKind = StockDocKind::WarehouseDocument;
         h.docNu = h.number;
     }
+    if (h.docKind.isEmpty())
+        throw db::DbError(
+            db::DbError::Kind::Other,
+            QStringLiteral("a warehouse document of kind %1 names no document").arg(h.krKind));
     Query(c, QStringLiteral("INSERT INTO H_Ghabz (Id_Ghabz, Type_ghabz, NuGhabz, GH_Kind, "
                             "GH_Date, Items, SenderName, ReceiverName, Note, Taraf_AccCode, "
-                            "ErsalKamel, Kr_Kind, Doc_Nu) VALUES (:Id, :T, :N, :K, :D, :I, :S, "
-                            ":R, :Note, :Acc, :E, :Kr, :Doc)"))
+                            "ErsalKamel, Kr_Kind, Doc_Kind, Doc_Nu) VALUES (:Id, :T, :N, :K, :D, "
+                            ":I, :S, :R, :Note, :Acc, :E, :Kr, :DocKind, :Doc)"))
         .bind(QStringLiteral("Id"), qlonglong(h.id))
         .bind(QStringLiteral("T"), int(h.type))
         .bind(QStringLiteral("N"), h.number)
@@ -82,6 +90,7 @@ GhabzHeader WriteGhabz(db::Connection& c, GhabzHeader h, const QList<GhabzLine>&
         .bind(QStringLiteral("Acc"), nullIfEmpty(h.partyAcc))
         .bind(QStringLiteral("E"), nullIfEmpty(h.ersalKamel))
         .bind(QStringLiteral("Kr"), h.krKind)
+        .bind(QStringLiteral("DocKind"), h.docKind)
         .bind(QStringLiteral("Doc"), h.docNu)
         .exec();
     Query ins(c, QStringLiteral("INSERT INTO %1 (%2, A_Code, K_Code, K_Qty1, K_Qty2, K_Height, "
@@ -105,8 +114,8 @@ GhabzHeader WriteGhabz(db::Connection& c, GhabzHeader h, const QList<GhabzLine>&
 std::optional<GhabzHeader> ReadGhabz(db::Connection& c, GhabzType t, int number)
 {
     Query q(c, QStringLiteral("SELECT Id_Ghabz, NuGhabz, GH_Kind, GH_Date, SenderName, "
-                              "ReceiverName, Note, Taraf_AccCode, ErsalKamel, Kr_Kind, Doc_Nu FROM "
-                              "H_Ghabz WHERE Type_ghabz = :T AND NuGhabz = :N"));
+                              "ReceiverName, Note, Taraf_AccCode, ErsalKamel, Kr_Kind, Doc_Kind, "
+                              "Doc_Nu FROM H_Ghabz WHERE Type_ghabz = :T AND NuGhabz = :N"));
     q.bind(QStringLiteral("T"), int(t)).bind(QStringLiteral("N"), number);
     if (!q.first())
         return std::nullopt;
@@ -122,6 +131,7 @@ std::optional<GhabzHeader> ReadGhabz(db::Connection& c, GhabzType t, int number)
     h.partyAcc = q[u"Taraf_AccCode"].toString().trimmed();
     h.ersalKamel = q[u"ErsalKamel"].toString();
     h.krKind = q[u"Kr_Kind"].toString();
+    h.docKind = q[u"Doc_Kind"].toString().trimmed();
     h.docNu = q[u"Doc_Nu"].toInt();
     return h;
 }
@@ -148,13 +158,13 @@ QList<GhabzLine> ReadGhabzLines(db::Connection& c, const GhabzHeader& h)
     return lines;
 }
 
-void LinkGhabzTracking(db::Connection& c, const QString& krKind, int docNu,
+void LinkGhabzTracking(db::Connection& c, const QString& docKind, int docNu,
                        const QList<GhabzTrackingKey>& keys)
 {
     const std::optional<GhabzHeader> h = [&]() -> std::optional<GhabzHeader> {
-        Query q(c, QStringLiteral("SELECT Id_Ghabz, Type_ghabz FROM H_Ghabz WHERE Kr_Kind = :Kr "
-                                  "AND Doc_Nu = :Doc"));
-        q.bind(QStringLiteral("Kr"), krKind).bind(QStringLiteral("Doc"), docNu);
+        Query q(c, QStringLiteral("SELECT Id_Ghabz, Type_ghabz FROM H_Ghabz WHERE Doc_Kind = "
+                                  ":DocKind AND Doc_Nu = :Doc"));
+        q.bind(QStringLiteral("DocKind"), docKind).bind(QStringLiteral("Doc"), docNu);
         if (!q.first())
             return std::nullopt;
         GhabzHeader g;
@@ -193,21 +203,21 @@ void DeleteGhabz(db::Connection& c, const GhabzHeader& h)
         .exec();
 }
 
-void DeleteGhabzOf(db::Connection& c, const QString& krKind, int docNu)
+void DeleteGhabzOf(db::Connection& c, const QString& docKind, int docNu)
 {
     for (const char* table : {"D_Resid", "D_Havaleh"}) {
         const QString key = QLatin1String(table) == QLatin1String("D_Resid")
                                 ? QStringLiteral("Id_Resid")
                                 : QStringLiteral("Id_Havaleh");
         Query(c, QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT Id_Ghabz FROM H_Ghabz WHERE "
-                                "Kr_Kind = :Kr AND Doc_Nu = :Doc)")
+                                "Doc_Kind = :DocKind AND Doc_Nu = :Doc)")
                      .arg(QLatin1String(table), key))
-            .bind(QStringLiteral("Kr"), krKind)
+            .bind(QStringLiteral("DocKind"), docKind)
             .bind(QStringLiteral("Doc"), docNu)
             .exec();
     }
-    Query(c, QStringLiteral("DELETE FROM H_Ghabz WHERE Kr_Kind = :Kr AND Doc_Nu = :Doc"))
-        .bind(QStringLiteral("Kr"), krKind)
+    Query(c, QStringLiteral("DELETE FROM H_Ghabz WHERE Doc_Kind = :DocKind AND Doc_Nu = :Doc"))
+        .bind(QStringLiteral("DocKind"), docKind)
         .bind(QStringLiteral("Doc"), docNu)
         .exec();
 }
@@ -223,6 +233,7 @@ QList<StockMovement> GhabzMovements(const GhabzHeader& h, const QList<GhabzLine>
         (h.type == GhabzType::Receipt ? m.in : m.out) = l.qty;
         m.price = l.price;
         m.accCode = h.partyAcc;
+        m.docKind = StockDocKind::WarehouseDocument;
         m.docNu = h.number;
         moves << m;
     }

@@ -56,7 +56,8 @@ struct GhabzHeader
     int kind = 0;
     QDateTime date;
     QString sender, receiver, note, partyAcc, ersalKamel;
-    QString krKind; // the Kardex rows the document stands for
+    QString krKind;  // the kind of the Kardex rows the document stands for
+    QString docKind; // with docNu, the document whose Kardex rows they are (StockDocKind)
     int docNu = 0;
 };
 
@@ -65,8 +66,11 @@ QString GhabzLineTable(GhabzType t);
 QString GhabzLineKey(GhabzType t);
 
 // Takes the numbering row (so two stations numbering at once take turns) and answers the next
-// free document number.
+// number of the series, never one a deleted document had.
 int TakeGhabzNumber(db::Connection& c);
+// Takes the numbering row without a number: a correction or a deletion waits for another
+// station's change of the documents.
+void LockGhabzNumbering(db::Connection& c);
 
 // Writes the header (a new id; `h.number` 0 takes a new number) and its lines; answers the
 // header as written. Stock is not moved here.
@@ -83,15 +87,15 @@ struct GhabzTrackingKey
     qint64 docId = 0;
     qint64 docRowId = 0;
 };
-// Names, for the lines of the document that stands for (krKind, docNu) in their order, the
+// Names, for the lines of the document that stands for (docKind, docNu) in their order, the
 // tracking key of each (`keys` in the same order; a line beyond them keeps its own).
-void LinkGhabzTracking(db::Connection& c, const QString& krKind, int docNu,
+void LinkGhabzTracking(db::Connection& c, const QString& docKind, int docNu,
                        const QList<GhabzTrackingKey>& keys);
 
 // Deletes the document's lines and header (stock and tracking are the caller's).
 void DeleteGhabz(db::Connection& c, const GhabzHeader& h);
-// Deletes the documents that stand for the Kardex rows (kind, number) of another document.
-void DeleteGhabzOf(db::Connection& c, const QString& krKind, int docNu);
+// Deletes the documents that stand for the Kardex rows (series, number) of another document.
+void DeleteGhabzOf(db::Connection& c, const QString& docKind, int docNu);
 
 // The movements of a hand-entered document's lines.
 QList<StockMovement> GhabzMovements(const GhabzHeader& h, const QList<GhabzLine>& lines);

@@ -1,5 +1,6 @@
 #include "database/procedures/posting_stock.h"
 
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 
 #include <QHash>
@@ -84,9 +85,13 @@ void PostStockMovements(db::Connection& c, const QDateTime& date,
                         const QList<StockMovement>& movements)
 {
     Query kardex(c, QStringLiteral("INSERT INTO Kardex (K_Code, A_Code, Kr_Date, Kr_Kind, Kr_In, "
-                                   "Kr_Out, Kr_Price, Acc_Code, Doc_Nu) VALUES (:K, :A, :D, "
-                                   ":Kind, :In, :Out, :P, :Acc, :Doc)"));
+                                   "Kr_Out, Kr_Price, Acc_Code, Doc_Kind, Doc_Nu) VALUES (:K, :A, "
+                                   ":D, :Kind, :In, :Out, :P, :Acc, :DocKind, :Doc)"));
     for (const StockMovement& m : movements) {
+        if (m.docKind.isEmpty())
+            throw db::DbError(
+                db::DbError::Kind::Other,
+                QStringLiteral("a stock movement of kind %1 names no document").arg(m.kind));
         kardex.bind(QStringLiteral("K"), m.K_Code)
             .bind(QStringLiteral("A"), m.A_Code)
             .bind(QStringLiteral("D"), date)
@@ -97,24 +102,27 @@ void PostStockMovements(db::Connection& c, const QDateTime& date,
             .bind(QStringLiteral("Acc"), m.accCode.isEmpty()
                                              ? db::Value::null(db::Value::Type::Text)
                                              : db::Value(m.accCode))
+            .bind(QStringLiteral("DocKind"), m.docKind)
             .bind(QStringLiteral("Doc"), m.docNu)
             .exec();
     }
     applyStock(c, movements, 1);
 }
 
-QList<StockMovement> UnpostStockDocument(db::Connection& c, const QString& kind, int docNu)
+QList<StockMovement> UnpostStockDocument(db::Connection& c, const QString& docKind, int docNu)
 {
     QList<StockMovement> posted;
     {
-        Query q(c, QStringLiteral("SELECT A_Code, K_Code, Kr_In, Kr_Out, Kr_Price, Acc_Code FROM "
-                                  "Kardex WHERE Kr_Kind = :Kind AND Doc_Nu = :Doc ORDER BY RowId"));
-        q.bind(QStringLiteral("Kind"), kind).bind(QStringLiteral("Doc"), docNu).exec();
+        Query q(c, QStringLiteral("SELECT A_Code, K_Code, Kr_Kind, Kr_In, Kr_Out, Kr_Price, "
+                                  "Acc_Code FROM Kardex WHERE Doc_Kind = :DocKind AND Doc_Nu = "
+                                  ":Doc ORDER BY RowId"));
+        q.bind(QStringLiteral("DocKind"), docKind).bind(QStringLiteral("Doc"), docNu).exec();
         while (q.next()) {
             StockMovement m;
             m.A_Code = q[u"A_Code"].toString();
             m.K_Code = q[u"K_Code"].toString();
-            m.kind = kind;
+            m.kind = q[u"Kr_Kind"].toString().trimmed();
+            m.docKind = docKind;
             m.in = q[u"Kr_In"].toQuantity();
             m.out = q[u"Kr_Out"].toQuantity();
             m.price = q[u"Kr_Price"].toCurrency();
@@ -125,8 +133,8 @@ QList<StockMovement> UnpostStockDocument(db::Connection& c, const QString& kind,
     }
     if (posted.isEmpty())
         return posted;
-    Query(c, QStringLiteral("DELETE FROM Kardex WHERE Kr_Kind = :Kind AND Doc_Nu = :Doc"))
-        .bind(QStringLiteral("Kind"), kind)
+    Query(c, QStringLiteral("DELETE FROM Kardex WHERE Doc_Kind = :DocKind AND Doc_Nu = :Doc"))
+        .bind(QStringLiteral("DocKind"), docKind)
         .bind(QStringLiteral("Doc"), docNu)
         .exec();
     applyStock(c, posted, -1);

@@ -14,6 +14,18 @@
 
 namespace tavrik::database {
 
+// The document behind a stock movement is named by its series and its number in that series
+// (Kardex Doc_Kind, Doc_Nu; H_Ghabz carries the same pair): the movement kinds alone are not
+// enough, since a warehouse document and a conversion both receive (RS) and issue (HV), each
+// numbered in its own series.
+namespace StockDocKind {
+inline const QString WarehouseDocument = QStringLiteral("GH"); // entered by hand: NuGhabz
+inline const QString Production = QStringLiteral("MF");        // production, conversion: Nu_ManF
+inline const QString CounterSale = QStringLiteral("RE");       // H_Retail.R_Nu
+inline const QString SalesReturn = QStringLiteral("BFO");      // H_BFO.NuBFO
+inline const QString OpeningStock = QStringLiteral("AV");      // the year's opening stock, -1
+} // namespace StockDocKind
+
 struct StockMovement
 {
     QString A_Code;
@@ -23,6 +35,7 @@ struct StockMovement
     Quantity out;   // out of it
     Currency price; // the unit price the document carries
     QString accCode;
+    QString docKind; // the document's series (StockDocKind)
     int docNu = 0;
 };
 
@@ -34,12 +47,13 @@ QList<StockMovement> MergeMovements(const QList<StockMovement>& movements);
 // transaction, so the answer still holds when the movements are posted.
 QList<StockMovement> StockShortages(db::Connection& c, const QList<StockMovement>& movements);
 
-// Writes the Kardex rows and updates the stock (a missing Inventory row is made).
+// Writes the Kardex rows and updates the stock (a missing Inventory row is made). Every movement
+// names its document (docKind); one without is a programming error (DbError).
 void PostStockMovements(db::Connection& c, const QDateTime& date,
                         const QList<StockMovement>& movements);
 
-// Takes a posted document back: deletes its Kardex rows (kind and document number) and undoes
+// Takes a posted document back: deletes its Kardex rows (its series and number) and undoes
 // their change of the stock. Returns the movements it removed.
-QList<StockMovement> UnpostStockDocument(db::Connection& c, const QString& kind, int docNu);
+QList<StockMovement> UnpostStockDocument(db::Connection& c, const QString& docKind, int docNu);
 
 } // namespace tavrik::database

@@ -129,8 +129,8 @@ REGISTER_PROCEDURE(
         c.out(QStringLiteral("Sg_NuManf_H"), Value(0));
         c.out(QStringLiteral("Sg_NuManf_R"), Value(0));
         c.out(QStringLiteral("Sg_NuSanad"), Value(0));
-        // The numbering lock first, as the counter's issue takes it.
-        Query(db, QStringLiteral("UPDATE Retail_NumLock SET LastNum = LastNum + 1 WHERE Id = 2"))
+        // The numbering lock first, as the counter's issue takes it; the number is the caller's.
+        Query(db, QStringLiteral("UPDATE Retail_NumLock SET LastNum = LastNum WHERE Id = 2"))
             .exec();
         const qint64 H = c.in(QStringLiteral("TmpId_Manf_H")).toInt64();
         const qint64 R = c.in(QStringLiteral("TmpId_Manf_R")).toInt64();
@@ -217,12 +217,11 @@ REGISTER_PROCEDURE(
             c.refuse(-10);
             return;
         }
-        for (StockMovement& m : products)
+        QList<StockMovement> all = materials + products;
+        for (StockMovement& m : all) {
+            m.docKind = tavrik::database::StockDocKind::Production;
             m.docNu = number;
-        QList<StockMovement> all = materials;
-        for (StockMovement& m : all)
-            m.docNu = number;
-        all += products;
+        }
         // The date passed, else the solar date text typed (at the current time of day), else now.
         QDateTime date = tavrik::Clock::now();
         if (!c.in(QStringLiteral("Manf_Date")).isNull()) {

@@ -108,7 +108,7 @@ std::optional<IssuedRetail> ReadIssuedRetail(db::Connection& c, int rNu)
     // The warehouse document keeps its number when the invoice is written again.
     r.ghabzNu = Query::scalar(c,
                               QStringLiteral("SELECT COALESCE(MAX(NuGhabz), 0) FROM H_Ghabz WHERE "
-                                             "Kr_Kind = 'RE' AND Doc_Nu = :R"),
+                                             "Doc_Kind = 'RE' AND Doc_Nu = :R"),
                               {{QStringLiteral("R"), Value(rNu)}})
                     .toInt();
     return r;

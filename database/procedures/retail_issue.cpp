@@ -11,6 +11,7 @@
 
 #include "database/procedures/retail_post.h"
 #include "database/procedures/stop_points.h"
+#include "database/schema/numbering_lock.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
@@ -143,10 +144,7 @@ REGISTER_PROCEDURE(Sodore_F_Store,
                        c.out(QStringLiteral("Sg_NuSanad"), Value(0));
                        c.out(QStringLiteral("R_Nu"), Value(0));
                        // The numbering lock, before anything is read.
-                       Query(db,
-                             QStringLiteral(
-                                 "UPDATE Retail_NumLock SET LastNum = LastNum + 1 WHERE Id = 1"))
-                           .exec();
+                       LockNumberSeries(db, Series::CounterInvoices());
                        IssueStopPoint("issue-locked");
 
                        RetailPostInput input;

@@ -14,6 +14,7 @@
 #include "database/procedures/retail_stock.h"
 #include "database/procedures/stop_points.h"
 #include "database/procedures/voucher_post.h"
+#include "database/schema/numbering_lock.h"
 #include "platform/db/Query.h"
 
 #include <QHash>
@@ -259,9 +260,10 @@ struct InvoiceNumbers
     QDateTime rTime;
 };
 
-// A new invoice's sequence and daily number follow what the table holds; a corrected one keeps
-// its own. The warehouse document is numbered when the invoice moves stock, and the operation
-// link is opened when the invoice has none.
+// A new invoice's sequence number is the next of its series (never a deleted invoice's), its
+// daily number follows what the day holds; a corrected one keeps its own. The warehouse document is
+// numbered when the invoice moves stock, and the operation link is opened when the invoice has
+// none.
 InvoiceNumbers takeNumbers(db::Connection& db, const IssuedRetail* keep, const QDateTime& now,
                            bool movesStock)
 {
@@ -277,8 +279,7 @@ InvoiceNumbers takeNumbers(db::Connection& db, const IssuedRetail* keep, const Q
             n.rTime = keep->rTime;
     } else {
         n.dayKey = now.date().toString(QStringLiteral("yyyyMMdd")).toInt();
-        n.rNu = Query::scalar(db, QStringLiteral("SELECT COALESCE(MAX(R_Nu), 0) + 1 FROM H_Retail"))
-                    .toInt();
+        n.rNu = TakeSeriesNumber(db, Series::CounterInvoices());
         n.daily = Query::scalar(db,
                                 QStringLiteral("SELECT COALESCE(MAX(R_NuOnDAte), 0) FROM "
                                                "H_Retail WHERE R_DayKey = :D"),

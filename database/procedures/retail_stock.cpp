@@ -23,6 +23,7 @@ QList<StockMovement> WorkingLineMovements(const QList<WorkingLine>& lines,
         (how.intoWarehouse ? m.in : m.out) = l.K_Qty1;
         m.price = l.Price;
         m.accCode = how.accCode;
+        m.docKind = how.kind; // a counter sale's and a return's series are their kinds
         m.docNu = how.docNu;
         moves << m;
     }
@@ -62,6 +63,7 @@ void WriteStockDocument(db::Connection& c, GhabzType type, int ghKind, const QSt
     h.kind = ghKind;
     h.date = date;
     h.krKind = krKind;
+    h.docKind = moves.first().docKind;
     h.docNu = docNu;
     h.note = note;
     h.partyAcc = moves.first().accCode;
@@ -79,8 +81,8 @@ void WriteStockDocument(db::Connection& c, GhabzType type, int ghKind, const QSt
 
 void UnpostRetailStock(db::Connection& c, int rNu)
 {
-    UnpostStockDocument(c, QStringLiteral("RE"), rNu);
-    DeleteGhabzOf(c, QStringLiteral("RE"), rNu);
+    UnpostStockDocument(c, StockDocKind::CounterSale, rNu);
+    DeleteGhabzOf(c, StockDocKind::CounterSale, rNu);
     Query(c, QStringLiteral("DELETE FROM H_Havaleh WHERE Hv_Kind = 'RE' AND Doc_Nu = :R"))
         .bind(QStringLiteral("R"), rNu)
         .exec();

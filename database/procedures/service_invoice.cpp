@@ -12,6 +12,7 @@
 
 #include "common/Clock.h"
 #include "database/procedures/voucher_post.h"
+#include "database/schema/numbering_lock.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
@@ -458,15 +459,9 @@ REGISTER_PROCEDURE(
         const CopySums s = copySums(db, copyId);
         if (!copyCheck(c, h, s))
             return;
-        // Takes the numbering of the kind: one writer at a time.
-        Query(db, QStringLiteral("UPDATE Sanad_NumLock SET LastNum = LastNum WHERE "
-                                 "Id = 1"))
-            .exec();
-        const int number = Query::scalar(db,
-                                         QStringLiteral("SELECT COALESCE(MAX(H_FS_Nu), 0) + 1 "
-                                                        "FROM H_FS WHERE H_FS_Kind = :K"),
-                                         {{QStringLiteral("K"), Value(h->kind)}})
-                               .toInt();
+        // The kind's next number: one writer at a time, a deleted invoice's never again.
+        const int number = tavrik::database::TakeSeriesNumber(
+            db, tavrik::database::Series::ServiceInvoices(h->kind));
         const auto articles = serviceArticles(db, h->kind, h->account, *h, s, number);
         if (!articles) {
             c.refuse(ServiceCorrectionAnswer::NoHeadings);

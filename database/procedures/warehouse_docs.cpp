@@ -182,7 +182,7 @@ void correct(ProcContext& c, GhabzType type, const char* numberName)
 {
     using namespace tavrik::database;
     auto& db = c.connection();
-    TakeGhabzNumber(db); // the numbering row orders two stations changing documents at once
+    LockGhabzNumbering(db); // two stations changing documents at once take turns
     const std::optional<GhabzHeader> old = ReadGhabz(db, type, numberParam(c, numberName));
     if (!old) {
         c.refuse(CorrectAnswer::NotFound);
@@ -230,7 +230,7 @@ void correct(ProcContext& c, GhabzType type, const char* numberName)
 
     // The document's stock and tracking go back first: the copy is checked against the stock
     // as it stands without the document.
-    const QList<StockMovement> taken = UnpostStockDocument(db, old->krKind, old->docNu);
+    const QList<StockMovement> taken = UnpostStockDocument(db, old->docKind, old->docNu);
     UnpostTracking(db, {old->id}, sideOf(type));
     QList<TrackedLine> tracked;
     for (const GhabzLine& l : lines)
@@ -266,6 +266,7 @@ void correct(ProcContext& c, GhabzType type, const char* numberName)
                            {{QStringLiteral("F"), Value(qlonglong(F))}})
                  .toString();
     h.krKind = HandKardexKind(type);
+    h.docKind = StockDocKind::WarehouseDocument;
     h.docNu = h.number;
     DeleteGhabz(db, *old);
     WriteGhabz(db, h, lines);
@@ -299,7 +300,7 @@ void cancel(ProcContext& c, GhabzType type, const char* numberName, bool checkSt
 {
     using namespace tavrik::database;
     auto& db = c.connection();
-    TakeGhabzNumber(db);
+    LockGhabzNumbering(db);
     const std::optional<GhabzHeader> h = ReadGhabz(db, type, numberParam(c, numberName));
     if (!h) {
         c.refuse(WarehouseDeleteAnswer::NotFound);
@@ -309,7 +310,7 @@ void cancel(ProcContext& c, GhabzType type, const char* numberName, bool checkSt
         c.refuse(WarehouseDeleteAnswer::Automatic);
         return;
     }
-    const QList<StockMovement> taken = UnpostStockDocument(db, h->krKind, h->docNu);
+    const QList<StockMovement> taken = UnpostStockDocument(db, h->docKind, h->docNu);
     UnpostTracking(db, {h->id}, sideOf(type));
     DeleteGhabz(db, *h);
     if (checkStock) {

@@ -1,6 +1,6 @@
 #include "devices/scales/DibalExport.h"
 
-#include "common/Error.h"
+#include "platform/base/Error.h"
 #include "platform/db/Query.h"
 #include "platform/station/ErrorLog.h"
 #include "platform/station/SettingsFile.h"

@@ -1,7 +1,7 @@
 #include "devices/scales/PluFile.h"
 
-#include "common/Error.h"
 #include "common/TextRoutines.h"
+#include "platform/base/Error.h"
 
 #include <array>
 #include <iconv.h>

@@ -1,8 +1,8 @@
 #include "devices/scales/ScaleStore.h"
 
 #include "app/SaleRules.h"
-#include "common/Error.h"
 #include "common/NumberText.h"
+#include "platform/base/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"

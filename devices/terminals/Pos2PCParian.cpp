@@ -1,8 +1,8 @@
 #include "devices/terminals/Pos2PCParian.h"
 
 #include "common/Dialogs.h"
-#include "common/Error.h"
 #include "devices/terminals/TaggedFields.h"
+#include "platform/base/Error.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>

@@ -5,9 +5,9 @@
 // system no provider ships one, so the production factory answers that the device is not
 // supported. A replacement only has to accept the same calls and answer what is read back.
 
-#include "common/Error.h"
 #include "common/Money.h"
 #include "devices/terminals/TerminalPayment.h"
+#include "platform/base/Error.h"
 
 #include <QDateTime>
 #include <QString>

@@ -36,7 +36,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTableWidget>
 
 namespace tavrik::documents::ui {
 
@@ -49,14 +48,21 @@ EditBillSKind g_nextKind = EditBillSKind::EBS_FO;
 
 QString rials(Currency v)
 {
-    // Whole rials with thousands separators.
-    QString t = v.toFixed(0);
-    const bool neg = t.startsWith(u'-');
-    if (neg)
-        t.remove(0, 1);
-    for (qsizetype i = t.size() - 3; i > 0; i -= 3)
-        t.insert(i, u',');
-    return neg ? u'-' + t : t;
+    return RialsText(v);
+}
+
+QList<LineColumn<ServiceLine>> serviceColumns()
+{
+    using C = LineColumn<ServiceLine>;
+    return {C::of(QStringLiteral("شرح خدمات"), &ServiceLine::desc),
+            C::money(QStringLiteral("جمع"), &ServiceLine::sumPrice),
+            C::money(QStringLiteral("عوارض"), &ServiceLine::duty),
+            C::money(QStringLiteral("ماليات"), &ServiceLine::tax),
+            C::money(QStringLiteral("تخفيف"), &ServiceLine::takhfif),
+            C::money(QStringLiteral("مبلغ"), &ServiceLine::price),
+            C::of(QStringLiteral("واحد"), &ServiceLine::unit),
+            C::quantity(QStringLiteral("تعداد"), &ServiceLine::qty),
+            C::of(QStringLiteral("شرح"), &ServiceLine::note)};
 }
 
 Currency parseMoney(const QString& t)
@@ -97,27 +103,16 @@ EditBillSKind TakeNextServiceEditorKind()
 }
 
 TFEditBill_S::TFEditBill_S(QWidget* owner, db::Connection& c, EditBillSKind kind)
-    : QWidget(owner), m_c(c), m_kind(kind), m_info(ServiceKind(kind))
+    : DocumentEditor(owner, c, ServiceDocument(kind), lcService(), "FEditBill_S", "Edit1"),
+      m_kind(kind), m_info(ServiceKind(kind))
 {
-    setObjectName(QStringLiteral("FEditBill_S"));
     setWindowTitle(m_info.caption);
-    setLayoutDirection(Qt::RightToLeft);
     auto* outer = new QVBoxLayout(this);
 
     // Header: number, navigation, date, voucher, note.
     auto* header = new QGridLayout();
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setLayoutDirection(Qt::LeftToRight);
+    Edit1 = m_number;
     Edit1->setMaximumWidth(160);
-    NavFirst = tavrik::ui::MakeButton(this, "NavFirst", QStringLiteral("اولين"), {}, {},
-                                      tavrik::ui::ButtonKeys::NoFocus);
-    NavPrev = tavrik::ui::MakeButton(this, "NavPrev", QStringLiteral("قبلي"), {}, {},
-                                     tavrik::ui::ButtonKeys::NoFocus);
-    NavNext = tavrik::ui::MakeButton(this, "NavNext", QStringLiteral("بعدي"), {}, {},
-                                     tavrik::ui::ButtonKeys::NoFocus);
-    NavLast = tavrik::ui::MakeButton(this, "NavLast", QStringLiteral("آخرين"), {}, {},
-                                     tavrik::ui::ButtonKeys::NoFocus);
     auto* nav = new QHBoxLayout();
     for (QPushButton* b : {NavFirst, NavPrev, NavNext, NavLast})
         nav->addWidget(b);
@@ -169,18 +164,13 @@ TFEditBill_S::TFEditBill_S(QWidget* owner, db::Connection& c, EditBillSKind kind
     Label14 = valueLabel(this, "Label14");
     Label14->setWordWrap(true);
     pf->addWidget(Label13, 0, 0, 1, 4);
-    pf->addWidget(new QLabel(QStringLiteral("نــــام :"), this), 1, 0);
-    pf->addWidget(Label12, 1, 1);
-    pf->addWidget(new QLabel(QStringLiteral("کد شرکت :"), this), 1, 2);
-    pf->addWidget(Label11, 1, 3);
-    pf->addWidget(new QLabel(QStringLiteral("کد حسابداري :"), this), 2, 0);
-    pf->addWidget(Label27, 2, 1);
-    pf->addWidget(new QLabel(QStringLiteral("تلفن :"), this), 2, 2);
-    pf->addWidget(Label19, 2, 3);
-    pf->addWidget(new QLabel(QStringLiteral("مقدار اعتبار :"), this), 3, 0);
-    pf->addWidget(Label32, 3, 1);
-    pf->addWidget(new QLabel(QStringLiteral("آدرس :"), this), 3, 2);
-    pf->addWidget(Label14, 3, 3);
+    addCaptioned(pf, 1, 0,
+                 {{QStringLiteral("نــــام :"), Label12}, {QStringLiteral("کد شرکت :"), Label11}});
+    addCaptioned(pf, 2, 0,
+                 {{QStringLiteral("کد حسابداري :"), Label27}, {QStringLiteral("تلفن :"), Label19}});
+    addCaptioned(
+        pf, 3, 0,
+        {{QStringLiteral("مقدار اعتبار :"), Label32}, {QStringLiteral("آدرس :"), Label14}});
     middle->addWidget(party, 3);
     auto* totals = new QFormLayout();
     cxSumPrice = figure(this, "cxSumPrice");
@@ -209,16 +199,8 @@ TFEditBill_S::TFEditBill_S(QWidget* owner, db::Connection& c, EditBillSKind kind
     Pages = new QTabWidget(this);
     Pages->setObjectName(QStringLiteral("Pages"));
     Pages->setFocusPolicy(Qt::NoFocus);
-    Tv_S = new QTableWidget(this);
-    Tv_S->setObjectName(QStringLiteral("Tv_S"));
-    Tv_S->setColumnCount(9);
-    Tv_S->setHorizontalHeaderLabels(
-        {QStringLiteral("شرح خدمات"), QStringLiteral("جمع"), QStringLiteral("عوارض"),
-         QStringLiteral("ماليات"), QStringLiteral("تخفيف"), QStringLiteral("مبلغ"),
-         QStringLiteral("واحد"), QStringLiteral("تعداد"), QStringLiteral("شرح")});
-    Tv_S->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Tv_S->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Tv_S->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_lines = new LineTable<ServiceLine>(serviceColumns(), this);
+    Tv_S = new LineTableView(this, "Tv_S", m_lines);
     Tv_S->setSortingEnabled(false);
     Tv_S->horizontalHeader()->setSectionsMovable(false);
     Tv_S->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -358,10 +340,6 @@ TFEditBill_S::TFEditBill_S(QWidget* owner, db::Connection& c, EditBillSKind kind
         LogFormError(objectName(), e);
     }
 
-    connect(NavFirst, &QPushButton::clicked, this, [this] { Navigate(0); });
-    connect(NavPrev, &QPushButton::clicked, this, [this] { Navigate(1); });
-    connect(NavNext, &QPushButton::clicked, this, [this] { Navigate(2); });
-    connect(NavLast, &QPushButton::clicked, this, [this] { Navigate(3); });
     connect(Edit1, &QLineEdit::textEdited, this, [this] { Edit1Change(); });
     connect(BtnChangeDate, &QPushButton::clicked, this, &TFEditBill_S::ChangeDate);
     connect(BtnVoucherPrint, &QPushButton::clicked, this, &TFEditBill_S::PrintVoucher);
@@ -400,16 +378,16 @@ TFEditBill_S::TFEditBill_S(QWidget* owner, db::Connection& c, EditBillSKind kind
         LowerPanel->setCurrentIndex(page == 0 ? 0 : 1);
         setLineCommands();
     });
-    connect(Tv_S, &QTableWidget::cellDoubleClicked, this, [this] {
+    connect(Tv_S, &LineTableView::cellDoubleClicked, this, [this] {
         if (editing())
             ChangeLine();
     });
-    for (QWidget* w : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(cxTextEdit2),
-                       static_cast<QWidget*>(Tv_S), static_cast<QWidget*>(CxPersentTakhfif),
-                       static_cast<QWidget*>(cxFactorTakhfif), static_cast<QWidget*>(Cx_RefDate),
-                       static_cast<QWidget*>(Cx_PorsantPrice), static_cast<QWidget*>(RzSpinEdit2),
-                       static_cast<QWidget*>(Cx_MarketManDesc), static_cast<QWidget*>(Label12),
-                       static_cast<QWidget*>(Label23)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(cxTextEdit2), static_cast<QWidget*>(Tv_S),
+          static_cast<QWidget*>(CxPersentTakhfif), static_cast<QWidget*>(cxFactorTakhfif),
+          static_cast<QWidget*>(Cx_RefDate), static_cast<QWidget*>(Cx_PorsantPrice),
+          static_cast<QWidget*>(RzSpinEdit2), static_cast<QWidget*>(Cx_MarketManDesc),
+          static_cast<QWidget*>(Label12), static_cast<QWidget*>(Label23)})
         w->installEventFilter(this);
     Label12->setAttribute(Qt::WA_Hover);
     // The voucher number reads as a link under the mouse; a double click (or F7) opens the
@@ -418,12 +396,28 @@ TFEditBill_S::TFEditBill_S(QWidget* owner, db::Connection& c, EditBillSKind kind
     Label23->setStyleSheet(QStringLiteral(
         "QLabel:hover { color: blue; font-weight: bold; text-decoration: underline; }"));
     Label23->setToolTip(QStringLiteral("F7"));
+    // The keys, from the window and from every box (see eventFilter).
+    mapKey(Qt::Key_F2, kAnyModifiers, [this] { AddLine(); });
+    mapKey(Qt::Key_F3, kAnyModifiers, [this] { DeleteLine(); });
+    mapKey(Qt::Key_F4, kAnyModifiers, [this] { ChangeLine(); });
+    mapKey(Qt::Key_Insert, kAnyModifiers, [this] { StartEdit(); });
+    // The keyboard's way to what a double click on the party's name does, and on the voucher
+    // number.
+    mapKey(Qt::Key_F6, kAnyModifiers, [this] { ChangeParty(); });
+    mapKey(Qt::Key_F7, kAnyModifiers, [this] { ShowVoucherArticles(); });
+    mapKey(Qt::Key_Delete, kAnyModifiers, [this] { CancelInvoice(); });
+    mapKey(Qt::Key_Escape, kAnyModifiers, [this] { Return(); });
+    mapKey(Qt::Key_S, Qt::ControlModifier, [this] { SaveEditedServiceBill(false); });
+    mapKey(Qt::Key_P, Qt::ControlModifier, BtnPrint);
+    mapKey(Qt::Key_1, Qt::ControlModifier, [this] {
+        Pages->setCurrentIndex(0);
+        Tv_S->setFocus();
+    });
+    mapKey(Qt::Key_2, Qt::ControlModifier, [this] { Pages->setCurrentIndex(1); });
     Edit1Change();
     clearEditor();
     qCInfo(lcService).noquote() << "editor kind" << m_info.fsKind;
 }
-
-TFEditBill_S::~TFEditBill_S() = default;
 
 bool TFEditBill_S::editing() const
 {
@@ -479,8 +473,7 @@ void TFEditBill_S::clearEditor()
 {
     Label4->clear();
     TmpID_Edit_FS = 0;
-    Tv_S->setRowCount(0);
-    m_lines.clear();
+    m_lines->clear();
     for (QLabel* l :
          {Label9, Label23, Label16, Label12, Label19, Label14, Label27, Label32, Label11})
         l->clear();
@@ -506,52 +499,36 @@ void TFEditBill_S::setTotals(Currency gross, Currency discounts, Currency tax, C
     cxTotPrice->setText(rials(payable));
 }
 
-bool TFEditBill_S::showDbError(const std::exception& e)
-{
-    LogFormError(objectName(), e);
-    if (const auto* d = dynamic_cast<const db::DbError*>(&e))
-        ShowInfoMessage(ServiceTexts::DatabaseError + u'\r' + d->nativeCode() + u'\r' +
-                        d->message());
-    else
-        ShowInfoMessage(ServiceTexts::DatabaseError + u'\r' + QString::fromUtf8(e.what()));
-    return false;
-}
-
 void TFEditBill_S::LoadByNumber()
 {
     if (Edit1->isReadOnly())
         return;
     Pages->setCurrentIndex(0);
-    const QString text = Edit1->text().trimmed();
-    if (text.isEmpty())
-        return;
-    if (!IsNumericText(text)) {
-        ShowInfoMessage(ServiceTexts::NotNumeric);
-        Edit1->setFocus();
-        Edit1->selectAll();
-        return;
-    }
-    const int n = number();
-    if (n <= 0) {
+    lookUpTypedNumber();
+}
+
+bool TFEditBill_S::acceptNumber(int number)
+{
+    if (number <= 0)
         ShowInfoMessage(ServiceTexts::NotPositive);
-        return;
-    }
-    std::optional<ServiceInvoiceHeader> h;
-    try {
-        h = LoadServiceInvoice(m_c, n, m_kind);
-    } catch (const std::exception& e) {
-        showDbError(e);
-        return;
-    }
-    if (!h) {
-        qCInfo(lcService).noquote() << "not found" << n << "kind" << m_info.fsKind;
-        ShowInfoMessage(m_info.notFoundWord + ServiceTexts::NotFoundTail);
-        clearEditor();
-        Edit1->setFocus();
-        Edit1->selectAll();
-        return;
-    }
-    loadServiceBill(*h);
+    return number > 0;
+}
+
+bool TFEditBill_S::loadStored(int number)
+{
+    const std::optional<ServiceInvoiceHeader> h = LoadServiceInvoice(m_c, number, m_kind);
+    if (h)
+        loadServiceBill(*h);
+    return h.has_value();
+}
+
+void TFEditBill_S::notFound(int number)
+{
+    qCInfo(lcService).noquote() << "not found" << number << "kind" << m_info.fsKind;
+    ShowInfoMessage(m_info.notFoundWord + ServiceTexts::NotFoundTail);
+    clearEditor();
+    Edit1->setFocus();
+    Edit1->selectAll();
 }
 
 void TFEditBill_S::loadServiceBill(const ServiceInvoiceHeader& h)
@@ -596,7 +573,7 @@ void TFEditBill_S::loadServiceBill(const ServiceInvoiceHeader& h)
     BtnNote->setEnabled(!Label12->text().isEmpty());
     BtnRef->setEnabled(!Label12->text().isEmpty());
     qCInfo(lcService).noquote() << "loaded" << h.number << "kind" << m_info.fsKind << "lines"
-                                << m_lines.size() << "payable" << h.payable().toFixed(0);
+                                << m_lines->lines().size() << "payable" << h.payable().toFixed(0);
 }
 
 void TFEditBill_S::showParty(const QString& account)
@@ -620,18 +597,11 @@ void TFEditBill_S::showParty(const QString& account)
 
 void TFEditBill_S::showLines(const QList<ServiceLine>& lines)
 {
-    m_lines = lines;
-    Tv_S->setRowCount(int(lines.size()));
-    for (int r = 0; r < lines.size(); ++r) {
-        const ServiceLine& l = lines[r];
-        const QString cells[] = {l.desc,       rials(l.sumPrice), rials(l.duty),
-                                 rials(l.tax), rials(l.takhfif),  rials(l.price),
-                                 l.unit,       l.qty.toString(),  l.note};
-        for (int col = 0; col < 9; ++col)
-            Tv_S->setItem(r, col, new QTableWidgetItem(cells[col]));
-    }
-    if (!lines.isEmpty() && Tv_S->currentRow() < 0)
-        Tv_S->setCurrentCell(0, 0);
+    // The current row stays where it was while the table has it.
+    const int was = Tv_S->currentRow();
+    m_lines->setLines(lines);
+    if (!lines.isEmpty())
+        Tv_S->setCurrentCell(was >= 0 && was < lines.size() ? was : 0, 0);
     Label16->setText(QString::number(lines.size()));
 }
 
@@ -643,83 +613,43 @@ void TFEditBill_S::refreshLines(qint64 keepRow)
         showDbError(e);
         return;
     }
-    for (int r = 0; r < m_lines.size(); ++r)
-        if (m_lines[r].rowId == keepRow)
-            Tv_S->setCurrentCell(r, 0);
+    if (const int r = m_lines->rowOf(keepRow); r >= 0)
+        Tv_S->setCurrentCell(r, 0);
 }
 
 qint64 TFEditBill_S::currentRowId() const
 {
-    const int r = Tv_S->currentRow();
-    return r >= 0 && r < m_lines.size() ? m_lines[r].rowId : 0;
-}
-
-void TFEditBill_S::Navigate(int which)
-{
-    if (editing())
-        return;
-    QList<int> numbers;
-    try {
-        numbers = ServiceInvoiceNumbers(m_c, m_kind);
-    } catch (const std::exception& e) {
-        showDbError(e);
-        return;
-    }
-    if (numbers.isEmpty())
-        return;
-    qsizetype at = numbers.indexOf(number());
-    if (at < 0)
-        at = 0;
-    switch (which) {
-    case 0:
-        at = 0;
-        break;
-    case 1:
-        at = std::max<qsizetype>(0, at - 1);
-        break;
-    case 2:
-        at = std::min<qsizetype>(numbers.size() - 1, at + 1);
-        break;
-    default:
-        at = numbers.size() - 1;
-    }
-    Edit1->setText(QString::number(numbers[at]));
-    Edit1Change();
-    LoadByNumber();
+    return m_lines->rowIdAt(Tv_S->currentRow());
 }
 
 void TFEditBill_S::PrintServiceBill()
 {
-    if (!app::FDM1 || !app::FDM1->HasReports())
+    auto* r = openReport(QStringLiteral("Factor_S"));
+    if (!r)
         return;
-    const QString file = app::FDM1->CreateSelectReport(QStringLiteral("Factor_S"));
-    if (file.isEmpty() || !app::FDM1->LoadReport(file))
-        return;
-    auto& r = app::FDM1->frxReport1();
     const QString kindValue = QString::fromLatin1(m_info.fsKind);
-    r.setVariable(QStringLiteral("FS_Kind"), kindValue);
-    r.setVariable(QStringLiteral("Nu_Fs"), number());
-    r.setParamValue(QStringLiteral("H_Draft"), QStringLiteral("FS_Kind"), kindValue);
-    r.setParamValue(QStringLiteral("H_Draft"), QStringLiteral("Nu_Fs"), number());
-    r.setVariable(QStringLiteral("azghablvisible"), QStringLiteral("False"));
+    r->setVariable(QStringLiteral("FS_Kind"), kindValue);
+    r->setVariable(QStringLiteral("Nu_Fs"), number());
+    r->setParamValue(QStringLiteral("H_Draft"), QStringLiteral("FS_Kind"), kindValue);
+    r->setParamValue(QStringLiteral("H_Draft"), QStringLiteral("Nu_Fs"), number());
+    r->setVariable(QStringLiteral("azghablvisible"), QStringLiteral("False"));
     qCInfo(lcService).noquote() << "print Factor_S" << number() << "kind" << kindValue;
-    app::FDM1->ShowMyReport(app::Opt.Co_HeaderV, false);
+    showReport();
 }
 
 void TFEditBill_S::PrintVoucher()
 {
-    if (editing() || Label23->text().trimmed().isEmpty() || !app::FDM1 || !app::FDM1->HasReports())
+    if (editing() || Label23->text().trimmed().isEmpty())
         return;
-    const QString file = app::FDM1->CreateSelectReport(QStringLiteral("FactorSanad"));
-    if (file.isEmpty() || !app::FDM1->LoadReport(file))
+    auto* r = openReport(QStringLiteral("FactorSanad"));
+    if (!r)
         return;
-    auto& r = app::FDM1->frxReport1();
-    r.setVariable(QStringLiteral("LinkId"), qlonglong(SelectedFactorSLinkID));
-    r.setVariable(QStringLiteral("ActionNu"), Edit1->text().trimmed());
-    r.setVariable(QStringLiteral("ActionKind"), m_info.voucherActionKind);
-    r.setVariable(QStringLiteral("Num"), Label23->text());
+    r->setVariable(QStringLiteral("LinkId"), qlonglong(SelectedFactorSLinkID));
+    r->setVariable(QStringLiteral("ActionNu"), Edit1->text().trimmed());
+    r->setVariable(QStringLiteral("ActionKind"), m_info.voucherActionKind);
+    r->setVariable(QStringLiteral("Num"), Label23->text());
     qCInfo(lcService).noquote() << "print FactorSanad" << Label23->text();
-    app::FDM1->ShowMyReport(app::Opt.Co_HeaderV, false);
+    showReport();
 }
 
 void TFEditBill_S::UpdateServiceBillNote()
@@ -728,15 +658,6 @@ void TFEditBill_S::UpdateServiceBillNote()
         cxTextEdit1->setEnabled(true);
         cxTextEdit1->setFocus();
         BtnNote->setText(QStringLiteral("ذخيره شرح"));
-        return;
-    }
-    // The window checks first; the service checks again.
-    if (!app::ActiveYearEditable) {
-        ShowInfoMessage(ServiceTexts::YearClosed);
-        return;
-    }
-    if (!ServiceRights(app::UserAccess, m_kind).contains(app::FA_Edit)) {
-        ShowInfoMessage(ServiceTexts::NoRight);
         return;
     }
     try {
@@ -763,14 +684,6 @@ void TFEditBill_S::UpdateServiceBillReference()
         for (QLineEdit* e : {cx_RefNu, Cx_RefDate, cx_RefNote})
             e->setReadOnly(false);
         BtnRef->setText(QStringLiteral("ذخيره مرجع"));
-        return;
-    }
-    if (!app::ActiveYearEditable) {
-        ShowInfoMessage(ServiceTexts::YearClosed);
-        return;
-    }
-    if (!ServiceRights(app::UserAccess, m_kind).contains(app::FA_Edit)) {
-        ShowInfoMessage(ServiceTexts::NoRight);
         return;
     }
     try {
@@ -835,15 +748,7 @@ void TFEditBill_S::ChangeDate()
 // holds the right on this kind of invoice; when not, the message says which.
 bool TFEditBill_S::mayChangeIssued(app::TypeAmaliat right)
 {
-    if (!app::ActiveYearEditable) {
-        ShowInfoMessage(ServiceTexts::YearClosed);
-        return false;
-    }
-    if (!ServiceRights(app::UserAccess, m_kind).contains(right)) {
-        ShowInfoMessage(ServiceTexts::NoRight);
-        return false;
-    }
-    return true;
+    return !refuses(right);
 }
 
 // Whether the invoice's voucher is fixed, said to the user when it is; throws what the read
@@ -856,20 +761,24 @@ bool TFEditBill_S::voucherFixedShown()
     return true;
 }
 
+std::optional<int> TFEditBill_S::unlessVoucherFixed(const std::function<int()>& call)
+{
+    return attempt([&]() -> std::optional<int> {
+        if (voucherFixedShown())
+            return std::nullopt;
+        return call();
+    });
+}
+
 void TFEditBill_S::StartEdit()
 {
     if (!dxButton3->isEnabled() || !mayChangeIssued(app::FA_Edit))
         return;
-    int rv = 0;
-    try {
-        if (voucherFixedShown())
-            return;
-        rv = CreateServiceCopy(m_c, number(), m_kind);
-    } catch (const std::exception& e) {
-        showDbError(e);
+    const std::optional<int> copied = unlessVoucherFixed([this] { return m_store.copy(number()); });
+    if (!copied)
         return;
-    }
-    const Answer a = ViewAnswerOf(rv);
+    const int rv = *copied;
+    const Answer a = m_store.copyAnswer(rv);
     if (!a.success) {
         qCInfo(lcService).noquote() << "copy refused" << rv;
         ShowInfoMessage(a.message);
@@ -967,7 +876,7 @@ void TFEditBill_S::applyTax(bool on)
 {
     Tv_S->setColumnHidden(2, !on);
     Tv_S->setColumnHidden(3, !on);
-    if (!editing() || m_lines.isEmpty())
+    if (!editing() || m_lines->lines().isEmpty())
         return;
     try {
         ApplyServiceTax(m_c, TmpID_Edit_FS, on);
@@ -1056,9 +965,9 @@ void TFEditBill_S::ChangeLine()
     if (!BtnEditLine->isEnabled())
         return;
     const int r = Tv_S->currentRow();
-    if (r < 0 || r >= m_lines.size())
+    if (!m_lines->lineAt(r))
         return;
-    const ServiceLine line = m_lines[r];
+    const ServiceLine line = *m_lines->lineAt(r);
     std::optional<ServiceItem> s;
     try {
         s = ServiceItemFor(m_c, m_kind, line.code);
@@ -1110,7 +1019,7 @@ void TFEditBill_S::DeleteLine()
     try {
         DeleteServiceLine(m_c, currentRowId());
         refreshLines();
-        if (m_lines.isEmpty() && !parseMoney(cxFactorTakhfif->text()).isZero()) {
+        if (m_lines->lines().isEmpty() && !parseMoney(cxFactorTakhfif->text()).isZero()) {
             SetCopyDiscount(m_c, TmpID_Edit_FS, {});
             m_settingHeader = true;
             cxFactorTakhfif->setText(QStringLiteral("0"));
@@ -1264,27 +1173,14 @@ void TFEditBill_S::ChangeParty()
 bool TFEditBill_S::validateForSave()
 {
     refreshLines(currentRowId());
-    if (m_lines.isEmpty()) {
-        ShowInfoMessage(ServiceTexts::NoLines);
-        Tv_S->setFocus();
-        return false;
-    }
-    if (Label27->text().trimmed().isEmpty()) {
-        ShowInfoMessage(ServiceTexts::NoParty);
-        return false;
-    }
-    if (Edit1->text().trimmed().isEmpty()) {
-        ShowInfoMessage(ServiceTexts::NoNumber);
-        Edit1->setFocus();
-        return false;
-    }
-    if (parseMoney(cxFactorTakhfif->text()) >= parseMoney(cxSumPrice->text()) &&
-        !parseMoney(cxFactorTakhfif->text()).isZero()) {
-        ShowInfoMessage(ServiceTexts::DiscountTooBig);
-        cxFactorTakhfif->setFocus();
-        return false;
-    }
-    return true;
+    const Currency discount = parseMoney(cxFactorTakhfif->text());
+    return firstRefused({
+               {m_lines->lines().isEmpty(), ServiceTexts::NoLines, Tv_S},
+               {Label27->text().trimmed().isEmpty(), ServiceTexts::NoParty, nullptr},
+               {Edit1->text().trimmed().isEmpty(), ServiceTexts::NoNumber, Edit1},
+               {discount >= parseMoney(cxSumPrice->text()) && !discount.isZero(),
+                ServiceTexts::DiscountTooBig, cxFactorTakhfif},
+           }) < 0;
 }
 
 bool TFEditBill_S::creditOk()
@@ -1307,18 +1203,6 @@ bool TFEditBill_S::creditOk()
     return true;
 }
 
-void TFEditBill_S::recordActivity(int kind)
-{
-    if (app::ActiveUserCode.trimmed().isEmpty() || !app::FDM1)
-        return;
-    try {
-        app::FDM1->SabteUserActivity(app::ActiveUserCode.toInt(), kind, m_info.activityDesc,
-                                     Edit1->text().trimmed());
-    } catch (const std::exception& e) {
-        LogFormError(objectName(), e);
-    }
-}
-
 void TFEditBill_S::SaveEditedServiceBill(bool print)
 {
     if (!editing() || !BtnSave->isEnabled())
@@ -1338,15 +1222,14 @@ void TFEditBill_S::SaveEditedServiceBill(bool print)
         CanSelectGuy = false;
         return;
     }
-    int rv = 0;
-    try {
-        rv = CorrectServiceInvoice(m_c, TmpID_Edit_FS, number(), m_kind, Label23->text(),
-                                   Label27->text().trimmed(), LookupMH->currentData().toString());
-    } catch (const std::exception& e) {
-        showDbError(e);
+    const std::optional<int> saved = attempt([this] {
+        return CorrectServiceInvoice(m_c, TmpID_Edit_FS, number(), m_kind, Label23->text(),
+                                     Label27->text().trimmed(), LookupMH->currentData().toString());
+    });
+    if (!saved)
         return;
-    }
-    const Answer a = CorrectionAnswerOf(rv);
+    const int rv = *saved;
+    const Answer a = m_store.saveAnswer(rv);
     qCInfo(lcService).noquote() << "saved" << number() << "answer" << rv;
     ShowInfoMessage(a.message);
     if (!a.success) {
@@ -1358,7 +1241,7 @@ void TFEditBill_S::SaveEditedServiceBill(bool print)
         (a.focusLines ? static_cast<QWidget*>(Tv_S) : Edit1)->setFocus();
         return;
     }
-    recordActivity(2);
+    recordActivity(2, m_info.activityDesc, Edit1->text().trimmed());
     // The server now owns the copy: closing must not delete it.
     Label4->clear();
     TmpID_Edit_FS = 0;
@@ -1373,21 +1256,17 @@ void TFEditBill_S::CancelInvoice()
         return;
     if (ShowQuestionMessage(ServiceTexts::CancelAsk) != 6)
         return;
-    int rv = 0;
-    try {
-        if (voucherFixedShown())
-            return;
-        rv = DeleteServiceInvoice(m_c, number(), m_kind);
-    } catch (const std::exception& e) {
-        showDbError(e);
+    const std::optional<int> cancelled =
+        unlessVoucherFixed([this] { return m_store.cancel(number()); });
+    if (!cancelled)
         return;
-    }
-    const Answer a = DeleteAnswerOf(rv);
+    const int rv = *cancelled;
+    const Answer a = m_store.cancelAnswer(rv);
     qCInfo(lcService).noquote() << "cancelled" << number() << "answer" << rv;
     if (!a.message.isEmpty())
         ShowInfoMessage(a.message);
     if (a.success)
-        recordActivity(3);
+        recordActivity(3, m_info.activityDesc, Edit1->text().trimmed());
     if (a.closeWindow)
         close();
     else if (!a.message.isEmpty())
@@ -1396,103 +1275,16 @@ void TFEditBill_S::CancelInvoice()
 
 void TFEditBill_S::Return()
 {
-    if (BtnSave->isEnabled() && ShowQuestionMessage(ServiceTexts::ReturnAsk) == 6) {
-        SaveEditedServiceBill(false);
-        return;
-    }
-    close();
-}
-
-void TFEditBill_S::closeEvent(QCloseEvent* e)
-{
-    if (editing()) {
-        try {
-            DeleteServiceCopy(m_c, Label4->text().toLongLong());
-        } catch (const std::exception& ex) {
-            LogFormError(objectName(), ex);
-        }
-        Label4->clear();
-    }
-    qCInfo(lcService).noquote() << "closed";
-    QWidget::closeEvent(e);
+    leave(BtnSave->isEnabled(), [this] { SaveEditedServiceBill(false); });
 }
 
 void TFEditBill_S::keyPressEvent(QKeyEvent* e)
 {
-    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    if (runKey(e))
+        return;
     const bool shift = e->modifiers() & Qt::ShiftModifier;
     const bool keypad = e->modifiers() & Qt::KeypadModifier;
     const bool details = Pages->currentIndex() == 1;
-    switch (e->key()) {
-    case Qt::Key_F2:
-        AddLine();
-        return;
-    case Qt::Key_F3:
-        DeleteLine();
-        return;
-    case Qt::Key_F4:
-        ChangeLine();
-        return;
-    case Qt::Key_Insert:
-        StartEdit();
-        return;
-    case Qt::Key_F6:
-        // The keyboard's way to what a double click on the party's name does.
-        ChangeParty();
-        return;
-    case Qt::Key_F7:
-        // And on the voucher number.
-        ShowVoucherArticles();
-        return;
-    case Qt::Key_Delete:
-        CancelInvoice();
-        return;
-    case Qt::Key_Escape:
-        Return();
-        return;
-    case Qt::Key_S:
-        if (ctrl) {
-            SaveEditedServiceBill(false);
-            return;
-        }
-        break;
-    case Qt::Key_P:
-        if (ctrl && BtnPrint->isEnabled()) {
-            if (editing())
-                SaveEditedServiceBill(true);
-            else
-                PrintServiceBill();
-            return;
-        }
-        break;
-    case Qt::Key_1:
-        if (ctrl) {
-            Pages->setCurrentIndex(0);
-            Tv_S->setFocus();
-            return;
-        }
-        break;
-    case Qt::Key_2:
-        if (ctrl) {
-            Pages->setCurrentIndex(1);
-            return;
-        }
-        break;
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        if (!editing()) {
-            Navigate(e->key() == Qt::Key_Home     ? 0
-                     : e->key() == Qt::Key_End    ? 3
-                     : e->key() == Qt::Key_PageUp ? 2
-                                                  : 1);
-            return;
-        }
-        break;
-    default:
-        break;
-    }
     if (details && (shift || keypad)) {
         if ((e->key() == Qt::Key_NumberSign || e->key() == Qt::Key_3) && GrpRef->isVisible()) {
             cx_RefNu->setFocus();
@@ -1534,24 +1326,18 @@ bool TFEditBill_S::eventFilter(QObject* watched, QEvent* e)
         return false;
     }
     if (e->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, e);
+        return DocumentEditor::eventFilter(watched, e);
     auto* k = static_cast<QKeyEvent*>(e);
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-    // The window's commands reach it from every box.
-    const bool ctrl = k->modifiers() & Qt::ControlModifier;
+    // The window's commands reach it from every box; Insert, Delete and the document steps from
+    // the lines only, and while viewing (Delete while editing too).
     const int key = k->key();
-    if (key == Qt::Key_F2 || key == Qt::Key_F3 || key == Qt::Key_F4 || key == Qt::Key_F6 ||
-        key == Qt::Key_F7 || key == Qt::Key_Escape ||
-        (ctrl && (key == Qt::Key_S || key == Qt::Key_P || key == Qt::Key_1 || key == Qt::Key_2)) ||
+    if ((isMappedKey(k) && key != Qt::Key_Insert && key != Qt::Key_Delete) ||
         (watched == Tv_S &&
          (key == Qt::Key_Insert || key == Qt::Key_Delete || key == Qt::Key_Home ||
           key == Qt::Key_End || key == Qt::Key_PageUp || key == Qt::Key_PageDown) &&
          !(editing() && key != Qt::Key_Delete))) {
         keyPressEvent(k);
-        return true;
-    }
-    if (watched == Edit1 && enter) {
-        LoadByNumber();
         return true;
     }
     if (watched == Edit1 && k->key() == Qt::Key_Insert) {
@@ -1614,7 +1400,7 @@ bool TFEditBill_S::eventFilter(QObject* watched, QEvent* e)
         RzSpinEdit2->setFocus();
         return true;
     }
-    return QWidget::eventFilter(watched, e);
+    return DocumentEditor::eventFilter(watched, e);
 }
 
 } // namespace tavrik::documents::ui

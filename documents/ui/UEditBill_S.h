@@ -10,9 +10,8 @@
 // tavrik.documents.service.
 
 #include "documents/ServiceInvoice.h"
+#include "documents/ui/DocumentEditor.h"
 #include "platform/db/Connection.h"
-
-#include <QWidget>
 
 class QCheckBox;
 class QComboBox;
@@ -22,7 +21,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QTabWidget;
-class QTableWidget;
 class QGroupBox;
 class QDoubleSpinBox;
 
@@ -35,18 +33,16 @@ namespace tavrik::documents::ui {
 class TFSearchKalaS;
 class TFSelectKalaS;
 
-class TFEditBill_S : public QWidget
+class TFEditBill_S : public DocumentEditor
 {
     Q_OBJECT
 public:
     TFEditBill_S(QWidget* owner, db::Connection& c, EditBillSKind kind);
-    ~TFEditBill_S() override;
 
     EditBillSKind kind() const { return m_kind; }
 
     // Header.
     QLineEdit* Edit1 = nullptr;
-    QPushButton *NavFirst = nullptr, *NavPrev = nullptr, *NavNext = nullptr, *NavLast = nullptr;
     QLabel* Label9 = nullptr; // date
     QPushButton* BtnChangeDate = nullptr;
     QLabel* Label23 = nullptr; // voucher number
@@ -60,7 +56,7 @@ public:
     QLineEdit *cxSumPrice = nullptr, *cxSumTakhfif = nullptr, *cxTotPrice = nullptr;
     // Pages.
     QTabWidget* Pages = nullptr;
-    QTableWidget* Tv_S = nullptr;
+    LineTableView* Tv_S = nullptr;
     tavrik::ui::NumberEdit* CxPersentTakhfif = nullptr;
     tavrik::ui::NumberEdit* cxFactorTakhfif = nullptr;
     QLineEdit* Cx_Tax = nullptr;
@@ -93,7 +89,6 @@ public:
     void SetFactorAccess();
 
     // Commands.
-    void Navigate(int which); // 0 first, 1 previous, 2 next, 3 last
     void PrintServiceBill();
     void PrintVoucher();
     void UpdateServiceBillNote();
@@ -112,9 +107,9 @@ public:
     void Return();
 
     // The state, for the opener and tests.
-    qint64 TmpID_Edit_FS = 0;
+    qint64& TmpID_Edit_FS = m_copyId;
     bool CanSelectGuy = false;
-    bool editing() const;
+    bool editing() const override;
 
     // The hooks of the dialogs: they build the dialog and show it; the defaults show them
     // modally. Tests replace them to drive the dialogs.
@@ -122,9 +117,13 @@ public:
     std::function<bool(TFSelectKalaS&)> runLineDialog;
 
 protected:
+    void numberEntered() override { LoadByNumber(); }
+    bool acceptNumber(int number) override;
+    bool loadStored(int number) override;
+    void notFound(int number) override;
+    void numberWritten() override { Edit1Change(); }
     bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
@@ -146,15 +145,14 @@ private:
     void setLineCommands();
     void setEditingControls(bool on);
     qint64 currentRowId() const;
-    bool showDbError(const std::exception& e);
     bool mayChangeIssued(app::TypeAmaliat right);
     bool voucherFixedShown();
-    void recordActivity(int kind);
+    // The call, unless the voucher is fixed (said to the user) or a database error was shown.
+    std::optional<int> unlessVoucherFixed(const std::function<int()>& call);
     int number() const;
     Currency payableShown() const;
     void payableChanged(Currency before);
 
-    db::Connection& m_c;
     EditBillSKind m_kind;
     const ServiceKindInfo& m_info;
     ServiceInvoiceHeader m_loaded;
@@ -162,7 +160,7 @@ private:
     QString AccCode;
     QString m_personCode;
     qint64 SelectedFactorSLinkID = 0;
-    QList<ServiceLine> m_lines;
+    LineTable<ServiceLine>* m_lines = nullptr;
     bool t_darsad = false;
     bool m_settingHeader = false;
     bool m_marketSeeded = false;

@@ -1,5 +1,6 @@
 #include "documents/ui/UEditGhabzAnbar.h"
 
+
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
@@ -19,7 +20,6 @@
 #include "platform/station/ErrorLog.h"
 #include "platform/station/StationValues.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,7 +31,6 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
-#include <QTableWidget>
 
 Q_LOGGING_CATEGORY(lcWarehouse, "tavrik.documents.warehouse")
 
@@ -66,6 +65,30 @@ QString qtyText(Quantity q)
     return q.toString();
 }
 
+QList<LineColumn<SlipLine>> slipColumns()
+{
+    using C = LineColumn<SlipLine>;
+    return {
+        C::fixed(QStringLiteral("طرح"), QStringLiteral("طرح")),
+        C::fixed(QStringLiteral("انقضا"), QStringLiteral("انقضا")),
+        C::fixed(QStringLiteral("سريال"), QStringLiteral("سريال")),
+        {QStringLiteral("CtrMojodi"),
+         [](const SlipLine& l) { return l.ctrMojodi ? QStringLiteral("1") : QStringLiteral("0"); }},
+        C::quantity(QStringLiteral("تعداد در کارتن"), &SlipLine::qty2),
+        C::of(QStringLiteral("واحد"), &SlipLine::unit),
+        C::quantity(QStringLiteral("مقدار"), &SlipLine::qty),
+        C::quantity(QStringLiteral("تعداد"), &SlipLine::num),
+        C::quantity(QStringLiteral("عرض"), &SlipLine::height),
+        C::quantity(QStringLiteral("طول"), &SlipLine::width),
+        C::quantity(QStringLiteral("ضخامت"), &SlipLine::thickness),
+        C::of(QStringLiteral("نام کالا"), &SlipLine::K_Name),
+        C::of(QStringLiteral("کد کالا"), &SlipLine::K_Code),
+        C::of(QStringLiteral("نام قفسه"), &SlipLine::shelf),
+        C::of(QStringLiteral("نام انبار"), &SlipLine::A_Name),
+        C::of(QStringLiteral("A_Code"), &SlipLine::A_Code),
+        {QStringLiteral("KalaRowID"), [](const SlipLine& l) { return QString::number(l.rowId); }}};
+}
+
 } // namespace
 
 SlipKind NextSlipEditorKind()
@@ -76,10 +99,9 @@ SlipKind NextSlipEditorKind()
 }
 
 TFEditGhabzAnbar::TFEditGhabzAnbar(QWidget* owner, db::Connection& c, SlipKind kind)
-    : QWidget(owner), m_c(c), m_kind(kind)
+    : DocumentEditor(owner, c, SlipDocument(kind), lcWarehouse(), "FEditGhabzAnbar", "EdGhabzNu"),
+      m_kind(kind)
 {
-    setObjectName(QStringLiteral("FEditGhabzAnbar"));
-    setLayoutDirection(Qt::RightToLeft);
     setMinimumSize(800, 600);
     setWindowTitle(SlipTexts::Caption(kind));
     auto* top = new QVBoxLayout(this);
@@ -101,29 +123,20 @@ TFEditGhabzAnbar::TFEditGhabzAnbar(QWidget* owner, db::Connection& c, SlipKind k
         e->setObjectName(QString::fromLatin1(name));
         return e;
     };
-    EdGhabzNu = edit("EdGhabzNu");
-    EdGhabzNu->setLayoutDirection(Qt::LeftToRight);
-    NavFirst = button("NavFirst", QStringLiteral("اولين"));
-    NavPrev = button("NavPrev", QStringLiteral("قبلي"));
-    NavNext = button("NavNext", QStringLiteral("بعدي"));
-    NavLast = button("NavLast", QStringLiteral("آخرين"));
+    EdGhabzNu = m_number;
     head->addWidget(new QLabel(QStringLiteral("شماره قبض :"), this), 0, 0);
     head->addWidget(EdGhabzNu, 0, 1);
     auto* nav = new QHBoxLayout;
-    for (QPushButton* b : {NavFirst, NavPrev, NavNext, NavLast}) {
-        b->setFocusPolicy(Qt::NoFocus);
+    for (QPushButton* b : {NavFirst, NavPrev, NavNext, NavLast})
         nav->addWidget(b);
-    }
     head->addLayout(nav, 0, 2, 1, 2);
     LbTarikh = label("LbTarikh");
     Label16 = label("Label16");
     Label4 = label("Label4");
-    head->addWidget(new QLabel(QStringLiteral("تاريخ :"), this), 1, 0);
-    head->addWidget(LbTarikh, 1, 1);
-    head->addWidget(new QLabel(QStringLiteral("تعداد اقلام :"), this), 1, 2);
-    head->addWidget(Label16, 1, 3);
-    head->addWidget(new QLabel(QStringLiteral("شماره موقت :"), this), 1, 4);
-    head->addWidget(Label4, 1, 5);
+    addCaptioned(head, 1, 0,
+                 {{QStringLiteral("تاريخ :"), LbTarikh},
+                  {QStringLiteral("تعداد اقلام :"), Label16},
+                  {QStringLiteral("شماره موقت :"), Label4}});
     dxButton6 = button("dxButton6", SlipTexts::PartyButton(kind));
     Label27 = label("Label27");
     Label12 = label("Label12");
@@ -168,18 +181,8 @@ TFEditGhabzAnbar::TFEditGhabzAnbar(QWidget* owner, db::Connection& c, SlipKind k
     }
     top->addLayout(bar);
 
-    TvKala = new QTableWidget(0, ColCount, this);
-    TvKala->setObjectName(QStringLiteral("TvKala"));
-    TvKala->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TvKala->setSelectionBehavior(QAbstractItemView::SelectRows);
-    TvKala->setSelectionMode(QAbstractItemView::SingleSelection);
-    TvKala->setHorizontalHeaderLabels(
-        {QStringLiteral("طرح"), QStringLiteral("انقضا"), QStringLiteral("سريال"),
-         QStringLiteral("CtrMojodi"), QStringLiteral("تعداد در کارتن"), QStringLiteral("واحد"),
-         QStringLiteral("مقدار"), QStringLiteral("تعداد"), QStringLiteral("عرض"),
-         QStringLiteral("طول"), QStringLiteral("ضخامت"), QStringLiteral("نام کالا"),
-         QStringLiteral("کد کالا"), QStringLiteral("نام قفسه"), QStringLiteral("نام انبار"),
-         QStringLiteral("A_Code"), QStringLiteral("KalaRowID")});
+    m_lines = new LineTable<SlipLine>(slipColumns(), this);
+    TvKala = new LineTableView(this, "TvKala", m_lines);
     TvKala->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
     TvKala->setColumnHidden(ColCtr, true);
     TvKala->setColumnHidden(ColACode, true);
@@ -200,10 +203,6 @@ TFEditGhabzAnbar::TFEditGhabzAnbar(QWidget* owner, db::Connection& c, SlipKind k
         buttons->addWidget(b);
     top->addLayout(buttons);
 
-    connect(NavFirst, &QPushButton::clicked, this, [this] { Navigate(0); });
-    connect(NavPrev, &QPushButton::clicked, this, [this] { Navigate(1); });
-    connect(NavNext, &QPushButton::clicked, this, [this] { Navigate(2); });
-    connect(NavLast, &QPushButton::clicked, this, [this] { Navigate(3); });
     connect(EdGhabzNu, &QLineEdit::textChanged, this, [this] {
         if (!m_settingHeader && TmpGhabzID == 0)
             ClearSlipForm();
@@ -224,13 +223,32 @@ TFEditGhabzAnbar::TFEditGhabzAnbar(QWidget* owner, db::Connection& c, SlipKind k
     connect(Section[5], &QPushButton::clicked, this, [this] { SearchGoods(); });
     connect(cxLookupAnbar, &QComboBox::currentIndexChanged, this,
             [this] { EdSearchKala->clear(); });
-    connect(TvKala, &QTableWidget::cellClicked, this, [this](int, int col) {
+    connect(TvKala, &LineTableView::cellClicked, this, [this](int, int col) {
         if (col <= ColSerial)
             ShowDetail(col == ColModel ? 0 : col == ColExp ? 1 : 2);
     });
-    for (QWidget* w : {static_cast<QWidget*>(EdGhabzNu), static_cast<QWidget*>(EdSearchKala),
-                       static_cast<QWidget*>(cxLookupAnbar)})
+    for (QWidget* w : {static_cast<QWidget*>(EdSearchKala), static_cast<QWidget*>(cxLookupAnbar)})
         w->installEventFilter(this);
+    // The keys. Ctrl+F2 opens the warehouse list while a warehouse can be chosen (in edit mode).
+    mapKey(Qt::Key_F2, Qt::ControlModifier, [this] {
+        if (cxLookupAnbar->isEnabled()) {
+            cxLookupAnbar->setFocus();
+            cxLookupAnbar->showPopup();
+        }
+    });
+    mapKey(Qt::Key_F2, kAnyModifiers, Section[5]);
+    mapKey(Qt::Key_F3, kAnyModifiers, Section[4]);
+    mapKey(Qt::Key_F4, kAnyModifiers, Section[3]);
+    const int details[3] = {Qt::Key_F8, Qt::Key_F7, Qt::Key_F6};
+    for (int i = 0; i < 3; ++i) {
+        mapKey(details[i], Qt::ShiftModifier, Section[i]);
+        mapKey(details[i], kAnyModifiers, [] {});
+    }
+    mapKey(Qt::Key_S, Qt::ControlModifier, BtnSave);
+    mapKey(Qt::Key_P, Qt::ControlModifier, BtnPrint);
+    mapKey(Qt::Key_Insert, kAnyModifiers, BtnEslah);
+    mapKey(Qt::Key_Delete, kAnyModifiers, BtnEbtal);
+    mapKey(Qt::Key_Escape, kAnyModifiers, dxButton1);
 
     // The warehouses of the combo: stock control, name, code; the codes from 900 are left out.
     try {
@@ -263,8 +281,6 @@ TFEditGhabzAnbar::TFEditGhabzAnbar(QWidget* owner, db::Connection& c, SlipKind k
     qCInfo(lcWarehouse).noquote() << "editor kind" << int(kind);
 }
 
-TFEditGhabzAnbar::~TFEditGhabzAnbar() = default;
-
 bool TFEditGhabzAnbar::changed() const
 {
     return BtnSave->isEnabled();
@@ -288,8 +304,7 @@ void TFEditGhabzAnbar::ClearSlipForm()
     for (QLineEdit* e : {EdSender, EdReciver, EdNote})
         e->clear();
     cxCheckBox1->setChecked(false);
-    TvKala->setRowCount(0);
-    m_lines.clear();
+    m_lines->clear();
     m_partyAcc.clear();
     m_settingHeader = false;
     setViewing(false);
@@ -318,51 +333,34 @@ void TFEditGhabzAnbar::setViewing(bool on)
         b->setEnabled(TmpGhabzID == 0);
 }
 
-bool TFEditGhabzAnbar::showDbError(const std::exception& e)
+void TFEditGhabzAnbar::EdGhabzNuKeyDown()
 {
-    app::LogFormError(objectName(), e);
-    if (const auto* d = dynamic_cast<const db::DbError*>(&e))
-        ShowInfoMessage(SlipTexts::DatabaseError + u'\r' + d->nativeCode() + u'\r' + d->message());
-    else
-        ShowInfoMessage(SlipTexts::DatabaseError + u'\r' + QString::fromUtf8(e.what()));
+    lookUpTypedNumber();
+}
+
+bool TFEditGhabzAnbar::acceptNumber(int number)
+{
+    if (number > 0 || app::UserAccess.DeSodereSanad)
+        return true;
+    ShowInfoMessage(SlipTexts::NotPositive);
+    EdGhabzNu->clear();
+    EdGhabzNu->setFocus();
     return false;
 }
 
-void TFEditGhabzAnbar::EdGhabzNuKeyDown()
+bool TFEditGhabzAnbar::loadStored(int number)
 {
-    if (EdGhabzNu->isReadOnly())
-        return;
-    const QString text = EdGhabzNu->text().trimmed();
-    if (text.isEmpty())
-        return;
-    bool ok = false;
-    const int number = text.toInt(&ok);
-    if (!ok) {
-        ShowInfoMessage(SlipTexts::NotNumeric);
-        EdGhabzNu->setFocus();
-        EdGhabzNu->selectAll();
-        return;
-    }
-    if (number <= 0 && !app::UserAccess.DeSodereSanad) {
-        ShowInfoMessage(SlipTexts::NotPositive);
-        EdGhabzNu->clear();
-        EdGhabzNu->setFocus();
-        return;
-    }
-    std::optional<SlipHeader> h;
-    try {
-        h = LoadSlip(m_c, m_kind, number);
-    } catch (const std::exception& e) {
-        showDbError(e);
-        return;
-    }
-    if (!h) {
-        ShowInfoMessage(SlipTexts::NotFound(m_kind));
-        ClearSlipForm();
-        EdGhabzNu->setFocus();
-        return;
-    }
-    LoadStoredSlip(*h);
+    const std::optional<SlipHeader> h = LoadSlip(m_c, m_kind, number);
+    if (h)
+        LoadStoredSlip(*h);
+    return h.has_value();
+}
+
+void TFEditGhabzAnbar::notFound(int)
+{
+    ShowInfoMessage(SlipTexts::NotFound(m_kind));
+    ClearSlipForm();
+    EdGhabzNu->setFocus();
 }
 
 void TFEditGhabzAnbar::LoadStoredSlip(const SlipHeader& h)
@@ -387,38 +385,13 @@ void TFEditGhabzAnbar::LoadStoredSlip(const SlipHeader& h)
     cxCheckBox1->setChecked(h.ersalKamel);
     m_settingHeader = false;
     setViewing(true);
-    qCInfo(lcWarehouse).noquote() << "loaded" << h.number << "lines" << m_lines.size();
+    qCInfo(lcWarehouse).noquote() << "loaded" << h.number << "lines" << m_lines->lines().size();
 }
 
 void TFEditGhabzAnbar::showLines(const QList<SlipLine>& lines, qint64 keepRow)
 {
-    m_lines = lines;
-    TvKala->setRowCount(int(lines.size()));
-    int keep = -1;
-    for (int r = 0; r < lines.size(); ++r) {
-        const SlipLine& l = lines.at(r);
-        const QString cells[ColCount] = {QStringLiteral("طرح"),
-                                         QStringLiteral("انقضا"),
-                                         QStringLiteral("سريال"),
-                                         l.ctrMojodi ? QStringLiteral("1") : QStringLiteral("0"),
-                                         qtyText(l.qty2),
-                                         l.unit,
-                                         qtyText(l.qty),
-                                         qtyText(l.num),
-                                         qtyText(l.height),
-                                         qtyText(l.width),
-                                         qtyText(l.thickness),
-                                         l.K_Name,
-                                         l.K_Code,
-                                         l.shelf,
-                                         l.A_Name,
-                                         l.A_Code,
-                                         QString::number(l.rowId)};
-        for (int col = 0; col < ColCount; ++col)
-            TvKala->setItem(r, col, new QTableWidgetItem(cells[col]));
-        if (l.rowId == keepRow)
-            keep = r;
-    }
+    m_lines->setLines(lines);
+    const int keep = m_lines->rowOf(keepRow);
     TvKala->resizeColumnsToContents();
     if (!lines.isEmpty())
         TvKala->setCurrentCell(keep >= 0 ? keep : (keepRow < 0 ? int(lines.size()) - 1 : 0),
@@ -438,39 +411,6 @@ void TFEditGhabzAnbar::refreshCopy(qint64 keepRow)
     }
 }
 
-void TFEditGhabzAnbar::Navigate(int which)
-{
-    if (TmpGhabzID != 0)
-        return;
-    QList<int> numbers;
-    try {
-        numbers = SlipNumbers(m_c, m_kind);
-    } catch (const std::exception& e) {
-        showDbError(e);
-        return;
-    }
-    if (numbers.isEmpty())
-        return;
-    const int at = numbers.indexOf(EdGhabzNu->text().trimmed().toInt());
-    int i = 0;
-    switch (which) {
-    case 0:
-        i = 0;
-        break;
-    case 1:
-        i = at < 0 ? 0 : std::max(0, int(at) - 1);
-        break;
-    case 2:
-        i = at < 0 ? 0 : std::min(int(numbers.size()) - 1, int(at) + 1);
-        break;
-    default:
-        i = int(numbers.size()) - 1;
-        break;
-    }
-    EdGhabzNu->setText(QString::number(numbers.at(i)));
-    EdGhabzNuKeyDown();
-}
-
 bool TFEditGhabzAnbar::CheckSlipEditable()
 {
     if (SlipKindEditable(m_loaded.ghKind))
@@ -482,26 +422,13 @@ bool TFEditGhabzAnbar::CheckSlipEditable()
 
 void TFEditGhabzAnbar::BtnEslahClick()
 {
-    if (!m_hasLoaded || TmpGhabzID != 0)
+    if (!m_hasLoaded || TmpGhabzID != 0 || refuses(app::FA_Edit) || !CheckSlipEditable())
         return;
-    if (!app::ActiveYearEditable) {
-        ShowInfoMessage(SlipTexts::YearClosed);
+    const std::optional<int> copied = attempt([this] { return m_store.copy(FID); });
+    if (!copied)
         return;
-    }
-    if (!SlipRights(app::UserAccess, m_kind).contains(app::FA_Edit)) {
-        ShowInfoMessage(SlipTexts::NoRight);
-        return;
-    }
-    if (!CheckSlipEditable())
-        return;
-    int rv = 0;
-    try {
-        rv = CreateSlipCopy(m_c, m_kind, FID);
-    } catch (const std::exception& e) {
-        showDbError(e);
-        return;
-    }
-    const SlipAnswer a = ViewAnswerOf(rv, m_kind);
+    const int rv = *copied;
+    const SlipAnswer a = m_store.copyAnswer(rv);
     if (!a.success) {
         ShowInfoMessage(a.message);
         ClearSlipForm();
@@ -589,21 +516,15 @@ void TFEditGhabzAnbar::ChooseParty()
 
 bool TFEditGhabzAnbar::ValidateSlipBeforeSave()
 {
-    if (TvKala->rowCount() == 0) {
-        ShowInfoMessage(SlipTexts::NoLines);
-        BtnEbtal->setFocus();
-        return false;
-    }
-    if (EdGhabzNu->text().trimmed().isEmpty()) {
-        ShowInfoMessage(SlipTexts::NoNumber);
-        return false;
-    }
-    if (m_partyAcc.isEmpty() || Label12->text().trimmed().isEmpty()) {
-        ShowInfoMessage(SlipTexts::NoParty);
+    const int refused = firstRefused({
+        {TvKala->rowCount() == 0, SlipTexts::NoLines, BtnEbtal},
+        {EdGhabzNu->text().trimmed().isEmpty(), SlipTexts::NoNumber, nullptr},
+        {m_partyAcc.isEmpty() || Label12->text().trimmed().isEmpty(), SlipTexts::NoParty, nullptr},
+    });
+    // Without a party the party picker opens.
+    if (refused == 2)
         ChooseParty();
-        return false;
-    }
-    return true;
+    return refused < 0;
 }
 
 void TFEditGhabzAnbar::offerShortage(const SlipAnswer& a, bool deleting)
@@ -623,30 +544,29 @@ void TFEditGhabzAnbar::SaveSlipCorrection(bool print)
 {
     if (TmpGhabzID == 0 || !ValidateSlipBeforeSave())
         return;
-    int rv = 0;
-    try {
-        rv = CorrectSlip(m_c, m_kind, TmpGhabzID, FID, EdNote->text(), m_partyAcc, EdSender->text(),
-                         EdReciver->text());
-    } catch (const std::exception& e) {
-        showDbError(e);
+    const std::optional<int> saved = attempt([this] {
+        return CorrectSlip(m_c, m_kind, TmpGhabzID, FID, EdNote->text(), m_partyAcc,
+                           EdSender->text(), EdReciver->text());
+    });
+    if (!saved)
         return;
-    }
+    const int rv = *saved;
     qCInfo(lcWarehouse).noquote() << "correction" << FID << "answer" << rv;
-    const SlipAnswer a = CorrectionAnswerOf(rv, m_kind);
+    const SlipAnswer a = m_store.saveAnswer(rv);
     if (!a.success) {
         ShowInfoMessage(a.message);
         if (!a.shortageKind.isEmpty())
             offerShortage(a, false);
-        else if (a.focus == SlipFocus::Grid)
+        else if (a.focusLines)
             TvKala->setFocus();
-        else if (a.focus == SlipFocus::ReturnButton)
+        else if (a.focusReturn)
             dxButton1->setFocus();
         else
             EdGhabzNu->setFocus();
         return;
     }
     ShowInfoMessage(SlipTexts::Saved(FID));
-    recordActivity(2);
+    recordActivity(2, SlipTexts::ActivityText(m_kind), QString::number(FID));
     TmpGhabzID = 0;
     ChangedTmpGhabz = false;
     BtnSave->setEnabled(false);
@@ -658,34 +578,21 @@ void TFEditGhabzAnbar::SaveSlipCorrection(bool print)
         EdGhabzNuKeyDown();
         PrintSlip();
     }
-    closeEditor();
+    close();
 }
 
 void TFEditGhabzAnbar::BtnEbtalClick()
 {
-    if (!m_hasLoaded)
+    if (!m_hasLoaded || refuses(app::FA_Del))
         return;
-    if (!app::ActiveYearEditable) {
-        ShowInfoMessage(SlipTexts::YearClosed);
+    if (ShowQuestionMessage(SlipTexts::CancelAsk) != mrYes || !CheckSlipEditable())
         return;
-    }
-    if (!SlipRights(app::UserAccess, m_kind).contains(app::FA_Del)) {
-        ShowInfoMessage(SlipTexts::NoRight);
+    const std::optional<int> cancelled = attempt([this] { return m_store.cancel(FID); });
+    if (!cancelled)
         return;
-    }
-    if (ShowQuestionMessage(SlipTexts::CancelAsk) != mrYes)
-        return;
-    if (!CheckSlipEditable())
-        return;
-    int rv = 0;
-    try {
-        rv = DeleteSlip(m_c, m_kind, FID);
-    } catch (const std::exception& e) {
-        showDbError(e);
-        return;
-    }
+    const int rv = *cancelled;
     qCInfo(lcWarehouse).noquote() << "cancel" << FID << "answer" << rv;
-    const SlipAnswer a = DeleteAnswerOf(rv, m_kind);
+    const SlipAnswer a = m_store.cancelAnswer(rv);
     if (!a.message.isEmpty())
         ShowInfoMessage(a.message);
     if (!a.shortageKind.isEmpty()) {
@@ -693,11 +600,11 @@ void TFEditGhabzAnbar::BtnEbtalClick()
         return;
     }
     if (a.success)
-        recordActivity(3);
+        recordActivity(3, SlipTexts::ActivityText(m_kind), QString::number(FID));
     if (a.closeWindow) {
         TmpGhabzID = 0;
         BtnSave->setEnabled(false);
-        closeEditor();
+        close();
     } else if (!a.success) {
         EdGhabzNu->setFocus();
     }
@@ -717,46 +624,19 @@ void TFEditGhabzAnbar::PrintSlip()
         ShowInfoMessage(SlipTexts::NoNumber);
         return;
     }
-    if (!app::FDM1 || !app::FDM1->HasReports())
+    auto* r = openReport(SlipTexts::ReportBase(m_kind));
+    if (!r)
         return;
-    const QString file = app::FDM1->CreateSelectReport(SlipTexts::ReportBase(m_kind));
-    if (file.isEmpty())
-        return;
-    if (!app::FDM1->LoadReport(file))
-        return;
-    auto& r = app::FDM1->frxReport1();
-    r.setParamValue(QStringLiteral("Header"), QStringLiteral("NuGhabz"), QString::number(FID));
-    r.setVariable(QStringLiteral("NuGhabz"), QString::number(FID));
-    r.setVariable(QStringLiteral("Basic"), 1);
+    r->setParamValue(QStringLiteral("Header"), QStringLiteral("NuGhabz"), QString::number(FID));
+    r->setVariable(QStringLiteral("NuGhabz"), QString::number(FID));
+    r->setVariable(QStringLiteral("Basic"), 1);
     qCInfo(lcWarehouse).noquote() << "print" << SlipTexts::ReportBase(m_kind) << FID;
-    app::FDM1->ShowMyReport(app::Opt.Co_HeaderV, false);
+    showReport();
 }
 
 void TFEditGhabzAnbar::ReturnClick()
 {
-    if (BtnSave->isEnabled() && ShowQuestionMessage(SlipTexts::ReturnAsk) == mrYes) {
-        SaveSlipCorrection(false);
-        return;
-    }
-    closeEditor();
-}
-
-void TFEditGhabzAnbar::closeEditor()
-{
-    qCInfo(lcWarehouse).noquote() << "closed";
-    close();
-}
-
-void TFEditGhabzAnbar::recordActivity(int action)
-{
-    if (app::ActiveUserCode.trimmed().isEmpty() || !app::FDM1)
-        return;
-    try {
-        app::FDM1->SabteUserActivity(app::ActiveUserCode.toInt(), action,
-                                     SlipTexts::ActivityText(m_kind), QString::number(FID));
-    } catch (const std::exception& e) {
-        app::LogFormError(objectName(), e);
-    }
+    leave(BtnSave->isEnabled(), [this] { SaveSlipCorrection(false); });
 }
 
 void TFEditGhabzAnbar::NoteClick()
@@ -810,13 +690,12 @@ QString TFEditGhabzAnbar::warehouse() const
 int TFEditGhabzAnbar::currentRow() const
 {
     const int r = TvKala->currentRow();
-    return r >= 0 && r < m_lines.size() ? r : -1;
+    return m_lines->lineAt(r) ? r : -1;
 }
 
 qint64 TFEditGhabzAnbar::currentRowId() const
 {
-    const int r = currentRow();
-    return r < 0 ? 0 : m_lines.at(r).rowId;
+    return m_lines->rowIdAt(currentRow());
 }
 
 void TFEditGhabzAnbar::SearchGoods(const QString& prefill)
@@ -973,7 +852,7 @@ void TFEditGhabzAnbar::ChangeCurrentLine()
     const int r = currentRow();
     if (TmpGhabzID == 0 || r < 0)
         return;
-    const SlipLine line = m_lines.at(r);
+    const SlipLine line = *m_lines->lineAt(r);
     if (warehouse() != line.A_Code) {
         const int i = cxLookupAnbar->findData(line.A_Code);
         if (i >= 0)
@@ -1031,7 +910,7 @@ void TFEditGhabzAnbar::ShowDetail(int which)
     const int r = currentRow();
     if (r < 0)
         return;
-    const SlipLine& l = m_lines.at(r);
+    const SlipLine& l = *m_lines->lineAt(r);
     TFSeletedKala_Detail d(app::MainForm ? static_cast<QWidget*>(app::MainForm) : this, m_c);
     d.LbKalaName->setText(l.K_Name);
     d.LbAnbarName->setText(l.A_Name);
@@ -1055,13 +934,9 @@ void TFEditGhabzAnbar::ShowDetail(int which)
 bool TFEditGhabzAnbar::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, e);
+        return DocumentEditor::eventFilter(watched, e);
     auto* k = static_cast<QKeyEvent*>(e);
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-    if (watched == EdGhabzNu && enter) {
-        EdGhabzNuKeyDown();
-        return true;
-    }
     if (watched == cxLookupAnbar && enter && !warehouse().isEmpty()) {
         EdSearchKala->setFocus();
         return true;
@@ -1087,84 +962,7 @@ bool TFEditGhabzAnbar::eventFilter(QObject* watched, QEvent* e)
             }
         }
     }
-    return QWidget::eventFilter(watched, e);
-}
-
-void TFEditGhabzAnbar::keyPressEvent(QKeyEvent* e)
-{
-    const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    const bool shift = e->modifiers() & Qt::ShiftModifier;
-    const auto press = [](QPushButton* b) {
-        if (b->isEnabled())
-            b->click();
-    };
-    switch (e->key()) {
-    case Qt::Key_F2:
-        if (ctrl) {
-            // The warehouse list, while a warehouse can be chosen (in edit mode).
-            if (cxLookupAnbar->isEnabled()) {
-                cxLookupAnbar->setFocus();
-                cxLookupAnbar->showPopup();
-            }
-            return;
-        }
-        press(Section[5]);
-        return;
-    case Qt::Key_F3:
-        press(Section[4]);
-        return;
-    case Qt::Key_F4:
-        press(Section[3]);
-        return;
-    case Qt::Key_F6:
-        if (shift)
-            press(Section[2]);
-        return;
-    case Qt::Key_F7:
-        if (shift)
-            press(Section[1]);
-        return;
-    case Qt::Key_F8:
-        if (shift)
-            press(Section[0]);
-        return;
-    case Qt::Key_S:
-        if (ctrl) {
-            press(BtnSave);
-            return;
-        }
-        break;
-    case Qt::Key_P:
-        if (ctrl) {
-            press(BtnPrint);
-            return;
-        }
-        break;
-    case Qt::Key_Insert:
-        press(BtnEslah);
-        return;
-    case Qt::Key_Delete:
-        press(BtnEbtal);
-        return;
-    case Qt::Key_Home:
-        press(NavFirst);
-        return;
-    case Qt::Key_End:
-        press(NavLast);
-        return;
-    case Qt::Key_PageUp:
-        press(NavNext);
-        return;
-    case Qt::Key_PageDown:
-        press(NavPrev);
-        return;
-    case Qt::Key_Escape:
-        dxButton1->click();
-        return;
-    default:
-        break;
-    }
-    QWidget::keyPressEvent(e);
+    return DocumentEditor::eventFilter(watched, e);
 }
 
 TFEditGhabzAnbar* OpenSlipEditor(SlipKind kind, int number, bool freeOpenEditor)
@@ -1174,24 +972,14 @@ TFEditGhabzAnbar* OpenSlipEditor(SlipKind kind, int number, bool freeOpenEditor)
         ShowInfoMessage(SlipTexts::NoRight);
         return nullptr;
     }
-    QWidget* open = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == u"FEditGhabzAnbar" && w->isVisible())
-            open = w;
-    if (!open && app::MainForm)
-        open = app::MainForm->findChildWindow(QStringLiteral("FEditGhabzAnbar"));
-    if (open) {
-        auto* editor = qobject_cast<TFEditGhabzAnbar*>(open);
-        // An editor holding unsaved work is never freed: it comes to the front.
-        if (!freeOpenEditor || (editor && editor->changed())) {
-            open->raise();
-            open->activateWindow();
-            ShowInfoMessage(QStringLiteral("در آن واحد شما نميتوانيد از 2 نوع اصلاح قبض انبار بطور "
-                                           "همزمان استفاده نماييد"));
-            return nullptr;
-        }
-        open->close();
-    }
+    if (!MayOpenDocumentEditor(
+            QStringLiteral("FEditGhabzAnbar"), freeOpenEditor,
+            [](QWidget* open) {
+                auto* editor = qobject_cast<TFEditGhabzAnbar*>(open);
+                return editor && editor->changed();
+            },
+            SlipTexts::EditorOpen))
+        return nullptr;
     if (app::FDM1)
         app::FDM1->Selected_EditGhabzKala = kind;
     db::Connection* year = app::FDM1 ? &app::FDM1->MSConnection1 : nullptr;

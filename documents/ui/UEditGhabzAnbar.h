@@ -9,9 +9,9 @@
 // logged under tavrik.documents.warehouse.
 
 #include "documents/WarehouseDoc.h"
+#include "documents/ui/DocumentEditor.h"
 #include "platform/db/Connection.h"
 
-#include <QWidget>
 #include <functional>
 
 class QCheckBox;
@@ -19,7 +19,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 
 namespace tavrik::app::ui {
 class TFSelectTarafHesab;
@@ -29,34 +28,14 @@ namespace tavrik::documents::ui {
 
 class TFSelectKalaToGhabz;
 
-class TFEditGhabzAnbar : public QWidget
+class TFEditGhabzAnbar : public DocumentEditor
 {
     Q_OBJECT
 public:
     TFEditGhabzAnbar(QWidget* owner, db::Connection& c, SlipKind kind);
-    ~TFEditGhabzAnbar() override;
-
-    SlipKind kind() const { return m_kind; }
-
-    // Header.
-    QLineEdit* EdGhabzNu = nullptr;
-    QPushButton *NavFirst = nullptr, *NavPrev = nullptr, *NavNext = nullptr, *NavLast = nullptr;
-    QLabel *LbTarikh = nullptr, *Label16 = nullptr, *Label4 = nullptr, *Label27 = nullptr,
-           *Label12 = nullptr, *Label17 = nullptr;
-    QLineEdit *EdSender = nullptr, *EdReciver = nullptr, *EdNote = nullptr;
-    QPushButton* SpeedButton4 = nullptr;
-    QCheckBox* cxCheckBox1 = nullptr;
-    QComboBox* cxLookupAnbar = nullptr;
-    QLineEdit* EdSearchKala = nullptr;
-    QTableWidget* TvKala = nullptr;
-    // The command bar's sections: 0 serials, 1 batches, 2 models, 3 change, 4 delete, 5 search.
-    QPushButton* Section[6] = {};
-    QPushButton *BtnEbtal = nullptr, *BtnEslah = nullptr, *BtnSave = nullptr, *BtnPrint = nullptr,
-                *dxButton1 = nullptr, *dxButton6 = nullptr;
 
     // The opener's step: the number written into the box and Enter.
     void EdGhabzNuKeyDown();
-    void Navigate(int which); // 0 first, 1 previous, 2 next, 3 last
 
     void BtnEslahClick();
     void BtnEbtalClick();
@@ -73,8 +52,25 @@ public:
     void DeleteCurrentLine();
     void ShowDetail(int which); // 0 models, 1 batches, 2 serials
 
+    // Header.
+    QLineEdit* EdGhabzNu = nullptr;
+    QLabel *LbTarikh = nullptr, *Label16 = nullptr, *Label4 = nullptr, *Label27 = nullptr,
+           *Label12 = nullptr, *Label17 = nullptr;
+    QLineEdit *EdSender = nullptr, *EdReciver = nullptr, *EdNote = nullptr;
+    QPushButton* SpeedButton4 = nullptr;
+    QCheckBox* cxCheckBox1 = nullptr;
+    QComboBox* cxLookupAnbar = nullptr;
+    QLineEdit* EdSearchKala = nullptr;
+    LineTableView* TvKala = nullptr;
+    // The command bar's sections: 0 serials, 1 batches, 2 models, 3 change, 4 delete, 5 search.
+    QPushButton* Section[6] = {};
+    QPushButton *BtnEbtal = nullptr, *BtnEslah = nullptr, *BtnSave = nullptr, *BtnPrint = nullptr,
+                *dxButton1 = nullptr, *dxButton6 = nullptr;
+
+    SlipKind kind() const { return m_kind; }
     bool changed() const;
-    qint64 TmpGhabzID = 0;
+    bool editing() const override { return TmpGhabzID != 0; }
+    qint64& TmpGhabzID = m_copyId;
     bool ChangedTmpGhabz = false;
     int FID = 0;
 
@@ -91,8 +87,11 @@ public:
         showShortageList;
 
 protected:
+    void numberEntered() override { EdGhabzNuKeyDown(); }
+    bool acceptNumber(int number) override;
+    bool loadStored(int number) override;
+    void notFound(int number) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
@@ -107,21 +106,17 @@ private:
     void offerShortage(const SlipAnswer& a, bool deleting);
     void prepareLineDialog(const SlipGoods& g);
     void applyLineDialog(TFSelectKalaToGhabz& d, const SlipGoods& g, bool repeat);
-    bool showDbError(const std::exception& e);
-    void recordActivity(int action);
-    void closeEditor();
     void setViewing(bool on);
     qint64 currentRowId() const;
     int currentRow() const;
     QString warehouse() const;
 
-    db::Connection& m_c;
     SlipKind m_kind;
     SlipHeader m_loaded;
     bool m_hasLoaded = false;
     bool m_settingHeader = false;
     QString m_partyAcc;
-    QList<SlipLine> m_lines;
+    LineTable<SlipLine>* m_lines = nullptr;
 };
 
 // Which kind the next editor made by class name opens (TFDM1.Selected_EditGhabzKala).

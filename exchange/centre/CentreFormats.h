@@ -5,7 +5,7 @@
 // lstBrMojodi), the change ids of the exclusion list (AppendExcludeIDs' excludeIDs); the
 // version check and the wording of the centre's result codes.
 
-#include "common/Error.h"
+#include "platform/base/Error.h"
 #include "common/Money.h"
 
 #include <QList>

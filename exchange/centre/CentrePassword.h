@@ -6,7 +6,7 @@
 // kept). The clear password exists only in memory while a request is built; it is never logged
 // or shown.
 
-#include "common/Error.h"
+#include "platform/base/Error.h"
 
 #include <QByteArray>
 #include <QString>

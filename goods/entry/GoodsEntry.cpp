@@ -1,7 +1,10 @@
 #include "goods/entry/GoodsEntry.h"
 
+#include "database/procedures/save_fields.h"
+#include "platform/db/FieldCheck.h"
+
 #include "app/AppGlobals.h"
-#include "common/Error.h"
+#include "platform/base/Error.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -74,7 +77,7 @@ void fillParams(StoredProc& sp, const KalaEntry& e, bool withWarehouses)
     p("K_CodeUser") = textOrNull(e.userCode);
     p("K_CodeFani") = textOrNull(e.techCode);
     p("K_Weight") = Value(e.weight > Quantity() ? e.weight : Quantity());
-    p("K_Note") = e.note.isEmpty() ? Value::null(Value::Type::Text) : Value(e.note.left(500));
+    p("K_Note") = e.note.isEmpty() ? Value::null(Value::Type::Text) : Value(e.note);
     p("Karmozd_Per") = positive(e.commission);
     p("K_PriceKh") = positive(e.priceKh);
     p("K_PriceFo") = positive(e.priceFo);
@@ -225,10 +228,22 @@ SaveAnswer answerOf(int code)
 
 SaveAnswer save(db::Connection& c, const KalaEntry& e, const QString& formName, bool isNew)
 {
+    if (const EntryCheck f = CheckKalaFields(e); !f.ok()) {
+        SaveAnswer a;
+        a.message = f.message;
+        a.focus = f.field;
+        return a;
+    }
     StoredProc sp(c, isNew ? QStringLiteral("New_Kala;1") : QStringLiteral("Edit_Kala;1"));
     fillParams(sp, e, isNew);
     try {
         sp.execProc();
+        if (sp.returnValue() == db::FieldRefusedAnswer) {
+            SaveAnswer a;
+            a.code = db::FieldRefusedAnswer;
+            a.message = sp.param(QLatin1String(db::FieldRefusalParam)).asString();
+            return a;
+        }
     } catch (const db::DbError& err) {
         app::LogFormError(formName, err);
         SaveAnswer a;
@@ -396,7 +411,7 @@ EntryCheck CheckKalaEntry(db::Connection& c, const KalaEntry& e, const EntrySett
     if (shared && e.valueKind.compare(u"P", Qt::CaseInsensitive) == 0 &&
         e.share >= Currency::fromRials(100))
         return fail(24, EntryTexts::BadShare, EntryField::Share, 3);
-    return {};
+    return CheckKalaFields(e);
 }
 
 QString FindKalaOwner(db::Connection& c, const QString& text)
@@ -437,6 +452,70 @@ QString KalaKeyMessage(const db::DbError& e)
     if (e.isDuplicate(QStringLiteral("IX_KalaId_CodeFani")))
         return EntryTexts::DupFani;
     return {};
+}
+
+EntryCheck CheckKalaFields(const KalaEntry& e)
+{
+    db::FieldCheck f(database::GoodsFields);
+    f.text("K_GI", e.section.trimmed())
+        .text("K_Code", e.code.trimmed())
+        .text("M_Code", e.maker.trimmed())
+        .text("K_Name1", e.name.trimmed())
+        .number("K_NuInBox", e.perPack)
+        .text("K_Desc", e.printName.trimmed())
+        .text("K_Name2", e.latinName.trimmed())
+        .text("Barcode", e.barcode.trimmed())
+        .text("K_CodeUser", e.userCode.trimmed())
+        .text("K_CodeFani", e.techCode.trimmed())
+        .number("K_Weight", e.weight)
+        .text("K_Note", e.note)
+        .number("Karmozd_Per", e.commission)
+        .number("K_PriceKh", e.priceKh)
+        .number("K_PriceFo", e.priceFo)
+        .number("K_PriceOmdeh", e.priceRetail)
+        .number("P_Fo2", e.priceFo2)
+        .number("P_Fo3", e.priceFo3)
+        .number("P_Fo4", e.priceFo4)
+        .number("P_Fo5", e.priceFo5);
+    if (e.hasTax)
+        f.number("TaxRate", e.taxRate).number("DutyRate", e.dutyRate);
+    f.number("K_Thickness", e.thickness)
+        .text("K_TaxCode", e.taxCode.trimmed())
+        .text("K_TaxName", e.taxName.trimmed());
+    for (const QString& a : e.warehouses)
+        f.text("A_Code", a.trimmed());
+    EntryCheck r;
+    if (f.ok())
+        return r;
+    static const std::pair<const char*, EntryField> focus[] = {
+        {"K_GI", EntryField::Section},
+        {"K_Code", EntryField::Code},
+        {"M_Code", EntryField::Maker},
+        {"K_Name1", EntryField::Name},
+        {"K_NuInBox", EntryField::PerPack},
+        {"Barcode", EntryField::Barcode},
+        {"K_CodeUser", EntryField::UserCode},
+        {"K_CodeFani", EntryField::TechCode},
+        {"K_Weight", EntryField::Weight},
+        {"K_Note", EntryField::Note},
+        {"K_Desc", EntryField::PrintName},
+        {"K_Name2", EntryField::LatinName},
+        {"K_PriceKh", EntryField::PriceKh},
+        {"K_PriceFo", EntryField::PriceFo},
+        {"K_PriceOmdeh", EntryField::PriceRetail},
+        {"P_Fo2", EntryField::PriceFo2},
+        {"P_Fo3", EntryField::PriceFo3},
+        {"P_Fo4", EntryField::PriceFo4},
+        {"P_Fo5", EntryField::PriceFo5},
+        {"TaxRate", EntryField::TaxRate},
+        {"DutyRate", EntryField::DutyRate},
+        {"A_Code", EntryField::Warehouses}};
+    r.check = -1;
+    r.message = f.message();
+    for (const auto& [column, field] : focus)
+        if (f.column() == QLatin1String(column))
+            r.field = field;
+    return r;
 }
 
 SaveAnswer SaveNewKala(db::Connection& c, const KalaEntry& e, const QString& formName)

@@ -226,6 +226,11 @@ enum class EntryField
     TaxRate,
     Supplier,
     Share,
+    Weight,
+    Note,
+    PrintName,
+    LatinName,
+    DutyRate,
 };
 
 struct KalaEntry
@@ -291,6 +296,11 @@ struct EntryCheck
 // question and answers true for Yes. The code owner test reads through `c`.
 EntryCheck CheckKalaEntry(db::Connection& c, const KalaEntry& e, const EntrySettings& s,
                           const std::function<bool(const QString&)>& askScaleCode);
+
+// The values of the entry checked against the columns they are stored in (widths, ranges,
+// characters no text holds), as New_Kala and Edit_Kala check them again; `check` is -1 for a
+// refusal, with the field's message and where the focus goes.
+EntryCheck CheckKalaFields(const KalaEntry& e);
 
 // The goods item that holds the text as its barcode, technical code or user code (FnFindKala);
 // empty when none does.

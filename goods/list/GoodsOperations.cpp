@@ -1,8 +1,8 @@
 #include "goods/list/GoodsOperations.h"
 
 #include "app/SaleRules.h"
-#include "common/Error.h"
 #include "goods/list/GoodsList.h"
+#include "platform/base/Error.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"

@@ -1,5 +1,7 @@
 #include "goods/sector/SectorGoods.h"
 
+#include "platform/db/FieldCheck.h"
+
 #include "goods/entry/GoodsEntry.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -229,7 +231,9 @@ MasterResult CreateSectorGoods(db::Connection& c, const QString& masterCode, con
             MasterResult r;
             r.kind = Kind::Refused;
             r.code = rv;
-            r.messages << newKalaRefusal(rv);
+            r.messages << (rv == db::FieldRefusedAnswer
+                               ? sp.param(QLatin1String(db::FieldRefusalParam)).asString()
+                               : newKalaRefusal(rv));
             return r;
         }
         MasterResult r = assignResult(assign(c, master, code, rate));

@@ -1,5 +1,7 @@
 #include "persons/ui/UNGuys.h"
 
+#include "database/procedures/save_fields.h"
+
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/LoginValues.h"
@@ -357,6 +359,7 @@ void TFGuys_NE::build()
     EdMemo->setObjectName(QStringLiteral("EdMemo"));
     EdMemo->setMaximumHeight(48);
     EdMemo->setTabChangesFocus(true);
+    tavrik::ui::LimitMemo(EdMemo, db::FieldWidth(database::GuyFieldRules, "Note"));
     EdMail = box(other, "EdMail", 100, true, kWeb);
     EdWWW = box(other, "EdWWW", 100, true, kWeb);
     Ed_Print_Title = box(other, "Ed_Print_Title", 100);

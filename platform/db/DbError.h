@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/Error.h"
+#include "platform/base/Error.h"
 
 #include <QString>
 #include <stdexcept>

@@ -4,7 +4,7 @@
 // compared without regard to case as Windows does, comments (';') and unknown lines kept when
 // the file is written back.
 
-#include "common/Error.h"
+#include "platform/base/Error.h"
 
 #include <QString>
 #include <QStringList>

@@ -59,13 +59,17 @@ IniFile OpenSettingsFile()
             !ini.value(QStringLiteral("Installation"), QStringLiteral("BuiltInPassword"))
                  .isEmpty() ||
             !ini.value(QStringLiteral("Installation"), QStringLiteral("BackupPassword")).isEmpty();
+        // Refused as the card keys file is: a password others may read is no secret.
         if (holdsSecret && IniFile::othersCanRead(ini.path())) {
             const QString text =
-                QStringLiteral("the settings file %1 holds a password and other users may read it; "
-                               "make it readable by its owner only (chmod 600)")
+                QStringLiteral("فايل تنظيمات %1 رمز عبور دارد و کاربران ديگر اين رايانه مي توانند "
+                               "آن را بخوانند؛ تا وقتي فقط صاحب آن بتواند آن را بخواند (chmod "
+                               "600) استفاده نمي شود.\r\nthe settings file %1 holds a password "
+                               "and other users may read it; it is not used until it is readable "
+                               "by its owner only (chmod 600)")
                     .arg(ini.path());
-            qWarning("%s", qPrintable(text));
             LogMessage(QStringLiteral("Settings"), text);
+            throw IniError(text);
         }
     }
     return ini;

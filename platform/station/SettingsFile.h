@@ -26,8 +26,8 @@ namespace tavrik::app {
 
 QString SettingsFilePath();
 
-// Loads the settings file. When it holds a password and users other than its owner may read
-// it, a warning goes to the error log.
+// Loads the settings file. One that holds a password while users other than its owner may read
+// it is refused (IniError, also logged), as the card keys file is.
 IniFile OpenSettingsFile();
 
 // The installation settings of the file's [Installation] section.

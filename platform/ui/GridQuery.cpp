@@ -1,9 +1,9 @@
 #include "platform/ui/GridQuery.h"
 
 #include "common/ConversionError.h"
-#include "common/Error.h"
 #include "common/Money.h"
 #include "common/SolarCalendar.h"
+#include "platform/base/Error.h"
 #include "platform/db/SearchIndex.h"
 
 #include <QRegularExpression>

@@ -5,7 +5,7 @@
 // <root>/SOFTWARE/Quorvant/Accounting system.ini, its subkey PrintOption
 // <root>/SOFTWARE/Quorvant/Accounting system/PrintOption.ini. Value names are kept as they are.
 
-#include "common/Error.h"
+#include "platform/base/Error.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,5 +1,6 @@
 #include "retail/ui/CustomerStrip.h"
 
+#include "common/ui/WidgetFactory.h"
 #include "database/procedures/retail_issue.h"
 #include "platform/db/DbError.h"
 #include "platform/station/ErrorLog.h"
@@ -67,21 +68,7 @@ CustomerStrip::CustomerStrip(QWidget* parent) : QWidget(parent)
     Lb_GAdd->setObjectName(QStringLiteral("Lb_GAdd"));
     Lb_GAdd->setTabChangesFocus(true);
     Lb_GAdd->setMaximumHeight(48);
-    // A memo has no length of its own: what goes past the column is taken back as it is typed
-    // or pasted.
-    connect(Lb_GAdd, &QPlainTextEdit::textChanged, this, [this] {
-        const int width = database::BuyerColumnWidth("B_Addr");
-        const QString t = Lb_GAdd->toPlainText();
-        if (t.size() <= width)
-            return;
-        QTextCursor c = Lb_GAdd->textCursor();
-        const int at = std::min(c.position(), width);
-        const QSignalBlocker quiet(Lb_GAdd);
-        Lb_GAdd->setPlainText(t.left(width));
-        c = Lb_GAdd->textCursor();
-        c.setPosition(at);
-        Lb_GAdd->setTextCursor(c);
-    });
+    tavrik::ui::LimitMemo(Lb_GAdd, database::BuyerColumnWidth("B_Addr"));
 
     Tabs = new QTabWidget(this);
     Tabs->setObjectName(QStringLiteral("CustomerTabs"));

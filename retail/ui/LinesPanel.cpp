@@ -1,7 +1,7 @@
 #include "retail/ui/LinesPanel.h"
 
 #include "common/Dialogs.h"
-#include "retail/WorkingInvoice.h"
+#include "rules/WorkingInvoice.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

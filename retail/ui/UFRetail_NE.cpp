@@ -21,11 +21,11 @@
 #include "platform/station/ErrorLog.h"
 #include "retail/IssueInvoice.h"
 #include "retail/ScanBox.h"
-#include "retail/WorkingInvoice.h"
 #include "retail/report/ReceiptPrint.h"
 #include "retail/ui/ReviewLines.h"
 #include "retail/ui/UR_VajhFactor.h"
 #include "retail/ui/USearchFactor.h"
+#include "rules/WorkingInvoice.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -13,8 +13,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/station/ErrorLog.h"
-#include "retail/InvoiceTotals.h"
 #include "retail/ShortGoodsProduction.h"
+#include "rules/InvoiceTotals.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>

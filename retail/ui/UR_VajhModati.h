@@ -5,7 +5,7 @@
 // deletes one, and the count and sum go back to the payment window. The rules are in
 // retail/PaymentCheques.h.
 
-#include "retail/PaymentCheques.h"
+#include "rules/PaymentCheques.h"
 
 #include <QDialog>
 

@@ -5,11 +5,11 @@
 // retail/ (working invoice, totals, line changes); this file holds the window.
 
 #include "retail/InvoiceCustomer.h"
-#include "retail/InvoiceTotals.h"
 #include "retail/IssueInvoice.h"
 #include "retail/LineEdit.h"
 #include "retail/SaleChecks.h"
-#include "retail/WorkingInvoice.h"
+#include "rules/InvoiceTotals.h"
+#include "rules/WorkingInvoice.h"
 
 #include <QVariant>
 #include <QWidget>

@@ -68,9 +68,12 @@ TEST_P(Modules, ACleanStartFillsTheProcessValues)
     EXPECT_TRUE(FDM1->MSConnection1.isOpen());
     EXPECT_EQ(AppName, QStringLiteral("tavrik"));
     EXPECT_EQ(AppFolder, folder());
+    // The program's folders are the owner's alone (Qt's 0x0077: the group's and the others').
     for (const QString& f :
-         {AutoBackFolder, TmpFolder, TifFolder, RepositoryFolder, TransferFolder})
+         {AutoBackFolder, TmpFolder, TifFolder, RepositoryFolder, TransferFolder}) {
         EXPECT_TRUE(QDir(f).exists()) << qPrintable(f);
+        EXPECT_EQ(int(QFileInfo(f).permissions() & 0x0077), 0) << qPrintable(f);
+    }
     // A new registry key: its values written, no manual backup yet.
     EXPECT_TRUE(win::RegistryKey::keyExists(win::kAppRegistryKey));
     EXPECT_FALSE(LastManBakupDate.isValid());
@@ -291,10 +294,13 @@ TEST_P(Modules, AutomaticBackupComesEveryAutoBackDayDaysAndOnlyASuccessIsRecorde
         EXPECT_EQ(backupFiles(), files);
         EXPECT_EQ(lastAutoBackDate().date(), c.backup ? today : today.addDays(-c.daysAgo));
     }
-    // The backup's side file names it by the day, in the solar calendar.
+    // The backup's side file names it by the day, in the solar calendar; both files are the
+    // owner's alone.
     const QStringList sides =
         QDir(AutoBackFolder).entryList({QStringLiteral("*.txt")}, QDir::Files);
     ASSERT_FALSE(sides.isEmpty());
+    for (const QFileInfo& f : QDir(AutoBackFolder).entryInfoList(QDir::Files))
+        EXPECT_EQ(int(f.permissions() & 0x0077), 0) << qPrintable(f.fileName());
     QFile side(QDir(AutoBackFolder).filePath(sides.first()));
     side.open(QIODevice::ReadOnly);
     EXPECT_TRUE(QString::fromUtf8(side.readAll())
@@ -311,6 +317,34 @@ TEST_P(Modules, AutomaticBackupComesEveryAutoBackDayDaysAndOnlyASuccessIsRecorde
     EXPECT_EQ(answers.texts(), QStringList{Dm1Texts::BackupFailed});
     EXPECT_FALSE(lastAutoBackDate().isValid());
     EXPECT_TRUE(errorLog().contains(QStringLiteral("automatic backup failed")));
+}
+
+TEST_P(Modules, WhatABackupStoppedHalfWayLeftIsGoneAtTheNextStart)
+{
+    // A folder an older version made for everyone, a whole backup with its side file, and a
+    // backup killed while it was being written: its part file and the journal beside it.
+    const QString back = folder() + QStringLiteral("/AutoBack");
+    ASSERT_TRUE(QDir().mkpath(back));
+    QFile::setPermissions(back, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                    QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                    QFileDevice::ExeOther);
+    const QStringList kept{QStringLiteral("tavrik_Backup_Test_1403_20250101_100000.db"),
+                           QStringLiteral("tavrik_Backup_Test_1403_20250101_100000.txt")};
+    const QStringList left{
+        QStringLiteral("tavrik_Backup_Test_1403_20250102_100000.db.part"),
+        QStringLiteral("tavrik_Backup_Test_1403_20250102_100000.db.part-journal"),
+        QStringLiteral("tavrik_Backup_Test_1403_20250103_100000.dump.part")};
+    for (const QString& f : kept + left) {
+        QFile file(QDir(back).filePath(f));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    ASSERT_EQ(startModules(), 4) << qPrintable(answers.texts().join(u'|'));
+    QStringList there = QDir(back).entryList(QDir::Files);
+    there.sort();
+    EXPECT_EQ(there, kept);
+    EXPECT_EQ(int(QFileInfo(back).permissions() & 0x0077), 0);
 }
 
 TEST_P(Modules, OptionsFollowTheirRules)

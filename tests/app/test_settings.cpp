@@ -144,20 +144,35 @@ TEST_F(SettingsTest, WiniInTheWindowsFolderWinsOverTheOwnFile)
               QStringLiteral("5433"));
 }
 
-TEST_F(SettingsTest, APasswordOthersCanReadIsWarnedAbout)
+TEST_F(SettingsTest, APasswordOthersCanReadIsRefused)
 {
     const QString own = dir.filePath(QStringLiteral("tavrik.INI"));
     writeFile(own, "[Server]\r\nPassword=secret-value\r\n");
     QFile(own).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    OpenSettingsFile();
+    EXPECT_EQ(OpenSettingsFile().value(QStringLiteral("Server"), QStringLiteral("Password")),
+              QStringLiteral("secret-value"));
     EXPECT_FALSE(QFile::exists(ErrorLogFileName()));
 
-    QFile(own).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                              QFileDevice::ReadGroup);
-    OpenSettingsFile();
+    for (const auto wider : {QFileDevice::ReadGroup, QFileDevice::ReadOther}) {
+        QFile(own).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | wider);
+        try {
+            (void)OpenSettingsFile();
+            ADD_FAILURE() << "a password others may read was used";
+        } catch (const IniError& e) {
+            EXPECT_TRUE(e.message().contains(own)) << qPrintable(e.message());
+            EXPECT_TRUE(e.message().contains(QStringLiteral("chmod 600")));
+            EXPECT_FALSE(e.message().contains(QStringLiteral("secret-value")));
+        }
+    }
     const QString log = readAll(ErrorLogFileName());
     EXPECT_TRUE(log.contains(QStringLiteral("other users may read it"))) << qPrintable(log);
     EXPECT_FALSE(log.contains(QStringLiteral("secret-value")));
+
+    // Without a password the same file may be read by others.
+    writeFile(own, "[Server]\r\nEngine=sqlite\r\n");
+    QFile(own).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    EXPECT_NO_THROW((void)OpenSettingsFile());
 }
 
 TEST_F(SettingsTest, InstallationSettingsAndTheirDefaults)

@@ -14,7 +14,7 @@
 #include "platform/db/StoredProc.h"
 #include "retail/IssueInvoice.h"
 #include "retail/SalesReturn.h"
-#include "retail/WorkingInvoice.h"
+#include "rules/WorkingInvoice.h"
 #include "tests/app/DemoOnX.h"
 #include "tests/support/BuildFolder.h"
 #include "tests/support/ScriptedAnswerer.h"

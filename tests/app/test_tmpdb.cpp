@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <sqlite3.h>
 
 using namespace tavrik;
@@ -322,20 +323,116 @@ TEST_P(TmpDbModule, AnUnusableLocalDatabaseAsksForTheServerTables)
     startModules();
     EXPECT_TRUE(TerminateRequested());
 
-    // A file that is not a database cannot be prepared: the second question.
+    // A file that cannot be opened at all cannot be prepared: the second question.
     freeModules();
     ResetAppGlobals();
     ExecutableNameOverride = QStringLiteral("tavrik");
     writeSettings();
-    QFile junk(folder() + QStringLiteral("/TmpDB.db"));
-    junk.open(QIODevice::WriteOnly);
-    junk.write(QByteArray(4096, 'j'));
-    junk.close();
+    ASSERT_TRUE(QDir(folder()).mkpath(QStringLiteral("TmpDB.db")));
     answers.clear();
     answers.answerMessage(mrYes);
     ASSERT_EQ(startModules(), 4);
     EXPECT_EQ(answers.texts(), QStringList{PosTexts::LocalNotPrepared});
     EXPECT_FALSE(UseLocalTmpDB);
+}
+
+TEST_P(TmpDbModule, ALocalDatabaseThatCannotBeMadeSaysWhy)
+{
+    // In the place of the file being made: what a full disk or a foreign folder does to it.
+    ASSERT_TRUE(QDir(folder()).mkpath(QStringLiteral("TmpDB.db.building")));
+    startModules();
+    ASSERT_EQ(answers.texts().size(), 2) << qPrintable(answers.texts().join(u'|'));
+    const QString first = answers.texts().at(0);
+    EXPECT_TRUE(first.startsWith(PosTexts::AttachFailed + QStringLiteral("\r\n")))
+        << qPrintable(first);
+    EXPECT_TRUE(first.contains(QStringLiteral("TmpDB.db.building"))) << qPrintable(first);
+    EXPECT_EQ(answers.texts().at(1), PosTexts::AttachFailed2);
+    EXPECT_TRUE(TerminateRequested());
+}
+
+TEST_P(TmpDbModule, AFileSqliteCannotReadIsSetAsideAndMadeAgainWithWhatCanBeRead)
+{
+    Clock::set(QDate::currentDate().startOfDay().addSecs(9 * 3600));
+    const QString file = folder() + QStringLiteral("/TmpDB.db");
+    // The working invoices of a station, one of them big enough to spread over many pages.
+    const auto fill = [&] {
+        ASSERT_EQ(startModules(), 4) << qPrintable(answers.texts().join(u'|'));
+        db::Connection& local = FDM_POS->LocalConnection;
+        for (int id = 1; id <= 3; ++id) {
+            Query(local, QStringLiteral("INSERT INTO TmpHFactor (Id, Tarikh_faktor) VALUES (:I, "
+                                        "CURRENT_TIMESTAMP)"))
+                .bind(QStringLiteral("I"), id)
+                .exec();
+            for (int n = 0; n < (id == 3 ? 400 : 2); ++n)
+                Query(local, QStringLiteral("INSERT INTO TmpDFactor (Id, K_Code, K_Desc, "
+                                            "Sum_Price) VALUES (:I, '0001', :D, 10)"))
+                    .bind(QStringLiteral("I"), id)
+                    .bind(QStringLiteral("D"), QString(200, u'x'))
+                    .exec();
+        }
+        freeModules();
+    };
+    const auto rewrite = [&](const std::function<QByteArray(QByteArray)>& damage) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray was = f.readAll();
+        f.close();
+        ASSERT_GT(was.size(), 64 * 1024);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damage(was));
+        f.close();
+    };
+    const struct
+    {
+        const char* what;
+        std::function<QByteArray(QByteArray)> damage;
+        int keptAtLeast; // working invoices still readable
+    } cases[] = {
+        {"cut to 100 bytes", [](QByteArray b) { return b.left(100); }, 0},
+        {"cut short", [](QByteArray b) { return b.left(b.size() / 2); }, 0},
+        {"zeroed", [](QByteArray b) { return QByteArray(b.size(), '\0'); }, 0},
+        {"not a database", [](QByteArray b) { return QByteArray(b.size(), 'j'); }, 0},
+        {"its last pages overwritten",
+         [](QByteArray b) {
+             b.replace(b.size() - 16384, 16384, QByteArray(16384, '\x5a'));
+             return b;
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file);
+        QFile::remove(file + QStringLiteral(".damaged"));
+        fill();
+        rewrite(c.damage);
+        answers.clear();
+        ASSERT_EQ(startModules(), 4) << qPrintable(answers.texts().join(u'|'));
+        EXPECT_TRUE(UseLocalTmpDB);
+        EXPECT_FALSE(TerminateRequested());
+        db::Connection& again = FDM_POS->LocalConnection;
+        EXPECT_EQ(TmpDbMissing(again), QStringList());
+        const int kept =
+            Query::scalar(again, QStringLiteral("SELECT COUNT(*) FROM TmpHFactor")).toInt();
+        EXPECT_GE(kept, c.keptAtLeast) << qPrintable(errorLog().right(3000));
+        // Each kept invoice is whole: its lines and the sums they make.
+        EXPECT_EQ(Query::scalar(again, QStringLiteral("SELECT COUNT(*) FROM TmpHFactor H WHERE "
+                                                      "Items <> (SELECT COUNT(*) FROM TmpDFactor "
+                                                      "D WHERE D.Id = H.Id)"))
+                      .toInt(),
+                  0);
+        EXPECT_EQ(answers.texts(), QStringList{PosTexts::LocalRemade.arg(kept)});
+        EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral(".damaged")));
+        EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/TmpDB-rebuild.db")));
+        for (const QString& f : QStringList{file, file + QStringLiteral(".damaged")})
+            EXPECT_EQ(int(QFileInfo(f).permissions() & 0x0077), 0) << qPrintable(f);
+        // Told once: the next start finds a sound file.
+        freeModules();
+        answers.clear();
+        ASSERT_EQ(startModules(), 4);
+        EXPECT_TRUE(answers.texts().isEmpty()) << qPrintable(answers.texts().join(u'|'));
+        freeModules();
+    }
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("TmpDB cannot be read")));
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(TmpDbModule);

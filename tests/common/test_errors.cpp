@@ -1,9 +1,9 @@
 // One error base: whatever class raised it, a handler that knows only std::exception gets
 // the user's text back whole (Persian included), and foreign exceptions still give theirs.
 #include "common/ConversionError.h"
-#include "common/Error.h"
 #include "common/FileRoutines.h"
 #include "common/Money.h"
+#include "platform/base/Error.h"
 #include "platform/report/ReportError.h"
 #include "platform/win/RegistryStore.h"
 #include "platform/win/SystemError.h"

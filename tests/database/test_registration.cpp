@@ -99,6 +99,7 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 7300, "warehouse documents: receipts and issues"},
     {Area::CompanyYear, 7310, "warehouse document lines: their tracking rows"},
     {Area::CompanyYear, 7400, "goods kardex index"},
+    {Area::CompanyYear, 7500, "stock movements keyed by document series; numbering"},
     {Area::CompanyYear, 10400, "the tax middleware's reports"},
     {Area::Branch, 100, "branch options"},
     {Area::Branch, 2000, "branch state and the centre's lists"},

@@ -42,6 +42,14 @@ protected:
     void exec(const QString& sql) { Query(year(), sql).exec(); }
     void exec(const char* sql) { exec(QString::fromUtf8(sql)); }
 
+    // Receipts and issues entered by hand are warehouse documents; the other kinds name their
+    // own series.
+    static QString docKindOf(const char* kind)
+    {
+        const QString k = QString::fromLatin1(kind);
+        return k == u"RS" || k == u"HV" ? database::StockDocKind::WarehouseDocument : k;
+    }
+
     void post(const QDateTime& when, const char* kind, int doc, const char* in, const char* out,
               const char* a = "001", const char* k = "K1")
     {
@@ -51,6 +59,7 @@ protected:
         m.kind = QString::fromLatin1(kind);
         m.in = qty(in);
         m.out = qty(out);
+        m.docKind = docKindOf(kind);
         m.docNu = doc;
         database::PostStockMovements(year(), when, {m});
     }
@@ -61,15 +70,17 @@ protected:
     {
         const bool receipt = QLatin1String(kind) == QLatin1String("RS");
         const qint64 id = 1000000000000LL + nu;
-        Query(year(), QStringLiteral("INSERT INTO H_Ghabz (Id_Ghabz, Type_ghabz, NuGhabz, GH_Kind, "
-                                     "GH_Date, Note, Kr_Kind, Doc_Nu) VALUES (:Id, :T, :N, :G, :D, "
-                                     "'قبض', :K, :Doc)"))
+        Query(year(),
+              QStringLiteral("INSERT INTO H_Ghabz (Id_Ghabz, Type_ghabz, NuGhabz, GH_Kind, "
+                             "GH_Date, Note, Kr_Kind, Doc_Kind, Doc_Nu) VALUES (:Id, :T, :N, "
+                             ":G, :D, 'قبض', :K, :DK, :Doc)"))
             .bind(QStringLiteral("Id"), id)
             .bind(QStringLiteral("T"), receipt ? 0 : 1)
             .bind(QStringLiteral("N"), nu)
             .bind(QStringLiteral("G"), receipt ? 8 : 7)
             .bind(QStringLiteral("D"), at(2024, 4, 1))
             .bind(QStringLiteral("K"), QString::fromLatin1(kind))
+            .bind(QStringLiteral("DK"), docKindOf(kind))
             .bind(QStringLiteral("Doc"), doc)
             .exec();
         Query(year(), receipt ? QStringLiteral("INSERT INTO D_Resid (Id_Resid, A_Code, K_Code, "
@@ -263,6 +274,7 @@ TEST_P(Kardex, EachMovementNamesItsDocumentAndItsDay)
     sale.A_Code = QStringLiteral("001");
     sale.K_Code = QStringLiteral("K1");
     sale.kind = QStringLiteral("RE");
+    sale.docKind = QStringLiteral("RE");
     sale.out = qty("2");
     sale.docNu = 41;
     database::PostRetailStock(year(), 17, 41, at(2024, 3, 20), {sale});

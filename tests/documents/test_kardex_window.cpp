@@ -67,6 +67,7 @@ protected:
         m.A_Code = QString::fromLatin1(a);
         m.K_Code = QStringLiteral("K1");
         m.kind = QStringLiteral("AV");
+        m.docKind = database::StockDocKind::OpeningStock;
         m.in = *Quantity::parse(QString::fromLatin1(in));
         m.out = *Quantity::parse(QString::fromLatin1(out));
         database::PostStockMovements(year(), QDateTime(day, QTime(9, 0)), {m});
@@ -228,10 +229,11 @@ TEST_P(KardexWindow, TheShortageWindowListsADocumentsFunction)
     m.K_Code = QStringLiteral("K1");
     m.kind = QStringLiteral("RS");
     m.in = Quantity::fromWhole(5);
+    m.docKind = database::StockDocKind::WarehouseDocument;
     m.docNu = 3;
     database::PostStockMovements(year(), QDateTime(QDate(2024, 4, 1), QTime(9, 0)), {m});
-    exec("INSERT INTO H_Ghabz (Id_Ghabz, Type_ghabz, NuGhabz, GH_Kind, GH_Date, Kr_Kind, Doc_Nu) "
-         "VALUES (1000000000003, 0, 3, 8, '2024-04-01 09:00:00', 'RS', 3)");
+    exec("INSERT INTO H_Ghabz (Id_Ghabz, Type_ghabz, NuGhabz, GH_Kind, GH_Date, Kr_Kind, "
+         "Doc_Kind, Doc_Nu) VALUES (1000000000003, 0, 3, 8, '2024-04-01 09:00:00', 'RS', 'GH', 3)");
     exec("INSERT INTO D_Resid (Id_Resid, A_Code, K_Code, K_Qty1) VALUES (1000000000003, '001', "
          "'K1', 5)");
     post(QDate(2024, 4, 2), "001", "0", "4");

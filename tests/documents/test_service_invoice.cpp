@@ -268,6 +268,14 @@ TEST_P(ServiceInvoiceDb, ASaleAndAPurchaseWithTheSameNumberAreIndependent)
     EXPECT_FALSE(LoadServiceInvoice(year(), 1, EditBillSKind::EBS_FO));
     EXPECT_TRUE(LoadServiceInvoice(year(), 1, EditBillSKind::EBS_KH));
     EXPECT_EQ(IssuedServiceLines(year(), 1, EditBillSKind::EBS_KH).size(), 1);
+
+    // The deleted sale's number is not given out again; the purchases count on by themselves.
+    EXPECT_EQ(test::IssueServiceInvoice(year(), EditBillSKind::EBS_FO, QStringLiteral("11030001"),
+                                        {{"000001", "1", 100000}}),
+              2);
+    EXPECT_EQ(test::IssueServiceInvoice(year(), EditBillSKind::EBS_KH, QStringLiteral("31010001"),
+                                        {{"000004", "1", 60000}}),
+              2);
 }
 
 TEST_P(ServiceInvoiceDb, AnInvoiceWithoutItsVoucherHeaderIsNotFound)

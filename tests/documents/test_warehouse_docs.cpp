@@ -1,5 +1,6 @@
 // Warehouse documents: the procedures that copy, correct and cancel receipts and issues, the
 // rules of the editor and its line dialog, and the stock they leave behind, on both engines.
+#include "platform/db/FieldCheck.h"
 #include "platform/db/StoredProc.h"
 #include "tests/documents/WarehouseFixture.h"
 
@@ -400,6 +401,64 @@ TEST_P(WarehouseDocs, StockOfEveryGoodsEqualsItsKardexAfterAMixedRun)
     EXPECT_EQ(stock("W1"), q("12"));
     EXPECT_EQ(stock("W2"), q("5.25"));
     expectStockMatchesKardex();
+}
+
+// A line the saved document would not keep is refused when it is added or changed, naming the
+// field, and a working copy holding one (written past the editor) is refused whole by the
+// correction: nothing is dropped while the answer says success.
+TEST_P(WarehouseDocs, ALineTheDocumentWouldNotKeepIsRefusedWhenAdded)
+{
+    const int nu = document(GhabzType::Receipt, 8, {{"W1", "10"}});
+    const SlipKind k = app::ED_Resid_Kala;
+    const int tmp = CreateSlipCopy(year(), k, nu);
+    ASSERT_GT(tmp, 0);
+    const QString w = QStringLiteral("001"), g = QStringLiteral("W2");
+    struct Case
+    {
+        SlipLineValues v;
+        const char* caption; // nullptr: added
+    } cases[] = {
+        {{w, g, q("1"), {}, {}, {}, {}}, nullptr},
+        {{w, g, q("999999999"), {}, {}, {}, {}}, nullptr},
+        {{w, g, q("0"), {}, {}, {}, {}}, "مقدار"},
+        {{w, g, q("-5"), {}, {}, {}, {}}, "مقدار"},
+        {{w, g, q("1000000000000"), {}, {}, {}, {}}, "مقدار"},
+        {{w, QString(10000, u'W'), q("1"), {}, {}, {}, {}}, "کد کالا"},
+        {{w, QStringLiteral("W2' OR '1'='1"), q("1"), {}, {}, {}, {}}, "کد کالا"},
+        {{w, QStringLiteral("W3"), q("1"), {}, {}, {}, {}}, "کد کالا"},
+        {{QStringLiteral("999"), g, q("1"), {}, {}, {}, {}}, "انبار"},
+        {{w, g, q("1"), {}, q("-1"), {}, {}}, "طول"},
+    };
+    int added = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.v.K_Code.left(20).toStdString() + " " + c.v.qty.toString().toStdString());
+        qint64 row = 0;
+        if (!c.caption) {
+            EXPECT_EQ(AddSlipLine(year(), tmp, c.v, row), 1);
+            ++added;
+            continue;
+        }
+        try {
+            AddSlipLine(year(), tmp, c.v, row);
+            ADD_FAILURE() << "added";
+        } catch (const db::FieldRefused& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.caption)))
+                << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(CopySlipLines(year(), tmp).size(), 1 + added);
+    const QList<SlipLine> lines = CopySlipLines(year(), tmp);
+    EXPECT_THROW(UpdateSlipLine(year(), tmp, lines.at(0).rowId,
+                                {w, QStringLiteral("W1"), q("0"), {}, {}, {}, {}}),
+                 db::FieldRefused);
+
+    // A working line of quantity 0 written straight into the copy: the correction refuses, the
+    // stored document and its stock stay.
+    year().execute(
+        QStringLiteral("UPDATE TmpDFactor SET K_Qty1 = 0 WHERE RowID = %1").arg(lines.at(0).rowId));
+    EXPECT_THROW(correct(k, tmp, nu), db::FieldRefused);
+    EXPECT_EQ(stock("W1"), q("10"));
+    EXPECT_EQ(StoredSlipLines(year(), k, LoadSlip(year(), k, nu)->id).size(), 1);
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(WarehouseDocs);

@@ -6,7 +6,10 @@
 #include "goods/entry/GoodsEntry.h"
 #include "goods/list/GoodsOperations.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FieldCheck.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlFragment.h"
+#include "platform/db/StoredProc.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QFile>
@@ -33,6 +36,7 @@ protected:
             "NULL, 1), ('01001', 'شیر', '01', 2), ('01002', 'ماست', '01', 2)"));
         year().execute(QStringLiteral("INSERT INTO Unit1 (U_Code1, Name) VALUES (1, 'عدد'), "
                                       "(2, 'بسته')"));
+        year().execute(QStringLiteral("INSERT INTO Unit2 (U_Code2, Name) VALUES (2, 'کارتن')"));
         year().execute(QStringLiteral("INSERT INTO Sazandeh (M_Code, SZ_Name) VALUES "
                                       "('62612345', 'کاله')"));
     }
@@ -742,4 +746,119 @@ TEST_P(GoodsEntry, AnAgreementRowIsWrittenWithItsGoodsItemOrNeitherIs)
         }
         ++n;
     }
+}
+
+// New_Kala called as any caller may call it, past the window's checks: each value is stored
+// whole or the goods item is refused with the field's name, and nothing of it is written.
+TEST_P(GoodsEntry, NewKalaStoresEachFieldWholeOrRefusesIt)
+{
+    const auto call = [this](const char* param, const db::Value& v) {
+        db::StoredProc sp(year(), QStringLiteral("New_Kala;1"));
+        sp.param(QStringLiteral("K_GI")) = QStringLiteral("01001");
+        sp.param(QStringLiteral("K_Code")) = QStringLiteral("01-001-00000009");
+        sp.param(QStringLiteral("K_Name1")) = QStringLiteral("ماست");
+        sp.param(QStringLiteral("U_Code1")) = 1;
+        sp.param(QStringLiteral("AnbarList")) = QStringLiteral("001");
+        if (param)
+            sp.param(QLatin1String(param)) = v;
+        sp.execProc();
+        return std::pair(sp.returnValue(),
+                         sp.param(QLatin1String(db::FieldRefusalParam)).asString());
+    };
+    const QString nul = QString(QChar(0)) + u'a';
+    const QString lone = QString(QChar(0xD800)) + u'a';
+    const QString rlo = QStringLiteral("a\u202Eb");
+    struct Case
+    {
+        const char* param;
+        db::Value value;
+        const char* caption; // the field the refusal names; nullptr: stored whole
+    } cases[] = {
+        {"K_Name1", QString(250, u'م'), nullptr},
+        {"K_Name1", QString(251, u'م'), "نام کالا"},
+        {"K_Name1", QString(10000, u'م'), "نام کالا"},
+        {"K_Name1", QStringLiteral("نیم\u200Cفاصله"), nullptr}, // the non-joiner is Persian text
+        {"K_Name1", QStringLiteral("شیر \U0001F95B"), nullptr}, // a whole surrogate pair
+        {"K_Name1", nul, "نام کالا"},
+        {"K_Name1", QStringLiteral("a\u0085b"), "نام کالا"},
+        {"K_Name1", lone, "نام کالا"},
+        {"K_Name1", rlo, "نام کالا"},
+        {"K_Name1", QStringLiteral("a\u2067b"), "نام کالا"},
+        {"K_Code", QStringLiteral("01-001-000000091"), "کد کالا"},
+        {"Barcode", QString(30, u'1'), nullptr},
+        {"Barcode", QString(31, u'1'), "بارکد کالا"},
+        {"Barcode", QStringLiteral("12\u001B[0m"), "بارکد کالا"},
+        {"K_CodeUser", QString(31, u'1'), "کد کاربر"},
+        {"K_CodeFani", QString(31, u'1'), "کد فني"},
+        {"K_Note", QString(500, u'x'), nullptr},
+        {"K_Note", QStringLiteral("سطر اول\nسطر دوم"), nullptr},
+        {"K_Note", QString(501, u'x'), "توضیحات"},
+        {"K_Note", QString(10000, u'x'), "توضیحات"},
+        {"K_Desc", QString(1001, u'x'), "نام چاپي"},
+        {"K_Name2", QStringLiteral("a\tb"), "نام لاتين"},
+        {"K_Weight", Quantity::fromWhole(0), nullptr},
+        {"K_Weight", Quantity::fromWhole(-5), "وزن کالا"},
+        {"TaxRate", Currency::fromRials(100), nullptr},
+        {"TaxRate", Currency::parse(u"100.1").value(), "درصد ماليات"},
+        {"TaxRate", Currency::fromRials(1000000000), "درصد ماليات"},
+        {"DutyRate", Currency::fromRials(-1), "درصد عوارض"},
+        {"K_PriceOmdeh", Currency::fromRials(-1), "قيمت فروش تكي"},
+        {"K_PriceKh", Currency::fromRials(-1), "قيمت خريد کالا"},
+        {"P_Fo3", Currency::fromRials(-5), nullptr}, // stored as entered
+        {"Karmozd_Per", Currency::fromRials(101), "درصد پورسانت پرسنل"},
+        {"K_NuInBox", Quantity::fromWhole(-1), "تعداد كالاي موجود در هر بسته بندي"},
+        {"U_Code1", 99, "واحد اصلي کالا"},
+        {"U_Code2", 1, "نوع بسته بندي"}, // a main unit's code is no pack unit
+        {"M_Code", QStringLiteral("62612345"), nullptr},
+        {"M_Code", QStringLiteral("99999999"), "سازنده"},
+        {"K_GI", QStringLiteral("01099"), "بخش کالا"},
+        {"K_SalePeriod", -1, "مدت فروش به همکار"},
+        {"AnbarList", QStringLiteral("001,0000001"), "انبار"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.param) + " " +
+                     c.value.variant().toString().left(20).toStdString());
+        const auto [rv, message] = call(c.param, c.value);
+        if (!c.caption) {
+            EXPECT_EQ(rv, 1);
+            db::Query q(year(), QStringLiteral("SELECT &C FROM KalaId WHERE K_Code = "
+                                               "'01-001-00000009'"));
+            const char* column = std::string_view(c.param) == "K_PriceOmdeh" ? "K_PrRe" : c.param;
+            q.macro(QStringLiteral("C"), db::SqlFragment::identifier(QLatin1String(column)));
+            ASSERT_TRUE(q.first());
+            if (c.value.type() == db::Value::Type::Text) {
+                EXPECT_EQ(q.at(0).toString(), c.value.variant().toString());
+            }
+            year().execute(QStringLiteral("DELETE FROM Inventory"));
+            year().execute(QStringLiteral("DELETE FROM KalaId"));
+            continue;
+        }
+        EXPECT_EQ(rv, db::FieldRefusedAnswer);
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.caption))) << message.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KalaId")), QStringLiteral("0"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Inventory")), QStringLiteral("0"));
+    }
+
+    // Edit_Kala the same: the stored goods item stays as it was.
+    ASSERT_EQ(call(nullptr, {}).first, 1);
+    db::StoredProc ed(year(), QStringLiteral("Edit_Kala;1"));
+    ed.param(QStringLiteral("K_Code")) = QStringLiteral("01-001-00000009");
+    ed.param(QStringLiteral("K_Name1")) = QString(251, u'م');
+    ed.param(QStringLiteral("U_Code1")) = 1;
+    ed.execProc();
+    EXPECT_EQ(ed.returnValue(), db::FieldRefusedAnswer);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT K_Name1 FROM KalaId")), QStringLiteral("ماست"));
+
+    // The client refuses before the call, with the focus on the field.
+    KalaEntry e = valid();
+    e.note = QString(501, u'x');
+    SaveAnswer a = SaveNewKala(year(), e, kEntryForm);
+    EXPECT_FALSE(a.done);
+    EXPECT_EQ(a.focus, EntryField::Note);
+    e = valid();
+    e.weight = Quantity::fromWhole(-5);
+    a = SaveNewKala(year(), e, kEntryForm);
+    EXPECT_FALSE(a.done);
+    EXPECT_EQ(a.message, db::FieldTexts::Negative(QStringLiteral("وزن کالا")));
+    EXPECT_EQ(a.focus, EntryField::Weight);
 }

@@ -231,6 +231,18 @@ TEST_P(GoodsWindow, EscAsksOnlyAfterSomethingWasTyped)
         EXPECT_TRUE(answers.texts().isEmpty());
     }
     EXPECT_EQ(w->result(), mrAbort);
+    // A code typed over the proposal is a change: Esc asks, and No keeps the window.
+    w = window();
+    QApplication::processEvents();
+    chooseSection(*w);
+    w->cxKalaCode->setText(QStringLiteral("01-001-00000077"));
+    {
+        test::ScriptedAnswerer answers;
+        answers.answerMessage(mrNo);
+        key(w->cxKalaCode, Qt::Key_Escape);
+        EXPECT_EQ(answers.texts(), QStringList{EWT::Unsaved});
+    }
+    EXPECT_TRUE(w->isVisible());
     w = window();
     w->cxKalaName->setText(QStringLiteral("x"));
     {
@@ -239,6 +251,46 @@ TEST_P(GoodsWindow, EscAsksOnlyAfterSomethingWasTyped)
         EXPECT_TRUE(answers.texts().isEmpty());
     }
     EXPECT_EQ(w->result(), mrCancel);
+}
+
+// At 800 x 640, the size the goods list gives it at 1024 x 768, every caption sits beside its
+// box and beside nothing else, the barcode box shows a whole barcode, and every box carries
+// its column's width.
+TEST_P(GoodsWindow, At800PixelsEveryCaptionStandsBesideItsBoxAndTheBarcodeIsWhole)
+{
+    auto w = window();
+    w->resize(800, 640);
+    QApplication::processEvents();
+    EXPECT_LE(w->minimumSizeHint().width(), 800);
+    const auto inWindow = [&w](const QWidget* c) {
+        return QRect(c->mapTo(w.get(), QPoint(0, 0)), c->size());
+    };
+    QList<QWidget*> boxes;
+    for (QWidget* c : w->findChildren<QWidget*>())
+        if (c->isVisible() && c->parentWidget() == w.get() &&
+            (qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) ||
+             qobject_cast<QPushButton*>(c)))
+            boxes << c;
+    int captions = 0;
+    for (QLabel* l : w->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->parentWidget() != w.get() || l->text().isEmpty())
+            continue;
+        ++captions;
+        const QRect r = inWindow(l);
+        EXPECT_GE(r.width(), l->wordWrap() ? 100 : l->sizeHint().width())
+            << l->text().toStdString();
+        for (const QWidget* b : boxes)
+            EXPECT_FALSE(r.intersects(inWindow(b)))
+                << l->text().toStdString() << " over " << b->objectName().toStdString();
+    }
+    EXPECT_GE(captions, 10);
+    const QFontMetrics fm = w->cxBarCode->fontMetrics();
+    EXPECT_GE(w->cxBarCode->width(), fm.horizontalAdvance(QStringLiteral("6260000072030")) + 8);
+    EXPECT_EQ(w->cxBarCode->maxLength(), 30);
+    EXPECT_EQ(w->cxKalaCode->maxLength(), 15);
+    // The note takes no more than its column.
+    w->Cx_Note->setPlainText(QString(600, u'x'));
+    EXPECT_EQ(w->Cx_Note->toPlainText().size(), 500);
 }
 
 TEST_P(GoodsWindow, ThePictureIsHeldToItsSizeAndTheWebStoreLimits)

@@ -11,6 +11,7 @@
 #include "persons/PhoneBook.h"
 #include "persons/Regions.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FieldCheck.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "tests/support/ScriptedAnswerer.h"
@@ -467,6 +468,77 @@ TEST_P(PersonsSaves, TwoStationsCreatingPersonsAndPersonnelAtOnceGetDistinctCode
     EXPECT_EQ(distinct(guys), 2 * kEach);
     EXPECT_EQ(distinct(members), 2 * kEach);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Guys_Acc"), 2 * kEach) << "one account each";
+}
+
+// Each value of a person is stored whole or the save is refused naming the field, whether the
+// editor's boxes were passed or not; nothing of a refused person is written.
+TEST_P(PersonsSaves, APersonIsStoredWholeOrRefusedNamingTheField)
+{
+    ScriptedAnswerer answers;
+    const QString nul = QString(QChar(0)) + QStringLiteral("09");
+    struct Case
+    {
+        std::function<void(GuyFields&)> change;
+        const char* caption; // nullptr: stored
+    } cases[] = {
+        {[](GuyFields& f) { f.name = QString(150, u'ن'); }, nullptr},
+        {[](GuyFields& f) { f.name = QString(151, u'ن'); }, "نام شخص يا شرکت"},
+        {[](GuyFields& f) { f.name = QString(10000, u'ن'); }, "نام شخص يا شرکت"},
+        {[](GuyFields& f) { f.name = QStringLiteral("علی\u202Eرضا"); }, "نام شخص يا شرکت"},
+        {[](GuyFields& f) { f.address = QString(250, u'آ'); }, nullptr},
+        {[](GuyFields& f) { f.address = QString(251, u'آ'); }, "آدرس"},
+        {[](GuyFields& f) { f.mobile = QString(20, u'9'); }, nullptr},
+        {[](GuyFields& f) { f.mobile = QString(21, u'9'); }, "موبایل"},
+        {[nul](GuyFields& f) { f.mobile = nul; }, "موبایل"},
+        {[](GuyFields& f) { f.nationalCode = QString(21, u'1'); }, "کد ملی"},
+        {[](GuyFields& f) { f.nationalCode = QString(QChar(0xDC00)); }, "کد ملی"},
+        {[](GuyFields& f) { f.note = QStringLiteral("یک\nدو"); }, nullptr},
+        {[](GuyFields& f) { f.note = QString(251, u'x'); }, "توضیحات"},
+        {[](GuyFields& f) { f.tel = QStringLiteral("021\u001B[2J"); }, "تلفن"},
+        {[](GuyFields& f) {
+             f.opening = Currency::fromRials(-500);
+             f.openingSide = 0;
+         },
+         "مانده اول دوره"},
+        {[](GuyFields& f) { f.credit = Currency::fromRials(-1); }, "سقف اعتبار"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        GuyFields f = guy("شخص");
+        f.name += QString::number(++n);
+        c.change(f);
+        const int before = count("SELECT COUNT(*) FROM Guys");
+        const int shown = int(answers.shown().size());
+        const SaveResult r = CreateGuy(year(), f, settings());
+        ASSERT_GT(int(answers.shown().size()), shown);
+        const QString message = answers.shown().last().message.msg;
+        if (!c.caption) {
+            EXPECT_TRUE(r.ok()) << n << " " << message.toStdString();
+            EXPECT_EQ(count("SELECT COUNT(*) FROM Guys"), before + 1);
+            EXPECT_EQ(one(QStringLiteral("SELECT G_Name FROM Guys WHERE Guy_Code = :A"), r.code)
+                          .toString(),
+                      f.name.trimmed());
+            continue;
+        }
+        EXPECT_EQ(r.rv, FieldRefusedAnswer) << n;
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.caption))) << message.toStdString();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Guys"), before) << n;
+    }
+
+    // A change past the editor the same: the person stays as stored.
+    GuyFields f = guy("ثابت");
+    f.code = create(f);
+    f.mobile = QString(21, u'9');
+    EXPECT_EQ(ChangeGuy(year(), f, settings()).rv, FieldRefusedAnswer);
+    f.mobile.clear();
+    f.credit = Currency::fromRials(-1);
+    EXPECT_EQ(ChangeGuy(year(), f, settings()).rv, FieldRefusedAnswer);
+    EXPECT_TRUE(
+        one(QStringLiteral("SELECT Mobile FROM Guys WHERE Guy_Code = :A"), f.code).isNull());
+    EXPECT_EQ(
+        one(QStringLiteral("SELECT COALESCE(G_Credit, '0') FROM Guys WHERE Guy_Code = :A"), f.code)
+            .toCurrency(),
+        Currency());
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(PersonsSaves);

@@ -5,7 +5,7 @@
 
 #include "app/TmpDb.h"
 #include "platform/db/Query.h"
-#include "retail/WorkingInvoice.h"
+#include "rules/WorkingInvoice.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QTemporaryDir>

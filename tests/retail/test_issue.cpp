@@ -471,6 +471,11 @@ TEST_P(Issue, StationsIssuingAtOnceGetUniqueGapFreeNumbers)
     EXPECT_EQ(count("SELECT MAX(R_NuOnDAte) - MIN(R_NuOnDAte) FROM H_Retail"), n - 1);
     EXPECT_EQ(count("SELECT COUNT(DISTINCT M_Num) FROM HeadS"), n);
     EXPECT_EQ(count("SELECT MAX(M_Num) FROM HeadS"), n);
+    // The sales' warehouse documents too, and the counters end where the numbers do.
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT NuGhabz) FROM H_Ghabz WHERE NuGhabz > 0"), n);
+    EXPECT_EQ(count("SELECT MAX(NuGhabz) FROM H_Ghabz"), n);
+    EXPECT_EQ(count("SELECT LastNum FROM Retail_NumLock WHERE Id = 1"), n);
+    EXPECT_EQ(count("SELECT LastNum FROM Ghabz_NumLock"), n);
 }
 
 TEST_P(Issue, ShortGoodsAreProducedFromTheirFormulaNumberedFrom1001)

@@ -4,7 +4,7 @@
 #include "common/Clock.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
-#include "retail/InvoiceTotals.h"
+#include "rules/InvoiceTotals.h"
 #include "tests/retail/RetailFixture.h"
 
 using namespace tavrik;

@@ -1,6 +1,6 @@
 #include "tools/tax-middleware/TaxHttpServer.h"
 
-#include "common/Error.h"
+#include "platform/base/Error.h"
 
 #include <QCryptographicHash>
 #include <QSslServer>

@@ -1,5 +1,7 @@
 #include "goods/ui/entry/UKala_NE.h"
 
+#include "database/procedures/save_fields.h"
+
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/LoginValues.h"
@@ -24,6 +26,7 @@
 #include "platform/station/ErrorLog.h"
 #include "platform/station/StationValues.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,6 +47,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -143,17 +147,24 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     TaxSystem = app::TaxSystemActive;
     WarehouseList = WarehouseListInForce();
 
+    // Each box takes what its column holds (the name, print name and Latin name less).
+    const auto width = [](std::string_view column) {
+        return db::FieldWidth(database::GoodsFields, column);
+    };
+    // At 1024 x 768 the window is 800 wide (the goods list sizes it): the boxes take the whole
+    // width in two pairs of caption and box, the warehouses and the picture sit beside the pages.
     auto* lay = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    lay->addLayout(top);
     auto* grid = new QGridLayout;
-    top->addLayout(grid, 3);
+    lay->addLayout(grid);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
     int row = 0;
     auto label = [this, grid](const char* text, int r, int col = 0) {
         auto* l = new QLabel(QString::fromUtf8(text), this);
-        // Short captions stay on one line; long ones wrap within the column.
-        l->setWordWrap(l->text().size() > 16);
-        l->setMaximumWidth(130);
+        // A caption keeps its width beside its box; only the long ones wrap.
+        l->setWordWrap(l->text().size() > 20);
+        if (l->wordWrap())
+            l->setMinimumWidth(120);
         grid->addWidget(l, r, col);
         return l;
     };
@@ -161,76 +172,73 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
         auto* b = new QComboBox(this);
         b->setObjectName(QString::fromLatin1(name));
         b->setMinimumWidth(150);
+        b->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         b->installEventFilter(this);
         return b;
     };
+    // The buttons that create what a box lists: reached by Tab, named with the F2 that does the
+    // same in the box.
+    auto createButton = [this](const char* name, const char* hint) {
+        auto* b =
+            tavrik::ui::MakeButton(this, name, QStringLiteral("جديد"), QStringLiteral("F2"),
+                                   QString::fromUtf8(hint), tavrik::ui::ButtonKeys::EnterPresses);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        return b;
+    };
+    auto pair = [grid](QWidget* box, QWidget* button, int r, int col) {
+        auto* h = new QHBoxLayout;
+        h->addWidget(box, 1);
+        h->addWidget(button);
+        grid->addLayout(h, r, col);
+    };
     LookupGroup = combo("LookupGroup");
     LookupItem = combo("LookupItem");
-    S_GROUP = tavrik::ui::MakeButton(this, "S_GROUP", QStringLiteral("ايجاد گروه جديد"), {}, {},
-                                     tavrik::ui::ButtonKeys::NoFocus);
-    S_ITEMS = tavrik::ui::MakeButton(this, "S_ITEMS", QStringLiteral("ايجاد بخش جديد"), {}, {},
-                                     tavrik::ui::ButtonKeys::NoFocus);
+    S_GROUP = createButton("S_GROUP", "ايجاد گروه جديد");
+    S_ITEMS = createButton("S_ITEMS", "ايجاد بخش جديد");
     label("گروه کالا :", row);
-    auto* groupRow = new QHBoxLayout;
-    groupRow->addWidget(LookupGroup, 1);
-    groupRow->addWidget(S_GROUP);
-    grid->addLayout(groupRow, row, 1);
+    pair(LookupGroup, S_GROUP, row, 1);
     label("بخش کالا :", row, 2);
-    auto* itemRow = new QHBoxLayout;
-    itemRow->addWidget(LookupItem, 1);
-    itemRow->addWidget(S_ITEMS);
-    grid->addLayout(itemRow, row++, 3);
-    cxKalaCode = latinBox(this, "cxKalaCode", 15);
+    pair(LookupItem, S_ITEMS, row++, 3);
+    cxKalaCode = latinBox(this, "cxKalaCode", width("K_Code"));
     LookupSazandeh = combo("LookupSazandeh");
-    Btn_NewMaker = tavrik::ui::MakeButton(this, "Btn_NewMaker", QStringLiteral("ايجاد سازنده جديد"),
-                                          {}, {}, tavrik::ui::ButtonKeys::NoFocus);
+    Btn_NewMaker = createButton("Btn_NewMaker", "ايجاد سازنده جديد");
     label("کد کالا :", row);
     grid->addWidget(cxKalaCode, row, 1);
     label("سازنده :", row, 2);
-    auto* makerRow = new QHBoxLayout;
-    makerRow->addWidget(LookupSazandeh, 1);
-    makerRow->addWidget(Btn_NewMaker);
-    grid->addLayout(makerRow, row++, 3);
-    cxKalaName = tavrik::ui::MakeTextBox(this, "cxKalaName", 50);
+    pair(LookupSazandeh, Btn_NewMaker, row++, 3);
+    cxKalaName = tavrik::ui::MakeTextBox(this, "cxKalaName", std::min(50, width("K_Name1")));
     Btn_NameSuggest =
-        tavrik::ui::MakeButton(this, "Btn_NameSuggest", QStringLiteral("پيشنهاد نام کالا"), {}, {},
-                               tavrik::ui::ButtonKeys::NoFocus);
+        tavrik::ui::MakeButton(this, "Btn_NameSuggest", QStringLiteral("پيشنهاد نام کالا"),
+                               QStringLiteral("F2"), {}, tavrik::ui::ButtonKeys::NoFocus);
     label("نام کالا :", row);
     grid->addWidget(cxKalaName, row, 1, 1, 2);
-    grid->addWidget(Btn_NameSuggest, row++, 3);
+    grid->addWidget(Btn_NameSuggest, row++, 3, Qt::AlignLeading);
     LookupUnit1 = combo("LookupUnit1");
     LookupUnit2 = combo("LookupUnit2");
-    Btn_NewUnit = tavrik::ui::MakeButton(this, "Btn_NewUnit", QStringLiteral("ايجاد واحد جديد"), {},
-                                         {}, tavrik::ui::ButtonKeys::NoFocus);
+    Btn_NewUnit = createButton("Btn_NewUnit", "ايجاد واحد جديد");
     label("واحـد اصلي کالا :", row);
-    auto* unitRow = new QHBoxLayout;
-    unitRow->addWidget(LookupUnit1, 1);
-    unitRow->addWidget(Btn_NewUnit);
-    grid->addLayout(unitRow, row, 1);
+    pair(LookupUnit1, Btn_NewUnit, row, 1);
     label("نوع بسته بندي :", row, 2);
     grid->addWidget(LookupUnit2, row++, 3);
     cxCurrencyEdit1 = tavrik::ui::MakeMoneyBox(this, "cxCurrencyEdit1", true);
     label("تعداد كالاي موجود در هر بسته بندي :", row);
     grid->addWidget(cxCurrencyEdit1, row, 1);
-    cxKalaDesc = tavrik::ui::MakeTextBox(this, "cxKalaDesc", 200);
+    cxKalaDesc = tavrik::ui::MakeTextBox(this, "cxKalaDesc", std::min(200, width("K_Desc")));
     Btn_PrintName = tavrik::ui::MakeButton(this, "Btn_PrintName", QStringLiteral("تغيير شرح کالا"),
                                            {}, {}, tavrik::ui::ButtonKeys::NoFocus);
     label("نام چاپي : ", row, 2);
-    auto* printRow = new QHBoxLayout;
-    printRow->addWidget(cxKalaDesc, 1);
-    printRow->addWidget(Btn_PrintName);
-    grid->addLayout(printRow, row++, 3);
-    cxBarCode = latinBox(this, "cxBarCode", 30);
+    pair(cxKalaDesc, Btn_PrintName, row++, 3);
+    cxBarCode = latinBox(this, "cxBarCode", width("Barcode"));
     cxBarCode->setValidator(codeValidator(this));
+    // The barcode box shows a whole EAN-13 barcode.
+    cxBarCode->setMinimumWidth(cxBarCode->fontMetrics().horizontalAdvance(QString(15, u'0')) + 12);
     Btn_Barcode =
-        tavrik::ui::MakeButton(this, "Btn_Barcode", QStringLiteral("توليد بارکد  F2     "), {}, {},
-                               tavrik::ui::ButtonKeys::EnterPresses);
+        tavrik::ui::MakeButton(this, "Btn_Barcode", QStringLiteral("توليد بارکد"),
+                               QStringLiteral("F2"), {}, tavrik::ui::ButtonKeys::EnterPresses);
+    Btn_Barcode->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     Lbl_Barcode = label("بارکد کالا :", row);
-    auto* barRow = new QHBoxLayout;
-    barRow->addWidget(cxBarCode, 1);
-    barRow->addWidget(Btn_Barcode);
-    grid->addLayout(barRow, row, 1);
-    CxKalaCodeUser = latinBox(this, "CxKalaCodeUser", 30);
+    pair(cxBarCode, Btn_Barcode, row, 1);
+    CxKalaCodeUser = latinBox(this, "CxKalaCodeUser", width("K_CodeUser"));
     CxKalaCodeUser->setValidator(codeValidator(this));
     label("کد کاربر :", row, 2);
     grid->addWidget(CxKalaCodeUser, row++, 3);
@@ -244,6 +252,7 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
         CoProp[n] = new QComboBox(Panel_Prop);
         CoProp[n]->setObjectName(QStringLiteral("CoProp%1").arg(n + 1));
         CoProp[n]->setMinimumWidth(120);
+        CoProp[n]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         CoProp[n]->installEventFilter(this);
         Lbl_Prop[n]->setBuddy(CoProp[n]);
         Btn_Prop[n] = tavrik::ui::MakeButton(Panel_Prop, "Btn_Prop", QStringLiteral("..."), {},
@@ -259,9 +268,10 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     }
     grid->addWidget(Panel_Prop, row++, 0, 1, 4);
 
-    // The warehouses and the picture beside the boxes.
+    // The pages, and beside them the warehouses and the picture.
+    auto* bottom = new QHBoxLayout;
+    lay->addLayout(bottom, 1);
     auto* side = new QVBoxLayout;
-    top->addLayout(side, 2);
     Warehouses = new QTableWidget(0, 3, this);
     Warehouses->setObjectName(QStringLiteral("Warehouses"));
     Warehouses->setHorizontalHeaderLabels(
@@ -269,9 +279,10 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     Warehouses->verticalHeader()->hide();
     Warehouses->setSelectionBehavior(QAbstractItemView::SelectRows);
     Warehouses->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Warehouses->horizontalHeader()->setStretchLastSection(true);
+    Warehouses->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Warehouses->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     Warehouses->setMaximumHeight(120);
-    Warehouses->setMaximumWidth(300);
+    Warehouses->setFixedWidth(250);
     Warehouses->setTabKeyNavigation(false);
     Warehouses->installEventFilter(this);
     side->addWidget(Warehouses);
@@ -286,7 +297,9 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     anbarRow->addWidget(Btn_EditAnbar);
     anbarRow->addWidget(Btn_NewAnbar);
     side->addLayout(anbarRow);
-    side->addWidget(new QLabel(QStringLiteral("تصوير کالا : (حداکثر 320*320 پیکسل)"), this));
+    auto* picCaption = new QLabel(QStringLiteral("تصوير کالا : (حداکثر 320*320 پیکسل)"), this);
+    picCaption->setWordWrap(true);
+    side->addWidget(picCaption);
     auto* picRow = new QHBoxLayout;
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -296,15 +309,18 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
                                            {}, {}, tavrik::ui::ButtonKeys::NoFocus);
     Btn_DelPic = tavrik::ui::MakeButton(this, "Btn_DelPic", QStringLiteral("حذف تصوير"), {}, {},
                                         tavrik::ui::ButtonKeys::NoFocus);
+    auto* picButtons = new QVBoxLayout;
+    picButtons->addWidget(Btn_SelectPic);
+    picButtons->addWidget(Btn_DelPic);
     picRow->addWidget(Image1);
-    picRow->addWidget(Btn_SelectPic);
-    picRow->addWidget(Btn_DelPic);
+    picRow->addLayout(picButtons);
     side->addLayout(picRow);
+    side->addStretch();
 
-    // The pages.
     Pages = new QTabWidget(this);
     Pages->setObjectName(QStringLiteral("Pages"));
-    lay->addWidget(Pages);
+    bottom->addWidget(Pages, 1);
+    bottom->addLayout(side);
     auto page = [this](const QString& caption) {
         auto* w = new QWidget(Pages);
         auto* g = new QGridLayout(w);
@@ -324,6 +340,8 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     const char* priceCaptions[] = {
         "قيمت خــــــــريد کالا:", "قيمت فـروش عمده :", "قيمت فــروش تكي :", "قيمت مصرف کننده :"};
     tavrik::ui::NumberEdit* prices[] = {K_PriceKh, K_PriceFo, K_PriceRetail, K_PriceFo2};
+    for (tavrik::ui::NumberEdit* e : prices)
+        tavrik::ui::ShowAmountAsMoney(e);
     for (int i = 0; i < 4; ++i) {
         p1->addWidget(new QLabel(QString::fromUtf8(priceCaptions[i]), this), i, 0);
         p1->addWidget(prices[i], i, 1);
@@ -362,11 +380,11 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     activeLay->addWidget(RbActive);
     p2->addWidget(active, 0, 1, 2, 1);
     auto* kinds = new QGroupBox(QStringLiteral("نوع کالا"), this);
-    auto* kindLay = new QHBoxLayout(kinds);
+    auto* kindLay = new QGridLayout(kinds); // two by two, to leave room for the warehouses
     const char* kindNames[] = {"کالا", "محصول", "مواد مصرفی", "خدماتی"};
     for (int i = 0; i < 4; ++i) {
         R_Kind[i] = new QRadioButton(QString::fromUtf8(kindNames[i]), kinds);
-        kindLay->addWidget(R_Kind[i]);
+        kindLay->addWidget(R_Kind[i], i / 2, i % 2);
     }
     R_Kind[0]->setChecked(true);
     R_Kind[3]->setEnabled(false);
@@ -415,14 +433,15 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
         r->installEventFilter(this);
 
     QGridLayout* p4 = page(QStringLiteral("اطلاعات- 4  "));
-    CxKalaName2 = latinBox(this, "CxKalaName2", 100);
-    CxKalaCodeFani = latinBox(this, "CxKalaCodeFani", 30);
+    CxKalaName2 = latinBox(this, "CxKalaName2", std::min(100, width("K_Name2")));
+    CxKalaCodeFani = latinBox(this, "CxKalaCodeFani", width("K_CodeFani"));
     CxKalaCodeFani->setValidator(codeValidator(this));
     Btn_Fani = tavrik::ui::MakeButton(this, "Btn_Fani", QStringLiteral("تولید کد فنی"), {}, {},
                                       tavrik::ui::ButtonKeys::NoFocus);
     Cx_Note = new QPlainTextEdit(this);
     Cx_Note->setObjectName(QStringLiteral("Cx_Note"));
     Cx_Note->setMaximumHeight(50);
+    tavrik::ui::LimitMemo(Cx_Note, width("K_Note"));
     Cx_Note->installEventFilter(this);
     Cx_KWeight = money("Cx_KWeight");
     Cx_SalePeriod = tavrik::ui::MakeNumberBox(this, "Cx_SalePeriod");
@@ -440,9 +459,10 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     p4->addWidget(Cx_Note, 2, 1);
     p4->addWidget(new QLabel(QStringLiteral("وزن کالا :"), this), 0, 2);
     p4->addWidget(Cx_KWeight, 0, 3);
-    p4->addWidget(
-        new QLabel(QStringLiteral("مدت فروش به همکار (تعداد به روز):  (عدد يک = فروش نقدي)"), this),
-        1, 2);
+    auto* periodCaption =
+        new QLabel(QStringLiteral("مدت فروش به همکار (تعداد به روز):  (عدد يک = فروش نقدي)"), this);
+    periodCaption->setWordWrap(true);
+    p4->addWidget(periodCaption, 1, 2);
     p4->addWidget(Cx_SalePeriod, 1, 3);
     Panel_Thickness = new QWidget(this);
     Panel_Thickness->setObjectName(QStringLiteral("Panel_Thickness"));
@@ -460,6 +480,8 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     K_PriceFo5 = money("K_PriceFo5");
     const char* furtherCaptions[] = {"قيمت فروش سوم :", "قيمت فروش چهارم:", "قيمت فروش پنجم :"};
     tavrik::ui::NumberEdit* further[] = {K_PriceFo3, K_PriceFo4, K_PriceFo5};
+    for (tavrik::ui::NumberEdit* e : further)
+        tavrik::ui::ShowAmountAsMoney(e);
     for (int i = 0; i < 3; ++i) {
         p5->addWidget(new QLabel(QString::fromUtf8(furtherCaptions[i]), this), i, 0);
         p5->addWidget(further[i], i, 1);
@@ -571,7 +593,72 @@ TFKala_NE::TFKala_NE(QWidget* owner, db::Connection& c) : QDialog(owner), m_conn
     cxKalaCode->setValidator(
         new QRegularExpressionValidator(QRegularExpression(EntryTexts::DefaultMask), this));
     Pages->setCurrentIndex(0);
-    resize(980, 620);
+    setFieldOrder();
+    resize(800, 640);
+}
+
+void TFKala_NE::setFieldOrder()
+{
+    // Tab walks the boxes in the order Enter does (Enter passes by the buttons and the boxes it
+    // need not stop at), the pages by Ctrl+1 .. Ctrl+5.
+    Pages->tabBar()->setFocusPolicy(Qt::NoFocus);
+    std::vector<QWidget*> order{LookupGroup, S_GROUP,        LookupItem,  S_ITEMS,
+                                cxKalaCode,  LookupSazandeh, Btn_NewMaker};
+    for (QComboBox* p : CoProp)
+        order.push_back(p);
+    for (QWidget* w : std::initializer_list<QWidget*>{cxKalaName,
+                                                      LookupUnit1,
+                                                      Btn_NewUnit,
+                                                      LookupUnit2,
+                                                      cxCurrencyEdit1,
+                                                      cxKalaDesc,
+                                                      cxBarCode,
+                                                      Btn_Barcode,
+                                                      CxKalaCodeUser,
+                                                      K_PriceKh,
+                                                      K_PriceFo,
+                                                      K_PriceRetail,
+                                                      K_PriceFo2,
+                                                      Ch_KalaHasTax,
+                                                      Ed_TaxRate,
+                                                      Ed_DutyRate,
+                                                      PointFlag,
+                                                      CtrlMojodi,
+                                                      ExpFlag,
+                                                      ModelFlag,
+                                                      SerialFlag,
+                                                      Ch_WebView,
+                                                      RbDormant,
+                                                      RbActive,
+                                                      R_Kind[0],
+                                                      R_Kind[1],
+                                                      R_Kind[2],
+                                                      R_Kind[3],
+                                                      RbInternal,
+                                                      RbExternal,
+                                                      LookUp_BExh,
+                                                      RzCheckBox1,
+                                                      extlBoothAgree,
+                                                      Cx_BoothKalaValueKind,
+                                                      Cx_BoothKalaPrice,
+                                                      CxKalaName2,
+                                                      CxKalaCodeFani,
+                                                      Btn_Fani,
+                                                      Cx_Note,
+                                                      Cx_KWeight,
+                                                      Cx_SalePeriod,
+                                                      CxThickness,
+                                                      CxHasDimension,
+                                                      K_PriceFo3,
+                                                      K_PriceFo4,
+                                                      K_PriceFo5,
+                                                      Btn_TaxPick,
+                                                      Warehouses,
+                                                      Btn_Ok,
+                                                      Btn_Cancel})
+        order.push_back(w);
+    for (size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void TFKala_NE::FormInit()
@@ -1330,6 +1417,21 @@ void TFKala_NE::focusField(EntryField f)
     case EntryField::Share:
         w = Cx_BoothKalaPrice;
         break;
+    case EntryField::Weight:
+        w = Cx_KWeight;
+        break;
+    case EntryField::Note:
+        w = Cx_Note;
+        break;
+    case EntryField::PrintName:
+        w = cxKalaDesc;
+        break;
+    case EntryField::LatinName:
+        w = CxKalaName2;
+        break;
+    case EntryField::DutyRate:
+        w = Ed_DutyRate;
+        break;
     case EntryField::None:
         break;
     }
@@ -1443,10 +1545,28 @@ bool TFKala_NE::hasEntry() const
     return false;
 }
 
+QString TFKala_NE::entryState() const
+{
+    QStringList s;
+    for (const QLineEdit* e : findChildren<QLineEdit*>())
+        s << e->text();
+    for (const QComboBox* b : findChildren<QComboBox*>())
+        s << QString::number(b->currentIndex());
+    for (const QAbstractButton* b : findChildren<QAbstractButton*>())
+        if (b->isCheckable())
+            s << QString::number(int(b->isChecked()));
+    for (int r = 0; r < Warehouses->rowCount(); ++r)
+        if (const QTableWidgetItem* mark = Warehouses->item(r, 0))
+            s << QString::number(int(mark->checkState()));
+    s << Cx_Note->toPlainText();
+    return s.join(QChar(0x1F));
+}
+
 void TFKala_NE::reject()
 {
-    // Esc asks only when something was typed; the cancel button never asks.
-    if (MayDropEntry(hasEntry()))
+    // Esc asks when something was typed or changed since the window opened (a code typed over
+    // the proposal too); the cancel button never asks.
+    if (MayDropEntry(hasEntry() || entryState() != m_shownState))
         done(mrAbort);
 }
 
@@ -1457,20 +1577,27 @@ void TFKala_NE::showEvent(QShowEvent* e)
         return;
     m_activated = true;
     QTimer::singleShot(0, this, [this] {
-        if (LookupGroup->isEnabled() && comboCode(LookupGroup).isEmpty()) {
-            LookupGroup->setFocus();
-            if (LookupGroup->count() > 0)
-                LookupGroup->setCurrentIndex(-1);
-            return;
-        }
-        if (cxKalaCode->text().isEmpty())
-            ProposeKalaCode();
-        if (QWidget* prop = firstProperty(); prop && CoProp[0]->currentIndex() < 0) {
-            prop->setFocus();
-            return;
-        }
-        cxKalaName->setFocus();
+        focusFirstEmpty();
+        // What the window opened with, proposals included: Esc asks once that has changed.
+        m_shownState = entryState();
     });
+}
+
+void TFKala_NE::focusFirstEmpty()
+{
+    if (LookupGroup->isEnabled() && comboCode(LookupGroup).isEmpty()) {
+        LookupGroup->setFocus();
+        if (LookupGroup->count() > 0)
+            LookupGroup->setCurrentIndex(-1);
+        return;
+    }
+    if (cxKalaCode->text().isEmpty())
+        ProposeKalaCode();
+    if (QWidget* prop = firstProperty(); prop && CoProp[0]->currentIndex() < 0) {
+        prop->setFocus();
+        return;
+    }
+    cxKalaName->setFocus();
 }
 
 QWidget* TFKala_NE::firstProperty() const
@@ -1588,6 +1715,11 @@ bool TFKala_NE::eventFilter(QObject* o, QEvent* e)
         if (isEnter(k) && !ctrl && w) {
             if (o == Cx_Note && (k->modifiers() & Qt::ShiftModifier))
                 return false; // a line break in the note
+            // Enter presses the button Tab reached; none of them is the window's default.
+            if (auto* b = qobject_cast<QPushButton*>(w)) {
+                b->click();
+                return true;
+            }
             moveOn(w);
             return true;
         }
@@ -1612,9 +1744,7 @@ bool TFKala_NE::eventFilter(QObject* o, QEvent* e)
                 NewUnitClick();
             else if (o == cxKalaName && EditionLevel != 0)
                 SuggestName();
-            else if (o == cxBarCode)
-                Btn_Barcode->setFocus();
-            else if (o == CxKalaCodeUser)
+            else if (o == cxBarCode || o == CxKalaCodeUser)
                 GenerateBarcode();
             else if (o == Btn_TaxPick)
                 TaxPickClick();

@@ -161,8 +161,13 @@ private:
     void valueKindChosen(int index);
     void focusField(entry::EntryField f);
     bool hasEntry() const;
+    // The values of every box, to tell a change since the window was shown.
+    QString entryState() const;
+    QString m_shownState;
     void setMask(const QString& mask);
     void moveOn(QWidget* from);
+    void setFieldOrder();
+    void focusFirstEmpty();
 
     db::Connection& m_conn;
     master::GoodsPicture m_picture;

@@ -4,7 +4,7 @@
 // automatic and percentage additions and deductions.
 
 #include "common/Money.h"
-#include "retail/WorkingInvoice.h"
+#include "rules/WorkingInvoice.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "retail/PaymentCheques.h"
+#include "rules/PaymentCheques.h"
 
 #include "common/NumberText.h"
 #include "common/SolarCalendar.h"

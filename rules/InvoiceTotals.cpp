@@ -1,4 +1,4 @@
-#include "retail/InvoiceTotals.h"
+#include "rules/InvoiceTotals.h"
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"

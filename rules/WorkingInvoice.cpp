@@ -1,4 +1,4 @@
-#include "retail/WorkingInvoice.h"
+#include "rules/WorkingInvoice.h"
 
 #include "common/Clock.h"
 #include "database/schema/RetailTables.h"

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "low/Low.h"
+
+inline int upper()
+{
+    return low();
+}

@@ -1,0 +1,6 @@
+#include "upper/Upper.h"
+
+int upperTwice()
+{
+    return 2 * upper();
+}
