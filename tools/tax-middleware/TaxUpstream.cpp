@@ -41,8 +41,9 @@ net::HttpResponse HttpTaxUpstream::call(const QByteArray& method, const QString&
                                         const QByteArray& body)
 {
     QUrl url(m_settings.address);
-    const QString dir = url.path().endsWith(u'/') ? url.path() : url.path() + u'/';
-    url.setPath(dir + path);
+    // `path` holds its values percent-encoded already (a code with "/" stays one segment).
+    const QString base = url.path(QUrl::FullyEncoded);
+    url.setPath((base.endsWith(u'/') ? base : base + u'/') + path, QUrl::TolerantMode);
     net::HttpRequest r;
     r.url = url;
     r.method = method;
