@@ -252,6 +252,8 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
     RepInQuery =
         addAction("RepInQuery", QStringLiteral("استعلام صورت حساب های ثبت شده در سامانه مودیان"),
                   {}, &TMainForm::RepInQueryExecute);
+    ListTaxKala = addAction("ListTaxKala", QStringLiteral("تعیین مشخصات مالیاتی  کالا"), {},
+                            &TMainForm::ListTaxKalaExecute);
     OpenCash = addAction("OpenCash", QStringLiteral("OpenCash"), QKeySequence(Qt::CTRL | Qt::Key_Q),
                          &TMainForm::OpenCashExecute);
     Close = addAction("Close", QStringLiteral("خروج"), QKeySequence(Qt::CTRL | Qt::Key_F4),
@@ -322,6 +324,7 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
     addTile(PtcTaarif, "B_NewKalaColor", NewKalaColor->text(), NewKalaColor);
     addTile(PtcTaarif, "B_ModelColor", ModelColor->text(), ModelColor);
     addTile(PtcTaarif, "B_KalaModel", KalaModel->text(), KalaModel);
+    addTile(PtcTaarif, "B_ListTaxKala", ListTaxKala->text(), ListTaxKala);
     {
         const QString* captions[] = {&KPropCaption1, &KPropCaption2, &KPropCaption3, &KPropCaption4,
                                      &KPropCaption5};
@@ -1375,6 +1378,11 @@ void TMainForm::RepInQueryExecute()
     // on its invoice's report.
     openSingle(QStringLiteral("TFRepInQuery"), QStringLiteral("FRepInQuery"), RepInQuery->text(),
                TagRepInQuery);
+}
+
+void TMainForm::ListTaxKalaExecute()
+{
+    openModal(QStringLiteral("TFListTaxKala"), QStringLiteral("FListTaxKala"));
 }
 
 void TMainForm::OpenCashExecute()

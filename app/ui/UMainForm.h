@@ -98,8 +98,8 @@ public:
     QAction *SodoreFactor, *View_Factor, *SodorBFO, *actCloseShift, *Daily_Work, *Cashier_Work,
         *Cash_Work, *Rep_Workly, *RepKala, *RepAnbar, *Pricelist, *KardexKala, *NewGuys, *NewKala,
         *NewUnitKala, *NewGroupitem, *NewAnbar, *AssignKalaAnbar, *KalaMinMax, *Bill_Guy,
-        *RepListBedehKaran, *ResidVajh, *actSyncWithCenter, *RepInQuery, *OpenCash, *Close,
-        *SelectFactor, *SendSms;
+        *RepListBedehKaran, *ResidVajh, *actSyncWithCenter, *RepInQuery, *ListTaxKala, *OpenCash,
+        *Close, *SelectFactor, *SendSms;
     // The goods masters' windows that only the main window opens here: models, colours and
     // their assignments, and the value lists of the five goods properties.
     QAction *NewKalaModel, *NewKalaColor, *ModelColor, *KalaModel;
@@ -159,6 +159,7 @@ public Q_SLOTS:
     void ResidVajhExecute();
     void actSyncWithCenterExecute();
     void RepInQueryExecute();
+    void ListTaxKalaExecute();
     void OpenCashExecute();
     void CloseExecute();
     void B_DesignReportClick();

@@ -38,9 +38,9 @@ std::unique_ptr<db::Connection> OpenSideDatabase(const QString& folder)
     if (!QFileInfo::exists(file)) {
         // An empty file is an empty SQLite database; the station's own, so its owner's alone.
         QFile f(file);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (!f.open(QIODevice::ReadWrite))
             throw db::DbError(db::DbError::Kind::OpenFailed,
-                              QStringLiteral("%1 cannot be made").arg(file));
+                              QStringLiteral("%1 cannot be made: %2").arg(file, f.errorString()));
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     auto c = std::make_unique<db::Connection>(s);
@@ -142,15 +142,17 @@ ui::GridSource GoodsTaxSource(const GoodsTaxFilter& f, db::Engine engine)
     }
     s.where = where;
     auto col = [&](const char* name, const char* title, db::SqlFragment expr,
-                   ColumnKind kind = ColumnKind::Text) {
-        s.columns.push_back(GridColumn::of(name, QString::fromUtf8(title), expr, kind));
+                   ColumnKind kind = ColumnKind::Text, int width = 100) {
+        GridColumn c = GridColumn::of(name, QString::fromUtf8(title), expr, kind);
+        c.width = width;
+        s.columns.push_back(c);
     };
-    col("K_TaxCode", "کد مالیاتی کالا", "K.K_TaxCode");
-    col("K_TaxName", "نام مالیاتی کالا", "K.K_TaxName");
+    col("K_TaxCode", "کد مالیاتی کالا", "K.K_TaxCode", ColumnKind::Text, 150);
+    col("K_TaxName", "نام مالیاتی کالا", "K.K_TaxName", ColumnKind::Text, 250);
     col("Barcode", "بارکد", "K.Barcode");
     s.columns.back().visible = false;
-    col("K_Name1", "نام کالا", "K.K_Name1");
-    col("K_Code", "کد کالا", "K.K_Code");
+    col("K_Name1", "نام کالا", "K.K_Name1", ColumnKind::Text, 330);
+    col("K_Code", "کد کالا", "K.K_Code", ColumnKind::Text, 90);
     col("HasTax", "HasTax", "K.HasTax", ColumnKind::Boolean);
     col("TaxRate", "TaxRate", "K.TaxRate", ColumnKind::Money);
     col("DutyRate", "DutyRate", "K.DutyRate", ColumnKind::Money);

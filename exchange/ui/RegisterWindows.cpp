@@ -1,10 +1,26 @@
 #include "exchange/ui/RegisterWindows.h"
 
+#include "app/UDM0.h"
 #include "app/UDM1.h"
 #include "app/ui/UMainForm.h"
+#include "exchange/tax/ui/UListTaxKala.h"
 #include "exchange/tax/ui/URepInQuery.h"
 
+#include <QDir>
+
 namespace tavrik::exchange::ui {
+
+namespace {
+
+QString SideFolder()
+{
+    const QString folder = app::FDM0 && app::FDM0->Engine == db::Engine::SQLite
+                               ? app::FDM0->DataFolder
+                               : QDir::currentPath();
+    return QDir(folder).absolutePath();
+}
+
+} // namespace
 
 void registerWindows()
 {
@@ -15,6 +31,13 @@ void registerWindows()
         auto* w = new tax::ui::TFRepInQuery(owner, app::FDM1 ? app::FDM1->MSConnection1 : *none);
         w->setAttribute(Qt::WA_DeleteOnClose);
         return w;
+    });
+    // The goods tax identifiers; the authority's list lives in upd.db of the station's folder
+    // (its data folder on the embedded engine, else the working folder).
+    app::RegisterChildWindow(QStringLiteral("TFListTaxKala"), [](QWidget* owner) -> QWidget* {
+        static auto* none = new db::Connection;
+        return new tax::ui::TFListTaxKala(owner, app::FDM1 ? app::FDM1->MSConnection1 : *none,
+                                          SideFolder());
     });
 }
 

@@ -3,7 +3,7 @@
 namespace tavrik::exchange::ui {
 
 // Registers the windows of exchange/ that are opened by class name: the tax status inquiry
-// (TFRepInQuery).
+// (TFRepInQuery) and the goods tax identifiers (TFListTaxKala).
 void registerWindows();
 
 } // namespace tavrik::exchange::ui
