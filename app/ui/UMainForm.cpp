@@ -324,7 +324,6 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
     addTile(PtcTaarif, "B_NewKalaColor", NewKalaColor->text(), NewKalaColor);
     addTile(PtcTaarif, "B_ModelColor", ModelColor->text(), ModelColor);
     addTile(PtcTaarif, "B_KalaModel", KalaModel->text(), KalaModel);
-    addTile(PtcTaarif, "B_ListTaxKala", ListTaxKala->text(), ListTaxKala);
     {
         const QString* captions[] = {&KPropCaption1, &KPropCaption2, &KPropCaption3, &KPropCaption4,
                                      &KPropCaption5};
@@ -373,6 +372,8 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
             addTile(PtcTaarif, pw.tile, a->text(), a);
         }
     }
+    // Last of the goods definitions: the tiles before it keep their places in the Tab order.
+    addTile(PtcTaarif, "B_ListTaxKala", ListTaxKala->text(), ListTaxKala);
     for (QFrame* p : {ptcReport, PtcEmkanat, PtcForosh, PtcTaarif})
         outer->addWidget(p);
     connect(reports, &QToolButton::clicked, this, [this] { togglePanel(ptcReport); });
