@@ -44,6 +44,7 @@ set(TAVRIK_RANKS
     "51 tavrik_report_ui tavrik_platform_ui_widgets"
     "55 tavrik_accounting"
     "60 tavrik_database tavrik_app_report_store"
+    "61 tavrik_tax_middleware"
     "65 tavrik_rules"
     "70 tavrik_app tavrik_app_report_demo"
     "71 tavrik_app_report"

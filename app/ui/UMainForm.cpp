@@ -252,6 +252,11 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
                           QKeySequence(Qt::CTRL | Qt::Key_B), &TMainForm::ResidVajhExecute);
     actSyncWithCenter = addAction("actSyncWithCenter", QStringLiteral("یکسان سازی داده ها با مرکز"),
                                   {}, &TMainForm::actSyncWithCenterExecute);
+    RepInQuery =
+        addAction("RepInQuery", QStringLiteral("استعلام صورت حساب های ثبت شده در سامانه مودیان"),
+                  {}, &TMainForm::RepInQueryExecute);
+    ListTaxKala = addAction("ListTaxKala", QStringLiteral("تعیین مشخصات مالیاتی  کالا"), {},
+                            &TMainForm::ListTaxKalaExecute);
     OpenCash = addAction("OpenCash", QStringLiteral("OpenCash"), QKeySequence(Qt::CTRL | Qt::Key_Q),
                          &TMainForm::OpenCashExecute);
     Close = addAction("Close", QStringLiteral("خروج"), QKeySequence(Qt::CTRL | Qt::Key_F4),
@@ -294,6 +299,8 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
     addTile(ptcReport, "B_Rep_Kala", QStringLiteral("موجودي يک کالا در تمامی انبارها"), RepKala);
     addTile(ptcReport, "B_Rep_Anbar", QStringLiteral("موجودي کالاهاي يک انبار"), RepAnbar);
     addTile(ptcReport, "B_RepKardex", QStringLiteral("F12 کاردکس کالا"), KardexKala);
+    addTile(ptcReport, "B_RepInQuery",
+            QStringLiteral("استعلام صورت حساب های ثبت شده در سامانه مودیان"), RepInQuery);
     PtcEmkanat = addPanel("PtcEmkanat");
     connect(addTile(PtcEmkanat, "B_DesignReport", QStringLiteral("طراحي گزارش"), nullptr),
             &QToolButton::clicked, this, &TMainForm::B_DesignReportClick);
@@ -368,6 +375,8 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
             addTile(PtcTaarif, pw.tile, a->text(), a);
         }
     }
+    // Last of the goods definitions: the tiles before it keep their places in the Tab order.
+    addTile(PtcTaarif, "B_ListTaxKala", ListTaxKala->text(), ListTaxKala);
     for (QFrame* p : {ptcReport, PtcEmkanat, PtcForosh, PtcTaarif})
         outer->addWidget(p);
     connect(reports, &QToolButton::clicked, this, [this] { togglePanel(ptcReport); });
@@ -1385,6 +1394,19 @@ void TMainForm::ResidVajhExecute()
 void TMainForm::actSyncWithCenterExecute()
 {
     openModal(QStringLiteral("TFGetDataFromCenter"), QStringLiteral("FGetDataFromCenter"));
+}
+
+void TMainForm::RepInQueryExecute()
+{
+    // The invoices reported to the taxpayers' system; the invoice editor opens the same window
+    // on its invoice's report.
+    openSingle(QStringLiteral("TFRepInQuery"), QStringLiteral("FRepInQuery"), RepInQuery->text(),
+               TagRepInQuery);
+}
+
+void TMainForm::ListTaxKalaExecute()
+{
+    openModal(QStringLiteral("TFListTaxKala"), QStringLiteral("FListTaxKala"));
 }
 
 void TMainForm::OpenCashExecute()

@@ -66,6 +66,7 @@ enum WindowTag
     TagPosBfo = 1514,
     TagEditBill_S = 1515,
     TagEditGhabzAnbar = 1516,
+    TagRepInQuery = 1517,
 };
 
 class TMainForm : public QMainWindow
@@ -101,8 +102,8 @@ public:
     QAction *SodoreFactor, *View_Factor, *SodorBFO, *actCloseShift, *Daily_Work, *Cashier_Work,
         *Cash_Work, *Rep_Workly, *RepKala, *RepAnbar, *Pricelist, *KardexKala, *NewGuys, *NewKala,
         *NewUnitKala, *NewGroupitem, *NewAnbar, *AssignKalaAnbar, *KalaMinMax, *Bill_Guy,
-        *RepListBedehKaran, *ResidVajh, *actSyncWithCenter, *OpenCash, *Close, *SelectFactor,
-        *SendSms;
+        *RepListBedehKaran, *ResidVajh, *actSyncWithCenter, *RepInQuery, *ListTaxKala, *OpenCash,
+        *Close, *SelectFactor, *SendSms;
     // The goods masters' windows that only the main window opens here: models, colours and
     // their assignments, and the value lists of the five goods properties.
     QAction *NewKalaModel, *NewKalaColor, *ModelColor, *KalaModel;
@@ -161,6 +162,8 @@ public Q_SLOTS:
     void RepListBedehKaranExecute();
     void ResidVajhExecute();
     void actSyncWithCenterExecute();
+    void RepInQueryExecute();
+    void ListTaxKalaExecute();
     void OpenCashExecute();
     void CloseExecute();
     void B_DesignReportClick();
