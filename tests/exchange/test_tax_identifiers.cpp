@@ -32,10 +32,7 @@ QStringList tableRows(db::Connection& side)
 class TaxIdentifierImportTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        side = OpenSideDatabase(dir.path());
-    }
+    void SetUp() override { side = OpenSideDatabase(dir.path()); }
     QString write(const QByteArray& bytes)
     {
         const QString path = dir.filePath(QStringLiteral("ids%1.csv").arg(++files));

@@ -95,11 +95,13 @@ TEST(TaxInquiryOnX, ReportsListedInquiredAndAFailuresErrorsShown)
     }
 
     // The program's settings, as scripts/run writes them, with the stations' secret.
-    writeFile(QDir(data).filePath(QStringLiteral("tavrik.INI")),
-              QStringLiteral("[Server]\nEngine=sqlite\nDataFolder=.\nServerName=.\\TAVRIK\n"
-                             "ServerKind=2000\nAuthentication=auWindows\n\n[Installation]\n"
-                             "Role=SingleUser\nBusinessKind=8\n\n[Tax]\nSecret=%1\n\n[TaxMiddleware]\nRunBeside=0\n")
-                  .arg(kSecret));
+    writeFile(
+        QDir(data).filePath(QStringLiteral("tavrik.INI")),
+        QStringLiteral(
+            "[Server]\nEngine=sqlite\nDataFolder=.\nServerName=.\\TAVRIK\n"
+            "ServerKind=2000\nAuthentication=auWindows\n\n[Installation]\n"
+            "Role=SingleUser\nBusinessKind=8\n\n[Tax]\nSecret=%1\n\n[TaxMiddleware]\nRunBeside=0\n")
+            .arg(kSecret));
 
     DemoProgram app(env);
     ASSERT_TRUE(app.failed.isEmpty()) << app.failed.toStdString();
