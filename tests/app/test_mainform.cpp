@@ -403,25 +403,25 @@ TEST_P(MainWindow, TheKeyboardGoesBackToTheTileThatOpenedTheWindow)
     form->ptcReport->show();
     QCoreApplication::processEvents();
     auto* prices = form->findChild<TTileButton*>(QStringLiteral("B_PricList"));
-    auto* daily = form->findChild<TTileButton*>(QStringLiteral("B_DailyWork"));
+    auto* work = form->findChild<TTileButton*>(QStringLiteral("B_RepWork"));
     ASSERT_NE(prices, nullptr);
-    ASSERT_NE(daily, nullptr);
+    ASSERT_NE(work, nullptr);
     prices->setFocus(Qt::TabFocusReason);
     QTest::keyClick(prices, Qt::Key_Return);
     QTest::qWait(300); // the press is animated
     QWidget* list = form->findChildWindow(QStringLiteral("FPriceList"));
     ASSERT_NE(list, nullptr);
-    daily->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(daily, Qt::Key_Return);
+    work->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(work, Qt::Key_Return);
     QTest::qWait(300);
-    QWidget* pending = form->findChildWindow(QStringLiteral("FRep_FDaily"));
+    QWidget* pending = form->findChildWindow(QStringLiteral("FRep_FWork"));
     ASSERT_NE(pending, nullptr);
     ASSERT_TRUE(IsPendingWindow(pending));
     // Esc closes the window to come; the price list in front takes the keyboard.
     pending->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     settle();
-    EXPECT_EQ(form->findChildWindow(QStringLiteral("FRep_FDaily")), nullptr);
+    EXPECT_EQ(form->findChildWindow(QStringLiteral("FRep_FWork")), nullptr);
     EXPECT_EQ(form->activeChildWindow(), list);
     list->close();
     settle();

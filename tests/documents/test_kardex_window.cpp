@@ -170,7 +170,7 @@ TEST_P(KardexWindow, TheRetailViewerShowsTheTotalsAndAnInvoiceWithoutLinesPrints
     exec("INSERT INTO Guys (Guy_Code, G_Name) VALUES ('2', 'فروشگاه نمونه')");
     exec("INSERT INTO H_Retail (R_Nu, SumPrice, Guy_Code) VALUES (32, 1000, '2')");
     TFReviewRetail named(nullptr, year());
-    named.setProperty("R_Nu", 32);
+    named.R_Nu = 32;
     named.OpenInvoice();
     EXPECT_EQ(named.findChild<QLabel*>(QStringLiteral("B_Name"))->text(),
               QStringLiteral("فروشگاه نمونه"));
