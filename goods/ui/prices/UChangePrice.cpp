@@ -211,6 +211,10 @@ TFChangePrice::TFChangePrice(QWidget* owner, db::Connection& c) : QDialog(owner)
     connect(BtnBack, &QPushButton::clicked, this, &QDialog::reject);
     PreviewKeys(this);
     app::ApplyDefaultGridStyle(this);
+    OnFirstShow(this, [this] {
+        ApplyFilter();
+        ED_Filter->setFocus();
+    });
 }
 
 TFChangePrice::~TFChangePrice() = default;
@@ -372,26 +376,15 @@ void TFChangePrice::resetForm()
         ChAll->setChecked(false);
 }
 
-void TFChangePrice::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    ApplyFilter();
-    ED_Filter->setFocus();
-}
-
 bool TFChangePrice::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() != QEvent::KeyPress)
+    const PriceKey key = ReadPriceKey(e, [this] { reject(); });
+    if (!key.key)
         return QDialog::eventFilter(o, e);
-    auto* k = static_cast<QKeyEvent*>(e);
-    const bool enter = IsKey(k, Qt::Key_Return) || IsKey(k, Qt::Key_Enter);
-    if (IsKey(k, Qt::Key_Escape)) {
-        reject();
+    if (key.escaped)
         return true;
-    }
+    QKeyEvent* k = key.key;
+    const bool enter = key.enter;
     if (IsKey(k, Qt::Key_F6)) {
         ApplyFilter();
         cxGrid1->setFocus();

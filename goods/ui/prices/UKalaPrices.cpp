@@ -118,6 +118,10 @@ TFKalaPrices::TFKalaPrices(QWidget* owner, db::Connection& c) : QDialog(owner), 
     connect(GridPrices, &QTableWidget::cellChanged, this, &TFKalaPrices::pairEdited);
     PreviewKeys(this);
     app::ApplyDefaultGridStyle(this);
+    OnFirstShow(this, [this] {
+        ApplyFilter();
+        Cx_FOPrice->setFocus();
+    });
 }
 
 TFKalaPrices::~TFKalaPrices() = default;
@@ -270,26 +274,15 @@ void TFKalaPrices::ImportClick()
         ApplyFilter();
 }
 
-void TFKalaPrices::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    ApplyFilter();
-    Cx_FOPrice->setFocus();
-}
-
 bool TFKalaPrices::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() != QEvent::KeyPress)
+    const PriceKey key = ReadPriceKey(e, [this] { accept(); });
+    if (!key.key)
         return QDialog::eventFilter(o, e);
-    auto* k = static_cast<QKeyEvent*>(e);
-    const bool enter = IsKey(k, Qt::Key_Return) || IsKey(k, Qt::Key_Enter);
-    if (IsKey(k, Qt::Key_Escape)) {
-        accept();
+    if (key.escaped)
         return true;
-    }
+    QKeyEvent* k = key.key;
+    const bool enter = key.enter;
     if (IsKey(k, Qt::Key_S, Qt::ControlModifier)) {
         if (GoodsCount() > 0) {
             accept();
