@@ -1,6 +1,7 @@
 #include "goods/ui/prices/PriceWidgets.h"
 
 #include "app/UDM2.h"
+#include "app/ui/UShareForm.h"
 #include "common/MoneyText.h"
 #include "goods/KalaLookupQueries.h"
 #include "goods/ui/warehouses/KeyPreview.h"
@@ -310,6 +311,13 @@ private:
 void OnFirstShow(QWidget* window, std::function<void()> first)
 {
     new FirstShowWatch(window, std::move(first));
+}
+
+void PriceWindowReady(QWidget* window, std::function<void()> firstShow)
+{
+    PreviewKeys(window);
+    app::ApplyDefaultGridStyle(window);
+    OnFirstShow(window, std::move(firstShow));
 }
 
 PriceKey ReadPriceKey(QEvent* e, const std::function<void()>& escape)

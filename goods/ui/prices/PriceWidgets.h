@@ -105,6 +105,9 @@ PriceChangeBoxes MakePriceChangeBoxes(QWidget* parent, Qt::Orientation operation
 
 // Runs `first` once, when `window` is shown for the first time.
 void OnFirstShow(QWidget* window, std::function<void()> first);
+// The end of a price window's constructor: the shared key preview, the grids' style, and
+// `firstShow` on the first show (the first reading and the focus).
+void PriceWindowReady(QWidget* window, std::function<void()> firstShow);
 
 // The opening of a price window's key filter: no key for what is not a key press; Esc runs
 // `escape` and is answered there (`escaped`); `enter` tells Return and Enter.

@@ -209,9 +209,7 @@ TFChangePrice::TFChangePrice(QWidget* owner, db::Connection& c) : QDialog(owner)
     connect(Rz2, &QRadioButton::toggled, this, valueKind);
     connect(dxButton5, &QPushButton::clicked, this, &TFChangePrice::RunClick);
     connect(BtnBack, &QPushButton::clicked, this, &QDialog::reject);
-    PreviewKeys(this);
-    app::ApplyDefaultGridStyle(this);
-    OnFirstShow(this, [this] {
+    PriceWindowReady(this, [this] {
         ApplyFilter();
         ED_Filter->setFocus();
     });
@@ -379,10 +377,8 @@ void TFChangePrice::resetForm()
 bool TFChangePrice::eventFilter(QObject* o, QEvent* e)
 {
     const PriceKey key = ReadPriceKey(e, [this] { reject(); });
-    if (!key.key)
-        return QDialog::eventFilter(o, e);
-    if (key.escaped)
-        return true;
+    if (!key.key || key.escaped)
+        return key.escaped || QDialog::eventFilter(o, e);
     QKeyEvent* k = key.key;
     const bool enter = key.enter;
     if (IsKey(k, Qt::Key_F6)) {

@@ -277,10 +277,8 @@ bool TGroupPriceChange::eventFilter(QObject* o, QEvent* e)
     if (!isVisible())
         return QFrame::eventFilter(o, e);
     const PriceKey key = ReadPriceKey(e, [this] { CancelClick(); });
-    if (!key.key)
-        return QFrame::eventFilter(o, e);
-    if (key.escaped)
-        return true;
+    if (!key.key || key.escaped)
+        return key.escaped || QFrame::eventFilter(o, e);
     const bool enter = key.enter;
     if (!enter)
         return QFrame::eventFilter(o, e);

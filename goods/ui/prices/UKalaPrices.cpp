@@ -116,9 +116,7 @@ TFKalaPrices::TFKalaPrices(QWidget* owner, db::Connection& c) : QDialog(owner), 
     connect(Sp_New, &QPushButton::clicked, this, &TFKalaPrices::AddClick);
     connect(BtnBack, &QPushButton::clicked, this, &QDialog::accept);
     connect(GridPrices, &QTableWidget::cellChanged, this, &TFKalaPrices::pairEdited);
-    PreviewKeys(this);
-    app::ApplyDefaultGridStyle(this);
-    OnFirstShow(this, [this] {
+    PriceWindowReady(this, [this] {
         ApplyFilter();
         Cx_FOPrice->setFocus();
     });
@@ -277,10 +275,8 @@ void TFKalaPrices::ImportClick()
 bool TFKalaPrices::eventFilter(QObject* o, QEvent* e)
 {
     const PriceKey key = ReadPriceKey(e, [this] { accept(); });
-    if (!key.key)
-        return QDialog::eventFilter(o, e);
-    if (key.escaped)
-        return true;
+    if (!key.key || key.escaped)
+        return key.escaped || QDialog::eventFilter(o, e);
     QKeyEvent* k = key.key;
     const bool enter = key.enter;
     if (IsKey(k, Qt::Key_S, Qt::ControlModifier)) {

@@ -321,9 +321,7 @@ TFPriceList::TFPriceList(QWidget* owner, db::Connection& c) : QWidget(owner), m_
     connect(BtnPrint, &QPushButton::clicked, this, &TFPriceList::PrintClick);
     connect(BtnClose, &QPushButton::clicked, this, &TFPriceList::closeFrame);
     connect(cxGrid1, &QAbstractItemView::doubleClicked, this, &TFPriceList::KardexClick);
-    PreviewKeys(this);
-    app::ApplyDefaultGridStyle(this);
-    OnFirstShow(this, [this] {
+    PriceWindowReady(this, [this] {
         (app::Opt.Fo_DefPriceList == u"LA" ? RbLast : RbList)->setChecked(true);
         BuildPriceListQuery();
         EdName->setFocus();
@@ -542,10 +540,8 @@ void TFPriceList::closeFrame()
 bool TFPriceList::eventFilter(QObject* o, QEvent* e)
 {
     const PriceKey key = ReadPriceKey(e, [this] { closeFrame(); });
-    if (!key.key)
-        return QWidget::eventFilter(o, e);
-    if (key.escaped)
-        return true;
+    if (!key.key || key.escaped)
+        return key.escaped || QWidget::eventFilter(o, e);
     QKeyEvent* k = key.key;
     const bool enter = key.enter;
     if (IsKey(k, Qt::Key_P, Qt::ControlModifier)) {
