@@ -43,6 +43,7 @@
 #include <QLoggingCategory>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -165,6 +166,19 @@ QWidget* CreateChildWindow(const QString& className, QWidget* owner, bool modal,
         it != factories().constEnd() ? (*it)(owner, args) : pendingWindow(className, owner, modal);
     w->setProperty("windowClass", className);
     return w;
+}
+
+bool RunChildWindow(QWidget* w)
+{
+    auto* d = qobject_cast<QDialog*>(w);
+    if (!d) {
+        w->show();
+        return true;
+    }
+    const QPointer<QDialog> alive(d);
+    const bool accepted = d->exec() == QDialog::Accepted;
+    delete alive.data();
+    return accepted;
 }
 
 TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
@@ -953,9 +967,10 @@ void TMainForm::openModal(const QString& className, const QString& name, const W
     QWidget* w = CreateChildWindow(className, this, true, args);
     w->setObjectName(name);
     w->move(std::abs((MdiAreaWidth - w->width()) / 2), std::abs((MdiAreaHeight - w->height()) / 2));
-    if (auto* d = qobject_cast<QDialog*>(w))
-        d->exec();
-    delete w;
+    if (qobject_cast<QDialog*>(w))
+        RunChildWindow(w);
+    else
+        delete w;
 }
 
 void TMainForm::ManageTheDisplayOfForms(QWidget* nameForm)

@@ -45,6 +45,11 @@ bool IsPendingWindow(const QWidget* w);
 // modal: the window is shown modally (a dialog), else as a child of the frame.
 QWidget* CreateChildWindow(const QString& className, QWidget* owner, bool modal,
                            const WindowArgs& args = {});
+// A window made by CreateChildWindow(…, true, …) run to its end: a dialog modally, then gone;
+// true when it was accepted. The dialog may have gone by itself (Qt::WA_DeleteOnClose, or its
+// owner deleted while it ran): it is deleted once, never twice. Anything else is shown and
+// left to its owner (true).
+bool RunChildWindow(QWidget* w);
 
 // Document-window tags; the tile of a window carries its tag.
 enum WindowTag

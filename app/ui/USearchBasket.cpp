@@ -73,25 +73,17 @@ TFSearchBasket::~TFSearchBasket()
 }
 
 TFSearchBasket::TFSearchBasket(QWidget* AOwner, db::Connection* connection)
-    : QDialog(AOwner), m_conn(connection ? *connection : FDM1->MSConnection1)
+    : ListWindow(AOwner, connection ? *connection : FDM1->MSConnection1)
 {
     setObjectName(QStringLiteral("FSearchBasket"));
     setWindowTitle(B::Caption);
-    setLayoutDirection(Qt::RightToLeft);
     resize(640, 480);
-    auto* lay = new QVBoxLayout(this);
-    auto* search = new QHBoxLayout;
-    search->addWidget(new QLabel(QStringLiteral("جستجوی نام سبد کالا :"), this));
-    Ed_Search = new QLineEdit(this);
-    Ed_Search->setObjectName(QStringLiteral("Ed_Search"));
-    search->addWidget(Ed_Search);
-    lay->addLayout(search);
-    cxGridBasket = new tavrik::ui::GridView(this);
-    cxGridBasket->setObjectName(QStringLiteral("cxGridBasket"));
-    lay->addWidget(cxGridBasket, 2);
+    Ed_Search = makeSearchBox(QStringLiteral("جستجوی نام سبد کالا :"), "Ed_Search", 32767, 1);
+    cxGridBasket = makeGrid("cxGridBasket", 2);
     cxGridLines = new tavrik::ui::GridView(this);
     cxGridLines->setObjectName(QStringLiteral("cxGridLines"));
-    lay->addWidget(cxGridLines, 1);
+    body()->addWidget(cxGridLines, 1);
+
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("تعداد پيش فرض :"), this));
     DefualtNum = tavrik::ui::MakeNumberBox(this, "DefualtNum");
@@ -106,31 +98,26 @@ TFSearchBasket::TFSearchBasket(QWidget* AOwner, db::Connection* connection)
         b->setAutoDefault(false);
         bottom->addWidget(b);
     }
-    lay->addLayout(bottom);
+    body()->addLayout(bottom);
 
-    m_baskets = new tavrik::ui::PagedTableModel(m_conn, basketSource(), this);
-    m_baskets->setSort(3, Qt::AscendingOrder);
-    cxGridBasket->setGridModel(m_baskets);
+    m_baskets = setSource(basketSource(), 3);
     m_lines = new tavrik::ui::PagedTableModel(m_conn, lineSource(0), this);
     cxGridLines->setGridModel(m_lines);
     ApplyDefaultGridStyle(this);
     m_baskets->goFirst();
-    if (m_baskets->rowCount() > 0)
-        cxGridBasket->setCurrentIndex(m_baskets->index(0, 0));
+    goFirstRow();
     followBasket();
-
     connect(cxGridBasket->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TFSearchBasket::followBasket);
     connect(m_baskets, &QAbstractItemModel::modelReset, this, &TFSearchBasket::followBasket);
-    connect(Ed_Search, &QLineEdit::textChanged, this, &TFSearchBasket::applySearch);
+    // After the list window's own search: the lines follow the basket it leaves current.
+    connect(Ed_Search, &QLineEdit::textChanged, this, &TFSearchBasket::followBasket);
     connect(cxGridBasket, &QAbstractItemView::doubleClicked, this, &TFSearchBasket::ConfirmClick);
     connect(cxGridBasket, &tavrik::ui::GridView::rowActivated, this,
             [this] { DefualtNum->setFocus(); });
     connect(DefualtNum, &QLineEdit::editingFinished, this, &TFSearchBasket::checkQty);
     connect(Btn_Ok, &QPushButton::clicked, this, &TFSearchBasket::ConfirmClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
 }
 
 std::optional<qint64> TFSearchBasket::currentBasket() const
@@ -153,19 +140,6 @@ void TFSearchBasket::checkQty()
         ShowInfoMessage(B::BadQty);
         DefualtNum->setText(QStringLiteral("1"));
     }
-}
-
-void TFSearchBasket::applySearch()
-{
-    const QString t = Ed_Search->text().trimmed();
-    if (t.isEmpty())
-        m_baskets->clearFilters();
-    else
-        m_baskets->setColumnFilter(1, tavrik::ui::Match::Contains, t);
-    m_baskets->goFirst();
-    if (m_baskets->rowCount() > 0)
-        cxGridBasket->setCurrentIndex(m_baskets->index(0, 0));
-    followBasket();
 }
 
 void TFSearchBasket::followBasket()
@@ -191,39 +165,23 @@ void TFSearchBasket::ConfirmClick()
 
 void TFSearchBasket::done(int r)
 {
-    QDialog::done(r);
+    ListWindow::done(r);
     if (ReleaseOnClose)
         deleteLater();
 }
 
-bool TFSearchBasket::eventFilter(QObject* watched, QEvent* event)
+bool TFSearchBasket::listKey(QObject* watched, QKeyEvent* k)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (k->key() == Qt::Key_Escape) {
-            done(mrCancel);
-            return true;
-        }
-        if ((k->modifiers() & Qt::ControlModifier) && k->key() == Qt::Key_S) {
-            ConfirmClick();
-            return true;
-        }
-        if (watched == Ed_Search && (enter || k->key() == Qt::Key_Down)) {
-            cxGridBasket->setFocus();
-            return true;
-        }
-        if (watched == Ed_Search && k->key() == Qt::Key_Delete) {
-            Ed_Search->clear();
-            return true;
-        }
-        if (watched == DefualtNum && enter) {
-            checkQty();
-            ConfirmClick();
-            return true;
-        }
+    if ((k->modifiers() & Qt::ControlModifier) && k->key() == Qt::Key_S) {
+        ConfirmClick();
+        return true;
     }
-    return QDialog::eventFilter(watched, event);
+    if (watched == DefualtNum && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+        checkQty();
+        ConfirmClick();
+        return true;
+    }
+    return false;
 }
 
 } // namespace tavrik::app

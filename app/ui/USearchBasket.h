@@ -6,8 +6,8 @@
 
 #include "common/Money.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/widgets/ListWindow.h"
 
-#include <QDialog>
 #include <optional>
 
 class QLineEdit;
@@ -27,7 +27,7 @@ inline const QString BadQty = QStringLiteral("مبلغ رو صحیح وارد ک
 inline const QString NothingToPick = QStringLiteral("هيچ کالايي براي انتخاب وجود ندارد");
 } // namespace BasketTexts
 
-class TFSearchBasket : public QDialog
+class TFSearchBasket : public tavrik::ui::ListWindow
 {
     Q_OBJECT
 public:
@@ -58,14 +58,12 @@ public Q_SLOTS:
     void done(int r) override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool listKey(QObject* watched, QKeyEvent* key) override;
 
 private:
-    void applySearch();
     void followBasket();
     void checkQty();
 
-    db::Connection& m_conn;
     tavrik::ui::PagedTableModel* m_baskets = nullptr;
     tavrik::ui::PagedTableModel* m_lines = nullptr;
 };

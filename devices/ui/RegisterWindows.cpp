@@ -5,7 +5,6 @@
 #include "devices/ui/UExportToDataTarazo.h"
 #include "devices/ui/UScale.h"
 
-#include <QPointer>
 #include <QScreen>
 
 namespace tavrik::devices::ui {
@@ -27,23 +26,13 @@ void registerWindows()
                                  [](QWidget* owner) -> QWidget* {
                                      return new TFExportToDataTarazo(owner, yearConnection());
                                  });
-        // One window at a time, owned by the main window and centred on it; a second call
-        // brings it to the front.
+        // A dialog over the main window, centred on it; it goes when it closes.
         app::RegisterChildWindow(QStringLiteral("TFSCale"), [](QWidget* owner) -> QWidget* {
-            static QPointer<TFSCale> open;
-            if (open) {
-                open->showNormal();
-                open->raise();
-                open->activateWindow();
-                return open;
-            }
             QWidget* frame = owner ? owner->window() : nullptr;
             auto* w = new TFSCale(frame, yearConnection());
-            w->setWindowFlag(Qt::Window);
             w->setAttribute(Qt::WA_DeleteOnClose);
             if (frame)
                 w->move(frame->geometry().center() - w->rect().center());
-            open = w;
             return w;
         });
         return true;

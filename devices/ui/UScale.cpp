@@ -13,7 +13,6 @@
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -78,18 +77,14 @@ private:
 
 } // namespace
 
-TFSCale::TFSCale(QWidget* AOwner, db::Connection& connection) : QWidget(AOwner), m_conn(connection)
+TFSCale::TFSCale(QWidget* AOwner, db::Connection& connection) : ListWindow(AOwner, connection)
 {
     setObjectName(QStringLiteral("FSCale"));
     setWindowTitle(QStringLiteral("مديريت حافظه ترازوي رادين"));
-    setLayoutDirection(Qt::RightToLeft);
     resize(900, 640);
-    auto* lay = new QVBoxLayout(this);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("جستجوي ترازو :"), this));
-    Ed_SearchScale = tavrik::ui::MakeTextBox(this, "Ed_SearchScale", 128);
-    top->addWidget(Ed_SearchScale, 1);
+    Ed_SearchScale =
+        makeSearchBox(QStringLiteral("جستجوي ترازو :"), "Ed_SearchScale", 128, kScaleNameColumn);
     Btn_NewScale = tavrik::ui::MakeButton(this, "Btn_NewScale", QStringLiteral("ایجاد ترازو"),
                                           QStringLiteral("F2"));
     Btn_EditScale = tavrik::ui::MakeButton(this, "Btn_EditScale", QStringLiteral("اصلاح ترازو"),
@@ -97,11 +92,8 @@ TFSCale::TFSCale(QWidget* AOwner, db::Connection& connection) : QWidget(AOwner),
     Btn_DelScale = tavrik::ui::MakeButton(this, "Btn_DelScale", QStringLiteral("حذف ترازو"),
                                           QStringLiteral("F3"));
     for (QPushButton* b : {Btn_NewScale, Btn_EditScale, Btn_DelScale})
-        top->addWidget(b);
-    lay->addLayout(top);
-    GridScale = new tavrik::ui::GridView(this);
-    GridScale->setObjectName(QStringLiteral("GridScale"));
-    lay->addWidget(GridScale, 2);
+        searchRow()->addWidget(b);
+    GridScale = makeGrid("GridScale", 2);
     auto* scaleButtons = new QHBoxLayout;
     Btn_SendMessage = tavrik::ui::MakeButton(this, "Btn_SendMessage", QStringLiteral("ارسال پيام"));
     Btn_SendAll = tavrik::ui::MakeButton(this, "Btn_SendAll", QStringLiteral("ارسال به ترازو"), {},
@@ -109,7 +101,7 @@ TFSCale::TFSCale(QWidget* AOwner, db::Connection& connection) : QWidget(AOwner),
     scaleButtons->addWidget(Btn_SendMessage);
     scaleButtons->addWidget(Btn_SendAll);
     scaleButtons->addStretch(1);
-    lay->addLayout(scaleButtons);
+    body()->addLayout(scaleButtons);
 
     auto* mid = new QHBoxLayout;
     mid->addWidget(new QLabel(QStringLiteral("جستجوي کالا :"), this));
@@ -117,10 +109,10 @@ TFSCale::TFSCale(QWidget* AOwner, db::Connection& connection) : QWidget(AOwner),
     mid->addWidget(Ed_SearchKala, 1);
     Btn_SendSlot = tavrik::ui::MakeButton(this, "Btn_SendSlot", QStringLiteral("ارسال"));
     mid->addWidget(Btn_SendSlot);
-    lay->addLayout(mid);
+    body()->addLayout(mid);
     GridPlu = new tavrik::ui::GridView(this);
     GridPlu->setObjectName(QStringLiteral("GridPlu"));
-    lay->addWidget(GridPlu, 3);
+    body()->addWidget(GridPlu, 3);
 
     auto* bottom = new QHBoxLayout;
     Btn_Assign = tavrik::ui::MakeButton(this, "Btn_Assign", QStringLiteral("اختصاص کالا Ctrl+F2"),
@@ -135,7 +127,7 @@ TFSCale::TFSCale(QWidget* AOwner, db::Connection& connection) : QWidget(AOwner),
     Btn_Back = tavrik::ui::MakeButton(this, "Btn_Back", QStringLiteral("Esc  بازگشت"));
     for (QPushButton* b : {Btn_Assign, Btn_Print, BtnExport, Btn_Codes, Btn_Back})
         bottom->addWidget(b);
-    lay->addLayout(bottom);
+    body()->addLayout(bottom);
 
     try {
         m_priceColumn = GetPosFactorPriceField(m_conn);
@@ -143,60 +135,43 @@ TFSCale::TFSCale(QWidget* AOwner, db::Connection& connection) : QWidget(AOwner),
         app::LogFormError(objectName(), e);
         m_priceColumn = QStringLiteral("K_PrRe");
     }
-    m_scales = new tavrik::ui::PagedTableModel(m_conn, scaleSource(), this);
-    GridScale->setGridModel(m_scales);
     try {
-        m_scales->setSort(0, Qt::AscendingOrder);
+        m_scales = setSource(scaleSource(), 0, kScaleNameColumn);
     } catch (const std::exception& e) {
         app::LogFormError(objectName(), e);
+        m_scales = setSource(scaleSource(), std::nullopt, kScaleNameColumn);
     }
     app::ApplyDefaultGridStyle(this);
 
     connect(Btn_NewScale, &QPushButton::clicked, this, &TFSCale::NewScaleClick);
     connect(Btn_EditScale, &QPushButton::clicked, this, &TFSCale::EditScaleClick);
     connect(Btn_DelScale, &QPushButton::clicked, this, &TFSCale::DeleteScaleClick);
-    connect(GridScale, &tavrik::ui::GridView::addRequested, this, &TFSCale::NewScaleClick);
-    connect(GridScale, &tavrik::ui::GridView::changeRequested, this, &TFSCale::EditScaleClick);
-    connect(GridScale, &tavrik::ui::GridView::deleteRequested, this, &TFSCale::DeleteScaleClick);
     connect(Btn_SendAll, &QPushButton::clicked, this, &TFSCale::WritePluFile);
     connect(Btn_SendSlot, &QPushButton::clicked, this, &TFSCale::WriteCurrentPluFile);
     connect(Btn_SendMessage, &QPushButton::clicked, this, &TFSCale::SendMessageClick);
     connect(Btn_Codes, &QPushButton::clicked, this, &TFSCale::CreateScaleKalaCodes);
     connect(Btn_Assign, &QPushButton::clicked, this, &TFSCale::AssignClick);
-    connect(Btn_Back, &QPushButton::clicked, this, &QWidget::close);
-    connect(Ed_SearchScale, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (t.trimmed().isEmpty())
-            m_scales->clearFilters();
-        else
-            m_scales->setColumnFilter(kScaleNameColumn, tavrik::ui::Match::Contains, t.trimmed());
-        m_scales->goFirst();
-        if (m_scales->rowCount() > 0)
-            GridScale->setCurrentIndex(m_scales->index(0, kScaleNameColumn));
-        scaleChanged();
-    });
+    connect(Btn_Back, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    // After the list window's own search: the slots follow the scale the search leaves current.
+    connect(Ed_SearchScale, &QLineEdit::textChanged, this, [this] { scaleChanged(); });
     connect(Ed_SearchKala, &QLineEdit::textChanged, this, &TFSCale::applySlotSearch);
     connect(GridScale->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { scaleChanged(); });
     auto* assign = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F2), this);
     assign->setContext(Qt::WindowShortcut);
     connect(assign, &QShortcut::activated, this, &TFSCale::AssignClick);
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WindowShortcut);
-    connect(esc, &QShortcut::activated, this, &QWidget::close);
-    for (QLineEdit* e : {Ed_SearchScale, Ed_SearchKala})
-        e->installEventFilter(this);
 }
 
 TFSCale::~TFSCale() = default;
 
 void TFSCale::showEvent(QShowEvent* e)
 {
-    QWidget::showEvent(e);
+    ListWindow::showEvent(e);
     if (m_scales->rowCount() > 0 && !GridScale->currentIndex().isValid())
-        GridScale->setCurrentIndex(m_scales->index(0, kScaleNameColumn));
+        goFirstRow();
     scaleChanged();
     qCInfo(lcScales).noquote() << "scales opened rows" << m_scales->rowCount();
-    // A window of its own: it takes the keyboard from the goods list that opened it.
+    // It takes the keyboard from the goods list that opened it.
     raise();
     activateWindow();
     GridScale->setFocus();
@@ -206,12 +181,11 @@ void TFSCale::showEvent(QShowEvent* e)
     });
 }
 
-void TFSCale::closeEvent(QCloseEvent* e)
+void TFSCale::done(int result)
 {
-    QWidget::closeEvent(e);
+    ListWindow::done(result);
     qCInfo(lcScales).noquote() << "scales closed";
-    // The keyboard goes back to the window this one was opened over.
-    if (e->isAccepted() && parentWidget()) {
+    if (parentWidget()) {
         parentWidget()->raise();
         parentWidget()->activateWindow();
     }
@@ -261,11 +235,7 @@ void TFSCale::applySlotSearch()
 
 void TFSCale::refreshScales(std::optional<qint64> keep)
 {
-    m_scales->refresh();
-    if (keep)
-        GridScale->setCurrentKey(*keep);
-    else if (m_scales->rowCount() > 0)
-        GridScale->setCurrentIndex(m_scales->index(0, kScaleNameColumn));
+    refreshKeeping(keep);
     m_slotScale.reset();
     scaleChanged();
 }
@@ -423,22 +393,29 @@ void TFSCale::AssignClick()
     scaleChanged();
 }
 
-bool TFSCale::eventFilter(QObject* watched, QEvent* event)
+bool TFSCale::listKey(QObject* watched, QKeyEvent* k)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        auto* box = qobject_cast<QLineEdit*>(watched);
-        if (box &&
-            (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Down)) {
-            (box == Ed_SearchScale ? GridScale : GridPlu)->setFocus();
+    // The slots' side has keys of its own: the scale commands are not theirs.
+    const bool slotSide =
+        watched == Ed_SearchKala || watched == GridPlu ||
+        (watched->isWidgetType() && GridPlu->isAncestorOf(static_cast<QWidget*>(watched)));
+    if (!slotSide)
+        return false;
+    const auto mods = k->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::NoModifier &&
+        (k->key() == Qt::Key_F2 || k->key() == Qt::Key_F3 || k->key() == Qt::Key_F4))
+        return true;
+    if (watched == Ed_SearchKala) {
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Down) {
+            GridPlu->setFocus();
             return true;
         }
-        if (box && k->key() == Qt::Key_Delete) {
-            box->clear();
+        if (k->key() == Qt::Key_Delete) {
+            Ed_SearchKala->clear();
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return false;
 }
 
 } // namespace tavrik::devices::ui

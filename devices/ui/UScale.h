@@ -5,25 +5,21 @@
 // "plu.txt" of the scale's filled slots, "ارسال" of the current slot alone; "ارسال پيام"
 // would send a text through the vendor's server, which this system does not have (TQV_RADIN
 // says so); the code button gives weighed goods five-digit technical codes. Ctrl+F2 opens the
-// assignment window on the current scale; in the scale grid F2 creates, F4 edits, F3 deletes.
+// assignment window on the current scale; on the scales' side (their search box and grid) F2
+// creates, F4 edits, F3 deletes, and Esc closes it. It runs as a dialog over the goods list.
 
 #include "devices/scales/ScaleRecords.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/widgets/ListWindow.h"
 
-#include <QWidget>
 #include <optional>
 
 class QLineEdit;
 class QPushButton;
 
-namespace tavrik::ui {
-class GridView;
-class PagedTableModel;
-} // namespace tavrik::ui
-
 namespace tavrik::devices::ui {
 
-class TFSCale : public QWidget
+class TFSCale : public tavrik::ui::ListWindow
 {
     Q_OBJECT
 public:
@@ -48,7 +44,13 @@ public:
 
     std::optional<ScaleRecord> currentScale() const;
 
+    // Closes with `result`; the keyboard goes back to the window this one was opened over.
+    void done(int result) override;
+
 public Q_SLOTS:
+    void NewClick() override { NewScaleClick(); }
+    void EditClick() override { EditScaleClick(); }
+    void DeleteClick() override { DeleteScaleClick(); }
     void NewScaleClick();
     void EditScaleClick();
     void DeleteScaleClick();
@@ -60,15 +62,13 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool listKey(QObject* watched, QKeyEvent* key) override;
 
 private:
     void refreshScales(std::optional<qint64> keep);
     void scaleChanged();
     void applySlotSearch();
 
-    db::Connection& m_conn;
     QString m_priceColumn;
     tavrik::ui::PagedTableModel* m_scales = nullptr;
     tavrik::ui::PagedTableModel* m_slots = nullptr;

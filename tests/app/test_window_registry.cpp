@@ -5,7 +5,10 @@
 #include "app/program/Composition.h"
 #include "app/ui/UMainForm.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -99,4 +102,39 @@ TEST(WindowRegistry, TheProgramHandsTheChainTheBranchModuleAndTheCardRecovery)
     EXPECT_TRUE(modules[0].create && modules[0].free);
     EXPECT_STREQ(modules[1].name, "CardDeductions");
     EXPECT_TRUE(modules[1].create);
+}
+
+TEST(WindowRegistry, AChildDialogIsDeletedOnceHoweverItEnds)
+{
+    // How the dialog ends while it runs: accepted and left to the runner, closing itself with
+    // Qt::WA_DeleteOnClose, or its owner deleted under it.
+    enum class End
+    {
+        Accepted,
+        DeletesItselfOnClose,
+        OwnerDeleted,
+    };
+    const std::pair<End, bool> cases[] = {
+        {End::Accepted, true},
+        {End::DeletesItselfOnClose, true},
+        {End::OwnerDeleted, false},
+    };
+    for (const auto& [end, accepted] : cases) {
+        auto* owner = new QWidget;
+        auto* d = new QDialog(owner);
+        int destroyed = 0;
+        QObject::connect(d, &QObject::destroyed, [&destroyed] { ++destroyed; });
+        if (end == End::DeletesItselfOnClose)
+            d->setAttribute(Qt::WA_DeleteOnClose);
+        QTimer::singleShot(0, [d, owner, end] {
+            if (end == End::OwnerDeleted)
+                delete owner;
+            else
+                d->accept();
+        });
+        const QPointer<QWidget> ownerAlive(owner);
+        EXPECT_EQ(RunChildWindow(d), accepted) << int(end);
+        EXPECT_EQ(destroyed, 1) << int(end);
+        delete ownerAlive.data();
+    }
 }

@@ -509,15 +509,7 @@ bool TFKala::OpenRegistered(const QString& className, const app::WindowArgs& arg
         qCInfo(lcGoodsList).noquote() << "window not installed" << className;
         return false;
     }
-    QWidget* w = app::CreateChildWindow(className, this, true, args);
-    bool ok = true;
-    if (auto* d = qobject_cast<QDialog*>(w))
-        ok = d->exec() == QDialog::Accepted;
-    else
-        w->show();
-    if (qobject_cast<QDialog*>(w))
-        delete w;
-    return ok;
+    return app::RunChildWindow(app::CreateChildWindow(className, this, true, args));
 }
 
 QString TFKala::CurrentCode() const

@@ -1,8 +1,10 @@
 #include "goods/ui/prices/PriceWidgets.h"
 
 #include "app/UDM2.h"
+#include "app/ui/UShareForm.h"
 #include "common/MoneyText.h"
 #include "goods/KalaLookupQueries.h"
+#include "goods/ui/warehouses/KeyPreview.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 
@@ -10,6 +12,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -275,6 +278,58 @@ void MarkedGoodsModel::toggle(int row)
     const QString code = codeAt(row);
     setData(index(row, 0), m_marks.contains(code) ? Qt::Unchecked : Qt::Checked,
             Qt::CheckStateRole);
+}
+
+namespace {
+
+// Watches a window until its first show, runs what was asked and goes.
+class FirstShowWatch : public QObject
+{
+public:
+    FirstShowWatch(QWidget* window, std::function<void()> first)
+        : QObject(window), m_first(std::move(first))
+    {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && o == parent()) {
+            o->removeEventFilter(this);
+            const std::function<void()> first = std::move(m_first);
+            deleteLater();
+            first();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_first;
+};
+
+} // namespace
+
+void OnFirstShow(QWidget* window, std::function<void()> first)
+{
+    new FirstShowWatch(window, std::move(first));
+}
+
+void PriceWindowReady(QWidget* window, std::function<void()> firstShow)
+{
+    PreviewKeys(window);
+    app::ApplyDefaultGridStyle(window);
+    OnFirstShow(window, std::move(firstShow));
+}
+
+PriceKey ReadPriceKey(QEvent* e, const std::function<void()>& escape)
+{
+    if (e->type() != QEvent::KeyPress)
+        return {};
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (IsKey(k, Qt::Key_Escape)) {
+        escape();
+        return {k, false, true};
+    }
+    return {k, IsKey(k, Qt::Key_Return) || IsKey(k, Qt::Key_Enter), false};
 }
 
 } // namespace tavrik::goods::ui

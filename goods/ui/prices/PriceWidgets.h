@@ -14,6 +14,8 @@
 #include <functional>
 
 class QComboBox;
+class QEvent;
+class QKeyEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -100,6 +102,22 @@ struct PriceChangeBoxes
 };
 PriceChangeBoxes MakePriceChangeBoxes(QWidget* parent, Qt::Orientation operations,
                                       const QString& roundingCaption);
+
+// Runs `first` once, when `window` is shown for the first time.
+void OnFirstShow(QWidget* window, std::function<void()> first);
+// The end of a price window's constructor: the shared key preview, the grids' style, and
+// `firstShow` on the first show (the first reading and the focus).
+void PriceWindowReady(QWidget* window, std::function<void()> firstShow);
+
+// The opening of a price window's key filter: no key for what is not a key press; Esc runs
+// `escape` and is answered there (`escaped`); `enter` tells Return and Enter.
+struct PriceKey
+{
+    QKeyEvent* key = nullptr;
+    bool enter = false;
+    bool escaped = false;
+};
+PriceKey ReadPriceKey(QEvent* e, const std::function<void()>& escape);
 
 // The source with a mark column in front ("انتخاب").
 tavrik::ui::GridSource WithMarkColumn(tavrik::ui::GridSource g);

@@ -209,8 +209,10 @@ TFChangePrice::TFChangePrice(QWidget* owner, db::Connection& c) : QDialog(owner)
     connect(Rz2, &QRadioButton::toggled, this, valueKind);
     connect(dxButton5, &QPushButton::clicked, this, &TFChangePrice::RunClick);
     connect(BtnBack, &QPushButton::clicked, this, &QDialog::reject);
-    PreviewKeys(this);
-    app::ApplyDefaultGridStyle(this);
+    PriceWindowReady(this, [this] {
+        ApplyFilter();
+        ED_Filter->setFocus();
+    });
 }
 
 TFChangePrice::~TFChangePrice() = default;
@@ -372,26 +374,13 @@ void TFChangePrice::resetForm()
         ChAll->setChecked(false);
 }
 
-void TFChangePrice::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    ApplyFilter();
-    ED_Filter->setFocus();
-}
-
 bool TFChangePrice::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(o, e);
-    auto* k = static_cast<QKeyEvent*>(e);
-    const bool enter = IsKey(k, Qt::Key_Return) || IsKey(k, Qt::Key_Enter);
-    if (IsKey(k, Qt::Key_Escape)) {
-        reject();
-        return true;
-    }
+    const PriceKey key = ReadPriceKey(e, [this] { reject(); });
+    if (!key.key || key.escaped)
+        return key.escaped || QDialog::eventFilter(o, e);
+    QKeyEvent* k = key.key;
+    const bool enter = key.enter;
     if (IsKey(k, Qt::Key_F6)) {
         ApplyFilter();
         cxGrid1->setFocus();

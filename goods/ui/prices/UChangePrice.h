@@ -81,7 +81,6 @@ public:
     MarkedGoodsModel* Model() const { return m_model; }
 
 protected:
-    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -92,7 +91,6 @@ private:
     PriceChangeBoxes m_boxes;
     QSet<QString> m_marks;
     std::unique_ptr<tavrik::ui::GridLayoutStore> m_layouts;
-    bool m_shown = false;
 };
 
 } // namespace tavrik::goods::ui

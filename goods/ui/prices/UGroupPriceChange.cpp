@@ -274,14 +274,12 @@ void TGroupPriceChange::CancelClick()
 
 bool TGroupPriceChange::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() != QEvent::KeyPress || !isVisible())
+    if (!isVisible())
         return QFrame::eventFilter(o, e);
-    auto* k = static_cast<QKeyEvent*>(e);
-    const bool enter = IsKey(k, Qt::Key_Return) || IsKey(k, Qt::Key_Enter);
-    if (IsKey(k, Qt::Key_Escape)) {
-        CancelClick();
-        return true;
-    }
+    const PriceKey key = ReadPriceKey(e, [this] { CancelClick(); });
+    if (!key.key || key.escaped)
+        return key.escaped || QFrame::eventFilter(o, e);
+    const bool enter = key.enter;
     if (!enter)
         return QFrame::eventFilter(o, e);
     if (o == Lookups->CbGroup) {

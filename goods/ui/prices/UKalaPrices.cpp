@@ -116,8 +116,10 @@ TFKalaPrices::TFKalaPrices(QWidget* owner, db::Connection& c) : QDialog(owner), 
     connect(Sp_New, &QPushButton::clicked, this, &TFKalaPrices::AddClick);
     connect(BtnBack, &QPushButton::clicked, this, &QDialog::accept);
     connect(GridPrices, &QTableWidget::cellChanged, this, &TFKalaPrices::pairEdited);
-    PreviewKeys(this);
-    app::ApplyDefaultGridStyle(this);
+    PriceWindowReady(this, [this] {
+        ApplyFilter();
+        Cx_FOPrice->setFocus();
+    });
 }
 
 TFKalaPrices::~TFKalaPrices() = default;
@@ -270,26 +272,13 @@ void TFKalaPrices::ImportClick()
         ApplyFilter();
 }
 
-void TFKalaPrices::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    ApplyFilter();
-    Cx_FOPrice->setFocus();
-}
-
 bool TFKalaPrices::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(o, e);
-    auto* k = static_cast<QKeyEvent*>(e);
-    const bool enter = IsKey(k, Qt::Key_Return) || IsKey(k, Qt::Key_Enter);
-    if (IsKey(k, Qt::Key_Escape)) {
-        accept();
-        return true;
-    }
+    const PriceKey key = ReadPriceKey(e, [this] { accept(); });
+    if (!key.key || key.escaped)
+        return key.escaped || QDialog::eventFilter(o, e);
+    QKeyEvent* k = key.key;
+    const bool enter = key.enter;
     if (IsKey(k, Qt::Key_S, Qt::ControlModifier)) {
         if (GoodsCount() > 0) {
             accept();

@@ -55,7 +55,6 @@ public:
     int GoodsCount() const;
 
 protected:
-    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -66,7 +65,6 @@ private:
     tavrik::ui::PagedTableModel* m_model = nullptr;
     QString m_code;
     bool m_loading = false;
-    bool m_shown = false;
 };
 
 } // namespace tavrik::goods::ui

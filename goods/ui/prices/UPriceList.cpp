@@ -321,8 +321,11 @@ TFPriceList::TFPriceList(QWidget* owner, db::Connection& c) : QWidget(owner), m_
     connect(BtnPrint, &QPushButton::clicked, this, &TFPriceList::PrintClick);
     connect(BtnClose, &QPushButton::clicked, this, &TFPriceList::closeFrame);
     connect(cxGrid1, &QAbstractItemView::doubleClicked, this, &TFPriceList::KardexClick);
-    PreviewKeys(this);
-    app::ApplyDefaultGridStyle(this);
+    PriceWindowReady(this, [this] {
+        (app::Opt.Fo_DefPriceList == u"LA" ? RbLast : RbList)->setChecked(true);
+        BuildPriceListQuery();
+        EdName->setFocus();
+    });
 }
 
 TFPriceList::~TFPriceList() = default;
@@ -534,27 +537,13 @@ void TFPriceList::closeFrame()
         close();
 }
 
-void TFPriceList::showEvent(QShowEvent* e)
-{
-    QWidget::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    (app::Opt.Fo_DefPriceList == u"LA" ? RbLast : RbList)->setChecked(true);
-    BuildPriceListQuery();
-    EdName->setFocus();
-}
-
 bool TFPriceList::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(o, e);
-    auto* k = static_cast<QKeyEvent*>(e);
-    const bool enter = IsKey(k, Qt::Key_Return) || IsKey(k, Qt::Key_Enter);
-    if (IsKey(k, Qt::Key_Escape)) {
-        closeFrame();
-        return true;
-    }
+    const PriceKey key = ReadPriceKey(e, [this] { closeFrame(); });
+    if (!key.key || key.escaped)
+        return key.escaped || QWidget::eventFilter(o, e);
+    QKeyEvent* k = key.key;
+    const bool enter = key.enter;
     if (IsKey(k, Qt::Key_P, Qt::ControlModifier)) {
         PrintClick();
         return true;

@@ -82,7 +82,6 @@ public:
     tavrik::ui::PagedTableModel* Model() const { return m_model; }
 
 protected:
-    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -91,7 +90,6 @@ private:
     tavrik::ui::PagedTableModel* m_model = nullptr;
     std::unique_ptr<tavrik::ui::GridLayoutStore> m_layouts;
     std::unique_ptr<PriceListPictures> m_pictures;
-    bool m_shown = false;
     bool m_othersOffered = true;
     QPointer<QWidget> m_kardex; // the goods kardex opened from here
 };
