@@ -354,7 +354,7 @@ TEST_P(SheetImportTest, HostileFilesAreRefusedThroughTheImportAndCreateNothing)
     const ImportResult macros = ImportFile(
         ImportKind::Goods, year(),
         zipped("macros.xlsm", sheetOf("<row><c t=\"inlineStr\"><is><t>ماکرو</t></is></c></row>"),
-               "xl/vbaProject.bin", QByteArray("\xD0\xCF\x11\xE0 Sub Auto_Open() Shell", 34)));
+               "xl/vbaProject.bin", QByteArray("\xD0\xCF\x11\xE0 Sub Auto_Open() Shell")));
     EXPECT_EQ(macros.end, ImportResult::End::Done) << macros.message.toStdString();
     EXPECT_EQ(macros.created, 1);
     EXPECT_EQ(Query::scalar(year(), u"SELECT COUNT(*) FROM KalaId"_qs).toInt(), 2);
