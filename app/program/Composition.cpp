@@ -14,6 +14,7 @@
 #include "documents/ui/RegisterWindows.h"
 #include "exchange/UDM_Branch.h"
 #include "exchange/ui/RegisterWindows.h"
+#include "goods/Registration.h"
 #include "goods/ui/RegisterWindows.h"
 #include "persons/Registration.h"
 #include "persons/ui/RegisterWindows.h"
@@ -49,6 +50,7 @@ void ComposeTavrik()
     // Schema steps and server procedures, library by library.
     accounting::registerAccounting();
     database::registerDatabase();
+    goods::registerGoods();
     persons::registerPersons();
     devices::registerDevices();
     treasury::registerTreasury();

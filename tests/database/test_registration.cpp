@@ -7,6 +7,7 @@
 #include "database/Registration.h"
 #include "database/Schema.h"
 #include "devices/Registration.h"
+#include "goods/Registration.h"
 #include "persons/Registration.h"
 #include "platform/db/StoredProc.h"
 #include "treasury/Registration.h"
@@ -245,6 +246,7 @@ void registerAll()
 {
     accounting::registerAccounting();
     database::registerDatabase();
+    goods::registerGoods();
     persons::registerPersons();
     devices::registerDevices();
     treasury::registerTreasury();

@@ -8,6 +8,7 @@
 #include "database/ReportReader.h"
 #include "database/demo/login_demo.h"
 #include "devices/Registration.h"
+#include "goods/Registration.h"
 #include "persons/Registration.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     // The schema steps, procedures and demo steps of every library the tool links.
     accounting::registerAccounting();
     database::registerDatabase();
+    goods::registerGoods();
     persons::registerPersons();
     devices::registerDevices();
     treasury::registerTreasury();
