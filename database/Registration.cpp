@@ -143,15 +143,6 @@
     X(usp_DBConnectedUserCount)                                                                    \
     X(usp_Guy_ReView)                                                                              \
     X(Usp_KalaRate)                                                                                \
-    X(Create_View_FS)                                                                              \
-    X(N_TmpBillS_Record)                                                                           \
-    X(New_TmpH_FS)                                                                                 \
-    X(Sodore_F_S)                                                                                  \
-    X(Correction_F_S)                                                                              \
-    X(Del_F_S)                                                                                     \
-    X(Last_KalaS_Code)                                                                             \
-    X(New_KalaS)                                                                                   \
-    X(New_KalaS_Group)                                                                             \
     X(usp_SK_Arzesh)                                                                               \
     X(N_Tmp_FactorModel)                                                                           \
     X(N_Tmp_FactorColor)                                                                           \
@@ -160,13 +151,6 @@
     X(Set_TmpColorRowId_ToModel)                                                                   \
     X(Del_Non_Selected_Color)                                                                      \
     X(Del_Non_Selected_Serial)                                                                     \
-    X(Create_View_Resid_Kala)                                                                      \
-    X(Create_View_Havaleh_Kala)                                                                    \
-    X(Correction_ResidAnbar)                                                                       \
-    X(Correction_HavalehAnbar)                                                                     \
-    X(Del_ResidAnbar)                                                                              \
-    X(Del_HavalehAnbar)                                                                            \
-    X(MandehKala)                                                                                  \
     X(Del_Kala)                                                                                    \
     X(Del_KalaWithoutUse)                                                                          \
     X(Add_KalaOCode)                                                                               \

@@ -11,6 +11,7 @@
 #include "devices/Registration.h"
 #include "devices/card/CardReaderSetup.h"
 #include "devices/ui/RegisterWindows.h"
+#include "documents/Registration.h"
 #include "documents/ui/RegisterWindows.h"
 #include "exchange/UDM_Branch.h"
 #include "exchange/ui/RegisterWindows.h"
@@ -51,6 +52,7 @@ void ComposeTavrik()
     accounting::registerAccounting();
     database::registerDatabase();
     goods::registerGoods();
+    documents::registerDocuments();
     persons::registerPersons();
     devices::registerDevices();
     treasury::registerTreasury();

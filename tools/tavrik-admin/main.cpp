@@ -8,6 +8,7 @@
 #include "database/ReportReader.h"
 #include "database/demo/login_demo.h"
 #include "devices/Registration.h"
+#include "documents/Registration.h"
 #include "goods/Registration.h"
 #include "persons/Registration.h"
 #include "platform/db/DbError.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
     accounting::registerAccounting();
     database::registerDatabase();
     goods::registerGoods();
+    documents::registerDocuments();
     persons::registerPersons();
     devices::registerDevices();
     treasury::registerTreasury();
