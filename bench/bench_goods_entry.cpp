@@ -3,6 +3,7 @@
 // proposal of a section (Last_Kala_Code) with the duplicate checks of one save (the window's
 // checks, three owner tests through FnFindKala among them), the save itself (New_Kala into one
 // warehouse), and the next technical code and barcode proposals.
+#include "goods/Registration.h"
 #include "goods/entry/GoodsEntry.h"
 #include "platform/db/Query.h"
 #include "tests/support/TestDatabase.h"
@@ -137,6 +138,8 @@ void Barcode(benchmark::State& state, db::Engine e)
 
 int main(int argc, char** argv)
 {
+    // The goods procedures are the goods library's own.
+    goods::registerGoods();
     std::vector<db::Engine> engines = {db::Engine::SQLite};
     if (test::postgresAvailable())
         engines.push_back(db::Engine::PostgreSQL);

@@ -7,6 +7,7 @@
 // deletion the way each was done before: the code's LIKEs alone, the filter row's LIKEs
 // without the trigram indexes, the group filter without its index, one Del_Kala a goods item.
 #include "bench/RawPage.h"
+#include "goods/Registration.h"
 #include "goods/list/GoodsList.h"
 #include "goods/list/GoodsOperations.h"
 #include "goods/ui/list/UKala.h"
@@ -324,6 +325,8 @@ void DeleteMarked(benchmark::State& state, db::Engine e, bool oneByOne)
 
 int main(int argc, char** argv)
 {
+    // The goods procedures are the goods library's own.
+    goods::registerGoods();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::vector<db::Engine> engines = {db::Engine::SQLite};

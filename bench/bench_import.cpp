@@ -3,6 +3,7 @@
 // Last_Kala_Code and New_Kala in batches, beside the plain insert of the same rows (the goods
 // and their warehouse rows by prepared statements, in the same batches) on each engine.
 #include "exchange/import/SheetImport.h"
+#include "goods/Registration.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "tests/support/TestDatabase.h"
@@ -127,6 +128,8 @@ void PlainInsert(benchmark::State& state, db::Engine e)
 
 int main(int argc, char** argv)
 {
+    // The goods procedures are the goods library's own.
+    goods::registerGoods();
     std::vector<db::Engine> engines = {db::Engine::SQLite};
     if (test::postgresAvailable())
         engines.push_back(db::Engine::PostgreSQL);

@@ -7,6 +7,7 @@
 #include "app/Access.h"
 #include "bench/BenchSupport.h"
 #include "database/procedures/posting_stock.h"
+#include "documents/Registration.h"
 #include "documents/ui/URepkardexKala.h"
 #include "documents/ui/UrepKala.h"
 #include "platform/db/Query.h"
@@ -195,6 +196,8 @@ void StockOfOneGoods(benchmark::State& state, db::Engine e)
 
 int main(int argc, char** argv)
 {
+    // The documents' procedures are the documents library's own.
+    documents::registerDocuments();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::vector<db::Engine> engines = {db::Engine::SQLite};

@@ -8,6 +8,7 @@
 #include "app/Options.h"
 #include "bench/BenchSupport.h"
 #include "database/demo/GoodsDemo.h"
+#include "goods/Registration.h"
 #include "goods/prices/Prices.h"
 #include "goods/ui/prices/UPriceList.h"
 #include "platform/db/Query.h"
@@ -148,6 +149,8 @@ void PriceListFirstScreen(benchmark::State& state, db::Engine e, PriceMode mode)
 
 int main(int argc, char** argv)
 {
+    // The goods procedures are the goods library's own.
+    goods::registerGoods();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::vector<db::Engine> engines = {db::Engine::SQLite};

@@ -9,7 +9,8 @@
 // hold, one every goods does), its name search for a row beyond the page (found near the list's
 // end, not found), and the whole list read at once for comparison.
 #include "bench/BenchSupport.h"
-#include "database/procedures/goods_sector.h"
+#include "goods/Registration.h"
+#include "goods/procedures/goods_sector.h"
 #include "goods/sector/Conversion.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -205,6 +206,8 @@ void Convert20Lines(benchmark::State& state, db::Engine e)
 
 int main(int argc, char** argv)
 {
+    // The goods procedures are the goods library's own.
+    goods::registerGoods();
     QCoreApplication app(argc, argv);
     std::vector<db::Engine> engines = {db::Engine::SQLite};
     if (test::postgresAvailable())

@@ -3,6 +3,7 @@
 // voucher's articles (one transaction). The copy and the changed quantity are made outside the
 // timing. Beside it, the working copy itself (Create_View_FS) and one line changed in it.
 #include "bench/BenchSupport.h"
+#include "documents/Registration.h"
 #include "documents/ServiceInvoice.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -136,6 +137,8 @@ void ChangeLine(benchmark::State& state, db::Engine e)
 
 int main(int argc, char** argv)
 {
+    // The documents' procedures are the documents library's own.
+    documents::registerDocuments();
     QCoreApplication app(argc, argv);
     std::vector<db::Engine> engines = {db::Engine::SQLite};
     if (test::postgresAvailable())

@@ -4,6 +4,7 @@
 // the posting of its issue rows and stock), in a transaction rolled back after each run.
 #include "database/demo/GoodsDemo.h"
 #include "database/procedures/posting_tracking.h"
+#include "documents/Registration.h"
 #include "documents/Tracking.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -114,6 +115,8 @@ void Issue500(benchmark::State& state, db::Engine e)
 
 int main(int argc, char** argv)
 {
+    // The documents' procedures are the documents library's own.
+    documents::registerDocuments();
     QCoreApplication app(argc, argv);
     std::vector<db::Engine> engines = {db::Engine::SQLite};
     if (test::postgresAvailable())

@@ -381,6 +381,8 @@ endfunction()
 set(TAVRIK_REGISTERING_LIBRARIES
     "tavrik_database|database/Registration.h|tavrik::database::registerDatabase"
     "tavrik_accounting|accounting/Registration.h|tavrik::accounting::registerAccounting"
+    "tavrik_goods|goods/Registration.h|tavrik::goods::registerGoods"
+    "tavrik_documents|documents/Registration.h|tavrik::documents::registerDocuments"
     "tavrik_persons|persons/Registration.h|tavrik::persons::registerPersons"
     "tavrik_devices|devices/Registration.h|tavrik::devices::registerDevices"
     "tavrik_treasury|treasury/Registration.h|tavrik::treasury::registerTreasury"

@@ -89,16 +89,7 @@
     X(CalcPriceForGuy)                                                                             \
     X(BRLogBrAct)                                                                                  \
     X(AssignKalaToAnbar)                                                                           \
-    X(AssignKalaSector)                                                                            \
-    X(RemoveAssignSector)                                                                          \
     X(CalcVisitPrice)                                                                              \
-    X(FnFindKala)                                                                                  \
-    X(Del_Kala)                                                                                    \
-    X(Del_KalaWithoutUse)                                                                          \
-    X(Add_KalaOCode)                                                                               \
-    X(UpdateKalaProperty)                                                                          \
-    X(Sodore_BY_Mojodi)                                                                            \
-    X(Del_BY_M)                                                                                    \
     X(CanED_Factor)                                                                                \
     X(CheckConditionSale)                                                                          \
     X(Chk_CashierPass)                                                                             \
@@ -109,18 +100,12 @@
     X(createtmpFromFactor)                                                                         \
     X(Del_AnberID)                                                                                 \
     X(Del_AnbarPart)                                                                               \
-    X(Create_Kala_Model)                                                                           \
-    X(Create_Model_Color)                                                                          \
     X(Create_View_Retail)                                                                          \
     X(Del_Acc_Code)                                                                                \
     X(Del_F_Store)                                                                                 \
     X(Del_Guy)                                                                                     \
     X(Del_Non_Selected_Exp)                                                                        \
     X(Del_Non_Selected_Model)                                                                      \
-    X(Del_GI_Kala)                                                                                 \
-    X(Del_Unit)                                                                                    \
-    X(Edit_Kala_Group)                                                                             \
-    X(Edit_Kala)                                                                                   \
     X(Edit_Guys)                                                                                   \
     X(GCardNotCommitRec)                                                                           \
     X(GCard_CancelAction)                                                                          \
@@ -128,24 +113,17 @@
     X(GCard_NewAction)                                                                             \
     X(GetPosVajh)                                                                                  \
     X(LastPr_KhAtDate)                                                                             \
-    X(Last_Kala_Code)                                                                              \
     X(Last_Guy_Code)                                                                               \
-    X(New_Color)                                                                                   \
     X(New_Acc_Code)                                                                                \
     X(New_Defined_Value)                                                                           \
     X(New_AnbarPart)                                                                               \
     X(New_Guy)                                                                                     \
     X(New_Sazandeh)                                                                                \
     X(New_Personnel)                                                                               \
-    X(New_Kala_Group)                                                                              \
-    X(New_Kala_Item)                                                                               \
-    X(New_Kala)                                                                                    \
-    X(New_Model)                                                                                   \
     X(New_Tele)                                                                                    \
     X(New_TmpHFactor)                                                                              \
     X(New_TmpHPos)                                                                                 \
     X(New_TmpH_Daryaft_VajhPOS)                                                                    \
-    X(New_Unit)                                                                                    \
     X(N_TmpBill_OU)                                                                                \
     X(N_TmpBill_Record)                                                                            \
     X(N_TmpBill_Record_BAB)                                                                        \
@@ -153,8 +131,6 @@
     X(N_UserActivity)                                                                              \
     X(Pr_HistoryLog)                                                                               \
     X(RemoveKalaFromAnbar)                                                                         \
-    X(RemoveAssignColorFromModel)                                                                  \
-    X(RemoveAssignModel)                                                                           \
     X(Sabte_TabdilKala)                                                                            \
     X(SetFixLastSanad)                                                                             \
     X(Set_TmpExpRowId_ToParent)                                                                    \
@@ -163,20 +139,10 @@
     X(Sodore_Bfo_Store)                                                                            \
     X(Sodore_F_Store)                                                                              \
     X(UpdateKPriceByOne)                                                                           \
-    X(UpdateKPriceByGroup)                                                                         \
     X(uspLockUpKala)                                                                               \
     X(usp_DBConnectedUserCount)                                                                    \
     X(usp_Guy_ReView)                                                                              \
     X(Usp_KalaRate)                                                                                \
-    X(Create_View_FS)                                                                              \
-    X(N_TmpBillS_Record)                                                                           \
-    X(New_TmpH_FS)                                                                                 \
-    X(Sodore_F_S)                                                                                  \
-    X(Correction_F_S)                                                                              \
-    X(Del_F_S)                                                                                     \
-    X(Last_KalaS_Code)                                                                             \
-    X(New_KalaS)                                                                                   \
-    X(New_KalaS_Group)                                                                             \
     X(usp_SK_Arzesh)                                                                               \
     X(N_Tmp_FactorModel)                                                                           \
     X(N_Tmp_FactorColor)                                                                           \
@@ -185,13 +151,12 @@
     X(Set_TmpColorRowId_ToModel)                                                                   \
     X(Del_Non_Selected_Color)                                                                      \
     X(Del_Non_Selected_Serial)                                                                     \
-    X(Create_View_Resid_Kala)                                                                      \
-    X(Create_View_Havaleh_Kala)                                                                    \
-    X(Correction_ResidAnbar)                                                                       \
-    X(Correction_HavalehAnbar)                                                                     \
-    X(Del_ResidAnbar)                                                                              \
-    X(Del_HavalehAnbar)                                                                            \
-    X(MandehKala)
+    X(Del_Kala)                                                                                    \
+    X(Del_KalaWithoutUse)                                                                          \
+    X(Add_KalaOCode)                                                                               \
+    X(UpdateKalaProperty)                                                                          \
+    X(Sodore_BY_Mojodi)                                                                            \
+    X(Del_BY_M)
 
 #define TAVRIK_DATABASE_SQLITE_FUNCTIONS(X) X(dates) X(goods) X(prices) X(persons) X(cards_credit)
 

@@ -6,7 +6,7 @@
 // decimals, the running value never rounded on the way.
 
 #include "common/Money.h"
-#include "database/procedures/kardex.h"
+#include "documents/procedures/kardex.h"
 #include "platform/db/Connection.h"
 
 #include <QDate>

@@ -11,9 +11,11 @@
 #include "devices/Registration.h"
 #include "devices/card/CardReaderSetup.h"
 #include "devices/ui/RegisterWindows.h"
+#include "documents/Registration.h"
 #include "documents/ui/RegisterWindows.h"
 #include "exchange/UDM_Branch.h"
 #include "exchange/ui/RegisterWindows.h"
+#include "goods/Registration.h"
 #include "goods/ui/RegisterWindows.h"
 #include "persons/Registration.h"
 #include "persons/ui/RegisterWindows.h"
@@ -49,6 +51,8 @@ void ComposeTavrik()
     // Schema steps and server procedures, library by library.
     accounting::registerAccounting();
     database::registerDatabase();
+    goods::registerGoods();
+    documents::registerDocuments();
     persons::registerPersons();
     devices::registerDevices();
     treasury::registerTreasury();

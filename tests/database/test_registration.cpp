@@ -7,6 +7,8 @@
 #include "database/Registration.h"
 #include "database/Schema.h"
 #include "devices/Registration.h"
+#include "documents/Registration.h"
+#include "goods/Registration.h"
 #include "persons/Registration.h"
 #include "platform/db/StoredProc.h"
 #include "treasury/Registration.h"
@@ -245,6 +247,8 @@ void registerAll()
 {
     accounting::registerAccounting();
     database::registerDatabase();
+    goods::registerGoods();
+    documents::registerDocuments();
     persons::registerPersons();
     devices::registerDevices();
     treasury::registerTreasury();

@@ -2,7 +2,7 @@
 // the answers the editor takes for success, the working copy and its server-kept sums, the
 // correction with its voucher, the cancellation, the direct updates and their rights, the
 // predefined notes and the service items' procedures.
-#include "database/procedures/service_invoice.h"
+#include "documents/procedures/service_invoice.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
 #include "tests/documents/ServiceFixture.h"

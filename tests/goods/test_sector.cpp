@@ -4,7 +4,7 @@
 // refusals that leave nothing (a number in use, a missing heading, values that do not balance),
 // a production's voucher, and the picker's goods list read whole or on demand, its serials
 // found by bound words and its rows sought beyond the page read.
-#include "database/procedures/goods_sector.h"
+#include "goods/procedures/goods_sector.h"
 #include "goods/sector/Conversion.h"
 #include "goods/sector/SectorGoods.h"
 #include "platform/db/Query.h"

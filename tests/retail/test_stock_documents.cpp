@@ -5,11 +5,11 @@
 // every warehouse is the sum of its Kardex rows.
 #include "common/Clock.h"
 #include "database/Schema.h"
-#include "database/procedures/kardex.h"
 #include "database/procedures/login_setup.h"
 #include "database/procedures/posting_ghabz.h"
 #include "database/procedures/retail_correction.h"
 #include "documents/WarehouseDoc.h"
+#include "documents/procedures/kardex.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
 #include "tests/retail/test_issue_fixture.h"

@@ -8,6 +8,8 @@
 #include "database/ReportReader.h"
 #include "database/demo/login_demo.h"
 #include "devices/Registration.h"
+#include "documents/Registration.h"
+#include "goods/Registration.h"
 #include "persons/Registration.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -54,6 +56,8 @@ int main(int argc, char** argv)
     // The schema steps, procedures and demo steps of every library the tool links.
     accounting::registerAccounting();
     database::registerDatabase();
+    goods::registerGoods();
+    documents::registerDocuments();
     persons::registerPersons();
     devices::registerDevices();
     treasury::registerTreasury();

@@ -4,8 +4,8 @@
 #include "app/ui/UShareForm.h"
 #include "common/Dialogs.h"
 #include "common/ui/WidgetFactory.h"
-#include "database/procedures/goods_sector.h"
 #include "goods/KalaLookupQueries.h"
+#include "goods/procedures/goods_sector.h"
 #include "goods/warehouses/Warehouses.h"
 #include "platform/db/Query.h"
 

@@ -8,7 +8,7 @@
 // the page where the goods stands. The caller sets ShowFormType and the start page, shows it
 // modally and reads the Selected_* result of its kind after OK.
 
-#include "database/procedures/goods_sector.h"
+#include "goods/procedures/goods_sector.h"
 #include "platform/db/Connection.h"
 
 #include <QDialog>

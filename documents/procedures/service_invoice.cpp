@@ -8,7 +8,7 @@
 // marketer's commission. A correction keeps the invoice's number, its link and its voucher's
 // numbers and writes the articles again. Each call is one transaction: a refusal or an error
 // leaves the issued invoice and the copy as they were.
-#include "database/procedures/service_invoice.h"
+#include "documents/procedures/service_invoice.h"
 
 #include "accounting/VoucherPost.h"
 #include "common/Clock.h"

@@ -1,4 +1,4 @@
-#include "database/procedures/kardex.h"
+#include "documents/procedures/kardex.h"
 
 #include "common/SolarCalendar.h"
 #include "platform/db/Query.h"

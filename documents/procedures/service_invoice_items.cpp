@@ -1,7 +1,7 @@
 // Service items and their groups: the next free six-digit service code (Last_KalaS_Code), a
 // new service item (New_KalaS) and a new service group (New_KalaS_Group). Duplicates are
 // answered before the insert, so that the unique indexes only meet a concurrent writer.
-#include "database/procedures/service_invoice.h"
+#include "documents/procedures/service_invoice.h"
 
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"

@@ -1,6 +1,6 @@
 // Sector goods: the links of a master goods to its finer goods (KalaSector rows of kind "SE")
 // and the warehouse-and-goods tree lists of the picker.
-#include "database/procedures/goods_sector.h"
+#include "goods/procedures/goods_sector.h"
 
 #include "common/SolarCalendar.h"
 #include "platform/db/BoundList.h"
