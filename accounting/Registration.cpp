@@ -5,6 +5,7 @@
 
 extern "C" void TAVRIK_SCHEMA_STEP_FN(CompanyYear, 2600)();
 extern "C" void TAVRIK_SCHEMA_STEP_FN(CompanyYear, 2610)();
+extern "C" void TAVRIK_SCHEMA_STEP_FN(CompanyYear, 9150)();
 
 namespace tavrik::accounting {
 
@@ -13,6 +14,7 @@ void registerAccounting()
     static const bool registered = [] {
         TAVRIK_SCHEMA_STEP_FN(CompanyYear, 2600)();
         TAVRIK_SCHEMA_STEP_FN(CompanyYear, 2610)();
+        TAVRIK_SCHEMA_STEP_FN(CompanyYear, 9150)();
         return true;
     }();
     (void)registered;

@@ -114,7 +114,9 @@ PartyChoice ApplyPartySelection(db::Connection& c, const TSelectedTH& th, bool t
         p.BedehCodeTarafHesab = th.TH_Dem_AccCode;
         p.BestanCodeTarafHesab = GetGuyAccCode(c, th.TH_Code);
         p.GuyEtebar = panel.Credit = th.TH_Credit;
-        panel.Name = p.BeforeChangeG_Name = th.TH_Name;
+        // The customer is named as the invoice prints it when the person has a print title.
+        panel.Name = p.BeforeChangeG_Name =
+            th.TH_PrintTiltel.trimmed().isEmpty() ? th.TH_Name : th.TH_PrintTiltel;
         p.GroupId = th.TH_Group;
         panel.Points = th.TH_LoyaltyScore;
         panel.Address = th.TH_Addr;

@@ -6,6 +6,7 @@
 // a new customer, and the quick creation of a person with its phone-book entry and the users'
 // visibility lists. The sale window holds one InvoiceCustomer and shows its panel.
 
+#include "app/TarafHesab.h"
 #include "platform/db/Connection.h"
 #include "retail/LineEdit.h"
 
@@ -75,15 +76,7 @@ void DefaultInvoiceCustomer(db::Connection& c, const QString& cashDefaultGuyCode
                             bool taxSystemActive, InvoiceCustomer& cust);
 
 // The selection of the account-party picker.
-struct TSelectedTH
-{
-    int TH_SelectedKind = 0; // 0 nothing, 1 a person, 2 an account code, 3 personnel, 4 holder
-    QString TH_Code, TH_Name, TH_Dem_AccCode, TH_Credit, TH_LoyaltyScore, TH_Addr, TH_Mobile,
-        TH_Tell, TH_NationalCode;
-    int TH_Group = 0;
-    int TH_Tax_GKind = 0;
-    int TH_Tax_SKind = 0;
-};
+using TSelectedTH = app::TTarafHesabValue;
 
 enum class PartyChoice
 {

@@ -23,10 +23,7 @@ std::optional<app::TSelectedTH> pickPerson(QWidget* owner, db::Connection& c,
                                            const QString& demandCode)
 {
     app::ui::TFSelectTarafHesab d(owner, c);
-    d.TH_ViewKind = app::ui::THVK_Guys;
-    d.Demand_Code_On = demandCode;
-    d.hidePage(d.TabPersonnel);
-    d.hidePage(d.TabAccCode);
+    d.setArgs(app::PartyPickerArgs{.demandCode = demandCode, .guyKind = 2});
     if (d.exec() != QDialog::Accepted)
         return std::nullopt;
     app::TSelectedTH p;
@@ -42,12 +39,16 @@ std::optional<app::TSelectedTH> pickPerson(QWidget* owner, db::Connection& c,
 void registerWindows()
 {
     static const bool registered = [] {
-        // The account-party picker: its caller sets THVK_Kind, Demand_Code_On and PartyFilter
-        // and reads TH_SelectedKind, TH_Code, TH_Name and TH_Dem_AccCode after OK.
-        app::RegisterChildWindow(
-            QStringLiteral("TFSelectTarafHesab"), [](QWidget* owner) -> QWidget* {
-                return new app::ui::TFSelectTarafHesab(owner, yearConnection());
-            });
+        // The account-party picker: its opener hands a PartyPickerArgs and reads the pick
+        // through app::PartyPickerResult after OK.
+        app::RegisterChildWindow(QStringLiteral("TFSelectTarafHesab"),
+                                 [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
+                                     auto* w =
+                                         new app::ui::TFSelectTarafHesab(owner, yearConnection());
+                                     if (const auto* a = app::ArgsOf<app::PartyPickerArgs>(args))
+                                         w->setArgs(*a);
+                                     return w;
+                                 });
         // The shared short-input dialog's search of an invoice by its person picks the person
         // here.
         app::TFShareForm::PersonPicker = pickPerson;

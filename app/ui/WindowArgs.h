@@ -6,6 +6,7 @@
 // structs of the windows that a lower library opens live here, below every opener; a window
 // opened only from its own library takes its arguments by its own setters.
 
+#include "app/TarafHesab.h"
 #include "common/Money.h"
 
 #include <QString>
@@ -135,6 +136,37 @@ struct BillKindArgs
 struct InvoiceArgs
 {
     int number = 0;
+};
+
+// The account-party picker (TFSelectTarafHesab): the tab shown first, the heading under which
+// the party's detail account is demanded (empty: none), the person-kind item (0 buyers, 1
+// sellers, 2 all, 3 colleagues; -1 leaves the list on all) and each tab's state.
+struct PartyPickerArgs
+{
+    enum class View
+    {
+        Guys,
+        AccCode,
+        Personnel
+    };
+    enum class Tab
+    {
+        Shown,
+        Hidden,
+        Disabled
+    };
+    View view = View::Guys;
+    QString demandCode;
+    int guyKind = -1;
+    Tab persons = Tab::Shown, accounts = Tab::Shown, personnel = Tab::Shown;
+};
+
+// What an opener below the accounting windows reads back from the picker after OK.
+class PartyPickerResult
+{
+public:
+    virtual ~PartyPickerResult() = default;
+    virtual const TTarafHesabValue& selectedParty() const = 0;
 };
 
 } // namespace tavrik::app

@@ -1160,7 +1160,7 @@ void TFEditBill_S::ChangeParty()
         Label19->setText(th.TH_Tell);
         Label14->setText(th.TH_Addr);
         if (th.TH_SelectedKind == app::ui::SK_GuyCode)
-            Label32->setText(th.TH_Credit.toFixed(0));
+            Label32->setText(th.TH_Credit);
     }
     if (changed) {
         BtnSave->setEnabled(true);

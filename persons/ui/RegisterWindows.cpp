@@ -2,6 +2,7 @@
 
 #include "app/UDM1.h"
 #include "app/ui/UMainForm.h"
+#include "persons/ui/PickerRecords.h"
 #include "persons/ui/UFindRegion.h"
 #include "persons/ui/UGuyTafzil.h"
 #include "persons/ui/UGuys.h"
@@ -26,6 +27,8 @@ db::Connection& yearConnection()
 
 void registerWindows()
 {
+    // The account-party picker creates, changes and deletes persons and personnel here.
+    InstallPickerRecords();
     // The main window's persons action opens the list.
     app::RegisterChildWindow(QStringLiteral("TFGuys"), [](QWidget* owner) -> QWidget* {
         return new TFGuys(owner, yearConnection());

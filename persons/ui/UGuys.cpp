@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <memory>
 
 namespace tavrik::persons::ui {
 
@@ -254,20 +255,81 @@ void TFGuys::showDetails()
                  credit ? MoneyText(*credit) : s("G_Credit"), s("Mail"), s("Web"), s("Note")));
 }
 
-QWidget* TFGuys::makeEditor(bool creating)
+TFGuys_NE* MakeGuyEditor(QWidget* owner, db::Connection& c, bool creating,
+                         const QString& visibility)
 {
-    auto* ne = new TFGuys_NE(this, m_conn);
+    auto* ne = new TFGuys_NE(owner, c);
     // Wide enough for the six pages' tabs, never wider or taller than the screen.
     const QRect screen =
-        this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+        owner && owner->screen() ? owner->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     const int w = std::min(1000, screen.width() - 20);
     const int h = std::min(660, screen.height() - 40);
     ne->setMinimumWidth(std::min(w, 900));
     ne->resize(w, h);
     ne->setWindowTitle(creating ? QStringLiteral("ايجاد اشخاص") : QStringLiteral("اصلاح اشخاص"));
     ne->SetMode(creating);
-    ne->Visibility = ViGuys;
+    ne->Visibility = visibility;
     return ne;
+}
+
+QString NewGuyThroughEditor(QWidget* owner, db::Connection& c, const QString& visibility)
+{
+    if (!MayCreateGuy()) {
+        ShowNoRightMessage();
+        return {};
+    }
+    std::unique_ptr<TFGuys_NE> ne(MakeGuyEditor(owner, c, true, visibility));
+    if (ne->exec() != QDialog::Accepted)
+        return {};
+    const GuyFields f = ne->Fields();
+    const SaveSettings s = SaveSettings::current();
+    const SaveResult r = CreateGuy(c, f, s);
+    if (!r.ok())
+        return {};
+    AddGuyToPhoneBook(c, f, r.code);
+    try {
+        NewMakerFromGuy(c, f, r.code, s.businessKind);
+    } catch (const db::DbError& e) {
+        ShowInfoMessage(GuyTexts::DbError + u'\r' + e.message());
+    }
+    UpdateVisibilityAfterCreate(c, r.code, s);
+    return r.code;
+}
+
+bool EditGuyThroughEditor(QWidget* owner, db::Connection& c, const QString& code,
+                          const QString& visibility)
+{
+    if (!MayEditGuy()) {
+        ShowNoRightMessage();
+        return false;
+    }
+    if (code.isEmpty())
+        return false;
+    std::unique_ptr<TFGuys_NE> ne(MakeGuyEditor(owner, c, false, visibility));
+    if (!ne->LoadGuy(code) || ne->exec() != QDialog::Accepted)
+        return false;
+    GuyFields f = ne->Fields();
+    f.code = code;
+    if (!ChangeGuy(c, f, SaveSettings::current()).ok())
+        return false;
+    UpdateGuyPhoneBookEntry(c, f);
+    return true;
+}
+
+bool DeleteGuyAsked(db::Connection& c, const QString& code)
+{
+    if (!MayDeleteGuy()) {
+        ShowNoRightMessage();
+        return false;
+    }
+    if (code.isEmpty() || ShowQuestionMessage(GuyTexts::SureDelete, mtConfirmation) != mrYes)
+        return false;
+    return persons::DeleteGuy(c, code, SaveSettings::current()).ok();
+}
+
+QWidget* TFGuys::makeEditor(bool creating)
+{
+    return MakeGuyEditor(this, m_conn, creating, ViGuys);
 }
 
 void TFGuys::NewGuy()
@@ -277,25 +339,12 @@ void TFGuys::NewGuy()
         return;
     }
     PageControl->setCurrentIndex(0);
-    auto* ne = static_cast<TFGuys_NE*>(makeEditor(true));
-    if (ne->exec() == QDialog::Accepted) {
-        const GuyFields f = ne->Fields();
-        const SaveSettings s = SaveSettings::current();
-        const SaveResult r = CreateGuy(m_conn, f, s);
-        if (r.ok()) {
-            AddGuyToPhoneBook(m_conn, f, r.code);
-            try {
-                NewMakerFromGuy(m_conn, f, r.code, s.businessKind);
-            } catch (const db::DbError& e) {
-                ShowInfoMessage(GuyTexts::DbError + u'\r' + e.message());
-            }
-            UpdateVisibilityAfterCreate(m_conn, r.code, s);
-            RefreshGuysLists();
-            LocateCode(r.code);
-        }
+    const QString code = NewGuyThroughEditor(this, m_conn, ViGuys);
+    if (!code.isEmpty()) {
+        RefreshGuysLists();
+        LocateCode(code);
     }
     PageControl->setCurrentIndex(0);
-    delete ne;
 }
 
 void TFGuys::NewGuysContinuous()
@@ -320,19 +369,10 @@ void TFGuys::EditGuy()
     }
     PageControl->setCurrentIndex(0);
     const QString code = CurrentCode();
-    if (code.isEmpty())
-        return;
-    auto* ne = static_cast<TFGuys_NE*>(makeEditor(false));
-    if (ne->LoadGuy(code) && ne->exec() == QDialog::Accepted) {
-        GuyFields f = ne->Fields();
-        f.code = code;
-        if (ChangeGuy(m_conn, f, SaveSettings::current()).ok()) {
-            RefreshGuysLists();
-            LocateCode(code);
-            UpdateGuyPhoneBookEntry(m_conn, f);
-        }
+    if (EditGuyThroughEditor(this, m_conn, code, ViGuys)) {
+        RefreshGuysLists();
+        LocateCode(code);
     }
-    delete ne;
 }
 
 void TFGuys::DeleteGuy()
@@ -342,10 +382,8 @@ void TFGuys::DeleteGuy()
         return;
     }
     PageControl->setCurrentIndex(0);
-    const QString code = CurrentCode();
-    if (code.isEmpty() || ShowQuestionMessage(GuyTexts::SureDelete, mtConfirmation) != mrYes)
+    if (!DeleteGuyAsked(m_conn, CurrentCode()))
         return;
-    persons::DeleteGuy(m_conn, code, SaveSettings::current());
     try {
         m_model->goFirst();
     } catch (const db::DbError&) {

@@ -26,6 +26,20 @@ class PagedTableModel;
 
 namespace tavrik::persons::ui {
 
+class TFGuys_NE;
+
+// The person editor sized for the screen, on its creation or change page.
+TFGuys_NE* MakeGuyEditor(QWidget* owner, db::Connection& c, bool creating,
+                         const QString& visibility);
+// The whole paths the persons list and the account-party picker share, each checking the
+// user's right first: the editor and New_Guy with the phone book, the maker and the users'
+// visibility lists (the new code, empty when none was made); the editor and Edit_Guys (true
+// when it changed); the question and Del_Guy (true when it deleted).
+QString NewGuyThroughEditor(QWidget* owner, db::Connection& c, const QString& visibility);
+bool EditGuyThroughEditor(QWidget* owner, db::Connection& c, const QString& code,
+                          const QString& visibility);
+bool DeleteGuyAsked(db::Connection& c, const QString& code);
+
 class TFGuys : public QWidget
 {
     Q_OBJECT

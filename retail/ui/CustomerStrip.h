@@ -3,11 +3,8 @@
 // The customer panel at the top of the sale window: the customer's name with its picker
 // button, mobile, phone, national code, address, and the club (points, card balance) and
 // credit tabs. It shows an InvoiceCustomer and writes the typed buyer data back into it; the
-// sale window runs the rules (retail/InvoiceCustomer.h).
-//
-// PartyPicker is the small account-party picker the counter uses until the accounting
-// windows provide theirs: a search box over the persons with an account under the debtors'
-// heading, the list, and OK / Esc.
+// sale window runs the rules (retail/InvoiceCustomer.h); its picker button opens the
+// account-party picker (accounting/ui/USelectTarafHesab.h).
 
 #include "retail/InvoiceCustomer.h"
 
@@ -58,28 +55,6 @@ protected:
 private:
     void setEditing(bool on);
     bool m_editing = false;
-};
-
-class PartyPicker : public QDialog
-{
-    Q_OBJECT
-public:
-    PartyPicker(QWidget* owner, db::Connection& c, const QString& heading);
-    // The chosen person; TH_SelectedKind 0 when nothing was chosen.
-    TSelectedTH Selected_TH;
-
-    QLineEdit* Ed_Search = nullptr;
-    QListWidget* List = nullptr;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
-    void refresh();
-    void choose();
-    db::Connection& m_conn;
-    QString m_heading;
-    QList<TSelectedTH> m_rows;
 };
 
 } // namespace tavrik::retail::ui

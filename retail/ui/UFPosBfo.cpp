@@ -1,5 +1,6 @@
 #include "retail/ui/UFPosBfo.h"
 
+#include "accounting/ui/USelectTarafHesab.h"
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/LoginValues.h"
@@ -72,12 +73,10 @@ TFPosBfo::TFPosBfo(QWidget* parent, db::Connection& year, app::TReportSupport* r
         return f.Edit1->text();
     };
     pickParty = [this](QWidget* owner) -> std::optional<TSelectedTH> {
-        // The creditors' heading lists the persons with an account under it; where no person
-        // has one (customers' accounts are usually debtors') every person is offered.
-        const QString heading = PickablePersons(m_year, PCode_Tarafe_Hesab, QString(), 1).isEmpty()
-                                    ? QString()
-                                    : PCode_Tarafe_Hesab;
-        PartyPicker p(owner, m_year, heading);
+        // A sales return goes back to the buyer: persons of the buyers' item under the
+        // return's party heading.
+        app::ui::TFSelectTarafHesab p(owner, m_year);
+        p.setArgs(app::PartyPickerArgs{.demandCode = PCode_Tarafe_Hesab, .guyKind = 0});
         if (p.exec() != QDialog::Accepted)
             return std::nullopt;
         return p.Selected_TH;

@@ -1,6 +1,7 @@
 // The sale window's customer: the panel, the default customer, the party picker, the customer
 // card, the quick creation of a person and the checks before issue. The rules live in
 // retail/InvoiceCustomer.h and retail/SaleChecks.h.
+#include "accounting/ui/USelectTarafHesab.h"
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Login.h"
@@ -99,7 +100,12 @@ void TFRetail::Lb_GOrgNamePropertiesButtonClick()
     const QString heading =
         db::Query::scalar(m_server, QStringLiteral("SELECT Acc_Bedeh FROM AutoCode ORDER BY RowId"))
             .toString();
-    auto* picker = new PartyPicker(this, m_server, heading);
+    // Persons only (buyers first), their account under the debtors' heading.
+    auto* picker = new app::ui::TFSelectTarafHesab(this, m_server);
+    picker->setArgs(app::PartyPickerArgs{.demandCode = heading.trimmed(),
+                                         .guyKind = 0,
+                                         .accounts = app::PartyPickerArgs::Tab::Disabled,
+                                         .personnel = app::PartyPickerArgs::Tab::Disabled});
     picker->setAttribute(Qt::WA_DeleteOnClose);
     connect(picker, &QDialog::finished, this, [this, picker](int result) {
         if (result != QDialog::Accepted) {

@@ -1,6 +1,8 @@
 #include "retail/ui/USearchFactor.h"
 
+#include "app/Options.h"
 #include "app/ui/UMainForm.h"
+#include "app/ui/WindowArgs.h"
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
 #include "platform/db/DbError.h"
@@ -18,6 +20,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace tavrik::retail::ui {
 
@@ -61,21 +64,26 @@ QDate dateOf(const QLineEdit* e)
 
 std::optional<std::pair<QString, QString>> registeredPartyPicker(QWidget* owner)
 {
-    QWidget* w = app::CreateChildWindow(QStringLiteral("TFSelectTarafHesab"), owner, true);
-    w->setProperty("THVK_Kind", QStringLiteral("THVK_Guys"));
-    auto* d = qobject_cast<QDialog*>(w);
-    if (!d || app::IsPendingWindow(w)) {
-        delete w;
+    // Persons on the debtors' heading, of every kind.
+    std::unique_ptr<QWidget> w(app::CreateChildWindow(
+        QStringLiteral("TFSelectTarafHesab"), owner, true,
+        app::PartyPickerArgs{.demandCode = app::Opt.Acc_Bedeh, .guyKind = 2}));
+    auto* d = qobject_cast<QDialog*>(w.get());
+    const auto* picked = dynamic_cast<const app::PartyPickerResult*>(w.get());
+    if (!d || !picked || app::IsPendingWindow(d))
         return std::nullopt;
-    }
     QPointer<QDialog> guard(d);
     const int result = d->exec();
-    std::optional<std::pair<QString, QString>> chosen;
-    if (guard && result == QDialog::Accepted)
-        chosen =
-            std::pair{d->property("TH_Dem_AccCode").toString(), d->property("TH_Name").toString()};
-    delete guard.data();
-    return chosen;
+    if (!guard) {
+        (void)w.release();
+        return std::nullopt;
+    }
+    if (result != QDialog::Accepted)
+        return std::nullopt;
+    const app::TTarafHesabValue& th = picked->selectedParty();
+    if (th.TH_SelectedKind < app::SK_GuyCode || th.TH_SelectedKind > app::Sk_Sahamdaran)
+        return std::pair{QString(), QString()};
+    return std::pair{th.TH_Dem_AccCode, th.TH_Name};
 }
 
 } // namespace

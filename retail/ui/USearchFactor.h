@@ -39,8 +39,8 @@ public:
     QPushButton* BtnCancel = nullptr;
 
     // The account-party picker (persons): the chosen account code and name, nullopt on cancel;
-    // an empty code means nothing was selected. By default the window registered as
-    // "TFSelectTarafHesab" answers through its properties TH_Dem_AccCode and TH_Name.
+    // an empty code means nothing was selected. By default the account-party picker
+    // registered as "TFSelectTarafHesab", on the debtors' heading.
     std::function<std::optional<std::pair<QString, QString>>(QWidget* owner)> pickParty;
 
     void Compute();

@@ -608,7 +608,19 @@ inline QString NewWarehouseWithShelf(const XKeys& keys, ProgramOutput& out, Shot
     return created.captured(1);
 }
 
-// In an open sale window: F1, the person picker, the person's code and Enter make the person
+// In the account-party picker, which opens in its name box: Down to the code box, the code,
+// Enter to the list and Enter takes the row.
+inline void PickPartyByCode(const XKeys& keys, const QString& code)
+{
+    keys.key("Down");
+    keys.type(code);
+    QThread::msleep(500);
+    keys.key("Return");
+    QThread::msleep(300);
+    keys.key("Return");
+}
+
+// In an open sale window: F1, the account-party picker, the person's code and Enter make the person
 // the invoice's customer; the keyboard goes back to the sale window. False when the picker or
 // the customer did not come.
 inline bool ChooseCounterCustomer(const XKeys& keys, ProgramOutput& out, qint64 pid,
@@ -619,9 +631,7 @@ inline bool ChooseCounterCustomer(const XKeys& keys, ProgramOutput& out, qint64 
         return false;
     QThread::msleep(800);
     keys.focusNewest(pid);
-    keys.type(code);
-    QThread::msleep(500);
-    keys.key("Return");
+    PickPartyByCode(keys, code);
     if (!out.waitFor(QStringLiteral("customer %1 kind 0").arg(code), 20000))
         return false;
     QThread::msleep(500);

@@ -16,6 +16,8 @@
 #include "documents/ui/USearchKalaS.h"
 #include "documents/ui/USelectKalaS.h"
 #include "platform/station/ErrorLog.h"
+#include "platform/ui/PagedTableModel.h"
+#include "platform/ui/widgets/GridView.h"
 #include "tests/documents/ServiceFixture.h"
 #include "tests/support/ScriptedAnswerer.h"
 
@@ -286,14 +288,17 @@ TEST_P(ServiceWindow, ThePartyIsChangedThroughThePicker)
         auto* picker =
             qobject_cast<app::ui::TFSelectTarafHesab*>(QApplication::activeModalWidget());
         ASSERT_NE(picker, nullptr);
-        QTableWidget* g = picker->grid(app::ui::PartyPage::Persons);
-        for (int r = 0; r < g->rowCount(); ++r)
-            offered << g->item(r, 0)->text();
-        QTest::keyClicks(picker->Ed_Search, QStringLiteral("S2"));
-        QTest::keyClick(picker->Ed_Search, Qt::Key_Return);
+        auto* m = picker->guysModel();
+        const int code = m->source().columnIndex(QStringLiteral("Guy_Code"));
+        for (int r = 0; r < m->rowCount(); ++r)
+            offered << m->rawValue(r, code).toString();
+        offered.sort();
+        QTest::keyClicks(picker->Ed_GuysCode, QStringLiteral("S2"));
+        QTest::keyClick(picker->Ed_GuysCode, Qt::Key_Return);
+        QTest::keyClick(picker->cxGrid1, Qt::Key_Return);
     });
     w->ChangeParty();
-    // The seller S3 is not offered for a sale; S1 and S2 are buyers under 1103.
+    // The seller S3 is not offered for a sale; S1 and S2 are buyers.
     EXPECT_EQ(offered, (QStringList{QStringLiteral("S1"), QStringLiteral("S2")}));
     EXPECT_EQ(w->Label27->text(), QStringLiteral("11030002"));
     EXPECT_EQ(w->Label12->text(), QStringLiteral("خریدار دوم"));

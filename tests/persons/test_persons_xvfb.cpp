@@ -275,15 +275,8 @@ TEST(PersonsOnX, APersonMadeWithARegionIsChangedFoundPrintedAndPickedAtTheCounte
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("invoice (\\d+) items 0"), 30000).hasMatch())
         << out.all().toStdString();
     QThread::msleep(300);
-    keys.key("F1");
-    ASSERT_TRUE(out.waitFor(QStringLiteral("open TFSelectTarafHesab"), 20000))
-        << out.all().toStdString();
-    QThread::msleep(800);
-    keys.focusNewest(pid);
-    keys.type(code);
-    QThread::msleep(500);
-    keys.key("Return");
-    ASSERT_TRUE(out.waitFor(QStringLiteral("customer %1 kind 0").arg(code), 20000))
+    // F1: the account-party picker takes the person by its code.
+    ASSERT_TRUE(ChooseCounterCustomer(keys, out, pid, app.mainWindow, code))
         << out.all().toStdString();
     QThread::msleep(300);
     Screenshot(env, QStringLiteral("persons-counter"));

@@ -3,6 +3,7 @@
 // stores (price, tax, duty and sums together), the quick creation of a person with its phone
 // book and visibility lists, the checks of the quick-create window, and the sale window's
 // picker end to end.
+#include "accounting/ui/USelectTarafHesab.h"
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/LoginValues.h"
@@ -417,11 +418,13 @@ TEST_P(CustomerDb, TheSaleWindowsPickerRepricesTheInvoiceShown)
         };
         EXPECT_EQ(payable(), QStringLiteral("11,000ريال"));
         QTest::keyClick(scan, Qt::Key_F1);
-        auto* picker = w->findChild<retail::ui::PartyPicker*>();
+        auto* picker = w->findChild<app::ui::TFSelectTarafHesab*>();
         ASSERT_TRUE(picker);
-        picker->Ed_Search->setText(QStringLiteral("رض"));
-        ASSERT_EQ(picker->List->count(), 1);
-        QTest::keyClick(picker->Ed_Search, Qt::Key_Return);
+        picker->cxTextEdit1->setText(QStringLiteral("رض"));
+        picker->FilterGuysByName();
+        ASSERT_EQ(picker->guysModel()->rowCount(), 1);
+        QTest::keyClick(picker->cxTextEdit1, Qt::Key_Return);
+        QTest::keyClick(picker->cxGrid1, Qt::Key_Return);
         EXPECT_EQ(w->Customer.party.GuyCodeTarafHesab, QStringLiteral("2"));
         EXPECT_EQ(w->customerStrip()->Lb_GOrgName->text(), QStringLiteral("جناب آقای رضا"));
         EXPECT_EQ(payable(), QStringLiteral("9,900ريال")); // 9,000 with 9 % tax and 1 % duty

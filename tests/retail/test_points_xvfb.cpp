@@ -230,9 +230,7 @@ TEST(PointsOnX, PointsAndAChequePayASaleThatIsThenReturnedInFull)
     const QString parties = waitForWindow(QStringLiteral("انتخاب طرف حساب"), env, 10000);
     ASSERT_FALSE(parties.isEmpty()) << out.all().toStdString();
     keys.focus(parties);
-    keys.type(QStringLiteral("2"));
-    QThread::msleep(300);
-    keys.key("Return");
+    PickPartyByCode(keys, QStringLiteral("2"));
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("party 1 (\\S+) (\\S+)"), 10000).hasMatch())
         << out.all().toStdString();
     keys.focus(app.mainWindow);

@@ -13,7 +13,7 @@ using namespace tavrik::test::x;
 
 TEST(SalesReturnOnX, TheLastSaleLessOneLineIsReturnedAndPaidBack)
 {
-    TAVRIK_START_X_DISPLAY(x);
+    TAVRIK_START_X_DISPLAY(x, QStringLiteral("1024x768x24"));
     const DemoFolder demo(
         x.display,
         QStringLiteral(
@@ -111,16 +111,30 @@ TEST(SalesReturnOnX, TheLastSaleLessOneLineIsReturnedAndPaidBack)
         SqliteRows(yearFile, QStringLiteral("SELECT K_Code FROM TmpDFactor WHERE Id = ?"), {tmp}),
         QStringList{goods[0]});
 
-    // The party: a demo person chosen in the picker (Ctrl+F3), by code.
+    // The party: a demo person chosen in the account-party picker (Ctrl+F3), by code.
     keys.focus(mainWindow);
     QThread::msleep(300);
     keys.key("ctrl+F3");
     const QString parties = waitForWindow(QStringLiteral("انتخاب طرف حساب"), env, 10000);
     ASSERT_FALSE(parties.isEmpty()) << out.all().toStdString();
     keys.focus(parties);
-    keys.type(QStringLiteral("2"));
-    QThread::msleep(300);
-    keys.key("Return");
+    // Each tab of the picker looked at, by its keys: the accounts (all codes, then the tree),
+    // the personnel, and back to the persons.
+    Shots shots(env);
+    QThread::msleep(500);
+    shots.take(QStringLiteral("picker-persons"));
+    keys.key("ctrl+2");
+    QThread::msleep(600);
+    shots.take(QStringLiteral("picker-accounts"));
+    keys.key("ctrl+t");
+    QThread::msleep(600);
+    shots.take(QStringLiteral("picker-tree"));
+    keys.key("ctrl+3");
+    QThread::msleep(600);
+    shots.take(QStringLiteral("picker-personnel"));
+    keys.key("ctrl+1");
+    QThread::msleep(600);
+    PickPartyByCode(keys, QStringLiteral("2"));
     const auto party = out.waitForMatch(QStringLiteral("party 1 (\\S+) (\\S+)"), 10000);
     ASSERT_TRUE(party.hasMatch()) << out.all().toStdString();
 
