@@ -133,6 +133,8 @@ inline const QString LeaveUnsaved =
 // The club page's recommender picker on an empty list.
 inline const QString NoPersonToPick =
     QStringLiteral("هنوز هيچ شخص يا شرکتي براي مشاهده صورتحسابش ساخته نشده است");
+// The placeholder of a club password box whose stored password is kept (never shown).
+inline const QString PassKept = QStringLiteral("(بدون تغيير)");
 } // namespace EditorTexts
 
 } // namespace tavrik::persons

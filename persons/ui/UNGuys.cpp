@@ -627,6 +627,8 @@ void TFGuys_NE::reloadCities()
 
 void TFGuys_NE::SetMode(bool creatingMode)
 {
+    m_keptRfidPass.clear();
+    m_keptSitePass.clear();
     Not_Serch->setCurrentIndex(creatingMode ? 0 : 1);
     ActiveNo->setEnabled(!creatingMode);
     ActiveYes->setEnabled(!creatingMode);
@@ -750,8 +752,14 @@ bool TFGuys_NE::LoadGuy(const QString& code)
         Ch_Loyalty->setChecked(!f.rfidCode.isEmpty());
     }
     CX_RFIDCode->setText(f.rfidCode);
-    cx_RFIDPass->setText(f.rfidPass);
-    cx_LoyaltySitePass->setText(f.sitePass);
+    // A stored password is never shown: the boxes stay empty and, left so, keep it.
+    m_keptRfidPass = f.rfidPass;
+    m_keptSitePass = f.sitePass;
+    cx_RFIDPass->clear();
+    cx_LoyaltySitePass->clear();
+    cx_RFIDPass->setPlaceholderText(f.rfidPass.isEmpty() ? QString() : EditorTexts::PassKept);
+    cx_LoyaltySitePass->setPlaceholderText(f.sitePass.isEmpty() ? QString()
+                                                                : EditorTexts::PassKept);
     Cx_SMSNumber->setText(f.smsNumber);
     Cx_RecommenderID->setText(f.recommender);
     Cx_LName->setText(g.recommenderName);
@@ -817,8 +825,12 @@ GuyFields TFGuys_NE::Fields() const
     f.gurantAddr = GAddr->text();
     f.gurantDesc = GDesc->text();
     f.rfidCode = CX_RFIDCode->text();
-    f.rfidPass = cx_RFIDPass->text();
-    f.sitePass = cx_LoyaltySitePass->text();
+    f.rfidPass =
+        cx_RFIDPass->text().isEmpty() && !creating() ? m_keptRfidPass : cx_RFIDPass->text();
+    // Leaving the club drops the site password with the membership.
+    f.sitePass = cx_LoyaltySitePass->text().isEmpty() && !creating() && Ch_Loyalty->isChecked()
+                     ? m_keptSitePass
+                     : cx_LoyaltySitePass->text();
     f.smsNumber = Cx_SMSNumber->text();
     f.recommender = Cx_RecommenderID->text();
     f.taxKind = comboValue(Cx_Kind);
@@ -1028,7 +1040,7 @@ void TFGuys_NE::ClubTicked(bool ticked)
     if (CX_RFIDCode->text().isEmpty())
         CX_RFIDCode->setText(creating() ? EdGCode->text() : T_CODE->text());
     // The site password comes from the system's random source, reader or not.
-    if (cx_LoyaltySitePass->text().isEmpty())
+    if (cx_LoyaltySitePass->text().isEmpty() && (creating() || m_keptSitePass.isEmpty()))
         cx_LoyaltySitePass->setText(RandomPassword(9));
     if (Cx_SMSNumber->text().isEmpty())
         Cx_SMSNumber->setText(EdMobile->text());

@@ -145,6 +145,8 @@ private:
     Currency m_score;
     tavrik::ui::PagedTableModel* m_pickModel = nullptr;
     QList<QWidget*> m_disabledByPicker;
+    // The stored club passwords of the person being changed, kept unless new ones are typed.
+    QString m_keptRfidPass, m_keptSitePass;
 };
 
 } // namespace tavrik::persons::ui
