@@ -193,6 +193,10 @@ TFFindCode::TFFindCode(QWidget* owner, db::Connection& c)
     connect(SpeedButton1, &QToolButton::clicked, this, &TFFindCode::findNext);
     connect(BtnNewAcc, &QPushButton::clicked, this, [this] { createAccount(false); });
     connect(RH_SEdit1, &QLineEdit::textChanged, this, [this] { m_newSearch = true; });
+    // The typed searches follow each key that changes the text (not Enter or the arrows, which
+    // would move the tree away from the row it stands on).
+    connect(RH_SEdit1, &QLineEdit::textEdited, this, [this] { locateTree(false); });
+    connect(SEdit1, &QLineEdit::textEdited, this, [this] { locateTree(true); });
     connect(group, &QButtonGroup::idClicked, this, &TFFindCode::switchView);
     connect(cxTextEdit2, &QLineEdit::textChanged, this, [this] { applyListFilter(cxTextEdit2); });
     connect(cxTextEdit3, &QLineEdit::textChanged, this, [this] { applyListFilter(cxTextEdit3); });
@@ -255,6 +259,7 @@ void TFFindCode::createAccount(bool group)
         app::ReportUnhandledException(ex);
     }
     cxDBTreeList1->setFocus();
+    qCInfo(lcFindCode).noquote() << "tree on" << currentTreeCode();
 }
 
 void TFFindCode::setAccountingKind(AccountingKind kind)
@@ -472,6 +477,7 @@ void TFFindCode::locateTree(bool byCode)
         if (item->text(byCode ? 0 : 1).startsWith(text, Qt::CaseInsensitive)) {
             cxDBTreeList1->setCurrentItem(item);
             cxDBTreeList1->scrollToItem(item);
+            qCInfo(lcFindCode).noquote() << "located" << item->text(0);
             return;
         }
 }
@@ -531,16 +537,6 @@ void TFFindCode::takeListRow(int row)
 
 bool TFFindCode::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() == QEvent::KeyRelease) {
-        const auto* k = static_cast<QKeyEvent*>(e);
-        if (!k->text().isEmpty() || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete) {
-            if (o == RH_SEdit1)
-                locateTree(false);
-            else if (o == SEdit1)
-                locateTree(true);
-        }
-        return QDialog::eventFilter(o, e);
-    }
     if (e->type() != QEvent::KeyPress)
         return QDialog::eventFilter(o, e);
     const auto* k = static_cast<QKeyEvent*>(e);
