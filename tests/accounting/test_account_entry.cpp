@@ -237,6 +237,29 @@ TEST_P(AccountEntry, PagesProposeFromTheParentsAndCheckTheCode)
         EXPECT_TRUE(v.SeletedReadOnly);
         EXPECT_TRUE(v.SelectedCan_Child);
     }
+    answers.clear();
+    {
+        // Editing: a change of the type or the nature is asked first; only Yes changes it.
+        TFAccCode_NE w(nullptr, year());
+        w.setPage(AccPage::Group);
+        w.FormKind = EditAccCode;
+        w.TypeHesab[0]->setChecked(true);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        EXPECT_EQ(w.TitleLabel->text(), QStringLiteral("اصلاح مشخصات حساب گروه"));
+        EXPECT_EQ(w.focusWidget(), w.cxTextEdit[0]);
+        answers.answerMessage(mrNo);
+        w.TypeHesab[2]->click();
+        EXPECT_TRUE(w.TypeHesab[0]->isChecked());
+        EXPECT_FALSE(w.TypeHesab[2]->isChecked());
+        answers.answerMessage(mrYes);
+        w.TypeHesab[2]->click();
+        EXPECT_TRUE(w.TypeHesab[2]->isChecked());
+        answers.answerMessage(mrYes);
+        w.MandehKind[0]->click();
+        EXPECT_TRUE(w.MandehKind[0]->isChecked());
+        EXPECT_EQ(answers.texts(), (QStringList{T::AskType, T::AskType, T::AskNature}));
+    }
 }
 
 TEST_P(AccountEntry, CreationShowsTheWindowAgainAfterARefusalUntilItIsMade)
