@@ -1,5 +1,8 @@
 #include "accounting/ui/USelectTarafHesab.h"
 
+#include "accounting/ui/UAccCode_NE.h"
+#include "accounting/ui/UFindCode.h"
+
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
@@ -89,16 +92,6 @@ SqlFragment kindCondition(int kind)
 QString cell(const QString& s)
 {
     return s.trimmed();
-}
-
-// The words of a search text: split at blanks, "+" and "-".
-QStringList typedWords(const QString& typed)
-{
-    static const QRegularExpression seps(QStringLiteral("[\\s+\\-]+"));
-    QStringList words;
-    for (const QString& w : typed.split(seps, Qt::SkipEmptyParts))
-        words << tavrik::ui::text::westernDigits(w);
-    return words;
 }
 
 // Persian and Arabic yeh and kaf read alike, letter case aside.
@@ -238,71 +231,24 @@ bool InVisibility(const QString& list, const QString& code)
 
 bool WordsMatch(const QString& text, const QString& typed)
 {
-    const QString t = folded(text);
-    for (const QString& w : typedWords(typed))
-        if (!t.contains(folded(w)))
-            return false;
-    return true;
+    return accounting::ContainsAllWords(folded(text), folded(typed));
 }
 
-QList<AccRow> ReadPickerAccounts(db::Connection& c, const QString& parent,
-                                 const QString& visibility, bool periodic)
+QList<AccRow> ReadPickerAccounts(db::Connection& c, const QString& parent, const QString& userCode,
+                                 accounting::AccountingKind kind)
 {
-    // The purchase and sale accounts are left out by a prefix: their parent's code for a
-    // perpetual inventory, their first digit for a periodic one.
-    QStringList dropped;
-    {
-        Query q(c, QStringLiteral("SELECT Acc_KH, Acc_FO FROM AutoCode ORDER BY RowId"));
-        if (q.first())
-            for (int i = 0; i < 2; ++i) {
-                const QString acc = q.at(i).toString().trimmed();
-                if (acc.isEmpty())
-                    continue;
-                if (periodic) {
-                    dropped << acc.left(1);
-                } else {
-                    const QString p = Query::scalar(c,
-                                                    QStringLiteral("SELECT P_Code FROM "
-                                                                   "Accounting_Code WHERE "
-                                                                   "Acc_Code = :A"),
-                                                    {{QStringLiteral("A"), db::Value(acc)}})
-                                          .toString()
-                                          .trimmed();
-                    if (!p.isEmpty() && p != u"0")
-                        dropped << p;
-                }
-            }
-    }
-    QString sql = QStringLiteral(
-        "SELECT a.Acc_Code, a.Acc_Name, a.Acc_Level, a.Has_Child, a.P_Code, p.Acc_Name FROM "
-        "Accounting_Code a LEFT JOIN Accounting_Code p ON p.Acc_Code = a.P_Code WHERE ");
+    const QStringList excluded = accounting::ExcludedPrefixes(c, kind);
     if (parent.isEmpty())
-        sql += QStringLiteral("a.Acc_Level >= 3 AND a.Has_Child = 0");
-    else if (parent == u"0")
-        sql += QStringLiteral("COALESCE(a.P_Code, '0') = '0' AND a.Acc_Level = 1");
-    else
-        sql += QStringLiteral("a.P_Code = :P");
-    sql += QStringLiteral(" ORDER BY a.Acc_Code");
-    Query q(c, sql);
-    q.setReadOnly(true);
-    if (!parent.isEmpty() && parent != u"0")
-        q.bind(QStringLiteral("P"), parent);
-    q.exec();
+        return accounting::ReadFinalAccounts(c, userCode, excluded);
     QList<AccRow> rows;
-    while (q.next()) {
-        AccRow r;
-        r.code = cell(q.at(0).toString());
-        bool skip = !InVisibility(visibility, r.code);
-        for (const QString& d : dropped)
-            skip = skip || r.code.startsWith(d);
-        if (skip)
-            continue;
-        r.name = cell(q.at(1).toString());
-        r.level = q.at(2).toInt();
-        r.hasChild = q.at(3).toBool();
-        r.parentCode = cell(q.at(4).toString());
-        r.parentName = cell(q.at(5).toString());
-        rows << r;
+    for (const AccRow& r : accounting::ReadVisibleAccounts(c, userCode)) {
+        const bool under = parent == u"0" ? (r.parent.isEmpty() || r.parent == u"0") && r.level == 1
+                                          : r.parent == parent;
+        bool out = !under;
+        for (const QString& p : excluded)
+            out = out || r.code.startsWith(p);
+        if (!out)
+            rows << r;
     }
     return rows;
 }
@@ -447,12 +393,11 @@ TFSelectTarafHesab::TFSelectTarafHesab(QWidget* owner, db::Connection& c)
     setWindowTitle(QStringLiteral("انتخاب طرف حساب"));
     setLayoutDirection(Qt::RightToLeft);
     build();
-    m_periodic = Opt.Accountingkind;
+    m_kind = accounting::ui::CompanyAccountingKind();
     m_accBedeh = Opt.Acc_Bedeh;
     m_accBestan = Opt.Acc_Bestan;
     try {
         m_filter.visibility = UserVisibility(m_conn, "Vi_Guys", ActiveUserCode);
-        m_accVisibility = UserVisibility(m_conn, "Vi_Acc", ActiveUserCode);
         if (m_conn.isOpen()) {
             // The default headings as the company-year database holds them now.
             Query h(m_conn, QStringLiteral("SELECT Acc_Bedeh, Acc_Bestan FROM AutoCode ORDER BY "
@@ -627,6 +572,20 @@ void TFSelectTarafHesab::build()
             Label10 = label("Label10", QStringLiteral("معين :"), 1, 0);
             Label11 = label("Label11", QStringLiteral("تفضيل :"), 1, 2);
             tv->addLayout(labels);
+            auto* creates = new QHBoxLayout;
+            const auto create = [&](const char* name, const QString& caption, int level) {
+                auto* b = new QPushButton(caption, tree);
+                b->setObjectName(QString::fromLatin1(name));
+                b->setAutoDefault(false);
+                connect(b, &QPushButton::clicked, this,
+                        [this, level] { CreateAccCodeInTree(level); });
+                creates->addWidget(b);
+                return b;
+            };
+            SpeedButton1 = create("SpeedButton1", QStringLiteral("ايجاد حساب کل جديد"), 2);
+            SpeedButton3 = create("SpeedButton3", QStringLiteral("ايجاد حساب معين جديد"), 3);
+            SpeedButton5 = create("SpeedButton5", QStringLiteral("ايجاد حساب تفضيل جديد"), 4);
+            tv->addLayout(creates);
             TreePanels = new QStackedWidget(tree);
             TreePanels->setObjectName(QStringLiteral("TreePanels"));
             for (int i = 0; i < 4; ++i) {
@@ -887,7 +846,7 @@ void TFSelectTarafHesab::fillAccGrid(QTableWidget* g, const QList<AccRow>& rows,
     g->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         const AccRow& a = rows[r];
-        const QString cells[] = {a.code, a.name, withParent ? a.parentName : a.parentCode};
+        const QString cells[] = {a.code, a.name, withParent ? a.parentName : a.parent};
         for (int col = 0; col < 3; ++col) {
             auto* item = new QTableWidgetItem(cells[col]);
             if (col == 0)
@@ -902,7 +861,7 @@ void TFSelectTarafHesab::fillAccGrid(QTableWidget* g, const QList<AccRow>& rows,
 void TFSelectTarafHesab::openAllCodes()
 {
     try {
-        m_allCodes = ReadPickerAccounts(m_conn, QString(), m_accVisibility, m_periodic);
+        m_allCodes = ReadPickerAccounts(m_conn, QString(), ActiveUserCode, m_kind);
     } catch (const db::DbError& e) {
         ReportUnhandledException(e);
         m_allCodes.clear();
@@ -982,7 +941,7 @@ void TFSelectTarafHesab::OpenTreeLevel(int level)
     const int i = qBound(1, level, 4) - 1;
     try {
         m_level[i] = ReadPickerAccounts(m_conn, i == 0 ? QStringLiteral("0") : m_treeLastCode,
-                                        m_accVisibility, m_periodic);
+                                        ActiveUserCode, m_kind);
     } catch (const db::DbError& e) {
         ReportUnhandledException(e);
         m_level[i].clear();
@@ -1006,13 +965,35 @@ bool TFSelectTarafHesab::TakeTreeLevel(int level)
         return false;
     }
     m_treeLastCode = m_level[i][r].code;
+    m_taken[i] = m_treeLastCode;
+    for (int j = i + 1; j < 3; ++j)
+        m_taken[j].clear();
     QLabel* labels[] = {Label9, Label12, Label10};
     labels[i]->setText(m_level[i][r].name.trimmed());
     return true;
 }
 
+void TFSelectTarafHesab::CreateAccCodeInTree(int level)
+{
+    using accounting::ui::AccPage;
+    const AccPage page = level == 2   ? AccPage::General
+                         : level == 3 ? AccPage::Subsidiary
+                                      : AccPage::Detail;
+    const std::optional<QString> code = accounting::ui::CreateAccountCode(
+        this, m_conn, page, m_taken[0], level > 2 ? m_taken[1] : QString(),
+        level > 3 ? m_taken[2] : QString());
+    if (!code)
+        return;
+    // The level shown is read again and the new code goes beside its level's caption.
+    OpenTreeLevel(TreePanels->currentIndex() + 1);
+    (level == 2 ? Label12 : level == 3 ? Label10 : Label11)->setText(*code);
+    qCInfo(lcPartyPicker).noquote() << "account created" << *code;
+}
+
 void TFSelectTarafHesab::ChangeTreeSelection()
 {
+    for (QString& t : m_taken)
+        t.clear();
     for (QLabel* l : {Label9, Label12, Label10, Label11})
         l->clear();
     OpenTreeLevel(1);
@@ -1026,7 +1007,7 @@ void TFSelectTarafHesab::PickAccCode()
             ShowInfoMessage(PT::NoAccounts);
             SetTreeView(true);
             ChangeTreeSelection();
-        } else if (m_allCodes[r].final()) {
+        } else if (m_allCodes[r].isFinal()) {
             PickAccInto(m_allCodes[r], Selected_TH);
             return;
         }
@@ -1045,7 +1026,7 @@ void TFSelectTarafHesab::PickAccCode()
         return;
     }
     const AccRow& a = m_level[i][r];
-    if (a.final()) {
+    if (a.isFinal()) {
         PickAccInto(a, Selected_TH);
         (level == 3 ? Label10 : Label11)->setText(a.name.trimmed());
     } else if (level == 3) {

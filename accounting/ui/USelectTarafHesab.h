@@ -15,6 +15,7 @@
 // OK read Selected_TH; a caller that knows only the class reads it through
 // app::PartyPickerResult.
 
+#include "accounting/AccountCodes.h"
 #include "app/TarafHesab.h"
 #include "app/ui/WindowArgs.h"
 #include "platform/db/Connection.h"
@@ -81,20 +82,13 @@ bool InVisibility(const QString& list, const QString& code);
 // the Persian and Arabic spellings aside, compared literally.
 bool WordsMatch(const QString& text, const QString& typed);
 
-// One account of the chart as the accounts tab lists it.
-struct AccRow
-{
-    QString code, name, parentCode, parentName;
-    int level = 0;
-    bool hasChild = false;
-    bool final() const { return level >= 3 && !hasChild; }
-};
-// The accounts the user may see, without the purchase and sale accounts (by the accounting
-// kind: the purchases' and sales' accounts' parents for a perpetual inventory, their first
-// digit for a periodic one). `parent` empty: the last-level accounts in code order with their
-// parent's name; "0": the groups; else the children of that account.
-QList<AccRow> ReadPickerAccounts(db::Connection& c, const QString& parent,
-                                 const QString& visibility, bool periodic);
+// The accounts tab's rows: the accounts the user may see, without the purchase and sale
+// accounts of the accounting kind (accounting/AccountCodes.h). `parent` empty: the final
+// accounts in code order with their parent's name; "0": the groups; else the children of
+// that account.
+using AccRow = accounting::AccountRow;
+QList<AccRow> ReadPickerAccounts(db::Connection& c, const QString& parent, const QString& userCode,
+                                 accounting::AccountingKind kind);
 
 struct PersonnelRow
 {
@@ -176,6 +170,8 @@ public:
     void ChangeTreeSelection();
     void SetTreeView(bool tree);
     void FilterGuysByName();
+    // The tree's "ايجاد حساب کل / معين / تفضيل جديد": level 2, 3 or 4 under the parents taken.
+    void CreateAccCodeInTree(int level);
     void CreateRecord();
     void DeleteRecord();
     void EditRecord();
@@ -195,6 +191,7 @@ public:
     QStackedWidget* TreePanels = nullptr; // P1 to P4
     QTableWidget* G[4] = {};
     QLabel *Label9 = nullptr, *Label12 = nullptr, *Label10 = nullptr, *Label11 = nullptr;
+    QPushButton *SpeedButton1 = nullptr, *SpeedButton3 = nullptr, *SpeedButton5 = nullptr;
     QLineEdit* Ed_Personnel = nullptr;
     QTableWidget* cxGridPersonnel = nullptr;
     QPushButton *HeaderEdit = nullptr, *HeaderDelete = nullptr, *HeaderCreate = nullptr;
@@ -230,10 +227,10 @@ private:
     QList<AccRow> m_level[4];
     QList<PersonnelRow> m_personnel;
     QString m_treeLastCode = QStringLiteral("0");
+    QString m_taken[3]; // the group, general account and subsidiary taken in the tree
     QString FilterStr;
-    QString m_accVisibility = QStringLiteral("ALL");
     QString m_accBedeh, m_accBestan; // AutoCode's debtors' and creditors' headings
-    bool m_periodic = true;
+    accounting::AccountingKind m_kind = accounting::AccountingKind::Periodic;
     bool m_shown = false;
     bool m_guysOpen = false;
 };

@@ -209,23 +209,30 @@ TEST_P(PartyPicker, AccountsAndPersonnelTabsAndSelectsRefusals)
             out << r.code;
         return out;
     };
-    EXPECT_EQ(codes(ReadPickerAccounts(year(), QString(), QStringLiteral("ALL"), true)),
+    EXPECT_EQ(codes(ReadPickerAccounts(year(), QString(), QString(),
+                                       accounting::AccountingKind::Periodic)),
               (QStringList{"1030101", "1030102", "2010104", "3010102"}));
-    EXPECT_EQ(codes(ReadPickerAccounts(year(), QStringLiteral("0"), QStringLiteral("ALL"), true)),
+    EXPECT_EQ(codes(ReadPickerAccounts(year(), QStringLiteral("0"), QString(),
+                                       accounting::AccountingKind::Periodic)),
               (QStringList{"1"}));
-    EXPECT_EQ(codes(ReadPickerAccounts(year(), QStringLiteral("103"), QStringLiteral("ALL"), true)),
+    EXPECT_EQ(codes(ReadPickerAccounts(year(), QStringLiteral("103"), QString(),
+                                       accounting::AccountingKind::Periodic)),
               (QStringList{"1030101", "1030102"}));
-    EXPECT_EQ(codes(ReadPickerAccounts(year(), QString(), QStringLiteral("1030101,2010104"), true)),
-              (QStringList{"1030101", "2010104"}));
+    EXPECT_EQ(codes(ReadPickerAccounts(year(), QString(), QStringLiteral("5"),
+                                       accounting::AccountingKind::Periodic)),
+              (QStringList{"1030101"}))
+        << "the user's account list";
     // Purchases and sales are left out: by the first digit (periodic), by the parent
     // (perpetual).
     Query(year(), QStringLiteral("UPDATE AutoCode SET Acc_KH = '2010104', Acc_FO = NULL")).exec();
     Query(year(), QStringLiteral("INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, "
                                  "Has_Child, P_Code) VALUES ('2020001', 'Other', 3, 0, '202')"))
         .exec();
-    EXPECT_EQ(codes(ReadPickerAccounts(year(), QString(), QStringLiteral("ALL"), true)),
+    EXPECT_EQ(codes(ReadPickerAccounts(year(), QString(), QString(),
+                                       accounting::AccountingKind::Periodic)),
               (QStringList{"1030101", "1030102", "3010102"}));
-    EXPECT_EQ(codes(ReadPickerAccounts(year(), QString(), QStringLiteral("ALL"), false)),
+    EXPECT_EQ(codes(ReadPickerAccounts(year(), QString(), QString(),
+                                       accounting::AccountingKind::Perpetual)),
               (QStringList{"1030101", "1030102", "2020001", "3010102"}));
 
     const QList<PersonnelRow> staff = ReadPickerPersonnel(year());
@@ -233,7 +240,8 @@ TEST_P(PartyPicker, AccountsAndPersonnelTabsAndSelectsRefusals)
     EXPECT_EQ(staff[0].fatherName, u"Sara");
 
     app::TTarafHesabValue acc;
-    PickAccInto(ReadPickerAccounts(year(), QStringLiteral("103"), QStringLiteral("ALL"), true)[0],
+    PickAccInto(ReadPickerAccounts(year(), QStringLiteral("103"), QString(),
+                                   accounting::AccountingKind::Periodic)[0],
                 acc);
     EXPECT_EQ(acc.TH_Code, u"1030101");
     EXPECT_EQ(acc.TH_Dem_AccCode, u"1030101");
