@@ -526,19 +526,25 @@ void TFSelectTarafHesab::build()
         cl->addWidget(TreeChoice);
         cl->addWidget(AllCodesChoice);
         v->addWidget(choice);
+        // Each accounts page: its name and code boxes above its list.
+        const auto accSearchBoxes = [&](QWidget* page, const char* nameBox, QLineEdit*& name,
+                                        const char* codeBox, QLineEdit*& code) {
+            auto* l = new QVBoxLayout(page);
+            l->setContentsMargins(0, 0, 0, 0);
+            auto* f = new QFormLayout;
+            name = makeBox(page, nameBox);
+            code = makeBox(page, codeBox, 20);
+            f->addRow(QStringLiteral("نام حساب (F6):"), name);
+            f->addRow(QStringLiteral("کد حساب :"), code);
+            l->addLayout(f);
+            return l;
+        };
         AccPages = new QStackedWidget(TabAccCode);
         AccPages->setObjectName(QStringLiteral("AccPages"));
         auto* all = new QWidget;
         all->setObjectName(QStringLiteral("Cx_AllCode"));
         {
-            auto* av = new QVBoxLayout(all);
-            av->setContentsMargins(0, 0, 0, 0);
-            auto* f = new QFormLayout;
-            cxTextEdit2 = makeBox(all, "cxTextEdit2");
-            cxTextEdit3 = makeBox(all, "cxTextEdit3", 20);
-            f->addRow(QStringLiteral("نام حساب (F6):"), cxTextEdit2);
-            f->addRow(QStringLiteral("کد حساب :"), cxTextEdit3);
-            av->addLayout(f);
+            auto* av = accSearchBoxes(all, "cxTextEdit2", cxTextEdit2, "cxTextEdit3", cxTextEdit3);
             CRDBGrid1 = makeTable(all, "CRDBGrid1",
                                   {QStringLiteral("کد حساب"), QStringLiteral("نام حساب"),
                                    QStringLiteral("حساب والد")});
@@ -550,14 +556,7 @@ void TFSelectTarafHesab::build()
         auto* tree = new QWidget;
         tree->setObjectName(QStringLiteral("Cx_Tree"));
         {
-            auto* tv = new QVBoxLayout(tree);
-            tv->setContentsMargins(0, 0, 0, 0);
-            auto* f = new QFormLayout;
-            cxTextEdit4 = makeBox(tree, "cxTextEdit4");
-            cxTextEdit5 = makeBox(tree, "cxTextEdit5", 20);
-            f->addRow(QStringLiteral("نام حساب (F6):"), cxTextEdit4);
-            f->addRow(QStringLiteral("کد حساب :"), cxTextEdit5);
-            tv->addLayout(f);
+            auto* tv = accSearchBoxes(tree, "cxTextEdit4", cxTextEdit4, "cxTextEdit5", cxTextEdit5);
             auto* labels = new QGridLayout;
             const auto label = [&](const char* name, const QString& caption, int r, int c) {
                 labels->addWidget(new QLabel(caption, tree), r, c);

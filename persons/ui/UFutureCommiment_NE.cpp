@@ -1,5 +1,8 @@
 #include "persons/ui/UFutureCommiment_NE.h"
 
+#include "accounting/ui/USelectTarafHesab.h"
+#include "app/ui/UShareForm.h"
+
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
 #include "common/ui/NumberEdit.h"
@@ -25,7 +28,8 @@ using tavrik::ui::MakeMoneyBox;
 using tavrik::ui::MakeShownBox;
 using tavrik::ui::MakeTextBox;
 
-TFFutureCommiment_NE::TFFutureCommiment_NE(QWidget* owner, db::Connection& year) : QDialog(owner)
+TFFutureCommiment_NE::TFFutureCommiment_NE(QWidget* owner, db::Connection& year)
+    : QDialog(owner), m_year(year)
 {
     setObjectName(QStringLiteral("FFutureCommiment_NE"));
     setWindowTitle(CommitmentTexts::EditorCaption);
@@ -175,6 +179,10 @@ bool TFFutureCommiment_NE::eventFilter(QObject* watched, QEvent* e)
         dxButton2Click();
         return true;
     }
+    if (watched == BE_GCode && k->key() == Qt::Key_Plus && (k->modifiers() & Qt::KeypadModifier)) {
+        BE_GCodePropertiesButtonClick();
+        return true;
+    }
     if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
         return false;
     if (watched == Cx_Desc) {
@@ -206,6 +214,28 @@ bool TFFutureCommiment_NE::eventFilter(QObject* watched, QEvent* e)
     }
     next->setFocus();
     return true;
+}
+
+void TFFutureCommiment_NE::BE_GCodePropertiesButtonClick()
+{
+    if (!BE_GCode->isEnabled())
+        return;
+    app::ui::TFSelectTarafHesab picker(this, m_year);
+    app::PartyPickerArgs a;
+    a.guyKind = 2;
+    a.accounts = a.personnel = app::PartyPickerArgs::Tab::Hidden;
+    picker.setArgs(a);
+    if (picker.exec() != QDialog::Accepted)
+        return;
+    const app::TTarafHesabValue& th = picker.Selected_TH;
+    if (th.TH_SelectedKind == app::SK_NonSelected) {
+        ShowInfoMessage(app::SearchFactorTexts::NoPersons);
+        BE_GCode->clear();
+        Cx_GName->clear();
+    } else if (th.TH_SelectedKind >= app::SK_GuyCode && th.TH_SelectedKind <= app::Sk_Sahamdaran) {
+        BE_GCode->setText(th.TH_Code);
+        Cx_GName->setText(th.TH_Name);
+    }
 }
 
 } // namespace tavrik::persons::ui

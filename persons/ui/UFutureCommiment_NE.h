@@ -43,10 +43,15 @@ public:
     // The checks of the confirm button: false with the message and the focus on the box.
     bool CheckCommitmentInput();
     void dxButton2Click();
+    // The keypad plus in the code box: a person of any kind through the account-party picker.
+    void BE_GCodePropertiesButtonClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    db::Connection& m_year;
 };
 
 } // namespace tavrik::persons::ui

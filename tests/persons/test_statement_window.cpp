@@ -5,6 +5,7 @@
 // keeps a stored registration date; the debtors list computes at opening and its note needs the
 // persons edit right.
 #include "accounting/VoucherPost.h"
+#include "accounting/ui/USelectTarafHesab.h"
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/UDM0.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/widgets/MaskedDateEdit.h"
 #include "platform/ui/widgets/ViewLayout.h"
 #include "tests/app/StartupFixture.h"
+#include "tests/support/WhenShown.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -286,6 +288,23 @@ TEST_P(StatementWindow, TheCommitmentEditorKeepsAStoredRegistrationDate)
     fresh.Cx_RunDate->setText(QStringLiteral("14  /  /  "));
     EXPECT_FALSE(fresh.CheckCommitmentInput());
     EXPECT_EQ(answers.texts().value(0), CommitmentTexts::BadDate);
+
+    // An open code box: the keypad plus chooses the party through the account-party picker, on
+    // its persons only.
+    bool accountsShown = true;
+    tavrik::test::WhenShown<tavrik::app::ui::TFSelectTarafHesab>(
+        [&](tavrik::app::ui::TFSelectTarafHesab* p) {
+            accountsShown = p->PageControl->isTabVisible(p->PageControl->indexOf(p->TabAccCode));
+            p->cxTextEdit1->setText(QStringLiteral("خریدار"));
+            QTest::keyClick(p->cxTextEdit1, Qt::Key_Return);
+            QTest::keyClick(p->cxGrid1, Qt::Key_Return);
+        });
+    TFFutureCommiment_NE open(nullptr, app::FDM1->MSConnection1);
+    open.show();
+    QTest::keyClick(open.BE_GCode, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_FALSE(accountsShown);
+    EXPECT_EQ(open.BE_GCode->text(), QStringLiteral("1"));
+    EXPECT_EQ(open.Cx_GName->text(), QStringLiteral("خریدار یک"));
 }
 
 TEST_P(StatementWindow, TheDebtorsListComputesAtOpening)

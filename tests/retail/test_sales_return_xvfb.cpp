@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace tavrik::test::x;
 
@@ -123,15 +124,13 @@ TEST(SalesReturnOnX, TheLastSaleLessOneLineIsReturnedAndPaidBack)
     Shots shots(env);
     QThread::msleep(500);
     shots.take(QStringLiteral("picker-persons"));
-    keys.key("ctrl+2");
-    QThread::msleep(600);
-    shots.take(QStringLiteral("picker-accounts"));
-    keys.key("ctrl+t");
-    QThread::msleep(600);
-    shots.take(QStringLiteral("picker-tree"));
-    keys.key("ctrl+3");
-    QThread::msleep(600);
-    shots.take(QStringLiteral("picker-personnel"));
+    for (const auto& [key, shot] :
+         {std::pair{"ctrl+2", "picker-accounts"}, std::pair{"ctrl+t", "picker-tree"},
+          std::pair{"ctrl+3", "picker-personnel"}}) {
+        keys.key(key);
+        QThread::msleep(600);
+        shots.take(QString::fromLatin1(shot));
+    }
     keys.key("ctrl+1");
     QThread::msleep(600);
     PickPartyByCode(keys, QStringLiteral("2"));
