@@ -8,6 +8,7 @@ extern "C" void TAVRIK_SCHEMA_STEP_FN(CompanyYear, 2600)();
 extern "C" void TAVRIK_SCHEMA_STEP_FN(CompanyYear, 2610)();
 extern "C" void TAVRIK_SCHEMA_STEP_FN(CompanyYear, 9100)();
 extern "C" void TAVRIK_PROCEDURE_FN(New_Acc_Code)();
+extern "C" void TAVRIK_PROCEDURE_FN(del_personnel)();
 
 namespace tavrik::accounting {
 
@@ -18,6 +19,7 @@ void registerAccounting()
         TAVRIK_SCHEMA_STEP_FN(CompanyYear, 2610)();
         TAVRIK_SCHEMA_STEP_FN(CompanyYear, 9100)();
         TAVRIK_PROCEDURE_FN(New_Acc_Code)();
+        TAVRIK_PROCEDURE_FN(del_personnel)();
         return true;
     }();
     (void)registered;

@@ -166,6 +166,42 @@ QString CreatePersonnel(db::Connection& c, const PersonnelFields& f)
     return rv == 1 ? sp.param(QStringLiteral("P_CODE")).asString() : QString();
 }
 
+QString DelPersonnelMessage(int rv)
+{
+    switch (rv) {
+    case 1:
+        return QStringLiteral("پرسنل مورد نظر به درستي حذف شد");
+    case -1:
+        return QStringLiteral("پرسنل مورد نظر داراي کارکرد مي باشد");
+    case -2:
+        return QStringLiteral("براي پرسنل مورد نظر در سيستم شما حقوق ثبت شده است \rشما نمي "
+                              "توانيد اين پرسنل را حذف نماييد");
+    case -3:
+        return QStringLiteral(
+            "پرسنل مورد نظر به عنوان انبار دار تعريف شده است . امكان حذف وجود ندارد.");
+    default:
+        return {};
+    }
+}
+
+bool DeletePersonnel(db::Connection& c, const QString& code, const QString& form)
+{
+    StoredProc sp(c, QStringLiteral("del_personnel;1"));
+    sp.param(QStringLiteral("P_CODE")) = code;
+    try {
+        sp.execProc();
+    } catch (const DbError& e) {
+        app::LogFormError(form, e);
+        ShowInfoMessage(QStringLiteral("خطا در حذف اطلاعات از بانک اطلاعاتي\r") + e.nativeCode() +
+                        u'\r' + e.message());
+        return false;
+    }
+    const QString message = DelPersonnelMessage(sp.returnValue());
+    if (!message.isEmpty())
+        ShowInfoMessage(message);
+    return sp.returnValue() == 1;
+}
+
 bool CorrectPersonnel(db::Connection& c, const PersonnelFields& f)
 {
     Query q(c, QStringLiteral(

@@ -74,6 +74,11 @@ void ReactivatePersonnel(db::Connection& c, const QString& code, bool newStart,
 
 bool MayCreatePersonnel();
 
+// del_personnel for the member; shows its answer, a database error logged under `form`. True
+// when the member was deleted.
+bool DeletePersonnel(db::Connection& c, const QString& code, const QString& form);
+QString DelPersonnelMessage(int rv);
+
 namespace PersonnelTexts {
 inline const QString NoName = QStringLiteral("نام پرسنل جديد را وارد کنيد؟");
 inline const QString NoBirth = QStringLiteral("تاريخ تولد پرسنل را وارد کنيد");

@@ -5,8 +5,10 @@
 #include "accounting/ui/USelectTarafHesab.h"
 #include "app/Access.h"
 #include "app/AppGlobals.h"
+#include "common/Dialogs.h"
 #include "persons/GuyList.h"
 #include "persons/GuyRecord.h"
+#include "persons/Personnel.h"
 #include "persons/ui/UGuys.h"
 #include "persons/ui/UPersonnel_NE.h"
 
@@ -41,10 +43,16 @@ public:
         }
         return TFPersonnel_NE::Correct(owner, c, code);
     }
-    bool deletePersonnel(QWidget*, db::Connection&, const QString&) override
+    bool deletePersonnel(QWidget*, db::Connection& c, const QString& code) override
     {
-        // No procedure deletes a member yet.
-        return false;
+        if (!app::UserAccess.F_Personnel.contains(app::P_Delete)) {
+            ShowNoRightMessage();
+            return false;
+        }
+        if (code.isEmpty() || ShowQuestionMessage(QStringLiteral("مطمئن به حذف اين پرسنل هستيد؟"),
+                                                  mtConfirmation) != mrYes)
+            return false;
+        return DeletePersonnel(c, code, QStringLiteral("FSelectTarafHesab"));
     }
 };
 

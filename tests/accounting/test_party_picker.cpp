@@ -5,6 +5,7 @@
 #include "app/AppGlobals.h"
 #include "app/Options.h"
 #include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
 #include "tests/support/TestDatabase.h"
@@ -268,6 +269,54 @@ TEST_P(PartyPicker, AccountsAndPersonnelTabsAndSelectsRefusals)
         EXPECT_EQ(CheckPickRefusal(*c.th, QString::fromLatin1(c.demand), c.branch,
                                    QStringLiteral("1030101")),
                   QString::fromUtf8(c.refusal));
+}
+
+// A member is deleted with the accounts that are its own; one whose accounts carry articles or
+// who keeps a warehouse stays.
+TEST_P(PartyPicker, APersonnelMemberIsDeletedUnlessItHasWork)
+{
+    for (const char* sql : {
+             "INSERT INTO Personnel (P_Code, P_Name, P_IsActice) VALUES ('20', 'Free', 1), "
+             "('21', 'Posted', 1), ('22', 'Keeper', 1), ('23', 'Shared', 1)",
+             "INSERT INTO Personnel_Acc (Personnel_Code, Acc_Code) VALUES ('20', '1040020'), "
+             "('21', '1040021'), ('23', '1030101')",
+             "INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, Has_Child, P_Code) "
+             "VALUES ('1040020', 'Free', 3, 0, '104'), ('1040021', 'Posted', 3, 0, '104')",
+             "INSERT INTO HeadS (A_Num, M_Num) VALUES (1, 1)",
+             "INSERT INTO Sanad (Num, Acc_Code, BEDEH) VALUES (1, '1040021', 100)",
+             "INSERT INTO AnbarId (A_Code, A_Name, M_PCode) VALUES ('009', 'Store', '22')",
+         })
+        Query(year(), QString::fromUtf8(sql)).exec();
+    const struct
+    {
+        const char* code;
+        int rv;
+        bool memberStays;
+    } cases[] = {
+        {"20", 1, false}, {"21", -1, true}, {"22", -3, true}, {"23", 1, false}, {"99", 0, false},
+    };
+    for (const auto& c : cases) {
+        db::StoredProc sp(year(), QStringLiteral("del_personnel;1"));
+        sp.param(QStringLiteral("P_CODE")) = QString::fromLatin1(c.code);
+        sp.execProc();
+        EXPECT_EQ(sp.returnValue(), c.rv) << c.code;
+        EXPECT_EQ(Query::scalar(year(),
+                                QStringLiteral("SELECT COUNT(*) FROM Personnel WHERE "
+                                               "P_Code = :P"),
+                                {{QStringLiteral("P"), QString::fromLatin1(c.code)}})
+                      .toInt(),
+                  c.memberStays ? 1 : 0)
+            << c.code;
+    }
+    const auto accounts = [&](const char* sql) {
+        return Query::scalar(year(), QString::fromLatin1(sql)).toInt();
+    };
+    EXPECT_EQ(accounts("SELECT COUNT(*) FROM Accounting_Code WHERE Acc_Code = '1040020'"), 0);
+    EXPECT_EQ(accounts("SELECT COUNT(*) FROM Accounting_Code WHERE Acc_Code = '1040021'"), 1);
+    EXPECT_EQ(accounts("SELECT COUNT(*) FROM Accounting_Code WHERE Acc_Code = '1030101'"), 1)
+        << "the person's account stays the person's";
+    EXPECT_EQ(accounts("SELECT COUNT(*) FROM Personnel_Acc WHERE Personnel_Code IN ('20', '23')"),
+              0);
 }
 
 TEST_P(PartyPicker, TheWindowPicksByKeys)

@@ -162,6 +162,7 @@ const char* const kProcedures[] = {
     "New_SendSms",
     "new_BulkSms",
     "New_Personnel",
+    "del_personnel",
     "New_Kala_Group",
     "New_Kala_Item",
     "New_Kala",

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -154,6 +155,30 @@ TEST_P(PartyRecords, APersonCreatedFromThePickerIsGrantedToTheUsers)
                       .toString(),
                   c.list)
             << c.user;
+}
+
+// F3 on the personnel tab: without the right nothing is asked; with it the question, then the
+// member goes (its own account too) and the list reads again.
+TEST_P(PartyRecords, APersonnelMemberIsDeletedFromThePicker)
+{
+    Query(year(), QStringLiteral("INSERT INTO Personnel (P_Code, P_Name, P_IsActice) VALUES "
+                                 "('100001', 'Karimi', 1)"))
+        .exec();
+    ScriptedAnswerer answers;
+    TFSelectTarafHesab w(nullptr, year());
+    w.show();
+    QTest::keyClick(&w, Qt::Key_3, Qt::ControlModifier);
+    ASSERT_EQ(w.cxGridPersonnel->rowCount(), 1);
+    w.cxGridPersonnel->setCurrentCell(0, 0);
+    QTest::keyClick(w.cxGridPersonnel, Qt::Key_F3);
+    EXPECT_EQ(w.cxGridPersonnel->rowCount(), 1) << "no right";
+    app::UserAccess.F_Personnel = {app::P_Delete};
+    answers.clear();
+    answers.answerMessage(mrYes);
+    QTest::keyClick(w.cxGridPersonnel, Qt::Key_F3);
+    EXPECT_EQ(answers.texts(), (QStringList{QStringLiteral("مطمئن به حذف اين پرسنل هستيد؟"),
+                                            QStringLiteral("پرسنل مورد نظر به درستي حذف شد")}));
+    EXPECT_EQ(w.cxGridPersonnel->rowCount(), 0);
 }
 
 } // namespace
