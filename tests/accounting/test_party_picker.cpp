@@ -2,17 +2,22 @@
 // caller, the persons list's kind, visibility, word and code searches with balances, the
 // accounts and personnel tabs, Select's refusals, and the window driven by keys.
 #include "accounting/ui/USelectTarafHesab.h"
+#include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/ui/PagedTableModel.h"
 #include "platform/ui/widgets/GridView.h"
+#include "tests/accounting/SmallChart.h"
+#include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WhenShown.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -388,6 +393,65 @@ TEST_P(PartyPicker, TheWindowPicksByKeys)
         EXPECT_EQ(w.result(), QDialog::Rejected);
         EXPECT_EQ(w.Selected_TH.TH_SelectedKind, app::SK_NonSelected);
     }
+}
+
+// The tree's "new subsidiary" under the general account taken: the code entry proposes under
+// it, the account is made, shown beside its level and then taken from the tree.
+class PickerTree : public test::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        test::InsertSmallChart(year());
+        app::UserAccess = app::TAccess();
+        app::UserAccess.F_Account = {app::TI_Create};
+    }
+    void TearDown() override
+    {
+        app::UserAccess = app::TAccess();
+        DbTest::TearDown();
+    }
+};
+
+TAVRIK_INSTANTIATE_DB_TEST(PickerTree);
+
+TEST_P(PickerTree, AnAccountMadeInTheTreeIsTaken)
+{
+    test::ScriptedAnswerer answers;
+    TFSelectTarafHesab w(nullptr, year());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::keyClick(&w, Qt::Key_2, Qt::ControlModifier);
+    QTest::keyClick(&w, Qt::Key_T, Qt::ControlModifier);
+    QTest::keyClick(w.G[0], Qt::Key_Return); // group 1
+    ASSERT_EQ(w.treeLevelShown(), 2);
+    w.G[1]->setCurrentCell(2, 0); // 13, without subsidiaries
+    ASSERT_EQ(w.G[1]->item(2, 0)->text(), u"13");
+    QTest::keyClick(w.G[1], Qt::Key_Return);
+    ASSERT_EQ(w.treeLevelShown(), 3);
+    EXPECT_EQ(w.G[2]->rowCount(), 0);
+    QString proposed;
+    // The code entry, found by its names (its header is left to the chart's own tests).
+    tavrik::test::WhenShown<QDialog>([&](QDialog* e) {
+        if (e->objectName() != u"FAccCode_NE")
+            return;
+        proposed = e->findChild<QLineEdit*>(QStringLiteral("cxMaskEdit3"))->text();
+        e->findChild<QLineEdit*>(QStringLiteral("cxTextEdit3"))
+            ->setText(QStringLiteral("Staff loans"));
+        e->findChild<QPushButton*>(QStringLiteral("BtnOk"))->click();
+    });
+    w.SpeedButton3->click();
+    EXPECT_EQ(proposed, u"1301");
+    EXPECT_EQ(w.Label10->text(), u"1301");
+    ASSERT_EQ(w.G[2]->rowCount(), 1);
+    EXPECT_EQ(w.G[2]->item(0, 0)->text(), u"1301");
+    w.G[2]->setCurrentCell(0, 0);
+    QTest::keyClick(w.G[2], Qt::Key_Return);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(w.Selected_TH.TH_SelectedKind, app::SK_AccCode);
+    EXPECT_EQ(w.Selected_TH.TH_Dem_AccCode, u"1301");
+    EXPECT_EQ(w.Selected_TH.TH_Name, u"Staff loans");
 }
 
 } // namespace
