@@ -118,18 +118,23 @@ TEST(ServiceInvoiceOnX, AStoredServiceInvoiceCorrectedByKeyboardSavedAndPrinted)
     const QString picker = VisibleWindow(QStringLiteral("انتخاب طرف حساب"), keys.env);
     ASSERT_FALSE(picker.isEmpty()) << out.all().toStdString();
     keys.focus(picker);
-    ASSERT_TRUE(FocusOn(out, QStringLiteral("FSelectTarafHesab/Ed_Search")))
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FSelectTarafHesab/cxTextEdit1")))
         << out.all().toStdString();
-    // Another buyer, found by its code.
+    // Another buyer with an account under the debtors' heading, found by its code (Down goes
+    // to the code box, Enter into the list, Enter takes).
     const QString other = SqliteValue(
         demo.yearFile,
-        QStringLiteral("SELECT a.G_Code FROM Guys_Acc a WHERE a.Acc_Code <> ? ORDER BY a.G_Code "
-                       "LIMIT 1"),
+        QStringLiteral("SELECT a.G_Code FROM Guys_Acc a JOIN Guys g ON g.Guy_Code = a.G_Code "
+                       "WHERE a.Acc_Code <> ? AND g.G_Kind IN (0, 2) AND a.Acc_Code LIKE "
+                       "(SELECT Acc_Bedeh FROM AutoCode) || '%' ORDER BY a.G_Code LIMIT 1"),
         {account});
     ASSERT_FALSE(other.isEmpty());
+    keys.key("Down");
     keys.type(other);
-    QThread::msleep(300);
+    QThread::msleep(500);
     shots.take(QStringLiteral("party-picker"));
+    keys.key("Return");
+    QThread::msleep(300);
     keys.key("Return");
     const auto picked =
         out.waitForMatch(QStringLiteral("chosen kind 1 code \\S+ account (\\S+)"), 20000);

@@ -121,9 +121,8 @@ TEST(ReturnAndReviewOnX, AScannedReturnIsIssuedAndTheReviewClosesOnEsc)
     const QString parties = waitForWindow(QStringLiteral("انتخاب طرف حساب"), env, 10000);
     ASSERT_FALSE(parties.isEmpty()) << out.all().toStdString();
     keys.focus(parties);
-    keys.type(QStringLiteral("2"));
-    QThread::msleep(300);
-    keys.key("Return");
+    QThread::msleep(500);
+    PickPartyByCode(keys, QStringLiteral("2"));
     ASSERT_TRUE(out.waitForMatch(QStringLiteral("party 1 (\\S+) (\\S+)"), 10000).hasMatch())
         << out.all().toStdString();
     keys.focus(mainWindow);
