@@ -108,6 +108,7 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 7500, "stock movements keyed by document series; numbering"},
     {Area::CompanyYear, 7650, "goods list heading orders"},
     {Area::CompanyYear, 7660, "persons list heading orders"},
+    {Area::CompanyYear, 9100, "account visibility and the chart's parent order"},
     {Area::CompanyYear, 10400, "the tax middleware's reports"},
     {Area::Branch, 100, "branch options"},
     {Area::Branch, 2000, "branch state and the centre's lists"},
@@ -241,6 +242,7 @@ const std::pair<int, const char*> kDemoSteps[] = {
     {6000, "persons: accounts of the demo persons"},
     {7100, "service invoices: headings, a group, services and line notes"},
     {7200, "line tracking: a goods sold by batch and one by serial number"},
+    {9100, "chart: the parents and children of the demo accounts"},
     {10400, "tax reporting: the middleware's address and the fiscal memory"},
 };
 
