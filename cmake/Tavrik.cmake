@@ -386,6 +386,7 @@ set(TAVRIK_REGISTERING_LIBRARIES
     "tavrik_persons|persons/Registration.h|tavrik::persons::registerPersons"
     "tavrik_devices|devices/Registration.h|tavrik::devices::registerDevices"
     "tavrik_treasury|treasury/Registration.h|tavrik::treasury::registerTreasury"
+    "tavrik_retail|retail/Registration.h|tavrik::retail::registerRetail"
     "tavrik_app_report_demo|app/report/ReportDemo.h|tavrik::app::registerReportDemo"
     "tavrik_app_report|app/report/ReportSupport.h|tavrik::app::installReportSupport")
 

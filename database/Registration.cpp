@@ -90,27 +90,17 @@
     X(BRLogBrAct)                                                                                  \
     X(AssignKalaToAnbar)                                                                           \
     X(CalcVisitPrice)                                                                              \
-    X(CanED_Factor)                                                                                \
-    X(CheckConditionSale)                                                                          \
     X(Chk_CashierPass)                                                                             \
     X(Close_Cash)                                                                                  \
-    X(Correction_F_Store)                                                                          \
     X(Create_Anbar)                                                                                \
     X(Create_All_Kala_in_Anbar)                                                                    \
-    X(createtmpFromFactor)                                                                         \
     X(Del_AnberID)                                                                                 \
     X(Del_AnbarPart)                                                                               \
-    X(Create_View_Retail)                                                                          \
     X(Del_Acc_Code)                                                                                \
-    X(Del_F_Store)                                                                                 \
     X(Del_Guy)                                                                                     \
     X(Del_Non_Selected_Exp)                                                                        \
     X(Del_Non_Selected_Model)                                                                      \
     X(Edit_Guys)                                                                                   \
-    X(GCardNotCommitRec)                                                                           \
-    X(GCard_CancelAction)                                                                          \
-    X(GCard_CommitAction)                                                                          \
-    X(GCard_NewAction)                                                                             \
     X(GetPosVajh)                                                                                  \
     X(LastPr_KhAtDate)                                                                             \
     X(Last_Guy_Code)                                                                               \
@@ -125,18 +115,14 @@
     X(New_TmpH_Daryaft_VajhPOS)                                                                    \
     X(N_TmpBill_OU)                                                                                \
     X(N_TmpBill_Record)                                                                            \
-    X(N_TmpBill_Record_BAB)                                                                        \
     X(N_TmpVajh_Record)                                                                            \
     X(N_UserActivity)                                                                              \
     X(Pr_HistoryLog)                                                                               \
     X(RemoveKalaFromAnbar)                                                                         \
-    X(Sabte_TabdilKala)                                                                            \
     X(SetFixLastSanad)                                                                             \
     X(Set_TmpExpRowId_ToParent)                                                                    \
     X(Set_TmpModelRowId_ToParent)                                                                  \
     X(Set_TmpSerialRowId_ToParent)                                                                 \
-    X(Sodore_Bfo_Store)                                                                            \
-    X(Sodore_F_Store)                                                                              \
     X(UpdateKPriceByOne)                                                                           \
     X(uspLockUpKala)                                                                               \
     X(usp_DBConnectedUserCount)                                                                    \

@@ -25,7 +25,8 @@
     X(AssignKalaSector)                                                                            \
     X(RemoveAssignSector)                                                                          \
     X(New_Unit)                                                                                    \
-    X(Del_Unit)
+    X(Del_Unit)                                                                                    \
+    X(Sabte_TabdilKala)
 
 #define TAVRIK_DECLARE_GOODS_PROCEDURE(name) void TAVRIK_PROCEDURE_FN(name)();
 extern "C" {

@@ -3,7 +3,6 @@
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/SolarCalendar.h"
-#include "database/procedures/retail_issue.h"
 #include "database/procedures/stop_points.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/DbError.h"
@@ -12,6 +11,7 @@
 #include "platform/station/ErrorLog.h"
 #include "retail/InvoiceCustomer.h"
 #include "retail/LocalCopy.h"
+#include "retail/procedures/retail_issue.h"
 
 namespace tavrik::retail {
 

@@ -5,8 +5,8 @@
 // never past the customer's points.
 
 #include "common/Money.h"
-#include "database/procedures/retail_issue.h"
 #include "platform/db/Connection.h"
+#include "retail/procedures/retail_issue.h"
 
 #include <QDateTime>
 #include <QString>

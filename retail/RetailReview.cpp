@@ -7,12 +7,12 @@
 #include "common/Dialogs.h"
 #include "common/NumberText.h"
 #include "common/PersianWords.h"
-#include "database/procedures/retail_correction.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/station/ErrorLog.h"
 #include "retail/IssueInvoice.h"
+#include "retail/procedures/retail_correction.h"
 #include "rules/WorkingInvoice.h"
 
 #include <limits>

@@ -6,10 +6,10 @@
 #include "app/SaleRules.h"
 #include "app/SharedChecks.h"
 #include "common/Dialogs.h"
-#include "database/procedures/retail_return.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/win/Beep.h"
+#include "retail/procedures/retail_return.h"
 
 namespace tavrik::retail {
 

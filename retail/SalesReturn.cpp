@@ -4,11 +4,11 @@
 #include "common/NumberText.h"
 #include "common/PersianWords.h"
 #include "common/SolarCalendar.h"
-#include "database/procedures/retail_return.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/station/ErrorLog.h"
+#include "retail/procedures/retail_return.h"
 
 #include <limits>
 

@@ -409,6 +409,8 @@ void TFFindCode::applyListFilter(QLineEdit* box)
     }
     if (first >= 0)
         cxGrid1->setCurrentCell(first, 1);
+    qCInfo(lcFindCode).noquote() << "list filter" << (byName ? "name" : "code") << "shows"
+                                 << shownListCodes().size();
 }
 
 void TFFindCode::showEvent(QShowEvent* e)
@@ -466,6 +468,7 @@ void TFFindCode::switchView(int item)
         app::ReportUnhandledException(ex);
     }
     cxTextEdit2->setFocus();
+    qCInfo(lcFindCode).noquote() << "view list rows" << m_listRows.size();
 }
 
 void TFFindCode::locateTree(bool byCode)

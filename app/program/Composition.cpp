@@ -21,6 +21,7 @@
 #include "persons/ui/RegisterWindows.h"
 #include "retail/Cards.h"
 #include "retail/Points.h"
+#include "retail/Registration.h"
 #include "retail/ui/RegisterWindows.h"
 #include "treasury/Registration.h"
 #include "treasury/ui/RegisterWindows.h"
@@ -56,6 +57,7 @@ void ComposeTavrik()
     persons::registerPersons();
     devices::registerDevices();
     treasury::registerTreasury();
+    retail::registerRetail();
 
     // Windows, subsystem by subsystem. A library left out of the link is a link error here.
     app::ui::registerWindows();

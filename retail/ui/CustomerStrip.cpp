@@ -1,9 +1,9 @@
 #include "retail/ui/CustomerStrip.h"
 
 #include "common/ui/WidgetFactory.h"
-#include "database/procedures/retail_issue.h"
 #include "platform/db/DbError.h"
 #include "platform/station/ErrorLog.h"
+#include "retail/procedures/retail_issue.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

@@ -100,5 +100,32 @@ TEST(ChartOnX, AnAccountMadeInTheTreeIsPickedByKeyboard)
     EXPECT_EQ(SqliteValue(demo.yearFile, QStringLiteral("SELECT Has_Child FROM Accounting_Code "
                                                         "WHERE Acc_Code = '1103'")),
               QStringLiteral("1"));
+
+    // Again, now on the list of final accounts: Shift+Tab to the view switch's second item,
+    // Space; the code filter narrows the list, Esc closes it.
+    keys.focus(app.mainWindow);
+    keys.key("ctrl+shift+a");
+    ASSERT_TRUE(out.waitFor(QStringLiteral("shown tree"), 20000)) << out.all().toStdString();
+    const QString again = newerWindow(keys, pid, app.mainWindow);
+    ASSERT_FALSE(again.isEmpty()) << out.all().toStdString();
+    keys.focus(again);
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FFindCode/RH_SEdit1"))) << out.all().toStdString();
+    ASSERT_TRUE(PressUntil(keys, out, "shift+Tab", QStringLiteral("FFindCode/RzRadioGroup2_1"), 4))
+        << out.all().toStdString();
+    keys.key("space");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FFindCode/cxTextEdit2"))) << out.all().toStdString();
+    ASSERT_TRUE(out.waitFor(QStringLiteral("view list rows"), 20000)) << out.all().toStdString();
+    QThread::msleep(400);
+    shots.take(QStringLiteral("chart-list"));
+    keys.key("Down");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FFindCode/cxTextEdit3"))) << out.all().toStdString();
+    keys.type(QStringLiteral("1103"));
+    ASSERT_TRUE(out.waitFor(QStringLiteral("list filter code shows 3"), 20000))
+        << out.all().toStdString();
+    QThread::msleep(400);
+    shots.take(QStringLiteral("chart-list-filtered"));
+    keys.key("Escape");
+    ASSERT_TRUE(out.waitForMatch(QStringLiteral("focus: MainForm/"), 20000).hasMatch())
+        << out.all().toStdString();
     EXPECT_EQ(app.running.process.state(), QProcess::Running);
 }

@@ -11,6 +11,7 @@
 #include "goods/Registration.h"
 #include "persons/Registration.h"
 #include "platform/db/StoredProc.h"
+#include "retail/Registration.h"
 #include "treasury/Registration.h"
 
 #include <QDirIterator>
@@ -255,6 +256,7 @@ void registerAll()
     persons::registerPersons();
     devices::registerDevices();
     treasury::registerTreasury();
+    retail::registerRetail();
     app::registerReportDemo();
 }
 

@@ -3,9 +3,9 @@
 // of a local invoice too), the stock a correction copy counts back, and the tracking kinds.
 #include "common/Clock.h"
 #include "database/procedures/login_setup.h"
-#include "database/procedures/retail_correction.h"
 #include "documents/ShortageList.h"
 #include "platform/db/StoredProc.h"
+#include "retail/procedures/retail_correction.h"
 #include "tests/retail/test_issue_fixture.h"
 
 using namespace tavrik;

@@ -5,10 +5,10 @@
 #include "common/Clock.h"
 #include "common/SolarCalendar.h"
 #include "database/procedures/login_setup.h"
-#include "database/procedures/retail_return.h"
 #include "persons/Statement.h"
 #include "platform/db/StoredProc.h"
 #include "retail/SalesReturn.h"
+#include "retail/procedures/retail_return.h"
 #include "tests/retail/test_issue_fixture.h"
 
 using namespace tavrik;

@@ -1,6 +1,5 @@
 // The issue of a counter invoice on both engines and in both stores: what one sale writes, the
 // refusals and what they leave, the copy of a local invoice, and stations issuing at once.
-#include "database/procedures/retail_issue.h"
 #include "database/procedures/stop_points.h"
 #include "platform/db/StoredProc.h"
 #include "platform/ui/PagedTableModel.h"
@@ -8,6 +7,7 @@
 #include "retail/LocalCopy.h"
 #include "retail/PaymentStore.h"
 #include "retail/ShortGoodsProduction.h"
+#include "retail/procedures/retail_issue.h"
 #include "rules/PaymentCheques.h"
 #include "tests/retail/test_issue_fixture.h"
 

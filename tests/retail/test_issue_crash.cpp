@@ -3,7 +3,7 @@
 // invoice that is stored. The child is this test program run again, which issues one invoice
 // and stops where TAVRIK_ISSUE_STOP says until it is killed.
 #include "app/TmpDb.h"
-#include "database/procedures/retail_issue.h"
+#include "retail/procedures/retail_issue.h"
 #include "tests/retail/ChildProcess.h"
 #include "tests/retail/test_issue_fixture.h"
 

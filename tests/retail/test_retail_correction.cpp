@@ -2,13 +2,13 @@
 // keeps and what follows its lines, a term cheque's due date, what a deletion takes back, the
 // refusals answered before any write, and an error midway that leaves the invoice whole.
 #include "database/procedures/login_setup.h"
-#include "database/procedures/retail_correction.h"
-#include "database/procedures/retail_issue.h"
-#include "database/procedures/retail_return.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
 #include "retail/Points.h"
 #include "retail/RetailReview.h"
+#include "retail/procedures/retail_correction.h"
+#include "retail/procedures/retail_issue.h"
+#include "retail/procedures/retail_return.h"
 #include "tests/retail/ChildProcess.h"
 #include "tests/retail/test_issue_fixture.h"
 

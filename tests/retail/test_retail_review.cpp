@@ -10,10 +10,10 @@
 #include "common/Clock.h"
 #include "common/SolarCalendar.h"
 #include "database/procedures/login_setup.h"
-#include "database/procedures/retail_correction.h"
 #include "platform/db/StoredProc.h"
 #include "platform/station/ErrorLog.h"
 #include "retail/RetailReview.h"
+#include "retail/procedures/retail_correction.h"
 #include "retail/ui/UFRetail_NE.h"
 #include "tests/retail/test_issue_fixture.h"
 

@@ -3,10 +3,10 @@
 // back, the refusals and what they leave, the copy of an issued invoice, and the rules the
 // window runs before the issue (checks, the refund question, the answers).
 #include "common/SolarCalendar.h"
-#include "database/procedures/retail_return.h"
 #include "platform/db/StoredProc.h"
 #include "retail/ReturnLines.h"
 #include "retail/SalesReturn.h"
+#include "retail/procedures/retail_return.h"
 #include "tests/retail/test_issue_fixture.h"
 
 #include <atomic>

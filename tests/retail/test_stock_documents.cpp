@@ -7,11 +7,11 @@
 #include "database/Schema.h"
 #include "database/procedures/login_setup.h"
 #include "database/procedures/posting_ghabz.h"
-#include "database/procedures/retail_correction.h"
 #include "documents/WarehouseDoc.h"
 #include "documents/procedures/kardex.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
+#include "retail/procedures/retail_correction.h"
 #include "tests/retail/test_issue_fixture.h"
 
 #include <QMap>

@@ -4,11 +4,11 @@
 // them back, and a return taking one back; a batch leaves its stock with the issue.
 #include "database/demo/TrackingDemo.h"
 #include "database/procedures/login_setup.h"
-#include "database/procedures/retail_correction.h"
-#include "database/procedures/retail_issue.h"
 #include "documents/Tracking.h"
 #include "documents/WarehouseDoc.h"
 #include "platform/db/StoredProc.h"
+#include "retail/procedures/retail_correction.h"
+#include "retail/procedures/retail_issue.h"
 #include "tests/retail/test_issue_fixture.h"
 
 #include "common/Clock.h"

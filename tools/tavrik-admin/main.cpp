@@ -13,6 +13,7 @@
 #include "persons/Registration.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "retail/Registration.h"
 #include "tools/tavrik-admin/counter_commands.h"
 #include "tools/tavrik-admin/goods_commands.h"
 #include "tools/tavrik-admin/input_checks.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
     persons::registerPersons();
     devices::registerDevices();
     treasury::registerTreasury();
+    retail::registerRetail();
     app::registerReportDemo();
     // Qt would read a broken byte as U+FFFD and store that.
     if (const int bad = admin::FirstNonUtf8Argument(argc, argv))

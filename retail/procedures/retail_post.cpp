@@ -4,18 +4,18 @@
 // every refusal comes before the first write. Then the numbers are taken and the voucher, the
 // invoice with its lines, its stock, its payments, its points and its card deductions are
 // written, and the working rows are consumed.
-#include "database/procedures/retail_post.h"
+#include "retail/procedures/retail_post.h"
 
 #include "accounting/VoucherPost.h"
 #include "common/Clock.h"
 #include "common/SolarCalendar.h"
 #include "database/procedures/posting_invoice.h"
 #include "database/procedures/posting_tracking.h"
-#include "database/procedures/retail_issue.h"
-#include "database/procedures/retail_stock.h"
 #include "database/procedures/stop_points.h"
 #include "database/schema/numbering_lock.h"
 #include "platform/db/Query.h"
+#include "retail/procedures/retail_issue.h"
+#include "retail/procedures/retail_stock.h"
 
 #include <QHash>
 

@@ -7,13 +7,13 @@
 // The numbering row is updated first, before anything is read: on PostgreSQL it is a row lock
 // that orders the stations; on SQLite it takes the write lock at once, so a busy engine meets
 // the call before it has done any work and the call is run again whole.
-#include "database/procedures/retail_issue.h"
+#include "retail/procedures/retail_issue.h"
 
-#include "database/procedures/retail_post.h"
 #include "database/procedures/stop_points.h"
 #include "database/schema/numbering_lock.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "retail/procedures/retail_post.h"
 
 using tavrik::db::ProcContext;
 using tavrik::db::Query;

@@ -6,7 +6,7 @@
 //
 // The numbering row is updated first, before anything is read, as the issue of a sale does: on
 // PostgreSQL it orders two stations issuing returns at once, on SQLite it takes the write lock.
-#include "database/procedures/retail_return.h"
+#include "retail/procedures/retail_return.h"
 
 #include "accounting/VoucherPost.h"
 #include "common/Clock.h"
@@ -14,10 +14,10 @@
 #include "database/procedures/posting_invoice.h"
 #include "database/procedures/posting_stock.h"
 #include "database/procedures/posting_tracking.h"
-#include "database/procedures/retail_post.h"
-#include "database/procedures/retail_stock.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "retail/procedures/retail_post.h"
+#include "retail/procedures/retail_stock.h"
 
 #include <QHash>
 #include <limits>

@@ -10,17 +10,17 @@
 // voucher. Both first refuse an acting cashier without the capability, a shift that is not
 // open, a closed fiscal year, a settled invoice and a registered voucher, before any write;
 // each call is one transaction, so an error midway leaves the issued invoice as it was.
-#include "database/procedures/retail_correction.h"
+#include "retail/procedures/retail_correction.h"
 
 #include "accounting/VoucherPost.h"
 #include "common/Clock.h"
 #include "database/procedures/posting_tracking.h"
-#include "database/procedures/retail_issue.h"
-#include "database/procedures/retail_post.h"
-#include "database/procedures/retail_stock.h"
 #include "database/procedures/stop_points.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "retail/procedures/retail_issue.h"
+#include "retail/procedures/retail_post.h"
+#include "retail/procedures/retail_stock.h"
 
 #include <QHash>
 #include <limits>

@@ -6,9 +6,9 @@
 // counted first), with discounts and deductions rounded up and tax and additions down to whole
 // rials, so that together the returns of a sale never pay back more than it was paid and a
 // return of everything pays back exactly the sale's payable amount.
-#include "database/procedures/retail_post.h"
-#include "database/procedures/retail_return.h"
 #include "platform/db/Query.h"
+#include "retail/procedures/retail_post.h"
+#include "retail/procedures/retail_return.h"
 
 #include <QHash>
 #include <QList>
