@@ -6,6 +6,7 @@
 
 extern "C" void TAVRIK_SCHEMA_STEP_FN(CompanyYear, 2600)();
 extern "C" void TAVRIK_SCHEMA_STEP_FN(CompanyYear, 2610)();
+extern "C" void TAVRIK_SCHEMA_STEP_FN(CompanyYear, 9100)();
 extern "C" void TAVRIK_SCHEMA_STEP_FN(CompanyYear, 9200)();
 
 // The voucher window's procedures.
@@ -18,7 +19,8 @@ extern "C" void TAVRIK_SCHEMA_STEP_FN(CompanyYear, 9200)();
     X(De_Sodore_Sanad)                                                                             \
     X(TransferSanad)                                                                               \
     X(CopySanad)                                                                                   \
-    X(Del_Empty_Sanad)
+    X(Del_Empty_Sanad)                                                                             \
+    X(New_Acc_Code)
 
 #define TAVRIK_DECLARE_ACCOUNTING_PROCEDURE(name) void TAVRIK_PROCEDURE_FN(name)();
 extern "C" {
@@ -32,6 +34,7 @@ void registerAccounting()
     static const bool registered = [] {
         TAVRIK_SCHEMA_STEP_FN(CompanyYear, 2600)();
         TAVRIK_SCHEMA_STEP_FN(CompanyYear, 2610)();
+        TAVRIK_SCHEMA_STEP_FN(CompanyYear, 9100)();
         TAVRIK_SCHEMA_STEP_FN(CompanyYear, 9200)();
 #define TAVRIK_CALL_ACCOUNTING_PROCEDURE(name) TAVRIK_PROCEDURE_FN(name)();
         TAVRIK_ACCOUNTING_PROCEDURES(TAVRIK_CALL_ACCOUNTING_PROCEDURE)

@@ -107,6 +107,7 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 7500, "stock movements keyed by document series; numbering"},
     {Area::CompanyYear, 7650, "goods list heading orders"},
     {Area::CompanyYear, 7660, "persons list heading orders"},
+    {Area::CompanyYear, 9100, "account visibility and the chart's parent order"},
     {Area::CompanyYear, 9200, "voucher entry: reconciliation marks, special vouchers"},
     {Area::CompanyYear, 10400, "the tax middleware's reports"},
     {Area::Branch, 100, "branch options"},
