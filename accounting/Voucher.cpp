@@ -284,6 +284,7 @@ QList<VoucherListRow> ReadVoucherList(db::Connection& c, VoucherList which,
         VoucherListRow r;
         r.aNum = int(q.int64At(0));
         r.mNum = int(q.int64At(1));
+        r.rowId = r.mNum;
         r.note = q.textAt(2);
         r.fixed = q.nullAt(3) || q.int64At(3) == 1;
         r.balanced = q.int64At(4) == 1;

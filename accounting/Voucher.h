@@ -100,6 +100,7 @@ QList<qint64> ParseArticleIds(const QString& text);
 // Vouchers as the voucher search lists them.
 struct VoucherListRow
 {
+    qint64 rowId = 0; // the number, as the lists key their rows
     int aNum = 0, mNum = 0;
     QString note, solarDate, accountant, lockedBy;
     bool fixed = false, balanced = false;

@@ -137,4 +137,12 @@ struct InvoiceArgs
     int number = 0;
 };
 
+// The voucher window (TFSanad) on voucher `number` (M_Num); `view` opens it read-only, as the
+// windows that show a document's voucher do.
+struct VoucherArgs
+{
+    int number = 0;
+    bool view = false;
+};
+
 } // namespace tavrik::app

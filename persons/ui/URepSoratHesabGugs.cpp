@@ -1248,8 +1248,9 @@ void TFRepSoratHesabGugs::ViewCell()
                                  FDM1->Selected_Edit_ResidVajh = payment ? E_R_PV : E_R_DV;
                          });
     } else if (!none(sanad)) {
-        if (UserAccess.FSanad != NoAccess)
-            openDocument(QStringLiteral("TFSanad"), QStringLiteral("FSanad"), sanad);
+        // The voucher window read-only; an open one loads the number.
+        if (UserAccess.FSanad != NoAccess && app::MainForm)
+            app::MainForm->ShowVoucher(sanad.toInt());
     } else if (!none(ret)) {
         openRetailViewer(ret.toInt());
     } else if (!none(csc)) {
