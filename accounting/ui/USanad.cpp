@@ -392,11 +392,11 @@ TFSanad::TFSanad(QWidget* owner, db::Connection& c)
     top->addWidget(new QLabel(QStringLiteral("وضعيت تراز :"), this));
     top->addWidget(LblBalanced);
     top->addStretch();
-    top->addWidget(BtnSearchSanad);
-    top->addWidget(BtnMenu);
     auto* second = new QHBoxLayout;
     second->addWidget(new QLabel(QStringLiteral("شرح سند :"), this));
     second->addWidget(SanadNote, 1);
+    second->addWidget(BtnSearchSanad);
+    second->addWidget(BtnMenu);
     auto* tree = new QHBoxLayout;
     tree->addWidget(new QLabel(QStringLiteral("    درختواره حساب   "), this));
     const char* marks[] = {"گ", "ک", "م", "ت"};
