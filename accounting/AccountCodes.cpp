@@ -178,20 +178,16 @@ QStringList ExcludedPrefixes(db::Connection& c, AccountingKind kind)
 QList<AccountRow> ReadFinalAccounts(db::Connection& c, const QString& userCode,
                                     const QStringList& excluded)
 {
-    Query list(c, sqlOf("a.Acc_Level >= 3 AND COALESCE(a.Has_Child, 0) = 0"));
+    // One condition per excluded prefix, the prefix and its length bound.
+    QString where = QStringLiteral("a.Acc_Level >= 3 AND COALESCE(a.Has_Child, 0) = 0");
+    for (int i = 0; i < excluded.size(); ++i)
+        where += QStringLiteral(" AND SUBSTR(a.Acc_Code, 1, :N%1) <> :X%1").arg(i);
+    Query list(c, sqlOf(where.toLatin1().constData()));
     list.bind(QStringLiteral("U"), bound(userCode));
-    const QList<AccountRow> rows = readRows(list);
-    if (excluded.isEmpty())
-        return rows;
-    QList<AccountRow> kept;
-    for (const AccountRow& r : rows) {
-        bool out = false;
-        for (const QString& p : excluded)
-            out = out || r.code.startsWith(p);
-        if (!out)
-            kept << r;
-    }
-    return kept;
+    for (int i = 0; i < excluded.size(); ++i)
+        list.bind(QStringLiteral("N%1").arg(i), int(excluded[i].size()))
+            .bind(QStringLiteral("X%1").arg(i), bound(excluded[i]));
+    return readRows(list);
 }
 
 QList<AccountRow> ReadLevelAccounts(db::Connection& c, const QString& userCode, TSearchType type,

@@ -160,7 +160,7 @@
 #define TAVRIK_DATABASE_SQLITE_FUNCTIONS(X) X(dates) X(goods) X(prices) X(persons) X(cards_credit)
 
 #define TAVRIK_DATABASE_DEMO_STEPS(X)                                                              \
-    X(1900) X(2000) X(2500) X(5000) X(5950) X(6000) X(7100) X(7200) X(10400)
+    X(1900) X(2000) X(2500) X(5000) X(5950) X(6000) X(7100) X(7200) X(9100) X(10400)
 
 #define TAVRIK_DECLARE_STEP(area, number) void TAVRIK_SCHEMA_STEP_FN(area, number)();
 #define TAVRIK_DECLARE_PROCEDURE(name) void TAVRIK_PROCEDURE_FN(name)();

@@ -1,5 +1,6 @@
 #include "accounting/ui/RegisterWindows.h"
 
+#include "accounting/ui/UFindCode.h"
 #include "accounting/ui/USelectTarafHesab.h"
 #include "app/UDM1.h"
 #include "app/ui/UMainForm.h"
@@ -48,6 +49,14 @@ void registerWindows()
             QStringLiteral("TFSelectTarafHesab"), [](QWidget* owner) -> QWidget* {
                 return new app::ui::TFSelectTarafHesab(owner, yearConnection());
             });
+        // The chart of accounts from the main window: the code picker's tree, where F2 makes an
+        // account under the current row.
+        app::RegisterChildWindow(QStringLiteral("TFFindCode"), [](QWidget* owner) -> QWidget* {
+            auto* w = new TFFindCode(owner, yearConnection());
+            w->setView(TFFindCode::View::Tree);
+            w->setAccountCreation(true);
+            return w;
+        });
         // The shared short-input dialog's search of an invoice by its person picks the person
         // here.
         app::TFShareForm::PersonPicker = pickPerson;

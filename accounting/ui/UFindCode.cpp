@@ -1,5 +1,6 @@
 #include "accounting/ui/UFindCode.h"
 
+#include "accounting/ui/UAccCode_NE.h"
 #include "app/AppGlobals.h"
 #include "app/UDM0.h"
 #include "app/UDM2.h"
@@ -133,6 +134,13 @@ TFFindCode::TFFindCode(QWidget* owner, db::Connection& c)
     pl->setColumnStretch(1, 1);
     pl->setColumnStretch(3, 1);
     tl->addWidget(path);
+    BtnNewAcc = new QPushButton(QStringLiteral("ايجاد حساب جديد  F2"), Cx_Tree);
+    BtnNewAcc->setObjectName(QStringLiteral("BtnNewAcc"));
+    BtnNewAcc->setToolTip(QStringLiteral("ايجاد گروه حساب جديد = Ctrl+F2"));
+    BtnNewAcc->setAutoDefault(false);
+    BtnNewAcc->setFocusPolicy(Qt::NoFocus);
+    BtnNewAcc->hide();
+    tl->addWidget(BtnNewAcc, 0, Qt::AlignLeft);
     Pages->addWidget(Cx_Tree);
 
     // The list view.
@@ -183,7 +191,12 @@ TFFindCode::TFFindCode(QWidget* owner, db::Connection& c)
         w->installEventFilter(this);
     connect(BtnBack, &QPushButton::clicked, this, &QDialog::reject);
     connect(SpeedButton1, &QToolButton::clicked, this, &TFFindCode::findNext);
+    connect(BtnNewAcc, &QPushButton::clicked, this, [this] { createAccount(false); });
     connect(RH_SEdit1, &QLineEdit::textChanged, this, [this] { m_newSearch = true; });
+    // The typed searches follow each key that changes the text (not Enter or the arrows, which
+    // would move the tree away from the row it stands on).
+    connect(RH_SEdit1, &QLineEdit::textEdited, this, [this] { locateTree(false); });
+    connect(SEdit1, &QLineEdit::textEdited, this, [this] { locateTree(true); });
     connect(group, &QButtonGroup::idClicked, this, &TFFindCode::switchView);
     connect(cxTextEdit2, &QLineEdit::textChanged, this, [this] { applyListFilter(cxTextEdit2); });
     connect(cxTextEdit3, &QLineEdit::textChanged, this, [this] { applyListFilter(cxTextEdit3); });
@@ -217,6 +230,36 @@ void TFFindCode::setParentGroups(const QStringList& groups)
     m_parentGroups = groups;
     if (m_treeLoaded)
         reloadTree(currentTreeCode());
+}
+
+void TFFindCode::setAccountCreation(bool on)
+{
+    BtnNewAcc->setVisible(on);
+}
+
+void TFFindCode::createAccount(bool group)
+{
+    if (BtnNewAcc->isHidden())
+        return;
+    // The page of the level under the current row, its path preset; a detail account's
+    // siblings share its parents.
+    const QString code = group ? QString() : currentTreeCode();
+    const int level = m_levels.levelOfLength(int(code.size()));
+    const int childLevel = code.isEmpty() ? 1 : qMin(level + 1, 4);
+    const QString parents[3] = {code.left(m_levels.length(1)),
+                                childLevel > 2 ? code.left(m_levels.length(2)) : QString(),
+                                childLevel > 3 ? code.left(m_levels.length(3)) : QString()};
+    const std::optional<QString> made = CreateAccountCode(this, m_conn, AccPage(childLevel - 1),
+                                                          parents[0], parents[1], parents[2]);
+    if (!made)
+        return;
+    try {
+        reloadTree(*made);
+    } catch (const db::DbError& ex) {
+        app::ReportUnhandledException(ex);
+    }
+    cxDBTreeList1->setFocus();
+    qCInfo(lcFindCode).noquote() << "tree on" << currentTreeCode();
 }
 
 void TFFindCode::setAccountingKind(AccountingKind kind)
@@ -366,6 +409,8 @@ void TFFindCode::applyListFilter(QLineEdit* box)
     }
     if (first >= 0)
         cxGrid1->setCurrentCell(first, 1);
+    qCInfo(lcFindCode).noquote() << "list filter" << (byName ? "name" : "code") << "shows"
+                                 << shownListCodes().size();
 }
 
 void TFFindCode::showEvent(QShowEvent* e)
@@ -423,6 +468,7 @@ void TFFindCode::switchView(int item)
         app::ReportUnhandledException(ex);
     }
     cxTextEdit2->setFocus();
+    qCInfo(lcFindCode).noquote() << "view list rows" << m_listRows.size();
 }
 
 void TFFindCode::locateTree(bool byCode)
@@ -434,6 +480,7 @@ void TFFindCode::locateTree(bool byCode)
         if (item->text(byCode ? 0 : 1).startsWith(text, Qt::CaseInsensitive)) {
             cxDBTreeList1->setCurrentItem(item);
             cxDBTreeList1->scrollToItem(item);
+            qCInfo(lcFindCode).noquote() << "located" << item->text(0);
             return;
         }
 }
@@ -493,20 +540,15 @@ void TFFindCode::takeListRow(int row)
 
 bool TFFindCode::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() == QEvent::KeyRelease) {
-        const auto* k = static_cast<QKeyEvent*>(e);
-        if (!k->text().isEmpty() || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete) {
-            if (o == RH_SEdit1)
-                locateTree(false);
-            else if (o == SEdit1)
-                locateTree(true);
-        }
-        return QDialog::eventFilter(o, e);
-    }
     if (e->type() != QEvent::KeyPress)
         return QDialog::eventFilter(o, e);
     const auto* k = static_cast<QKeyEvent*>(e);
     const int key = k->key();
+    if ((o == cxDBTreeList1 || o == RH_SEdit1 || o == SEdit1) && key == Qt::Key_F2 &&
+        !BtnNewAcc->isHidden()) {
+        createAccount(k->modifiers().testFlag(Qt::ControlModifier));
+        return true;
+    }
     if (o == RH_SEdit1 || o == SEdit1) {
         if (isEnter(k)) {
             cxDBTreeList1->setFocus();

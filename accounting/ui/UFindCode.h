@@ -77,6 +77,11 @@ public:
     // the name filter.
     void setStartText(const QString& typed);
 
+    // The chart's own use from the main window: F2 in the tree (or the button) makes an
+    // account under the current row (the code entry on the next level, its parents preset),
+    // Ctrl+F2 a group; the tree then stands on the new account. Off unless set.
+    void setAccountCreation(bool on);
+
     // Reloads the tree (it is loaded when the window first shows) and makes `code` current
     // when it is among its rows.
     void reloadTree(const QString& code = {});
@@ -102,6 +107,7 @@ public:
     QLineEdit* cxTextEdit3 = nullptr; // list: code filter
     QTableWidget* cxGrid1 = nullptr;
     QPushButton* BtnBack = nullptr;
+    QPushButton* BtnNewAcc = nullptr; // shown with setAccountCreation(true)
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -118,6 +124,7 @@ private:
     void takeListRow(int row);
     void showPath();
     void switchView(int item);
+    void createAccount(bool group);
     QTreeWidgetItem* itemOfCode(const QString& code) const;
     QList<QTreeWidgetItem*> treeOrder() const;
 

@@ -328,6 +328,17 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
     addTile(PtcEmkanat, "B_KalaAnbar", QStringLiteral("ارتباط کالا و انبار"), AssignKalaAnbar);
     addTile(PtcEmkanat, "B_KalaMinMax", QStringLiteral("حداقل و حداکثر کالا"), KalaMinMax);
     addTile(PtcEmkanat, "B_SendSms", QStringLiteral("ارسال پيامک"), SendSms);
+    {
+        // The chart of accounts: browsed in the code picker's tree, accounts made there (the
+        // creation checks its own right).
+        QAction* codes = addAction("AccCodes", QStringLiteral("کدهاي حسابداري"),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), nullptr);
+        connect(codes, &QAction::triggered, this, [this] {
+            if (right(!UserAccess.F_Account.isEmpty(), MainTexts::NoAccess))
+                openModal(QStringLiteral("TFFindCode"), QStringLiteral("FFindCode"));
+        });
+        addTile(PtcEmkanat, "B_AccCodes", codes->text(), codes);
+    }
     PtcForosh = addPanel("PtcForosh");
     addTile(PtcForosh, "B_sodor", QStringLiteral("صدور فاکتور"), SodoreFactor);
     addTile(PtcForosh, "B_RepDailyWork", QStringLiteral("گزارش كاركرد روزانه"), Daily_Work);

@@ -115,6 +115,13 @@ TEST_P(ChartOfAccounts, ProposalsPerLevelFromTheConfiguredLengths)
         EXPECT_EQ(next, QString::fromLatin1(c.want)) << c.parent;
         EXPECT_EQ(levels.levelOfLength(int(next.size())), c.childLevel) << c.parent;
     }
+    // Past the own part's width: one character too long, which New_Acc_Code refuses.
+    year().execute(QStringLiteral("INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, "
+                                  "P_Code) VALUES ('69', 'Other costs', 2, '6')"));
+    const QString wrapped =
+        NextAccountCode(QStringLiteral("6"), LastChildCode(year(), QStringLiteral("6")), 1);
+    EXPECT_EQ(wrapped, QStringLiteral("610"));
+    EXPECT_EQ(newAccCode(wrapped, QStringLiteral("Too long")), -1);
 }
 
 TEST_P(ChartOfAccounts, NewAccCodeAnswersAndTheParentsHasChild)

@@ -251,6 +251,7 @@ const std::pair<int, const char*> kDemoSteps[] = {
     {6000, "persons: accounts of the demo persons"},
     {7100, "service invoices: headings, a group, services and line notes"},
     {7200, "line tracking: a goods sold by batch and one by serial number"},
+    {9100, "chart: the parents and children of the demo accounts"},
     {10400, "tax reporting: the middleware's address and the fiscal memory"},
 };
 
