@@ -70,6 +70,20 @@ std::optional<VoucherHeader> LastVoucher(db::Connection& c)
     return readHeaderRow(q);
 }
 
+QDateTime StoredStamp(QStringView text)
+{
+    // "yyyy-MM-dd HH:mm:ss" or with a 'T', fractions ignored. Read by hand and kept as a
+    // wall-clock time: parsing or building a local time looks the zone up for every article.
+    if (text.size() < 19)
+        return {};
+    const auto num = [&](int from, int len) { return text.mid(from, len).toInt(); };
+    const QDate d(num(0, 4), num(5, 2), num(8, 2));
+    const QTime t(num(11, 2), num(14, 2), num(17, 2));
+    if (!d.isValid() || !t.isValid())
+        return {};
+    return QDateTime(d, t, Qt::UTC);
+}
+
 QList<VoucherLine> ReadVoucherLines(db::Connection& c, int aNum, ArticleFilter filter,
                                     ArticleOrder order)
 {
@@ -102,8 +116,7 @@ QList<VoucherLine> ReadVoucherLines(db::Connection& c, int aNum, ArticleFilter f
         l.creditSide = q.int64At(10) == 1;
         l.actCode = q.int64At(11);
         if (!q.nullAt(12))
-            l.entered = QDateTime::fromString(q.textAt(12).left(19).replace(u'T', u' '),
-                                              QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            l.entered = StoredStamp(q.textAt(12));
         l.nuKH = int(q.int64At(13));
         l.nuFO = int(q.int64At(14));
         l.nuBKH = int(q.int64At(15));

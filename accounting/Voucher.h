@@ -63,6 +63,9 @@ enum class ArticleOrder
 };
 
 std::optional<VoucherHeader> ReadVoucherHeader(db::Connection& c, int mNum);
+// A stored date and time as text ("yyyy-MM-dd HH:mm:ss", a 'T' allowed) as a wall-clock time
+// (its date and time as stored, no zone conversion); invalid when it is not one.
+QDateTime StoredStamp(QStringView text);
 QList<VoucherLine> ReadVoucherLines(db::Connection& c, int aNum,
                                     ArticleFilter filter = ArticleFilter::All,
                                     ArticleOrder order = ArticleOrder::ByNature);

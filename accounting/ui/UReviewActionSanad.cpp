@@ -1,5 +1,7 @@
 #include "accounting/ui/UReviewActionSanad.h"
 
+#include "accounting/Voucher.h"
+
 #include "app/Options.h"
 #include "app/UDM1.h"
 #include "app/UDM2.h"
@@ -42,8 +44,7 @@ QDateTime stamp(const db::Query& q, int i)
 {
     if (q.nullAt(i))
         return {};
-    return QDateTime::fromString(q.textAt(i).left(19).replace(u'T', u' '),
-                                 QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return accounting::StoredStamp(q.textAt(i));
 }
 
 // The description column: its text, and while editing is allowed an ellipsis button at the
