@@ -76,6 +76,18 @@ TEST(VouchersOnX, AVoucherOpenedFromTheStatementThenEnteredAndIssuedByKeyboard)
     Screenshot(env, QStringLiteral("voucher-readonly-refusal"));
     keys.key("Return");
     QThread::msleep(300);
+    // Page Down steps to the next voucher, still read-only.
+    const QString nextVoucher = SqliteValue(
+        yearFile, QStringLiteral("SELECT MIN(M_Num) FROM HeadS WHERE M_Num > ? AND A_Num > 0"),
+        {saleVoucher.toInt()});
+    ASSERT_FALSE(nextVoucher.isEmpty());
+    keys.key("Next");
+    ASSERT_TRUE(out.waitForMatch(
+                       QStringLiteral("loaded %1 articles \\d+ read-only").arg(nextVoucher), 20000)
+                    .hasMatch())
+        << out.all().toStdString();
+    QThread::msleep(600);
+    Screenshot(env, QStringLiteral("voucher-readonly-next"));
     keys.key("Escape");
     QThread::msleep(800);
     keys.key("Escape"); // the statement
