@@ -899,6 +899,21 @@ void TFSanad::SaveFromPanel()
     const Currency amount = creditSide ? credit : debit;
     Last_price = amount;
     Last_Note = edtNoteHesab->text().trimmed();
+    const std::optional<qint64> id =
+        storeArticle(code, creditSide, amount, edtDescHesab->toPlainText(), {}, Last_Note);
+    if (!id)
+        return;
+    qCInfo(lcVoucher).noquote() << "article" << *id << "saved on" << H_M_Num;
+    ShowInfoMessage(VT::ArticleSaved);
+    ClearPanel();
+}
+
+// ---- the article dialog ---------------------------------------------------------------------
+
+std::optional<qint64> TFSanad::storeArticle(const QString& code, bool creditSide, Currency amount,
+                                            const QString& comment, const QString& centre,
+                                            const QString& note)
+{
     qint64 id = 0;
     try {
         StoredProc sp(m_c, QStringLiteral("N_Sanad_Record;1"));
@@ -906,59 +921,17 @@ void TFSanad::SaveFromPanel()
         sp.param(QStringLiteral("Acc_Code")) = code;
         sp.param(QStringLiteral("Type")) = creditSide ? 1 : 0;
         sp.param(QStringLiteral("price")) = amount;
-        sp.param(QStringLiteral("Comment")) = edtDescHesab->toPlainText();
-        sp.param(QStringLiteral("NOTE")) = Last_Note;
-        sp.param(QStringLiteral("message")) = 0;
-        sp.execProc();
-        id = sp.param(QStringLiteral("New_ID")).asInt64();
-    } catch (const std::exception& e) {
-        app::LogFormError(objectName(), e);
-        const auto* d = dynamic_cast<const db::DbError*>(&e);
-        ShowInfoMessage(VT::InsertError + u'\r' + (d ? d->nativeCode() : QString()) + u'\r' +
-                        (d ? d->message() : QString::fromUtf8(e.what())));
-        return;
-    }
-    try {
-        reloadLines(id);
-        LoadVoucherHeader(H_M_Num);
-    } catch (const std::exception& e) {
-        showDbError(e);
-    }
-    voucherActivity(1, VT::ActCreated, QString::number(H_A_Num));
-    qCInfo(lcVoucher).noquote() << "article" << id << "saved on" << H_M_Num;
-    ShowInfoMessage(VT::ArticleSaved);
-    ClearPanel();
-}
-
-// ---- the article dialog ---------------------------------------------------------------------
-
-void TFSanad::storeFromDialog(TFNVoucher& d)
-{
-    const QString comment = d.Edit2->toPlainText();
-    const QString centre = d.ExtLookup1->text().trimmed();
-    Last_Note = d.Edit1->text().trimmed();
-    Last_price = d.amount();
-    qint64 id = 0;
-    try {
-        StoredProc sp(m_c, QStringLiteral("N_Sanad_Record;1"));
-        sp.param(QStringLiteral("Num")) = H_A_Num;
-        sp.param(QStringLiteral("Acc_Code")) = d.SEdit1->text().trimmed();
-        sp.param(QStringLiteral("Type")) = d.creditSide() ? 1 : 0;
-        sp.param(QStringLiteral("price")) = d.amount();
         if (!comment.trimmed().isEmpty())
             sp.param(QStringLiteral("Comment")) = comment;
         if (!centre.isEmpty())
             sp.param(QStringLiteral("ExpenseCenter")) = centre;
-        sp.param(QStringLiteral("NOTE")) = Last_Note;
+        sp.param(QStringLiteral("NOTE")) = note;
         sp.param(QStringLiteral("message")) = 0;
         sp.execProc();
         id = sp.param(QStringLiteral("New_ID")).asInt64();
     } catch (const std::exception& e) {
-        app::LogFormError(objectName(), e);
-        const auto* db = dynamic_cast<const db::DbError*>(&e);
-        ShowInfoMessage(VT::InsertError + u'\r' + (db ? db->nativeCode() : QString()) + u'\r' +
-                        (db ? db->message() : QString::fromUtf8(e.what())));
-        return;
+        showProcError(VT::InsertError, e);
+        return std::nullopt;
     }
     voucherActivity(1, VT::ActCreated, QString::number(H_A_Num));
     try {
@@ -967,6 +940,23 @@ void TFSanad::storeFromDialog(TFNVoucher& d)
     } catch (const std::exception& e) {
         showDbError(e);
     }
+    return id;
+}
+
+void TFSanad::showProcError(const QString& head, const std::exception& e)
+{
+    app::LogFormError(objectName(), e);
+    const auto* d = dynamic_cast<const db::DbError*>(&e);
+    ShowInfoMessage(head + u'\r' + (d ? d->nativeCode() : QString()) + u'\r' +
+                    (d ? d->message() : QString::fromUtf8(e.what())));
+}
+
+void TFSanad::storeFromDialog(TFNVoucher& d)
+{
+    Last_Note = d.Edit1->text().trimmed();
+    Last_price = d.amount();
+    storeArticle(d.SEdit1->text().trimmed(), d.creditSide(), d.amount(), d.Edit2->toPlainText(),
+                 d.ExtLookup1->text().trimmed(), Last_Note);
 }
 
 void TFSanad::NewArticleDialog(bool onCurrentAccount)
@@ -1143,10 +1133,7 @@ void TFSanad::IssueVoucher()
         sp.execProc();
         mes = sp.param(QStringLiteral("Mes")).asInteger();
     } catch (const std::exception& e) {
-        app::LogFormError(objectName(), e);
-        const auto* db = dynamic_cast<const db::DbError*>(&e);
-        ShowInfoMessage(VT::OperationError + u'\r' + (db ? db->nativeCode() : QString()) + u'\r' +
-                        (db ? db->message() : QString::fromUtf8(e.what())));
+        showProcError(VT::OperationError, e);
         return;
     }
     qCInfo(lcVoucher).noquote() << "issue" << H_M_Num << "answered" << mes;

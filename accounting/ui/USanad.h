@@ -149,6 +149,13 @@ private:
     void pickArticleAccount(const QString& search);
     void recallLastArticle(QWidget* from);
     void storeFromDialog(class TFNVoucher& d);
+    // One article stored on the loaded voucher through N_Sanad_Record, the activity recorded
+    // and the lines reloaded on it; its id, or nothing when the store failed (shown).
+    std::optional<qint64> storeArticle(const QString& code, bool creditSide, Currency amount,
+                                       const QString& comment, const QString& centre,
+                                       const QString& note);
+    // A failed procedure call: logged, then `head` with the engine's code and message shown.
+    void showProcError(const QString& head, const std::exception& e);
     void voucherActivity(int kind, const QString& what, const QString& reference);
     std::optional<int> pickDestination(const QString& caption, bool* build);
     void openLinked(const QString& className, const QString& name, const QString& number,
