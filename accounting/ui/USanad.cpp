@@ -475,11 +475,19 @@ void TFSanad::setArgs(const app::VoucherArgs& a)
     } else if (!m_number->text().isEmpty()) {
         Show_Form();
         numberEntered();
-    } else if (const auto last = LastVoucher(m_c)) {
+    } else {
         // Opened from the main window: the newest voucher, ready for its next article.
-        m_number->setText(QString::number(last->mNum));
-        Show_Form();
-        numberEntered();
+        std::optional<VoucherHeader> last;
+        try {
+            last = LastVoucher(m_c);
+        } catch (const std::exception& e) {
+            showDbError(e);
+        }
+        if (last) {
+            m_number->setText(QString::number(last->mNum));
+            Show_Form();
+            numberEntered();
+        }
     }
 }
 

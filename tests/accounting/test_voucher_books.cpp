@@ -8,6 +8,7 @@
 #include "database/procedures/retail_return.h"
 #include "platform/db/StoredProc.h"
 #include "retail/SalesReturn.h"
+#include "tests/accounting/VoucherCalls.h"
 #include "tests/retail/test_issue_fixture.h"
 
 using namespace tavrik;
@@ -86,72 +87,24 @@ protected:
 
     int newVoucher()
     {
-        StoredProc sp(year(), QStringLiteral("New_Heads;1"));
-        sp.param(QStringLiteral("Sg_NuSanad")) = 0;
-        sp.execProc();
-        EXPECT_GT(sp.returnValue(), 0);
-        return sp.returnValue();
+        const int n = test::NewHeads(year(), 0);
+        EXPECT_GT(n, 0);
+        return n;
     }
     qint64 add(int mNum, const char* acc, bool credit, qint64 rials)
     {
-        StoredProc sp(year(), QStringLiteral("N_Sanad_Record;1"));
-        sp.param(QStringLiteral("Num")) = ReadVoucherHeader(year(), mNum)->aNum;
-        sp.param(QStringLiteral("Acc_Code")) = QString::fromLatin1(acc);
-        sp.param(QStringLiteral("Type")) = credit ? 1 : 0;
-        sp.param(QStringLiteral("price")) = Currency::fromRials(rials);
-        sp.param(QStringLiteral("NOTE")) = QStringLiteral("دستی");
-        sp.param(QStringLiteral("message")) = 0;
-        sp.execProc();
-        return sp.param(QStringLiteral("New_ID")).asInt64();
+        return test::AddArticle(year(), mNum, acc, credit, Currency::fromRials(rials), "دستی");
     }
-    int issue(int mNum)
-    {
-        StoredProc sp(year(), QStringLiteral("Sodore_Sanad;1"));
-        sp.param(QStringLiteral("M_Num")) = mNum;
-        sp.execProc();
-        return sp.param(QStringLiteral("Mes")).asInteger();
-    }
-    int unissue(int mNum)
-    {
-        StoredProc sp(year(), QStringLiteral("De_Sodore_Sanad;1"));
-        sp.param(QStringLiteral("M_Num")) = mNum;
-        sp.param(QStringLiteral("Del_VB")) = true;
-        sp.execProc();
-        return sp.param(QStringLiteral("Msg")).asInteger();
-    }
+    int issue(int mNum) { return test::IssueVoucher(year(), mNum); }
+    int unissue(int mNum) { return test::UnissueVoucher(year(), mNum); }
     int moveOrCopy(const char* proc, int src, int dest, const QList<qint64>& ids = {})
     {
-        StoredProc sp(year(), QString::fromLatin1(proc));
-        sp.param(QStringLiteral("SurcNum")) = src;
-        sp.param(QStringLiteral("DestNum")) = dest;
-        sp.param(QStringLiteral("BuildDestIfNotExists")) = false;
-        if (QLatin1String(proc).startsWith(u"Copy"))
-            sp.param(QStringLiteral("Articles")) = JoinArticleIds(ids);
-        sp.execProc();
-        return sp.returnValue();
+        return test::MoveOrCopy(year(), proc, src, dest, false, ids);
     }
-
     void expectBooksAddUp(const char* stage)
     {
         SCOPED_TRACE(stage);
-        Query q(year(), QStringLiteral(
-                            "SELECT H.M_Num, H.T_BEDEH, H.T_BESTAN, H.Balance, H.Fiexd, "
-                            "(SELECT COALESCE(SUM(BEDEH), 0) FROM Sanad S WHERE S.Num = H.A_Num), "
-                            "(SELECT COALESCE(SUM(BESTAN), 0) FROM Sanad S WHERE S.Num = H.A_Num) "
-                            "FROM HeadS H"));
-        q.exec();
-        int headers = 0;
-        while (q.next()) {
-            SCOPED_TRACE(q.at(0).toInt());
-            ++headers;
-            EXPECT_EQ(q.at(1).toCurrency(), q.at(5).toCurrency());
-            EXPECT_EQ(q.at(2).toCurrency(), q.at(6).toCurrency());
-            EXPECT_EQ(q.at(3).toInt() == 1, q.at(1).toCurrency() == q.at(2).toCurrency());
-            if (q.at(4).toInt() == 1) {
-                EXPECT_EQ(q.at(1).toCurrency(), q.at(2).toCurrency());
-            }
-        }
-        EXPECT_GT(headers, 0);
+        EXPECT_GT(test::ExpectBooksAddUp(year()), 0);
     }
     QList<int> numbers(const char* where)
     {

@@ -6,6 +6,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "tests/accounting/VoucherCalls.h"
 #include "tests/retail/ChildProcess.h"
 #include "tests/support/TestDatabase.h"
 
@@ -41,13 +42,7 @@ protected:
 
     int count(const char* sql) { return Query::scalar(year(), QString::fromUtf8(sql)).toInt(); }
 
-    int newHeads(int number)
-    {
-        StoredProc sp(year(), QStringLiteral("New_Heads;1"));
-        sp.param(QStringLiteral("Sg_NuSanad")) = number;
-        sp.execProc();
-        return sp.returnValue();
-    }
+    int newHeads(int number) { return test::NewHeads(year(), number); }
     int aNumOf(int mNum) { return ReadVoucherHeader(year(), mNum).value().aNum; }
     qint64 add(int mNum, const char* acc, bool credit, qint64 rials, const char* note = "شرح")
     {
@@ -55,32 +50,10 @@ protected:
     }
     qint64 add(int mNum, const char* acc, bool credit, Currency amount, const char* note = "شرح")
     {
-        StoredProc sp(year(), QStringLiteral("N_Sanad_Record;1"));
-        sp.param(QStringLiteral("Num")) = aNumOf(mNum);
-        sp.param(QStringLiteral("Acc_Code")) = QString::fromLatin1(acc);
-        sp.param(QStringLiteral("Type")) = credit ? 1 : 0;
-        sp.param(QStringLiteral("price")) = amount;
-        sp.param(QStringLiteral("NOTE")) = QString::fromUtf8(note);
-        sp.param(QStringLiteral("message")) = 0;
-        sp.execProc();
-        return sp.param(QStringLiteral("New_ID")).asInt64();
+        return test::AddArticle(year(), mNum, acc, credit, amount, note);
     }
-    int issue(int mNum)
-    {
-        StoredProc sp(year(), QStringLiteral("Sodore_Sanad;1"));
-        sp.param(QStringLiteral("M_Num")) = mNum;
-        sp.param(QStringLiteral("S_Date")) = QDate(2024, 5, 1);
-        sp.execProc();
-        return sp.param(QStringLiteral("Mes")).asInteger();
-    }
-    int unissue(int mNum, bool delVb = true)
-    {
-        StoredProc sp(year(), QStringLiteral("De_Sodore_Sanad;1"));
-        sp.param(QStringLiteral("M_Num")) = mNum;
-        sp.param(QStringLiteral("Del_VB")) = delVb;
-        sp.execProc();
-        return sp.param(QStringLiteral("Msg")).asInteger();
-    }
+    int issue(int mNum) { return test::IssueVoucher(year(), mNum, QDate(2024, 5, 1)); }
+    int unissue(int mNum, bool delVb = true) { return test::UnissueVoucher(year(), mNum, delVb); }
     int byId(const char* proc, qint64 id)
     {
         StoredProc sp(year(), QString::fromLatin1(proc));
@@ -103,14 +76,7 @@ protected:
     }
     int moveOrCopy(const char* proc, int src, int dest, bool build, const QList<qint64>& ids = {})
     {
-        StoredProc sp(year(), QString::fromLatin1(proc));
-        sp.param(QStringLiteral("SurcNum")) = src;
-        sp.param(QStringLiteral("DestNum")) = dest;
-        sp.param(QStringLiteral("BuildDestIfNotExists")) = build;
-        if (QLatin1String(proc).startsWith(u"Copy"))
-            sp.param(QStringLiteral("Articles")) = JoinArticleIds(ids);
-        sp.execProc();
-        return sp.returnValue();
+        return test::MoveOrCopy(year(), proc, src, dest, build, ids);
     }
     int deleteEmpty(int mNum)
     {
@@ -120,29 +86,7 @@ protected:
         return sp.returnValue();
     }
 
-    // Every header's totals are the sums of its articles, its balance flag says whether they
-    // are equal, and every issued voucher balances.
-    void expectBooksAddUp()
-    {
-        Query q(year(), QStringLiteral(
-                            "SELECT H.M_Num, H.T_BEDEH, H.T_BESTAN, H.Balance, H.Fiexd, "
-                            "(SELECT COALESCE(SUM(BEDEH), 0) FROM Sanad S WHERE S.Num = H.A_Num), "
-                            "(SELECT COALESCE(SUM(BESTAN), 0) FROM Sanad S WHERE S.Num = H.A_Num) "
-                            "FROM HeadS H"));
-        q.exec();
-        while (q.next()) {
-            SCOPED_TRACE(q.at(0).toInt());
-            EXPECT_EQ(q.at(1).toCurrency(), q.at(5).toCurrency());
-            EXPECT_EQ(q.at(2).toCurrency(), q.at(6).toCurrency());
-            EXPECT_EQ(q.at(3).toInt() == 1, q.at(1).toCurrency() == q.at(2).toCurrency());
-            if (q.at(4).toInt() == 1) {
-                EXPECT_EQ(q.at(1).toCurrency(), q.at(2).toCurrency());
-            }
-        }
-        EXPECT_EQ(count("SELECT COUNT(*) FROM Sanad S WHERE NOT EXISTS (SELECT 1 FROM HeadS H "
-                        "WHERE H.A_Num = S.Num)"),
-                  0);
-    }
+    void expectBooksAddUp() { test::ExpectBooksAddUp(year()); }
 };
 
 TEST_P(Vouchers, NewHeadsAnswersEachNumber)
