@@ -6,6 +6,7 @@
 // code with the voucher's date, the description corrected only with the right, and the whole
 // voucher asked for.
 #include "accounting/Voucher.h"
+#include "accounting/ui/UFindSanad.h"
 #include "accounting/ui/UReviewActionSanad.h"
 #include "accounting/ui/USanad.h"
 #include "accounting/ui/VoucherTexts.h"
@@ -301,6 +302,52 @@ TEST_P(VoucherWindow, TheArticlesOfAnOperationBySideAndCodeWithTheDescriptionRig
     EXPECT_FALSE(w.PrintArticles());
     EXPECT_FALSE(w.AskVoucher());
     EXPECT_TRUE(w.LblDate->text().isEmpty());
+}
+
+TEST_P(VoucherWindow, TheSearchMovesToATypedNumberAndDeletesOnlyEmptyVouchersWithTheRight)
+{
+    test::ScriptedAnswerer answers;
+    // Vouchers 2 and 3 empty, 4 with an article (the last is never offered).
+    const int two = newVoucher(), three = newVoucher(), four = newVoucher();
+    db::StoredProc sp(year(), QStringLiteral("N_Sanad_Record;1"));
+    sp.param(QStringLiteral("Num")) = ReadVoucherHeader(year(), four)->aNum;
+    sp.param(QStringLiteral("Acc_Code")) = QStringLiteral("11010001");
+    sp.param(QStringLiteral("Type")) = 0;
+    sp.param(QStringLiteral("price")) = Currency::fromRials(10);
+    sp.param(QStringLiteral("NOTE")) = QStringLiteral("x");
+    sp.param(QStringLiteral("message")) = 0;
+    sp.execProc();
+    newVoucher();
+
+    TFFindSanad f(nullptr, year());
+    f.showPage(QStringLiteral("find_kol_sanad"));
+    ASSERT_GE(f.rows()->rowCount(), 4);
+    f.EdNumber->setText(QString::number(three));
+    Q_EMIT f.EdNumber->textEdited(f.EdNumber->text());
+    EXPECT_EQ(f.chosenNumber(), three);
+
+    f.showPage(QStringLiteral("find_clear_sanad"));
+    QList<int> listed;
+    for (const VoucherListRow& r : f.rows()->lines())
+        listed << r.mNum;
+    EXPECT_EQ(listed, (QList<int>{two, three}));
+    f.setTicked(two, true);
+    f.setTicked(three, true);
+    // Voucher 3 takes an article after the list was read: it stays.
+    sp.param(QStringLiteral("Num")) = ReadVoucherHeader(year(), three)->aNum;
+    sp.execProc();
+    app::UserAccess.DelEmptySanad = false;
+    f.deleteTicked();
+    EXPECT_EQ(answers.texts(), QStringList{FindSanadTexts::NoDeleteRight});
+    app::UserAccess.DelEmptySanad = true;
+    answers.clear();
+    answers.answerMessage(mrYes);
+    f.deleteTicked();
+    ASSERT_EQ(answers.texts().size(), 2);
+    EXPECT_EQ(answers.texts().at(0), FindSanadTexts::DeleteQuestion);
+    EXPECT_TRUE(answers.texts().at(1).startsWith(QString::number(three) + u':'));
+    EXPECT_FALSE(ReadVoucherHeader(year(), two));
+    EXPECT_TRUE(ReadVoucherHeader(year(), three));
 }
 
 } // namespace
