@@ -59,6 +59,7 @@ set(TAVRIK_RANKS
     "102 tavrik_persons_ui"
     "110 tavrik_treasury"
     "112 tavrik_treasury_ui"
+    "120 tavrik_accounting_vouchers_ui"
     "130 tavrik_devices"
     "131 tavrik_devices_scales"
     "132 tavrik_devices_ui"

@@ -1,6 +1,7 @@
 #include "app/program/Composition.h"
 
 #include "accounting/Registration.h"
+#include "accounting/ui/RegisterVoucherWindows.h"
 #include "accounting/ui/RegisterWindows.h"
 #include "app/report/ReportSupport.h"
 #include "app/report/ui/USelectReport.h"
@@ -69,6 +70,7 @@ void ComposeTavrik()
     retail::ui::registerWindows();
     devices::ui::registerWindows();
     exchange::ui::registerWindows();
+    accounting::ui::registerVoucherWindows();
 
     // The company-year module prints through the report support, which draws and so lives
     // above the core libraries: every FDM1 the start-up makes holds one.

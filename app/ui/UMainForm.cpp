@@ -246,6 +246,8 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
             [this] { EditGhabzAnbarExecute(ED_Havaleh_Kala); });
     KalaModel = addAction("KalaModel", QStringLiteral("تعيين طرح هاي کالا"), {},
                           &TMainForm::KalaModelExecute);
+    Sanad =
+        addAction("Sanad", QStringLiteral("ثبت و صدور سند حسابداري"), {}, &TMainForm::SanadExecute);
     {
         const QString* captions[] = {&KPropCaption1, &KPropCaption2, &KPropCaption3, &KPropCaption4,
                                      &KPropCaption5};
@@ -345,6 +347,7 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
     addTile(PtcForosh, "B_EditFactorS", EditServiceBill->text(), EditServiceBill);
     addTile(PtcForosh, "B_EditResidAnbar", EditResidAnbar->text(), EditResidAnbar);
     addTile(PtcForosh, "B_EditHavalehAnbar", EditHavalehAnbar->text(), EditHavalehAnbar);
+    addTile(PtcForosh, "B_Sanad", Sanad->text(), Sanad);
     PtcTaarif = addPanel("PtcTaarif");
     addTile(PtcTaarif, "B_NewUnitKala", NewUnitKala->text(), NewUnitKala);
     addTile(PtcTaarif, "B_NewGroupitem", NewGroupitem->text(), NewGroupitem);
@@ -1293,6 +1296,36 @@ void TMainForm::EditGhabzAnbarExecute(int kind)
         FDM1->Selected_EditGhabzKala = receipt ? ED_Resid_Kala : ED_Havaleh_Kala;
     openSingle(QStringLiteral("TFEditGhabzAnbar"), QStringLiteral("FEditGhabzAnbar"),
                (receipt ? EditResidAnbar : EditHavalehAnbar)->text(), TagEditGhabzAnbar);
+}
+
+void TMainForm::SanadExecute()
+{
+    if (right(UserAccess.FSanad != NoAccess, MainTexts::NoAccess))
+        openSingle(QStringLiteral("TFSanad"), QStringLiteral("FSanad"), Sanad->text(), TagSanad, {},
+                   VoucherArgs{});
+}
+
+void TMainForm::ShowVoucher(int number)
+{
+    if (!right(UserAccess.FSanad != NoAccess, MainTexts::NoAccess))
+        return;
+    if (QWidget* open = findChildWindow(QStringLiteral("FSanad"))) {
+        for (QMdiSubWindow* sw : openFrames())
+            if (sw->widget() == open)
+                bringToFront(sw);
+        if (auto* box = open->findChild<QLineEdit*>(QStringLiteral("SEdit1"))) {
+            box->setText(QString::number(number));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(box, &enter);
+        }
+        return;
+    }
+    if (!RegisteredChildWindows().contains(QStringLiteral("TFSanad")))
+        return;
+    Act_Type_Mosh = QStringLiteral("View");
+    openSingle(QStringLiteral("TFSanad"), QStringLiteral("FSanad"), Sanad->text(), TagSanad, {},
+               VoucherArgs{number, true});
+    Act_Type_Mosh.clear();
 }
 
 void TMainForm::NewKalaExecute()

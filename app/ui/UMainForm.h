@@ -72,6 +72,7 @@ enum WindowTag
     TagEditBill_S = 1515,
     TagEditGhabzAnbar = 1516,
     TagRepInQuery = 1517,
+    TagSanad = 1560,
 };
 
 class TMainForm : public QMainWindow
@@ -116,6 +117,13 @@ public:
     QAction* EditServiceBill = nullptr;
     // The warehouse document editor: receipts and issues.
     QAction *EditResidAnbar = nullptr, *EditHavalehAnbar = nullptr;
+    // The voucher window, for a user whose voucher right is not "no access".
+    QAction* Sanad = nullptr;
+    // "View" while a window opens the voucher window read-only, empty otherwise.
+    QString Act_Type_Mosh;
+    // The voucher window read-only on voucher `number`, as the windows that show a document's
+    // voucher open it: an open voucher window loads the number instead.
+    void ShowVoucher(int number);
     QAction* KalaProperty[5] = {};
 
     // Controls.
@@ -151,6 +159,7 @@ public Q_SLOTS:
     void EditServiceBillExecute();
     // The warehouse document editor of a receipt or an issue.
     void EditGhabzAnbarExecute(int kind);
+    void SanadExecute();
     void NewKalaExecute();
     void NewUnitKalaExecute();
     void NewGroupitemExecute();

@@ -169,4 +169,12 @@ public:
     virtual const TTarafHesabValue& selectedParty() const = 0;
 };
 
+// The voucher window (TFSanad) on voucher `number` (M_Num); `view` opens it read-only, as the
+// windows that show a document's voucher do.
+struct VoucherArgs
+{
+    int number = 0;
+    bool view = false;
+};
+
 } // namespace tavrik::app

@@ -1248,8 +1248,14 @@ void TFRepSoratHesabGugs::ViewCell()
                                  FDM1->Selected_Edit_ResidVajh = payment ? E_R_PV : E_R_DV;
                          });
     } else if (!none(sanad)) {
-        if (UserAccess.FSanad != NoAccess)
-            openDocument(QStringLiteral("TFSanad"), QStringLiteral("FSanad"), sanad);
+        // The voucher window read-only through the main window (an open one loads the
+        // number); without it, the document opening says the window is not there.
+        if (UserAccess.FSanad != NoAccess) {
+            if (app::MainForm && RegisteredChildWindows().contains(QStringLiteral("TFSanad")))
+                app::MainForm->ShowVoucher(sanad.toInt());
+            else
+                openDocument(QStringLiteral("TFSanad"), QStringLiteral("FSanad"), sanad);
+        }
     } else if (!none(ret)) {
         openRetailViewer(ret.toInt());
     } else if (!none(csc)) {

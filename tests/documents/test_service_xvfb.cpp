@@ -203,7 +203,8 @@ TEST(ServiceInvoiceOnX, AStoredServiceInvoiceCorrectedByKeyboardSavedAndPrinted)
                                  20000)
                     .hasMatch())
         << out.all().toStdString();
-    const QString articles = VisibleWindow(QStringLiteral("مشاهده آرتیکل های سند"), keys.env);
+    const QString articles =
+        VisibleWindow(QStringLiteral("مشاهده سند حسابداري مر بوط به عمليات"), keys.env);
     ASSERT_FALSE(articles.isEmpty()) << out.all().toStdString();
     keys.focus(articles);
     QThread::msleep(300);
