@@ -137,4 +137,10 @@ struct InvoiceArgs
     int number = 0;
 };
 
+// The receipt and payment window (TFResidVajh): a money payment instead of a receipt.
+struct MoneyDocumentArgs
+{
+    bool payment = false;
+};
+
 } // namespace tavrik::app

@@ -1,7 +1,36 @@
 #include "treasury/ui/RegisterWindows.h"
 
+#include "app/UDM1.h"
+#include "app/ui/UMainForm.h"
+#include "app/ui/WindowArgs.h"
+#include "treasury/ui/UResidVajh.h"
+
 namespace tavrik::treasury::ui {
 
-void registerWindows() {}
+namespace {
+
+db::Connection& yearConnection()
+{
+    // A window opened before the company-year module works on a connection that is never open.
+    static db::Connection* const none = new db::Connection();
+    return app::FDM1 ? app::FDM1->MSConnection1 : *none;
+}
+
+} // namespace
+
+void registerWindows()
+{
+    static const bool registered = [] {
+        // The receipt and payment window, of the kind its opener hands (a receipt when none).
+        app::RegisterChildWindow(QStringLiteral("TFResidVajh"),
+                                 [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
+                                     const auto* a = app::ArgsOf<app::MoneyDocumentArgs>(args);
+                                     return new TFResidVajh(owner, yearConnection(),
+                                                            a && a->payment);
+                                 });
+        return true;
+    }();
+    (void)registered;
+}
 
 } // namespace tavrik::treasury::ui
