@@ -2,7 +2,8 @@
 // and reads back, as the receipt window does for each line: N_TmpVajh_Record (one transaction,
 // its sum trigger included) and the header read. A new header every 20 lines, outside the
 // timing, keeps the document the size of a real one. Beside it, the raw floor of one row
-// written per transaction: SQLite's C API on a file, libpq's prepared insert on the server.
+// written per transaction: SQLite's C API on a file in write-ahead logging with full syncs, as
+// the program's connections write, and libpq's prepared insert on the server.
 #include "bench/BenchSupport.h"
 #include "platform/db/Query.h"
 #include "tests/support/TestDatabase.h"
@@ -35,8 +36,9 @@ void AddLineWithSums(benchmark::State& state, Engine e)
 {
     db::Connection& c = installation(e).year();
     const QString party = QStringLiteral("31010001");
-    CashLine line{QStringLiteral("11010001"), QDate(2024, 4, 1), Currency::fromRials(1000), {},
-                  {}, QStringLiteral("دريافت از مشتري")};
+    CashLine line{
+        QStringLiteral("11010001"),       QDate(2024, 4, 1), Currency::fromRials(1000), {}, {},
+        QStringLiteral("دريافت از مشتري")};
     qint64 id = 0;
     int n = 0;
     for (auto _ : state) {
@@ -54,7 +56,9 @@ void AddLineWithSums(benchmark::State& state, Engine e)
 void RawSqliteInsert(benchmark::State& state)
 {
     bench::RawInsertPerTransaction(
-        state, "CREATE TABLE L (Id INTEGER PRIMARY KEY, V_Id INTEGER, V_kind TEXT, V_Price NUMERIC)",
+        state,
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE L (Id INTEGER PRIMARY "
+        "KEY, V_Id INTEGER, V_kind TEXT, V_Price NUMERIC)",
         "INSERT INTO L (V_Id, V_kind, V_Price) VALUES (1, '0', ?)",
         [](sqlite3_stmt* st, int n) { sqlite3_bind_int64(st, 1, n + 1); });
 }
@@ -74,7 +78,8 @@ void RawPgInsert(benchmark::State& state)
     PQclear(PQexec(pg, "CREATE TABLE IF NOT EXISTS BenchL (Id BIGSERIAL PRIMARY KEY, V_Id BIGINT, "
                        "V_kind VARCHAR(1), V_Price NUMERIC(19,4))"));
     PQclear(PQprepare(pg, "bench_raw_line",
-                      "INSERT INTO BenchL (V_Id, V_kind, V_Price) VALUES (1, '0', $1)", 1, nullptr));
+                      "INSERT INTO BenchL (V_Id, V_kind, V_Price) VALUES (1, '0', $1)", 1,
+                      nullptr));
     int n = 0;
     for (auto _ : state) {
         const std::string text = std::to_string(++n);
