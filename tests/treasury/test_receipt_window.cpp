@@ -5,9 +5,11 @@
 #include "common/ui/NumberEdit.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/ui/widgets/MaskedDateEdit.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestDatabase.h"
 #include "treasury/ui/UEditVajh.h"
+#include "treasury/ui/UPurchasep.h"
 #include "treasury/ui/UResidVajh.h"
 #include "treasury/ui/UVajhNaghd.h"
 
@@ -206,6 +208,43 @@ TEST_P(ReceiptWindow, ADocumentWithLinesOfAnyKindIsAskedAboutAndKeptWhenItsWindo
     EXPECT_TRUE(w.close());
     EXPECT_EQ(headers(id), 1); // kept, to be recalled
     EXPECT_EQ(answers.pending(), 0);
+}
+
+TEST_P(ReceiptWindow, TheAverageDueDateTakesTheCashAndChequeLinesButNotTheCards)
+{
+    TFResidVajh w(nullptr, year(), true);
+    const qint64 id = w.TmpVajhID();
+    w.takeParty({PartyKind::Account,
+                 QStringLiteral("1030101"),
+                 QStringLiteral("Sundry"),
+                 {},
+                 QStringLiteral("1030101"),
+                 {}});
+    {
+        TFPurchasep empty(&w);
+        EXPECT_FALSE(w.TEST_RAS(empty));
+    }
+    CashLine cash{
+        QStringLiteral("x"), QDate(2024, 3, 30), Currency::fromRials(1000000), {}, {}, {}};
+    ASSERT_EQ(AddCashLine(year(), id, true, QStringLiteral("1030101"), cash), 1);
+    db::StoredProc sp(year(), QStringLiteral("N_TmpVajh_Record;1"));
+    sp.param(QStringLiteral("V_Id")) = qlonglong(id);
+    sp.param(QStringLiteral("V_kind")) = QStringLiteral("4");
+    sp.param(QStringLiteral("V_Price")) = Currency::fromRials(300);
+    sp.execProc();
+    cash.date = QDate(2024, 4, 19);
+    cash.price = Currency::fromRials(3000000);
+    ASSERT_EQ(AddCashLine(year(), id, true, QStringLiteral("1030101"), cash), 1);
+    w.Refresh_Detail();
+    TFPurchasep calculator(&w);
+    ASSERT_TRUE(w.TEST_RAS(calculator));
+    calculator.M_M_RAS->setText(QStringLiteral("1403/01/01"));
+    calculator.Purchasep();
+    ASSERT_EQ(calculator.rows().size(), 2);
+    EXPECT_EQ(calculator.rows().at(0).date, QStringLiteral("1403/01/11"));
+    EXPECT_EQ(calculator.L_T_ROZ->text(), QStringLiteral("25"));
+    EXPECT_EQ(calculator.M_DATE_RAS->text(), QStringLiteral("1403/01/26"));
+    DropMoneyDocument(year(), id);
 }
 
 } // namespace

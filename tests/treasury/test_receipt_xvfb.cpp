@@ -118,6 +118,17 @@ TEST(ReceiptOnX, AReceiptTakesTwoCashLinesCorrectsAndDeletesOneAndIsRecalled)
     QThread::msleep(300);
     shots.take(QStringLiteral("receipt-two-lines"));
 
+    // F5: the average due date of the two lines, both dated today, on today's base.
+    keys.key("F5");
+    ASSERT_TRUE(
+        out.waitForMatch(QStringLiteral("average of 2 days 0 amount 17000"), 20000).hasMatch())
+        << out.all().toStdString();
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("FPurchasep/M_M_RAS"))) << out.all().toStdString();
+    QThread::msleep(300);
+    shots.take(QStringLiteral("average-due-date"));
+    keys.key("Escape");
+    ASSERT_TRUE(FocusOn(out, QStringLiteral("MainForm/Tv_Naghdi"))) << out.all().toStdString();
+
     // F4 on the last line: its amount corrected.
     keys.key("F4");
     ASSERT_TRUE(FocusOn(out, QStringLiteral("FEditVajh/EdTarikhNaghdi")))

@@ -3,6 +3,7 @@
 #include "app/UDM1.h"
 #include "app/ui/UMainForm.h"
 #include "app/ui/WindowArgs.h"
+#include "treasury/ui/UPurchasep.h"
 #include "treasury/ui/UResidVajh.h"
 
 namespace tavrik::treasury::ui {
@@ -27,6 +28,23 @@ void registerWindows()
                                      const auto* a = app::ArgsOf<app::MoneyDocumentArgs>(args);
                                      return new TFResidVajh(owner, yearConnection(),
                                                             a && a->payment);
+                                 });
+        // The average due-date calculator on the page and with the rows its opener hands.
+        app::RegisterChildWindow(QStringLiteral("TFPurchasep"),
+                                 [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
+                                     auto* w = new TFPurchasep(owner);
+                                     const auto* a = app::ArgsOf<app::AverageDueDateArgs>(args);
+                                     if (!a)
+                                         return w;
+                                     w->setPage(a->goods ? TFPurchasep::Tb_Kala
+                                                         : TFPurchasep::Tb_Cheqe);
+                                     if (a->goods)
+                                         w->setGoodsTotals(a->cashTotal, a->creditTotal);
+                                     for (const auto& r : a->rows)
+                                         w->appendRow({r.date, r.amount, r.name});
+                                     if (!a->rows.isEmpty())
+                                         w->Purchasep();
+                                     return w;
                                  });
         return true;
     }();

@@ -18,6 +18,7 @@
 #include "platform/station/ErrorLog.h"
 #include "platform/ui/widgets/MaskedDateEdit.h"
 #include "treasury/ui/UEditVajh.h"
+#include "treasury/ui/UPurchasep.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -360,7 +361,8 @@ void TFResidVajh::buildFooter(QWidget* area)
         b->setFlat(true);
         bar->addWidget(b);
     }
-    // The average due date is its own window's; its section shows the key only.
+    connect(cxHeader1->findChild<QPushButton*>(QStringLiteral("Sec_Ras")), &QPushButton::clicked,
+            this, &TFResidVajh::ShowAverageDueDate);
     connect(cxHeader1->findChild<QPushButton*>(QStringLiteral("Sec_Edit")), &QPushButton::clicked,
             this, &TFResidVajh::CorrectLine);
     connect(cxHeader1->findChild<QPushButton*>(QStringLiteral("Sec_Delete")), &QPushButton::clicked,
@@ -433,6 +435,7 @@ void TFResidVajh::mapKeys()
     mapKey(Qt::Key_F2, none, [this] { NewLine(); });
     mapKey(Qt::Key_F4, none, [this] { CorrectLine(); });
     mapKey(Qt::Key_F4, Qt::ShiftModifier, dxButton5);
+    mapKey(Qt::Key_F5, none, [this] { ShowAverageDueDate(); });
     mapKey(Qt::Key_F6, none, [this] { Edit2->setFocus(); });
     mapKey(Qt::Key_F7, none, [this] {
         if (cxTakhfif->isEnabled())
@@ -581,6 +584,29 @@ void TFResidVajh::Refresh_Detail()
         if (const int n = Views[level]->rowCount())
             Views[level]->setCurrentCell(n - 1, 0);
     }
+}
+
+bool TFResidVajh::TEST_RAS(TFPurchasep& calculator) const
+{
+    bool any = false;
+    for (int level = 0; level < 4; ++level) {
+        if (!cxGrid1->isTabVisible(level))
+            continue;
+        for (const MoneyLine& line : m_models[level]->lines()) {
+            calculator.appendRow({line.shDate, line.price, QString()});
+            any = true;
+        }
+    }
+    return any;
+}
+
+void TFResidVajh::ShowAverageDueDate()
+{
+    TFPurchasep calculator(this);
+    calculator.setPage(TFPurchasep::Tb_Cheqe);
+    if (TEST_RAS(calculator))
+        calculator.Purchasep();
+    calculator.exec();
 }
 
 void TFResidVajh::discountChanged()

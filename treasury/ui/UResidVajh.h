@@ -29,6 +29,8 @@ class NumberEdit;
 
 namespace tavrik::treasury::ui {
 
+class TFPurchasep;
+
 namespace ResidTexts {
 inline const QString ReceiptCaption = QStringLiteral("ثبت دريافت وجه");
 inline const QString PaymentCaption = QStringLiteral("ثبت پرداخت وجه");
@@ -79,6 +81,11 @@ public:
     void StartNewLine(int kind);
     void CorrectLine();
     void DeleteCurrentLine();
+    // The average due-date calculator on its money page, with one row per line of the visible
+    // cash, cheque, returned and assigned lists (not the card list); it computes when it got
+    // a row. Answers whether any row was added.
+    bool TEST_RAS(TFPurchasep& calculator) const;
+    void ShowAverageDueDate();
     void RecallUnfinished();
     void ShowReferencePanel();
     void ShowLevel(int level);
