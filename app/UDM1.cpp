@@ -428,9 +428,16 @@ void TFDM1::StartupCleanup()
     Query(MSConnection1, QStringLiteral("DELETE FROM TmpHFactor WHERE Tarikh_faktor < :Today"))
         .bind(QStringLiteral("Today"), Clock::today().startOfDay())
         .exec();
-    for (const char* t :
-         {"TmpHVajh", "TmpDVajh", "TmpDCsc", "TmpDInFlow", "TmpHCsc", "TmpD_VB", "TmpH_VB",
-          "TmpD_FS", "TmpH_FS", "TmpD_Porsant", "TmpFKarmozd", "TmpFSKarmozd", "TmpH_Porsant"})
+    // A receipt or payment being prepared when the program ended without its window's answer
+    // stays to be recalled; the counter's payments and headers without lines go.
+    Query(MSConnection1,
+          QStringLiteral("DELETE FROM TmpHVajh WHERE TmpHFoID IS NOT NULL OR Items_Vajh = 0"))
+        .exec();
+    Query(MSConnection1,
+          QStringLiteral("DELETE FROM TmpDVajh WHERE V_Id NOT IN (SELECT Id_Vajh FROM TmpHVajh)"))
+        .exec();
+    for (const char* t : {"TmpDCsc", "TmpDInFlow", "TmpHCsc", "TmpD_VB", "TmpH_VB", "TmpD_FS",
+                          "TmpH_FS", "TmpD_Porsant", "TmpFKarmozd", "TmpFSKarmozd", "TmpH_Porsant"})
         Query(MSConnection1, QStringLiteral("DELETE FROM &T"))
             .macro(QStringLiteral("T"), db::SqlFragment::identifier(QString::fromLatin1(t)))
             .exec();

@@ -12,6 +12,7 @@
 #include "platform/db/StoredProc.h"
 #include "rules/WorkingInvoice.h"
 #include "tests/support/TestDatabase.h"
+#include "treasury/Registration.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -157,6 +158,8 @@ void Correct20Lines(benchmark::State& state, Engine e)
 
 int main(int argc, char** argv)
 {
+    // The counter's payment lines are written by the treasury's procedures.
+    tavrik::treasury::registerTreasury();
     QCoreApplication app(argc, argv);
     auto reg = [](const std::string& name, auto fn, auto... args) {
         bench::Register(benchmark::kMillisecond, name, fn, args...);

@@ -112,10 +112,8 @@
     X(New_Tele)                                                                                    \
     X(New_TmpHFactor)                                                                              \
     X(New_TmpHPos)                                                                                 \
-    X(New_TmpH_Daryaft_VajhPOS)                                                                    \
     X(N_TmpBill_OU)                                                                                \
     X(N_TmpBill_Record)                                                                            \
-    X(N_TmpVajh_Record)                                                                            \
     X(N_UserActivity)                                                                              \
     X(Pr_HistoryLog)                                                                               \
     X(RemoveKalaFromAnbar)                                                                         \

@@ -2,7 +2,7 @@
 
 namespace tavrik::treasury {
 
-// Registers this library's schema steps and procedures (none yet); idempotent. Called by the
+// Registers this library's schema steps and procedures; idempotent. Called by the
 // program's composition root, tavrik-admin and the tests that link this library.
 void registerTreasury();
 

@@ -266,6 +266,8 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
                                   &TMainForm::RepListBedehKaranExecute);
     ResidVajh = addAction("ResidVajh", QStringLiteral("دريافت وجه از مشتري"),
                           QKeySequence(Qt::CTRL | Qt::Key_B), &TMainForm::ResidVajhExecute);
+    PardakhtVajh = addAction("PardakhtVajh", QStringLiteral("پرداخت وجه به طرف حساب"), {},
+                             &TMainForm::PardakhtVajhExecute);
     actSyncWithCenter = addAction("actSyncWithCenter", QStringLiteral("یکسان سازی داده ها با مرکز"),
                                   {}, &TMainForm::actSyncWithCenterExecute);
     RepInQuery =
@@ -348,6 +350,8 @@ TMainForm::TMainForm(QWidget* parent, db::Connection* connection)
     addTile(PtcForosh, "B_EditResidAnbar", EditResidAnbar->text(), EditResidAnbar);
     addTile(PtcForosh, "B_EditHavalehAnbar", EditHavalehAnbar->text(), EditHavalehAnbar);
     addTile(PtcForosh, "B_Sanad", Sanad->text(), Sanad);
+    addTile(PtcForosh, "B_ResidVajh", ResidVajh->text(), ResidVajh);
+    addTile(PtcForosh, "B_PardakhtVajh", PardakhtVajh->text(), PardakhtVajh);
     PtcTaarif = addPanel("PtcTaarif");
     addTile(PtcTaarif, "B_NewUnitKala", NewUnitKala->text(), NewUnitKala);
     addTile(PtcTaarif, "B_NewGroupitem", NewGroupitem->text(), NewGroupitem);
@@ -1432,22 +1436,38 @@ void TMainForm::RepListBedehKaranExecute()
 
 void TMainForm::ResidVajhExecute()
 {
-    if (!CheckReceiptAccounts(conn()) ||
-        !right(UserAccess.F_RetailAccess.contains(FAR_Vajh), MainTexts::NoAccess))
+    if (!CheckReceiptAccounts(conn()) || !right(UserAccess.F_RetailAccess.contains(FAR_Vajh) ||
+                                                    UserAccess.F_ResidVajh_D.contains(FA_New),
+                                                MainTexts::NoAccess))
         return;
-    if (findChildWindow(QStringLiteral("FResidVajh"))) {
-        openSingle(QStringLiteral("TFResidVajh"), QStringLiteral("FResidVajh"), ResidVajh->text(),
-                   TagResidVajh);
+    openMoneyDocument(false);
+}
+
+void TMainForm::PardakhtVajhExecute()
+{
+    if (!CheckReceiptAccounts(conn()) ||
+        !right(UserAccess.F_ResidVajh_P.contains(FA_New), MainTexts::NoAccess))
+        return;
+    openMoneyDocument(true);
+}
+
+void TMainForm::openMoneyDocument(bool payment)
+{
+    // One window of each kind: an open one comes to the front with the message.
+    const QString name = payment ? QStringLiteral("FPardakhtVajh") : QStringLiteral("FResidVajh");
+    const QString caption = payment ? PardakhtVajh->text() : ResidVajh->text();
+    const int tag = payment ? TagPardakhtVajh : TagResidVajh;
+    if (findChildWindow(name)) {
+        openSingle(QStringLiteral("TFResidVajh"), name, caption, tag);
         ShowInfoMessage(MainTexts::OneReceipt);
         return;
     }
     if (FDM1)
-        FDM1->Selected_ResidVajh_Kind = R_DV;
+        FDM1->Selected_ResidVajh_Kind = payment ? R_PV : R_DV;
     ResidVajhProperty.Nu_CalledForm = -1;
     ResidVajhProperty.TmpSerry_CallForm = -1;
     ResidVajhProperty.RV_CFAF = A_No;
-    openSingle(QStringLiteral("TFResidVajh"), QStringLiteral("FResidVajh"), ResidVajh->text(),
-               TagResidVajh);
+    openSingle(QStringLiteral("TFResidVajh"), name, caption, tag, {}, MoneyDocumentArgs{payment});
 }
 
 void TMainForm::actSyncWithCenterExecute()

@@ -73,6 +73,7 @@ enum WindowTag
     TagEditGhabzAnbar = 1516,
     TagRepInQuery = 1517,
     TagSanad = 1560,
+    TagPardakhtVajh = 1530,
 };
 
 class TMainForm : public QMainWindow
@@ -108,8 +109,8 @@ public:
     QAction *SodoreFactor, *View_Factor, *SodorBFO, *actCloseShift, *Daily_Work, *Cashier_Work,
         *Cash_Work, *Rep_Workly, *RepKala, *RepAnbar, *Pricelist, *KardexKala, *NewGuys, *NewKala,
         *NewUnitKala, *NewGroupitem, *NewAnbar, *AssignKalaAnbar, *KalaMinMax, *Bill_Guy,
-        *RepListBedehKaran, *ResidVajh, *actSyncWithCenter, *RepInQuery, *ListTaxKala, *OpenCash,
-        *Close, *SelectFactor, *SendSms;
+        *RepListBedehKaran, *ResidVajh, *PardakhtVajh, *actSyncWithCenter, *RepInQuery,
+        *ListTaxKala, *OpenCash, *Close, *SelectFactor, *SendSms;
     // The goods masters' windows that only the main window opens here: models, colours and
     // their assignments, and the value lists of the five goods properties.
     QAction *NewKalaModel, *NewKalaColor, *ModelColor, *KalaModel;
@@ -175,6 +176,8 @@ public Q_SLOTS:
     void Bill_GuyExecute();
     void RepListBedehKaranExecute();
     void ResidVajhExecute();
+    void PardakhtVajhExecute();
+    void openMoneyDocument(bool payment);
     void actSyncWithCenterExecute();
     void RepInQueryExecute();
     void ListTaxKalaExecute();

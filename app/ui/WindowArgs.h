@@ -9,6 +9,7 @@
 #include "app/TarafHesab.h"
 #include "common/Money.h"
 
+#include <QList>
 #include <QString>
 #include <any>
 
@@ -175,6 +176,28 @@ struct VoucherArgs
 {
     int number = 0;
     bool view = false;
+};
+
+// The receipt and payment window (TFResidVajh): a money payment instead of a receipt.
+struct MoneyDocumentArgs
+{
+    bool payment = false;
+};
+
+// The average due-date calculator (TFPurchasep), opened modally: the goods page instead of the
+// money page, the rows (solar date text, amount, and on the goods page the goods name) and the
+// goods page's totals of goods sold for cash and on credit. With rows it computes at once.
+struct AverageDueDateArgs
+{
+    struct Row
+    {
+        QString date;
+        Currency amount;
+        QString name;
+    };
+    bool goods = false;
+    QList<Row> rows;
+    Currency cashTotal, creditTotal;
 };
 
 } // namespace tavrik::app

@@ -576,3 +576,12 @@ REGISTER_PROCEDURE(
     });
 
 } // namespace
+
+namespace tavrik::database {
+
+QString NextDetailAccount(Connection& c, const QString& heading)
+{
+    return nextDetailAccount(c, heading);
+}
+
+} // namespace tavrik::database

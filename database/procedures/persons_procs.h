@@ -12,6 +12,10 @@ namespace tavrik::database {
 // The next free person code (digits, at most five); empty when none is left.
 QString NextGuyCode(db::Connection& c);
 
+// The next free detail account under an account heading (four digits after it); empty when
+// all are taken. A new person, bank or fund takes its account so.
+QString NextDetailAccount(db::Connection& c, const QString& heading);
+
 // The person's account code, the lowest of its accounts (under `heading` when one is given);
 // empty when it has none. The SQL function Guy_AccCode(code, heading) answers the same, NULL
 // for none.

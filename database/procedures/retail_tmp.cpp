@@ -1,7 +1,6 @@
 // Server procedures of the sale counter's working invoice: new headers, a goods line, an
-// addition or deduction, the tracking rows attached to a new line, and the temporary payment
-// header and its lines. The payment procedures run on the local scratch database too, which
-// holds the same payment tables.
+// addition or deduction and the tracking rows attached to a new line. The temporary payment
+// header and its lines are the treasury's (treasury/procedures/money_procs.cpp).
 #include "common/Clock.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -17,11 +16,9 @@ using tavrik::db::Value;
 
 namespace {
 
-// A text parameter bound as it came: NULL stays NULL.
 Value int64OrNull(ProcContext& c, const char* name)
 {
-    const Field f = c.in(name);
-    return f.isNull() ? Value::null(Value::Type::Integer) : Value(qlonglong(f.toInt64()));
+    return tavrik::db::integerOrNull(c.in(name));
 }
 
 qint64 insertReturningTmpId(Query& q)
@@ -204,89 +201,3 @@ REGISTER_PROCEDURE(N_TmpBill_OU,
 TAVRIK_SET_PARENT(Set_TmpModelRowId_ToParent, "Tmp_Model");
 TAVRIK_SET_PARENT(Set_TmpExpRowId_ToParent, "Tmp_Exp");
 TAVRIK_SET_PARENT(Set_TmpSerialRowId_ToParent, "Tmp_Serial");
-
-// A temporary receipt header for the payments of a counter invoice.
-REGISTER_PROCEDURE(New_TmpH_Daryaft_VajhPOS,
-                   {{"TmpHFoID", In, Int64}, {"Ch_Code", In, Text}, {"Chr_Code", In, Text}},
-                   [](ProcContext& c) {
-                       Query q(c.connection(),
-                               QStringLiteral("INSERT INTO TmpHVajh (Type_Vajh, TmpHFoID, "
-                                              "Ch_Code, Chr_Code, Tarikh_Vajh) VALUES (0, :F, "
-                                              ":Ch, :Chr, :Now) RETURNING Id_Vajh"));
-                       q.bind(QStringLiteral("F"), int64OrNull(c, "TmpHFoID"))
-                           .bind(QStringLiteral("Ch"), textOrNull(c.in("Ch_Code")))
-                           .bind(QStringLiteral("Chr"), textOrNull(c.in("Chr_Code")))
-                           .bind(QStringLiteral("Now"), Clock::now());
-                       returnId(c, insertReturningTmpId(q));
-                   });
-
-// One line of a temporary receipt: kind "0" money, "1" term cheque, "2" returned cheque,
-// "3" assigned cheque, "4" card deduction. A header that does not exist, another kind or a
-// missing amount is refused with -1; the database keeps the header's sums.
-REGISTER_PROCEDURE(
-    N_TmpVajh_Record, {{"V_Id", In, Int64},        {"V_kind", In, Text},
-                       {"V_No", In, Text},         {"V_Price", In, Money},
-                       {"V_Date", In, DateTime},   {"V_Desc", In, Text},
-                       {"Ch_UserCode", In, Text},  {"Ch_Jary", In, Text},
-                       {"Ch_Place", In, Text},     {"Ch_City", In, Text},
-                       {"Ch_BrName", In, Text},    {"Ch_BrCode", In, Text},
-                       {"Ch_Sayad", In, Text},     {"Ch_P_AccBank", In, Text},
-                       {"Se_Acc", In, Text},       {"Dt_Acc", In, Text},
-                       {"Bank_Cost", In, Money},   {"AutoId_SelectedExistsCheqe", In, Int64},
-                       {"T_PS_AutoId", In, Int64}, {"T_FS_AutoId", In, Int64},
-                       {"V_TraceNo", In, Text},    {"V_RefNo", In, Text}},
-    [](ProcContext& c) {
-        const qint64 header = c.in("V_Id").toInt64();
-        const QString kind = c.in("V_kind").toString().trimmed();
-        const bool kindOk = kind.size() == 1 && kind[0] >= u'0' && kind[0] <= u'4';
-        if (!kindOk || c.in("V_Price").isNull() ||
-            Query::scalar(c.connection(),
-                          QStringLiteral("SELECT COUNT(*) FROM TmpHVajh WHERE Id_Vajh = :Id"),
-                          {{QStringLiteral("Id"), Value(qlonglong(header))}})
-                    .toInt() == 0) {
-            c.refuse(-1);
-            return;
-        }
-        const Field date = c.in("V_Date");
-        // A card terminal's numbers are written only when it gave them: the scratch database
-        // of an older installation lacks their columns, and needs them only for such lines.
-        const Value trace = textOrNull(c.in("V_TraceNo")), ref = textOrNull(c.in("V_RefNo"));
-        const bool terminal = !trace.isNull() || !ref.isNull();
-        Query q(c.connection(),
-                QStringLiteral(
-                    "INSERT INTO TmpDVajh (V_Id, V_kind, V_No, V_Price, V_Date, V_Desc, "
-                    "Ch_UserCode, Ch_Jary, Ch_Place, Ch_City, Ch_BrName, Ch_BrCode, Ch_Sayad, "
-                    "Ch_P_AccBank, Se_Acc, Dt_Acc, Bank_Cost, AutoId_SelectedExistsCheqe, "
-                    "T_PS_AutoId, T_FS_AutoId%1) VALUES (:Id, :Kind, :No, :Price, :Date, :Desc, "
-                    ":UC, :Jary, :Place, :City, :BrName, :BrCode, :Sayad, :PAcc, :Se, :Dt, "
-                    ":Cost, :Ex, :PS, :FS%2)")
-                    .arg(terminal ? QStringLiteral(", V_TraceNo, V_RefNo") : QString(),
-                         terminal ? QStringLiteral(", :Tr, :Rf") : QString()));
-        q.bind(QStringLiteral("Id"), qlonglong(header))
-            .bind(QStringLiteral("Kind"), kind)
-            .bind(QStringLiteral("No"), textOrNull(c.in("V_No")))
-            .bind(QStringLiteral("Price"), c.in("V_Price").toCurrency())
-            .bind(QStringLiteral("Desc"), textOrNull(c.in("V_Desc")))
-            .bind(QStringLiteral("UC"), textOrNull(c.in("Ch_UserCode")))
-            .bind(QStringLiteral("Jary"), textOrNull(c.in("Ch_Jary")))
-            .bind(QStringLiteral("Place"), textOrNull(c.in("Ch_Place")))
-            .bind(QStringLiteral("City"), textOrNull(c.in("Ch_City")))
-            .bind(QStringLiteral("BrName"), textOrNull(c.in("Ch_BrName")))
-            .bind(QStringLiteral("BrCode"), textOrNull(c.in("Ch_BrCode")))
-            .bind(QStringLiteral("Sayad"), textOrNull(c.in("Ch_Sayad")))
-            .bind(QStringLiteral("PAcc"), textOrNull(c.in("Ch_P_AccBank")))
-            .bind(QStringLiteral("Se"), textOrNull(c.in("Se_Acc")))
-            .bind(QStringLiteral("Dt"), textOrNull(c.in("Dt_Acc")))
-            .bind(QStringLiteral("Cost"), c.in("Bank_Cost").toCurrency())
-            .bind(QStringLiteral("Ex"), int64OrNull(c, "AutoId_SelectedExistsCheqe"))
-            .bind(QStringLiteral("PS"), int64OrNull(c, "T_PS_AutoId"))
-            .bind(QStringLiteral("FS"), int64OrNull(c, "T_FS_AutoId"));
-        if (date.isNull())
-            q.bindNull(QStringLiteral("Date"), Value::Type::DateTime);
-        else
-            q.bind(QStringLiteral("Date"), date.toDateTime());
-        if (terminal)
-            q.bind(QStringLiteral("Tr"), trace).bind(QStringLiteral("Rf"), ref);
-        q.exec();
-        c.setReturn(1);
-    });

@@ -182,4 +182,9 @@ Value textOrNull(const Field& f)
     return f.isNull() ? Value::null(Value::Type::Text) : Value(f.toString());
 }
 
+Value integerOrNull(const Field& f)
+{
+    return f.isNull() ? Value::null(Value::Type::Integer) : Value(qlonglong(f.toInt64()));
+}
+
 } // namespace tavrik::db

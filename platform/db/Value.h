@@ -122,5 +122,7 @@ private:
 Value textOrNull(const QString& s);
 // A field's text bound on as it came: NULL stays NULL, an empty text stays empty.
 Value textOrNull(const Field& f);
+// A field's whole number bound on as it came: NULL stays a typed NULL.
+Value integerOrNull(const Field& f);
 
 } // namespace tavrik::db

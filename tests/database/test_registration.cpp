@@ -108,6 +108,7 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 7500, "stock movements keyed by document series; numbering"},
     {Area::CompanyYear, 7650, "goods list heading orders"},
     {Area::CompanyYear, 7660, "persons list heading orders"},
+    {Area::CompanyYear, 8100, "money documents: banks, funds and invoice links"},
     {Area::CompanyYear, 9100, "account visibility and the chart's parent order"},
     {Area::CompanyYear, 9200, "voucher entry: reconciliation marks, special vouchers"},
     {Area::CompanyYear, 10400, "the tax middleware's reports"},
@@ -240,6 +241,10 @@ const char* const kProcedures[] = {
     "TransferSanad",
     "CopySanad",
     "Del_Empty_Sanad",
+    "New_TmpH_Daryaft_Vajh",
+    "New_TmpH_Pardakhte_Vajh",
+    "New_Bank",
+    "New_Sandogh",
 };
 
 const std::pair<int, const char*> kDemoSteps[] = {
@@ -253,6 +258,7 @@ const std::pair<int, const char*> kDemoSteps[] = {
     {6000, "persons: accounts of the demo persons"},
     {7100, "service invoices: headings, a group, services and line notes"},
     {7200, "line tracking: a goods sold by batch and one by serial number"},
+    {8100, "treasury: a fund and a bank with their accounts"},
     {9100, "chart: the parents and children of the demo accounts"},
     {10400, "tax reporting: the middleware's address and the fiscal memory"},
 };

@@ -2,8 +2,8 @@
 
 namespace tavrik::treasury::ui {
 
-// Registers the treasury windows by class name (none yet). Called by the program's
-// composition.
+// Registers the treasury windows by class name: the receipt and payment window. Called by the
+// program's composition.
 void registerWindows();
 
 } // namespace tavrik::treasury::ui
