@@ -107,6 +107,7 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 7500, "stock movements keyed by document series; numbering"},
     {Area::CompanyYear, 7650, "goods list heading orders"},
     {Area::CompanyYear, 7660, "persons list heading orders"},
+    {Area::CompanyYear, 7800, "issued invoices: headers, lines, dispatch notes"},
     {Area::CompanyYear, 10400, "the tax middleware's reports"},
     {Area::Branch, 100, "branch options"},
     {Area::Branch, 2000, "branch state and the centre's lists"},
@@ -226,6 +227,11 @@ const char* const kProcedures[] = {
     "Correction_HavalehAnbar",
     "Del_ResidAnbar",
     "Del_HavalehAnbar",
+    "Create_View_FO",
+    "Create_View_KH",
+    "Create_View_BFO",
+    "Create_View_BKH",
+    "CalcCapillaryDiscount",
     "MandehKala",
 };
 
