@@ -213,9 +213,9 @@ struct LineCheckInput
 {
     SF_kind kind = SF_kind::SF_FO;
     bool branchDocument = false;
-    bool branchBYM = false;     // a branch document of kind BrCallerKind_BR_BYM
-    bool branchReturn = false;  // a sales return with BranchKind "Br"
-    Quantity branchStock;       // BrMojodi
+    bool branchBYM = false;          // a branch document of kind BrCallerKind_BR_BYM
+    bool branchReturn = false;       // a sales return with BranchKind "Br"
+    Quantity branchStock;            // BrMojodi
     std::optional<bool> soldToParty; // sales returns: the party bought the goods
     Packing packing = Packing::SP_Kala;
     Quantity qty, inBox, length, width, count, thickness;
@@ -443,6 +443,8 @@ int InsertBillLine(db::Connection& c, qint64 tempId, const BillLineValues& v, qi
 inline constexpr qint64 kMaxLinkedRowId = 2147483647;
 void UpdateBillLine(db::Connection& c, qint64 tempId, qint64 rowId, const BillLineValues& v,
                     bool writeDimensions, bool clearEmptyDesc);
+// Deletes a line of the copy with its tracking rows and dispatch notes.
+void DeleteBillLine(db::Connection& c, qint64 tempId, qint64 rowId);
 // Profit and tax of a written row.
 Currency RowProfit(db::Connection& c, Type_EBill k, const QString& K_Code, Currency discount,
                    const QDate& date, Currency price, Quantity calcQty);

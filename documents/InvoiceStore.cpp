@@ -79,8 +79,9 @@ std::optional<IssuedBill> LoadIssuedBill(db::Connection& c, Type_EBill k, int nu
     b.party = q[name(i.party)].toString().trimmed();
     b.desc = q[name(i.desc)].toString();
     b.note = q[u"Note"].toString();
-    b.ghabzNumber = q[name(i.ghabzNumber)].isNull() ? QString()
-                                                    : QString::number(q[name(i.ghabzNumber)].toInt());
+    b.ghabzNumber = q[name(i.ghabzNumber)].isNull()
+                        ? QString()
+                        : QString::number(q[name(i.ghabzNumber)].toInt());
     b.sumPrice = q[u"SumPrice"].toCurrency();
     b.sumTakhfif = q[u"SumTakhfif"].toCurrency();
     b.unTakhfif = q[u"UnTakhfif"].toCurrency();
@@ -109,15 +110,15 @@ std::optional<IssuedBill> LoadIssuedBill(db::Connection& c, Type_EBill k, int nu
 QList<BillLine> IssuedBillLines(db::Connection& c, Type_EBill k, int number)
 {
     const BillKindInfo& i = BillKind(k);
-    Query q(c, QStringLiteral("SELECT D.RowId, D.A_Code, D.K_Code, D.K_Desc, D.K_Qty1, D.K_Qty2, "
-                              "D.&P AS Price, D.Sum_Takhfif AS Takhfif, D.Tax AS K_Tax, D.Duty AS "
-                              "K_Duty, D.K_Profit, D.K_Height, D.K_Width, D.K_Num, D.Ctrl_Flag AS "
-                              "Ctr, K.K_Name1, K.K_Thickness, U.Name AS UName, A.A_Name FROM &L "
-                              "D%1WHERE D.&N = :N%2 ORDER BY D.RowId")
-                   .arg(QLatin1String(kLineJoins),
-                        k == Type_EBill::TEB_FO
-                            ? QStringLiteral(" AND COALESCE(D.K_Kind, 'F') = 'F'")
-                            : QString()));
+    Query q(c,
+            QStringLiteral("SELECT D.RowId, D.A_Code, D.K_Code, D.K_Desc, D.K_Qty1, D.K_Qty2, "
+                           "D.&P AS Price, D.Sum_Takhfif AS Takhfif, D.Tax AS K_Tax, D.Duty AS "
+                           "K_Duty, D.K_Profit, D.K_Height, D.K_Width, D.K_Num, D.Ctrl_Flag AS "
+                           "Ctr, K.K_Name1, K.K_Thickness, U.Name AS UName, A.A_Name FROM &L "
+                           "D%1WHERE D.&N = :N%2 ORDER BY D.RowId")
+                .arg(QLatin1String(kLineJoins),
+                     k == Type_EBill::TEB_FO ? QStringLiteral(" AND COALESCE(D.K_Kind, 'F') = 'F'")
+                                             : QString()));
     q.macro(QStringLiteral("P"), db::SqlFragment::identifier(name(i.price)))
         .macro(QStringLiteral("L"), db::SqlFragment::identifier(name(i.lines)))
         .macro(QStringLiteral("N"), db::SqlFragment::identifier(name(i.number)))
@@ -514,14 +515,14 @@ int InsertBillLine(db::Connection& c, qint64 tempId, const BillLineValues& v, qi
 void UpdateBillLine(db::Connection& c, qint64 tempId, qint64 rowId, const BillLineValues& v,
                     bool writeDimensions, bool clearEmptyDesc)
 {
-    Query q(c, QStringLiteral("UPDATE TmpDFactor SET A_Code = :A, Price = :P, Takhfif = :T, K_Qty1 "
-                              "= :Q1, K_Qty2 = :Q2, K_Profit = :Pr, K_Tax = :Tax, K_Duty = :Duty%1%2 "
-                              "WHERE Id = :Id AND RowID = :R")
-                   .arg(writeDimensions
-                            ? QStringLiteral(", K_Width = :W, K_Height = :H, K_Num = :N")
-                            : QString(),
-                        (clearEmptyDesc || !v.desc.isEmpty()) ? QStringLiteral(", K_Desc = :D")
-                                                              : QString()));
+    Query q(c,
+            QStringLiteral("UPDATE TmpDFactor SET A_Code = :A, Price = :P, Takhfif = :T, K_Qty1 "
+                           "= :Q1, K_Qty2 = :Q2, K_Profit = :Pr, K_Tax = :Tax, K_Duty = :Duty%1%2 "
+                           "WHERE Id = :Id AND RowID = :R")
+                .arg(writeDimensions ? QStringLiteral(", K_Width = :W, K_Height = :H, K_Num = :N")
+                                     : QString(),
+                     (clearEmptyDesc || !v.desc.isEmpty()) ? QStringLiteral(", K_Desc = :D")
+                                                           : QString()));
     q.bind(QStringLiteral("A"), v.A_Code)
         .bind(QStringLiteral("P"), v.price)
         .bind(QStringLiteral("T"), v.takhfif)
@@ -541,6 +542,16 @@ void UpdateBillLine(db::Connection& c, qint64 tempId, qint64 rowId, const BillLi
     q.exec();
 }
 
+void DeleteBillLine(db::Connection& c, qint64 tempId, qint64 rowId)
+{
+    Query(c, QStringLiteral("DELETE FROM TmpGhabzErsal WHERE TmpHeader_ID = :T AND "
+                            "TmpDetail_RowID = :R"))
+        .bind(QStringLiteral("T"), qlonglong(tempId))
+        .bind(QStringLiteral("R"), qlonglong(rowId))
+        .exec();
+    DeleteSlipLine(c, tempId, rowId);
+}
+
 Currency RowProfit(db::Connection& c, Type_EBill k, const QString& K_Code, Currency discount,
                    const QDate& date, Currency price, Quantity calcQty)
 {
@@ -554,11 +565,12 @@ QList<BasketRow> BasketRows(db::Connection& c, std::optional<QChar> letter,
                             std::optional<qint64> basketId)
 {
     const bool byLetter = letter || !basketId;
-    Query q(c, QStringLiteral("SELECT B.K_Code, B.K_Qty, B.K_Price, K.B_Takhfifable FROM Pos_Basket "
-                              "B JOIN Pos_Key_Redifinition K ON B.Pr_Row_Id = K.Row_Id WHERE %1 "
-                              "ORDER BY B.RowId")
-                   .arg(byLetter ? QStringLiteral("K.Pos_KeyTitle = :L")
-                                 : QStringLiteral("B.Pr_Row_Id = :L")));
+    Query q(c,
+            QStringLiteral("SELECT B.K_Code, B.K_Qty, B.K_Price, K.B_Takhfifable FROM Pos_Basket "
+                           "B JOIN Pos_Key_Redifinition K ON B.Pr_Row_Id = K.Row_Id WHERE %1 "
+                           "ORDER BY B.RowId")
+                .arg(byLetter ? QStringLiteral("K.Pos_KeyTitle = :L")
+                              : QStringLiteral("B.Pr_Row_Id = :L")));
     if (byLetter)
         q.bind(QStringLiteral("L"), QString(letter.value_or(QChar())));
     else
@@ -584,8 +596,8 @@ std::optional<QChar> BasketLetterOf(QChar ch)
     // The Persian letters: the Arabic block's letters with the four Persian ones and the two
     // Persian forms of kaf and yeh.
     const bool arabicLetter = (u >= 0x0621 && u <= 0x063A) || (u >= 0x0641 && u <= 0x064A);
-    const bool persian = u == 0x067E || u == 0x0686 || u == 0x0698 || u == 0x06AF ||
-                         u == 0x06A9 || u == 0x06CC;
+    const bool persian =
+        u == 0x067E || u == 0x0686 || u == 0x0698 || u == 0x06AF || u == 0x06A9 || u == 0x06CC;
     if (arabicLetter || persian)
         return QChar(u);
     return std::nullopt;
@@ -690,15 +702,13 @@ void DeleteDispatchNote(db::Connection& c, const DispatchKey& k, qint64 autoId)
     q.bind(QStringLiteral("Id"), qlonglong(autoId)).exec();
 }
 
-QList<SaleRow> Rep_Forosh(db::Connection& c, const QString& party, const QString& K_Code,
-                          int limit)
+QList<SaleRow> Rep_Forosh(db::Connection& c, const QString& party, const QString& K_Code, int limit)
 {
     Query q(c, QStringLiteral("SELECT H.NuFO, H.FO_Date, H.Debit_AccCode, D.K_Code, D.A_Code, "
                               "D.K_Qty1, D.Price_FO, D.Sum_Takhfif FROM D_FO D JOIN H_FO H ON "
                               "H.NuFO = D.NuFO WHERE D.K_Code = :K AND COALESCE(D.K_Kind, 'F') = "
                               "'F'%1 ORDER BY H.NuFO DESC, D.RowId DESC LIMIT :N")
-                   .arg(party.isEmpty() ? QString()
-                                        : QStringLiteral(" AND H.Debit_AccCode = :P")));
+                   .arg(party.isEmpty() ? QString() : QStringLiteral(" AND H.Debit_AccCode = :P")));
     q.bind(QStringLiteral("K"), K_Code).bind(QStringLiteral("N"), limit);
     if (!party.isEmpty())
         q.bind(QStringLiteral("P"), party);
