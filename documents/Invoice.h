@@ -342,6 +342,8 @@ struct BillLine
 // The issued invoice's goods lines, or the copy's, in row order.
 QList<BillLine> IssuedBillLines(db::Connection& c, Type_EBill k, int number);
 QList<BillLine> CopyBillLines(db::Connection& c, qint64 tempId);
+// One goods line of the copy by its row id.
+std::optional<BillLine> CopyBillLine(db::Connection& c, qint64 tempId, qint64 rowId);
 
 struct BillParty
 {
@@ -434,7 +436,10 @@ struct BillLineValues
     QString A_Code, K_Code, desc;
     Quantity qty1, qty2, width, height, num;
     Currency price, takhfif, profit, tax, duty;
+    // The dialog's rows follow the new line: its dispatch notes, and (when the goods is tracked)
+    // its models, batches and serials.
     bool linkTracking = true;
+    bool tracked = true;
 };
 // N_TmpBill_Record and the line's dimensions; the tracking rows of row 0 of the goods move to
 // the new row. Answers RETURN_VALUE and the new row id.

@@ -130,20 +130,38 @@ QList<BillLine> IssuedBillLines(db::Connection& c, Type_EBill k, int number)
     return out;
 }
 
+namespace {
+
+QString copyLinesSql(const QString& extra)
+{
+    return QStringLiteral("SELECT D.RowID AS RowId, D.A_Code, D.K_Code, D.K_Desc, D.K_Qty1, "
+                          "D.K_Qty2, D.Price, D.Takhfif, D.K_Tax, D.K_Duty, D.K_Profit, "
+                          "D.K_Height, D.K_Width, D.K_Num, D.CtrMojodi AS Ctr, K.K_Name1, "
+                          "K.K_Thickness, U.Name AS UName, A.A_Name FROM TmpDFactor D%1WHERE "
+                          "D.Id = :T AND COALESCE(D.K_Kind, 'F') = 'F'%2 ORDER BY D.RowID")
+        .arg(QLatin1String(kLineJoins), extra);
+}
+
+} // namespace
+
 QList<BillLine> CopyBillLines(db::Connection& c, qint64 tempId)
 {
-    Query q(c, QStringLiteral("SELECT D.RowID AS RowId, D.A_Code, D.K_Code, D.K_Desc, D.K_Qty1, "
-                              "D.K_Qty2, D.Price, D.Takhfif, D.K_Tax, D.K_Duty, D.K_Profit, "
-                              "D.K_Height, D.K_Width, D.K_Num, D.CtrMojodi AS Ctr, K.K_Name1, "
-                              "K.K_Thickness, U.Name AS UName, A.A_Name FROM TmpDFactor D%1WHERE "
-                              "D.Id = :T AND COALESCE(D.K_Kind, 'F') = 'F' ORDER BY D.RowID")
-                   .arg(QLatin1String(kLineJoins)));
+    Query q(c, copyLinesSql(QString()));
     q.bind(QStringLiteral("T"), qlonglong(tempId));
     q.exec();
     QList<BillLine> out;
     while (q.next())
         out << readLine(q);
     return out;
+}
+
+std::optional<BillLine> CopyBillLine(db::Connection& c, qint64 tempId, qint64 rowId)
+{
+    Query q(c, copyLinesSql(QStringLiteral(" AND D.RowID = :R")));
+    q.bind(QStringLiteral("T"), qlonglong(tempId)).bind(QStringLiteral("R"), qlonglong(rowId));
+    if (!q.first())
+        return std::nullopt;
+    return readLine(q);
 }
 
 BillParty ReadBillParty(db::Connection& c, const IssuedBill& b)
@@ -494,6 +512,8 @@ int InsertBillLine(db::Connection& c, qint64 tempId, const BillLineValues& v, qi
         return rv;
     for (const char* proc : {"Set_TmpModelRowId_ToParent;1", "Set_TmpExpRowId_ToParent;1",
                              "Set_TmpSerialRowId_ToParent;1"}) {
+        if (!v.tracked)
+            break;
         StoredProc p(c, name(proc));
         p.param(QStringLiteral("TmpHeader_id")) = qlonglong(tempId);
         p.param(QStringLiteral("A_Code")) = v.A_Code;

@@ -19,6 +19,7 @@
 #include "database/procedures/retail_post.h"
 #include "database/procedures/retail_stock.h"
 #include "database/procedures/stop_points.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
@@ -397,12 +398,18 @@ REGISTER_PROCEDURE(
         }
         static const char* const headers[4][2] = {
             {"H_KH", "NuKH"}, {"H_FO", "NuFO"}, {"H_BKH", "NuBKH"}, {"H_BFO", "NuBFO"}};
-        const QString sql =
-            kind == InvoiceKind::Retail
-                ? QStringLiteral("SELECT Sanad_Num FROM H_Retail WHERE R_Nu = :R")
-                : QStringLiteral("SELECT S_A_Num FROM %1 WHERE %2 = :R")
-                      .arg(QString::fromLatin1(headers[kind][0]),
-                           QString::fromLatin1(headers[kind][1]));
+        const QString sql = kind == InvoiceKind::Retail
+                                ? QStringLiteral("SELECT Sanad_Num FROM H_Retail WHERE R_Nu = :R")
+                                : QStringLiteral("SELECT S_A_Num FROM %1 WHERE %2 = :R")
+                                      .arg(QString::fromLatin1(headers[kind][0]),
+                                           QString::fromLatin1(headers[kind][1]));
+        // A database without the goods invoices' own documents holds no such invoice.
+        if (kind != InvoiceKind::Retail &&
+            !tavrik::db::columnExists(c.connection(), QString::fromLatin1(headers[kind][0]),
+                                      QStringLiteral("S_A_Num"))) {
+            c.setReturn(CanEditAnswer::NoInvoice);
+            return;
+        }
         Query q(c.connection(), sql);
         q.bind(QStringLiteral("R"), c.in("Nu_factor").toInt());
         if (!q.first()) {

@@ -49,7 +49,8 @@ void billHeaderColumns(tavrik::db::Connection& c, const char* table, const char*
         keep << n.toLatin1() << t.toLatin1();
     }
     for (qsizetype i = 0; i < keep.size(); i += 2)
-        raw.append(std::pair<const char*, const char*>(keep[i].constData(), keep[i + 1].constData()));
+        raw.append(
+            std::pair<const char*, const char*>(keep[i].constData(), keep[i + 1].constData()));
     addColumnsIfMissing(c, QString::fromLatin1(table), raw);
 }
 
@@ -117,9 +118,9 @@ CREATE INDEX IX_D_BKH_NuBKH ON D_BKH (NuBKH);
                                  {{"Pr_Haz_Haml", "@MONEY NOT NULL DEFAULT 0"},
                                   {"Acc_Tarafe_H", "VARCHAR(20)"},
                                   {"Divided_Kind_Haz_Haml", "@BIT NOT NULL DEFAULT 0"}});
-                         addColumnsIfMissing(c, QStringLiteral("H_FO"),
-                                             {{"Fo_T_Tel1", "VARCHAR(50)"},
-                                              {"Fo_T_Addr", "VARCHAR(250)"}});
+                         addColumnsIfMissing(
+                             c, QStringLiteral("H_FO"),
+                             {{"Fo_T_Tel1", "VARCHAR(50)"}, {"Fo_T_Addr", "VARCHAR(250)"}});
                          billLineColumns(c, "D_FO", "Price_FO", "Sum_FO");
                          billLineColumns(c, "D_KH", "Price_KH", "Sum_KH");
                          billLineColumns(c, "D_BFO", "Price", "Sum_BFO");
@@ -202,14 +203,13 @@ void createBillView(ProcContext& c, const CopySource& s)
         c.refuse(BillViewAnswer::CounterReturn);
         return;
     }
-    const QString lineFilter = s.kind == 0 ? QStringLiteral(" AND COALESCE(K_Kind, 'F') = 'F'")
-                                           : QString();
-    const int lines =
-        Query::scalar(db,
-                      QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :N%3")
-                          .arg(tok(s.lines), tok(s.number), lineFilter),
-                      {{QStringLiteral("N"), Value(number)}})
-            .toInt();
+    const QString lineFilter =
+        s.kind == 0 ? QStringLiteral(" AND COALESCE(K_Kind, 'F') = 'F'") : QString();
+    const int lines = Query::scalar(db,
+                                    QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :N%3")
+                                        .arg(tok(s.lines), tok(s.number), lineFilter),
+                                    {{QStringLiteral("N"), Value(number)}})
+                          .toInt();
     if (lines == 0) {
         c.refuse(BillViewAnswer::NoLines);
         return;
@@ -251,6 +251,16 @@ void createBillView(ProcContext& c, const CopySource& s)
         c.refuse(BillViewAnswer::Failed);
         return;
     }
+    // The rows' sums triggers recompute the header's totals for every row written while the
+    // header exists: the lines are copied while the header stands aside under the negative id,
+    // and one touch of a row totals them once.
+    const auto moveHeader = [&](qint64 from, qint64 to) {
+        Query(db, QStringLiteral("UPDATE TmpHFactor SET Id = :To WHERE Id = :From"))
+            .bind(QStringLiteral("To"), qlonglong(to))
+            .bind(QStringLiteral("From"), qlonglong(from))
+            .exec();
+    };
+    moveHeader(id, -id);
     Query(db, QStringLiteral("INSERT INTO TmpDFactor (Id, A_Code, K_Code, K_Desc, K_Qty1, K_Qty2, "
                              "Price, Takhfif, K_Tax, K_Duty, K_Profit, Hazineh, K_Kind, K_Height, "
                              "K_Width, K_Num, CtrMojodi) SELECT :Id, D.A_Code, D.K_Code, D.K_Desc, "
@@ -265,17 +275,23 @@ void createBillView(ProcContext& c, const CopySource& s)
         .bind(QStringLiteral("Id"), qlonglong(id))
         .bind(QStringLiteral("N"), number)
         .exec();
+    moveHeader(-id, id);
+    Query(db, QStringLiteral("UPDATE TmpDFactor SET K_Kind = K_Kind WHERE RowID = (SELECT "
+                             "MIN(RowID) FROM TmpDFactor WHERE Id = :Id)"))
+        .bind(QStringLiteral("Id"), qlonglong(id))
+        .exec();
     c.setReturn(int(id));
 }
 
-const CopySource kSale{0, "H_FO", "NuFO", "FO_Date", "FO_Desc", "Nu_Havaleh", "Debit_AccCode",
-                       "D_FO", "Price_FO"};
-const CopySource kPurchase{1,        "H_KH",   "NuKH", "KH_Date", "KH_Desc", "Nu_Resid",
-                           "Credit_AccCode", "D_KH", "Price_KH"};
-const CopySource kSalesReturn{2,        "H_BFO",  "NuBFO", "BFO_Date", "BFO_Desc", "Nu_Resid",
-                              "Credit_AccCode", "D_BFO", "Price"};
-const CopySource kPurchaseReturn{3,       "H_BKH",  "NuBKH", "BKH_Date", "BKH_Desc", "Nu_Havaleh",
-                                 "Debit_AccCode", "D_BKH", "Price_BKH"};
+const CopySource kSale{
+    0, "H_FO", "NuFO", "FO_Date", "FO_Desc", "Nu_Havaleh", "Debit_AccCode", "D_FO", "Price_FO"};
+const CopySource kPurchase{1,          "H_KH",           "NuKH", "KH_Date", "KH_Desc",
+                           "Nu_Resid", "Credit_AccCode", "D_KH", "Price_KH"};
+const CopySource kSalesReturn{2,          "H_BFO",          "NuBFO", "BFO_Date", "BFO_Desc",
+                              "Nu_Resid", "Credit_AccCode", "D_BFO", "Price"};
+const CopySource kPurchaseReturn{3,          "H_BKH",      "NuBKH",         "BKH_Date",
+                                 "BKH_Desc", "Nu_Havaleh", "Debit_AccCode", "D_BKH",
+                                 "Price_BKH"};
 
 } // namespace
 

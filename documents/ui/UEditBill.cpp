@@ -256,6 +256,9 @@ TFEditBill::TFEditBill(QWidget* owner, db::Connection& c, Type_EBill kind)
     for (int col : {BColHeight, BColWidth, BColNum, BColThickness})
         GvKala->setColumnHidden(col, !dims);
     GvKala->installEventFilter(this);
+    // The widths follow the first rows' texts, not every row of a long invoice.
+    GvKala->verticalHeader()->setResizeContentsPrecision(100);
+    GvKala->horizontalHeader()->setResizeContentsPrecision(100);
     goodsLay->addWidget(GvKala, 1);
     Pages->addTab(goodsPage, QStringLiteral("Ctrl+1 = مشاهده "));
 
@@ -614,6 +617,32 @@ void TFEditBill::refreshCopy(qint64 keepRow)
     }
 }
 
+void TFEditBill::showCopyLine(qint64 rowId, bool added)
+{
+    const std::optional<BillLine> l = CopyBillLine(m_c, m_copyId, rowId);
+    if (!l) {
+        refreshCopy(rowId);
+        return;
+    }
+    int row = m_lines->rowOf(rowId);
+    if (added || row < 0) {
+        m_lines->appendLine(*l);
+        row = GvKala->rowCount() - 1;
+    } else {
+        m_lines->replaceLine(row, *l);
+    }
+    GvKala->setCurrentCell(row, BColQty);
+    showTempHeader();
+}
+
+void TFEditBill::dropCopyLine(int row)
+{
+    m_lines->removeLine(row);
+    if (GvKala->rowCount() > 0)
+        GvKala->setCurrentCell(qMin(row, GvKala->rowCount() - 1), BColQty);
+    showTempHeader();
+}
+
 void TFEditBill::showTempHeader()
 {
     const std::optional<CopyBill> h = ReadCopyBill(m_c, m_copyId);
@@ -811,6 +840,7 @@ BillLineValues TFEditBill::valuesOf(const TFSelectKala& d, bool& ok)
     v.width = d.length();
     v.height = d.width();
     v.num = d.count();
+    v.tracked = d.modelBar || d.expBar || d.serialBar;
     v.profit = RowProfit(m_c, Ed_Bill_Kind, v.K_Code, v.takhfif, invoiceDate(), v.price, q->calc);
     if (Chk_AutoTax->isChecked())
         app::KalaTaxAmounts(m_c, v.K_Code, q->calc, v.price, v.takhfif, v.tax, v.duty);
@@ -894,14 +924,17 @@ void TFEditBill::AddGoodsCode(const QString& K_Code)
             qCInfo(lcInvoice).noquote()
                 << "line added" << v.K_Code << "qty" << v.qty1.toString() << "price"
                 << v.price.toString() << "discount" << v.takhfif.toString() << "row" << row;
-            refreshCopy(-1);
+            if (rv == 1)
+                showCopyLine(row, true);
             break;
         }
-        case LineWrite::Update:
-            UpdateBillLine(m_c, m_copyId, existing ? existing->rowId : d.RecordId, v, true, false);
+        case LineWrite::Update: {
+            const qint64 row = existing ? existing->rowId : d.RecordId;
+            UpdateBillLine(m_c, m_copyId, row, v, true, false);
             qCInfo(lcInvoice).noquote() << "line changed" << v.K_Code << "qty" << v.qty1.toString();
-            refreshCopy(existing ? existing->rowId : -1);
+            showCopyLine(row, false);
             break;
+        }
         case LineWrite::Nothing:
             return;
         }
@@ -979,10 +1012,11 @@ void TFEditBill::ChangeLine()
         UpdateBillLine(m_c, m_copyId, line.rowId, v, g.has_value(), !g.has_value());
         qCInfo(lcInvoice).noquote() << "line changed" << v.K_Code << "row" << line.rowId << "qty"
                                     << v.qty1.toString() << "price" << v.price.toString();
+        showCopyLine(line.rowId, false);
     } catch (const std::exception& e) {
         showDbError(e);
+        refreshCopy(line.rowId);
     }
-    refreshCopy(line.rowId);
 }
 
 void TFEditBill::DeleteLine()
@@ -997,10 +1031,11 @@ void TFEditBill::DeleteLine()
     try {
         DeleteBillLine(m_c, m_copyId, row);
         qCInfo(lcInvoice).noquote() << "line deleted row" << row;
+        dropCopyLine(r);
     } catch (const std::exception& e) {
         showDbError(e);
+        refreshCopy();
     }
-    refreshCopy();
     markChanged();
 }
 
@@ -1109,8 +1144,10 @@ void TFEditBill::AddBasketToBill(std::optional<QChar> letter, std::optional<qint
                 ShowInfoMessage(BillTexts::InsertFailed);
             else if (rowId > kMaxLinkedRowId)
                 ShowInfoMessage(BillTexts::RowIdTooLarge);
-            else
+            if (rv == 1) {
                 ++added;
+                showCopyLine(rowId, true);
+            }
         }
     } catch (const std::exception& e) {
         showDbError(e);
@@ -1118,7 +1155,6 @@ void TFEditBill::AddBasketToBill(std::optional<QChar> letter, std::optional<qint
     qCInfo(lcInvoice).noquote() << "basket" << (letter ? QString(*letter) : QString())
                                 << (basketId ? *basketId : 0) << "count" << count.toString()
                                 << "rows" << added << "missing" << missing;
-    refreshCopy(-1);
     if (added > 0)
         markChanged();
     if (missing)

@@ -117,6 +117,10 @@ private:
     void showParty(const IssuedBill& b);
     void showLines(const QList<BillLine>& lines, qint64 keepRow = -1);
     void refreshCopy(qint64 keepRow = -1);
+    // One line of the copy shown again after it was written (added at the end, or changed in
+    // place) or taken out, with the copy's totals; the rest of the grid stays.
+    void showCopyLine(qint64 rowId, bool added);
+    void dropCopyLine(int row);
     void showTempHeader();
     void setTotals(Currency gross, Currency discounts, Currency payable);
     void setViewing(bool on);

@@ -1051,16 +1051,18 @@ void TFSelectKala::AcceptLine()
     try {
         const QString k = Label6->text();
         in.stockControlled = IsStockControlled(m_year, Label16->text(), k);
-        const auto sector = [&](const char* col, const char* kind) {
-            return Query::scalar(m_year,
-                                 QStringLiteral("SELECT COUNT(*) FROM KalaSector WHERE %1 = :K AND "
-                                                "UPPER(ChangeKind) = '%2'")
-                                     .arg(QLatin1String(col), QLatin1String(kind)),
-                                 {{QStringLiteral("K"), db::Value(k)}})
-                       .toInt() > 0;
-        };
-        in.sectorGoods = sector("SectorCode", "SE");
-        in.hasFormula = sector("MasterCode", "TO");
+        // A sector of a bigger goods, and a goods made by a formula, in one read.
+        Query sectors(m_year, QStringLiteral("SELECT COALESCE(SUM(CASE WHEN SectorCode = :K AND "
+                                             "UPPER(ChangeKind) = 'SE' THEN 1 ELSE 0 END), 0), "
+                                             "COALESCE(SUM(CASE WHEN MasterCode = :K AND "
+                                             "UPPER(ChangeKind) = 'TO' THEN 1 ELSE 0 END), 0) "
+                                             "FROM KalaSector WHERE SectorCode = :K OR "
+                                             "MasterCode = :K"));
+        sectors.bind(QStringLiteral("K"), k);
+        if (sectors.first()) {
+            in.sectorGoods = sectors.at(0).toInt() > 0;
+            in.hasFormula = sectors.at(1).toInt() > 0;
+        }
         if (context.S_F_K == SF_kind::SF_BFO && !CallFromBrFactor) {
             const QList<SaleRow> last =
                 Rep_Forosh(m_year, FindBedehOnHesab(TarafeFactorAccCode), k, 1);
