@@ -168,8 +168,9 @@ TFEditBill::TFEditBill(QWidget* owner, db::Connection& c, Type_EBill kind)
     // The header: number and navigation, date and numbers, note, party.
     Edit1 = m_number;
     Edit1->setMaxLength(9);
-    Edit1->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), Edit1));
+    Edit1->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?[0-9\\x{06F0}-\\x{06F9}\\x{0660}-\\x{0669}]*")),
+        Edit1));
     auto* head = new QGridLayout;
     top->addLayout(head);
     head->addWidget(new QLabel(QStringLiteral("شماره فاکتور :"), this), 0, 0);

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -270,7 +271,11 @@ TEST_P(InvoiceWindow, NumbersRefusedAndACopyRefusedByItsVoucher)
     w->LoadByNumber();
     EXPECT_EQ(answers.texts().last(), BillKind(Type_EBill::TEB_FO).word + BillTexts::NotFoundTail);
     EXPECT_EQ(w->GvKala->rowCount(), 0);
-    w->Edit1->setText(QStringLiteral("4"));
+    // Persian digits are typed into the number box.
+    w->Edit1->clear();
+    QKeyEvent persian(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("۴"));
+    QApplication::sendEvent(w->Edit1, &persian);
+    EXPECT_EQ(w->Edit1->text(), QStringLiteral("۴"));
     w->LoadByNumber();
     EXPECT_EQ(w->GvKala->rowCount(), 1);
     // A registered voucher: CanED_Factor refuses with its message.
