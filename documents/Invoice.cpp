@@ -296,8 +296,8 @@ Currency InvoiceDiscountPercent(Currency unTakhfif, Currency sumPrice, Currency 
     if (net.isZero())
         return {};
     // percent x 10^4 units = unTakhfif x 100 / net, to two decimals.
-    const __int128 hundredths = divideRounded(unTakhfif.scaled() * 100 * 100, net.scaled(),
-                                              Rounding::HalfToEven);
+    const __int128 hundredths =
+        divideRounded(unTakhfif.scaled() * 100 * 100, net.scaled(), Rounding::HalfToEven);
     return Currency::fromScaled(hundredths * 100);
 }
 
@@ -324,9 +324,9 @@ Currency LineDiscountPercent(Currency price, Quantity qty, Currency discount)
 
 Currency TruncatedLineValue(Quantity qty, Currency price)
 {
-    return Currency::fromWhole(std::int64_t(divideRounded(
-        price.scaled() * qty.scaled(), __int128(Currency::scale) * Quantity::scale,
-        Rounding::Truncate)));
+    return Currency::fromWhole(std::int64_t(
+        divideRounded(price.scaled() * qty.scaled(), __int128(Currency::scale) * Quantity::scale,
+                      Rounding::Truncate)));
 }
 
 Quantity QuantityTimes(Quantity a, Quantity b)
@@ -352,7 +352,7 @@ std::optional<PackedQuantity> PackedQuantities(Packing p, Quantity entered, Quan
 
 RepeatPolicy RepeatPolicyOf(int option)
 {
-    return option == 1 ? RepeatPolicy::NotAllowed
+    return option == 1   ? RepeatPolicy::NotAllowed
            : option == 2 ? RepeatPolicy::Ask
                          : RepeatPolicy::Allow;
 }
@@ -419,8 +419,7 @@ Currency DialogLineSum(Packing p, Quantity qty, Currency price, Quantity inBox, 
 Currency PercentDiscount(Currency percent, Currency price, Quantity qty)
 {
     const __int128 num = percent.scaled() * price.scaled() * qty.scaled();
-    const __int128 den =
-        __int128(100) * Currency::scale * Currency::scale * Quantity::scale;
+    const __int128 den = __int128(100) * Currency::scale * Currency::scale * Quantity::scale;
     return Currency::fromWhole(std::int64_t(divideRounded(num, den, Rounding::HalfToEven)));
 }
 
@@ -462,10 +461,10 @@ const QString BelowUnitCost = QStringLiteral(
     "باشد.\r\nآيا قيمت وارد شده صحيح مي باشد؟");
 const QString DiscountNegative = QStringLiteral("مبلغ تخفيف نمي توان منفي باشد");
 const QString NoPrice = QStringLiteral("لطفا\" قيمت واحد کالا را تعيين نماييد");
-const QString ConvertAsk = QStringLiteral(
-    "كالاي شما به اندازه كافي موجودي  ندارد. آيا ميخواهيد كالا را تبديل نماييد؟");
-const QString ProduceAsk = QStringLiteral(
-    "كالاي شما به اندازه كافي موجودي  ندارد. آيا ميخواهيد كالا را توليد نماييد؟");
+const QString ConvertAsk =
+    QStringLiteral("كالاي شما به اندازه كافي موجودي  ندارد. آيا ميخواهيد كالا را تبديل نماييد؟");
+const QString ProduceAsk =
+    QStringLiteral("كالاي شما به اندازه كافي موجودي  ندارد. آيا ميخواهيد كالا را توليد نماييد؟");
 const QString AboveStock = QStringLiteral("مقدار درخواستي کالا بيشتر از موجودي آن است");
 const QString AboveBranchStock =
     QStringLiteral("مقدار برگشتی بیش از مقدار موجود در انبار شعبه می باشد");
@@ -526,8 +525,8 @@ LineVerdict CheckKalaLine(const LineCheckInput& in, const std::function<bool(con
         return refuse(WidthNegative, LineFocus::Width, false);
     if (in.count < Quantity())
         return refuse(CountNegative, LineFocus::Count, false);
-    if (in.dimensionsApply && base != DimensionQuantity(in.length, in.width, in.count,
-                                                        in.thickness, in.threeDecimals))
+    if (in.dimensionsApply &&
+        base != DimensionQuantity(in.length, in.width, in.count, in.thickness, in.threeDecimals))
         return refuse(DimensionsDiffer, LineFocus::Length, false);
     if (base < Quantity())
         return refuse(QuantityNegative, LineFocus::Quantity);
@@ -582,9 +581,9 @@ LineVerdict CheckKalaLine(const LineCheckInput& in, const std::function<bool(con
     LineVerdict pass;
     // A remembered quantity of 0 cannot spread the discount: the question is not asked then.
     if (in.lastSaleDiscount > Currency() && !in.lastSaleQty.isZero() && ask(LastSaleDiscountAsk))
-        pass.price = in.price - Currency::fromScaled(divideRounded(
-                                    in.lastSaleDiscount.scaled() * Quantity::scale,
-                                    in.lastSaleQty.scaled(), Rounding::HalfToEven));
+        pass.price = in.price - Currency::fromScaled(
+                                    divideRounded(in.lastSaleDiscount.scaled() * Quantity::scale,
+                                                  in.lastSaleQty.scaled(), Rounding::HalfToEven));
     return pass;
 }
 
@@ -594,21 +593,20 @@ BasketLineValues BasketLine(Currency unitPrice, Quantity rowQty, Quantity count,
 {
     BasketLineValues v;
     v.qty = QuantityTimes(rowQty, count);
-    v.qty2 = inBox.isZero() ? Quantity()
-                            : Quantity::fromScaled(divideRounded(v.qty.scaled() * 100,
-                                                                 inBox.scaled(),
-                                                                 Rounding::HalfAwayFromZero) *
-                                                   10);
+    v.qty2 = inBox.isZero()
+                 ? Quantity()
+                 : Quantity::fromScaled(divideRounded(v.qty.scaled() * 100, inBox.scaled(),
+                                                      Rounding::HalfAwayFromZero) *
+                                        10);
     v.price = unitPrice;
     // The discount and tax are those of the written quantity; a row of no quantity has none.
     if (v.qty.isZero())
         return v;
     v.discount = discountOf ? discountOf(v.qty) : Currency();
     if (!v.discount.isZero())
-        v.price = unitPrice - Currency::fromScaled(divideRounded(v.discount.scaled() *
-                                                                     Quantity::scale,
-                                                                 v.qty.scaled(),
-                                                                 Rounding::HalfToEven));
+        v.price =
+            unitPrice - Currency::fromScaled(divideRounded(v.discount.scaled() * Quantity::scale,
+                                                           v.qty.scaled(), Rounding::HalfToEven));
     if (taxOf) {
         const app::TaxDuty t = taxOf(v.discount, v.qty);
         v.tax = t.tax;

@@ -78,9 +78,9 @@ TEST(InvoiceRules, NumbersTotalsAndPercents)
     {
         const char *price, *qty, *disc, *pct;
     };
-    for (const P c : {P{"1000", "3", "300", "10"}, P{"0", "3", "300", "0"},
-                      P{"300", "1", "100", "33.33"}, P{"1000", "0", "5", "0"},
-                      P{"800", "1", "1", "0.12"}})
+    for (const P c :
+         {P{"1000", "3", "300", "10"}, P{"0", "3", "300", "0"}, P{"300", "1", "100", "33.33"},
+          P{"1000", "0", "5", "0"}, P{"800", "1", "1", "0.12"}})
         EXPECT_EQ(LineDiscountPercent(m(c.price), q(c.qty), m(c.disc)), m(c.pct)) << c.price;
 }
 
@@ -189,8 +189,8 @@ TEST(InvoiceRules, LineValidationOrder)
          LineTexts::LengthNegative},
         {"sale at price 0", [](LineCheckInput& i) { i.price = {}; }, LineOutcome::Refuse,
          LineTexts::NoPrice},
-        {"negative discount", [](LineCheckInput& i) { i.discount = m("-1"); },
-         LineOutcome::Refuse, LineTexts::DiscountNegative},
+        {"negative discount", [](LineCheckInput& i) { i.discount = m("-1"); }, LineOutcome::Refuse,
+         LineTexts::DiscountNegative},
         {"discount equal to the value", [](LineCheckInput& i) { i.discount = m("2000"); },
          LineOutcome::Refuse, LineTexts::DiscountAboveValue},
         {"sale above stock", [](LineCheckInput& i) { i.qty = q("11"); }, LineOutcome::Refuse,
@@ -310,9 +310,12 @@ TEST(InvoiceRules, BasketRowsOnTheWrittenQuantity)
     EXPECT_EQ(z.price, m("1000"));
     EXPECT_EQ(z.discount, Currency());
 
-    for (const auto& [ch, want] : std::vector<std::pair<QChar, QChar>>{
-             {u'A', u'a'}, {u'z', u'z'}, {QChar(0x0628), QChar(0x0628)},
-             {QChar(0x067E), QChar(0x067E)}, {QChar(0x06AF), QChar(0x06AF)}})
+    for (const auto& [ch, want] :
+         std::vector<std::pair<QChar, QChar>>{{u'A', u'a'},
+                                              {u'z', u'z'},
+                                              {QChar(0x0628), QChar(0x0628)},
+                                              {QChar(0x067E), QChar(0x067E)},
+                                              {QChar(0x06AF), QChar(0x06AF)}})
         EXPECT_EQ(BasketLetterOf(ch), want) << int(ch.unicode());
     for (const QChar ch : {QChar(u'1'), QChar(u' '), QChar(0x06F1), QChar(0x00E9)})
         EXPECT_FALSE(BasketLetterOf(ch)) << int(ch.unicode());
@@ -380,7 +383,8 @@ protected:
         document(database::GhabzType::Receipt, 8, {{"W1", "20"}, {"W2", "20"}});
     }
 
-    int bill(Type_EBill k, int number, std::initializer_list<std::pair<const char*, const char*>> ls)
+    int bill(Type_EBill k, int number,
+             std::initializer_list<std::pair<const char*, const char*>> ls)
     {
         db::Transaction tr(year());
         StoredBill b;
@@ -388,8 +392,15 @@ protected:
         b.date = QDateTime(QDate(2026, 12, 2), QTime(9, 0));
         b.party = QStringLiteral("1101");
         for (const auto& [code, qty] : ls)
-            b.lines << StoredBillLine{QStringLiteral("001"), QString::fromLatin1(code), {},
-                                      q(qty), {}, m("1000"), m("100"), {}, {}};
+            b.lines << StoredBillLine{QStringLiteral("001"),
+                                      QString::fromLatin1(code),
+                                      {},
+                                      q(qty),
+                                      {},
+                                      m("1000"),
+                                      m("100"),
+                                      {},
+                                      {}};
         WriteStoredBill(year(), k, b);
         tr.commit();
         return number;
@@ -409,8 +420,8 @@ protected:
 
 TEST_P(InvoiceDb, CopiesOfTheFourKindsAndTheirRefusals)
 {
-    for (const Type_EBill k : {Type_EBill::TEB_FO, Type_EBill::TEB_KH, Type_EBill::TEB_BFO,
-                               Type_EBill::TEB_BKH}) {
+    for (const Type_EBill k :
+         {Type_EBill::TEB_FO, Type_EBill::TEB_KH, Type_EBill::TEB_BFO, Type_EBill::TEB_BKH}) {
         SCOPED_TRACE(BillKind(k).name);
         const int nu = bill(k, 7, {{"W1", "2"}, {"W2", "3"}});
         const auto issued = LoadIssuedBill(year(), k, nu);
@@ -457,8 +468,9 @@ TEST_P(InvoiceDb, CopiesOfTheFourKindsAndTheirRefusals)
         bool ok;
         QString text;
     };
-    for (const A& a : std::initializer_list<A>{A{12, true, QString()}, A{-1, false, QString()}, A{0, false, QString()},
-                      A{-7, false, BillTexts::CopyFailed + QStringLiteral("\r-7")}}) {
+    for (const A& a : std::initializer_list<A>{
+             A{12, true, QString()}, A{-1, false, QString()}, A{0, false, QString()},
+             A{-7, false, BillTexts::CopyFailed + QStringLiteral("\r-7")}}) {
         const DocumentAnswer r = AnswerOf(BillDocument(Type_EBill::TEB_KH).copyAnswers, a.rv);
         EXPECT_EQ(r.success, a.ok) << a.rv;
         if (!a.text.isEmpty()) {
@@ -579,14 +591,15 @@ TEST_P(InvoiceDb, DispatchNotesWithinTheLinesQuantity)
     };
     const Quantity requested = q("10");
     for (const char* qty : {"6", "4"}) {
-        ASSERT_TRUE(CheckDispatchNote(note(qty), requested, DispatchTotal(year(), k)).message
-                        .isEmpty());
+        ASSERT_TRUE(
+            CheckDispatchNote(note(qty), requested, DispatchTotal(year(), k)).message.isEmpty());
         AddDispatchNote(year(), k, note(qty));
     }
     EXPECT_EQ(DispatchTotal(year(), k), q("10"));
     EXPECT_EQ(CheckDispatchNote(note("0.001"), requested, DispatchTotal(year(), k)).focus,
               DispatchField::Quantity);
-    EXPECT_TRUE(CheckDispatchNote(note("0"), requested, DispatchTotal(year(), k)).message.isEmpty());
+    EXPECT_TRUE(
+        CheckDispatchNote(note("0"), requested, DispatchTotal(year(), k)).message.isEmpty());
     DispatchNote bad = note("1");
     bad.date = QStringLiteral("1405/13/01");
     EXPECT_EQ(CheckDispatchNote(bad, requested, {}).focus, DispatchField::Date);
