@@ -10,6 +10,7 @@
 #include "documents/WarehouseDoc.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/db/Transaction.h"
 
 namespace tavrik::documents {
 
@@ -477,6 +478,8 @@ std::optional<ExistingLine> FindCopyLine(db::Connection& c, qint64 tempId, const
 int InsertBillLine(db::Connection& c, qint64 tempId, const BillLineValues& v, qint64& rowId)
 {
     rowId = 0;
+    // The row, its dimensions and the rows that follow it are written whole or not at all.
+    db::Transaction t(c);
     StoredProc sp(c, QStringLiteral("N_TmpBill_Record;1"));
     sp.param(QStringLiteral("Tmp_Id")) = qlonglong(tempId);
     sp.param(QStringLiteral("A_Code")) = v.A_Code;
@@ -508,8 +511,10 @@ int InsertBillLine(db::Connection& c, qint64 tempId, const BillLineValues& v, qi
         .bind(QStringLiteral("K"), v.K_Code)
         .bind(QStringLiteral("R"), qlonglong(rowId))
         .exec();
-    if (!v.linkTracking || rowId > kMaxLinkedRowId)
+    if (!v.linkTracking || rowId > kMaxLinkedRowId) {
+        t.commit();
         return rv;
+    }
     for (const char* proc : {"Set_TmpModelRowId_ToParent;1", "Set_TmpExpRowId_ToParent;1",
                              "Set_TmpSerialRowId_ToParent;1"}) {
         if (!v.tracked)
@@ -529,6 +534,7 @@ int InsertBillLine(db::Connection& c, qint64 tempId, const BillLineValues& v, qi
         .bind(QStringLiteral("A"), v.A_Code)
         .bind(QStringLiteral("K"), v.K_Code)
         .exec();
+    t.commit();
     return rv;
 }
 
@@ -564,12 +570,14 @@ void UpdateBillLine(db::Connection& c, qint64 tempId, qint64 rowId, const BillLi
 
 void DeleteBillLine(db::Connection& c, qint64 tempId, qint64 rowId)
 {
+    db::Transaction t(c);
     Query(c, QStringLiteral("DELETE FROM TmpGhabzErsal WHERE TmpHeader_ID = :T AND "
                             "TmpDetail_RowID = :R"))
         .bind(QStringLiteral("T"), qlonglong(tempId))
         .bind(QStringLiteral("R"), qlonglong(rowId))
         .exec();
     DeleteSlipLine(c, tempId, rowId);
+    t.commit();
 }
 
 Currency RowProfit(db::Connection& c, Type_EBill k, const QString& K_Code, Currency discount,
