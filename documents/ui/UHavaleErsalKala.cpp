@@ -56,7 +56,7 @@ TFHavaleErsalKala::TFHavaleErsalKala(QWidget* owner, db::Connection& year)
     top->addLayout(info);
     auto* form = new QFormLayout;
     E_date = edit("E_date");
-    E_date->setInputMask(QStringLiteral("9999/99/00;0"));
+    E_date->setInputMask(QStringLiteral("9999/99/99;_"));
     E_date->setLayoutDirection(Qt::LeftToRight);
     edtNuBarName = edit("edtNuBarName");
     edtDriverTel = edit("edtDriverTel");

@@ -10,6 +10,7 @@
 #include "common/ui/NumberEdit.h"
 #include "documents/Invoice.h"
 #include "documents/ui/UEditBill.h"
+#include "documents/ui/UHavaleErsalKala.h"
 #include "documents/ui/USelectKala.h"
 #include "platform/db/Query.h"
 #include "platform/station/ErrorLog.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -294,6 +296,47 @@ TEST_P(InvoiceWindow, NumbersRefusedAndACopyRefusedByItsVoucher)
     // A purchase numbered -1 is taken (and, when missing, not found).
     auto p = open(Type_EBill::TEB_KH, -1);
     EXPECT_EQ(answers.texts().last(), BillKind(Type_EBill::TEB_KH).word + BillTexts::NotFoundTail);
+}
+
+// A line of ten in two shipments: six and four fill it, one more is refused with the focus on
+// the quantity; a copied note keeps its driver and car; a deleted note frees its quantity.
+TEST_P(InvoiceWindow, DispatchNotesNeverExceedTheLine)
+{
+    test::ScriptedAnswerer answers;
+    documents::ui::TFHavaleErsalKala w(nullptr, year());
+    w.TmpFactorId = 41;
+    w.TmpDetailRowID = 7;
+    w.Selected_ACode = QStringLiteral("001");
+    w.Selected_KCode = QStringLiteral("W1");
+    w.setRequested(q("10"));
+    w.initFrom();
+    w.show();
+    const auto note = [&](const char* qty) {
+        w.E_date->setText(QStringLiteral("1405/09/10"));
+        w.edtNuBarName->setText(QStringLiteral("B-1"));
+        w.E_Driver->setText(QStringLiteral("رضا"));
+        w.E_CarNu->setText(QStringLiteral("12ب345"));
+        w.CxQuantity->setText(QString::fromLatin1(qty));
+        w.CreateNote();
+    };
+    note("6");
+    note("4");
+    ASSERT_EQ(w.Grid->rowCount(), 2) << answers.texts().join(u'|').toStdString();
+    EXPECT_EQ(w.EdSelected->text(), u"10");
+    note("1");
+    EXPECT_EQ(w.Grid->rowCount(), 2);
+    EXPECT_EQ(answers.texts().size(), 1);
+    EXPECT_EQ(w.focusWidget(), w.CxQuantity);
+    w.Grid->setCurrentCell(0, 0);
+    w.ClearItem();
+    w.CopyNote();
+    EXPECT_EQ(w.E_Driver->text(), QStringLiteral("رضا"));
+    answers.answerMessage(mrYes);
+    w.DeleteNote();
+    EXPECT_EQ(w.Grid->rowCount(), 1);
+    note("6");
+    EXPECT_EQ(w.Grid->rowCount(), 2);
+    EXPECT_EQ(DispatchTotal(year(), {41, 7, QStringLiteral("001"), QStringLiteral("W1")}), q("10"));
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(InvoiceWindow);
