@@ -91,7 +91,8 @@ TFHavaleErsalKala::TFHavaleErsalKala(QWidget* owner, db::Connection& year)
     BtnCreate = button("BtnCreate", QStringLiteral("ايجاد"));
     BtnDelete = button("BtnDelete", QStringLiteral("F3 = حذف آيتم کالا"));
     BtnCopy = button("BtnCopy", QStringLiteral("F4 = اصلاح آيتم انتخابي"));
-    BtnCopy->setFixedWidth(1);
+    // Copying a note is F4 on the list, as its caption says; the button itself stays out of sight.
+    BtnCopy->setVisible(false);
     top->addLayout(bar);
     top->addWidget(new QLabel(QStringLiteral("لیست حواله ها"), this));
     Grid = new QTableWidget(0, 6, this);
@@ -253,6 +254,10 @@ bool TFHavaleErsalKala::eventFilter(QObject* o, QEvent* e)
     auto* k = static_cast<QKeyEvent*>(e);
     if (o == Grid && k->key() == Qt::Key_F3) {
         DeleteNote();
+        return true;
+    }
+    if (o == Grid && k->key() == Qt::Key_F4) {
+        CopyNote();
         return true;
     }
     if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)

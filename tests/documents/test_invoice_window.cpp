@@ -329,7 +329,7 @@ TEST_P(InvoiceWindow, DispatchNotesNeverExceedTheLine)
     EXPECT_EQ(w.focusWidget(), w.CxQuantity);
     w.Grid->setCurrentCell(0, 0);
     w.ClearItem();
-    w.CopyNote();
+    QTest::keyClick(w.Grid, Qt::Key_F4);
     EXPECT_EQ(w.E_Driver->text(), QStringLiteral("رضا"));
     answers.answerMessage(mrYes);
     w.DeleteNote();

@@ -214,6 +214,22 @@ TEST(InvoiceEditorOnX, APurchaseOpenedFromTheKardexEditedByKeyboardAndLeftUnsave
     const QString dialog = waitForWindow(QStringLiteral("مشخصات کالا"), env, 10000);
     ASSERT_FALSE(dialog.isEmpty()) << out.all().toStdString();
     keys.focus(dialog);
+    // The dispatch notes of the line: Tab to their button, Space, a look, Esc; Tab back to the
+    // quantity.
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("FSelectKala/Btn_HavaleErsal"), 40))
+        << out.all().toStdString();
+    keys.key("space");
+    const QString notes = waitForWindow(QStringLiteral("ايجاد و اصلاح"), env, 10000);
+    ASSERT_FALSE(notes.isEmpty()) << out.all().toStdString();
+    QThread::msleep(600);
+    shots.take(QStringLiteral("invoice-dispatch-notes"));
+    keys.focus(notes);
+    keys.key("Escape");
+    QThread::msleep(500);
+    EXPECT_TRUE(waitForWindow(QStringLiteral("ايجاد و اصلاح"), env, 500).isEmpty());
+    keys.focus(dialog);
+    ASSERT_TRUE(TabTo(keys, out, QStringLiteral("FSelectKala/CxQuantity"), 40))
+        << out.all().toStdString();
     // Three, "/" for cartons, Enter to the price (the list price), Enter to the percentage,
     // ten, and the dialog shown before the last Enter.
     keys.type(QStringLiteral("3"));
