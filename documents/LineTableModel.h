@@ -81,6 +81,30 @@ public:
         endResetModel();
     }
     void clear() { setLines({}); }
+    // One line added at the end, changed in place or taken out, the other rows left as they are
+    // (a long document keeps its grid while one line changes).
+    void appendLine(Line l)
+    {
+        const int r = int(m_lines.size());
+        beginInsertRows({}, r, r);
+        m_lines.append(std::move(l));
+        endInsertRows();
+    }
+    void replaceLine(int row, Line l)
+    {
+        if (row < 0 || row >= m_lines.size())
+            return;
+        m_lines[row] = std::move(l);
+        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }
+    void removeLine(int row)
+    {
+        if (row < 0 || row >= m_lines.size())
+            return;
+        beginRemoveRows({}, row, row);
+        m_lines.removeAt(row);
+        endRemoveRows();
+    }
     const QList<Line>& lines() const { return m_lines; }
     // The line at `row`, or nullptr.
     const Line* lineAt(int row) const

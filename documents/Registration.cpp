@@ -4,6 +4,7 @@
 // are database/'s.
 #include "documents/Registration.h"
 
+#include "platform/db/SchemaSteps.h"
 #include "platform/db/StoredProc.h"
 
 #define TAVRIK_DOCUMENTS_PROCEDURES(X)                                                             \
@@ -22,11 +23,20 @@
     X(Correction_ResidAnbar)                                                                       \
     X(Correction_HavalehAnbar)                                                                     \
     X(Del_ResidAnbar)                                                                              \
-    X(Del_HavalehAnbar)
+    X(Del_HavalehAnbar)                                                                            \
+    X(Create_View_FO)                                                                              \
+    X(Create_View_KH)                                                                              \
+    X(Create_View_BFO)                                                                             \
+    X(Create_View_BKH)                                                                             \
+    X(CalcCapillaryDiscount)
+
+#define TAVRIK_DOCUMENTS_SCHEMA_STEPS(X) X(CompanyYear, 7800)
 
 #define TAVRIK_DECLARE_DOCUMENTS_PROCEDURE(name) void TAVRIK_PROCEDURE_FN(name)();
+#define TAVRIK_DECLARE_DOCUMENTS_STEP(area, number) void TAVRIK_SCHEMA_STEP_FN(area, number)();
 extern "C" {
 TAVRIK_DOCUMENTS_PROCEDURES(TAVRIK_DECLARE_DOCUMENTS_PROCEDURE)
+TAVRIK_DOCUMENTS_SCHEMA_STEPS(TAVRIK_DECLARE_DOCUMENTS_STEP)
 }
 
 namespace tavrik::documents {
@@ -36,6 +46,8 @@ void registerDocuments()
     static const bool registered = [] {
 #define TAVRIK_CALL_DOCUMENTS_PROCEDURE(name) TAVRIK_PROCEDURE_FN(name)();
         TAVRIK_DOCUMENTS_PROCEDURES(TAVRIK_CALL_DOCUMENTS_PROCEDURE)
+#define TAVRIK_CALL_DOCUMENTS_STEP(area, number) TAVRIK_SCHEMA_STEP_FN(area, number)();
+        TAVRIK_DOCUMENTS_SCHEMA_STEPS(TAVRIK_CALL_DOCUMENTS_STEP)
         return true;
     }();
     (void)registered;

@@ -955,4 +955,54 @@ QStringList GeneratedSerials(const QString& base, int count)
     return out;
 }
 
+QString CancelTrackedLine(db::Connection& c, const TrackingContext& ctx, const TrackingLine& line,
+                          const bool required[3], Quantity dialogQty)
+{
+    static const char* const dels[3] = {"Del_Non_Selected_Model;1", "Del_Non_Selected_Exp;1",
+                                        "Del_Non_Selected_Serial;1"};
+    static const char* const words[3][3] = {
+        {"طرح هاي", "طرح ها", "طرح کالاها"},
+        {"تاريخ انقضاهاي", "تاريخ انقضاها", "تاريخ انقضا کالاها"},
+        {"سريال هاي", "سريال ها", "سريال کالاها"}};
+    for (int i = 0; i < 3; ++i) {
+        if (!required[i])
+            continue;
+        if (line.TmpDetailRowID == 0) {
+            db::StoredProc sp(c, QString::fromLatin1(dels[i]));
+            sp.param(QStringLiteral("TmpHeader_id")) = qlonglong(line.TmpFactorId);
+            sp.param(QStringLiteral("TmpDetail_RowId")) = qlonglong(0);
+            sp.param(QStringLiteral("A_Code")) = line.A_Code;
+            sp.param(QStringLiteral("K_Code")) = line.K_Code;
+            sp.execProc();
+            continue;
+        }
+        const Quantity stored =
+            db::Query::scalar(c,
+                              QStringLiteral("SELECT K_Qty1 FROM TmpDFactor WHERE Id = :Id AND "
+                                             "RowID = :R AND A_Code = :A AND K_Code = :K"),
+                              {{QStringLiteral("Id"), db::Value(qlonglong(line.TmpFactorId))},
+                               {QStringLiteral("R"), db::Value(qlonglong(line.TmpDetailRowID))},
+                               {QStringLiteral("A"), db::Value(line.A_Code)},
+                               {QStringLiteral("K"), db::Value(line.K_Code)}})
+                .toQuantity();
+        TrackingStore st(c, ctx, line);
+        const Quantity total = i == 0   ? st.ModelTotal()
+                               : i == 1 ? st.ExpTotal()
+                                        : Quantity::fromWhole(st.SerialCount());
+        if (stored == total)
+            continue;
+        const QString head = QStringLiteral("شما تعداد ") + QString::fromUtf8(words[i][0]) +
+                             QStringLiteral(" انتخابي را تغيير داده ايد\r");
+        return dialogQty == total
+                   ? head + QStringLiteral("بنابراين يا بايد تعداد ") +
+                         QString::fromUtf8(words[i][1]) +
+                         QStringLiteral(" را به حالت قبل در آوريد\rيا بايد دکمه قبول را "
+                                        "فشرده تا تغيير اطلاعات ذخيره گردند")
+                   : head + QStringLiteral("بنا براين قادر به لغو عمليات نمي باشيد و بايد ") +
+                         QString::fromUtf8(words[i][2]) +
+                         QStringLiteral(" را به فرم اوليه باز گردانيد.");
+    }
+    return {};
+}
+
 } // namespace tavrik::documents

@@ -82,6 +82,13 @@ inline bool TrackingComplete(Quantity total, Quantity request)
 // decimals (a spreadsheet cell, a peer): compared only after this rounding.
 Quantity QuantityOfDouble(double v);
 
+// A line dialog closed without accepting, for each tracking the goods requires (models,
+// batches, serials in that order): a new line's unselected rows are removed; an existing line
+// whose tracked total no longer equals its saved quantity refuses, with the message to show
+// (the first when the dialog's quantity equals that total). Empty: the dialog may close.
+QString CancelTrackedLine(db::Connection& c, const TrackingContext& ctx, const TrackingLine& line,
+                          const bool required[3], Quantity dialogQty);
+
 // The stock-control test of a warehouse and goods item.
 bool IsStockControlled(db::Connection& c, const QString& A_Code, const QString& K_Code);
 

@@ -4,6 +4,7 @@
 #include "app/Access.h"
 #include "app/UDM1.h"
 #include "app/ui/UMainForm.h"
+#include "documents/ui/UEditBill.h"
 #include "documents/ui/UEditBill_S.h"
 #include "documents/ui/UEditGhabzAnbar.h"
 #include "documents/ui/UFactorExp.h"
@@ -50,6 +51,15 @@ void registerWindows()
             k = EditBillSKind::EBS_KH;
         return new TFEditBill_S(owner, yearConnection(), k);
     });
+    // The issued goods invoice editor of the kind the opener names (BillKindArgs); a sale when
+    // the opener names none.
+    app::RegisterChildWindow(QStringLiteral("TFEditBill"),
+                             [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
+                                 Type_EBill k = Type_EBill::TEB_FO;
+                                 if (const auto* a = app::ArgsOf<app::BillKindArgs>(args))
+                                     k = BillKindOfName(a->billKind).value_or(k);
+                                 return new TFEditBill(owner, yearConnection(), k);
+                             });
     // The warehouse document editor of the kind the opener set (TFDM1.Selected_EditGhabzKala).
     app::RegisterChildWindow(QStringLiteral("TFEditGhabzAnbar"), [](QWidget* owner) -> QWidget* {
         return new TFEditGhabzAnbar(owner, yearConnection(), NextSlipEditorKind());

@@ -1,6 +1,7 @@
 #include "documents/ui/URepkardexKala.h"
 
 #include "app/ui/ListExport.h"
+#include "documents/ui/UEditBill.h"
 #include "documents/ui/UEditGhabzAnbar.h"
 
 #include "app/Access.h"
@@ -52,7 +53,6 @@ const QString BadFrom = QStringLiteral("تاريخ شروع را درست وار
 const QString BadTo = QStringLiteral("تاريخ نهايي را درست وارد کنيد");
 const QString NothingToPrint = QStringLiteral("اطلاعاتي براي چاپ وجود ندارد");
 const QString NoAccess = QStringLiteral("کاربر محترم ، شما به اين قسمت از برنامه دسترسي نداريد");
-const QString NotBuilt = QStringLiteral("پنجره اين سند هنوز در برنامه ساخته نشده است");
 const QString Hint =
     QStringLiteral("جهت نمايش فاکتور ها کليد + را فشار دهيد و يا دوبار روي فيلد کليک کنيد.");
 const QString ExportName = QStringLiteral("گزارش کاردکس کالا");
@@ -755,42 +755,13 @@ void TFRepKardexKala::openDocument(const KardexDoc& d)
             qCInfo(lcKardex).noquote() << "opened TFEditGhabzAnbar" << d.number;
         return;
     }
-    const QString cls = slip ? QStringLiteral("TFEditGhabzAnbar") : QStringLiteral("TFEditBill");
-    const QString name = slip ? QStringLiteral("FEditGhabzAnbar") : QStringLiteral("FEditBill");
-    if (!RegisteredChildWindows().contains(cls)) {
-        ShowInfoMessage(Texts::NotBuilt);
-        return;
-    }
-    if (MainForm)
-        if (QWidget* open = MainForm->findChildWindow(name))
-            open->close();
-    if (slip && FDM1)
-        FDM1->Selected_EditGhabzKala =
-            d.kind == KardexDocKind::Receipt ? ED_Resid_Kala : ED_Havaleh_Kala;
-    app::WindowArgs args;
-    if (!slip) {
-        const char* kind = d.kind == KardexDocKind::Sale          ? "TEB_FO"
-                           : d.kind == KardexDocKind::Purchase    ? "TEB_KH"
-                           : d.kind == KardexDocKind::SalesReturn ? "TEB_BFO"
-                                                                  : "TEB_BKH";
-        args = app::BillKindArgs{QString::fromLatin1(kind)};
-    }
-    QWidget* w =
-        CreateChildWindow(cls, MainForm ? static_cast<QWidget*>(MainForm) : window(), false, args);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setWindowFlag(Qt::Window);
-    const QString box = slip ? QStringLiteral("EdGhabzNu") : QStringLiteral("Edit1");
-    if (auto* e = w->findChild<QLineEdit*>(box)) {
-        e->setText(QString::number(d.number));
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(e, &enter);
-    }
-    if (MainForm)
-        MainForm->ManageTheDisplayOfForms(w);
-    w->show();
-    w->raise();
-    w->activateWindow();
-    qCInfo(lcKardex).noquote() << "opened" << cls << d.number;
+    // The invoice editor's own opener likewise.
+    const Type_EBill bill = d.kind == KardexDocKind::Sale          ? Type_EBill::TEB_FO
+                            : d.kind == KardexDocKind::Purchase    ? Type_EBill::TEB_KH
+                            : d.kind == KardexDocKind::SalesReturn ? Type_EBill::TEB_BFO
+                                                                   : Type_EBill::TEB_BKH;
+    if (OpenBillEditor(bill, d.number, true))
+        qCInfo(lcKardex).noquote() << "opened TFEditBill" << d.number;
 }
 
 void TFRepKardexKala::B_JAP_KClick()

@@ -290,47 +290,15 @@ void TFSelectKalaToGhabz::ValidateLineDialog()
 
 void TFSelectKalaToGhabz::reject()
 {
-    const char* dels[3] = {"Del_Non_Selected_Model;1", "Del_Non_Selected_Exp;1",
-                           "Del_Non_Selected_Serial;1"};
-    const QString words[3][3] = {
-        {QStringLiteral("طرح هاي"), QStringLiteral("طرح ها"), QStringLiteral("طرح کالاها")},
-        {QStringLiteral("تاريخ انقضاهاي"), QStringLiteral("تاريخ انقضاها"),
-         QStringLiteral("تاريخ انقضا کالاها")},
-        {QStringLiteral("سريال هاي"), QStringLiteral("سريال ها"), QStringLiteral("سريال کالاها")}};
-    for (int i = 0; i < 3; ++i) {
-        if (!barOn(i))
-            continue;
-        if (RecordId == 0) {
-            db::StoredProc sp(m_year, QString::fromLatin1(dels[i]));
-            sp.param(QStringLiteral("TmpHeader_id")) = qlonglong(TmpGhabzId);
-            sp.param(QStringLiteral("TmpDetail_RowId")) = qlonglong(0);
-            sp.param(QStringLiteral("A_Code")) = Anbar_Code;
-            sp.param(QStringLiteral("K_Code")) = SelectedKalaCode;
-            sp.execProc();
-            continue;
-        }
-        const Quantity stored =
-            db::Query::scalar(m_year,
-                              QStringLiteral("SELECT K_Qty1 FROM TmpDFactor WHERE Id = :Id AND "
-                                             "RowID = :R AND A_Code = :A AND K_Code = :K"),
-                              {{QStringLiteral("Id"), db::Value(qlonglong(TmpGhabzId))},
-                               {QStringLiteral("R"), db::Value(qlonglong(RecordId))},
-                               {QStringLiteral("A"), db::Value(Anbar_Code)},
-                               {QStringLiteral("K"), db::Value(SelectedKalaCode)}})
-                .toQuantity();
-        const Quantity total = trackedTotal(i);
-        if (stored == total)
-            continue;
-        const QString head = QStringLiteral("شما تعداد ") + words[i][0] +
-                             QStringLiteral(" انتخابي را تغيير داده ايد\r");
-        ShowInfoMessage(quantity() == total
-                            ? head + QStringLiteral("بنابراين يا بايد تعداد ") + words[i][1] +
-                                  QStringLiteral(" را به حالت قبل در آوريد\rيا بايد دکمه قبول را "
-                                                 "فشرده تا تغيير اطلاعات ذخيره گردند")
-                            : head +
-                                  QStringLiteral("بنا براين قادر به لغو عمليات نمي باشيد و "
-                                                 "بايد ") +
-                                  words[i][2] + QStringLiteral(" را به فرم اوليه باز گردانيد."));
+    TrackingLine l;
+    l.TmpFactorId = TmpGhabzId;
+    l.TmpDetailRowID = RecordId;
+    l.A_Code = Anbar_Code;
+    l.K_Code = SelectedKalaCode;
+    const bool required[3] = {barOn(0), barOn(1), barOn(2)};
+    const QString refusal = CancelTrackedLine(m_year, context, l, required, quantity());
+    if (!refusal.isEmpty()) {
+        ShowInfoMessage(refusal);
         return;
     }
     QDialog::reject();

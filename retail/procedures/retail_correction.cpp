@@ -16,6 +16,7 @@
 #include "common/Clock.h"
 #include "database/procedures/posting_tracking.h"
 #include "database/procedures/stop_points.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "retail/procedures/retail_issue.h"
@@ -383,16 +384,33 @@ bool fitsReturn(qint64 id)
 // Whether an invoice may still be corrected or deleted. CanED true with RETURN_VALUE 0; false
 // with the reason: -3 its voucher is registered, -1 no such invoice (or a kind this database
 // does not hold). -4 (the reference of a branch send or return) and -2 (its commissions are
-// registered) are answered once those documents are kept.
+// registered) are answered once those documents are kept. The goods invoices (kinds 0 to 3)
+// keep their voucher in S_A_Num of their own header.
 REGISTER_PROCEDURE(
     CanED_Factor, {{"F_Kind", In, Int}, {"Nu_factor", In, Int}, {"CanED", Out, Bool}},
     [](ProcContext& c) {
         c.out(QStringLiteral("CanED"), Value(false));
-        if (c.in("F_Kind").toInt() != InvoiceKind::Retail || c.in("Nu_factor").isNull()) {
+        const int kind = c.in("F_Kind").toInt();
+        if (c.in("Nu_factor").isNull() || kind < InvoiceKind::Purchase ||
+            kind > InvoiceKind::Retail) {
             c.setReturn(CanEditAnswer::NoInvoice);
             return;
         }
-        Query q(c.connection(), QStringLiteral("SELECT Sanad_Num FROM H_Retail WHERE R_Nu = :R"));
+        static const char* const headers[4][2] = {
+            {"H_KH", "NuKH"}, {"H_FO", "NuFO"}, {"H_BKH", "NuBKH"}, {"H_BFO", "NuBFO"}};
+        const QString sql = kind == InvoiceKind::Retail
+                                ? QStringLiteral("SELECT Sanad_Num FROM H_Retail WHERE R_Nu = :R")
+                                : QStringLiteral("SELECT S_A_Num FROM %1 WHERE %2 = :R")
+                                      .arg(QString::fromLatin1(headers[kind][0]),
+                                           QString::fromLatin1(headers[kind][1]));
+        // A database without the goods invoices' own documents holds no such invoice.
+        if (kind != InvoiceKind::Retail &&
+            !tavrik::db::columnExists(c.connection(), QString::fromLatin1(headers[kind][0]),
+                                      QStringLiteral("S_A_Num"))) {
+            c.setReturn(CanEditAnswer::NoInvoice);
+            return;
+        }
+        Query q(c.connection(), sql);
         q.bind(QStringLiteral("R"), c.in("Nu_factor").toInt());
         if (!q.first()) {
             c.setReturn(CanEditAnswer::NoInvoice);
