@@ -272,15 +272,18 @@ bool TBranchSyncData::SendSummaryDataToCenter(const QDate& ServerDate)
             app::LogMessage(QStringLiteral("BranchSyncData"), QString::fromUtf8(e.what()));
             pairs.clear();
         }
-        int foQty = 0, bfoQty = 0;
-        Currency foPrice, bfoPrice;
+        // Every pair is counted afresh: a pair whose totals cannot be read is not sent (never
+        // with another pair's totals) and the answer stays false.
+        bool failed = pairs.isEmpty();
         for (const Pair& pair : pairs) {
+            int foQty = 0, bfoQty = 0;
+            Currency foPrice, bfoPrice;
             try {
-                db::Query q(m_db, QStringLiteral(
-                                      "SELECT COUNT(*) AS N, (SUM(SumPrice) + SUM(Tot_Af)) - "
-                                      "(SUM(SumTakhfif) + SUM(UnTakhfif) + SUM(Tot_Ka)) AS T FROM "
-                                      "H_Retail WHERE PSh_ID = :S AND Cash_Code = :C AND "
-                                      "Cashier_Code = :R"));
+                db::Query q(m_db,
+                            QStringLiteral("SELECT COUNT(*) AS N, (SUM(SumPrice) + SUM(Sum_Tax) + "
+                                           "SUM(Tot_Af)) - (SUM(SumTakhfif) + SUM(UnTakhfif) + "
+                                           "SUM(Tot_Ka)) AS T FROM H_Retail WHERE PSh_ID = :S AND "
+                                           "Cash_Code = :C AND Cashier_Code = :R"));
                 q.bind(QStringLiteral("S"), shift)
                     .bind(QStringLiteral("C"), pair.cash)
                     .bind(QStringLiteral("R"), pair.cashier)
@@ -298,24 +301,27 @@ bool TBranchSyncData::SendSummaryDataToCenter(const QDate& ServerDate)
                 bfoPrice = b[u"T"].toCurrency();
             } catch (const std::exception& e) {
                 LogBadMessage(QStringLiteral("Get Pos BVajh Data"), QString::fromUtf8(e.what()));
-                sent = false;
+                failed = true;
+                continue;
             }
             try {
                 auto r = engineRequest<centre::BrUpdateSummary>(*this);
                 r.BrShiftID = shift;
                 r.BrChCode = pair.cash;
                 r.BrChrCode = pair.cashier;
-                r.ShiftDate = Clock::today().toString(QStringLiteral("yyyy/MM/dd"));
+                // The summarised day, also when the run is after its midnight.
+                r.ShiftDate = ServerDate.toString(QStringLiteral("yyyy/MM/dd"));
                 r.FoQty = foQty;
                 r.FoPrice = foPrice.toDouble();
                 r.BfoQty = bfoQty;
                 r.BfoPrice = bfoPrice.toDouble();
                 BranchService->call(r);
-                sent = true;
             } catch (const std::exception& e) {
                 LogBadMessage(QStringLiteral("BrUpdateSummary"), QString::fromUtf8(e.what()));
+                failed = true;
             }
         }
+        sent = !failed;
         return sent;
     } catch (const std::exception& e) {
         LogBadMessage(QStringLiteral("BrUpdateSummary"), QString::fromUtf8(e.what()));

@@ -108,6 +108,7 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 7650, "goods list heading orders"},
     {Area::CompanyYear, 7660, "persons list heading orders"},
     {Area::CompanyYear, 10400, "the tax middleware's reports"},
+    {Area::CompanyYear, 10700, "branch documents: purchases, returns, stock taking"},
     {Area::Branch, 100, "branch options"},
     {Area::Branch, 2000, "branch state and the centre's lists"},
     {Area::Branch, 2700, "edited objects for the branches"},
@@ -227,6 +228,11 @@ const char* const kProcedures[] = {
     "Del_ResidAnbar",
     "Del_HavalehAnbar",
     "MandehKala",
+    "Sodore_F_KH",
+    "Sodore_F_BKH",
+    "Sodore_Fz_Mafghod",
+    "Del_F_KH",
+    "Del_F_BKH",
 };
 
 const std::pair<int, const char*> kDemoSteps[] = {

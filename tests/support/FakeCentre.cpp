@@ -1,8 +1,12 @@
 #include "tests/support/FakeCentre.h"
 
+#include <QFile>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <unistd.h>
 
 namespace tavrik::test {
 
@@ -329,11 +333,154 @@ QList<FakeCentre::Part> FakeCentre::inMemory(const Call& c, bool* known)
             middle += f[1].toDouble() * f[2].toDouble();
             fourth += f[3].toDouble();
         }
-        auto near = [](double a, const QString& b) { return qAbs(a - b.toDouble()) < 0.0001; };
-        if (!near(second, control[1]) || !near(middle, control[2]) || !near(fourth, control[3]))
+        if (!batchAnswers.isEmpty())
+            return answer(batchAnswers.takeFirst());
+        auto near = [](double a, const QString& b, double slack) {
+            return qAbs(a - b.toDouble()) < 0.0001 + slack;
+        };
+        // The middle sum may be made of line amounts truncated or rounded to whole rials, and
+        // the last one of the fourth fields or of quantity x fourth field (a return's discount).
+        double weighted = 0;
+        for (const TmpLine& l : lines)
+            weighted += l.second.toDouble() * l.fourth.toDouble();
+        if (!near(second, control[1], 0) || !near(middle, control[2], double(lines.size())) ||
+            !(near(fourth, control[3], 0) || near(weighted, control[3], 0)))
             return answer(-8);
         tmpInvoices[id] += lines;
         return answer(1);
+    }
+    if (c.op == u"GetBr_RList" || c.op == u"GetBr_HList") {
+        const bool receipt = c.op == u"GetBr_RList";
+        QList<Row> rows;
+        for (const Document& d : receipt ? receipts : issues) {
+            const QList<Report>& done = receipt ? receiptReports : issueReports;
+            if (std::any_of(done.begin(), done.end(),
+                            [&d](const Report& r) { return r.centreNumber == d.number; }))
+                continue;
+            double sum = 0;
+            for (const DocLine& l : d.lines)
+                sum += l.qty.toDouble() * l.price.toDouble();
+            const QString items = QString::number(d.items < 0 ? d.lines.size() : d.items);
+            const QString total = d.sum.isEmpty() ? QString::number(sum, 'f', 4) : d.sum;
+            const QString date = QStringLiteral("2026-12-18T00:00:00");
+            if (receipt)
+                rows << Row{{QStringLiteral("BR_RKind"), d.kind},
+                            {QStringLiteral("Br_IDR"), QString::number(d.id)},
+                            {QStringLiteral("Br_NuR"), QString::number(d.number)},
+                            {QStringLiteral("Br_RDate"), date},
+                            {QStringLiteral("Br_RDesc"), {}, true},
+                            {QStringLiteral("Br_RItem"), items},
+                            {QStringLiteral("Br_RNote"), {}, true},
+                            {QStringLiteral("Br_RSPrice"), total},
+                            {QStringLiteral("Br_RSTakh"), QStringLiteral("0")},
+                            {QStringLiteral("Br_RUTakh"), QStringLiteral("0")}};
+            else
+                rows << Row{{QStringLiteral("BR_HKind"), d.kind},
+                            {QStringLiteral("Br_DraftNuInBranch"),
+                             d.request ? QString::number(d.request) : QString(), d.request == 0},
+                            {QStringLiteral("Br_HDate"), date},
+                            {QStringLiteral("Br_HDesc"), {}, true},
+                            {QStringLiteral("Br_HItem"), items},
+                            {QStringLiteral("Br_HNote"), {}, true},
+                            {QStringLiteral("Br_HSPrice"), total},
+                            {QStringLiteral("Br_HSTakh"), QStringLiteral("0")},
+                            {QStringLiteral("Br_HUTakh"), QStringLiteral("0")},
+                            {QStringLiteral("Br_IDH"), QString::number(d.id)},
+                            {QStringLiteral("Br_NuH"), QString::number(d.number)}};
+        }
+        return {Part::list(
+            result, receipt ? QStringLiteral("Br_RList") : QStringLiteral("Br_HList"), rows)};
+    }
+    if (c.op == u"GetBr_DR" || c.op == u"GetBr_DH") {
+        const bool receipt = c.op == u"GetBr_DR";
+        const int id = text(receipt ? QStringLiteral("BR_RId") : QStringLiteral("BR_HId")).toInt();
+        QList<Row> rows;
+        for (const Document& d : receipt ? receipts : issues) {
+            if (d.id != id)
+                continue;
+            for (const DocLine& l : d.lines)
+                rows << Row{{QStringLiteral("KCode"), l.code},
+                            {QStringLiteral("K_Arzesh"), l.arzesh},
+                            {QStringLiteral("K_Hazine"), l.hazine},
+                            {QStringLiteral("K_Price"), l.price},
+                            {QStringLiteral("K_Qty"), l.qty},
+                            {QStringLiteral("K_Takh"), l.takh},
+                            {QStringLiteral("K_Tax"), l.tax},
+                            {QStringLiteral("SumPrice"), QStringLiteral("0")}};
+        }
+        return {
+            Part::list(result, receipt ? QStringLiteral("Br_DR") : QStringLiteral("Br_DH"), rows)};
+    }
+    if (c.op == u"SetBrRasidProps" || c.op == u"SetBrHavalehProps") {
+        const bool receipt = c.op == u"SetBrRasidProps";
+        const int answer = reportAnswers.isEmpty() ? 1 : reportAnswers.takeFirst();
+        if (answer == 1) {
+            const Report r{
+                text(receipt ? QStringLiteral("Br_NuR") : QStringLiteral("Br_NuH")).toInt(),
+                text(receipt ? QStringLiteral("BrNuKh") : QStringLiteral("BrNuBKh")).toInt(),
+                text(QStringLiteral("BrRefId")).toLongLong()};
+            (receipt ? receiptReports : issueReports) << r;
+            if (!reportFile.isEmpty()) {
+                QFile f(reportFile);
+                if (f.open(QIODevice::Append)) {
+                    f.write((receipt ? "R " : "H ") + QByteArray::number(r.centreNumber) + '\n');
+                    f.flush();
+                    ::fsync(f.handle());
+                }
+            }
+        }
+        return {Part::value(result, QString::number(answer))};
+    }
+    if (c.op == u"del_BrPrePosShift") {
+        const int shift = text(QStringLiteral("PosShiftID")).toInt();
+        const QString cash = text(QStringLiteral("BrChCode")),
+                      cashier = text(QStringLiteral("BrChrCode"));
+        shiftInvoices.erase(std::remove_if(shiftInvoices.begin(), shiftInvoices.end(),
+                                           [&](const ShiftInvoice& i) {
+                                               return i.shift == shift && i.cash == cash &&
+                                                      i.cashier == cashier;
+                                           }),
+                            shiftInvoices.end());
+        return {Part::value(result, QStringLiteral("1"))};
+    }
+    if (c.op == u"sodore_BrFo" || c.op == u"sodore_BrBFo") {
+        const bool sales = c.op == u"sodore_BrFo";
+        const int tmp = text(QStringLiteral("Tmp_Id")).toInt();
+        int answer = issueAnswers.isEmpty() ? 0 : issueAnswers.takeFirst();
+        if (!tmpInvoices.contains(tmp))
+            answer = -1;
+        int act = 0;
+        if (answer == 0) {
+            act = nextActionId++;
+            answer = act;
+            shiftInvoices << ShiftInvoice{text(QStringLiteral("BrNuShift")).toInt(),
+                                          text(QStringLiteral("BrChCode")),
+                                          text(QStringLiteral("BrChrCode")),
+                                          text(QStringLiteral("_Desc")),
+                                          sales,
+                                          tmp,
+                                          text(QStringLiteral("_Items")),
+                                          text(QStringLiteral("_SPrice")),
+                                          text(QStringLiteral("_STakh")),
+                                          text(QStringLiteral("_UnTack"))};
+        }
+        return {Part::value(result, QString::number(answer)),
+                Part::value(QStringLiteral("BrActID"), QString::number(act))};
+    }
+    if (c.op == u"BrSetShiftData") {
+        if (shiftDataAnswer >= 0)
+            shiftSummaries << QStringList{text(QStringLiteral("BrShiftID")),
+                                          text(QStringLiteral("BrChCode")),
+                                          text(QStringLiteral("BrChrCode")),
+                                          text(QStringLiteral("ShiftDate")),
+                                          text(QStringLiteral("TotFoNumber")),
+                                          text(QStringLiteral("TotFoAmount")),
+                                          text(QStringLiteral("TotBfoNumber")),
+                                          text(QStringLiteral("TotBfoAmount")),
+                                          text(QStringLiteral("ShiftVajhDetail"))}
+                                  .join(u'|');
+        return {Part::value(result, QString::number(shiftDataAnswer)),
+                Part::value(QStringLiteral("result"), QStringLiteral("0"))};
     }
     *known = false;
     return {};

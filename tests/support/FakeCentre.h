@@ -109,6 +109,54 @@ public:
     int nextTmpId = 500;
     QString lastToDate, lastToTime;
 
+    // Documents the centre issued for the branch: receipts (kinds KH, BYM) and issue documents
+    // (BKH, EYM), listed until the branch reported them with the answer 1. `items` and `sum`
+    // are what the list announces (by default the lines' count and Σ quantity x price).
+    struct DocLine
+    {
+        QString code, qty, price, takh = QStringLiteral("0"), arzesh = QStringLiteral("0"),
+                                  tax = QStringLiteral("0"), hazine = QStringLiteral("0");
+    };
+    struct Document
+    {
+        QString kind;
+        int id = 0, number = 0;
+        QList<DocLine> lines;
+        int items = -1;  // -1: the lines' count
+        QString sum;     // empty: Σ quantity x price
+        int request = 0; // the branch's request an issue document answers, 0 none
+    };
+    QList<Document> receipts, issues;
+    // The reports the centre recorded: (centre number, local number, reference id).
+    struct Report
+    {
+        int centreNumber, localNumber;
+        qint64 refId;
+    };
+    QList<Report> receiptReports, issueReports;
+    // The answers to the next reports (then 1); a failure of the next report is failNext's.
+    QList<int> reportAnswers;
+    // A file where each recorded report is appended ("R number" or "H number"): the centre's
+    // durable state when the branch's process is killed.
+    QString reportFile;
+
+    // Closed shifts: the invoices the centre issued per (shift, cash desk, cashier), dropped by
+    // del_BrPrePosShift; the summaries it took.
+    struct ShiftInvoice
+    {
+        int shift;
+        QString cash, cashier, desc;
+        bool sales;
+        int tmpId;
+        QString items, amount, discount, invoiceDiscount;
+    };
+    QList<ShiftInvoice> shiftInvoices;
+    int nextActionId = 9000;
+    QList<int> issueAnswers; // answers of the next sodore_BrFo / sodore_BrBFo (then an id)
+    QList<int> batchAnswers; // answers of the next N_TmpBill_Record (then the check's own)
+    int shiftDataAnswer = 0;
+    QStringList shiftSummaries; // "shift|cash|cashier|date|foN|foA|bfoN|bfoA|detail"
+
     // An answer for every later call of `op` (in place of the centre in memory).
     void script(const QString& op, const QList<Part>& parts) { m_scripts[op] = parts; }
     void failNext(Failure f, int delayMs = 0)

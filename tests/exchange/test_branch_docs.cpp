@@ -1,0 +1,694 @@
+// The branch's documents with the fake centre, on both engines: receipts become purchase
+// invoices or opening stock, issue documents purchase returns, each reported back; closed
+// shifts go out in batches with their summary; the day summary. After every mix the books add
+// up: stock equals the sum of the Kardex rows per goods and warehouse, and every voucher
+// balances. A branch process killed at any moment of a document exchange leaves, after the next
+// run, each document made exactly once and reported.
+#include "common/Clock.h"
+#include "database/demo/GoodsDemo.h"
+#include "exchange/branch/BranchLink.h"
+#include "exchange/branch/BranchSyncData.h"
+#include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+#include "tests/retail/ChildProcess.h"
+#include "tests/support/Amounts.h"
+#include "tests/support/FakeCentre.h"
+#include "tests/support/PrintQString.h"
+#include "tests/support/ScriptedAnswerer.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+using namespace tavrik;
+using namespace tavrik::exchange::branch;
+using tavrik::test::FakeCentre;
+using Doc = FakeCentre::Document;
+using Line = FakeCentre::DocLine;
+
+namespace {
+
+const QDateTime kDocsNow(QDate(2026, 12, 18), QTime(10, 0));
+
+// The shop: the demo goods in warehouse 001, the purchase headings, the person that stands for
+// the centre, the branch's link to the fake centre.
+void seedBranchShop(db::Connection& y, const FakeCentre& centre)
+{
+    database::AddDemoShop(y);
+    for (const char* sql : {
+             "INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, Has_Child) VALUES "
+             "('3101', 'خرید', 4, 0), ('3102', 'برگشت از خرید', 4, 0), ('3103', 'تخفیفات خرید', "
+             "4, 0), ('2101', 'مرکز', 4, 0), ('1201', 'موجودی اول دوره', 4, 0), ('5101', "
+             "'سرمایه', 4, 0), ('1104', 'صندوق', 4, 0), ('1105', 'بانک', 4, 0)",
+             "INSERT INTO AutoCode (Acc_KH, Acc_BKH, Acc_KH_Tkhafif, Acc_Mojodi_begin_year) "
+             "VALUES ('3101', '3102', '3103', '1201')",
+             "INSERT INTO AutoHesab (AccCode_Sarmayeh) VALUES ('5101')",
+             "INSERT INTO Guys (Guy_Code, G_Name) VALUES ('1', 'مشتری عمومی'), ('900', 'مرکز')",
+             "INSERT INTO Guys_Acc (G_Code, Acc_Code) VALUES ('900', '2101')",
+             // A goods item the branch has no opening stock of yet.
+             "INSERT INTO KalaId (K_Code, K_Name1, Active, U_Code1) VALUES ('0901', 'کالای نو', 1, "
+             "1)",
+             "INSERT INTO Inventory (A_Code, K_Code) VALUES ('001', '0901')",
+         })
+        y.execute(QString::fromUtf8(sql));
+    y.execute(QStringLiteral("DELETE FROM branch.Br_Option"));
+    db::Query(y, QStringLiteral("INSERT INTO branch.Br_Option (BrCode, BrName, BrUser, BrPass, "
+                                "CrStaticIP, CrPort, Br_AnbarID, Br_CntCode) VALUES (7, 'شعبه ۷', "
+                                ":U, :P, '127.000.000.001', :Port, '001', '900')"))
+        .bind(QStringLiteral("U"), centre.user)
+        .bind(QStringLiteral("P"), centre.password)
+        .bind(QStringLiteral("Port"), QString::number(QUrl(centre.base()).port()))
+        .exec();
+}
+
+void useFakeCentre()
+{
+    CentreLink().scheme = QStringLiteral("http");
+    auto& h = CentreLink().client.http;
+    h.allowPlainHttp = true;
+    h.connectTimeoutMs = 3000;
+    h.readTimeoutMs = 3000;
+    h.deadlineMs = 6000;
+}
+
+// Receipts and issue documents of the fixture's goods (codes 0001…0030 have stock).
+Doc receipt(int id, std::initializer_list<Line> lines, const char* kind = "KH")
+{
+    Doc d;
+    d.kind = QString::fromLatin1(kind);
+    d.id = id;
+    d.number = 100 + id;
+    d.lines = lines;
+    return d;
+}
+
+Line line(const char* code, const char* qty, const char* price)
+{
+    Line l;
+    l.code = QString::fromLatin1(code);
+    l.qty = QString::fromLatin1(qty);
+    l.price = QString::fromLatin1(price);
+    return l;
+}
+
+class BranchDocs : public test::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        Clock::set(kDocsNow);
+        useFakeCentre();
+        seedBranchShop(year(), centre);
+    }
+    void TearDown() override
+    {
+        Clock::reset();
+        DbTest::TearDown();
+    }
+
+    int count(const QString& sql) { return db::Query::scalar(year(), sql).toInt(); }
+    Currency amount(const QString& sql)
+    {
+        const db::Field f = db::Query::scalar(year(), sql);
+        return f.isNull() ? Currency() : f.toCurrency();
+    }
+    Quantity stock(const char* code)
+    {
+        return db::Query::scalar(year(),
+                                 QStringLiteral("SELECT Mojodi FROM Inventory WHERE A_Code "
+                                                "= '001' AND K_Code = :K"),
+                                 {{QStringLiteral("K"), db::Value(QString::fromLatin1(code))}})
+            .toQuantity();
+    }
+    // The books: every stock row is the sum of its Kardex rows, every voucher balances.
+    void expectBooksAddUp()
+    {
+        EXPECT_EQ(count(QStringLiteral(
+                      "SELECT COUNT(*) FROM Inventory I WHERE I.Mojodi <> (SELECT "
+                      "COALESCE(SUM(K.Kr_In - K.Kr_Out), 0) FROM Kardex K WHERE K.A_Code = "
+                      "I.A_Code AND K.K_Code = I.K_Code)")),
+                  0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Kardex K WHERE NOT EXISTS (SELECT 1 "
+                                       "FROM Inventory I WHERE I.A_Code = K.A_Code AND I.K_Code = "
+                                       "K.K_Code)")),
+                  0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM (SELECT Num FROM Sanad GROUP BY Num "
+                                       "HAVING SUM(BEDEH) <> SUM(BESTAN)) X")),
+                  0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM HeadS WHERE T_BEDEH <> T_BESTAN")), 0);
+    }
+    std::unique_ptr<TBranchSyncData> engine()
+    {
+        auto e = std::make_unique<TBranchSyncData>(year(), true);
+        e->ShowBox = [this](const QString& t) { boxes << t; };
+        e->OnGoodMessage = [this](const QString& t) { good << t; };
+        e->OnBadMessage = [this](const QString& t) { bad << t; };
+        e->OnProgress = [this](int p) { progress << p; };
+        return e;
+    }
+    QStringList opsSince(qsizetype from) const
+    {
+        QStringList ops;
+        for (qsizetype i = from; i < centre.calls().size(); ++i)
+            ops << centre.calls()[i].op;
+        return ops;
+    }
+
+    FakeCentre centre;
+    QStringList boxes, good, bad;
+    QList<int> progress;
+};
+
+// A receipt becomes purchase invoice 1 from the centre's person: its stock in, its voucher
+// (purchases against the centre), its warehouse receipt; the centre is told the number and
+// the link. An issue document of the returned goods becomes purchase return 1 and links the
+// request it answers once the centre took the report. Nothing is listed again.
+TEST_P(BranchDocs, AReceiptAndAnIssueDocumentBecomeAPurchaseAndAReturn)
+{
+    const Quantity before1 = stock("0001"), before2 = stock("0002");
+    centre.receipts << receipt(1, {line("0001", "3", "12000"), line("0002", "1.5", "20000")});
+    year().execute(
+        QStringLiteral("INSERT INTO H_Draft (D_Kind, NuDraft, D_Type) VALUES (1, 5, 1)"));
+    Doc issue = receipt(11, {line("0001", "2", "12000")}, "BKH");
+    issue.request = 5;
+    centre.issues << issue;
+
+    auto e = engine();
+    ASSERT_TRUE(e->GetResidListFromCenter()) << qPrintable(bad.join(u'|'));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM H_KH WHERE NuKH = 1")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM D_KH WHERE NuKH = 1")), 2);
+    EXPECT_EQ(stock("0001"), before1 + test::qty("3"));
+    EXPECT_EQ(stock("0002"), before2 + test::qty("1.5"));
+    EXPECT_EQ(amount(QStringLiteral("SELECT SUM(BEDEH) FROM Sanad WHERE Acc_Code = '3101'")),
+              test::money("66000"));
+    EXPECT_EQ(amount(QStringLiteral("SELECT SUM(BESTAN) FROM Sanad WHERE Acc_Code = '2101'")),
+              test::money("66000"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM H_Ghabz WHERE Doc_Kind = 'KH' AND Doc_Nu "
+                                   "= 1")),
+              1);
+    ASSERT_EQ(centre.receiptReports.size(), 1);
+    EXPECT_EQ(centre.receiptReports[0].centreNumber, 101);
+    EXPECT_EQ(centre.receiptReports[0].localNumber, 1);
+    EXPECT_EQ(centre.receiptReports[0].refId,
+              count(QStringLiteral("SELECT IdLinkNumber FROM H_KH WHERE NuKH = 1")));
+    EXPECT_TRUE(good.contains(QStringLiteral("تمامی فاکتور های خرید مربوط به شعبه از مرکز دریافت "
+                                             "شدند")));
+    EXPECT_EQ(progress, QList<int>{100});
+
+    ASSERT_TRUE(e->GetHavalehListFromCenter()) << qPrintable(bad.join(u'|'));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM H_BKH WHERE NuBKH = 1")), 1);
+    EXPECT_EQ(stock("0001"), before1 + test::qty("1"));
+    EXPECT_EQ(amount(QStringLiteral("SELECT SUM(BEDEH) FROM Sanad WHERE Acc_Code = '2101'")),
+              test::money("24000"));
+    EXPECT_EQ(count(QStringLiteral("SELECT NextStatusLinkId FROM H_Draft WHERE NuDraft = 5")),
+              count(QStringLiteral("SELECT IdLinkNumber FROM H_BKH WHERE NuBKH = 1")));
+    EXPECT_EQ(
+        db::Query::scalar(year(), QStringLiteral("SELECT ConvertDate FROM H_Draft")).toString(),
+        centre.serverDate);
+    expectBooksAddUp();
+
+    good.clear();
+    EXPECT_TRUE(e->GetResidListFromCenter());
+    EXPECT_TRUE(e->GetHavalehListFromCenter());
+    EXPECT_TRUE(good.contains(QStringLiteral("رسید کالای جدیدی وجود ندارد.")));
+    EXPECT_TRUE(good.contains(QStringLiteral("حواله کالای جدیدی وجود ندارد.")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM H_KH")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM H_BKH")), 1);
+}
+
+// What the centre acknowledged decides what stays, whatever went wrong on the way.
+TEST_P(BranchDocs, EachFailureKeepsTheBooksTrueToTheCentre)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(FakeCentre&)> arrange;
+        bool firstRun;      // the first run's answer
+        int invoicesAfter1; // purchase invoices after the first run
+        int reportsAfter1;  // reports the centre recorded after it
+    };
+    const std::vector<Case> cases = {
+        // A refused report takes the invoice back; the next receipt still comes.
+        {"refused report", [](FakeCentre& c) { c.reportAnswers = {2}; }, true, 1, 1},
+        // A lost answer keeps the invoice: the centre lists it again and it is only reported.
+        {"lost answer",
+         [](FakeCentre& c) {
+             c.receipts.removeLast();
+             c.script(QStringLiteral("SetBrRasidProps"), {});
+         },
+         true, 1, 0},
+        // Announced totals that the lines do not make: nothing of it, the run stops there.
+        {"wrong count", [](FakeCentre& c) { c.receipts[0].items = 3; }, false, 0, 0},
+        {"wrong total", [](FakeCentre& c) { c.receipts[0].sum = QStringLiteral("35999"); }, false,
+         0, 0},
+        // A goods code the branch does not have: the store refuses the whole document.
+        {"unknown goods",
+         [](FakeCentre& c) { c.receipts[0].lines[0].code = QStringLiteral("ZZ99"); }, false, 0, 0},
+        // A quantity with more decimals than a quantity keeps.
+        {"quantity too fine",
+         [](FakeCentre& c) { c.receipts[0].lines[0].qty = QStringLiteral("1.0005"); }, false, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        year().execute(QStringLiteral("DELETE FROM BrCntReceived"));
+        for (const char* t : {"D_KH", "H_KH"})
+            year().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        FakeCentre c;
+        year().execute(
+            QStringLiteral("UPDATE branch.Br_Option SET CrPort = '%1'").arg(QUrl(c.base()).port()));
+        c.receipts << receipt(1, {line("0003", "3", "12000")})
+                   << receipt(2, {line("0004", "1", "5000")});
+        k.arrange(c);
+        const int kardexBefore = count(QStringLiteral("SELECT COUNT(*) FROM Kardex"));
+        bad.clear();
+        {
+            TBranchSyncData e(year(), true);
+            e.ShowBox = [](const QString&) {};
+            e.OnBadMessage = [this](const QString& t) { bad << t; };
+            EXPECT_EQ(e.GetResidListFromCenter(), k.firstRun);
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM H_KH")), k.invoicesAfter1);
+        EXPECT_EQ(c.receiptReports.size(), k.reportsAfter1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TmpHFactor")), 0);
+        expectBooksAddUp();
+        if (!k.firstRun) {
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Kardex")), kardexBefore);
+            continue;
+        }
+        // The next run with a centre that answers: every receipt made once and reported.
+        c.script(QStringLiteral("SetBrRasidProps"),
+                 {FakeCentre::Part::value(QStringLiteral("SetBrRasidPropsResult"),
+                                          QStringLiteral("1"))});
+        {
+            TBranchSyncData e(year(), true);
+            e.ShowBox = [](const QString&) {};
+            EXPECT_TRUE(e.GetResidListFromCenter());
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM H_KH")), c.receipts.size());
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BrCntReceived")), c.receipts.size());
+        expectBooksAddUp();
+    }
+}
+
+// Opening stock from the centre: number -1 reported as such; a refused report never takes the
+// year's opening stock back, the next listing only reports it again.
+TEST_P(BranchDocs, AnOpeningStockReceiptIsNeverTakenBack)
+{
+    centre.receipts << receipt(3, {line("0901", "4", "7000")}, "BYM");
+    centre.reportAnswers = {-1};
+    auto e = engine();
+    EXPECT_TRUE(e->GetResidListFromCenter()) << qPrintable(bad.join(u'|'));
+    EXPECT_EQ(stock("0901"), test::qty("4"));
+    EXPECT_TRUE(centre.receiptReports.isEmpty());
+    EXPECT_TRUE(e->GetResidListFromCenter());
+    EXPECT_EQ(stock("0901"), test::qty("4"));
+    ASSERT_EQ(centre.receiptReports.size(), 1);
+    EXPECT_EQ(centre.receiptReports[0].localNumber, -1);
+    expectBooksAddUp();
+}
+
+// A failed "EYM" document does not stop the run, but the run answers false; a failed "BKH"
+// stops it. A request is linked only to a return the centre took.
+TEST_P(BranchDocs, IssueDocumentsKeepAFailureAndLinkRequestsOnlyWhenReported)
+{
+    year().execute(
+        QStringLiteral("INSERT INTO H_Draft (D_Kind, NuDraft, D_Type) VALUES (1, 8, 1)"));
+    Doc broken = receipt(21, {line("0005", "1", "1000")}, "EYM");
+    broken.items = 2;
+    Doc refused = receipt(22, {line("0005", "1", "1000")}, "EYM");
+    refused.request = 8;
+    Doc good2 = receipt(23, {line("0006", "1", "1000")}, "BKH");
+    centre.issues << broken << refused << good2;
+    centre.reportAnswers = {2}; // the first report: the return of `refused`
+    auto e = engine();
+    EXPECT_FALSE(e->GetHavalehListFromCenter());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM H_BKH")), 1); // only good2's
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM H_Draft WHERE NextStatusLinkId IS NOT "
+                                   "NULL")),
+              0);
+    EXPECT_EQ(progress.last(), 100);
+    expectBooksAddUp();
+
+    // A BKH that cannot be made stops the walk: the document after it waits.
+    centre.issues.clear();
+    year().execute(QStringLiteral("UPDATE KalaId SET CtrMojodi = 1 WHERE K_Code = '0007'"));
+    Doc stops = receipt(31, {line("0007", "99999", "1000")}, "BKH"); // more than the stock
+    centre.issues << stops << receipt(32, {line("0008", "1", "1000")}, "BKH");
+    EXPECT_FALSE(e->GetHavalehListFromCenter());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM H_BKH")), 1);
+}
+
+// The procedures on their own: a purchase and its deletion put everything back; a purchase
+// whose goods were issued since cannot be deleted.
+TEST_P(BranchDocs, APurchaseDeletedPutsTheBooksBack)
+{
+    const int kardex = count(QStringLiteral("SELECT COUNT(*) FROM Kardex"));
+    const Quantity before = stock("0009");
+    auto issue = [&](const char* proc, const char* numberParam, const char* accParam,
+                     const char* qty) {
+        db::StoredProc tmp(year(), QStringLiteral("New_TmpHFactor;1"));
+        tmp.execProc();
+        db::StoredProc l(year(), QStringLiteral("N_TmpBill_Record;1"));
+        l.param(QStringLiteral("Tmp_Id")) = db::Value(qint64(tmp.returnValue()));
+        l.param(QStringLiteral("A_Code")) = db::Value(QStringLiteral("001"));
+        l.param(QStringLiteral("K_Code")) = db::Value(QStringLiteral("0009"));
+        l.param(QStringLiteral("K_Qty")) = db::Value(test::qty(qty));
+        l.param(QStringLiteral("Price")) = db::Value(test::money("1000"));
+        l.execProc();
+        db::StoredProc s(year(), QString::fromLatin1(proc));
+        s.param(QStringLiteral("TmpId")) = db::Value(qint64(tmp.returnValue()));
+        s.param(QString::fromLatin1(numberParam)) = db::Value(1);
+        s.param(QString::fromLatin1(accParam)) = db::Value(QStringLiteral("2101"));
+        s.execProc();
+        return s.returnValue();
+    };
+    EXPECT_GT(issue("Sodore_F_KH", "NuKH", "Credit_Acc", "10"), 0);
+    EXPECT_EQ(issue("Sodore_F_KH", "NuKH", "Credit_Acc", "1"), -1); // the number is taken
+    EXPECT_EQ(stock("0009"), before + test::qty("10"));
+    expectBooksAddUp();
+    auto del = [&] {
+        db::StoredProc d(year(), QStringLiteral("Del_F_KH"));
+        d.param(QStringLiteral("NuKH")) = db::Value(1);
+        d.param(QStringLiteral("SaveDelFactor")) = db::Value(false);
+        d.param(QStringLiteral("CHK_Ctrl")) = db::Value(false);
+        d.execProc();
+        return d.returnValue();
+    };
+    EXPECT_EQ(del(), 1);
+    EXPECT_EQ(stock("0009"), before);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Kardex")), kardex);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM H_Ghabz WHERE Doc_Kind = 'KH'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Sanad WHERE Acc_Code = '2101'")), 0);
+    EXPECT_EQ(del(), -1);
+    expectBooksAddUp();
+
+    // Issued again, then the goods leave with a purchase return of stock-controlled goods:
+    // the purchase can no longer be taken back.
+    year().execute(QStringLiteral("UPDATE KalaId SET CtrMojodi = 1 WHERE K_Code = '0009'"));
+    year().execute(QStringLiteral("UPDATE Inventory SET Mojodi = 0 WHERE K_Code = '0009'"));
+    year().execute(QStringLiteral("DELETE FROM Kardex WHERE K_Code = '0009'"));
+    ASSERT_GT(issue("Sodore_F_KH", "NuKH", "Credit_Acc", "10"), 0);
+    ASSERT_GE(issue("Sodore_F_BKH", "NuBKH", "Debit_Acc", "6"), 0);
+    EXPECT_EQ(issue("Sodore_F_BKH", "NuBKH", "Debit_Acc", "1"), -1);
+    EXPECT_EQ(del(), -4);
+    EXPECT_EQ(stock("0009"), test::qty("4"));
+    expectBooksAddUp();
+}
+
+// Closed shifts ------------------------------------------------------------------------------
+
+class BranchShifts : public BranchDocs
+{
+protected:
+    void SetUp() override
+    {
+        BranchDocs::SetUp();
+        db::Connection& y = year();
+        y.execute(QStringLiteral("INSERT INTO H_Pos_Schedule (Row_Id, PS_AzDate, PS_TaDate) "
+                                 "VALUES (1, '2024-01-01 00:00:00', '2030-01-01 00:00:00')"));
+        y.execute(QStringLiteral("INSERT INTO D_Pos_Schedule (Row_Id, P_RowId, PS_AzTime, "
+                                 "PS_TaTime) VALUES (1, 1, '08:00:00', '18:00:00')"));
+        y.execute(QStringLiteral("INSERT INTO Pos_ShiftH (PSh_ID, PS_DRowID, ShiftDate) VALUES "
+                                 "(7, 1, '2026-12-17 00:00:00')"));
+        y.execute(QStringLiteral("INSERT INTO Pos_ShiftD (PSH_HID, Ch_Code, Chr_Code, CloseTime, "
+                                 "Fo_NuGetVajh) VALUES (7, '01', 'C1', '2026-12-17 18:00:00', 1)"));
+        y.execute(QStringLiteral("INSERT INTO Pos_ShiftVajh (PSh_HID, Ch_Code, Chr_Code, "
+                                 "Cs_AccCode, SayByChrAmount, ChrRealVajh, SysFinalValue) VALUES "
+                                 "(7, '01', 'C1', '1104', 1500, 1500, 1500), (7, '01', 'C1', "
+                                 "'1105', 200.5, 200.5, 200)"));
+    }
+    // A sale of invoice `nu` with `rows` goods lines (codes 0001…, quantity 1, price 1000 + i).
+    void sale(int nu, int rows, const char* guy = "1")
+    {
+        db::Query(year(), QStringLiteral("INSERT INTO H_Retail (R_Nu, PSh_ID, Cashier_Code, "
+                                         "Cash_Code, SumPrice, Guy_Code) VALUES (:N, 7, 'C1', "
+                                         "'01', 1000, :G)"))
+            .bind(QStringLiteral("N"), nu)
+            .bind(QStringLiteral("G"), QString::fromLatin1(guy))
+            .exec();
+        for (int i = 0; i < rows; ++i)
+            db::Query(year(), QStringLiteral("INSERT INTO D_Retail (R_Nu, K_Code, K_Qty1, Price, "
+                                             "Sum_Takhfif) VALUES (:N, :K, :Q, :P, :T)"))
+                .bind(QStringLiteral("N"), nu)
+                .bind(QStringLiteral("K"), QStringLiteral("%1").arg(i % 30 + 1, 4, 10, QChar(u'0')))
+                .bind(QStringLiteral("Q"), i == 0 ? test::qty("3") : test::qty("1"))
+                .bind(QStringLiteral("P"),
+                      i == 0 ? test::money("3333.5") : Currency::fromRials(1000 + i))
+                .bind(QStringLiteral("T"), Currency::fromRials(i % 3))
+                .exec();
+    }
+    QList<const FakeCentre::Call*> calls(const char* op) const
+    {
+        QList<const FakeCentre::Call*> out;
+        for (const auto& c : centre.calls())
+            if (c.op == QLatin1String(op))
+                out << &c;
+        return out;
+    }
+    QString shiftColumn(const char* column)
+    {
+        return db::Query::scalar(year(), QStringLiteral("SELECT %1 FROM Pos_ShiftD WHERE PSH_HID "
+                                                        "= 7")
+                                             .arg(QLatin1String(column)))
+            .toString();
+    }
+};
+
+// 45 rows in batches of 20, 20 and 5 with their control groups; the shift marked sent with the
+// centre's action id and no returns (-1); the summary with the money rows and the shift's date.
+TEST_P(BranchShifts, AShiftGoesInBatchesAndIsMarkedSent)
+{
+    sale(1, 45);
+    auto e = engine();
+    ASSERT_TRUE(e->SendClosedShiftDataToCenter(7, QStringLiteral("01"), QStringLiteral("C1")))
+        << qPrintable(bad.join(u'|'));
+    const auto batches = calls("N_TmpBill_Record");
+    ASSERT_EQ(batches.size(), 3);
+    const int sizes[] = {20, 20, 5};
+    for (int i = 0; i < 3; ++i) {
+        const QString text = batches[i]->member(QStringLiteral("streamedParams"))->text;
+        EXPECT_TRUE(text.startsWith(QString::number(sizes[i]) + u',')) << qPrintable(text);
+        EXPECT_FALSE(text.endsWith(u'#'));
+        EXPECT_EQ(text.count(u'#'), sizes[i]);
+    }
+    // Quantity 3 at 3333.5 makes 10000 (10000.5 truncated).
+    EXPECT_TRUE(batches[0]
+                    ->member(QStringLiteral("streamedParams"))
+                    ->text.contains(QStringLiteral("#0001,3,3333.5,0#")));
+    ASSERT_EQ(centre.shiftInvoices.size(), 1);
+    EXPECT_EQ(centre.shiftInvoices[0].items, u"47");
+    EXPECT_EQ(centre.shiftInvoices[0].desc, u"فاکتورهای فروش شیفت 7مربوط به شخص 1");
+    EXPECT_EQ(calls("del_BrPrePosShift").size(), 1);
+    EXPECT_EQ(shiftColumn("SToCnt"), u"1");
+    EXPECT_EQ(shiftColumn("CntFoActID"), u"9000");
+    EXPECT_EQ(shiftColumn("CntBFoActID"), u"-1");
+    EXPECT_EQ(shiftColumn("SumToCnt"), u"1");
+    ASSERT_EQ(centre.shiftSummaries.size(), 1);
+    EXPECT_EQ(centre.shiftSummaries[0],
+              u"7|01|C1|2026/12/17|1|1000|0|0|1104,صندوق,1500,1500,1500#1105,بانک,200.5,200.5,200");
+    EXPECT_TRUE(good.contains(QStringLiteral("در شیفت شماره 7 هیچ فاکتور برگشت از فروشی ثبت نشده "
+                                             "است")));
+
+    // Sent rows are not picked again.
+    good.clear();
+    EXPECT_TRUE(e->SendCloseAllShiftDataToCenter());
+    EXPECT_EQ(good, QStringList{QStringLiteral("داده ای برای ارسال وجود ندارد")});
+}
+
+// A refusal in the middle batch: the centre's partial data dropped before and after, the row
+// unsent; a summary the centre did not take is sent again alone by the next walk.
+TEST_P(BranchShifts, FailuresLeaveTheRowToBeSentAgain)
+{
+    sale(1, 25);
+    centre.batchAnswers = {1, -4};
+    auto e = engine();
+    EXPECT_FALSE(e->SendClosedShiftDataToCenter(7, QStringLiteral("01"), QStringLiteral("C1")));
+    EXPECT_EQ(calls("del_BrPrePosShift").size(), 2);
+    EXPECT_EQ(shiftColumn("SToCnt"), u"0");
+    EXPECT_TRUE(centre.shiftInvoices.isEmpty());
+    EXPECT_TRUE(bad.join(u'|').contains(QStringLiteral("تعداد رکورد ارسال شده به درستی به مرکز "
+                                                       "نرسیده است")));
+
+    centre.shiftDataAnswer = -1;
+    EXPECT_FALSE(e->SendCloseAllShiftDataToCenter());
+    EXPECT_EQ(shiftColumn("SToCnt"), u"1");
+    EXPECT_EQ(shiftColumn("SumToCnt"), u"0");
+    EXPECT_EQ(centre.shiftInvoices.size(), 1);
+    EXPECT_EQ(boxes.count(QStringLiteral("در ارسال خلاصه عملکرد شیفت خطایی رخ داده است.")), 1);
+
+    centre.shiftDataAnswer = 0;
+    const qsizetype from = centre.calls().size();
+    EXPECT_TRUE(e->SendCloseAllShiftDataToCenter());
+    EXPECT_FALSE(opsSince(from).contains(u"sodore_BrFo"));
+    EXPECT_EQ(opsSince(from).count(u"BrSetShiftData"), 1);
+    EXPECT_EQ(shiftColumn("SumToCnt"), u"1");
+    EXPECT_EQ(centre.shiftInvoices.size(), 1);
+}
+
+// The day summary is dated the summarised day, also after its midnight, and a pair whose
+// totals cannot be read is not sent with another pair's.
+TEST_P(BranchShifts, TheDaySummaryNamesItsOwnDay)
+{
+    sale(1, 2);
+    centre.script(
+        QStringLiteral("BrUpdateSummary"),
+        {FakeCentre::Part::value(QStringLiteral("BrUpdateSummaryResult"), QStringLiteral("1")),
+         FakeCentre::Part::value(QStringLiteral("result"), QStringLiteral("1"))});
+    auto e = engine();
+    EXPECT_TRUE(e->SendSummaryDataToCenter(QDate(2026, 12, 17)));
+    const auto sent = calls("BrUpdateSummary");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0]->member(QStringLiteral("ShiftDate"))->text, u"2026/12/17");
+    EXPECT_EQ(sent[0]->member(QStringLiteral("FoQty"))->text, u"1");
+}
+
+// Kill trials ----------------------------------------------------------------------------------
+
+// The documents of trial `t`: three receipts of two lines and a return of one of their goods.
+void trialDocuments(FakeCentre& c, int t)
+{
+    for (int k = 0; k < 3; ++k) {
+        const int n = t * 10 + k;
+        c.receipts << receipt(
+            1000 + n, {line(n % 2 ? "0011" : "0012", "2", "1500"), line("0013", "1", "2500")});
+    }
+    Doc r = receipt(5000 + t, {line("0013", "1", "2500")}, "BKH");
+    c.issues << r;
+}
+
+// The centre's durable reports: each line of the file a receipt (R) or issue (H) number.
+void loadReports(FakeCentre& c, const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray& l : f.readAll().split('\n')) {
+        const QList<QByteArray> p = l.split(' ');
+        if (p.size() != 2)
+            continue;
+        (p[0] == "R" ? c.receiptReports : c.issueReports) << FakeCentre::Report{p[1].toInt(), 0, 0};
+    }
+}
+
+// The child: trial TAVRIK_DOCS_TRIAL's documents against a fake centre of its own, on the
+// parent's database, until the parent kills it.
+TEST(BranchDocsChild, RunsTheDocumentExchange)
+{
+    if (test::ChildValue("TAVRIK_DOCS_TRIAL").isEmpty())
+        GTEST_SKIP() << "run by the kill trials only";
+    db::Connection y(test::ChildConnectionSettings());
+    y.open();
+    useFakeCentre();
+    FakeCentre c;
+    c.reportFile = test::ChildValue("TAVRIK_DOCS_REPORTS");
+    const int trial = test::ChildValue("TAVRIK_DOCS_TRIAL").toInt();
+    for (int t = 0; t <= trial; ++t)
+        trialDocuments(c, t);
+    loadReports(c, c.reportFile);
+    db::Query(y, QStringLiteral("UPDATE branch.Br_Option SET CrPort = :P"))
+        .bind(QStringLiteral("P"), QString::number(QUrl(c.base()).port()))
+        .exec();
+    TBranchSyncData e(y, true);
+    e.ShowBox = [](const QString&) {};
+    std::printf("ready\n");
+    std::fflush(stdout);
+    e.GetResidListFromCenter();
+    e.GetHavalehListFromCenter();
+    std::printf("done\n");
+    std::fflush(stdout);
+}
+
+// Thirty kills at random moments of the exchange, each trial bringing new documents; then a
+// run to the end. Every document is made once and reported once, nothing the centre did not
+// take is marked reported, and the books add up.
+TEST_P(BranchDocs, AKilledExchangeNeitherLosesNorDoublesADocument)
+{
+    constexpr int kTrials = 30;
+    QTemporaryDir dir;
+    const QString reports = dir.filePath(QStringLiteral("reports.txt"));
+    const Quantity before11 = stock("0011"), before12 = stock("0012"), before13 = stock("0013");
+    QProcessEnvironment env = test::ChildEnvironment(year().settings());
+    env.insert(QStringLiteral("TAVRIK_DOCS_REPORTS"), reports);
+    int killedMidway = 0;
+    for (int t = 0; t < kTrials; ++t) {
+        env.insert(QStringLiteral("TAVRIK_DOCS_TRIAL"), QString::number(t));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=BranchDocsChild.RunsTheDocumentExchange")});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        QByteArray out;
+        while (!out.contains("ready\n") && p.state() == QProcess::Running &&
+               p.waitForReadyRead(60000))
+            out += p.readAllStandardOutput();
+        ASSERT_TRUE(out.contains("ready\n")) << "trial " << t;
+        QThread::msleep(QRandomGenerator::global()->bounded(5, 600));
+        out += p.readAllStandardOutput();
+        if (!out.contains("done\n"))
+            ++killedMidway;
+        ::kill(pid_t(p.processId()), SIGKILL);
+        p.waitForFinished(30000);
+    }
+    EXPECT_GE(killedMidway, kTrials / 3); // the kills met the exchange, not only its end
+
+    FakeCentre c;
+    c.reportFile = reports;
+    for (int t = 0; t < kTrials; ++t)
+        trialDocuments(c, t);
+    loadReports(c, reports);
+    year().execute(
+        QStringLiteral("UPDATE branch.Br_Option SET CrPort = '%1'").arg(QUrl(c.base()).port()));
+    {
+        TBranchSyncData e(year(), true);
+        e.ShowBox = [](const QString&) {};
+        EXPECT_TRUE(e.GetResidListFromCenter());
+        EXPECT_TRUE(e.GetHavalehListFromCenter());
+    }
+    loadReports(centre, reports);
+    // Every document reported once, and made once.
+    EXPECT_EQ(centre.receiptReports.size(), 3 * kTrials);
+    EXPECT_EQ(centre.issueReports.size(), kTrials);
+    QSet<int> numbers;
+    for (const auto& r : centre.receiptReports)
+        numbers.insert(r.centreNumber);
+    EXPECT_EQ(numbers.size(), 3 * kTrials);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM H_KH")), 3 * kTrials);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM H_BKH")), kTrials);
+    // A document is marked reported only when the centre recorded its report (a kill between
+    // the centre's record and the branch's mark leaves it unmarked, and never listed again).
+    QSet<QString> recorded;
+    for (const auto& r : centre.receiptReports)
+        recorded.insert(QStringLiteral("R%1").arg(r.centreNumber));
+    for (const auto& r : centre.issueReports)
+        recorded.insert(QStringLiteral("H%1").arg(r.centreNumber));
+    db::Query q(year(), QStringLiteral("SELECT Cnt_Kind, Cnt_Nu, Reported FROM BrCntReceived"));
+    q.exec();
+    int rows = 0;
+    while (q.next()) {
+        ++rows;
+        const QString key =
+            (q.at(0).toString() == u"KH" ? QStringLiteral("R") : QStringLiteral("H")) +
+            q.at(1).toString();
+        EXPECT_TRUE(recorded.contains(key)) << qPrintable(key);
+    }
+    EXPECT_EQ(rows, 4 * kTrials);
+    // Each trial: 2 x (0011 or 0012) in by receipt, 3 of 0013 in and 1 out.
+    EXPECT_EQ(stock("0011") + stock("0012") + stock("0013"),
+              before11 + before12 + before13 + Quantity::fromWhole(6 * kTrials + 2 * kTrials));
+    expectBooksAddUp();
+}
+
+} // namespace
+
+TAVRIK_INSTANTIATE_DB_TEST(BranchDocs);
+TAVRIK_INSTANTIATE_DB_TEST(BranchShifts);
