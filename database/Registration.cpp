@@ -162,7 +162,8 @@
     X(Sodore_F_BKH)                                                                                \
     X(Sodore_Fz_Mafghod)                                                                           \
     X(Del_F_KH)                                                                                    \
-    X(Del_F_BKH)
+    X(Del_F_BKH)                                                                                   \
+    X(CalcArzesh_DStocking)
 
 #define TAVRIK_DATABASE_SQLITE_FUNCTIONS(X) X(dates) X(goods) X(prices) X(persons) X(cards_credit)
 

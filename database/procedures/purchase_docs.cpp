@@ -25,6 +25,7 @@
 using tavrik::Clock;
 using tavrik::Currency;
 using tavrik::Quantity;
+using tavrik::Rounding;
 using tavrik::db::ProcContext;
 using tavrik::db::Query;
 using tavrik::db::Value;
@@ -406,3 +407,57 @@ REGISTER_PROCEDURE(Del_F_BKH, {{"NuBKH", In, Int}, {"SaveDelFactor", In, Bool}},
                    [](ProcContext& c) {
                        deletePurchaseSide(c, PurchaseSide::PurchaseReturn, QStringLiteral("NuBKH"));
                    });
+
+// Values the differences of a stock taking at `inDate`: each line's kind (K counted less than
+// the book, E more, N equal), the difference, the unit value (the warehouse's last purchase
+// price, else the goods' purchase price) and the difference's value. 1 valued; -1 no such
+// stock taking.
+REGISTER_PROCEDURE(
+    CalcArzesh_DStocking, {{"StID", In, Int64}, {"inDate", In, DateTime}}, [](ProcContext& c) {
+        auto& db = c.connection();
+        const qint64 id = c.in("StID").toInt64();
+        if (!Query::scalar(db,
+                           QStringLiteral("SELECT COUNT(*) FROM H_StockTaking "
+                                          "WHERE ST_Id = :I"),
+                           {{QStringLiteral("I"), Value(qlonglong(id))}})
+                 .toInt()) {
+            c.refuse(-1);
+            return;
+        }
+        struct Valued
+        {
+            qint64 row;
+            QString kind;
+            Quantity diff;
+            Currency unit;
+        };
+        QList<Valued> rows;
+        Query q(db, QStringLiteral("SELECT D.RowID, D.RealMojodi, D.Count1, "
+                                   "COALESCE(NULLIF(I.L_P_Kharid, 0), K.K_PrKH, 0) AS U FROM "
+                                   "D_StockTaking D LEFT JOIN Inventory I ON I.A_Code = "
+                                   "D.A_Code AND I.K_Code = D.K_Code LEFT JOIN KalaId K ON "
+                                   "K.K_Code = D.K_Code WHERE D.St_ID = :I ORDER BY D.RowID"));
+        q.bind(QStringLiteral("I"), qlonglong(id)).exec();
+        while (q.next()) {
+            const Quantity book = q[u"RealMojodi"].toQuantity();
+            const Quantity counted = q[u"Count1"].toQuantity();
+            const QString kind = counted < book   ? QStringLiteral("K")
+                                 : counted > book ? QStringLiteral("E")
+                                                  : QStringLiteral("N");
+            rows << Valued{q[u"RowID"].toInt64(), kind,
+                           counted < book ? book - counted : counted - book,
+                           q[u"U"].isNull() ? Currency() : q[u"U"].toCurrency()};
+        }
+        q.close();
+        Query u(db, QStringLiteral("UPDATE D_StockTaking SET DifKind = :K, "
+                                   "Difrrence = :D, K_Arzesh = :U, DiffPrice = :P "
+                                   "WHERE RowID = :R"));
+        for (const Valued& v : rows)
+            u.bind(QStringLiteral("K"), v.kind)
+                .bind(QStringLiteral("D"), v.diff)
+                .bind(QStringLiteral("U"), v.unit)
+                .bind(QStringLiteral("P"), v.unit.times(v.diff, Rounding::HalfToEven))
+                .bind(QStringLiteral("R"), qlonglong(v.row))
+                .exec();
+        c.setReturn(1);
+    });

@@ -71,6 +71,14 @@ public:
     // (its report did not reach it) is reported again, never made twice.
     bool GetResidListFromCenter();
     bool GetHavalehListFromCenter();
+    // Requests and stock taking (BranchStockTaking.cpp): unsent requests to the centre, each
+    // marked with the centre's number once registered; a stock taking sent for the centre's
+    // review (the branch then closed for it), and the centre's verdict: the shortage and
+    // surplus documents, each issued once (its number kept on the stock taking as it is
+    // issued), then the stock taking closed and the branch reopened.
+    bool SendDraftDataToCenter();
+    bool SendStockTackingToCenter(int STNumInBr, const QString& BrStkDesc);
+    bool chkBrStockTackingResult(int NuStockNumber);
     int AppendCenterExcludeIDs(const QString& IDs);
     bool ClearCenterExcludeIDs();
     void RefreshCentreClock();

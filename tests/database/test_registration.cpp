@@ -233,6 +233,7 @@ const char* const kProcedures[] = {
     "Sodore_Fz_Mafghod",
     "Del_F_KH",
     "Del_F_BKH",
+    "CalcArzesh_DStocking",
 };
 
 const std::pair<int, const char*> kDemoSteps[] = {

@@ -404,6 +404,145 @@ TEST_P(BranchDocs, APurchaseDeletedPutsTheBooksBack)
     expectBooksAddUp();
 }
 
+// Requests: streamed with the price in thousandths, marked with the centre's number only once
+// it registered them; a refused one is sent again whole by the next run.
+TEST_P(BranchDocs, ARequestIsMarkedOnlyWhenTheCentreRegisteredIt)
+{
+    year().execute(QStringLiteral("INSERT INTO H_Draft (D_Kind, NuDraft, D_Type) VALUES (1, 1, 0), "
+                                  "(1, 2, 1)"));
+    const qint64 first = count(QStringLiteral("SELECT MIN(RowId) FROM H_Draft"));
+    for (int i = 0; i < 25; ++i)
+        db::Query(year(), QStringLiteral("INSERT INTO D_Draft (D_Id, K_Code, K_Qty1, Price) VALUES "
+                                         "(:D, :K, 1, 1000)"))
+            .bind(QStringLiteral("D"), first)
+            .bind(QStringLiteral("K"), QStringLiteral("%1").arg(i + 1, 4, 10, QChar(u'0')))
+            .exec();
+    db::Query(year(),
+              QStringLiteral("INSERT INTO D_Draft (D_Id, K_Code, K_Qty1, Price) VALUES (:D, "
+                             "'0001', 2, 12.5)"))
+        .bind(QStringLiteral("D"), first + 1)
+        .exec();
+    centre.draftAnswers = {1, -3};
+    auto e = engine();
+    EXPECT_FALSE(e->SendDraftDataToCenter());
+    QStringList batches;
+    for (const auto& c : centre.calls())
+        if (c.op == u"N_TmpBill_Record")
+            batches << c.member(QStringLiteral("streamedParams"))->text;
+    ASSERT_EQ(batches.size(), 3);
+    EXPECT_TRUE(batches[0].startsWith(u"20,20,20000000,0#"));
+    EXPECT_TRUE(batches[1].startsWith(u"5,"));
+    EXPECT_EQ(batches[2], u"1,2,25000,0#0001,2,12500,0");
+    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT NextStatusKind || '|' || "
+                                                       "NuLastStatus FROM H_Draft WHERE NuDraft = "
+                                                       "1"))
+                  .toString(),
+              u"FO|70");
+    EXPECT_TRUE(db::Query::scalar(
+                    year(), QStringLiteral("SELECT NuLastStatus FROM H_Draft WHERE NuDraft = 2"))
+                    .isNull());
+    EXPECT_TRUE(e->SendDraftDataToCenter());
+    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT NextStatusKind || '|' || "
+                                                       "NuLastStatus FROM H_Draft WHERE NuDraft = "
+                                                       "2"))
+                  .toString(),
+              u"BFO|71");
+    EXPECT_EQ(centre.drafts.size(), 2);
+}
+
+// A stock taking sent and closed for the centre's review; the verdict's shortage and surplus
+// documents, a side that failed finished by the next run without the other issued again; the
+// stock taking closed, the branch reopened, the numbers reported.
+TEST_P(BranchDocs, AStockTakingVerdictIssuesEachSideOnce)
+{
+    year().execute(QStringLiteral("INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, "
+                                  "Has_Child) VALUES ('7301', 'کسر و اضافه انبار', 4, 0)"));
+    year().execute(QStringLiteral("UPDATE AutoHesab SET Acc_Hesabe_Mafghod = '7301'"));
+    const Quantity s1 = stock("0001"), s2 = stock("0002"), s3 = stock("0003");
+    year().execute(QStringLiteral("INSERT INTO H_StockTaking (ST_Num) VALUES (4)"));
+    const qint64 st = count(QStringLiteral("SELECT ST_Id FROM H_StockTaking"));
+    auto countLine = [&](const char* code, Quantity book, Quantity counted) {
+        db::Query(year(), QStringLiteral("INSERT INTO D_StockTaking (St_ID, A_Code, K_Code, "
+                                         "RealMojodi, Count1) VALUES (:S, '001', :K, :B, :C)"))
+            .bind(QStringLiteral("S"), st)
+            .bind(QStringLiteral("K"), QString::fromLatin1(code))
+            .bind(QStringLiteral("B"), book)
+            .bind(QStringLiteral("C"), counted)
+            .exec();
+    };
+    countLine("0001", s1, s1 - Quantity::fromWhole(2));
+    countLine("0002", s2, s2 + Quantity::fromWhole(3));
+    countLine("0003", s3, s3);
+    auto e = engine();
+    ASSERT_TRUE(e->SendStockTackingToCenter(4, QStringLiteral("شمارش پایان سال")));
+    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT BrLastState || BrLStateReason FROM "
+                                                       "branch.Br_Option"))
+                  .toString(),
+              u"CST");
+    ASSERT_EQ(centre.stockTakings.size(), 1);
+
+    auto verdict = [&](const char* state) {
+        centre.script(
+            QStringLiteral("chkBrStockTackingStatus"),
+            {FakeCentre::Part::list(QStringLiteral("chkBrStockTackingStatusResult"),
+                                    QStringLiteral("Br_StockTackingStatus"),
+                                    {{{QStringLiteral("BrCode"), QStringLiteral("7")},
+                                      {QStringLiteral("BrStkDesc"), QStringLiteral("تایید شد")},
+                                      {QStringLiteral("BrStkState"), QString::fromLatin1(state)},
+                                      {QStringLiteral("SumOfAdd"), QStringLiteral("10")},
+                                      {QStringLiteral("SumOfKasr"), QStringLiteral("20")}}})});
+    };
+    verdict("NC");
+    EXPECT_TRUE(e->chkBrStockTackingResult(4));
+    EXPECT_TRUE(boxes.last().startsWith(u"مقادیر انبارگردانی شما هنوز توسط مرکز بررسی نشده است."));
+
+    // The surplus side fails after the shortage document was issued.
+    verdict("AC");
+    if (year().isSQLite())
+        year().execute(QStringLiteral("CREATE TRIGGER T_NoPurchase BEFORE INSERT ON H_KH BEGIN "
+                                      "SELECT RAISE(ABORT, 'no purchase now'); END"));
+    else {
+        year().execute(
+            QStringLiteral("CREATE FUNCTION no_purchase() RETURNS trigger AS $$ BEGIN "
+                           "RAISE EXCEPTION 'no purchase now'; END $$ LANGUAGE plpgsql"));
+        year().execute(QStringLiteral("CREATE TRIGGER T_NoPurchase BEFORE INSERT ON H_KH FOR EACH "
+                                      "ROW EXECUTE FUNCTION no_purchase()"));
+    }
+    EXPECT_FALSE(e->chkBrStockTackingResult(4));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM H_FZ")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM H_KH")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT NuFactorMiss FROM H_StockTaking")), 1);
+    EXPECT_TRUE(
+        db::Query::scalar(year(), QStringLiteral("SELECT FinishDate FROM H_StockTaking")).isNull());
+    EXPECT_EQ(stock("0001"), s1 - Quantity::fromWhole(2));
+    expectBooksAddUp();
+
+    year().execute(QStringLiteral("DROP TRIGGER T_NoPurchase") +
+                   (year().isSQLite() ? QString() : QStringLiteral(" ON H_KH")));
+    EXPECT_TRUE(e->chkBrStockTackingResult(4));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM H_FZ")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM H_KH")), 1);
+    EXPECT_EQ(stock("0001"), s1 - Quantity::fromWhole(2));
+    EXPECT_EQ(stock("0002"), s2 + Quantity::fromWhole(3));
+    EXPECT_EQ(stock("0003"), s3);
+    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT CntResultKind FROM H_StockTaking"))
+                  .toString(),
+              u"AC");
+    EXPECT_FALSE(
+        db::Query::scalar(year(), QStringLiteral("SELECT FinishDate FROM H_StockTaking")).isNull());
+    EXPECT_EQ(db::Query::scalar(year(), QStringLiteral("SELECT BrLastState FROM branch.Br_Option"))
+                  .toString(),
+              u"N");
+    EXPECT_EQ(centre.stockResults, QStringList{QStringLiteral("4|1|1")});
+    EXPECT_EQ(amount(QStringLiteral("SELECT SUM(BEDEH) - SUM(BESTAN) FROM Sanad WHERE Acc_Code = "
+                                    "'7301'")),
+              amount(QStringLiteral("SELECT SUM(DiffPrice) FROM D_StockTaking WHERE DifKind = "
+                                    "'K'")) -
+                  amount(QStringLiteral("SELECT SUM(DiffPrice) FROM D_StockTaking WHERE DifKind = "
+                                        "'E'")));
+    expectBooksAddUp();
+}
+
 // Closed shifts ------------------------------------------------------------------------------
 
 class BranchShifts : public BranchDocs

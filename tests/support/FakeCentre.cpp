@@ -467,6 +467,31 @@ QList<FakeCentre::Part> FakeCentre::inMemory(const Call& c, bool* known)
         return {Part::value(result, QString::number(answer)),
                 Part::value(QStringLiteral("BrActID"), QString::number(act))};
     }
+    if (c.op == u"Sabte_BrDraft") {
+        const int answer = draftAnswers.isEmpty() ? 1 : draftAnswers.takeFirst();
+        const int number = answer == 1 ? nextDraftNumber++ : 0;
+        if (answer == 1)
+            drafts << QStringList{text(QStringLiteral("Br_DraftNuInBranch")),
+                                  text(QStringLiteral("D_Type")), text(QStringLiteral("Tmp_Id"))}
+                          .join(u'|');
+        return {Part::value(result, QString::number(answer)),
+                Part::value(QStringLiteral("NuDraft"), QString::number(number))};
+    }
+    if (c.op == u"BrSabteStockTacking") {
+        const int answer = stockTakingAnswers.isEmpty() ? 123 : stockTakingAnswers.takeFirst();
+        if (answer == 123)
+            stockTakings << QStringList{text(QStringLiteral("BrSTNumInBr")),
+                                        text(QStringLiteral("TmpId"))}
+                                .join(u'|');
+        return {Part::value(result, QString::number(answer))};
+    }
+    if (c.op == u"SetResultStockTacking") {
+        stockResults << QStringList{text(QStringLiteral("BrSt_Num")),
+                                    text(QStringLiteral("NuFactorKasr")),
+                                    text(QStringLiteral("NuFactorAdd"))}
+                            .join(u'|');
+        return {Part::value(result, QStringLiteral("1"))};
+    }
     if (c.op == u"BrSetShiftData") {
         if (shiftDataAnswer >= 0)
             shiftSummaries << QStringList{text(QStringLiteral("BrShiftID")),

@@ -157,6 +157,13 @@ public:
     int shiftDataAnswer = 0;
     QStringList shiftSummaries; // "shift|cash|cashier|date|foN|foA|bfoN|bfoA|detail"
 
+    // Requests and stock taking: the answers of the next registrations (then 1 with the next
+    // number, or 123), what was registered ("draft number|type|temporary invoice" and "stock
+    // taking number|temporary invoice"), the verdict's reports ("number|shortage|surplus").
+    QList<int> draftAnswers, stockTakingAnswers;
+    int nextDraftNumber = 70;
+    QStringList drafts, stockTakings, stockResults;
+
     // An answer for every later call of `op` (in place of the centre in memory).
     void script(const QString& op, const QList<Part>& parts) { m_scripts[op] = parts; }
     void failNext(Failure f, int delayMs = 0)
