@@ -163,7 +163,9 @@
     X(Sodore_Fz_Mafghod)                                                                           \
     X(Del_F_KH)                                                                                    \
     X(Del_F_BKH)                                                                                   \
-    X(CalcArzesh_DStocking)
+    X(CalcArzesh_DStocking)                                                                        \
+    X(Sodore_BrRecipeChangePrice)                                                                  \
+    X(Del_BrRecipeChangePrice)
 
 #define TAVRIK_DATABASE_SQLITE_FUNCTIONS(X) X(dates) X(goods) X(prices) X(persons) X(cards_credit)
 

@@ -461,3 +461,134 @@ REGISTER_PROCEDURE(
                 .exec();
         c.setReturn(1);
     });
+
+// Applies an approved price change of the centre from a working invoice (a line per goods item,
+// its new retail price as the price, the centre's line id in K_Num when given): each goods
+// item's retail price is changed, its old prices kept in the price history, and the approval
+// recorded with the stock it touched. 0 applied, the action id in BrActID; -1 nothing to apply,
+// -2 no working invoice, -123 the approval was applied before or names goods this branch lacks.
+REGISTER_PROCEDURE(Sodore_BrRecipeChangePrice,
+                   {{"TmpId", In, Int64},
+                    {"BrApproveID", In, Int},
+                    {"AppDesc", In, Text},
+                    {"BrActID", InOut, Int64}},
+                   [](ProcContext& c) {
+                       auto& db = c.connection();
+                       c.out(QStringLiteral("BrActID"), Value(qlonglong(0)));
+                       const qint64 F = c.in("TmpId").toInt64();
+                       const int approval = c.in("BrApproveID").toInt();
+                       if (!Query::scalar(db,
+                                          QStringLiteral("SELECT COUNT(*) FROM TmpHFactor WHERE "
+                                                         "Id = :F"),
+                                          {{QStringLiteral("F"), Value(qlonglong(F))}})
+                                .toInt()) {
+                           c.refuse(-2);
+                           return;
+                       }
+                       if (Query::scalar(db,
+                                         QStringLiteral("SELECT COUNT(*) FROM "
+                                                        "BrRecipeChangePr_H WHERE RecipeID = "
+                                                        ":A"),
+                                         {{QStringLiteral("A"), Value(approval)}})
+                               .toInt()) {
+                           c.refuse(-123);
+                           return;
+                       }
+                       const QList<WorkingLine> lines = ReadWorkingLines(db, F);
+                       if (lines.isEmpty()) {
+                           c.refuse(-1);
+                           return;
+                       }
+                       for (const WorkingLine& l : lines)
+                           if (!l.stocked || l.Price < Currency()) {
+                               c.refuse(-123);
+                               return;
+                           }
+                       const qint64 act =
+                           Query::scalar(db, QStringLiteral("SELECT COALESCE(MAX(brActID), 0) + 1 "
+                                                            "FROM BrRecipeChangePr_H"))
+                               .toInt64();
+                       Query(db, QStringLiteral("INSERT INTO BrRecipeChangePr_H (RecipeID, "
+                                                "brActID, AppDesc, R_Date) VALUES (:A, :Act, :D, "
+                                                ":T)"))
+                           .bind(QStringLiteral("A"), approval)
+                           .bind(QStringLiteral("Act"), qlonglong(act))
+                           .bind(QStringLiteral("D"), tavrik::db::textOrNull(c.in("AppDesc")))
+                           .bind(QStringLiteral("T"), Clock::now())
+                           .exec();
+                       for (const WorkingLine& l : lines) {
+                           Query old(db, QStringLiteral("SELECT K_PrKH, K_PrFo, K_PrRe, P_Fo2, "
+                                                        "P_Fo3, P_Fo4, P_Fo5, (SELECT "
+                                                        "COALESCE(SUM(Mojodi), 0) FROM Inventory I "
+                                                        "WHERE I.K_Code = K.K_Code) FROM KalaId K "
+                                                        "WHERE K_Code = :K"));
+                           old.bind(QStringLiteral("K"), l.K_Code).first();
+                           Currency prices[7];
+                           for (int i = 0; i < 7; ++i)
+                               prices[i] = old.at(i).isNull() ? Currency() : old.at(i).toCurrency();
+                           const Quantity stock = old.at(7).toQuantity();
+                           old.close();
+                           Query(db, QStringLiteral("INSERT INTO Pr_History (K_Code, OldPrKh, "
+                                                    "OldPrFo, OldPrRe, OldPrF2, OldPrF3, OldPrF4, "
+                                                    "OldPrF5, H_Date) VALUES (:K, :P0, :P1, :P2, "
+                                                    ":P3, :P4, :P5, :P6, :T)"))
+                               .bind(QStringLiteral("K"), l.K_Code)
+                               .bind(QStringLiteral("P0"), prices[0])
+                               .bind(QStringLiteral("P1"), prices[1])
+                               .bind(QStringLiteral("P2"), prices[2])
+                               .bind(QStringLiteral("P3"), prices[3])
+                               .bind(QStringLiteral("P4"), prices[4])
+                               .bind(QStringLiteral("P5"), prices[5])
+                               .bind(QStringLiteral("P6"), prices[6])
+                               .bind(QStringLiteral("T"), Clock::now())
+                               .exec();
+                           Query(db, QStringLiteral("UPDATE KalaId SET K_PrRe = :P WHERE K_Code "
+                                                    "= :K"))
+                               .bind(QStringLiteral("P"), l.Price)
+                               .bind(QStringLiteral("K"), l.K_Code)
+                               .exec();
+                           Query(db, QStringLiteral("INSERT INTO BrRecipeChangePr_R (RecipeID, "
+                                                    "K_Code, EffectedQty, OldPrice, NewPrice) "
+                                                    "VALUES (:A, :K, :Q, :O, :N)"))
+                               .bind(QStringLiteral("A"), approval)
+                               .bind(QStringLiteral("K"), l.K_Code)
+                               .bind(QStringLiteral("Q"), stock)
+                               .bind(QStringLiteral("O"), prices[2])
+                               .bind(QStringLiteral("N"), l.Price)
+                               .exec();
+                       }
+                       Query(db, QStringLiteral("DELETE FROM TmpDFactor WHERE Id = :F"))
+                           .bind(QStringLiteral("F"), qlonglong(F))
+                           .exec();
+                       Query(db, QStringLiteral("DELETE FROM TmpHFactor WHERE Id = :F"))
+                           .bind(QStringLiteral("F"), qlonglong(F))
+                           .exec();
+                       c.out(QStringLiteral("BrActID"), Value(qlonglong(act)));
+                       c.setReturn(0);
+                   });
+
+// Takes an applied price change back: the old retail prices return; 123 taken back, 0 when the
+// approval was not applied.
+REGISTER_PROCEDURE(Del_BrRecipeChangePrice, {{"RecipeID", In, Int}}, [](ProcContext& c) {
+    auto& db = c.connection();
+    const int approval = c.in("RecipeID").toInt();
+    if (!Query::scalar(
+             db, QStringLiteral("SELECT COUNT(*) FROM BrRecipeChangePr_H WHERE RecipeID = :A"),
+             {{QStringLiteral("A"), Value(approval)}})
+             .toInt()) {
+        c.setReturn(0);
+        return;
+    }
+    Query(db,
+          QStringLiteral("UPDATE KalaId SET K_PrRe = (SELECT MIN(R.OldPrice) FROM "
+                         "BrRecipeChangePr_R R WHERE R.RecipeID = :A AND R.K_Code = "
+                         "KalaId.K_Code) WHERE K_Code IN (SELECT K_Code FROM BrRecipeChangePr_R "
+                         "WHERE RecipeID = :A)"))
+        .bind(QStringLiteral("A"), approval)
+        .exec();
+    for (const char* t : {"BrRecipeChangePr_R", "BrRecipeChangePr_H"})
+        Query(db, QStringLiteral("DELETE FROM %1 WHERE RecipeID = :A").arg(QLatin1String(t)))
+            .bind(QStringLiteral("A"), approval)
+            .exec();
+    c.setReturn(123);
+});

@@ -196,4 +196,27 @@ CREATE TABLE BrCntReceived (
 );
 CREATE UNIQUE INDEX IX_BrCntReceived ON BrCntReceived (Cnt_Kind, Cnt_Id);
 )SQL");
+        // The centre's approved price changes applied here: the approval with
+        // the branch's action id, and per goods the stock it touched with the
+        // old and new retail price. Kept beside the prices they change, so an
+        // approval and its prices are written in one file's transaction.
+        createTableIfMissing(c, "BrRecipeChangePr_H", R"SQL(
+CREATE TABLE BrRecipeChangePr_H (
+    RecipeID INTEGER NOT NULL,
+    brActID BIGINT NOT NULL,
+    AppDesc VARCHAR(1000),
+    R_Date @DATETIME,
+    CONSTRAINT PK_BrRecipeChangePr_H PRIMARY KEY (RecipeID)
+);
+CREATE TABLE BrRecipeChangePr_R (
+    RowId @ID,
+    RecipeID INTEGER NOT NULL,
+    K_Code VARCHAR(15) NOT NULL,
+    EffectedQty @QTY NOT NULL DEFAULT 0,
+    OldPrice @MONEY NOT NULL DEFAULT 0,
+    NewPrice @MONEY NOT NULL DEFAULT 0,
+    CntRowId INTEGER
+);
+CREATE INDEX IX_BrRecipeChangePr_R ON BrRecipeChangePr_R (RecipeID);
+)SQL");
     });

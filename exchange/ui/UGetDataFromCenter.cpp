@@ -228,13 +228,13 @@ bool TFGetDataFromCenter::runStep(int step)
     case 1:
         return notBuilt(btnGetKalaList->text());
     case 2:
-        return notBuilt(btnGetResidList->text());
+        return MyBranchSyncData->GetResidListFromCenter();
     case 3:
-        return notBuilt(btnGetHavalehList->text());
+        return MyBranchSyncData->GetHavalehListFromCenter();
     case 4:
-        return notBuilt(btnSendDarkhast->text());
+        return MyBranchSyncData->SendDraftDataToCenter();
     case 5:
-        return notBuilt(btnSendCloseShift->text());
+        return MyBranchSyncData->SendCloseAllShiftDataToCenter();
     case 6:
         return notBuilt(btnSendMandehHesab->text());
     case 7:

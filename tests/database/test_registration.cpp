@@ -234,6 +234,8 @@ const char* const kProcedures[] = {
     "Del_F_KH",
     "Del_F_BKH",
     "CalcArzesh_DStocking",
+    "Sodore_BrRecipeChangePrice",
+    "Del_BrRecipeChangePrice",
 };
 
 const std::pair<int, const char*> kDemoSteps[] = {

@@ -543,6 +543,57 @@ TEST_P(BranchDocs, AStockTakingVerdictIssuesEachSideOnce)
     expectBooksAddUp();
 }
 
+// Approved price changes: the retail prices changed, the result rows (45 in 20, 20 and 5) sent
+// back and the approval marked; an approval whose marking failed is only returned again, and a
+// failure of that return keeps the run's answer false.
+TEST_P(BranchDocs, AnApprovedPriceChangeIsAppliedOnceAndItsResultReturned)
+{
+    FakeCentre::Approval a{41, QStringLiteral("تغییر قیمت زمستان"), {}};
+    for (int i = 0; i < 30; ++i)
+        a.lines << std::pair{QStringLiteral("%1").arg(i + 1, 4, 10, QChar(u'0')),
+                             QString::number(50000 + i)};
+    centre.approvals << a;
+    const Currency old1 = amount(QStringLiteral("SELECT K_PrRe FROM KalaId WHERE K_Code = '0001'"));
+    centre.approveAnswers = {1}; // 1 is not the centre's acceptance
+    auto e = engine();
+    EXPECT_FALSE(e->GetListApprovedChangePrice());
+    EXPECT_EQ(amount(QStringLiteral("SELECT K_PrRe FROM KalaId WHERE K_Code = '0001'")),
+              test::money("50000"));
+    EXPECT_EQ(amount(QStringLiteral("SELECT OldPrice FROM BrRecipeChangePr_R WHERE K_Code = "
+                                    "'0001'")),
+              old1);
+    EXPECT_TRUE(centre.approvalMarks.isEmpty());
+
+    // The next run sends the result again without applying it twice; a refused return keeps
+    // the run false, and the run after marks it.
+    centre.approveAnswers = {-5};
+    EXPECT_FALSE(e->GetListApprovedChangePrice());
+    const qsizetype from = centre.calls().size();
+    EXPECT_TRUE(e->GetListApprovedChangePrice());
+    QStringList batches;
+    for (qsizetype i = from; i < centre.calls().size(); ++i)
+        if (centre.calls()[i].op == u"N_TmpBill_Record")
+            batches << centre.calls()[i].member(QStringLiteral("streamedParams"))->text;
+    ASSERT_EQ(batches.size(), 2);
+    EXPECT_TRUE(batches[0].startsWith(u"20,"));
+    EXPECT_TRUE(batches[1].startsWith(u"10,"));
+    ASSERT_EQ(centre.approvalMarks.size(), 1);
+    EXPECT_EQ(centre.approvalMarks[0].section(u'|', 2, 2), u"1");
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BrRecipeChangePr_H")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Pr_History WHERE K_Code = '0001'")), 1);
+
+    // An approval naming goods the branch lacks is taken back whole and stops the run.
+    centre.approvals << FakeCentre::Approval{42,
+                                             {},
+                                             {{QStringLiteral("0002"), QStringLiteral("9")},
+                                              {QStringLiteral("ZZ99"), QStringLiteral("9")}}};
+    EXPECT_FALSE(e->GetListApprovedChangePrice());
+    EXPECT_EQ(amount(QStringLiteral("SELECT K_PrRe FROM KalaId WHERE K_Code = '0002'")),
+              test::money("50001"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BrRecipeChangePr_H")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TmpHFactor")), 0);
+}
+
 // Closed shifts ------------------------------------------------------------------------------
 
 class BranchShifts : public BranchDocs

@@ -153,6 +153,24 @@ TEST_P(ConnectWindow, TheDaySummaryIsASingleOperation)
     EXPECT_EQ(summaries, 1);
 }
 
+// The requests and the closed shifts run from their buttons, their texts in the memo.
+TEST_P(ConnectWindow, RequestsAndClosedShiftsAreOperations)
+{
+    ui::TFGetDataFromCenter w(nullptr, year());
+    w.BEtesalClick();
+    w.Rz_Auto->click();
+    ASSERT_TRUE(w.btnSendDarkhast->isEnabled());
+    w.btnSendDarkhast->click();
+    EXPECT_TRUE(w.memMessageLog->toPlainText().contains(
+        QStringLiteral("هیچ سفارشی برای ارسال به مرکز وجود ندارد")))
+        << qPrintable(w.memMessageLog->toPlainText());
+    w.btnSendCloseShift->click();
+    EXPECT_TRUE(
+        w.memMessageLog->toPlainText().contains(QStringLiteral("داده ای برای ارسال وجود ندارد")))
+        << qPrintable(w.memMessageLog->toPlainText());
+    EXPECT_TRUE(w.memErr->toPlainText().isEmpty()) << qPrintable(w.memErr->toPlainText());
+}
+
 TAVRIK_INSTANTIATE_DB_TEST(ConnectWindow);
 
 } // namespace

@@ -467,6 +467,42 @@ QList<FakeCentre::Part> FakeCentre::inMemory(const Call& c, bool* known)
         return {Part::value(result, QString::number(answer)),
                 Part::value(QStringLiteral("BrActID"), QString::number(act))};
     }
+    if (c.op == u"GetBr_ApproveChangePriceH") {
+        QList<Row> rows;
+        for (const Approval& a : approvals) {
+            if (std::any_of(approvalMarks.begin(), approvalMarks.end(), [&a](const QString& m) {
+                    return m.section(u'|', 0, 0).toInt() == a.id;
+                }))
+                continue;
+            rows << Row{{QStringLiteral("Br_AppDate"), QStringLiteral("2026-12-18T00:00:00")},
+                        {QStringLiteral("Br_AppDesc"), a.desc},
+                        {QStringLiteral("Br_AppID"), QString::number(a.id)},
+                        {QStringLiteral("Br_AppKind"), {}, true}};
+        }
+        return {Part::list(result, QStringLiteral("Br_ApproveChangePriceH"), rows)};
+    }
+    if (c.op == u"GetBr_ApproveChangePriceD") {
+        const int id = text(QStringLiteral("ApproveID")).toInt();
+        QList<Row> rows;
+        int rowId = 1;
+        for (const Approval& a : approvals)
+            if (a.id == id)
+                for (const auto& [code, price] : a.lines)
+                    rows << Row{{QStringLiteral("AppID"), QString::number(id)},
+                                {QStringLiteral("K_Code"), code},
+                                {QStringLiteral("NewPrice"), price},
+                                {QStringLiteral("rID"), QString::number(rowId++)}};
+        return {Part::list(result, QStringLiteral("Br_ApproveChangePriceD"), rows)};
+    }
+    if (c.op == u"SetBrApproveProps") {
+        const int answer = approveAnswers.isEmpty() ? 123 : approveAnswers.takeFirst();
+        if (answer == 123)
+            approvalMarks << QStringList{text(QStringLiteral("ApproveID")),
+                                         text(QStringLiteral("TmpId")),
+                                         text(QStringLiteral("BrRefId"))}
+                                 .join(u'|');
+        return {Part::value(result, QString::number(answer))};
+    }
     if (c.op == u"Sabte_BrDraft") {
         const int answer = draftAnswers.isEmpty() ? 1 : draftAnswers.takeFirst();
         const int number = answer == 1 ? nextDraftNumber++ : 0;

@@ -161,6 +161,17 @@ public:
     // number, or 123), what was registered ("draft number|type|temporary invoice" and "stock
     // taking number|temporary invoice"), the verdict's reports ("number|shortage|surplus").
     QList<int> draftAnswers, stockTakingAnswers;
+    // Approved price changes, listed until marked (SetBrApproveProps answering 123): their
+    // lines (goods code, new price) and the marks (approval, temporary invoice, reference id).
+    struct Approval
+    {
+        int id = 0;
+        QString desc;
+        QList<std::pair<QString, QString>> lines;
+    };
+    QList<Approval> approvals;
+    QList<int> approveAnswers;
+    QStringList approvalMarks;
     int nextDraftNumber = 70;
     QStringList drafts, stockTakings, stockResults;
 
