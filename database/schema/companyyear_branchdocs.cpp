@@ -219,4 +219,28 @@ CREATE TABLE BrRecipeChangePr_R (
 );
 CREATE INDEX IX_BrRecipeChangePr_R ON BrRecipeChangePr_R (RecipeID);
 )SQL");
+        // Direct postings, as far as the branch reports them to the centre:
+        // each sent once the centre took it (SDtoCnt).
+        createTableIfMissing(c, "DirectInSanad", R"SQL(
+CREATE TABLE DirectInSanad (
+    DS_ID @ID,
+    D_Kind VARCHAR(2) NOT NULL,
+    D_Nu INTEGER NOT NULL,
+    D_Date @DATETIME,
+    D_Price @MONEY NOT NULL DEFAULT 0,
+    D_Note VARCHAR(1000),
+    D_Nubarge VARCHAR(50),
+    Acc_Bedeh VARCHAR(20),
+    Acc_Bestan VARCHAR(20),
+    Sanad_A_Num INTEGER,
+    Bank_Cost @MONEY,
+    SDtoCnt SMALLINT DEFAULT 0,
+    SDtoCntDate @DATETIME,
+    cntActID BIGINT
+);
+)SQL");
+        addColumnsIfMissing(c, QStringLiteral("DirectInSanad"),
+                            {{"SDtoCnt", "SMALLINT DEFAULT 0"},
+                             {"SDtoCntDate", "@DATETIME"},
+                             {"cntActID", "BIGINT"}});
     });

@@ -1,4 +1,5 @@
 #include "exchange/branch/BranchSyncData.h"
+#include "exchange/branch/BranchRoutines.h"
 
 #include "common/Clock.h"
 #include "common/Dialogs.h"
@@ -10,8 +11,10 @@
 
 #include <QDateTime>
 #include <QMutex>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <tuple>
 
 namespace tavrik::exchange::branch {
 
@@ -259,14 +262,18 @@ bool TBranchSyncData::SendSummaryDataToCenter(const QDate& ServerDate)
                 .bind(QStringLiteral("N"), db::Value(ServerDate.addDays(1)));
             if (s.first()) {
                 shift = s[u"PSh_ID"].toInt();
-                db::Query p(
-                    m_db,
-                    QStringLiteral("SELECT Cash_Code, Cashier_Code FROM H_Retail WHERE PSh_ID = :S "
-                                   "UNION SELECT PBV_Cash_Code, PBV_Cashier_Code FROM Pos_BVajh "
-                                   "WHERE PSh_ID = :S ORDER BY 1, 2"));
-                p.bind(QStringLiteral("S"), shift).exec();
-                while (p.next())
-                    pairs.append({p.at(0).toString(), p.at(1).toString()});
+                // The pairs of returns and of sales, each once, in code order.
+                QList<CashDeskPair> both = Pos_BFO(m_db, shift);
+                for (const CashDeskPair& f : Pos_FO(m_db, shift))
+                    if (!both.contains(f))
+                        both << f;
+                std::sort(both.begin(), both.end(),
+                          [](const CashDeskPair& a, const CashDeskPair& b) {
+                              return std::tie(a.Cash_Code, a.Cashier_Code) <
+                                     std::tie(b.Cash_Code, b.Cashier_Code);
+                          });
+                for (const CashDeskPair& b : both)
+                    pairs.append({b.Cash_Code, b.Cashier_Code});
             }
         } catch (const std::exception& e) {
             app::LogMessage(QStringLiteral("BranchSyncData"), QString::fromUtf8(e.what()));

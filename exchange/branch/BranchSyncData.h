@@ -76,6 +76,10 @@ public:
     // review (the branch then closed for it), and the centre's verdict: the shortage and
     // surplus documents, each issued once (its number kept on the stock taking as it is
     // issued), then the stock taking closed and the branch reopened.
+    // Balances, direct postings and payment notices (BranchReports.cpp).
+    bool SendMandeHesabToCenter();
+    bool SendDirectInSanadToCenter();
+    bool SendPVajhListToCenter();
     // Approved price changes (BranchPrices.cpp): each applied in one transaction, its result
     // (per goods the stock touched, the old and the new price) sent back and the approval
     // marked at the centre; one applied earlier whose result never reached the centre is only

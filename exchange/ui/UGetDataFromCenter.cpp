@@ -236,11 +236,11 @@ bool TFGetDataFromCenter::runStep(int step)
     case 5:
         return MyBranchSyncData->SendCloseAllShiftDataToCenter();
     case 6:
-        return notBuilt(btnSendMandehHesab->text());
+        return MyBranchSyncData->SendMandeHesabToCenter();
     case 7:
-        return notBuilt(betSendAutoHesab->text());
+        return MyBranchSyncData->SendDirectInSanadToCenter();
     case 8:
-        return notBuilt(btnSendPVajhList->text());
+        return MyBranchSyncData->SendPVajhListToCenter();
     case 9:
         return MyBranchSyncData->SendSummaryDataToCenter(
             app::ServerDate.isValid() ? app::ServerDate : QDate::currentDate());

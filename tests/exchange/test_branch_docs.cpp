@@ -7,6 +7,7 @@
 #include "common/Clock.h"
 #include "database/demo/GoodsDemo.h"
 #include "exchange/branch/BranchLink.h"
+#include "exchange/branch/BranchRoutines.h"
 #include "exchange/branch/BranchSyncData.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -741,6 +742,196 @@ TEST_P(BranchShifts, TheDaySummaryNamesItsOwnDay)
     EXPECT_EQ(sent[0]->member(QStringLiteral("FoQty"))->text, u"1");
 }
 
+// Two cash desks of one cashier each, one that sold and one that only took a return: two
+// summaries of the same shift, each with its own totals, dated the summarised day.
+TEST_P(BranchShifts, TheDaySummaryHasAPairPerCashDeskAndCashier)
+{
+    sale(1, 2);
+    year().execute(QStringLiteral("INSERT INTO Pos_BVajh (PSh_ID, HBFO_Id, PBV_Cash_Code, "
+                                  "PBV_Cashier_Code, PBV_Price) VALUES (7, 1, '02', 'C2', 400), "
+                                  "(7, 2, '02', 'C2', 100)"));
+    EXPECT_EQ(Pos_FO(year(), 7),
+              (QList<CashDeskPair>{{QStringLiteral("01"), QStringLiteral("C1")}}));
+    EXPECT_EQ(Pos_BFO(year(), 7),
+              (QList<CashDeskPair>{{QStringLiteral("02"), QStringLiteral("C2")}}));
+    centre.script(
+        QStringLiteral("BrUpdateSummary"),
+        {FakeCentre::Part::value(QStringLiteral("BrUpdateSummaryResult"), QStringLiteral("1")),
+         FakeCentre::Part::value(QStringLiteral("result"), QStringLiteral("1"))});
+    auto e = engine();
+    EXPECT_TRUE(e->SendSummaryDataToCenter(QDate(2026, 12, 17)));
+    const auto sent = calls("BrUpdateSummary");
+    ASSERT_EQ(sent.size(), 2);
+    QStringList seen;
+    for (const auto* c : sent)
+        seen << QStringList{c->member(QStringLiteral("BrShiftID"))->text,
+                            c->member(QStringLiteral("BrChCode"))->text,
+                            c->member(QStringLiteral("ShiftDate"))->text,
+                            c->member(QStringLiteral("FoQty"))->text,
+                            c->member(QStringLiteral("BfoQty"))->text,
+                            c->member(QStringLiteral("BfoPrice"))->text}
+                    .join(u'|');
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("7|01|2026/12/17|1|0|0"),
+                                 QStringLiteral("7|02|2026/12/17|0|2|500")}));
+}
+
+// Balances, postings and payment notices ------------------------------------------------------
+
+class BranchReports : public BranchDocs
+{
+protected:
+    // A voucher of eight articles, one per account, and a closing voucher that is left out.
+    void eightBalances()
+    {
+        db::Connection& y = year();
+        db::Query(y, QStringLiteral("INSERT INTO HeadS (A_Num, M_Num, User_Date, T_BEDEH, "
+                                    "T_BESTAN) VALUES (501, 501, :D, 185, 185), (502, -2, :D, "
+                                    "100, 100)"))
+            .bind(QStringLiteral("D"), db::Value(QDateTime(QDate(2026, 12, 10), QTime(9, 0))))
+            .exec();
+        y.execute(QStringLiteral(
+            "INSERT INTO Sanad (Num, Acc_Code, BEDEH, BESTAN) VALUES (501, '1104', 100, 0), (501, "
+            "'1105', 50, 0), (501, '1201', 25, 0), (501, '3101', 10, 0), (501, '3102', 0, 5), "
+            "(501, '3103', 0, 30), (501, '2101', 0, 100), (501, '5101', 0, 50), (502, '1104', 0, "
+            "100), (502, '5101', 100, 0)"));
+    }
+    void posting(int nu, const char* kind, const char* sent = "0")
+    {
+        db::Query(year(),
+                  QStringLiteral("INSERT INTO DirectInSanad (D_Kind, D_Nu, D_Date, D_Price, "
+                                 "D_Note, D_Nubarge, Acc_Bedeh, Acc_Bestan, SDtoCnt) "
+                                 "VALUES (:K, :N, '2026-12-15 00:00:00', 1250.5, 'شرح', "
+                                 "'77', '1105', '1104', :S)"))
+            .bind(QStringLiteral("K"), QString::fromLatin1(kind))
+            .bind(QStringLiteral("N"), nu)
+            .bind(QStringLiteral("S"),
+                  sent ? db::Value(QString::fromLatin1(sent).toInt()) : db::Value())
+            .exec();
+    }
+    void payment(int nu, int forCentre = 1)
+    {
+        db::Query(year(), QStringLiteral("INSERT INTO H_Vajh (Nu_Vajh, Tot_Vajh, Tarikh_Vajh, "
+                                         "Note_Vajh, isForCnt) VALUES (:N, :T, '2026-12-16 "
+                                         "00:00:00', 'پرداخت', :F)"))
+            .bind(QStringLiteral("N"), nu)
+            .bind(QStringLiteral("T"), Currency::fromRials(1000 * nu))
+            .bind(QStringLiteral("F"), forCentre)
+            .exec();
+    }
+};
+
+// Eight postable accounts: their balances in code order, the closing voucher left out, the
+// progress at each eighth rounded up; a refusal ends the walk.
+TEST_P(BranchReports, TheBalancesGoOnePerAccount)
+{
+    eightBalances();
+    const auto rows = CalcBrAccMandeh(year(), QStringLiteral("A"), QDate(2026, 12, 18), 0);
+    ASSERT_EQ(rows.size(), 8);
+    EXPECT_EQ(rows[0].Obj_Acc, u"1104");
+    EXPECT_EQ(rows[0].ObjMBandeh, Currency::fromRials(100));
+    EXPECT_EQ(CalcBrAccMandeh(year(), QStringLiteral("A"), QDate(2026, 12, 18), 1)[0].ObjMBandeh,
+              Currency());
+    const auto before = CalcBrAccMandeh(year(), QStringLiteral("A"), QDate(2026, 12, 9), 0);
+    EXPECT_TRUE(before.isEmpty()) << qPrintable(before.isEmpty() ? QString() : before[0].Obj_Acc);
+
+    auto e = engine();
+    ASSERT_TRUE(e->SendMandeHesabToCenter()) << qPrintable(bad.join(u'|'));
+    EXPECT_EQ(progress, (QList<int>{13, 25, 38, 50, 63, 75, 88, 100}));
+    ASSERT_EQ(centre.balances.size(), 8);
+    EXPECT_EQ(centre.balances[0], u"A|1104|صندوق|100");
+    EXPECT_EQ(centre.balances[7], u"A|5101|سرمایه|-50");
+    EXPECT_EQ(good.mid(1),
+              (QStringList{QStringLiteral("شروع فرایند ارسال مانده حسابها به مرکز"),
+                           QStringLiteral("تمامی مانده حسابها به درستی برای مرکز ارسال شد")}));
+
+    centre.balanceAnswers = {1, -3};
+    const qsizetype from = centre.calls().size();
+    EXPECT_FALSE(e->SendMandeHesabToCenter());
+    EXPECT_EQ(opsSince(from).count(u"BrSetAccMandeh"), 2);
+    EXPECT_TRUE(bad.join(u'|').contains(QStringLiteral("BrSetAccMandehResult  : -3")));
+    EXPECT_EQ(good.last(), u"فرایند ارسال مانده حسابها به مرکز با شکست مواجه شد");
+}
+
+// Three postings, the second refused: the first marked sent, the others wait in order for the
+// next run; a posting whose flag is null is never picked up.
+TEST_P(BranchReports, ARefusedPostingEndsTheWalkAndWaits)
+{
+    posting(11, "TH");
+    posting(12, "TD");
+    posting(13, "SB");
+    posting(14, "BB", nullptr);
+    centre.postingAnswers = {1, -1};
+    auto e = engine();
+    EXPECT_FALSE(e->SendDirectInSanadToCenter());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DirectInSanad WHERE SDtoCnt = 1")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT D_Nu FROM DirectInSanad WHERE SDtoCnt = 1")), 11);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DirectInSanad WHERE SDtoCnt = 1 AND "
+                                   "SDtoCntDate IS NOT NULL")),
+              1);
+    EXPECT_TRUE(bad.join(u'|').contains(QStringLiteral("ارسال عملیات  شماره 12با مشکل مواجه شد")));
+    EXPECT_EQ(good.last(), u"عملیات ارسال اسناد حسابداری خودکار به مرکز با شکست مواجه شد");
+    ASSERT_EQ(centre.postings.size(), 1);
+    EXPECT_EQ(centre.postings[0], u"11|TH|1105|1104|بانک|صندوق|2026/12/15|1250.5|شرح|77");
+
+    EXPECT_TRUE(e->SendDirectInSanadToCenter());
+    EXPECT_EQ(centre.postings.size(), 3);
+    EXPECT_TRUE(centre.postings[1].startsWith(u"12|TD"));
+    EXPECT_TRUE(centre.postings[2].startsWith(u"13|SB"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DirectInSanad WHERE SDtoCnt = 1")), 3);
+
+    good.clear();
+    EXPECT_TRUE(e->SendDirectInSanadToCenter());
+    EXPECT_EQ(good.mid(1),
+              (QStringList{QStringLiteral("هیچ عملیات خودکاری برای ارسال به مرکز وجود ندارد"),
+                           QStringLiteral("عملیات ارسال اسناد حسابداری خودکار به مرکز به درستی "
+                                          "انجام شد")}));
+    EXPECT_EQ(centre.postings.size(), 3);
+}
+
+// Four payment documents for the centre, the second refused: one message box, the other three
+// marked sent, no closing text; one not meant for the centre is never sent.
+TEST_P(BranchReports, ARefusedNoticeStaysUnsentWhileTheOthersGo)
+{
+    for (int nu = 1; nu <= 4; ++nu)
+        payment(nu);
+    payment(5, 0);
+    centre.noticeAnswers = {1, -1};
+    auto e = engine();
+    EXPECT_FALSE(e->SendPVajhListToCenter());
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("در ارسال پرداختی ها خطایی پیش آمده است .")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM H_Vajh WHERE SdToCnt = 1 AND "
+                                   "sdToCntDate IS NOT NULL")),
+              3);
+    EXPECT_EQ(count(QStringLiteral("SELECT Nu_Vajh FROM H_Vajh WHERE SdToCnt = 0 AND isForCnt = "
+                                   "1")),
+              2);
+    EXPECT_FALSE(good.contains(QStringLiteral("لیست پرداخت وجه به مرکز بدرستی ارسال شد")));
+    EXPECT_EQ(progress, (QList<int>{25, 50, 75, 100}));
+    ASSERT_EQ(centre.notices.size(), 3);
+    EXPECT_EQ(centre.notices[0], u"1|2026/12/16|1000|پرداخت");
+
+    EXPECT_TRUE(e->SendPVajhListToCenter());
+    EXPECT_EQ(centre.notices.size(), 4);
+    EXPECT_TRUE(centre.notices[3].startsWith(u"2|"));
+    EXPECT_EQ(good.last(), u"لیست پرداخت وجه به مرکز بدرستی ارسال شد");
+}
+
+// An answer without its result is not a sending: the posting and the notice stay unsent.
+TEST_P(BranchReports, AnAnswerWithoutResultMarksNothing)
+{
+    posting(11, "TH");
+    payment(1);
+    centre.script(QStringLiteral("BrSetDsInSanad"), {});
+    centre.script(QStringLiteral("BrNoticetoPayVajh"), {});
+    auto e = engine();
+    EXPECT_FALSE(e->SendDirectInSanadToCenter());
+    EXPECT_FALSE(e->SendPVajhListToCenter());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DirectInSanad WHERE SDtoCnt = 1")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM H_Vajh WHERE SdToCnt = 1")), 0);
+    EXPECT_TRUE(
+        bad.join(u'|').contains(QStringLiteral("خطا در ارسال داده های مربوط به پرداختی ها")));
+}
+
 // Kill trials ----------------------------------------------------------------------------------
 
 // The documents of trial `t`: three receipts of two lines and a return of one of their goods.
@@ -882,3 +1073,4 @@ TEST_P(BranchDocs, AKilledExchangeNeitherLosesNorDoublesADocument)
 
 TAVRIK_INSTANTIATE_DB_TEST(BranchDocs);
 TAVRIK_INSTANTIATE_DB_TEST(BranchShifts);
+TAVRIK_INSTANTIATE_DB_TEST(BranchReports);

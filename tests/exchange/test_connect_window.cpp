@@ -154,7 +154,7 @@ TEST_P(ConnectWindow, TheDaySummaryIsASingleOperation)
 }
 
 // The requests and the closed shifts run from their buttons, their texts in the memo.
-TEST_P(ConnectWindow, RequestsAndClosedShiftsAreOperations)
+TEST_P(ConnectWindow, RequestsShiftsAndReportsAreOperations)
 {
     ui::TFGetDataFromCenter w(nullptr, year());
     w.BEtesalClick();
@@ -168,6 +168,16 @@ TEST_P(ConnectWindow, RequestsAndClosedShiftsAreOperations)
     EXPECT_TRUE(
         w.memMessageLog->toPlainText().contains(QStringLiteral("داده ای برای ارسال وجود ندارد")))
         << qPrintable(w.memMessageLog->toPlainText());
+    // No posting and no payment document to send; no balance is a failed sending.
+    w.betSendAutoHesab->click();
+    EXPECT_TRUE(w.memMessageLog->toPlainText().contains(
+        QStringLiteral("هیچ عملیات خودکاری برای ارسال به مرکز وجود ندارد")));
+    w.btnSendPVajhList->click();
+    EXPECT_TRUE(w.memMessageLog->toPlainText().contains(
+        QStringLiteral("لیست پرداخت وجه به مرکز بدرستی ارسال شد")));
+    w.btnSendMandehHesab->click();
+    EXPECT_TRUE(w.memMessageLog->toPlainText().contains(
+        QStringLiteral("فرایند ارسال مانده حسابها به مرکز با شکست مواجه شد")));
     EXPECT_TRUE(w.memErr->toPlainText().isEmpty()) << qPrintable(w.memErr->toPlainText());
 }
 

@@ -528,6 +528,37 @@ QList<FakeCentre::Part> FakeCentre::inMemory(const Call& c, bool* known)
                             .join(u'|');
         return {Part::value(result, QStringLiteral("1"))};
     }
+    if (c.op == u"BrSetAccMandeh") {
+        const int answer = balanceAnswers.isEmpty() ? 1 : balanceAnswers.takeFirst();
+        if (answer >= 0)
+            balances << QStringList{text(QStringLiteral("AccKind")),
+                                    text(QStringLiteral("AccCode")),
+                                    text(QStringLiteral("AccName")),
+                                    text(QStringLiteral("AccValue"))}
+                            .join(u'|');
+        return {Part::value(result, QString::number(answer))};
+    }
+    if (c.op == u"BrSetDsInSanad") {
+        const int answer = postingAnswers.isEmpty() ? 1 : postingAnswers.takeFirst();
+        if (answer >= 0) {
+            QStringList f;
+            for (const char* n : {"BrDs_Nu", "BrDs_Kind", "Acc_Bedeh", "Acc_Bestan", "AccN_Bedeh",
+                                  "AccN_Bestan", "Ds_Date", "Ds_Price", "Ds_Note", "D_Nubarge"})
+                f << text(QString::fromLatin1(n));
+            postings << f.join(u'|');
+        }
+        return {Part::value(result, QString::number(answer))};
+    }
+    if (c.op == u"BrNoticetoPayVajh") {
+        const int answer = noticeAnswers.isEmpty() ? 1 : noticeAnswers.takeFirst();
+        if (answer >= 0)
+            notices << QStringList{text(QStringLiteral("Br_NuVajh")),
+                                   text(QStringLiteral("VajhDate")),
+                                   text(QStringLiteral("VajhPrice")),
+                                   text(QStringLiteral("NoteVajh"))}
+                           .join(u'|');
+        return {Part::value(result, QString::number(answer))};
+    }
     if (c.op == u"BrSetShiftData") {
         if (shiftDataAnswer >= 0)
             shiftSummaries << QStringList{text(QStringLiteral("BrShiftID")),

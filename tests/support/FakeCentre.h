@@ -175,6 +175,12 @@ public:
     int nextDraftNumber = 70;
     QStringList drafts, stockTakings, stockResults;
 
+    // Balances, direct postings and payment notices: the answers of the next calls (then 1)
+    // and what was taken ("kind|code|name|value", "nu|kind|debit|credit|debit name|credit
+    // name|date|amount|note|reference", "nu|date|amount|note").
+    QList<int> balanceAnswers, postingAnswers, noticeAnswers;
+    QStringList balances, postings, notices;
+
     // An answer for every later call of `op` (in place of the centre in memory).
     void script(const QString& op, const QList<Part>& parts) { m_scripts[op] = parts; }
     void failNext(Failure f, int delayMs = 0)
