@@ -954,7 +954,7 @@ void loadReports(FakeCentre& c, const QString& file)
         return;
     for (const QByteArray& l : f.readAll().split('\n')) {
         const QList<QByteArray> p = l.split(' ');
-        if (p.size() != 2)
+        if (p.size() != 2 || (p[0] != "R" && p[0] != "H"))
             continue;
         (p[0] == "R" ? c.receiptReports : c.issueReports) << FakeCentre::Report{p[1].toInt(), 0, 0};
     }
@@ -1067,6 +1067,116 @@ TEST_P(BranchDocs, AKilledExchangeNeitherLosesNorDoublesADocument)
     EXPECT_EQ(stock("0011") + stock("0012") + stock("0013"),
               before11 + before12 + before13 + Quantity::fromWhole(6 * kTrials + 2 * kTrials));
     expectBooksAddUp();
+}
+
+// The child of the senders' trials: the postings and notices not yet sent, against a fake
+// centre of its own that answers each a little late, until the parent kills it.
+TEST(BranchDocsChild, RunsTheSenders)
+{
+    if (test::ChildValue("TAVRIK_SEND_TRIAL").isEmpty())
+        GTEST_SKIP() << "run by the kill trials only";
+    db::Connection y(test::ChildConnectionSettings());
+    y.open();
+    useFakeCentre();
+    FakeCentre c;
+    c.reportFile = test::ChildValue("TAVRIK_DOCS_REPORTS");
+    c.reportDelayMs = 15;
+    db::Query(y, QStringLiteral("UPDATE branch.Br_Option SET CrPort = :P"))
+        .bind(QStringLiteral("P"), QString::number(QUrl(c.base()).port()))
+        .exec();
+    TBranchSyncData e(y, true);
+    e.ShowBox = [](const QString&) {};
+    std::printf("ready\n");
+    std::fflush(stdout);
+    e.SendDirectInSanadToCenter();
+    e.SendPVajhListToCenter();
+    std::printf("done\n");
+    std::fflush(stdout);
+}
+
+// Thirty kills while postings and notices are sent, each trial bringing new ones; then a run to
+// the end. Nothing is left unsent, and nothing is marked sent that the centre did not take.
+TEST_P(BranchReports, AKilledSendingMarksOnlyWhatTheCentreTook)
+{
+    constexpr int kTrials = 30;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("taken.txt"));
+    QProcessEnvironment env = test::ChildEnvironment(year().settings());
+    env.insert(QStringLiteral("TAVRIK_DOCS_REPORTS"), file);
+    int killedMidway = 0;
+    for (int t = 0; t < kTrials; ++t) {
+        for (int k = 0; k < 4; ++k) {
+            posting(100 * t + k, "TH");
+            payment(100 * t + k);
+        }
+        env.insert(QStringLiteral("TAVRIK_SEND_TRIAL"), QString::number(t));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=BranchDocsChild.RunsTheSenders")});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        QByteArray out;
+        while (!out.contains("ready\n") && p.state() == QProcess::Running &&
+               p.waitForReadyRead(60000))
+            out += p.readAllStandardOutput();
+        ASSERT_TRUE(out.contains("ready\n")) << "trial " << t;
+        QThread::msleep(QRandomGenerator::global()->bounded(5, 200));
+        out += p.readAllStandardOutput();
+        if (!out.contains("done\n"))
+            ++killedMidway;
+        ::kill(pid_t(p.processId()), SIGKILL);
+        p.waitForFinished(30000);
+    }
+    EXPECT_GE(killedMidway, kTrials / 3);
+
+    // What the centre took before the last run: every row marked sent is among it.
+    auto taken = [&file]() {
+        QSet<QString> out;
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& l : f.readAll().split('\n'))
+                if (!l.isEmpty())
+                    out.insert(QString::fromLatin1(l));
+        return out;
+    };
+    auto marked = [this](const QString& sql, const char* prefix) {
+        QSet<QString> out;
+        db::Query q(year(), sql);
+        q.exec();
+        while (q.next())
+            out.insert(QString::fromLatin1(prefix) + q.at(0).toString());
+        return out;
+    };
+    const QSet<QString> before = taken();
+    const QSet<QString> sentBefore =
+        marked(QStringLiteral("SELECT D_Nu FROM DirectInSanad WHERE SDtoCnt = 1"), "P ") +
+        marked(QStringLiteral("SELECT Nu_Vajh FROM H_Vajh WHERE SdToCnt = 1"), "N ");
+    for (const QString& k : sentBefore)
+        EXPECT_TRUE(before.contains(k)) << qPrintable(k);
+
+    FakeCentre c;
+    c.reportFile = file;
+    year().execute(
+        QStringLiteral("UPDATE branch.Br_Option SET CrPort = '%1'").arg(QUrl(c.base()).port()));
+    {
+        TBranchSyncData e(year(), true);
+        e.ShowBox = [](const QString&) {};
+        EXPECT_TRUE(e.SendDirectInSanadToCenter());
+        EXPECT_TRUE(e.SendPVajhListToCenter());
+    }
+    // Everything sent and taken; a row sent again after a kill is one the branch had not marked.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DirectInSanad WHERE SDtoCnt = 0")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM H_Vajh WHERE SdToCnt = 0")), 0);
+    const QSet<QString> after = taken();
+    EXPECT_EQ(after.size(), 2 * 4 * kTrials);
+    QStringList again;
+    for (const QString& k : c.postings)
+        again << QStringLiteral("P ") + k.section(u'|', 0, 0);
+    for (const QString& k : c.notices)
+        again << QStringLiteral("N ") + k.section(u'|', 0, 0);
+    for (const QString& k : again)
+        EXPECT_FALSE(sentBefore.contains(k)) << qPrintable(k);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/FakeCentre.h"
 
 #include <QFile>
+#include <QThread>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -180,6 +181,18 @@ QByteArray FakeCentre::faultBody(const QString& text) const
     w.writeEndElement();
     w.writeEndElement();
     return out;
+}
+
+void FakeCentre::durable(const QByteArray& line) const
+{
+    if (reportFile.isEmpty())
+        return;
+    QFile f(reportFile);
+    if (f.open(QIODevice::Append)) {
+        f.write(line + '\n');
+        f.flush();
+        ::fsync(f.handle());
+    }
 }
 
 PeerReply FakeCentre::handle(const PeerRequest& r)
@@ -420,14 +433,7 @@ QList<FakeCentre::Part> FakeCentre::inMemory(const Call& c, bool* known)
                 text(receipt ? QStringLiteral("BrNuKh") : QStringLiteral("BrNuBKh")).toInt(),
                 text(QStringLiteral("BrRefId")).toLongLong()};
             (receipt ? receiptReports : issueReports) << r;
-            if (!reportFile.isEmpty()) {
-                QFile f(reportFile);
-                if (f.open(QIODevice::Append)) {
-                    f.write((receipt ? "R " : "H ") + QByteArray::number(r.centreNumber) + '\n');
-                    f.flush();
-                    ::fsync(f.handle());
-                }
-            }
+            durable((receipt ? "R " : "H ") + QByteArray::number(r.centreNumber));
         }
         return {Part::value(result, QString::number(answer))};
     }
@@ -528,6 +534,9 @@ QList<FakeCentre::Part> FakeCentre::inMemory(const Call& c, bool* known)
                             .join(u'|');
         return {Part::value(result, QStringLiteral("1"))};
     }
+    if (reportDelayMs > 0 &&
+        (c.op == u"BrSetAccMandeh" || c.op == u"BrSetDsInSanad" || c.op == u"BrNoticetoPayVajh"))
+        QThread::msleep(reportDelayMs);
     if (c.op == u"BrSetAccMandeh") {
         const int answer = balanceAnswers.isEmpty() ? 1 : balanceAnswers.takeFirst();
         if (answer >= 0)
@@ -546,6 +555,7 @@ QList<FakeCentre::Part> FakeCentre::inMemory(const Call& c, bool* known)
                                   "AccN_Bestan", "Ds_Date", "Ds_Price", "Ds_Note", "D_Nubarge"})
                 f << text(QString::fromLatin1(n));
             postings << f.join(u'|');
+            durable("P " + f[0].toLatin1());
         }
         return {Part::value(result, QString::number(answer))};
     }
@@ -557,6 +567,8 @@ QList<FakeCentre::Part> FakeCentre::inMemory(const Call& c, bool* known)
                                    text(QStringLiteral("VajhPrice")),
                                    text(QStringLiteral("NoteVajh"))}
                            .join(u'|');
+        if (answer >= 0)
+            durable("N " + text(QStringLiteral("Br_NuVajh")).toLatin1());
         return {Part::value(result, QString::number(answer))};
     }
     if (c.op == u"BrSetShiftData") {

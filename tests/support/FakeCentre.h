@@ -136,8 +136,9 @@ public:
     QList<Report> receiptReports, issueReports;
     // The answers to the next reports (then 1); a failure of the next report is failNext's.
     QList<int> reportAnswers;
-    // A file where each recorded report is appended ("R number" or "H number"): the centre's
-    // durable state when the branch's process is killed.
+    // A file where each recorded report is appended ("R number" or "H number"), and each
+    // posting ("P number") and payment notice ("N number") taken: the centre's durable state
+    // when the branch's process is killed.
     QString reportFile;
 
     // Closed shifts: the invoices the centre issued per (shift, cash desk, cashier), dropped by
@@ -180,6 +181,7 @@ public:
     // name|date|amount|note|reference", "nu|date|amount|note").
     QList<int> balanceAnswers, postingAnswers, noticeAnswers;
     QStringList balances, postings, notices;
+    int reportDelayMs = 0; // each balance, posting and notice answered this late
 
     // An answer for every later call of `op` (in place of the centre in memory).
     void script(const QString& op, const QList<Part>& parts) { m_scripts[op] = parts; }
@@ -200,6 +202,7 @@ public:
 
 private:
     PeerReply handle(const PeerRequest& r);
+    void durable(const QByteArray& line) const;
     PeerReply answerCall(const Call& call);
     QList<Part> inMemory(const Call& call, bool* known);
 
