@@ -775,6 +775,121 @@ TEST_P(BranchShifts, TheDaySummaryHasAPairPerCashDeskAndCashier)
                                  QStringLiteral("7|02|2026/12/17|0|2|500")}));
 }
 
+// One day of a branch against the fake centre: the counter's invoices and a return of the
+// closed shift sent with its summary, the day summary, a receipt becoming a purchase, an issue
+// document a purchase return, a purchase taken back, an approved price change, a stock taking
+// sent and its verdict applied; the books add up after every step.
+TEST_P(BranchShifts, ADayWithTheCentre)
+{
+    db::Connection& y = year();
+    y.execute(QStringLiteral("INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, "
+                             "Has_Child) VALUES ('7301', 'کسر و اضافه انبار', 4, 0)"));
+    y.execute(QStringLiteral("UPDATE AutoHesab SET Acc_Hesabe_Mafghod = '7301'"));
+    const Quantity s1 = stock("0001"), s2 = stock("0002"), s3 = stock("0003");
+    auto e = engine();
+
+    // The counter: two sales and a return in shift 7, closed; the shift goes to the centre.
+    sale(1, 3);
+    sale(2, 2, "900");
+    y.execute(QStringLiteral("INSERT INTO Pos_BVajh (PSh_ID, HBFO_Id, PBV_Cash_Code, "
+                             "PBV_Cashier_Code, PBV_Price) VALUES (7, 1, '01', 'C1', 1200)"));
+    ASSERT_TRUE(e->SendClosedShiftDataToCenter(7, QStringLiteral("01"), QStringLiteral("C1")))
+        << qPrintable(bad.join(u'|'));
+    EXPECT_EQ(centre.shiftInvoices.size(), 2); // one per person
+    EXPECT_EQ(shiftColumn("SToCnt"), u"1");
+    EXPECT_EQ(shiftColumn("SumToCnt"), u"1");
+    centre.script(
+        QStringLiteral("BrUpdateSummary"),
+        {FakeCentre::Part::value(QStringLiteral("BrUpdateSummaryResult"), QStringLiteral("1")),
+         FakeCentre::Part::value(QStringLiteral("result"), QStringLiteral("1"))});
+    ASSERT_TRUE(e->SendSummaryDataToCenter(QDate(2026, 12, 17)));
+    const auto summary = calls("BrUpdateSummary");
+    ASSERT_EQ(summary.size(), 1);
+    EXPECT_EQ(summary[0]->member(QStringLiteral("FoQty"))->text, u"2");
+    EXPECT_EQ(summary[0]->member(QStringLiteral("BfoQty"))->text, u"1");
+    EXPECT_EQ(summary[0]->member(QStringLiteral("BfoPrice"))->text, u"1200");
+
+    // Receipts: two purchases; an issue document returns part of the first.
+    centre.receipts << receipt(31, {line("0001", "4", "12000"), line("0002", "2", "20000")})
+                    << receipt(32, {line("0003", "5", "7000")});
+    centre.issues << receipt(61, {line("0001", "1", "12000")}, "BKH");
+    ASSERT_TRUE(e->GetResidListFromCenter()) << qPrintable(bad.join(u'|'));
+    ASSERT_TRUE(e->GetHavalehListFromCenter()) << qPrintable(bad.join(u'|'));
+    EXPECT_EQ(stock("0001"), s1 + test::qty("3"));
+    EXPECT_EQ(stock("0002"), s2 + test::qty("2"));
+    EXPECT_EQ(stock("0003"), s3 + test::qty("5"));
+    EXPECT_EQ(amount(QStringLiteral("SELECT SUM(BESTAN) - SUM(BEDEH) FROM Sanad WHERE Acc_Code = "
+                                    "'2101'")),
+              test::money("88000") + test::money("35000") - test::money("12000"));
+    expectBooksAddUp();
+
+    // The second purchase taken back.
+    {
+        const int nu = count(QStringLiteral("SELECT MAX(NuKH) FROM H_KH"));
+        db::StoredProc d(y, QStringLiteral("Del_F_KH"));
+        d.param(QStringLiteral("NuKH")) = db::Value(nu);
+        d.param(QStringLiteral("SaveDelFactor")) = db::Value(false);
+        d.param(QStringLiteral("CHK_Ctrl")) = db::Value(false);
+        d.execProc();
+        EXPECT_EQ(d.returnValue(), 1);
+    }
+    EXPECT_EQ(stock("0003"), s3);
+    expectBooksAddUp();
+
+    // An approved price change.
+    centre.approvals << FakeCentre::Approval{51,
+                                             QStringLiteral("قیمت تازه"),
+                                             {{QStringLiteral("0001"), QStringLiteral("15000")},
+                                              {QStringLiteral("0002"), QStringLiteral("25000")}}};
+    ASSERT_TRUE(e->GetListApprovedChangePrice()) << qPrintable(bad.join(u'|'));
+    EXPECT_EQ(amount(QStringLiteral("SELECT K_PrRe FROM KalaId WHERE K_Code = '0002'")),
+              test::money("25000"));
+    EXPECT_EQ(centre.approvalMarks.size(), 1);
+    expectBooksAddUp();
+
+    // A stock taking: one short, one over; the verdict makes both sides.
+    y.execute(QStringLiteral("INSERT INTO H_StockTaking (ST_Num) VALUES (9)"));
+    const qint64 st = count(QStringLiteral("SELECT ST_Id FROM H_StockTaking"));
+    const Quantity b1 = stock("0001"), b2 = stock("0002");
+    db::Query(y, QStringLiteral("INSERT INTO D_StockTaking (St_ID, A_Code, K_Code, RealMojodi, "
+                                "Count1) VALUES (:S, '001', '0001', :B1, :C1), (:S, '001', "
+                                "'0002', :B2, :C2)"))
+        .bind(QStringLiteral("S"), st)
+        .bind(QStringLiteral("B1"), b1)
+        .bind(QStringLiteral("C1"), b1 - Quantity::fromWhole(1))
+        .bind(QStringLiteral("B2"), b2)
+        .bind(QStringLiteral("C2"), b2 + Quantity::fromWhole(2))
+        .exec();
+    ASSERT_TRUE(e->SendStockTackingToCenter(9, QStringLiteral("پایان روز")));
+    centre.script(
+        QStringLiteral("chkBrStockTackingStatus"),
+        {FakeCentre::Part::list(QStringLiteral("chkBrStockTackingStatusResult"),
+                                QStringLiteral("Br_StockTackingStatus"),
+                                {{{QStringLiteral("BrCode"), QStringLiteral("7")},
+                                  {QStringLiteral("BrStkDesc"), QStringLiteral("تایید شد")},
+                                  {QStringLiteral("BrStkState"), QStringLiteral("AC")},
+                                  {QStringLiteral("SumOfAdd"), QStringLiteral("1")},
+                                  {QStringLiteral("SumOfKasr"), QStringLiteral("1")}}})});
+    ASSERT_TRUE(e->chkBrStockTackingResult(9)) << qPrintable(bad.join(u'|'));
+    EXPECT_EQ(stock("0001"), b1 - Quantity::fromWhole(1));
+    EXPECT_EQ(stock("0002"), b2 + Quantity::fromWhole(2));
+    EXPECT_EQ(
+        db::Query::scalar(y, QStringLiteral("SELECT BrLastState FROM branch.Br_Option")).toString(),
+        u"N");
+    EXPECT_EQ(centre.stockResults.size(), 1);
+    expectBooksAddUp();
+
+    // The same exchanges again change nothing.
+    const int kardex = count(QStringLiteral("SELECT COUNT(*) FROM Kardex"));
+    EXPECT_TRUE(e->GetResidListFromCenter());
+    EXPECT_TRUE(e->GetHavalehListFromCenter());
+    EXPECT_TRUE(e->GetListApprovedChangePrice());
+    EXPECT_TRUE(e->SendCloseAllShiftDataToCenter());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Kardex")), kardex);
+    EXPECT_EQ(centre.shiftInvoices.size(), 2);
+    expectBooksAddUp();
+}
+
 // Balances, postings and payment notices ------------------------------------------------------
 
 class BranchReports : public BranchDocs
