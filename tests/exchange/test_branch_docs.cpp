@@ -26,6 +26,7 @@
 #include <QThread>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -618,12 +619,13 @@ protected:
                                  "'1105', 200.5, 200.5, 200)"));
     }
     // A sale of invoice `nu` with `rows` goods lines (codes 0001…, quantity 1, price 1000 + i).
-    void sale(int nu, int rows, const char* guy = "1")
+    void sale(int nu, int rows, const char* guy = "1", int shift = 7)
     {
         db::Query(year(), QStringLiteral("INSERT INTO H_Retail (R_Nu, PSh_ID, Cashier_Code, "
-                                         "Cash_Code, SumPrice, Guy_Code) VALUES (:N, 7, 'C1', "
+                                         "Cash_Code, SumPrice, Guy_Code) VALUES (:N, :S, 'C1', "
                                          "'01', 1000, :G)"))
             .bind(QStringLiteral("N"), nu)
+            .bind(QStringLiteral("S"), shift)
             .bind(QStringLiteral("G"), QString::fromLatin1(guy))
             .exec();
         for (int i = 0; i < rows; ++i)
@@ -636,6 +638,26 @@ protected:
                       i == 0 ? test::money("3333.5") : Currency::fromRials(1000 + i))
                 .bind(QStringLiteral("T"), Currency::fromRials(i % 3))
                 .exec();
+    }
+    // Shift `id` of the same day, closed for cash desk 01 and cashier C1, with one sale of
+    // `rows` lines.
+    void closedShift(int id, int rows)
+    {
+        db::Query(year(), QStringLiteral("INSERT INTO Pos_ShiftH (PSh_ID, PS_DRowID, ShiftDate) "
+                                         "VALUES (:S, 1, '2026-12-17 00:00:00')"))
+            .bind(QStringLiteral("S"), id)
+            .exec();
+        db::Query(year(), QStringLiteral("INSERT INTO Pos_ShiftD (PSH_HID, Ch_Code, Chr_Code, "
+                                         "CloseTime, Fo_NuGetVajh) VALUES (:S, '01', 'C1', "
+                                         "'2026-12-17 18:00:00', 1)"))
+            .bind(QStringLiteral("S"), id)
+            .exec();
+        db::Query(year(), QStringLiteral("INSERT INTO Pos_ShiftVajh (PSh_HID, Ch_Code, Chr_Code, "
+                                         "Cs_AccCode, SayByChrAmount, ChrRealVajh, SysFinalValue) "
+                                         "VALUES (:S, '01', 'C1', '1104', 1000, 1000, 1000)"))
+            .bind(QStringLiteral("S"), id)
+            .exec();
+        sale(id, rows, "1", id);
     }
     QList<const FakeCentre::Call*> calls(const char* op) const
     {
@@ -1075,21 +1097,17 @@ void loadReports(FakeCentre& c, const QString& file)
     }
 }
 
-// The child: trial TAVRIK_DOCS_TRIAL's documents against a fake centre of its own, on the
-// parent's database, until the parent kills it.
-TEST(BranchDocsChild, RunsTheDocumentExchange)
+// The child's side of a kill trial: a fake centre of its own (its durable file the parent's,
+// prepared by `prepare`) on the parent's database, "ready" once listening, then `run`.
+void runChild(const std::function<void(FakeCentre&)>& prepare,
+              const std::function<void(TBranchSyncData&)>& run)
 {
-    if (test::ChildValue("TAVRIK_DOCS_TRIAL").isEmpty())
-        GTEST_SKIP() << "run by the kill trials only";
     db::Connection y(test::ChildConnectionSettings());
     y.open();
     useFakeCentre();
     FakeCentre c;
     c.reportFile = test::ChildValue("TAVRIK_DOCS_REPORTS");
-    const int trial = test::ChildValue("TAVRIK_DOCS_TRIAL").toInt();
-    for (int t = 0; t <= trial; ++t)
-        trialDocuments(c, t);
-    loadReports(c, c.reportFile);
+    prepare(c);
     db::Query(y, QStringLiteral("UPDATE branch.Br_Option SET CrPort = :P"))
         .bind(QStringLiteral("P"), QString::number(QUrl(c.base()).port()))
         .exec();
@@ -1097,10 +1115,93 @@ TEST(BranchDocsChild, RunsTheDocumentExchange)
     e.ShowBox = [](const QString&) {};
     std::printf("ready\n");
     std::fflush(stdout);
-    e.GetResidListFromCenter();
-    e.GetHavalehListFromCenter();
+    run(e);
     std::printf("done\n");
     std::fflush(stdout);
+}
+
+// The parent's side: `trials` children of test `child`, each after `before(t)`, killed with
+// SIGKILL at a random moment up to `maxMs` after it is ready; the number killed before done.
+int killTrials(QProcessEnvironment env, const char* child, int trials, int maxMs,
+               const std::function<void(int)>& before)
+{
+    int killedMidway = 0;
+    for (int t = 0; t < trials; ++t) {
+        before(t);
+        env.insert(QStringLiteral("TAVRIK_DOCS_TRIAL"), QString::number(t));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=BranchDocsChild.") + QLatin1String(child)});
+        if (!p.waitForStarted(30000)) {
+            ADD_FAILURE() << "trial " << t << " did not start";
+            return killedMidway;
+        }
+        QByteArray out;
+        while (!out.contains("ready\n") && p.state() == QProcess::Running &&
+               p.waitForReadyRead(60000))
+            out += p.readAllStandardOutput();
+        if (!out.contains("ready\n")) {
+            ADD_FAILURE() << "trial " << t << " never ready";
+            return killedMidway;
+        }
+        QThread::msleep(QRandomGenerator::global()->bounded(5, maxMs));
+        out += p.readAllStandardOutput();
+        if (!out.contains("done\n"))
+            ++killedMidway;
+        ::kill(pid_t(p.processId()), SIGKILL);
+        p.waitForFinished(30000);
+    }
+    return killedMidway;
+}
+
+// A kill trial's durable file for the centre and the children's environment naming it.
+struct TrialFiles
+{
+    explicit TrialFiles(const db::ConnectionSettings& s)
+        : file(dir.filePath(QStringLiteral("taken.txt"))), env(test::ChildEnvironment(s))
+    {
+        env.insert(QStringLiteral("TAVRIK_DOCS_REPORTS"), file);
+    }
+    QTemporaryDir dir;
+    QString file;
+    QProcessEnvironment env;
+};
+
+// The lines of the centre's durable file.
+QSet<QString> takenLines(const QString& file)
+{
+    QSet<QString> out;
+    QFile f(file);
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& l : f.readAll().split('\n'))
+            if (!l.isEmpty())
+                out.insert(QString::fromLatin1(l));
+    return out;
+}
+
+bool isChild()
+{
+    return !test::ChildValue("TAVRIK_DOCS_TRIAL").isEmpty();
+}
+
+// The child: trial TAVRIK_DOCS_TRIAL's documents, until the parent kills it.
+TEST(BranchDocsChild, RunsTheDocumentExchange)
+{
+    if (!isChild())
+        GTEST_SKIP() << "run by the kill trials only";
+    runChild(
+        [](FakeCentre& c) {
+            const int trial = test::ChildValue("TAVRIK_DOCS_TRIAL").toInt();
+            for (int t = 0; t <= trial; ++t)
+                trialDocuments(c, t);
+            loadReports(c, c.reportFile);
+        },
+        [](TBranchSyncData& e) {
+            e.GetResidListFromCenter();
+            e.GetHavalehListFromCenter();
+        });
 }
 
 // Thirty kills at random moments of the exchange, each trial bringing new documents; then a
@@ -1109,32 +1210,11 @@ TEST(BranchDocsChild, RunsTheDocumentExchange)
 TEST_P(BranchDocs, AKilledExchangeNeitherLosesNorDoublesADocument)
 {
     constexpr int kTrials = 30;
-    QTemporaryDir dir;
-    const QString reports = dir.filePath(QStringLiteral("reports.txt"));
+    const TrialFiles files(year().settings());
+    const QString& reports = files.file;
     const Quantity before11 = stock("0011"), before12 = stock("0012"), before13 = stock("0013");
-    QProcessEnvironment env = test::ChildEnvironment(year().settings());
-    env.insert(QStringLiteral("TAVRIK_DOCS_REPORTS"), reports);
-    int killedMidway = 0;
-    for (int t = 0; t < kTrials; ++t) {
-        env.insert(QStringLiteral("TAVRIK_DOCS_TRIAL"), QString::number(t));
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=BranchDocsChild.RunsTheDocumentExchange")});
-        ASSERT_TRUE(p.waitForStarted(30000));
-        QByteArray out;
-        while (!out.contains("ready\n") && p.state() == QProcess::Running &&
-               p.waitForReadyRead(60000))
-            out += p.readAllStandardOutput();
-        ASSERT_TRUE(out.contains("ready\n")) << "trial " << t;
-        QThread::msleep(QRandomGenerator::global()->bounded(5, 600));
-        out += p.readAllStandardOutput();
-        if (!out.contains("done\n"))
-            ++killedMidway;
-        ::kill(pid_t(p.processId()), SIGKILL);
-        p.waitForFinished(30000);
-    }
+    const int killedMidway =
+        killTrials(files.env, "RunsTheDocumentExchange", kTrials, 600, [](int) {});
     EXPECT_GE(killedMidway, kTrials / 3); // the kills met the exchange, not only its end
 
     FakeCentre c;
@@ -1185,28 +1265,16 @@ TEST_P(BranchDocs, AKilledExchangeNeitherLosesNorDoublesADocument)
 }
 
 // The child of the senders' trials: the postings and notices not yet sent, against a fake
-// centre of its own that answers each a little late, until the parent kills it.
+// centre that answers each a little late, until the parent kills it.
 TEST(BranchDocsChild, RunsTheSenders)
 {
-    if (test::ChildValue("TAVRIK_SEND_TRIAL").isEmpty())
+    if (!isChild())
         GTEST_SKIP() << "run by the kill trials only";
-    db::Connection y(test::ChildConnectionSettings());
-    y.open();
-    useFakeCentre();
-    FakeCentre c;
-    c.reportFile = test::ChildValue("TAVRIK_DOCS_REPORTS");
-    c.reportDelayMs = 15;
-    db::Query(y, QStringLiteral("UPDATE branch.Br_Option SET CrPort = :P"))
-        .bind(QStringLiteral("P"), QString::number(QUrl(c.base()).port()))
-        .exec();
-    TBranchSyncData e(y, true);
-    e.ShowBox = [](const QString&) {};
-    std::printf("ready\n");
-    std::fflush(stdout);
-    e.SendDirectInSanadToCenter();
-    e.SendPVajhListToCenter();
-    std::printf("done\n");
-    std::fflush(stdout);
+    runChild([](FakeCentre& c) { c.reportDelayMs = 15; },
+             [](TBranchSyncData& e) {
+                 e.SendDirectInSanadToCenter();
+                 e.SendPVajhListToCenter();
+             });
 }
 
 // Thirty kills while postings and notices are sent, each trial bringing new ones; then a run to
@@ -1214,47 +1282,17 @@ TEST(BranchDocsChild, RunsTheSenders)
 TEST_P(BranchReports, AKilledSendingMarksOnlyWhatTheCentreTook)
 {
     constexpr int kTrials = 30;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("taken.txt"));
-    QProcessEnvironment env = test::ChildEnvironment(year().settings());
-    env.insert(QStringLiteral("TAVRIK_DOCS_REPORTS"), file);
-    int killedMidway = 0;
-    for (int t = 0; t < kTrials; ++t) {
+    const TrialFiles files(year().settings());
+    const QString& file = files.file;
+    const int killedMidway = killTrials(files.env, "RunsTheSenders", kTrials, 200, [this](int t) {
         for (int k = 0; k < 4; ++k) {
             posting(100 * t + k, "TH");
             payment(100 * t + k);
         }
-        env.insert(QStringLiteral("TAVRIK_SEND_TRIAL"), QString::number(t));
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=BranchDocsChild.RunsTheSenders")});
-        ASSERT_TRUE(p.waitForStarted(30000));
-        QByteArray out;
-        while (!out.contains("ready\n") && p.state() == QProcess::Running &&
-               p.waitForReadyRead(60000))
-            out += p.readAllStandardOutput();
-        ASSERT_TRUE(out.contains("ready\n")) << "trial " << t;
-        QThread::msleep(QRandomGenerator::global()->bounded(5, 200));
-        out += p.readAllStandardOutput();
-        if (!out.contains("done\n"))
-            ++killedMidway;
-        ::kill(pid_t(p.processId()), SIGKILL);
-        p.waitForFinished(30000);
-    }
+    });
     EXPECT_GE(killedMidway, kTrials / 3);
 
     // What the centre took before the last run: every row marked sent is among it.
-    auto taken = [&file]() {
-        QSet<QString> out;
-        QFile f(file);
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray& l : f.readAll().split('\n'))
-                if (!l.isEmpty())
-                    out.insert(QString::fromLatin1(l));
-        return out;
-    };
     auto marked = [this](const QString& sql, const char* prefix) {
         QSet<QString> out;
         db::Query q(year(), sql);
@@ -1263,7 +1301,7 @@ TEST_P(BranchReports, AKilledSendingMarksOnlyWhatTheCentreTook)
             out.insert(QString::fromLatin1(prefix) + q.at(0).toString());
         return out;
     };
-    const QSet<QString> before = taken();
+    const QSet<QString> before = takenLines(file);
     const QSet<QString> sentBefore =
         marked(QStringLiteral("SELECT D_Nu FROM DirectInSanad WHERE SDtoCnt = 1"), "P ") +
         marked(QStringLiteral("SELECT Nu_Vajh FROM H_Vajh WHERE SdToCnt = 1"), "N ");
@@ -1283,7 +1321,7 @@ TEST_P(BranchReports, AKilledSendingMarksOnlyWhatTheCentreTook)
     // Everything sent and taken; a row sent again after a kill is one the branch had not marked.
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DirectInSanad WHERE SDtoCnt = 0")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM H_Vajh WHERE SdToCnt = 0")), 0);
-    const QSet<QString> after = taken();
+    const QSet<QString> after = takenLines(file);
     EXPECT_EQ(after.size(), 2 * 4 * kTrials);
     QStringList again;
     for (const QString& k : c.postings)
@@ -1292,6 +1330,70 @@ TEST_P(BranchReports, AKilledSendingMarksOnlyWhatTheCentreTook)
         again << QStringLiteral("N ") + k.section(u'|', 0, 0);
     for (const QString& k : again)
         EXPECT_FALSE(sentBefore.contains(k)) << qPrintable(k);
+}
+
+// The child of the shifts' trials: the closed shifts not yet sent, against a fake centre that
+// answers each call a little late, until the parent kills it.
+TEST(BranchDocsChild, SendsTheClosedShifts)
+{
+    if (!isChild())
+        GTEST_SKIP() << "run by the kill trials only";
+    runChild([](FakeCentre& c) { c.reportDelayMs = 10; },
+             [](TBranchSyncData& e) { e.SendCloseAllShiftDataToCenter(); });
+}
+
+// Thirty kills while closed shifts go in batches, each trial closing a new shift; then a run
+// to the end. Every shift is sent with its summary, and none is marked sent whose invoices or
+// summary the centre did not issue.
+TEST_P(BranchShifts, AKilledShiftSendingMarksOnlyWhatTheCentreIssued)
+{
+    constexpr int kTrials = 30;
+    const TrialFiles files(year().settings());
+    const QString& file = files.file;
+    const int killedMidway = killTrials(files.env, "SendsTheClosedShifts", kTrials, 150,
+                                        [this](int t) { closedShift(100 + t, 25); });
+    EXPECT_GE(killedMidway, kTrials / 3);
+
+    const QSet<QString> before = takenLines(file);
+    QSet<int> markedBefore;
+    {
+        db::Query q(year(), QStringLiteral("SELECT PSH_HID, SToCnt, SumToCnt FROM Pos_ShiftD "
+                                           "WHERE PSH_HID >= 100"));
+        q.exec();
+        while (q.next()) {
+            const QString id = q.at(0).toString();
+            if (q.at(1).toInt() == 1) {
+                markedBefore.insert(q.at(0).toInt());
+                EXPECT_TRUE(before.contains(QStringLiteral("F ") + id)) << qPrintable(id);
+            }
+            if (q.at(2).toInt() == 1)
+                EXPECT_TRUE(before.contains(QStringLiteral("M ") + id)) << qPrintable(id);
+        }
+    }
+
+    FakeCentre c;
+    c.reportFile = file;
+    year().execute(
+        QStringLiteral("UPDATE branch.Br_Option SET CrPort = '%1'").arg(QUrl(c.base()).port()));
+    {
+        TBranchSyncData e(year(), true);
+        QStringList failures;
+        e.ShowBox = [&failures](const QString& t) { failures << t; };
+        e.OnBadMessage = [&failures](const QString& t) { failures << t; };
+        e.OnGoodMessage = [&failures](const QString& t) { failures << t; };
+        EXPECT_TRUE(e.SendCloseAllShiftDataToCenter()) << qPrintable(failures.join(u'|'));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Pos_ShiftD WHERE SToCnt = 0 OR SumToCnt "
+                                   "= 0")),
+              0);
+    const QSet<QString> after = takenLines(file);
+    for (int t = 0; t < kTrials; ++t) {
+        EXPECT_TRUE(after.contains(QStringLiteral("F %1").arg(100 + t))) << t;
+        EXPECT_TRUE(after.contains(QStringLiteral("M %1").arg(100 + t))) << t;
+    }
+    // A shift marked sent is not sent again.
+    for (const auto& i : c.shiftInvoices)
+        EXPECT_FALSE(markedBefore.contains(i.shift)) << i.shift;
 }
 
 } // namespace

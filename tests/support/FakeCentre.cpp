@@ -260,6 +260,10 @@ QList<FakeCentre::Part> FakeCentre::inMemory(const Call& c, bool* known)
         return m ? m->text : QString();
     };
     const QString result = c.op + QStringLiteral("Result");
+    if (reportDelayMs > 0 &&
+        (c.op == u"BrSetAccMandeh" || c.op == u"BrSetDsInSanad" || c.op == u"BrNoticetoPayVajh" ||
+         c.op == u"N_TmpBill_Record" || c.op == u"sodore_BrFo" || c.op == u"BrSetShiftData"))
+        QThread::msleep(reportDelayMs);
     if (c.op == u"ChkServer")
         return {Part::value(result, QStringLiteral("1"))};
     if (c.op == u"SrvVer")
@@ -469,6 +473,7 @@ QList<FakeCentre::Part> FakeCentre::inMemory(const Call& c, bool* known)
                                           text(QStringLiteral("_SPrice")),
                                           text(QStringLiteral("_STakh")),
                                           text(QStringLiteral("_UnTack"))};
+            durable((sales ? "F " : "B ") + text(QStringLiteral("BrNuShift")).toLatin1());
         }
         return {Part::value(result, QString::number(answer)),
                 Part::value(QStringLiteral("BrActID"), QString::number(act))};
@@ -534,9 +539,6 @@ QList<FakeCentre::Part> FakeCentre::inMemory(const Call& c, bool* known)
                             .join(u'|');
         return {Part::value(result, QStringLiteral("1"))};
     }
-    if (reportDelayMs > 0 &&
-        (c.op == u"BrSetAccMandeh" || c.op == u"BrSetDsInSanad" || c.op == u"BrNoticetoPayVajh"))
-        QThread::msleep(reportDelayMs);
     if (c.op == u"BrSetAccMandeh") {
         const int answer = balanceAnswers.isEmpty() ? 1 : balanceAnswers.takeFirst();
         if (answer >= 0)
@@ -583,6 +585,8 @@ QList<FakeCentre::Part> FakeCentre::inMemory(const Call& c, bool* known)
                                           text(QStringLiteral("TotBfoAmount")),
                                           text(QStringLiteral("ShiftVajhDetail"))}
                                   .join(u'|');
+        if (shiftDataAnswer >= 0)
+            durable("M " + text(QStringLiteral("BrShiftID")).toLatin1());
         return {Part::value(result, QString::number(shiftDataAnswer)),
                 Part::value(QStringLiteral("result"), QStringLiteral("0"))};
     }

@@ -137,7 +137,8 @@ public:
     // The answers to the next reports (then 1); a failure of the next report is failNext's.
     QList<int> reportAnswers;
     // A file where each recorded report is appended ("R number" or "H number"), and each
-    // posting ("P number") and payment notice ("N number") taken: the centre's durable state
+    // posting ("P number"), payment notice ("N number"), shift's sales or returns ("F shift",
+    // "B shift") and shift summary ("M shift") taken: the centre's durable state
     // when the branch's process is killed.
     QString reportFile;
 
@@ -181,7 +182,8 @@ public:
     // name|date|amount|note|reference", "nu|date|amount|note").
     QList<int> balanceAnswers, postingAnswers, noticeAnswers;
     QStringList balances, postings, notices;
-    int reportDelayMs = 0; // each balance, posting and notice answered this late
+    // Each balance, posting, notice, batch, shift invoice and shift summary answered this late.
+    int reportDelayMs = 0;
 
     // An answer for every later call of `op` (in place of the centre in memory).
     void script(const QString& op, const QList<Part>& parts) { m_scripts[op] = parts; }
