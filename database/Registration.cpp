@@ -80,6 +80,7 @@
     X(CompanyYear, 7650)                                                                           \
     X(CompanyYear, 7660)                                                                           \
     X(CompanyYear, 10400)                                                                          \
+    X(CompanyYear, 10700)                                                                          \
     X(Branch, 100)                                                                                 \
     X(Branch, 2000)                                                                                \
     X(Branch, 2700)                                                                                \
@@ -139,7 +140,15 @@
     X(Add_KalaOCode)                                                                               \
     X(UpdateKalaProperty)                                                                          \
     X(Sodore_BY_Mojodi)                                                                            \
-    X(Del_BY_M)
+    X(Del_BY_M)                                                                                    \
+    X(Sodore_F_KH)                                                                                 \
+    X(Sodore_F_BKH)                                                                                \
+    X(Sodore_Fz_Mafghod)                                                                           \
+    X(Del_F_KH)                                                                                    \
+    X(Del_F_BKH)                                                                                   \
+    X(CalcArzesh_DStocking)                                                                        \
+    X(Sodore_BrRecipeChangePrice)                                                                  \
+    X(Del_BrRecipeChangePrice)
 
 #define TAVRIK_DATABASE_SQLITE_FUNCTIONS(X) X(dates) X(goods) X(prices) X(persons) X(cards_credit)
 

@@ -229,17 +229,12 @@ void TFDM_Branch::BranchTimerTimer()
 
 void InstallShiftCloseSend()
 {
-    app::SendClosedShiftDataToCenter = [](int shiftId, const QString&, const QString&,
-                                          const QString&) {
+    app::SendClosedShiftDataToCenter = [](int shiftId, const QString& cashCode,
+                                          const QString& cashierCode, const QString& date) {
         if (!app::FDM1)
             return false;
         branch::TBranchSyncData engine(app::FDM1->MSConnection1, app::Installation.IsBranch);
-        if (engine.ConnectToCenter())
-            engine.LogBadMessage(QStringLiteral("SendClosedShiftDataToCenter"),
-                                 QStringLiteral("sending a closed shift to the centre is not in "
-                                                "this version; shift ") +
-                                     QString::number(shiftId));
-        return false;
+        return engine.SendClosedShiftDataToCenter(shiftId, cashCode, cashierCode, date);
     };
 }
 

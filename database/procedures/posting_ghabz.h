@@ -27,6 +27,9 @@ enum class GhabzType
 namespace GhabzKind {
 inline constexpr int RetailSale = 1;
 inline constexpr int SalesReturn = 2;
+inline constexpr int Purchase = 3;
+inline constexpr int PurchaseReturn = 4;
+inline constexpr int Shortage = 5; // the goods a stock taking found missing
 inline constexpr int HandIssue = 7;
 inline constexpr int HandReceipt = 8;
 // The receipt of the goods' opening stock (number -1, one for the year, a line per goods item

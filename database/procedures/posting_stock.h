@@ -24,6 +24,9 @@ inline const QString Production = QStringLiteral("MF");        // production, co
 inline const QString CounterSale = QStringLiteral("RE");       // H_Retail.R_Nu
 inline const QString SalesReturn = QStringLiteral("BFO");      // H_BFO.NuBFO
 inline const QString OpeningStock = QStringLiteral("AV");      // the year's opening stock, -1
+inline const QString Purchase = QStringLiteral("KH");          // H_KH.NuKH
+inline const QString PurchaseReturn = QStringLiteral("BKH");   // H_BKH.NuBKH
+inline const QString Shortage = QStringLiteral("FZ");          // H_FZ.NuFZ, a stock taking's
 } // namespace StockDocKind
 
 struct StockMovement

@@ -1,4 +1,5 @@
 #include "exchange/branch/BranchSyncData.h"
+#include "exchange/branch/BranchRoutines.h"
 
 #include "common/Clock.h"
 #include "common/Dialogs.h"
@@ -10,8 +11,10 @@
 
 #include <QDateTime>
 #include <QMutex>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <tuple>
 
 namespace tavrik::exchange::branch {
 
@@ -259,28 +262,35 @@ bool TBranchSyncData::SendSummaryDataToCenter(const QDate& ServerDate)
                 .bind(QStringLiteral("N"), db::Value(ServerDate.addDays(1)));
             if (s.first()) {
                 shift = s[u"PSh_ID"].toInt();
-                db::Query p(
-                    m_db,
-                    QStringLiteral("SELECT Cash_Code, Cashier_Code FROM H_Retail WHERE PSh_ID = :S "
-                                   "UNION SELECT PBV_Cash_Code, PBV_Cashier_Code FROM Pos_BVajh "
-                                   "WHERE PSh_ID = :S ORDER BY 1, 2"));
-                p.bind(QStringLiteral("S"), shift).exec();
-                while (p.next())
-                    pairs.append({p.at(0).toString(), p.at(1).toString()});
+                // The pairs of returns and of sales, each once, in code order.
+                QList<CashDeskPair> both = Pos_BFO(m_db, shift);
+                for (const CashDeskPair& f : Pos_FO(m_db, shift))
+                    if (!both.contains(f))
+                        both << f;
+                std::sort(both.begin(), both.end(),
+                          [](const CashDeskPair& a, const CashDeskPair& b) {
+                              return std::tie(a.Cash_Code, a.Cashier_Code) <
+                                     std::tie(b.Cash_Code, b.Cashier_Code);
+                          });
+                for (const CashDeskPair& b : both)
+                    pairs.append({b.Cash_Code, b.Cashier_Code});
             }
         } catch (const std::exception& e) {
             app::LogMessage(QStringLiteral("BranchSyncData"), QString::fromUtf8(e.what()));
             pairs.clear();
         }
-        int foQty = 0, bfoQty = 0;
-        Currency foPrice, bfoPrice;
+        // Every pair is counted afresh: a pair whose totals cannot be read is not sent (never
+        // with another pair's totals) and the answer stays false.
+        bool failed = pairs.isEmpty();
         for (const Pair& pair : pairs) {
+            int foQty = 0, bfoQty = 0;
+            Currency foPrice, bfoPrice;
             try {
-                db::Query q(m_db, QStringLiteral(
-                                      "SELECT COUNT(*) AS N, (SUM(SumPrice) + SUM(Tot_Af)) - "
-                                      "(SUM(SumTakhfif) + SUM(UnTakhfif) + SUM(Tot_Ka)) AS T FROM "
-                                      "H_Retail WHERE PSh_ID = :S AND Cash_Code = :C AND "
-                                      "Cashier_Code = :R"));
+                db::Query q(m_db,
+                            QStringLiteral("SELECT COUNT(*) AS N, (SUM(SumPrice) + SUM(Sum_Tax) + "
+                                           "SUM(Tot_Af)) - (SUM(SumTakhfif) + SUM(UnTakhfif) + "
+                                           "SUM(Tot_Ka)) AS T FROM H_Retail WHERE PSh_ID = :S AND "
+                                           "Cash_Code = :C AND Cashier_Code = :R"));
                 q.bind(QStringLiteral("S"), shift)
                     .bind(QStringLiteral("C"), pair.cash)
                     .bind(QStringLiteral("R"), pair.cashier)
@@ -298,24 +308,27 @@ bool TBranchSyncData::SendSummaryDataToCenter(const QDate& ServerDate)
                 bfoPrice = b[u"T"].toCurrency();
             } catch (const std::exception& e) {
                 LogBadMessage(QStringLiteral("Get Pos BVajh Data"), QString::fromUtf8(e.what()));
-                sent = false;
+                failed = true;
+                continue;
             }
             try {
                 auto r = engineRequest<centre::BrUpdateSummary>(*this);
                 r.BrShiftID = shift;
                 r.BrChCode = pair.cash;
                 r.BrChrCode = pair.cashier;
-                r.ShiftDate = Clock::today().toString(QStringLiteral("yyyy/MM/dd"));
+                // The summarised day, also when the run is after its midnight.
+                r.ShiftDate = ServerDate.toString(QStringLiteral("yyyy/MM/dd"));
                 r.FoQty = foQty;
                 r.FoPrice = foPrice.toDouble();
                 r.BfoQty = bfoQty;
                 r.BfoPrice = bfoPrice.toDouble();
                 BranchService->call(r);
-                sent = true;
             } catch (const std::exception& e) {
                 LogBadMessage(QStringLiteral("BrUpdateSummary"), QString::fromUtf8(e.what()));
+                failed = true;
             }
         }
+        sent = !failed;
         return sent;
     } catch (const std::exception& e) {
         LogBadMessage(QStringLiteral("BrUpdateSummary"), QString::fromUtf8(e.what()));

@@ -52,9 +52,42 @@ public:
     bool ConnectToCenter();
     // The branch's stock ("code#quantity&" per row) to the centre; true when the call completed.
     bool PutStockInCenter(const QString& StrlstBrMojodi);
-    // The day's sales and returns per cash desk and cashier of the shift of `ServerDate`; true
-    // when at least the last pair's summary reached the centre.
+    // The day's sales and returns per cash desk and cashier of the shift of `ServerDate`, dated
+    // that day; true when every pair's summary reached the centre (none: false).
     bool SendSummaryDataToCenter(const QDate& ServerDate);
+    // Closed shifts (BranchShifts.cpp): each cash desk and cashier's sales and returns of a
+    // shift, one centre invoice per person group streamed in batches of 20 lines, then the
+    // shift's money summary; a row is marked sent only once the centre issued its invoices, and
+    // its summary apart from it, so a summary the centre did not take is sent again.
+    bool SendClosedShiftDataToCenter(int ShiftID, const QString& ChCode, const QString& ChrCode,
+                                     const QString& ShiftDate = QString());
+    bool SendCloseOneShiftDataToCenter(int ShiftID, bool& SendShift);
+    bool SendCloseAllShiftDataToCenter();
+    bool SendMiniShiftDataToCenter(int ShiftID, const QString& ChCode, const QString& ChrCode,
+                                   const QString& ShiftDate);
+    // Documents from the centre (BranchDocs.cpp): receipts become purchase invoices or opening
+    // stock, issue documents purchase returns; each is made whole in one transaction with its
+    // record in BrCntReceived, then reported to the centre. A document the centre lists again
+    // (its report did not reach it) is reported again, never made twice.
+    bool GetResidListFromCenter();
+    bool GetHavalehListFromCenter();
+    // Requests and stock taking (BranchStockTaking.cpp): unsent requests to the centre, each
+    // marked with the centre's number once registered; a stock taking sent for the centre's
+    // review (the branch then closed for it), and the centre's verdict: the shortage and
+    // surplus documents, each issued once (its number kept on the stock taking as it is
+    // issued), then the stock taking closed and the branch reopened.
+    // Balances, direct postings and payment notices (BranchReports.cpp).
+    bool SendMandeHesabToCenter();
+    bool SendDirectInSanadToCenter();
+    bool SendPVajhListToCenter();
+    // Approved price changes (BranchPrices.cpp): each applied in one transaction, its result
+    // (per goods the stock touched, the old and the new price) sent back and the approval
+    // marked at the centre; one applied earlier whose result never reached the centre is only
+    // sent again, and its failure stops the run like any other.
+    bool GetListApprovedChangePrice();
+    bool SendDraftDataToCenter();
+    bool SendStockTackingToCenter(int STNumInBr, const QString& BrStkDesc);
+    bool chkBrStockTackingResult(int NuStockNumber);
     int AppendCenterExcludeIDs(const QString& IDs);
     bool ClearCenterExcludeIDs();
     void RefreshCentreClock();
@@ -81,6 +114,8 @@ public:
     bool SBrCanTransData = false;
 
     db::Connection& connection() { return m_db; }
+    // The centre's client after a passing connect (null before).
+    centre::CentreServiceClient* service() { return BranchService.get(); }
     centre::Credentials credentials() const { return {FBrCode, FBrUser, FBrPass}; }
 
 private:

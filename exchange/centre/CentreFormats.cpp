@@ -19,7 +19,8 @@ void checkCode(const QString& code, const char* what)
 
 } // namespace
 
-QStringList BuildStreamedParams(const QList<StreamedLine>& lines, const MiddleShare& middle)
+QStringList BuildStreamedParams(const QList<StreamedLine>& lines, const MiddleShare& middle,
+                                const MiddleShare& fourthShare)
 {
     QStringList out;
     for (qsizetype from = 0; from < lines.size(); from += kStreamedLinesPerRequest) {
@@ -31,7 +32,7 @@ QStringList BuildStreamedParams(const QList<StreamedLine>& lines, const MiddleSh
             checkCode(l.code, "line list");
             second += l.second;
             mid += middle(l);
-            fourth += l.fourth;
+            fourth += fourthShare ? fourthShare(l) : l.fourth;
             body += l.code + u',' + l.second.toString() + u',' + l.third.toString() + u',' +
                     l.fourth.toString() + u'#';
         }

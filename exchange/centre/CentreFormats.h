@@ -41,7 +41,10 @@ using MiddleShare = std::function<Currency(const StreamedLine&)>;
 // (count, the sum of the second fields, the middle sum, the sum of the fourth fields) and "#",
 // then each line's four fields joined by "," and ended by "#", the last "#" dropped. Values in
 // plain decimal text ("." as the point, no grouping, no trailing zeros). No lines, no texts.
-QStringList BuildStreamedParams(const QList<StreamedLine>& lines, const MiddleShare& middle);
+// `fourth`, when given, is a line's share of the last control sum in place of its fourth field
+// (a return's discount: quantity x unit discount).
+QStringList BuildStreamedParams(const QList<StreamedLine>& lines, const MiddleShare& middle,
+                                const MiddleShare& fourth = {});
 
 // The stock list: "code#quantity&" for each row, the last one too; empty for no rows (then no
 // request is sent).

@@ -228,19 +228,19 @@ bool TFGetDataFromCenter::runStep(int step)
     case 1:
         return notBuilt(btnGetKalaList->text());
     case 2:
-        return notBuilt(btnGetResidList->text());
+        return MyBranchSyncData->GetResidListFromCenter();
     case 3:
-        return notBuilt(btnGetHavalehList->text());
+        return MyBranchSyncData->GetHavalehListFromCenter();
     case 4:
-        return notBuilt(btnSendDarkhast->text());
+        return MyBranchSyncData->SendDraftDataToCenter();
     case 5:
-        return notBuilt(btnSendCloseShift->text());
+        return MyBranchSyncData->SendCloseAllShiftDataToCenter();
     case 6:
-        return notBuilt(btnSendMandehHesab->text());
+        return MyBranchSyncData->SendMandeHesabToCenter();
     case 7:
-        return notBuilt(betSendAutoHesab->text());
+        return MyBranchSyncData->SendDirectInSanadToCenter();
     case 8:
-        return notBuilt(btnSendPVajhList->text());
+        return MyBranchSyncData->SendPVajhListToCenter();
     case 9:
         return MyBranchSyncData->SendSummaryDataToCenter(
             app::ServerDate.isValid() ? app::ServerDate : QDate::currentDate());

@@ -113,6 +113,7 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 9100, "account visibility and the chart's parent order"},
     {Area::CompanyYear, 9200, "voucher entry: reconciliation marks, special vouchers"},
     {Area::CompanyYear, 10400, "the tax middleware's reports"},
+    {Area::CompanyYear, 10700, "branch documents: purchases, returns, stock taking"},
     {Area::Branch, 100, "branch options"},
     {Area::Branch, 2000, "branch state and the centre's lists"},
     {Area::Branch, 2700, "edited objects for the branches"},
@@ -251,6 +252,14 @@ const char* const kProcedures[] = {
     "New_TmpH_Pardakhte_Vajh",
     "New_Bank",
     "New_Sandogh",
+    "Sodore_F_KH",
+    "Sodore_F_BKH",
+    "Sodore_Fz_Mafghod",
+    "Del_F_KH",
+    "Del_F_BKH",
+    "CalcArzesh_DStocking",
+    "Sodore_BrRecipeChangePrice",
+    "Del_BrRecipeChangePrice",
 };
 
 const std::pair<int, const char*> kDemoSteps[] = {

@@ -153,6 +153,34 @@ TEST_P(ConnectWindow, TheDaySummaryIsASingleOperation)
     EXPECT_EQ(summaries, 1);
 }
 
+// The requests and the closed shifts run from their buttons, their texts in the memo.
+TEST_P(ConnectWindow, RequestsShiftsAndReportsAreOperations)
+{
+    ui::TFGetDataFromCenter w(nullptr, year());
+    w.BEtesalClick();
+    w.Rz_Auto->click();
+    ASSERT_TRUE(w.btnSendDarkhast->isEnabled());
+    w.btnSendDarkhast->click();
+    EXPECT_TRUE(w.memMessageLog->toPlainText().contains(
+        QStringLiteral("هیچ سفارشی برای ارسال به مرکز وجود ندارد")))
+        << qPrintable(w.memMessageLog->toPlainText());
+    w.btnSendCloseShift->click();
+    EXPECT_TRUE(
+        w.memMessageLog->toPlainText().contains(QStringLiteral("داده ای برای ارسال وجود ندارد")))
+        << qPrintable(w.memMessageLog->toPlainText());
+    // No posting and no payment document to send; no balance is a failed sending.
+    w.betSendAutoHesab->click();
+    EXPECT_TRUE(w.memMessageLog->toPlainText().contains(
+        QStringLiteral("هیچ عملیات خودکاری برای ارسال به مرکز وجود ندارد")));
+    w.btnSendPVajhList->click();
+    EXPECT_TRUE(w.memMessageLog->toPlainText().contains(
+        QStringLiteral("لیست پرداخت وجه به مرکز بدرستی ارسال شد")));
+    w.btnSendMandehHesab->click();
+    EXPECT_TRUE(w.memMessageLog->toPlainText().contains(
+        QStringLiteral("فرایند ارسال مانده حسابها به مرکز با شکست مواجه شد")));
+    EXPECT_TRUE(w.memErr->toPlainText().isEmpty()) << qPrintable(w.memErr->toPlainText());
+}
+
 TAVRIK_INSTANTIATE_DB_TEST(ConnectWindow);
 
 } // namespace

@@ -1,8 +1,13 @@
 #include "tests/support/FakeCentre.h"
 
+#include <QFile>
+#include <QThread>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <unistd.h>
 
 namespace tavrik::test {
 
@@ -178,6 +183,18 @@ QByteArray FakeCentre::faultBody(const QString& text) const
     return out;
 }
 
+void FakeCentre::durable(const QByteArray& line) const
+{
+    if (reportFile.isEmpty())
+        return;
+    QFile f(reportFile);
+    if (f.open(QIODevice::Append)) {
+        f.write(line + '\n');
+        f.flush();
+        ::fsync(f.handle());
+    }
+}
+
 PeerReply FakeCentre::handle(const PeerRequest& r)
 {
     const Failure failure = m_failure;
@@ -243,6 +260,10 @@ QList<FakeCentre::Part> FakeCentre::inMemory(const Call& c, bool* known)
         return m ? m->text : QString();
     };
     const QString result = c.op + QStringLiteral("Result");
+    if (reportDelayMs > 0 &&
+        (c.op == u"BrSetAccMandeh" || c.op == u"BrSetDsInSanad" || c.op == u"BrNoticetoPayVajh" ||
+         c.op == u"N_TmpBill_Record" || c.op == u"sodore_BrFo" || c.op == u"BrSetShiftData"))
+        QThread::msleep(reportDelayMs);
     if (c.op == u"ChkServer")
         return {Part::value(result, QStringLiteral("1"))};
     if (c.op == u"SrvVer")
@@ -329,11 +350,245 @@ QList<FakeCentre::Part> FakeCentre::inMemory(const Call& c, bool* known)
             middle += f[1].toDouble() * f[2].toDouble();
             fourth += f[3].toDouble();
         }
-        auto near = [](double a, const QString& b) { return qAbs(a - b.toDouble()) < 0.0001; };
-        if (!near(second, control[1]) || !near(middle, control[2]) || !near(fourth, control[3]))
+        if (!batchAnswers.isEmpty())
+            return answer(batchAnswers.takeFirst());
+        auto near = [](double a, const QString& b, double slack) {
+            return qAbs(a - b.toDouble()) < 0.0001 + slack;
+        };
+        // The middle sum may be made of line amounts truncated or rounded to whole rials, and
+        // the last one of the fourth fields or of quantity x fourth field (a return's discount).
+        double weighted = 0;
+        for (const TmpLine& l : lines)
+            weighted += l.second.toDouble() * l.fourth.toDouble();
+        if (!near(second, control[1], 0) || !near(middle, control[2], double(lines.size())) ||
+            !(near(fourth, control[3], 0) || near(weighted, control[3], 0)))
             return answer(-8);
         tmpInvoices[id] += lines;
         return answer(1);
+    }
+    if (c.op == u"GetBr_RList" || c.op == u"GetBr_HList") {
+        const bool receipt = c.op == u"GetBr_RList";
+        QList<Row> rows;
+        for (const Document& d : receipt ? receipts : issues) {
+            const QList<Report>& done = receipt ? receiptReports : issueReports;
+            if (std::any_of(done.begin(), done.end(),
+                            [&d](const Report& r) { return r.centreNumber == d.number; }))
+                continue;
+            double sum = 0;
+            for (const DocLine& l : d.lines)
+                sum += l.qty.toDouble() * l.price.toDouble();
+            const QString items = QString::number(d.items < 0 ? d.lines.size() : d.items);
+            const QString total = d.sum.isEmpty() ? QString::number(sum, 'f', 4) : d.sum;
+            const QString date = QStringLiteral("2026-12-18T00:00:00");
+            if (receipt)
+                rows << Row{{QStringLiteral("BR_RKind"), d.kind},
+                            {QStringLiteral("Br_IDR"), QString::number(d.id)},
+                            {QStringLiteral("Br_NuR"), QString::number(d.number)},
+                            {QStringLiteral("Br_RDate"), date},
+                            {QStringLiteral("Br_RDesc"), {}, true},
+                            {QStringLiteral("Br_RItem"), items},
+                            {QStringLiteral("Br_RNote"), {}, true},
+                            {QStringLiteral("Br_RSPrice"), total},
+                            {QStringLiteral("Br_RSTakh"), QStringLiteral("0")},
+                            {QStringLiteral("Br_RUTakh"), QStringLiteral("0")}};
+            else
+                rows << Row{{QStringLiteral("BR_HKind"), d.kind},
+                            {QStringLiteral("Br_DraftNuInBranch"),
+                             d.request ? QString::number(d.request) : QString(), d.request == 0},
+                            {QStringLiteral("Br_HDate"), date},
+                            {QStringLiteral("Br_HDesc"), {}, true},
+                            {QStringLiteral("Br_HItem"), items},
+                            {QStringLiteral("Br_HNote"), {}, true},
+                            {QStringLiteral("Br_HSPrice"), total},
+                            {QStringLiteral("Br_HSTakh"), QStringLiteral("0")},
+                            {QStringLiteral("Br_HUTakh"), QStringLiteral("0")},
+                            {QStringLiteral("Br_IDH"), QString::number(d.id)},
+                            {QStringLiteral("Br_NuH"), QString::number(d.number)}};
+        }
+        return {Part::list(
+            result, receipt ? QStringLiteral("Br_RList") : QStringLiteral("Br_HList"), rows)};
+    }
+    if (c.op == u"GetBr_DR" || c.op == u"GetBr_DH") {
+        const bool receipt = c.op == u"GetBr_DR";
+        const int id = text(receipt ? QStringLiteral("BR_RId") : QStringLiteral("BR_HId")).toInt();
+        QList<Row> rows;
+        for (const Document& d : receipt ? receipts : issues) {
+            if (d.id != id)
+                continue;
+            for (const DocLine& l : d.lines)
+                rows << Row{{QStringLiteral("KCode"), l.code},
+                            {QStringLiteral("K_Arzesh"), l.arzesh},
+                            {QStringLiteral("K_Hazine"), l.hazine},
+                            {QStringLiteral("K_Price"), l.price},
+                            {QStringLiteral("K_Qty"), l.qty},
+                            {QStringLiteral("K_Takh"), l.takh},
+                            {QStringLiteral("K_Tax"), l.tax},
+                            {QStringLiteral("SumPrice"), QStringLiteral("0")}};
+        }
+        return {
+            Part::list(result, receipt ? QStringLiteral("Br_DR") : QStringLiteral("Br_DH"), rows)};
+    }
+    if (c.op == u"SetBrRasidProps" || c.op == u"SetBrHavalehProps") {
+        const bool receipt = c.op == u"SetBrRasidProps";
+        const int answer = reportAnswers.isEmpty() ? 1 : reportAnswers.takeFirst();
+        if (answer == 1) {
+            const Report r{
+                text(receipt ? QStringLiteral("Br_NuR") : QStringLiteral("Br_NuH")).toInt(),
+                text(receipt ? QStringLiteral("BrNuKh") : QStringLiteral("BrNuBKh")).toInt(),
+                text(QStringLiteral("BrRefId")).toLongLong()};
+            (receipt ? receiptReports : issueReports) << r;
+            durable((receipt ? "R " : "H ") + QByteArray::number(r.centreNumber));
+        }
+        return {Part::value(result, QString::number(answer))};
+    }
+    if (c.op == u"del_BrPrePosShift") {
+        const int shift = text(QStringLiteral("PosShiftID")).toInt();
+        const QString cash = text(QStringLiteral("BrChCode")),
+                      cashier = text(QStringLiteral("BrChrCode"));
+        shiftInvoices.erase(std::remove_if(shiftInvoices.begin(), shiftInvoices.end(),
+                                           [&](const ShiftInvoice& i) {
+                                               return i.shift == shift && i.cash == cash &&
+                                                      i.cashier == cashier;
+                                           }),
+                            shiftInvoices.end());
+        return {Part::value(result, QStringLiteral("1"))};
+    }
+    if (c.op == u"sodore_BrFo" || c.op == u"sodore_BrBFo") {
+        const bool sales = c.op == u"sodore_BrFo";
+        const int tmp = text(QStringLiteral("Tmp_Id")).toInt();
+        int answer = issueAnswers.isEmpty() ? 0 : issueAnswers.takeFirst();
+        if (!tmpInvoices.contains(tmp))
+            answer = -1;
+        int act = 0;
+        if (answer == 0) {
+            act = nextActionId++;
+            answer = act;
+            shiftInvoices << ShiftInvoice{text(QStringLiteral("BrNuShift")).toInt(),
+                                          text(QStringLiteral("BrChCode")),
+                                          text(QStringLiteral("BrChrCode")),
+                                          text(QStringLiteral("_Desc")),
+                                          sales,
+                                          tmp,
+                                          text(QStringLiteral("_Items")),
+                                          text(QStringLiteral("_SPrice")),
+                                          text(QStringLiteral("_STakh")),
+                                          text(QStringLiteral("_UnTack"))};
+            durable((sales ? "F " : "B ") + text(QStringLiteral("BrNuShift")).toLatin1());
+        }
+        return {Part::value(result, QString::number(answer)),
+                Part::value(QStringLiteral("BrActID"), QString::number(act))};
+    }
+    if (c.op == u"GetBr_ApproveChangePriceH") {
+        QList<Row> rows;
+        for (const Approval& a : approvals) {
+            if (std::any_of(approvalMarks.begin(), approvalMarks.end(), [&a](const QString& m) {
+                    return m.section(u'|', 0, 0).toInt() == a.id;
+                }))
+                continue;
+            rows << Row{{QStringLiteral("Br_AppDate"), QStringLiteral("2026-12-18T00:00:00")},
+                        {QStringLiteral("Br_AppDesc"), a.desc},
+                        {QStringLiteral("Br_AppID"), QString::number(a.id)},
+                        {QStringLiteral("Br_AppKind"), {}, true}};
+        }
+        return {Part::list(result, QStringLiteral("Br_ApproveChangePriceH"), rows)};
+    }
+    if (c.op == u"GetBr_ApproveChangePriceD") {
+        const int id = text(QStringLiteral("ApproveID")).toInt();
+        QList<Row> rows;
+        int rowId = 1;
+        for (const Approval& a : approvals)
+            if (a.id == id)
+                for (const auto& [code, price] : a.lines)
+                    rows << Row{{QStringLiteral("AppID"), QString::number(id)},
+                                {QStringLiteral("K_Code"), code},
+                                {QStringLiteral("NewPrice"), price},
+                                {QStringLiteral("rID"), QString::number(rowId++)}};
+        return {Part::list(result, QStringLiteral("Br_ApproveChangePriceD"), rows)};
+    }
+    if (c.op == u"SetBrApproveProps") {
+        const int answer = approveAnswers.isEmpty() ? 123 : approveAnswers.takeFirst();
+        if (answer == 123)
+            approvalMarks << QStringList{text(QStringLiteral("ApproveID")),
+                                         text(QStringLiteral("TmpId")),
+                                         text(QStringLiteral("BrRefId"))}
+                                 .join(u'|');
+        return {Part::value(result, QString::number(answer))};
+    }
+    if (c.op == u"Sabte_BrDraft") {
+        const int answer = draftAnswers.isEmpty() ? 1 : draftAnswers.takeFirst();
+        const int number = answer == 1 ? nextDraftNumber++ : 0;
+        if (answer == 1)
+            drafts << QStringList{text(QStringLiteral("Br_DraftNuInBranch")),
+                                  text(QStringLiteral("D_Type")), text(QStringLiteral("Tmp_Id"))}
+                          .join(u'|');
+        return {Part::value(result, QString::number(answer)),
+                Part::value(QStringLiteral("NuDraft"), QString::number(number))};
+    }
+    if (c.op == u"BrSabteStockTacking") {
+        const int answer = stockTakingAnswers.isEmpty() ? 123 : stockTakingAnswers.takeFirst();
+        if (answer == 123)
+            stockTakings << QStringList{text(QStringLiteral("BrSTNumInBr")),
+                                        text(QStringLiteral("TmpId"))}
+                                .join(u'|');
+        return {Part::value(result, QString::number(answer))};
+    }
+    if (c.op == u"SetResultStockTacking") {
+        stockResults << QStringList{text(QStringLiteral("BrSt_Num")),
+                                    text(QStringLiteral("NuFactorKasr")),
+                                    text(QStringLiteral("NuFactorAdd"))}
+                            .join(u'|');
+        return {Part::value(result, QStringLiteral("1"))};
+    }
+    if (c.op == u"BrSetAccMandeh") {
+        const int answer = balanceAnswers.isEmpty() ? 1 : balanceAnswers.takeFirst();
+        if (answer >= 0)
+            balances << QStringList{text(QStringLiteral("AccKind")),
+                                    text(QStringLiteral("AccCode")),
+                                    text(QStringLiteral("AccName")),
+                                    text(QStringLiteral("AccValue"))}
+                            .join(u'|');
+        return {Part::value(result, QString::number(answer))};
+    }
+    if (c.op == u"BrSetDsInSanad") {
+        const int answer = postingAnswers.isEmpty() ? 1 : postingAnswers.takeFirst();
+        if (answer >= 0) {
+            QStringList f;
+            for (const char* n : {"BrDs_Nu", "BrDs_Kind", "Acc_Bedeh", "Acc_Bestan", "AccN_Bedeh",
+                                  "AccN_Bestan", "Ds_Date", "Ds_Price", "Ds_Note", "D_Nubarge"})
+                f << text(QString::fromLatin1(n));
+            postings << f.join(u'|');
+            durable("P " + f[0].toLatin1());
+        }
+        return {Part::value(result, QString::number(answer))};
+    }
+    if (c.op == u"BrNoticetoPayVajh") {
+        const int answer = noticeAnswers.isEmpty() ? 1 : noticeAnswers.takeFirst();
+        if (answer >= 0)
+            notices << QStringList{text(QStringLiteral("Br_NuVajh")),
+                                   text(QStringLiteral("VajhDate")),
+                                   text(QStringLiteral("VajhPrice")),
+                                   text(QStringLiteral("NoteVajh"))}
+                           .join(u'|');
+        if (answer >= 0)
+            durable("N " + text(QStringLiteral("Br_NuVajh")).toLatin1());
+        return {Part::value(result, QString::number(answer))};
+    }
+    if (c.op == u"BrSetShiftData") {
+        if (shiftDataAnswer >= 0)
+            shiftSummaries << QStringList{text(QStringLiteral("BrShiftID")),
+                                          text(QStringLiteral("BrChCode")),
+                                          text(QStringLiteral("BrChrCode")),
+                                          text(QStringLiteral("ShiftDate")),
+                                          text(QStringLiteral("TotFoNumber")),
+                                          text(QStringLiteral("TotFoAmount")),
+                                          text(QStringLiteral("TotBfoNumber")),
+                                          text(QStringLiteral("TotBfoAmount")),
+                                          text(QStringLiteral("ShiftVajhDetail"))}
+                                  .join(u'|');
+        if (shiftDataAnswer >= 0)
+            durable("M " + text(QStringLiteral("BrShiftID")).toLatin1());
+        return {Part::value(result, QString::number(shiftDataAnswer)),
+                Part::value(QStringLiteral("result"), QStringLiteral("0"))};
     }
     *known = false;
     return {};

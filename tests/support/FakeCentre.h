@@ -109,6 +109,82 @@ public:
     int nextTmpId = 500;
     QString lastToDate, lastToTime;
 
+    // Documents the centre issued for the branch: receipts (kinds KH, BYM) and issue documents
+    // (BKH, EYM), listed until the branch reported them with the answer 1. `items` and `sum`
+    // are what the list announces (by default the lines' count and Σ quantity x price).
+    struct DocLine
+    {
+        QString code, qty, price, takh = QStringLiteral("0"), arzesh = QStringLiteral("0"),
+                                  tax = QStringLiteral("0"), hazine = QStringLiteral("0");
+    };
+    struct Document
+    {
+        QString kind;
+        int id = 0, number = 0;
+        QList<DocLine> lines;
+        int items = -1;  // -1: the lines' count
+        QString sum;     // empty: Σ quantity x price
+        int request = 0; // the branch's request an issue document answers, 0 none
+    };
+    QList<Document> receipts, issues;
+    // The reports the centre recorded: (centre number, local number, reference id).
+    struct Report
+    {
+        int centreNumber, localNumber;
+        qint64 refId;
+    };
+    QList<Report> receiptReports, issueReports;
+    // The answers to the next reports (then 1); a failure of the next report is failNext's.
+    QList<int> reportAnswers;
+    // A file where each recorded report is appended ("R number" or "H number"), and each
+    // posting ("P number"), payment notice ("N number"), shift's sales or returns ("F shift",
+    // "B shift") and shift summary ("M shift") taken: the centre's durable state
+    // when the branch's process is killed.
+    QString reportFile;
+
+    // Closed shifts: the invoices the centre issued per (shift, cash desk, cashier), dropped by
+    // del_BrPrePosShift; the summaries it took.
+    struct ShiftInvoice
+    {
+        int shift;
+        QString cash, cashier, desc;
+        bool sales;
+        int tmpId;
+        QString items, amount, discount, invoiceDiscount;
+    };
+    QList<ShiftInvoice> shiftInvoices;
+    int nextActionId = 9000;
+    QList<int> issueAnswers; // answers of the next sodore_BrFo / sodore_BrBFo (then an id)
+    QList<int> batchAnswers; // answers of the next N_TmpBill_Record (then the check's own)
+    int shiftDataAnswer = 0;
+    QStringList shiftSummaries; // "shift|cash|cashier|date|foN|foA|bfoN|bfoA|detail"
+
+    // Requests and stock taking: the answers of the next registrations (then 1 with the next
+    // number, or 123), what was registered ("draft number|type|temporary invoice" and "stock
+    // taking number|temporary invoice"), the verdict's reports ("number|shortage|surplus").
+    QList<int> draftAnswers, stockTakingAnswers;
+    // Approved price changes, listed until marked (SetBrApproveProps answering 123): their
+    // lines (goods code, new price) and the marks (approval, temporary invoice, reference id).
+    struct Approval
+    {
+        int id = 0;
+        QString desc;
+        QList<std::pair<QString, QString>> lines;
+    };
+    QList<Approval> approvals;
+    QList<int> approveAnswers;
+    QStringList approvalMarks;
+    int nextDraftNumber = 70;
+    QStringList drafts, stockTakings, stockResults;
+
+    // Balances, direct postings and payment notices: the answers of the next calls (then 1)
+    // and what was taken ("kind|code|name|value", "nu|kind|debit|credit|debit name|credit
+    // name|date|amount|note|reference", "nu|date|amount|note").
+    QList<int> balanceAnswers, postingAnswers, noticeAnswers;
+    QStringList balances, postings, notices;
+    // Each balance, posting, notice, batch, shift invoice and shift summary answered this late.
+    int reportDelayMs = 0;
+
     // An answer for every later call of `op` (in place of the centre in memory).
     void script(const QString& op, const QList<Part>& parts) { m_scripts[op] = parts; }
     void failNext(Failure f, int delayMs = 0)
@@ -128,6 +204,7 @@ public:
 
 private:
     PeerReply handle(const PeerRequest& r);
+    void durable(const QByteArray& line) const;
     PeerReply answerCall(const Call& call);
     QList<Part> inMemory(const Call& call, bool* known);
 
