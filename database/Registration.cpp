@@ -104,7 +104,6 @@
     X(GetPosVajh)                                                                                  \
     X(LastPr_KhAtDate)                                                                             \
     X(Last_Guy_Code)                                                                               \
-    X(New_Acc_Code)                                                                                \
     X(New_Defined_Value)                                                                           \
     X(New_AnbarPart)                                                                               \
     X(New_Guy)                                                                                     \

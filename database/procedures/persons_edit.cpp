@@ -283,57 +283,6 @@ REGISTER_PROCEDURE(Del_Guy, {{"G_Code", In, Text}}, [](ProcContext& c) {
     c.setReturn(1);
 });
 
-// A detail account: Message 0 when it was made; -2 when its group (the longest account whose
-// code begins it) is missing or may have no children. A code in use is the key violation of
-// PK_Accounting_Code.
-REGISTER_PROCEDURE(
-    New_Acc_Code,
-    {{"Acc_Code", In, Text},
-     {"Acc_Name", In, Text},
-     {"Can_Child", In, Bool},
-     {"ReadOnly", In, Bool},
-     {"L_Bedeh", In, Money},
-     {"L_Bestan", In, Money},
-     {"Status", In, Text},
-     {"Acc_Type", In, Text},
-     {"Message", Out, Int}},
-    [](ProcContext& c) {
-        Connection& db = c.connection();
-        const QString code = c.in("Acc_Code").toString().trimmed();
-        Query parent(db, QStringLiteral("SELECT Acc_Code, Acc_Level, COALESCE(Can_Child, 1) "
-                                        "FROM Accounting_Code WHERE LENGTH(Acc_Code) < :N AND "
-                                        "SUBSTR(:C, 1, LENGTH(Acc_Code)) = Acc_Code ORDER BY "
-                                        "LENGTH(Acc_Code) DESC LIMIT 1"));
-        parent.bind(QStringLiteral("N"), int(code.size())).bind(QStringLiteral("C"), code);
-        if (code.isEmpty() || !parent.first() || parent.at(2).toInt() == 0) {
-            c.out(QStringLiteral("Message"), -2);
-            return;
-        }
-        const QString pCode = parent.at(0).toString();
-        const int level = parent.at(1).toInt() + 1;
-        parent.close();
-        Query ins(db, QStringLiteral("INSERT INTO Accounting_Code (Acc_Code, Acc_Name, "
-                                     "Acc_Level, Has_Child, L_Bedeh, L_Bestan, P_Code, "
-                                     "Can_Child, ReadOnly, Status, Acc_Type) VALUES (:C, :N, "
-                                     ":L, 0, :LB, :LS, :P, :CC, :R, :S, :T)"));
-        ins.bind(QStringLiteral("C"), code)
-            .bind(QStringLiteral("N"), c.in("Acc_Name").toString().trimmed().left(60))
-            .bind(QStringLiteral("L"), level)
-            .bind(QStringLiteral("LB"), c.in("L_Bedeh").toCurrency())
-            .bind(QStringLiteral("LS"), c.in("L_Bestan").toCurrency())
-            .bind(QStringLiteral("P"), pCode)
-            .bind(QStringLiteral("CC"), c.in("Can_Child").toBool() ? 1 : 0)
-            .bind(QStringLiteral("R"), c.in("ReadOnly").toBool() ? 1 : 0)
-            .bind(QStringLiteral("S"), text(c, "Status", 10))
-            .bind(QStringLiteral("T"), text(c, "Acc_Type", 10))
-            .exec();
-        Query(db, QStringLiteral("UPDATE Accounting_Code SET Has_Child = 1 WHERE "
-                                 "Acc_Code = :P"))
-            .bind(QStringLiteral("P"), pCode)
-            .exec();
-        c.out(QStringLiteral("Message"), 0);
-    });
-
 // Deletes an account: Message 0 deleted; -1 it carries articles, -2 it has sub-accounts, -3 it
 // is a person's account.
 REGISTER_PROCEDURE(

@@ -108,6 +108,8 @@ const StepRow kSteps[] = {
     {Area::CompanyYear, 7500, "stock movements keyed by document series; numbering"},
     {Area::CompanyYear, 7650, "goods list heading orders"},
     {Area::CompanyYear, 7660, "persons list heading orders"},
+    {Area::CompanyYear, 9100, "account visibility and the chart's parent order"},
+    {Area::CompanyYear, 9200, "voucher entry: reconciliation marks, special vouchers"},
     {Area::CompanyYear, 10400, "the tax middleware's reports"},
     {Area::Branch, 100, "branch options"},
     {Area::Branch, 2000, "branch state and the centre's lists"},
@@ -228,6 +230,15 @@ const char* const kProcedures[] = {
     "Del_ResidAnbar",
     "Del_HavalehAnbar",
     "MandehKala",
+    "New_Heads",
+    "N_Sanad_Record",
+    "Edit_Sanad_Record",
+    "D_Sanad_Record",
+    "Sodore_Sanad",
+    "De_Sodore_Sanad",
+    "TransferSanad",
+    "CopySanad",
+    "Del_Empty_Sanad",
 };
 
 const std::pair<int, const char*> kDemoSteps[] = {

@@ -199,6 +199,10 @@ protected:
     {
         PersonsDialogs::SetUp();
         app::UserAccess.F_Account = {app::TI_Create, app::TI_Delete};
+        // The chart's levels: a new account's code must have a level's length.
+        year().execute(QStringLiteral("INSERT INTO Accounting_Lvl (Acc_Lvl, Lvl_Name, Lvl_Len, "
+                                      "Parent_len) VALUES (1, 'g', 1, 0), (2, 'k', 2, 1), (3, "
+                                      "'m', 4, 2), (4, 't', 8, 4)"));
         year().execute(QStringLiteral(
             "INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, Can_Child) VALUES "
             "('1103', 'بدهکاران', 3, 1), ('2101', 'پیش دریافت ها', 3, 1), ('2102', 'ودایع', 3, "
