@@ -62,7 +62,7 @@ QString textParam(const ProcContext& c, const char* name)
 
 // A new empty open voucher numbered `mNum` (0: the next number), dated today; its article key
 // is the next one. Answers the number, or the refusal (-3 out of range, -2 taken).
-int createHeader(db::Connection& c, int mNum)
+int createHeader(db::Connection& c, int mNum, const QDate& day = Clock::today())
 {
     if (mNum < 0 || mNum > kLargestVoucherNumber)
         return -3;
@@ -74,7 +74,7 @@ int createHeader(db::Connection& c, int mNum)
                             "T_BESTAN) VALUES (:A, :M, :D, 0, 1, 0, 0)"))
         .bind(QStringLiteral("A"), next.aNum)
         .bind(QStringLiteral("M"), number)
-        .bind(QStringLiteral("D"), QDateTime(Clock::today(), QTime(0, 0)))
+        .bind(QStringLiteral("D"), QDateTime(day, QTime(0, 0)))
         .exec();
     return number;
 }
@@ -195,15 +195,20 @@ bool reconciled(db::Connection& c, qint64 id)
 
 using namespace tavrik::accounting;
 
-// A new empty voucher: Sg_NuSanad its number, 0 for the next one. Answers the number, -3 for
-// a number out of range, -2 for one already taken.
-REGISTER_PROCEDURE(New_Heads, {{"Sg_NuSanad", In, Int}}, [](ProcContext& c) {
-    const int rv = createHeader(c.connection(), intParam(c, "Sg_NuSanad"));
-    if (rv < 0)
-        c.refuse(rv);
-    else
-        c.setReturn(rv);
-});
+// A new empty voucher: Sg_NuSanad its number, 0 for the next one; Sg_Date_Sanad its day, today
+// when not given. Answers the number, -3 for a number out of range, -2 for one already taken.
+REGISTER_PROCEDURE(New_Heads, {{"Sg_NuSanad", In, Int}, {"Sg_Date_Sanad", In, DateTime}},
+                   [](ProcContext& c) {
+                       const QDateTime day = c.in("Sg_Date_Sanad").isNull()
+                                                 ? QDateTime()
+                                                 : c.in("Sg_Date_Sanad").toDateTime();
+                       const int rv = createHeader(c.connection(), intParam(c, "Sg_NuSanad"),
+                                                   day.isValid() ? day.date() : Clock::today());
+                       if (rv < 0)
+                           c.refuse(rv);
+                       else
+                           c.setReturn(rv);
+                   });
 
 // One hand-made article of the open voucher whose article key is Num; New_ID answers its id.
 // A refusal is a server error: the voucher missing or issued, an account that takes no

@@ -104,8 +104,11 @@ struct ImportArgs
         Persons,     // the persons
         CountPrices, // the prices by quantity
         Discounts,   // the discounts and prices
+        Vouchers,    // articles of the voucher `voucherKey`
+        Bank,        // the lines of a bank statement
     };
     Page page = Page::Goods;
+    int voucherKey = 0; // HeadS.A_Num of the voucher that takes the articles
 };
 
 // The personnel editor (TFPersonnel_NE) opened from another window: a new person or an edit,

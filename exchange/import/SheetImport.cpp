@@ -1,6 +1,9 @@
 #include "exchange/import/SheetImport.h"
 
+#include "accounting/Voucher.h"
+#include "app/AppGlobals.h"
 #include "common/NumberText.h"
+#include "common/SolarCalendar.h"
 #include "database/procedures/save_fields.h"
 #include "goods/entry/GoodsEntry.h"
 #include "persons/GuyRecord.h"
@@ -225,6 +228,9 @@ int columnsOf(ImportKind k)
     case ImportKind::Prices:
     case ImportKind::Discounts:
         return 4;
+    case ImportKind::VoucherArticles:
+    case ImportKind::BankStatement:
+        return 5;
     }
     return 0;
 }
@@ -592,6 +598,195 @@ bool discountTableReady(Connection& c)
     }
 }
 
+// ---- Voucher articles and bank statements ----
+
+// The accounts the article rows name, read once each; what the run has written on them is
+// added to their totals, so that many rows under a limit cannot together pass it.
+class ArticleAccounts
+{
+public:
+    explicit ArticleAccounts(Connection& c) : m_c(c) {}
+    accounting::PostableAccount* find(const QString& code)
+    {
+        auto it = m_read.find(code);
+        if (it == m_read.end())
+            it = m_read.insert(code, accounting::ReadPostableAccount(m_c, code));
+        return it->has_value() ? &**it : nullptr;
+    }
+
+private:
+    Connection& m_c;
+    QHash<QString, std::optional<accounting::PostableAccount>> m_read;
+};
+
+void recordArticleActivity(Connection& c, int voucher, const QString& what)
+{
+    StoredProc sp(c, QStringLiteral("N_UserActivity;1"));
+    sp.param(QStringLiteral("UserID")) = app::ActiveUserCode.toInt();
+    sp.param(QStringLiteral("Ac_Kind")) = 1;
+    sp.param(QStringLiteral("Ac_Desc")) = what;
+    sp.param(QStringLiteral("Ref_Nu")) = QString::number(voucher);
+    sp.execProc();
+}
+
+// One article through the voucher procedure: empty when stored, else the refusal's text (the
+// error is logged with the window's name).
+QString addArticle(Connection& c, int voucher, const QString& acc, bool credit, Currency amount,
+                   const QString& note, const QString& comment, const QString& activity)
+{
+    StoredProc sp(c, QStringLiteral("N_Sanad_Record;1"));
+    sp.param(QStringLiteral("Num")) = voucher;
+    sp.param(QStringLiteral("Acc_Code")) = acc;
+    sp.param(QStringLiteral("Type")) = credit ? 1 : 0;
+    sp.param(QStringLiteral("price")) = amount;
+    sp.param(QStringLiteral("Comment")) = db::textOrNull(comment);
+    sp.param(QStringLiteral("ExpenseCenter")) = Value();
+    sp.param(QStringLiteral("NOTE")) = note;
+    sp.param(QStringLiteral("message")) = 0;
+    try {
+        sp.execProc();
+    } catch (const DbError& e) {
+        if (e.kind() == DbError::Kind::ConnectionLost)
+            throw;
+        app::LogFormError(kFormName, e);
+        return L::ArticleInsertError + u'\r' + e.nativeCode() + u'\r' + e.message();
+    }
+    recordArticleActivity(c, voucher, activity);
+    return {};
+}
+
+RowEnd voucherArticleRow(Row& r, int voucher, ArticleAccounts& accounts)
+{
+    const QString debitCode = r.text(1).trimmed();
+    const QString creditCode = r.text(2).trimmed();
+    if (debitCode.isEmpty() == creditCode.isEmpty())
+        return r.refuse(L::ArticleOneCode);
+    const bool credit = debitCode.isEmpty();
+    accounting::PostableAccount* acc = accounts.find(credit ? creditCode : debitCode);
+    if (!acc)
+        return r.refuse(L::ArticleAccountBad);
+    const QString amountText = r.text(3).trimmed();
+    if (amountText.isEmpty())
+        return r.refuse(L::ArticleAmountBad);
+    const std::optional<Currency> amount = cells::Amount(r.cell(3));
+    if (!amount)
+        throw StopImport(L::ArticleAmountNotNumber + QStringLiteral(" (") + L::SummaryRow +
+                         QString::number(r.index + 1) + QStringLiteral(")"));
+    if (amount->isZero() || *amount < Currency())
+        return r.refuse(L::ArticleAmountBad);
+    const QString note = r.text(4);
+    if (note.trimmed().isEmpty())
+        return r.refuse(L::ArticleNoteEmpty);
+    if (accounting::LimitPassed(*acc, credit ? Currency() : *amount,
+                                credit ? *amount : Currency()) != 0)
+        return r.refuse(L::ArticleLimitPassed);
+    // A refusal of the database is counted with the others, so that the voucher window never
+    // reports a run with refused articles as whole.
+    if (const QString m = addArticle(r.c, voucher, acc->code, credit, *amount, note, r.text(5),
+                                     L::ActivityArticleFromSheet);
+        !m.isEmpty())
+        return r.refuse(m);
+    (credit ? acc->creditTotal : acc->debitTotal) += *amount;
+    return RowEnd::Written;
+}
+
+// The bank statement's run: the voucher the previous line went to (0 before the first).
+struct BankRun
+{
+    int voucher = 0;
+};
+
+std::optional<int> openVoucherOfDay(Connection& c, const QDate& day)
+{
+    Query q(c, QStringLiteral("SELECT A_Num FROM HeadS WHERE User_Date >= :D AND User_Date < :E "
+                              "AND COALESCE(Fiexd, 0) = 0 AND A_Num > 0 ORDER BY A_Num LIMIT 1"));
+    q.bind(QStringLiteral("D"), QDateTime(day, QTime(0, 0)))
+        .bind(QStringLiteral("E"), QDateTime(day.addDays(1), QTime(0, 0)));
+    if (!q.first())
+        return std::nullopt;
+    return q.at(0).toInt();
+}
+
+// A new voucher of `day` through New_Heads; its article key, or nothing after the refusal's
+// message.
+std::optional<int> newVoucherOfDay(Row& r, const QDate& day)
+{
+    StoredProc sp(r.c, QStringLiteral("New_Heads;1"));
+    sp.param(QStringLiteral("Sg_NuSanad")) = 0;
+    sp.param(QStringLiteral("Sg_Date_Sanad")) = QDateTime(day, QTime(0, 0));
+    try {
+        sp.execProc();
+    } catch (const DbError& e) {
+        if (e.kind() == DbError::Kind::ConnectionLost)
+            throw;
+        app::LogFormError(kFormName, e);
+        return std::nullopt;
+    }
+    const int rv = sp.returnValue();
+    if (rv == -3 || rv == -2 || rv == -1) {
+        r.refusals << (rv == -3   ? L::VoucherNumberOutOfRange
+                       : rv == -2 ? L::VoucherNumberTaken
+                                  : L::VoucherNotMade);
+        return std::nullopt;
+    }
+    recordArticleActivity(r.c, rv, L::ActivityVoucher);
+    Query q(r.c, QStringLiteral("SELECT A_Num FROM HeadS WHERE M_Num = :M"));
+    q.bind(QStringLiteral("M"), rv);
+    if (!q.first())
+        return std::nullopt;
+    return q.at(0).toInt();
+}
+
+RowEnd bankLineRow(Row& r, BankRun& run)
+{
+    const QString amountText = r.text(4).trimmed();
+    const std::optional<Currency> amount = cells::Amount(r.cell(4));
+    const QString dateText = r.text(3).trimmed();
+    const QString counterCode = r.text(2).trimmed();
+    const QString bankCode = r.text(1).trimmed();
+    if (!Query(r.c, QStringLiteral("SELECT 1 FROM Bank_Acc WHERE Acc_Code = :C"))
+             .bind(QStringLiteral("C"), bankCode)
+             .first())
+        r.refusals << L::BankCodeBad;
+    Query counter(r.c, QStringLiteral("SELECT COALESCE(Can_Child, 0) FROM Accounting_Code WHERE "
+                                      "Acc_Code = :C"));
+    counter.bind(QStringLiteral("C"), counterCode);
+    if (!counter.first())
+        r.refusals << L::CounterCodeBad;
+    else if (counter.at(0).toInt() == 1)
+        r.refusals << L::CounterTakesDetail;
+    CalendarWord year = 0, month = 0, dayOfMonth = 0;
+    if (!amount || amount->isZero())
+        r.refusals << L::AmountBad;
+    else if (!IsValidSolarDateText(dateText) || !SplitDateText(dateText, year, month, dayOfMonth))
+        r.refusals << L::BankDateBad;
+    if (!r.refusals.isEmpty())
+        return RowEnd::Refused;
+
+    const QDate day = SolarToDateTime(year, month, dayOfMonth);
+    std::optional<int> voucher = openVoucherOfDay(r.c, day);
+    if (!voucher)
+        voucher = newVoucherOfDay(r, day);
+    if (voucher)
+        run.voucher = *voucher;
+    // A leading minus is money leaving the bank: the bank is credited.
+    const bool outgoing = amountText.startsWith(u'-');
+    const Currency value = *amount < Currency() ? -*amount : *amount;
+    const QString note = r.text(5).trimmed().isEmpty() ? L::BankDefaultNote : r.text(5);
+    // Both articles or neither: a line never leaves its voucher out of balance.
+    for (const auto& [acc, credit] :
+         {std::pair{bankCode, outgoing}, std::pair{counterCode, !outgoing}}) {
+        const QString m =
+            addArticle(r.c, run.voucher, acc, credit, value, note, QString(), L::ActivityArticle);
+        if (!m.isEmpty())
+            return r.refuse(m);
+    }
+    // A voucher that could not be made for the day is no refusal once the line went to the
+    // previous line's voucher.
+    r.refusals.clear();
+    return RowEnd::Written;
+}
+
 // Commits the rows of a run in batches; a row counts as created once its batch is written.
 class Batches
 {
@@ -635,7 +830,7 @@ private:
 } // namespace
 
 ImportResult ImportSheet(ImportKind kind, Connection& c, const Sheet& sheet,
-                         ImportObserver* observer)
+                         ImportObserver* observer, const ImportOptions& options)
 {
     ImportObserver none;
     ImportObserver& o = observer ? *observer : none;
@@ -661,6 +856,8 @@ ImportResult ImportSheet(ImportKind kind, Connection& c, const Sheet& sheet,
         result.end = ImportResult::End::Empty;
         return result;
     }
+    ArticleAccounts accounts(c);
+    BankRun bank;
     Batches batches(c, [&goods] {
         if (goods)
             goods->serials.clear();
@@ -680,7 +877,8 @@ ImportResult ImportSheet(ImportKind kind, Connection& c, const Sheet& sheet,
                 // A procedure's call is its own savepoint; a plain statement gets one here, so
                 // that a refused statement (which ends a PostgreSQL transaction) undoes alone.
                 std::optional<db::Transaction> guard;
-                if (kind == ImportKind::Prices || kind == ImportKind::Discounts)
+                if (kind == ImportKind::Prices || kind == ImportKind::Discounts ||
+                    kind == ImportKind::BankStatement)
                     guard.emplace(c);
                 RowEnd end = RowEnd::Refused;
                 switch (kind) {
@@ -696,6 +894,16 @@ ImportResult ImportSheet(ImportKind kind, Connection& c, const Sheet& sheet,
                 case ImportKind::Discounts:
                     end = discountRow(row);
                     break;
+                case ImportKind::VoucherArticles:
+                    end = voucherArticleRow(row, options.voucherKey, accounts);
+                    break;
+                case ImportKind::BankStatement: {
+                    const BankRun before = bank;
+                    end = bankLineRow(row, bank);
+                    if (end != RowEnd::Written)
+                        bank = before; // the line's new voucher went with it
+                    break;
+                }
                 }
                 if (guard && end == RowEnd::Written)
                     guard->commit();
@@ -728,7 +936,7 @@ ImportResult ImportSheet(ImportKind kind, Connection& c, const Sheet& sheet,
 }
 
 ImportResult ImportFile(ImportKind kind, Connection& c, const QString& path,
-                        ImportObserver* observer)
+                        ImportObserver* observer, const ImportOptions& importOptions)
 {
     workbook::ReadOptions options;
     options.sheet = workbook::DetectFormat(path) == workbook::Format::Csv ? -1 : 0;
@@ -742,7 +950,7 @@ ImportResult ImportFile(ImportKind kind, Connection& c, const QString& path,
         r.message = L::ReadError + QStringLiteral("\r\n") + e.message();
         return r;
     }
-    return ImportSheet(kind, c, sheet, observer);
+    return ImportSheet(kind, c, sheet, observer, importOptions);
 }
 
 QString SummaryText(ImportKind kind, const ImportResult& r)

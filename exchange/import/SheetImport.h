@@ -1,8 +1,9 @@
 #pragma once
 
-// The spreadsheet imports: goods, persons, sale prices of existing goods and rows of a retail
-// discount list, each from the first sheet of a workbook (.xlsx, .xls or CSV) read by the
-// workbook reader. The sheet has no header row: row 1 is data like any other.
+// The spreadsheet imports: goods, persons, sale prices of existing goods, rows of a retail
+// discount list, articles of one voucher and the lines of a bank statement, each from the first
+// sheet of a workbook (.xlsx, .xls or CSV) read by the workbook reader. The sheet has no header
+// row: row 1 is data like any other.
 //
 // How the imports read a sheet (the same for every import):
 // - The used range is rows 1 to N, N the last row holding a value in one of the import's
@@ -13,9 +14,10 @@
 // - A cell read as an amount or an integer: a number cell exactly; a text cell by the typed
 //   number rules (Persian digits, a leading sign, one '.'; no grouping); an empty cell is 0.
 //
-// Writes: each row is whole or absent (the procedure's own savepoint), and rows are committed
-// in batches, so a cancelled or stopped run keeps every row before the point it stopped at and
-// a crash loses at most the batch under way, never part of a row.
+// Writes: each row is whole or absent (the procedure's own savepoint; a bank line's voucher and
+// its two articles in one), and rows are committed in batches, so a cancelled or stopped run keeps
+// every row before the point it stopped at and a crash loses at most the batch under way, never
+// part of a row.
 
 #include "common/Money.h"
 #include "platform/db/Connection.h"
@@ -34,6 +36,14 @@ enum class ImportKind
     Persons,
     Prices,
     Discounts,
+    VoucherArticles, // one article a row, into the voucher of ImportOptions::voucherKey
+    BankStatement,   // two balancing articles a line, in the open voucher of the line's date
+};
+
+struct ImportOptions
+{
+    // The article key (HeadS.A_Num) of the voucher that takes imported articles.
+    int voucherKey = 0;
 };
 
 namespace cells {
@@ -76,6 +86,8 @@ struct ImportResult
     QList<RowRefusal> refused;
     QString message;
     bool success() const { return end == End::Done; }
+    // The rows not written: what the voucher window reports after an article import.
+    int errorCount() const { return int(refused.size()); }
 };
 
 // What a run tells while it goes and asks between rows.
@@ -95,11 +107,11 @@ public:
 inline constexpr int ImportBatchRows = 250;
 
 ImportResult ImportSheet(ImportKind kind, db::Connection& c, const workbook::Sheet& sheet,
-                         ImportObserver* observer = nullptr);
+                         ImportObserver* observer = nullptr, const ImportOptions& options = {});
 // Reads the first sheet of the file (a WorkbookError ends the run as Stopped with the
 // reader's reason) and imports it.
 ImportResult ImportFile(ImportKind kind, db::Connection& c, const QString& path,
-                        ImportObserver* observer = nullptr);
+                        ImportObserver* observer = nullptr, const ImportOptions& options = {});
 
 // The lines of the summary shown at the end of a run.
 QString SummaryText(ImportKind kind, const ImportResult& r);
@@ -139,6 +151,28 @@ inline const QString AmountBad = QStringLiteral("مبلغ وارد شده صحي
 inline const QString DiscountKindBad = QStringLiteral("نوع تخفيف بايد صفر و يا يک باشد.");
 inline const QString DiscountKindNotInteger = QStringLiteral("نوع تخفيف در ستون سوم عدد صحیح نیست");
 inline const QString NoDiscountList = QStringLiteral("ليست تخفيف در حال آماده سازي نيست");
+inline const QString ArticleOneCode =
+    QStringLiteral("در هر سطر باید فقط یکی از کدهای بدهکار یا بستانکار درج شود");
+inline const QString ArticleAccountBad = QStringLiteral("کد حساب در حساب های معین و تفصیلی نیست");
+inline const QString ArticleAmountBad = QStringLiteral("مبلغ خالی، صفر یا منفی است");
+inline const QString ArticleNoteEmpty = QStringLiteral("شرح آرتیکل خالی است");
+inline const QString ArticleLimitPassed = QStringLiteral("سقف گردش حساب رعایت نشده است");
+inline const QString ArticleAmountNotNumber = QStringLiteral("مبلغ در ستون سوم عدد نیست");
+inline const QString ArticleInsertError = QStringLiteral("خطا در درج مقدار جديد در بانک اطلاعاتي");
+inline const QString BankCodeBad = QStringLiteral("کد حسابداری بانک صحیح نمی باشد");
+inline const QString CounterCodeBad = QStringLiteral("کد حسابداری طرف حساب صحیح نمی باشد");
+inline const QString CounterTakesDetail =
+    QStringLiteral("کد انتخاب شده تفضیل پذیر است . امکان ورود ندارد.");
+inline const QString BankDateBad = QStringLiteral("تاریخ وارد شده صحیح نمی باشد");
+inline const QString VoucherNumberOutOfRange =
+    QStringLiteral("شماره مورد نظر شما خارج از رنج اعداد معتبر مي باشد");
+inline const QString VoucherNumberTaken =
+    QStringLiteral("شماره مورد نظر تکراري است و سندي با اين شماره قبلاً در اين سيستم به وجود آمده.");
+inline const QString VoucherNotMade = QStringLiteral("خطا در ايجاد سند مورد نظر");
+inline const QString BankDefaultNote = QStringLiteral("ثبت از طریق ورود اطلاعات صورت حساب بانک");
+inline const QString ActivityArticleFromSheet = QStringLiteral("ایجاد رکورد از طریق اکسل");
+inline const QString ActivityArticle = QStringLiteral("ایجاد رکورد");
+inline const QString ActivityVoucher = QStringLiteral("ايجاد سند حسابداري");
 // The summary.
 inline const QString SummaryCreated = QStringLiteral("تعداد سطرهای ثبت شده : ");
 inline const QString SummaryUpdated = QStringLiteral("تعداد کالاهای به روز شده : ");

@@ -42,8 +42,18 @@ const QString kPhoneNote =
                    "عددي در ستون هاي شماره تماس خودداري کنيد.");
 const QString kDiscountNote = QStringLiteral(
     "براي نوع تخفيف عدد صفر (به ازاي کلمه مبلغ) و يا عدد يک ( به ازاي کلمه درصد) وارد نمائيد.");
-const QString kNotBuilt =
-    QStringLiteral("ورود اسناد حسابداري و صورت حساب بانک از فايل اکسل هنوز در دسترس نيست.");
+const QString kFormatLine = QStringLiteral("لطفا فرمت ستون هاي مورد نظر را تغيير ندهيد .");
+const QString kVoucherNote =
+    kFormatLine +
+    QStringLiteral(
+        "\rتوجه نمایید که در هر سطر باید ، فقط یکی از کدهای بدهکار یا بستانکار درج شود. ");
+const QString kBankNote =
+    kFormatLine +
+    QStringLiteral(
+        " برای مشخص شدن ماهیت حساب بانک در هر آرتیکل از علامت + و - قبل از مبلغ استفاده "
+        "نمایید.\rتاریخ را به فرمت yyyy/MM/dd وارد نمایید.\rدر صورت نبود سند مطابق با "
+        "تاریخ های ورودی و ایجاد سند ، آخرین سند ایجاد شده به عنوان سند پیش فرض در سیستم "
+        "در نظر گرفته می شود");
 
 struct PageDef
 {
@@ -65,8 +75,14 @@ QList<PageDef> pageDefs()
           QStringLiteral("فکس"), QStringLiteral("آدرس"), QStringLiteral("کد ملي"),
           QStringLiteral("کد اقتصادي"), QStringLiteral("کد پستي"), QStringLiteral("نوع شخص")},
          kPhoneNote + QStringLiteral("\rنوع شخص : 0 مشتري ، 1 تامين کننده ، 2 همکار")},
-        {"Tb_Sanad", {}, kNotBuilt},
-        {"Tb_Bank", {}, kNotBuilt},
+        {"Tb_Sanad",
+         {QStringLiteral("کد حساب بدهکار"), QStringLiteral("کد حساب بستانکار"),
+          QStringLiteral("مبلغ"), QStringLiteral("شرح"), QStringLiteral("توضیحات حسابدار")},
+         kVoucherNote},
+        {"Tb_Bank",
+         {QStringLiteral("کد حساب بانک"), QStringLiteral("کد حساب طرف حساب"),
+          QStringLiteral("تاریخ"), QStringLiteral("مبلغ (+/-)"), QStringLiteral("شرح")},
+         kBankNote},
         {"Tb_card",
          {QStringLiteral("شماره کارت"), QStringLiteral("مبلغ شارژ"), QStringLiteral("تاريخ انقضا")},
          QString()},
@@ -234,7 +250,14 @@ void TFImportExcel::setArgs(const app::ImportArgs& args)
     case app::ImportArgs::Page::Discounts:
         setActivePage(QStringLiteral("Tb_Discount"));
         break;
+    case app::ImportArgs::Page::Vouchers:
+        setActivePage(QStringLiteral("Tb_Sanad"));
+        break;
+    case app::ImportArgs::Page::Bank:
+        setActivePage(QStringLiteral("Tb_Bank"));
+        break;
     }
+    H_A_Num = args.voucherKey;
 }
 
 QString TFImportExcel::activePage() const
@@ -257,10 +280,6 @@ void TFImportExcel::ConfirmClick()
         accept();
         return;
     }
-    if (page == u"Tb_Sanad" || page == u"Tb_Bank") {
-        ShowInfoMessage(kNotBuilt);
-        return;
-    }
     const QString path = EdFile->text().trimmed();
     if (path.isEmpty()) {
         ShowInfoMessage(L::NoFile);
@@ -280,6 +299,10 @@ void TFImportExcel::ConfirmClick()
         run(ImportKind::Prices);
     else if (page == u"Tb_Discount")
         run(ImportKind::Discounts);
+    else if (page == u"Tb_Sanad")
+        run(ImportKind::VoucherArticles);
+    else if (page == u"Tb_Bank")
+        run(ImportKind::BankStatement);
 }
 
 void TFImportExcel::run(ImportKind kind)
@@ -291,7 +314,11 @@ void TFImportExcel::run(ImportKind kind)
         w->setEnabled(false);
     BtnCancel->setFocus();
     Observer o(*this);
-    const ImportResult r = import::ImportFile(kind, m_conn, EdFile->text().trimmed(), &o);
+    import::ImportOptions options;
+    options.voucherKey = H_A_Num;
+    const ImportResult r = import::ImportFile(kind, m_conn, EdFile->text().trimmed(), &o, options);
+    if (kind == ImportKind::VoucherArticles)
+        ErrorCount += r.errorCount();
     m_running = false;
     for (QWidget* w : {static_cast<QWidget*>(EdFile), static_cast<QWidget*>(BtnBrowse),
                        static_cast<QWidget*>(BtnOk)})

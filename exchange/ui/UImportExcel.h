@@ -37,6 +37,11 @@ public:
     QString activePage() const;
     bool running() const { return m_running; }
 
+    // The voucher (HeadS.A_Num) the article page writes into, and the article rows it refused
+    // (the voucher window reports them).
+    int H_A_Num = 0;
+    int ErrorCount = 0;
+
     QLineEdit* EdFile = nullptr;
     QToolButton* BtnBrowse = nullptr;
     QLineEdit* EdStatus = nullptr;

@@ -2,8 +2,10 @@
 // barcodes and phones as text cells, amounts as numbers, numbers in text columns), CSV files in
 // the three encodings and hostile files: the cell rules, each import's column rules and
 // refusals row by row, the row order, and what a stopped or cancelled run keeps.
+#include "common/SolarCalendar.h"
 #include "exchange/import/SheetImport.h"
 #include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
 #include "retail/AddGoods.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/ZipWriter.h"
@@ -481,6 +483,139 @@ TEST_P(SheetImportTest, RetailDiscountsWithOneCodeTwice)
                                "'01-001-00000002'"_qs)
                   .toInt(),
               1);
+}
+
+namespace {
+
+// Postable accounts for the article imports: 1110 a bank (in Bank_Acc), 2101 with a credit
+// limit of 1000 of which 900 are used, 4101 a plain account, 4100 a heading that takes no
+// articles, 5101 an account whose details are open (Can_Child).
+void addArticleAccounts(tavrik::db::Connection& y)
+{
+    y.execute(u"INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, Has_Child, Can_Child, "
+              "Bedeh, Bestan, L_Bedeh, L_Bestan) VALUES "
+              "('1110', 'بانک ملت', 3, 0, 0, 0, 0, 0, 0), "
+              "('2101', 'وام', 3, 0, 0, 0, 900, 0, 1000), "
+              "('4101', 'هزینه اداری', 3, 0, 0, 0, 0, 0, 0), "
+              "('4100', 'هزینه ها', 2, 1, 0, 0, 0, 0, 0), "
+              "('5101', 'درآمد', 3, 0, 1, 0, 0, 0, 0)"_qs);
+    y.execute(u"INSERT INTO Bank_Acc (Acc_Code, B_Code, Acc_Name) VALUES ('1110', '01', "
+              "'بانک ملت')"_qs);
+}
+
+int newVoucher(tavrik::db::Connection& y, const QDate& day)
+{
+    tavrik::db::StoredProc sp(y, u"New_Heads;1"_qs);
+    sp.param(u"Sg_NuSanad"_qs) = 0;
+    sp.param(u"Sg_Date_Sanad"_qs) = QDateTime(day, QTime(0, 0));
+    sp.execProc();
+    return Query::scalar(y, u"SELECT A_Num FROM HeadS WHERE M_Num = :M"_qs,
+                         {{u"M"_qs, sp.returnValue()}})
+        .toInt();
+}
+
+} // namespace
+
+TEST_P(SheetImportTest, VoucherArticlesRowByRowWithEveryRefusalCounted)
+{
+    auto& y = year();
+    addArticleAccounts(y);
+    const int voucher = newVoucher(y, QDate(2024, 7, 31));
+    const Rows rows = {
+        {"4101", W(), 500, "کرایه", "تیر"},   // 1: a debit with a note
+        {W(), "2101", 60, "قسط"},             // 2: credit, 960 of 1000 now
+        {W(), "2101", 40, "قسط"},             // 3: reaches the limit exactly
+        {W(), "2101", 1, "قسط"},              // 4: passes it with the run's own rows
+        {"4101", "2101", 10, "هر دو"},        // 5: both codes
+        {W(), W(), 10, "هیچ"},                // 6: neither
+        {"4100", W(), 10, "سرفصل"},           // 7: takes no articles
+        {"4101", W(), 0, "صفر"},              // 8: zero
+        {"4101", W(), -5, "منفی"},            // 9: negative
+        {"4101", W(), 5, W()},                // 10: no description
+        {"4101", W(), W(), "بی مبلغ"},        // 11: no amount
+        {"4101", W(), 7, QString(241, u'ش')}, // 12: the database refuses the long text
+    };
+    const ImportResult r =
+        ImportFile(ImportKind::VoucherArticles, y, writeXlsx(dir.path(), rows), nullptr, {voucher});
+    ASSERT_EQ(r.end, ImportResult::End::Done) << r.message.toStdString();
+    EXPECT_EQ(r.created, 3);
+    EXPECT_EQ(r.errorCount(), 9);
+    EXPECT_EQ(rowMessages(r, 4), L::ArticleLimitPassed);
+    EXPECT_EQ(rowMessages(r, 5), L::ArticleOneCode);
+    EXPECT_EQ(rowMessages(r, 7), L::ArticleAccountBad);
+    EXPECT_EQ(rowMessages(r, 10), L::ArticleNoteEmpty);
+    EXPECT_TRUE(rowMessages(r, 12).startsWith(L::ArticleInsertError));
+    EXPECT_EQ(
+        Query::scalar(y, u"SELECT COUNT(*) FROM Sanad WHERE Num = :A"_qs, {{u"A"_qs, voucher}})
+            .toInt(),
+        3);
+    EXPECT_EQ(Query::scalar(y, u"SELECT Comment FROM Sanad WHERE Num = :A AND BEDEH = 500"_qs,
+                            {{u"A"_qs, voucher}})
+                  .toString(),
+              u"تیر"_qs);
+    EXPECT_EQ(Query::scalar(y, u"SELECT COUNT(*) FROM UserActivity WHERE Ref_Nu = :R"_qs,
+                            {{u"R"_qs, QString::number(voucher)}})
+                  .toInt(),
+              3);
+
+    // An amount that is no number stops the run; the rows before it stay.
+    const ImportResult stopped = ImportFile(
+        ImportKind::VoucherArticles, y,
+        writeXlsx(dir.path(), {{"4101", W(), 1, "یک"}, {"4101", W(), "۱۲x", "دو"}}, "stop.xlsx"),
+        nullptr, {voucher});
+    EXPECT_EQ(stopped.end, ImportResult::End::Stopped);
+    EXPECT_EQ(stopped.created, 1);
+}
+
+TEST_P(SheetImportTest, BankStatementLinesAsBalancedPairsInTheVoucherOfTheirDay)
+{
+    auto& y = year();
+    addArticleAccounts(y);
+    const QDate tir10 = SolarTextToDateTime(u"1403/04/10");
+    const int open = newVoucher(y, tir10);
+    const Rows rows = {
+        {"1110", "4101", "1403/04/10", "-250", "کارمزد"}, // 1: out of the bank, open voucher
+        {"1110", "2101", "1403/04/11", 1000, W()},        // 2: in, a new voucher of its day
+        {"1199", "4101", "1403/04/10", 5, "x"},           // 3: not a bank
+        {"1110", "9999", "1403/04/10", 5, "x"},           // 4: no such counter account
+        {"1110", "5101", "1403/04/10", 5, "x"},           // 5: details open
+        {"1110", "4101", "1403/13/40", 0, "x"},           // 6: only the amount is named
+        {"1110", "4101", "1403/13/40", 5, "x"},           // 7: the date
+        {"1110", "4100", "1403/04/10", 5, "x"},           // 8: second article refused
+    };
+    const ImportResult r = ImportFile(ImportKind::BankStatement, y, writeXlsx(dir.path(), rows));
+    ASSERT_EQ(r.end, ImportResult::End::Done) << r.message.toStdString();
+    EXPECT_EQ(r.created, 2);
+    EXPECT_EQ(rowMessages(r, 3), L::BankCodeBad);
+    EXPECT_EQ(rowMessages(r, 4), L::CounterCodeBad);
+    EXPECT_EQ(rowMessages(r, 5), L::CounterTakesDetail);
+    EXPECT_EQ(rowMessages(r, 6), L::AmountBad);
+    EXPECT_EQ(rowMessages(r, 7), L::BankDateBad);
+    EXPECT_TRUE(rowMessages(r, 8).startsWith(L::ArticleInsertError));
+
+    const auto side = [&](int a, const char* acc) {
+        Query q(y, u"SELECT BEDEH, BESTAN FROM Sanad WHERE Num = :A AND Acc_Code = :C"_qs);
+        q.bind(u"A"_qs, a).bind(u"C"_qs, QString::fromLatin1(acc));
+        return q.first() ? std::pair{q.at(0).toDouble(), q.at(1).toDouble()}
+                         : std::pair{-1.0, -1.0};
+    };
+    EXPECT_EQ(side(open, "1110"), std::pair(0.0, 250.0));
+    EXPECT_EQ(side(open, "4101"), std::pair(250.0, 0.0));
+    const int made = Query::scalar(y,
+                                   u"SELECT A_Num FROM HeadS WHERE User_Date >= :D AND "
+                                   "User_Date < :E"_qs,
+                                   {{u"D"_qs, QDateTime(tir10.addDays(1), QTime(0, 0))},
+                                    {u"E"_qs, QDateTime(tir10.addDays(2), QTime(0, 0))}})
+                         .toInt();
+    ASSERT_GT(made, 0);
+    EXPECT_EQ(side(made, "1110"), std::pair(1000.0, 0.0));
+    EXPECT_EQ(side(made, "2101"), std::pair(0.0, 1000.0));
+    // Every voucher the run touched balances: the refused line left no lone article.
+    EXPECT_EQ(Query::scalar(y, u"SELECT COUNT(*) FROM (SELECT Num FROM Sanad GROUP BY Num "
+                               "HAVING SUM(BEDEH) <> SUM(BESTAN)) x"_qs)
+                  .toInt(),
+              0);
+    EXPECT_EQ(Query::scalar(y, u"SELECT COUNT(*) FROM Sanad"_qs).toInt(), 4);
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(SheetImportTest);
