@@ -15,13 +15,13 @@
 #include "accounting/VoucherPost.h"
 #include "common/Clock.h"
 #include "database/procedures/posting_tracking.h"
+#include "database/procedures/retail_stock.h"
 #include "database/procedures/stop_points.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "retail/procedures/retail_issue.h"
 #include "retail/procedures/retail_post.h"
-#include "retail/procedures/retail_stock.h"
 
 #include <QHash>
 #include <limits>

@@ -11,11 +11,11 @@
 #include "common/SolarCalendar.h"
 #include "database/procedures/posting_invoice.h"
 #include "database/procedures/posting_tracking.h"
+#include "database/procedures/retail_stock.h"
 #include "database/procedures/stop_points.h"
 #include "database/schema/numbering_lock.h"
 #include "platform/db/Query.h"
 #include "retail/procedures/retail_issue.h"
-#include "retail/procedures/retail_stock.h"
 
 #include <QHash>
 

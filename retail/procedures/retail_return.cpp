@@ -14,10 +14,10 @@
 #include "database/procedures/posting_invoice.h"
 #include "database/procedures/posting_stock.h"
 #include "database/procedures/posting_tracking.h"
+#include "database/procedures/retail_stock.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "retail/procedures/retail_post.h"
-#include "retail/procedures/retail_stock.h"
 
 #include <QHash>
 #include <limits>

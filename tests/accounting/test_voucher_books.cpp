@@ -5,9 +5,9 @@
 // header's totals are the sums of its articles and every issued voucher balances.
 #include "accounting/Voucher.h"
 #include "common/Clock.h"
-#include "database/procedures/retail_return.h"
 #include "platform/db/StoredProc.h"
 #include "retail/SalesReturn.h"
+#include "retail/procedures/retail_return.h"
 #include "tests/accounting/VoucherCalls.h"
 #include "tests/retail/test_issue_fixture.h"
 

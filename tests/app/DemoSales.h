@@ -6,11 +6,11 @@
 #include "app/TmpDb.h"
 #include "common/SolarCalendar.h"
 #include "database/Installer.h"
-#include "database/procedures/retail_return.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "retail/IssueInvoice.h"
 #include "retail/SalesReturn.h"
+#include "retail/procedures/retail_return.h"
 #include "rules/WorkingInvoice.h"
 #include "tests/support/ScriptedAnswerer.h"
 

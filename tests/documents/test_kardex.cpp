@@ -4,12 +4,12 @@
 // warehouses from "900" and the boxes, and the shortages a delete or a correction of a
 // warehouse document would cause.
 #include "database/procedures/posting_stock.h"
+#include "database/procedures/retail_stock.h"
 #include "documents/GoodsStock.h"
 #include "documents/Kardex.h"
 #include "documents/ShortageList.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
-#include "retail/procedures/retail_stock.h"
 #include "tests/support/Amounts.h"
 #include "tests/support/TestDatabase.h"
 

@@ -640,7 +640,7 @@ void TFResidVajh::ChooseParty()
         p.code = v.TH_Code;
         p.name = v.TH_Name;
         p.tel = v.TH_Tell;
-        p.credit = v.TH_Credit;
+        p.credit = Currency::parse(v.TH_Credit).value_or(Currency());
         p.account = p.kind == PartyKind::Account ? v.TH_Code : v.TH_Dem_AccCode;
         if (p.account.isEmpty())
             p.account = v.TH_Dem_AccCode;

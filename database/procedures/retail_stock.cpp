@@ -1,4 +1,4 @@
-#include "retail/procedures/retail_stock.h"
+#include "database/procedures/retail_stock.h"
 
 #include "database/procedures/posting_ghabz.h"
 #include "platform/db/Query.h"
