@@ -34,6 +34,14 @@ struct StagingTable
 void WriteFailureLog(db::Connection& c, const QString& PrcName, const QString& ResultDec,
                      const QString& BrUser, const QString& LogDesc, const QString& ErrParamList);
 
+// Which kinds of the centre's change list a call takes.
+enum class TCntObjGroup
+{
+    AllGroup,
+    KalaGroup,
+    GuyGroup
+};
+
 class TBranchSyncData
 {
 public:
@@ -59,6 +67,24 @@ public:
     bool ClearCenterExcludeIDs();
     void RefreshCentreClock();
 
+    // The centre's master data (MasterData.h): passes over the change list until the centre
+    // lists nothing more; the goods, the persons, or both.
+    bool GetCntEdtObjFromCenter(TCntObjGroup ObjGroup);
+    bool GetKalaListFromCenter();
+    bool GetGuysFromCenter();
+    // The value when a maker ("M_Code") or goods group ("K_GI") of that code exists, else the
+    // code of one that does (empty when there is none).
+    QString CheckObjectExists(const QString& ObjectType, const QString& ObjectValue);
+    // A new customer registered at the centre; true with the centre's code in NewGCode.
+    bool CreateNewGuyInCenter(const QString& GName, const QString& GTel, const QString& GAddr,
+                              const QString& GMobile, const QString& GFax, const QString& GMail,
+                              const QString& GOfficeName, const QString& GOfficeAddr,
+                              const QString& PostalCode, const QString& NationalCode,
+                              const QString& GNote, QString& NewGCode);
+    // The most passes one call runs (a centre that keeps listing what the branch cannot apply
+    // must not keep it busy for ever).
+    int MaxChangePasses = 20;
+
     void LogBadMessage(const QString& PrcName, const QString& ResultDec,
                        const QString& ErrParamList = QString());
     void LogGoodMessage(const QString& Text1, const QString& Text2 = QString(),
@@ -82,6 +108,8 @@ public:
 
     db::Connection& connection() { return m_db; }
     centre::Credentials credentials() const { return {FBrCode, FBrUser, FBrPass}; }
+    // The centre's client once a connect made it; null before.
+    centre::CentreServiceClient* service() { return BranchService.get(); }
 
 private:
     bool readLogin(centre::Credentials& login);

@@ -66,10 +66,13 @@ public:
         QStringList names() const;
         const Member* member(const QString& name) const;
     };
+    // One change of the change list and, for the master-data fetches, the row the kind's fetch
+    // answers for it (its RowID is added).
     struct Change
     {
         int rowId;
         QString objKind, objCode, edtKind, edtDate, edtTime;
+        Row row = {};
     };
     struct TmpLine
     {
@@ -105,12 +108,19 @@ public:
     QString serverDate = QStringLiteral("2026-12-18"), serverTime = QStringLiteral("10:20:30");
     QList<Change> changes;
     QList<int> excluded;
+    // The changes DoUpdateUbject confirmed (the exclusion list at that time): never listed again.
+    QSet<int> confirmed;
+    // A discount's goods (ws_GetDisCountKala), the goods sub-codes, the next new customer's code.
+    QHash<int, QList<Row>> discountGoods;
+    QList<Row> subCodes;
+    int nextGuyCode = 90001;
     QHash<int, QList<TmpLine>> tmpInvoices;
     int nextTmpId = 500;
     QString lastToDate, lastToTime;
 
     // An answer for every later call of `op` (in place of the centre in memory).
     void script(const QString& op, const QList<Part>& parts) { m_scripts[op] = parts; }
+    void unscript(const QString& op) { m_scripts.remove(op); }
     void failNext(Failure f, int delayMs = 0)
     {
         m_failure = f;
