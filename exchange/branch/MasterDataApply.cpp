@@ -5,6 +5,7 @@
 
 #include "goods/master/PropertyValues.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FieldCheck.h"
 #include "platform/db/Query.h"
 #include "platform/db/SchemaSteps.h"
 #include "platform/db/StoredProc.h"
@@ -641,6 +642,9 @@ public:
                                 QStringLiteral(" //RETURN_VALUE : ") + QString::number(rv));
                 if (const QString t = refusalOfNewKala(rv, code); !t.isEmpty())
                     e.LogBadMessage(t, QString());
+                if (rv == db::FieldRefusedAnswer)
+                    e.LogBadMessage(QStringLiteral("New_Kala"),
+                                    sp.param(QStringLiteral("Field_Refusal")).asString(), code);
                 return false;
             }
             addToVisibility(c, "Vi_Kala", code);
@@ -902,6 +906,9 @@ public:
                                 QStringLiteral("RETURN_VALUE : ") + QString::number(rv));
                 if (const QString t = refusalOfNewGuy(rv); !t.isEmpty())
                     e.LogBadMessage(t + s(r, "G_Name").trimmed(), QString());
+                if (rv == db::FieldRefusedAnswer)
+                    e.LogBadMessage(QStringLiteral("New_Guy"),
+                                    sp.param(QStringLiteral("Field_Refusal")).asString(), code);
                 return false;
             }
             addToVisibility(c, "Vi_Guys", code);

@@ -495,8 +495,8 @@ bool MasterDataSync::SaveEdtObject(int changeId, const QString& editKind, const 
 QString MasterDataSync::SendEdtObjectIDs(const QString& objKind)
 {
     QList<qint32> ids;
-    Query q(e.connection(), QStringLiteral("SELECT CntID FROM branch.BrEdtObject WHERE ObjKind = "
-                                           ":K ORDER BY CntID"));
+    Query q(e.connection(), QStringLiteral("SELECT CntID FROM branch.BrEdtObject WHERE "
+                                           "UPPER(TRIM(ObjKind)) = UPPER(:K) ORDER BY CntID"));
     q.bind(QStringLiteral("K"), objKind).exec();
     while (q.next())
         ids << qint32(q.at(0).toInt64());
@@ -519,7 +519,7 @@ bool MasterDataSync::GetObjFromCenter(ObjKind k)
     // Counted whole: a kind with more than 32767 pending changes must not wrap.
     const qint64 pending = Query::scalar(e.connection(),
                                          QStringLiteral("SELECT COUNT(*) FROM branch.BrEdtObject "
-                                                        "WHERE ObjKind = :K"),
+                                                        "WHERE UPPER(TRIM(ObjKind)) = UPPER(:K)"),
                                          {{QStringLiteral("K"), kind}})
                                .toInt64();
     if (pending <= 0)
@@ -584,7 +584,7 @@ void MasterDataSync::ClearKalaOCodeIfKalaEdited(qint32& total)
 {
     total += qint32(Query::scalar(e.connection(),
                                   QStringLiteral("SELECT COUNT(*) FROM branch.BrEdtObject WHERE "
-                                                 "ObjKind = 'Kala'"))
+                                                 "UPPER(TRIM(ObjKind)) = 'KALA'"))
                         .toInt64());
     if (total > 0)
         e.connection().execute(QStringLiteral("DELETE FROM KalaOCode"));

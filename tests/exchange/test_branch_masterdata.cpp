@@ -281,6 +281,285 @@ TEST_P(MasterData, EveryKindIsCreatedEditedAndDeletedAndEveryChangeConfirmed)
     EXPECT_EQ(last.count(QStringLiteral("ws_GetKalaOCodeList")), 0);
 }
 
+// The change ids of one kind go to the centre 200 at a time, each text ending with ","; the
+// kind is fetched only when the centre's count after the last batch is the number pending.
+TEST_P(MasterData, ChangeIdsAreAnnouncedInBatchesWithTheirCount)
+{
+    ASSERT_TRUE(engine->ConnectToCenter());
+    for (int id = 1; id <= 450; ++id)
+        db::Query(year(), QStringLiteral("INSERT INTO branch.BrEdtObject (CntID, ObjKind) VALUES "
+                                         "(:I, 'Kprp2')"))
+            .bind(QStringLiteral("I"), id)
+            .exec();
+    struct Case
+    {
+        const char* name;
+        const char* scripted; // the centre's answer to every batch, or none for its count
+        const char* want;
+        QList<int> batches;   // ids per call
+    };
+    const Case cases[] = {
+        {"the centre holds all", nullptr, "OK", {200, 200, 50}},
+        {"the centre's count falls short", "399", "Not OK", {200, 200, 50}},
+        {"the centre refuses the first batch", "0", "Not OK", {200}},
+    };
+    MasterDataSync sync(*engine);
+    for (const Case& c : cases) {
+        if (c.scripted)
+            centre.script(QStringLiteral("AppendExcludeIDs"),
+                          {Part::value(QStringLiteral("AppendExcludeIDsResult"),
+                                       QString::fromLatin1(c.scripted))});
+        else
+            centre.unscript(QStringLiteral("AppendExcludeIDs"));
+        const int before = int(centre.calls().size());
+        EXPECT_EQ(sync.SendEdtObjectIDs(QStringLiteral("Kprp2")), QString::fromLatin1(c.want))
+            << c.name;
+        QList<int> sizes;
+        for (int i = before; i < centre.calls().size(); ++i) {
+            const auto& call = centre.calls().at(i);
+            if (call.op != u"AppendExcludeIDs")
+                continue;
+            const QString ids = call.member(QStringLiteral("excludeIDs"))->text;
+            EXPECT_TRUE(ids.endsWith(u',')) << c.name;
+            sizes << int(ids.count(u','));
+        }
+        EXPECT_EQ(sizes, c.batches) << c.name;
+        EXPECT_EQ(centre.calls().at(before).op, u"ClearExcludeIDs") << c.name;
+    }
+    // A kind whose announcement fails is not fetched.
+    EXPECT_FALSE(sync.GetObjFromCenter(ObjKind::Kprp2));
+    EXPECT_TRUE(bad.contains(MasterTexts::SendIdsFailed));
+    EXPECT_EQ(calls("ws_GetKProp2"), 0);
+}
+
+// A fetch whose count is not the number pending, or whose rows do not fit, leaves the kind's
+// staging table as it was.
+TEST_P(MasterData, AFetchOfAnotherCountOrABadValueLeavesTheStagingAlone)
+{
+    ASSERT_TRUE(engine->ConnectToCenter());
+    MasterDataSync sync(*engine);
+    struct Case
+    {
+        const char* name;
+        ObjKind kind;
+        const char* op;
+        const char* rowType;
+        QList<Row> rows;
+        int expected;
+        QString message; // the information text of the refusal, or empty
+    };
+    QList<Row> five;
+    for (int i = 1; i <= 5; ++i)
+        five << Row{f("RowID", QString::number(i)), f("KPr2_ID", QString::number(i)),
+                    f("KPr2_Name", "رنگ"), f("RowKind", "N")};
+    const Case cases[] = {
+        {"five rows for six pending", ObjKind::Kprp2, "ws_GetKProp2", "KProp2", five, 6,
+         QStringLiteral("اطلاعات جدید برای مشخصه دوم کالا وجود ندارد.")},
+        {"a rate beyond money", ObjKind::Kala, "ws_GetkalaId", "KalaId2",
+         {{f("RowID", "1"), f("K_Code", "1"), f("K_Name1", "x"), f("RowKind", "N"),
+           f("TaxRate", "9999999999999999999999")}},
+         1, QStringLiteral("بروز خطا در دریافت داده های لیست کالاها")},
+    };
+    for (const Case& c : cases) {
+        const int kind = StagingKindOf(c.kind);
+        const QString table = TBranchSyncData::StagingTableDefinition(kind).name;
+        engine->CreateStagingTable(kind);
+        year().execute(QStringLiteral("INSERT INTO %1 (CntID, RowKind) VALUES (99, 'N')").arg(table));
+        const QString op = QString::fromLatin1(c.op);
+        centre.script(op, {Part::list(op + QStringLiteral("Result"),
+                                      QString::fromLatin1(c.rowType), c.rows)});
+        good.clear();
+        EXPECT_FALSE(sync.FetchList(c.kind, c.expected)) << c.name;
+        EXPECT_TRUE(good.contains(c.message)) << c.name << qPrintable(good.join(u'|'));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 1) << c.name;
+        EXPECT_EQ(count(QStringLiteral("SELECT CntID FROM %1").arg(table)), 99) << c.name;
+    }
+}
+
+// The third of five changes is refused: the first two stay applied and are confirmed, the
+// walk and the passes end, and the answer is false; the rest are listed again later.
+TEST_P(MasterData, AnApplyFailingPartWayKeepsAndConfirmsWhatWentBefore)
+{
+    exec("INSERT INTO Unit1 (U_Code1, Name) VALUES (1, 'عدد')");
+    const char* names[] = {"جعبه", "کارتن", "عدد", "بسته", "شانه"};
+    for (int i = 0; i < 5; ++i)
+        change(i + 1, "Unit", "New", unit(10 + i, names[i]));
+    EXPECT_FALSE(engine->GetKalaListFromCenter());
+    EXPECT_EQ(centre.confirmed, (QSet<int>{1, 2}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Unit1 WHERE U_Code1 IN (10, 11)")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Unit1 WHERE U_Code1 >= 12")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM branch.BrEdtObject")), 0);
+    EXPECT_TRUE(bad.contains(QStringLiteral("New_UnitRETURN_VALUE : -3"))) << qPrintable(bad.join(u'|'));
+    EXPECT_TRUE(bad.contains(QStringLiteral("نام واحد تکراری است : عدد")));
+    EXPECT_EQ(calls("ws_CntObjList"), 1);
+}
+
+// A refused confirmation keeps the local list; the next call confirms it before anything else.
+TEST_P(MasterData, ARefusedConfirmationIsSettledFirstByTheNextCall)
+{
+    change(1, "Unit", "New", unit(10, "جعبه"));
+    centre.script(QStringLiteral("DoUpdateUbject"),
+                  {Part::value(QStringLiteral("DoUpdateUbjectResult"), QStringLiteral("-1"))});
+    engine->GetKalaListFromCenter();
+    EXPECT_TRUE(answers.texts().contains(MasterTexts::ConfirmRefused));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM branch.BrEdtObject WHERE CntID = 1 AND "
+                                   "DoAct = 1")),
+              1);
+    centre.unscript(QStringLiteral("DoUpdateUbject"));
+    const int before = int(centre.calls().size());
+    EXPECT_TRUE(engine->GetKalaListFromCenter());
+    QStringList after = ops().mid(before);
+    after.removeAll(QStringLiteral("ChkServer"));
+    after.removeAll(QStringLiteral("ChkBrLogin"));
+    after.removeAll(QStringLiteral("SrvVer"));
+    after.removeAll(QStringLiteral("GetServerDate"));
+    after.removeAll(QStringLiteral("GetBrConfig"));
+    EXPECT_EQ(after.mid(0, 4), (QStringList{"ClearExcludeIDs", "AppendExcludeIDs",
+                                            "DoUpdateUbject", "ws_CntObjList"}));
+    EXPECT_TRUE(centre.confirmed.contains(1));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM branch.BrEdtObject")), 0);
+}
+
+// A centre that keeps listing changes ends the passes: after the most passes, or at once when a
+// pass applies nothing.
+TEST_P(MasterData, PassesEndWhenTheCentreKeepsListing)
+{
+    change(1, "Unit", "New", unit(10, "جعبه"));
+    const QList<Row> listed = {{f("RowID", "1"), f("EdtKind", "New"), f("ObjKind", "Unit"),
+                                f("ObjCode", "10")}};
+    centre.script(QStringLiteral("ws_CntObjList"),
+                  {Part::list(QStringLiteral("ws_CntObjListResult"), QStringLiteral("CntObjList"),
+                              listed)});
+    // The centre answers its fetch each time too.
+    centre.script(QStringLiteral("ws_GetUnitList"),
+                  {Part::list(QStringLiteral("ws_GetUnitListResult"), QStringLiteral("Units"),
+                              {Row{f("RowID", "1"), f("RowKind", "N")} + unit(10, "جعبه")})});
+    engine->MaxChangePasses = 3;
+    EXPECT_FALSE(engine->GetKalaListFromCenter());
+    EXPECT_EQ(calls("ws_CntObjList"), 3);
+    EXPECT_TRUE(bad.contains(MasterTexts::TooManyPasses));
+    // Applied again each pass to the same end: a new unit that exists is edited.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Unit1 WHERE U_Code1 = 10")), 1);
+
+    const QList<Row> unknown = {{f("RowID", "2"), f("EdtKind", "New"), f("ObjKind", "Foo"),
+                                 f("ObjCode", "1")}};
+    centre.script(QStringLiteral("ws_CntObjList"),
+                  {Part::list(QStringLiteral("ws_CntObjListResult"), QStringLiteral("CntObjList"),
+                              unknown)});
+    const int before = calls("ws_CntObjList");
+    EXPECT_FALSE(engine->GetKalaListFromCenter());
+    EXPECT_EQ(calls("ws_CntObjList") - before, 1);
+    EXPECT_TRUE(bad.contains(MasterTexts::NothingApplied));
+}
+
+// The apply steps' rules, one change each.
+TEST_P(MasterData, TheValueRulesOfTheApplySteps)
+{
+    exec("INSERT INTO GI_Kala (GI_Code, GI_Name, GI_Lvl) VALUES ('05', 'عمومی', 1)");
+    exec("INSERT INTO Unit1 (U_Code1, Name) VALUES (10, 'عدد')");
+    exec("INSERT INTO KalaId (K_Code, K_Name1, K_GI) VALUES ('60000', 'لیوان', '05')");
+    exec("INSERT INTO Sazandeh (M_Code, SZ_Name) VALUES ('77700000', 'سازنده')");
+    exec("INSERT INTO Kala_Prop1 (KPr1_ID, KPr_Name) VALUES (5, 'نخی')");
+    const QString longName(58, QChar(u'ک'));
+    struct Case
+    {
+        const char* name;
+        const char* kind;
+        const char* edt;
+        Row row;
+        const char* check;  // a query of one value
+        QString want;
+        bool answer = true;
+        QString message = {}; // an information text that must be among them
+    };
+    const Case cases[] = {
+        {"a taken name gets the code", "Kala", "New", goods("70001", "لیوان", "05", "0"),
+         "SELECT K_Name1 FROM KalaId WHERE K_Code = '70001'", QStringLiteral("لیوان70001")},
+        {"the name and code cut at 60", "Kala", "New",
+         goods("70002", "", "05", "0") << f("K_Name1", longName),
+         "SELECT K_Name1 FROM KalaId WHERE K_Code = '70002'", longName},
+        {"a group the branch lacks is substituted", "Kala", "New",
+         goods("70003", "بشقاب", "99", "6"), "SELECT K_GI FROM KalaId WHERE K_Code = '70003'",
+         QStringLiteral("05"), true, MasterTexts::GroupSubstituted.arg("99", "70003", "05")},
+        {"a new unit that exists is edited", "Unit", "New", unit(10, "دانه"),
+         "SELECT Name FROM Unit1 WHERE U_Code1 = 10", QStringLiteral("دانه")},
+        {"a kind written with blanks and small letters", " kala ", "New",
+         goods("70004", "کاسه", "05", "0"), "SELECT COUNT(*) FROM KalaId WHERE K_Code = '70004'",
+         QStringLiteral("1")},
+        {"a row kind X is neither applied nor marked", "Unit", "X", unit(11, "قوطی"),
+         "SELECT COUNT(*) FROM Unit1 WHERE U_Code1 = 11", QStringLiteral("0"), false},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        centre.changes.clear();
+        change(++id, c.kind, c.edt, c.row);
+        good.clear();
+        EXPECT_EQ(engine->GetKalaListFromCenter(), c.answer) << c.name << qPrintable(bad.join(u'|'));
+        EXPECT_EQ(one(QString::fromLatin1(c.check)), c.want) << c.name;
+        if (!c.message.isEmpty())
+            EXPECT_TRUE(good.contains(c.message)) << c.name;
+        exec("DELETE FROM branch.BrEdtObject");
+    }
+    // 1/6 kept to three places.
+    EXPECT_EQ(one(QStringLiteral("SELECT R_Unit1_2 * 1000 FROM KalaId WHERE K_Code = '70003'"))
+                  .toDouble(),
+              167);
+    // A change whose staged row is missing names "Unit" and the id.
+    MasterDataSync sync(*engine);
+    bad.clear();
+    EXPECT_FALSE(sync.ApplyChange(QStringLiteral("GREGION"), 4242));
+    EXPECT_EQ(bad, QStringList{MasterTexts::MissingStaged + QStringLiteral("4242")});
+}
+
+// A new customer from the sale counter: the centre's code, or false with the centre's reason.
+TEST_P(MasterData, ANewCustomerIsRegisteredAtTheCentre)
+{
+    struct Case
+    {
+        const char* name;
+        QList<Part> answer; // none: the centre in memory
+        bool ok;
+        const char* code;
+        QString bad; // how the failure report begins; empty for none
+    };
+    auto scripted = [](const char* result, const char* code) {
+        return QList<Part>{Part::value(QStringLiteral("New_GuysResult"), QString::fromLatin1(result)),
+                           Part::value(QStringLiteral("pNewGCode"), QString::fromLatin1(code))};
+    };
+    const Case cases[] = {
+        {"a new code", {}, true, "90001", {}},
+        {"nothing made", scripted("0", ""), false, "", {}},
+        {"a name in use", scripted("-4", ""), false, "",
+         QStringLiteral("New_Guys:-4نام شخص يا شرکت تکراري ميباشد")},
+        {"a code no person here can have", scripted("1", "12ab"), false, "",
+         QStringLiteral("New_Guys")},
+    };
+    for (const Case& c : cases) {
+        if (c.answer.isEmpty())
+            centre.unscript(QStringLiteral("New_Guys"));
+        else
+            centre.script(QStringLiteral("New_Guys"), c.answer);
+        bad.clear();
+        QString code = QStringLiteral("stale");
+        EXPECT_EQ(engine->CreateNewGuyInCenter(QStringLiteral("مریم احمدی"), QStringLiteral("021"),
+                                               QStringLiteral("تهران"), QStringLiteral("0912"), {},
+                                               {}, {}, {}, QStringLiteral("1234567890"),
+                                               QStringLiteral("0012345678"), {}, code),
+                  c.ok)
+            << c.name;
+        EXPECT_EQ(code, QString::fromLatin1(c.code)) << c.name;
+        // The report begins with `bad`; none at all when it is empty.
+        if (c.bad.isEmpty())
+            EXPECT_TRUE(bad.isEmpty()) << c.name;
+        else
+            EXPECT_TRUE(bad.size() == 1 && bad[0].startsWith(c.bad)) << c.name;
+    }
+    const auto& call = centre.calls().last();
+    EXPECT_EQ(call.op, u"New_Guys");
+    EXPECT_EQ(call.member(QStringLiteral("GName"))->text, u"مریم احمدی");
+    EXPECT_EQ(call.member(QStringLiteral("National_Code"))->text, u"0012345678");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, MasterData, ::testing::ValuesIn(::tavrik::test::testEngines()),
                          ::tavrik::test::engineParamName);
 

@@ -51,7 +51,7 @@ bool isGoodsKind(const QString& k)
 {
     static const QStringList goods{"KALA",  "UNIT",  "SAZ",   "GIKALA", "KPRP1",
                                    "KPRP2", "KPRP3", "KPRP4", "KPRP5",  "DISCOUNT"};
-    return goods.contains(k.toUpper());
+    return goods.contains(k.trimmed().toUpper());
 }
 
 } // namespace
