@@ -3,7 +3,9 @@
 // to the same end (a new row that exists is edited, a deleted one that is gone is deleted).
 #include "exchange/branch/MasterData.h"
 
+#include "goods/entry/GoodsEntry.h"
 #include "goods/master/PropertyValues.h"
+#include "persons/GuyRecord.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FieldCheck.h"
 #include "platform/db/Query.h"
@@ -234,16 +236,6 @@ QString refusalOfDelGuy(int rv)
     default:
         return {};
     }
-}
-
-// The users' visibility list `column` gains `code` ("ALL" stays, none becomes the code).
-void addToVisibility(db::Connection& c, const db::SqlFragment& column, const QString& code)
-{
-    Query(c, QStringLiteral("UPDATE Users SET &C = CASE WHEN &C = 'ALL' THEN 'ALL' WHEN &C IS "
-                            "NULL OR &C = '' THEN :K ELSE &C || ',' || :K END"))
-        .macro(QStringLiteral("C"), column)
-        .bind(QStringLiteral("K"), code)
-        .exec();
 }
 
 // The parameter text some failure logs carry: name=value pairs.
@@ -647,7 +639,7 @@ public:
                                     sp.param(QStringLiteral("Field_Refusal")).asString(), code);
                 return false;
             }
-            addToVisibility(c, "Vi_Kala", code);
+            goods::entry::AddKalaToUserLists(c, code, QString());
             tr.commit();
             return true;
         } catch (const std::exception& ex) {
@@ -911,7 +903,7 @@ public:
                                     sp.param(QStringLiteral("Field_Refusal")).asString(), code);
                 return false;
             }
-            addToVisibility(c, "Vi_Guys", code);
+            persons::AddGuyToUsersVisibility(c, code, QString());
             tr.commit();
             return true;
         } catch (const std::exception& ex) {

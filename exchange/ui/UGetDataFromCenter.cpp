@@ -224,9 +224,9 @@ bool TFGetDataFromCenter::runStep(int step)
 {
     switch (step) {
     case 0:
-        return notBuilt(btnGetGuyList->text());
+        return MyBranchSyncData->GetGuysFromCenter();
     case 1:
-        return notBuilt(btnGetKalaList->text());
+        return MyBranchSyncData->GetKalaListFromCenter();
     case 2:
         return notBuilt(btnGetResidList->text());
     case 3:
