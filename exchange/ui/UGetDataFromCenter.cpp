@@ -178,9 +178,10 @@ TFGetDataFromCenter::TFGetDataFromCenter(QWidget* AOwner, db::Connection& connec
                                         btnSendMandehHesab, betSendAutoHesab, btnSendPVajhList,
                                         btnSendSummeryToCnt};
     for (int i = 0; i < single.size(); ++i)
-        connect(single[i], &QPushButton::clicked, this, [this, i] {
+        connect(single[i], &QPushButton::clicked, this, [this, i, name = single[i]->objectName()] {
             clearMemos();
             const bool ok = runStep(i);
+            qCInfo(lcCentreWindow).noquote() << "operation" << name << (ok ? "passed" : "failed");
             // A goods list unlocks the price and discount lists while the box is unchecked.
             if (i == 1 && ok && !Rz_Auto->isChecked()) {
                 btnGetKalaPrice->setEnabled(true);

@@ -17,38 +17,7 @@
 
 using namespace tavrik::test::x;
 using tavrik::test::FakeCentre;
-
-namespace {
-
-// The fake centre served from its own thread.
-class CentreThread
-{
-public:
-    CentreThread()
-    {
-        m_context.moveToThread(&m_thread);
-        m_thread.start();
-        inThread([this] { m_centre = std::make_unique<FakeCentre>(); });
-    }
-    ~CentreThread()
-    {
-        inThread([this] { m_centre.reset(); });
-        m_thread.quit();
-        m_thread.wait();
-    }
-    template <class F> void inThread(F f)
-    {
-        QMetaObject::invokeMethod(&m_context, f, Qt::BlockingQueuedConnection);
-    }
-    FakeCentre& centre() { return *m_centre; }
-
-private:
-    QThread m_thread;
-    QObject m_context;
-    std::unique_ptr<FakeCentre> m_centre;
-};
-
-} // namespace
+using CentreThread = tavrik::test::FakeCentreThread;
 
 TEST(ConnectWindowOnX, ConnectSyncAllRestrictionAndAnUnreachableCentre)
 {

@@ -15,9 +15,12 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThread>
+#include <memory>
 
 namespace tavrik::test {
 
@@ -147,6 +150,35 @@ private:
     Failure m_failure = Failure::None;
     int m_delayMs = 0;
     int m_descriptionReads = 0;
+};
+
+// The fake centre served from a thread of its own, for tests whose own thread waits on a program
+// that calls it; inThread() runs a step there (making, scripting, reading the centre).
+class FakeCentreThread
+{
+public:
+    FakeCentreThread()
+    {
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+        inThread([this] { m_centre = std::make_unique<FakeCentre>(); });
+    }
+    ~FakeCentreThread()
+    {
+        inThread([this] { m_centre.reset(); });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    template <class F> void inThread(F f)
+    {
+        QMetaObject::invokeMethod(&m_context, f, Qt::BlockingQueuedConnection);
+    }
+    FakeCentre& centre() { return *m_centre; }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<FakeCentre> m_centre;
 };
 
 } // namespace tavrik::test
