@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -87,6 +88,10 @@ public:
 
     void LogBadMessage(const QString& PrcName, const QString& ResultDec,
                        const QString& ErrParamList = QString());
+    // While deferred, failure-log rows wait in order (the messages still go out at once) until
+    // the deferral ends, which writes them: a caller with a transaction open on another file
+    // keeps them out of it.
+    void DeferFailureLog(bool on);
     void LogGoodMessage(const QString& Text1, const QString& Text2 = QString(),
                         const QString& Text3 = QString());
     // Adds `step` to the progress and reports its ceiling.
@@ -116,6 +121,8 @@ private:
     void dropStaging(const QString& name);
 
     db::Connection& m_db;
+    bool m_deferLog = false;
+    QList<QStringList> m_deferredLog;
     std::unique_ptr<centre::CentreServiceClient> BranchService;
     double FDoProcessed = 0;
 };

@@ -49,16 +49,14 @@ enum class ObjKind
 QString ObjKindName(ObjKind k);
 // The staging kind (1 to 13) of the engine's staging tables.
 int StagingKindOf(ObjKind k);
-inline const QList<ObjKind> kKalaObjList = {ObjKind::Kprp5,  ObjKind::Kprp4, ObjKind::Kprp3,
-                                            ObjKind::Kprp2,  ObjKind::Kprp1, ObjKind::KUnit,
-                                            ObjKind::Kala,   ObjKind::Saz,   ObjKind::GIKala,
-                                            ObjKind::Discount};
+inline const QList<ObjKind> kKalaObjList = {
+    ObjKind::Kprp5, ObjKind::Kprp4, ObjKind::Kprp3, ObjKind::Kprp2,  ObjKind::Kprp1,
+    ObjKind::KUnit, ObjKind::Kala,  ObjKind::Saz,   ObjKind::GIKala, ObjKind::Discount};
 inline const QList<ObjKind> kGuysObjList = {ObjKind::Guys, ObjKind::GGroup, ObjKind::GRegion};
 
 namespace MasterTexts {
 inline const QString GoodsFetchFailed = QStringLiteral("خطا در فراخوانی اطلاعات کالاها از مرکز");
-inline const QString PersonsFetchFailed =
-    QStringLiteral("خطا در فراخوانی اطلاعات اشخاص از مرکز");
+inline const QString PersonsFetchFailed = QStringLiteral("خطا در فراخوانی اطلاعات اشخاص از مرکز");
 inline const QString SendIdsFailed = QStringLiteral("بروز خطا در ارسال لیست درخواست جهت مرکز");
 inline const QString ConfirmRefused = QStringLiteral("خطا در بروزرسانی جدول object  ها در مرکز");
 inline const QString ClearFailed = QStringLiteral("خطا در حذف داده ها از جدول");
@@ -110,7 +108,13 @@ public:
     bool ApplyGuyGroupItem(int cntId);
     bool ApplyGRegionItem(int cntId);
     bool ApplyGuysItem(int cntId);
+    // Marks an applied change (DoAct); the walk writes the marks in one transaction after each
+    // batch of applies is committed. A change applied but not yet marked when the process
+    // stops is applied again, to the same end.
     void MarkEdtObjectDone(int cntId);
+    void FlushMarks();
+    // The changes applied in one transaction of the walk.
+    static constexpr int kApplyBatch = 200;
 
     // Changes applied by the last walk.
     int appliedInLastWalk() const { return m_applied; }
@@ -121,6 +125,7 @@ private:
 
     TBranchSyncData& e;
     int m_applied = 0;
+    QList<int> m_marks;
 };
 
 } // namespace tavrik::exchange::branch

@@ -62,8 +62,8 @@ bool exists(db::Connection& c, const QString& sql, const Value& v)
 std::optional<db::Row> stagedRow(TBranchSyncData& e, ObjKind k, int cntId)
 {
     const QString table = TBranchSyncData::StagingTableDefinition(StagingKindOf(k)).name;
-    const QString schema = e.connection().isSQLite() ? QStringLiteral("temp.")
-                                                     : QStringLiteral("pg_temp.");
+    const QString schema =
+        e.connection().isSQLite() ? QStringLiteral("temp.") : QStringLiteral("pg_temp.");
     Query q(e.connection(),
             QStringLiteral("SELECT * FROM %1%2 WHERE CntID = :I").arg(schema, table));
     q.bind(QStringLiteral("I"), cntId);
@@ -90,7 +90,8 @@ bool b(const db::Row& q, const char* col)
 }
 Currency m(const db::Row& q, const char* col)
 {
-    return q[QString::fromLatin1(col)].isNull() ? Currency() : q[QString::fromLatin1(col)].toCurrency();
+    return q[QString::fromLatin1(col)].isNull() ? Currency()
+                                                : q[QString::fromLatin1(col)].toCurrency();
 }
 
 QString rowKind(const db::Row& q)
@@ -179,7 +180,8 @@ QString refusalOfNewKala(int rv, const QString& code)
                               "باشد: ") +
                code;
     case -4:
-        return QStringLiteral("بارکد کالاي وارد شده تکراري است. بارکد کالا نمي توان تکراري باشد: ") +
+        return QStringLiteral(
+                   "بارکد کالاي وارد شده تکراري است. بارکد کالا نمي توان تکراري باشد: ") +
                code;
     case -3:
         return QStringLiteral("کد کالاي وارد شده تکراري است. کد کالا نمي توان تکراري باشد: ") +
@@ -326,8 +328,8 @@ public:
     bool NewKalaGroup(const QString& code, const QString& name, int level, const QString& parent)
     {
         const bool group = level == 1;
-        const QString label = group ? QStringLiteral("New_Kala_Group")
-                                    : QStringLiteral("New_Kala_Item");
+        const QString label =
+            group ? QStringLiteral("New_Kala_Group") : QStringLiteral("New_Kala_Item");
         try {
             if (exists(c, QStringLiteral("SELECT 1 FROM GI_Kala WHERE GI_Code = :V"), code))
                 return UpdateKalaGroup(code, name);
@@ -502,7 +504,8 @@ public:
         if (box.isZero())
             return {Value::null(Value::Type::Integer), Quantity(), Quantity()};
         const double ratio = std::round(1000.0 / box.toDouble()) / 1000.0;
-        return {idOrNull(n(r, "U_Code2")), Quantity::fromDouble(box.toDouble(), Rounding::HalfAwayFromZero),
+        return {idOrNull(n(r, "U_Code2")),
+                Quantity::fromDouble(box.toDouble(), Rounding::HalfAwayFromZero),
                 Quantity::fromDouble(ratio, Rounding::HalfAwayFromZero)};
     }
     // The group to file a goods item under: its own when the branch has it, else an existing
@@ -630,13 +633,15 @@ public:
             sp.execProc();
             const int rv = sp.returnValue();
             if (rv != 1) {
+                // The failure log is written after the refused work is undone, not inside it.
+                const QString refusal = sp.param(QStringLiteral("Field_Refusal")).asString();
+                tr.rollback();
                 e.LogBadMessage(QStringLiteral("Error In New_Kala of Code : ") + code,
                                 QStringLiteral(" //RETURN_VALUE : ") + QString::number(rv));
                 if (const QString t = refusalOfNewKala(rv, code); !t.isEmpty())
                     e.LogBadMessage(t, QString());
                 if (rv == db::FieldRefusedAnswer)
-                    e.LogBadMessage(QStringLiteral("New_Kala"),
-                                    sp.param(QStringLiteral("Field_Refusal")).asString(), code);
+                    e.LogBadMessage(QStringLiteral("New_Kala"), refusal, code);
                 return false;
             }
             goods::entry::AddKalaToUserLists(c, code, QString());
@@ -768,8 +773,7 @@ public:
                             QStringLiteral("Return_Value : ") + QString::number(rv), params);
             return false;
         } catch (const std::exception& ex) {
-            e.LogBadMessage(QStringLiteral("New_GuyRegion"), QString::fromUtf8(ex.what()),
-                            params);
+            e.LogBadMessage(QStringLiteral("New_GuyRegion"), QString::fromUtf8(ex.what()), params);
             return false;
         }
     }
@@ -789,8 +793,7 @@ public:
                             QStringLiteral("Return_Value = ") + QString::number(rv), params);
             return false;
         } catch (const std::exception& ex) {
-            e.LogBadMessage(QStringLiteral("Del_GuyRegion"), QString::fromUtf8(ex.what()),
-                            params);
+            e.LogBadMessage(QStringLiteral("Del_GuyRegion"), QString::fromUtf8(ex.what()), params);
             return false;
         }
     }
@@ -800,8 +803,9 @@ public:
     {
         if (city == 0)
             return Value::null(Value::Type::Integer);
-        const auto v = Query::scalar(c, QStringLiteral("SELECT OstanCode FROM TaxCity WHERE "
-                                                       "CityCode = :C"),
+        const auto v = Query::scalar(c,
+                                     QStringLiteral("SELECT OstanCode FROM TaxCity WHERE "
+                                                    "CityCode = :C"),
                                      {{QStringLiteral("C"), Value(qlonglong(city))}});
         return v.isNull() ? Value::null(Value::Type::Integer) : Value(v.toInt64());
     }
@@ -831,12 +835,14 @@ public:
                 .bind(QStringLiteral("G_Credit"),
                       QString::number(credit.isZero() ? 0 : credit.whole()))
                 .bind(QStringLiteral("Addr"), s(r, "Addr").trimmed());
-            for (const char* col :
-                 {"Tel", "Tax_Code", "Office_Adr", "Office_Tel1", "Office_Tel2", "Fax", "Mail",
-                  "Web", "Postal_Code", "National_Code", "mobile", "Note", "Print_Title",
-                  "GurantName", "GurantTel", "GurantMobile", "GurantAddr", "GurantDesc",
-                  "G_RFIDCode", "G_RFIDPass", "LoyaltySitePass", "G_SMSNumber", "RecommenderID",
-                  "Tax_PreTelCode"})
+            for (const char* col : {"Tel",           "Tax_Code",      "Office_Adr",
+                                    "Office_Tel1",   "Office_Tel2",   "Fax",
+                                    "Mail",          "Web",           "Postal_Code",
+                                    "National_Code", "mobile",        "Note",
+                                    "Print_Title",   "GurantName",    "GurantTel",
+                                    "GurantMobile",  "GurantAddr",    "GurantDesc",
+                                    "G_RFIDCode",    "G_RFIDPass",    "LoyaltySitePass",
+                                    "G_SMSNumber",   "RecommenderID", "Tax_PreTelCode"})
                 u.bind(QLatin1String(col), textOrNullTrimmed(s(r, col)));
             u.bind(QStringLiteral("Office_Name"), textOrNullTrimmed(s(r, "Office_name")))
                 .bind(QStringLiteral("G_Region"), idOrNull(n(r, "G_Region")))
@@ -875,10 +881,11 @@ public:
             p("G_Credit") = Value(m(r, "G_Credit"));
             p("Addr") = textOrNullTrimmed(s(r, "Addr"));
             for (const char* col :
-                 {"Tel", "Tax_Code", "Office_Adr", "Office_Tel1", "Office_Tel2", "Fax", "Mail",
-                  "Web", "Postal_Code", "National_Code", "mobile", "Note", "Print_Title",
-                  "GurantName", "GurantTel", "GurantMobile", "GurantAddr", "GurantDesc",
-                  "G_RFIDCode", "G_RFIDPass", "G_SMSNumber", "RecommenderID"})
+                 {"Tel",          "Tax_Code",     "Office_Adr",  "Office_Tel1", "Office_Tel2",
+                  "Fax",          "Mail",         "Web",         "Postal_Code", "National_Code",
+                  "mobile",       "Note",         "Print_Title", "GurantName",  "GurantTel",
+                  "GurantMobile", "GurantAddr",   "GurantDesc",  "G_RFIDCode",  "G_RFIDPass",
+                  "G_SMSNumber",  "RecommenderID"})
                 p(col) = textOrNullTrimmed(s(r, col));
             p("Office_Name") = textOrNullTrimmed(s(r, "Office_name"));
             p("LuyalitySitePass") = textOrNullTrimmed(s(r, "LoyaltySitePass"));
@@ -894,13 +901,15 @@ public:
             sp.execProc();
             const int rv = sp.returnValue();
             if (rv != 1) {
+                // The failure log is written after the refused work is undone, not inside it.
+                const QString refusal = sp.param(QStringLiteral("Field_Refusal")).asString();
+                tr.rollback();
                 e.LogBadMessage(QStringLiteral("New_Guy : "),
                                 QStringLiteral("RETURN_VALUE : ") + QString::number(rv));
                 if (const QString t = refusalOfNewGuy(rv); !t.isEmpty())
                     e.LogBadMessage(t + s(r, "G_Name").trimmed(), QString());
                 if (rv == db::FieldRefusedAnswer)
-                    e.LogBadMessage(QStringLiteral("New_Guy"),
-                                    sp.param(QStringLiteral("Field_Refusal")).asString(), code);
+                    e.LogBadMessage(QStringLiteral("New_Guy"), refusal, code);
                 return false;
             }
             persons::AddGuyToUsersVisibility(c, code, QString());
@@ -945,11 +954,11 @@ public:
             const int rv = sp.returnValue();
             if (rv == 1)
                 return true;
-            e.LogBadMessage(QStringLiteral("Del_RetailDiscount"),
-                            QStringLiteral("RETURN_VALUE : ") + QString::number(rv));
+            bad(QStringLiteral("Del_RetailDiscount"),
+                QStringLiteral("RETURN_VALUE : ") + QString::number(rv));
             return false;
         } catch (const std::exception& ex) {
-            e.LogBadMessage(QStringLiteral("Del_RetailDiscount"), QString::fromUtf8(ex.what()));
+            bad(QStringLiteral("Del_RetailDiscount"), QString::fromUtf8(ex.what()));
             return false;
         }
     }
@@ -974,24 +983,57 @@ public:
             const int rv = sp.returnValue();
             if (rv == 1)
                 return true;
-            e.LogBadMessage(QStringLiteral("New_RetailDiscount"),
-                            QStringLiteral("RETURN_VALUE : ") + QString::number(rv));
+            bad(QStringLiteral("New_RetailDiscount"),
+                QStringLiteral("RETURN_VALUE : ") + QString::number(rv));
             return false;
         } catch (const std::exception& ex) {
-            e.LogBadMessage(QStringLiteral("New_RetailDiscount"), QString::fromUtf8(ex.what()));
+            bad(QStringLiteral("New_RetailDiscount"), QString::fromUtf8(ex.what()));
             return false;
         }
     }
 
+    // While deferred, failure-log rows wait for the enclosing transaction to end, so a rollback
+    // does not take them with it.
+    void bad(const QString& name, const QString& result, const QString& params = {})
+    {
+        if (m_defer)
+            m_deferred.append({name, result, params});
+        else
+            e.LogBadMessage(name, result, params);
+    }
+    void defer() { m_defer = true; }
+    void replay()
+    {
+        m_defer = false;
+        for (const auto& d : std::as_const(m_deferred))
+            e.LogBadMessage(d[0], d[1], d[2]);
+        m_deferred.clear();
+    }
+
     TBranchSyncData& e;
     db::Connection& c;
+
+private:
+    bool m_defer = false;
+    QList<QStringList> m_deferred;
 };
 
 void MasterDataSync::MarkEdtObjectDone(int cntId)
 {
-    Query(e.connection(), QStringLiteral("UPDATE branch.BrEdtObject SET DoAct = 1 WHERE CntID = :I"))
-        .bind(QStringLiteral("I"), cntId)
-        .exec();
+    m_marks << cntId;
+}
+
+void MasterDataSync::FlushMarks()
+{
+    if (m_marks.isEmpty())
+        return;
+    db::Transaction tr(e.connection(), db::Connection::Lock::Write, QStringLiteral("branch"));
+    Query q(e.connection(),
+            QStringLiteral("UPDATE branch.BrEdtObject SET DoAct = 1 WHERE CntID = :I"));
+    for (int id : std::as_const(m_marks))
+        q.bind(QStringLiteral("I"), id).exec();
+    tr.commit();
+    m_marks.clear();
 }
 
 // One change: the staged row, its kind's operation by RowKind, the mark and the texts.
@@ -1047,8 +1089,7 @@ bool MasterDataSync::ApplyUnitItem(int cntId)
                                QStringLiteral("ثبت تغییرات در اطلاعات کالا واحد به درستی انجام "
                                               "شد") +
                                    v,
-                               QStringLiteral("بروز خطا در ثبت تغییرات در اطلاعات کالا واحد ") +
-                                   v};
+                               QStringLiteral("بروز خطا در ثبت تغییرات در اطلاعات کالا واحد ") + v};
                        });
 }
 
@@ -1116,8 +1157,8 @@ bool MasterDataSync::ApplyKPropItem(int k, int cntId)
             const QString ord = QString::fromUtf8(ordinals[k - 1]);
             const QString v = QStringLiteral(" (%1 : %2).").arg(id).arg(nm);
             if (!ok)
-                e.LogBadMessage(
-                    QStringLiteral("بروز خطا در ثبت مشخصه %1 کالا ها").arg(ord) + v, QString());
+                e.LogBadMessage(QStringLiteral("بروز خطا در ثبت مشخصه %1 کالا ها").arg(ord) + v,
+                                QString());
             return Outcome{
                 ok, QStringLiteral("ثبت تغییرات در مشخصه %1 کالا به درستی انجام شد").arg(ord) + v,
                 QString()};
@@ -1127,23 +1168,21 @@ bool MasterDataSync::ApplyKPropItem(int k, int cntId)
 bool MasterDataSync::ApplyKalaItem(int cntId)
 {
     MasterApply a(e);
-    return applyStaged(*this, e, ObjKind::Kala, cntId, MasterTexts::MissingStagedKala, true,
-                       [&](const db::Row& r, const QString& kind) {
-                           const QString code = s(r, "K_Code").trimmed();
-                           bool ok = false;
-                           if (kind == u"N")
-                               ok = a.NewKala(r);
-                           else if (kind == u"E")
-                               ok = a.UpdateKala(r);
-                           else if (kind == u"D")
-                               ok = a.DelKala(code);
-                           const QString v =
-                               QStringLiteral(" (%1 : %2).").arg(code, s(r, "K_Name1"));
-                           return Outcome{
-                               ok,
-                               QStringLiteral("ثبت تغییرات در اطلاعات کالا به درستی انجام شد") + v,
-                               QStringLiteral("بروز خطا در ثبت تغییرات در اطلاعات کالا") + v};
-                       });
+    return applyStaged(
+        *this, e, ObjKind::Kala, cntId, MasterTexts::MissingStagedKala, true,
+        [&](const db::Row& r, const QString& kind) {
+            const QString code = s(r, "K_Code").trimmed();
+            bool ok = false;
+            if (kind == u"N")
+                ok = a.NewKala(r);
+            else if (kind == u"E")
+                ok = a.UpdateKala(r);
+            else if (kind == u"D")
+                ok = a.DelKala(code);
+            const QString v = QStringLiteral(" (%1 : %2).").arg(code, s(r, "K_Name1"));
+            return Outcome{ok, QStringLiteral("ثبت تغییرات در اطلاعات کالا به درستی انجام شد") + v,
+                           QStringLiteral("بروز خطا در ثبت تغییرات در اطلاعات کالا") + v};
+        });
 }
 
 bool MasterDataSync::ApplyDiscountItem(int cntId)
@@ -1173,7 +1212,8 @@ bool MasterDataSync::ApplyDiscountItem(int cntId)
                 const auto answer = e.service()->call(req);
                 dropGoods();
                 try {
-                    c.execute(database::ddl(QStringLiteral("CREATE TEMP TABLE TmpKalaRetail_Discount "
+                    c.execute(
+                        database::ddl(QStringLiteral("CREATE TEMP TABLE TmpKalaRetail_Discount "
                                                      "(K_RowId @ID, K_Code VARCHAR(15) NOT NULL, "
                                                      "K_Name VARCHAR(120) NOT NULL, K_Price "
                                                      "@MONEY DEFAULT 0, Kind @BIT)"),
@@ -1196,13 +1236,20 @@ bool MasterDataSync::ApplyDiscountItem(int cntId)
                         .exec();
                 }
                 // An edit replaces the discount whole or leaves it as it was.
-                db::Transaction tr(c);
-                if (kind == u"N" || kind == u"E")
-                    ok = a.DelRetailDiscount(id) && a.NewRetailDiscount(r);
-                else if (kind == u"D")
-                    ok = a.DelRetailDiscount(id);
-                if (ok)
-                    tr.commit();
+                a.defer();
+                try {
+                    db::Transaction tr(c);
+                    if (kind == u"N" || kind == u"E")
+                        ok = a.DelRetailDiscount(id) && a.NewRetailDiscount(r);
+                    else if (kind == u"D")
+                        ok = a.DelRetailDiscount(id);
+                    if (ok)
+                        tr.commit();
+                } catch (...) {
+                    a.replay();
+                    throw;
+                }
+                a.replay();
                 e.LogGoodMessage(
                     QStringLiteral("لیست کالاهای مربوط به یک تخفیف به درستی فراخوانی شد."));
             } catch (const std::exception& ex) {
@@ -1267,24 +1314,22 @@ bool MasterDataSync::ApplyGRegionItem(int cntId)
 bool MasterDataSync::ApplyGuysItem(int cntId)
 {
     MasterApply a(e);
-    return applyStaged(*this, e, ObjKind::Guys, cntId, MasterTexts::MissingStaged, true,
-                       [&](const db::Row& r, const QString& kind) {
-                           const QString code = s(r, "Guy_Code").trimmed();
-                           bool ok = false;
-                           if (kind == u"N")
-                               ok = a.NewGuy(r);
-                           else if (kind == u"E")
-                               ok = a.UpdateGuy(r);
-                           else if (kind == u"D")
-                               ok = a.DelGuy(code);
-                           const QString v =
-                               QStringLiteral(" (%1 : %2) ").arg(code, s(r, "G_Name"));
-                           return Outcome{
-                               ok,
-                               QStringLiteral("ثبت اطلاعت شخص گرفته شده از مرکز به درستی انجام شد") +
-                                   v,
-                               QStringLiteral("بروز خطا در ثبت داده های دریافتی از اشخاص") + v};
-                       });
+    return applyStaged(
+        *this, e, ObjKind::Guys, cntId, MasterTexts::MissingStaged, true,
+        [&](const db::Row& r, const QString& kind) {
+            const QString code = s(r, "Guy_Code").trimmed();
+            bool ok = false;
+            if (kind == u"N")
+                ok = a.NewGuy(r);
+            else if (kind == u"E")
+                ok = a.UpdateGuy(r);
+            else if (kind == u"D")
+                ok = a.DelGuy(code);
+            const QString v = QStringLiteral(" (%1 : %2) ").arg(code, s(r, "G_Name"));
+            return Outcome{ok,
+                           QStringLiteral("ثبت اطلاعت شخص گرفته شده از مرکز به درستی انجام شد") + v,
+                           QStringLiteral("بروز خطا در ثبت داده های دریافتی از اشخاص") + v};
+        });
 }
 
 bool MasterDataSync::ApplyChange(const QString& objKind, int cntId, bool* known)

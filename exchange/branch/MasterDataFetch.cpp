@@ -92,72 +92,103 @@ FetchTexts textsOf(ObjKind k)
 {
     switch (k) {
     case ObjKind::Kprp1:
-        return {Before::Clock, QStringLiteral("خطا در دریافت اطلاعات مشخصه اول کالا."),
-                QStringLiteral("لیست مشخصات فراخوانی شده جدول مشخصه اول کالا :"), false,
-                QStringLiteral("ws_GetKProp1"), {}};
+        return {Before::Clock,
+                QStringLiteral("خطا در دریافت اطلاعات مشخصه اول کالا."),
+                QStringLiteral("لیست مشخصات فراخوانی شده جدول مشخصه اول کالا :"),
+                false,
+                QStringLiteral("ws_GetKProp1"),
+                {}};
     case ObjKind::Kprp2:
-        return {Before::Clock, QStringLiteral("اطلاعات جدید برای مشخصه دوم کالا وجود ندارد."),
-                QStringLiteral("لیست مشخصات فراخوانی شده جدول مشخصه دوم کالا :"), true,
-                QStringLiteral("ws_GetKProp2"), {}};
+        return {Before::Clock,
+                QStringLiteral("اطلاعات جدید برای مشخصه دوم کالا وجود ندارد."),
+                QStringLiteral("لیست مشخصات فراخوانی شده جدول مشخصه دوم کالا :"),
+                true,
+                QStringLiteral("ws_GetKProp2"),
+                {}};
     case ObjKind::Kprp3:
-        return {Before::Clock, QStringLiteral("خطا در دریافت اطلاعات مشخصه سوم کالا."),
-                QStringLiteral("لیست مشخصات فراخوانی شده جدول مشخصه سوم کالا :"), true,
-                QStringLiteral("ws_GetKProp3"), {}};
+        return {Before::Clock,
+                QStringLiteral("خطا در دریافت اطلاعات مشخصه سوم کالا."),
+                QStringLiteral("لیست مشخصات فراخوانی شده جدول مشخصه سوم کالا :"),
+                true,
+                QStringLiteral("ws_GetKProp3"),
+                {}};
     case ObjKind::Kprp4:
-        return {Before::Clock, QStringLiteral("خطا در دریافت اطلاعات مشخصه چهارم کالا."),
-                QStringLiteral("لیست مشخصات فراخوانی شده جدول مشخصه چهارم کالا:"), false,
-                QStringLiteral("ws_GetKProp4"), {}};
+        return {Before::Clock,
+                QStringLiteral("خطا در دریافت اطلاعات مشخصه چهارم کالا."),
+                QStringLiteral("لیست مشخصات فراخوانی شده جدول مشخصه چهارم کالا:"),
+                false,
+                QStringLiteral("ws_GetKProp4"),
+                {}};
     case ObjKind::Kprp5:
-        return {Before::Clock, QStringLiteral("خطا در دریافت اطلاعات مشخصه پنجم کالا ."),
-                QStringLiteral("لیست مشخصات فراخوانی شده جدول مشخصه پنجم کالا:"), true,
-                QStringLiteral("ws_GetKProp5"), {}};
+        return {Before::Clock,
+                QStringLiteral("خطا در دریافت اطلاعات مشخصه پنجم کالا ."),
+                QStringLiteral("لیست مشخصات فراخوانی شده جدول مشخصه پنجم کالا:"),
+                true,
+                QStringLiteral("ws_GetKProp5"),
+                {}};
     case ObjKind::KUnit:
-        return {Before::Clock, QStringLiteral("خطا در دریافت اطلاعات واحد های کالا ."),
-                QStringLiteral("شروع فرایند دریافت لیست واحدهای کالا :"), false,
+        return {Before::Clock,
+                QStringLiteral("خطا در دریافت اطلاعات واحد های کالا ."),
+                QStringLiteral("شروع فرایند دریافت لیست واحدهای کالا :"),
+                false,
                 QStringLiteral("GetListOfUnit"),
                 QStringLiteral("بروز خطا در دریافت لیست واحدهای کالا")};
     case ObjKind::Kala:
-        return {Before::Nothing, QStringLiteral("خطا در دریافت اطلاعات مشخصه های کالا."),
-                QStringLiteral("شروع فرایند دریافت لیست کالا ها :"), false,
+        return {Before::Nothing,
+                QStringLiteral("خطا در دریافت اطلاعات مشخصه های کالا."),
+                QStringLiteral("شروع فرایند دریافت لیست کالا ها :"),
+                false,
                 QStringLiteral("Get Kala List "),
                 QStringLiteral("بروز خطا در دریافت داده های لیست کالاها")};
     case ObjKind::Saz:
-        return {Before::Clock, QStringLiteral("اطلاعات جدید برای سازندگان کالا وجود ندارد."),
-                QStringLiteral("خطا در دریافت اطلاعات سازندگان کالا "), true,
+        return {Before::Clock,
+                QStringLiteral("اطلاعات جدید برای سازندگان کالا وجود ندارد."),
+                QStringLiteral("خطا در دریافت اطلاعات سازندگان کالا "),
+                true,
                 QStringLiteral("GetListOfMaker"),
                 QStringLiteral("بروز خطا در دریافت لیست سازندگان کالا")};
     case ObjKind::GIKala:
-        return {Before::Clock, QStringLiteral("خطا در دریافت اطلاعات گروه و بخش کالا."),
-                QStringLiteral("شروع فرایند دریافت اطلاعات گروه و بخش کالا:"), false,
+        return {Before::Clock,
+                QStringLiteral("خطا در دریافت اطلاعات گروه و بخش کالا."),
+                QStringLiteral("شروع فرایند دریافت اطلاعات گروه و بخش کالا:"),
+                false,
                 QStringLiteral("GetListOfGiKala"),
                 QStringLiteral("بروز خطا در دریافت لیست گروه و بخش کالا")};
     case ObjKind::Discount:
         return {Before::Nothing,
                 QStringLiteral("خطا در دریافت اطلاعات مربوط به تخفیفات کالا از مرکز ."),
-                QStringLiteral("شروع فرایند دریافت لیست تخفیفات اعمال شده از مرکز :"), false,
+                QStringLiteral("شروع فرایند دریافت لیست تخفیفات اعمال شده از مرکز :"),
+                false,
                 QStringLiteral("GetListOfDiscount"),
                 QStringLiteral("بروز خطا در دریافت داده های لیست تخفیف کالاها")};
     case ObjKind::Guys:
-        return {Before::Connect, QStringLiteral("خطا در دریافت اطلاعات مربوط به اشخاص."),
-                QStringLiteral("شروع فرایند دریافت لیست مشتریان / قسمت %1").arg(1), false,
-                QStringLiteral("New_Guys"), QStringLiteral("بروز خطا در دریافت اطلاعات اشخاص")};
+        return {Before::Connect,
+                QStringLiteral("خطا در دریافت اطلاعات مربوط به اشخاص."),
+                QStringLiteral("شروع فرایند دریافت لیست مشتریان / قسمت %1").arg(1),
+                false,
+                QStringLiteral("New_Guys"),
+                QStringLiteral("بروز خطا در دریافت اطلاعات اشخاص")};
     case ObjKind::GGroup:
         return {Before::Clock,
                 QStringLiteral("خطا در دریافت اطلاعات مربوط به گروه بندی مشتریان ."),
-                QStringLiteral("شروع عملیات دریافت لیست گروه بندی اشخاص"), false,
+                QStringLiteral("شروع عملیات دریافت لیست گروه بندی اشخاص"),
+                false,
                 QStringLiteral("GetListOfGGroup"),
                 QStringLiteral("بروز خطا در دریافت داده های لیست گروه بندی اشخاص")};
     case ObjKind::GRegion:
         break;
     }
-    return {Before::Clock, QStringLiteral("خطا در دریافت اطلاعات مربوط به ناحیه بندی اشخاص ."),
-            QStringLiteral("دریافت اطلاعات مربوط به ناحیه بندی اشخاص"), false,
+    return {Before::Clock,
+            QStringLiteral("خطا در دریافت اطلاعات مربوط به ناحیه بندی اشخاص ."),
+            QStringLiteral("دریافت اطلاعات مربوط به ناحیه بندی اشخاص"),
+            false,
             QStringLiteral("GetListOfRegion"),
             QStringLiteral("بروز خطا در دریافت لیست ناحیه بندی اشخاص")};
 }
 
-template <class Row> Staged stagedProperty(const Row& r, const Member<qint16>& id,
-                                           const Member<QString>& nm, const Member<QString>& desc)
+template <class Row>
+Staged stagedProperty(const Row& r, const Member<qint16>& id, const Member<QString>& nm,
+                      const Member<QString>& desc)
 {
     return {QString::number(id.value()) + u' ' + nm.value(),
             {{"CntID", r.RowID.value()},
@@ -274,8 +305,8 @@ Staged staged(const centre::rows::Br_DiscountList& r)
              {"Dis_TaTime", text(r.BrD_TaTime)},
              {"Dis_KindOfKala", text(r.BrD_KindOfKala)},
              {"Dis_FreeKind", whole(r.BrD_FreeKind)},
-             {"Dis_FreeQty", r.BrD_FreeQty.present() ? amount(r.BrD_FreeQty)
-                                                     : Value::null(Value::Type::Currency)},
+             {"Dis_FreeQty",
+              r.BrD_FreeQty.present() ? amount(r.BrD_FreeQty) : Value::null(Value::Type::Currency)},
              {"Dis_Priority", whole(r.BrD_Priority)}}};
 }
 Staged staged(const centre::rows::Guys& r)
@@ -384,8 +415,7 @@ QList<Staged> callKind(TBranchSyncData& e, ObjKind k)
         return callList<c::ws_GetKSazandeh>(
             e, [](auto& a) { return a.ws_GetKSazandehResult.value(); });
     case ObjKind::GIKala:
-        return callList<c::ws_GIKalaList>(e,
-                                          [](auto& a) { return a.ws_GIKalaListResult.value(); });
+        return callList<c::ws_GIKalaList>(e, [](auto& a) { return a.ws_GIKalaListResult.value(); });
     case ObjKind::Discount:
         return callList<c::ws_GetDisCountList>(
             e, [](auto& a) { return a.ws_GetDisCountListResult.value(); });
@@ -408,8 +438,8 @@ QString stagingName(ObjKind k)
 
 QString ObjKindName(ObjKind k)
 {
-    static const char* const names[] = {"Kprp5", "Kprp4",  "Kprp3",    "Kprp2", "Kprp1",
-                                        "Unit",  "Kala",   "Saz",      "GIKala", "Discount",
+    static const char* const names[] = {"Kprp5", "Kprp4",  "Kprp3",  "Kprp2",  "Kprp1",
+                                        "Unit",  "Kala",   "Saz",    "GIKala", "Discount",
                                         "Guys",  "GGroup", "GRegion"};
     return QString::fromLatin1(names[int(k)]);
 }
@@ -550,6 +580,12 @@ bool MasterDataSync::FetchList(ObjKind k, int expected)
         }
         const QString table = stagingName(k);
         e.CreateStagingTable(StagingKindOf(k));
+        // Each change reads its staged row by CntID: without the index a pass of n changes
+        // would read the table n times.
+        e.connection().execute(
+            e.connection().isSQLite()
+                ? QStringLiteral("CREATE INDEX temp.%1_CntID ON %1 (CntID)").arg(table)
+                : QStringLiteral("CREATE INDEX %1_CntID ON pg_temp.%1 (CntID)").arg(table));
         if (!t.headerBefore)
             e.LogGoodMessage(t.header);
         if (rows.isEmpty())
@@ -597,8 +633,7 @@ bool MasterDataSync::GetKalaOCodeList()
         e.RefreshCentreClock();
         if (!e.service())
             throw std::runtime_error("not connected to the centre");
-        const auto answer =
-            e.service()->call(fetchRequest<centre::ws_GetKalaOCodeList>(e));
+        const auto answer = e.service()->call(fetchRequest<centre::ws_GetKalaOCodeList>(e));
         const auto& list = answer.ws_GetKalaOCodeListResult.value();
         if (list.isEmpty()) {
             e.LogGoodMessage(QStringLiteral("اطلاعات جدید برای کد فرعی کالا وجود ندارد."));

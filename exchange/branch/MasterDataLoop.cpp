@@ -8,6 +8,7 @@
 #include "platform/db/Transaction.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace tavrik::exchange::branch {
@@ -119,20 +120,61 @@ bool MasterDataSync::walk(bool goods, bool persons)
     std::stable_sort(changes.begin(), changes.end(),
                      [](const Change& a, const Change& b) { return a.rank < b.rank; });
     m_applied = 0;
+    m_marks.clear();
     const double step = changes.isEmpty() ? 0 : 100.0 / changes.size();
-    for (const Change& ch : changes) {
-        const QString k = ch.kind.trimmed().toUpper();
-        const bool goodsKind = k != u"GUYS" && k != u"GGROUP" && k != u"GREGION";
-        if ((goodsKind && !goods) || (!goodsKind && !persons))
-            continue;
-        bool known = false;
-        const bool ok = ApplyChange(ch.kind, ch.id, &known);
-        if (!known)
-            continue; // a kind without an apply step: neither applied nor marked
-        if (!ok)
-            return false;
-        ++m_applied;
-        e.AdvanceProgress(step);
+    // The applies go in transactions of kApplyBatch changes on the company-year file, each
+    // committed before its changes are marked (the marks are in the branch file): a stop in
+    // between leaves them to be applied again, to the same end. Failure-log rows wait for the
+    // commit so that no transaction writes two files.
+    std::optional<db::Transaction> batch;
+    int inBatch = 0;
+    const auto settle = [&] {
+        if (batch) {
+            batch->commit();
+            batch.reset();
+        }
+        inBatch = 0;
+        e.DeferFailureLog(false);
+        FlushMarks();
+    };
+    try {
+        for (const Change& ch : changes) {
+            const QString k = ch.kind.trimmed().toUpper();
+            const bool goodsKind = k != u"GUYS" && k != u"GGROUP" && k != u"GREGION";
+            if ((goodsKind && !goods) || (!goodsKind && !persons))
+                continue;
+            if (!batch) {
+                batch.emplace(e.connection());
+                e.DeferFailureLog(true);
+            }
+            bool known = false;
+            bool ok = false;
+            {
+                // Each change whole or not at all within its batch: a failed one is undone
+                // alone and leaves the batch usable (on PostgreSQL too).
+                db::Transaction one(e.connection());
+                ok = ApplyChange(ch.kind, ch.id, &known);
+                if (ok)
+                    one.commit();
+            }
+            if (!known)
+                continue; // a kind without an apply step: neither applied nor marked
+            if (!ok) {
+                settle();
+                return false;
+            }
+            ++m_applied;
+            e.AdvanceProgress(step);
+            if (++inBatch >= kApplyBatch)
+                settle();
+        }
+        settle();
+    } catch (...) {
+        // The open batch is undone with its marks; the failure-log rows are still written.
+        batch.reset();
+        m_marks.clear();
+        e.DeferFailureLog(false);
+        throw;
     }
     return true;
 }
@@ -173,13 +215,20 @@ bool MasterDataSync::GetCntEdtObjFromCenter(TCntObjGroup group)
                 answer = true;
                 break;
             }
-            for (const auto& entry : list)
-                if (!SaveEdtObject(entry.RowID.value(), entry.EdtKind.value(),
-                                   entry.ObjKind.value(), entry.EdtTime.value(),
-                                   entry.EdtDate.value(), entry.ObjCode.value())) {
-                    failed = true;
-                    break;
-                }
+            {
+                // The list is recorded whole or not at all, in one commit of the branch file.
+                db::Transaction tr(e.connection(), db::Connection::Lock::Write,
+                                   QStringLiteral("branch"));
+                for (const auto& entry : list)
+                    if (!SaveEdtObject(entry.RowID.value(), entry.EdtKind.value(),
+                                       entry.ObjKind.value(), entry.EdtTime.value(),
+                                       entry.EdtDate.value(), entry.ObjCode.value())) {
+                        failed = true;
+                        break;
+                    }
+                if (!failed)
+                    tr.commit();
+            }
             if (failed) {
                 answer = false;
                 break;

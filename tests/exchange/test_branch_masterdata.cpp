@@ -111,21 +111,31 @@ protected:
     {
         return {QString::fromLatin1(name), QString::fromUtf8(text)};
     }
-    Row unit(int id, const char* name) { return {f("Unit_ID", QString::number(id)), f("Unit_Name", name), f("Unit_PointFlag", "false")}; }
+    Row unit(int id, const char* name)
+    {
+        return {f("Unit_ID", QString::number(id)), f("Unit_Name", name),
+                f("Unit_PointFlag", "false")};
+    }
     Row goods(const char* code, const char* name, const char* group, const char* box)
     {
-        return {f("K_Code", code),    f("K_Name1", name),      f("K_GI", group),
-                f("U_Code1", "10"),   f("K_NuInBox", box),     f("M_Code", "77700000"),
-                f("K_PropID1", "5"),  f("TaxRate", "9"),       f("DutyRate", "1"),
-                f("P_Fo2", "15000"),  f("Active", "true"),     f("CtrMojodi", "true"),
-                f("Barcode", ""),     f("K_Type", "K"),        f("Point_Flag", "false")};
+        return {f("K_Code", code),   f("K_Name1", name),  f("K_GI", group),
+                f("U_Code1", "10"),  f("K_NuInBox", box), f("M_Code", "77700000"),
+                f("K_PropID1", "5"), f("TaxRate", "9"),   f("DutyRate", "1"),
+                f("P_Fo2", "15000"), f("Active", "true"), f("CtrMojodi", "true"),
+                f("Barcode", ""),    f("K_Type", "K"),    f("Point_Flag", "false")};
     }
     Row person(const char* code, const char* name, const char* mobile, int region)
     {
-        return {f("Guy_Code", code),          f("G_Name", name),          f("mobile", mobile),
-                f("G_Kind", "1"),             f("G_Region", QString::number(region)),
-                f("G_RFIDPass", "card-4321"), f("LoyaltySitePass", "site-8765"),
-                f("G_Credit", "2500000"),     f("Tax_GKind", "1"),        f("Tax_Skind", "8")};
+        return {f("Guy_Code", code),
+                f("G_Name", name),
+                f("mobile", mobile),
+                f("G_Kind", "1"),
+                f("G_Region", QString::number(region)),
+                f("G_RFIDPass", "card-4321"),
+                f("LoyaltySitePass", "site-8765"),
+                f("G_Credit", "2500000"),
+                f("Tax_GKind", "1"),
+                f("Tax_Skind", "8")};
     }
 
     FakeCentre centre;
@@ -141,8 +151,7 @@ TEST_P(MasterData, EveryKindIsCreatedEditedAndDeletedAndEveryChangeConfirmed)
     change(1, "Kprp1", "New", {f("KPr1_ID", "5"), f("KPr1_Name", "نخی"), f("KPr1_Desc", "")});
     change(2, "Kala", "New", goods("70001", "ليوان", "07012", "12"));
     change(3, "Unit", "New", unit(10, "جعبه"));
-    change(4, "Saz", "New",
-           {f("M_Code", "77700000"), f("SZ_Name", "سازنده یک"), f("Sz_ID", "40")});
+    change(4, "Saz", "New", {f("M_Code", "77700000"), f("SZ_Name", "سازنده یک"), f("Sz_ID", "40")});
     change(5, "GIKala", "New", {f("GI_Code", "07"), f("GI_Lvl", "1"), f("GI_Name", "لوازم")});
     change(6, "GIKala", "New",
            {f("GI_Code", "07012"), f("GI_Lvl", "2"), f("GI_PCode", "07"), f("GI_Name", "ظروف")});
@@ -228,19 +237,16 @@ TEST_P(MasterData, EveryKindIsCreatedEditedAndDeletedAndEveryChangeConfirmed)
     // An edit's name takes the Persian yeh; no box, no second unit.
     EXPECT_EQ(one(QStringLiteral("SELECT K_Name1 FROM KalaId WHERE K_Code = '70001'")),
               QStringLiteral("ل%1وان بزرگ").arg(QChar(1740)));
-    EXPECT_EQ(one(QStringLiteral("SELECT U_Code2 FROM KalaId WHERE K_Code = '70001'")),
-              u"<null>");
+    EXPECT_EQ(one(QStringLiteral("SELECT U_Code2 FROM KalaId WHERE K_Code = '70001'")), u"<null>");
     EXPECT_EQ(one(QStringLiteral("SELECT Dis_Note FROM RetailDiscount_H WHERE RD_ID = 300")),
               u"یلدا ۲");
-    EXPECT_EQ(one(QStringLiteral("SELECT Dis_Price FROM RetailDiscount_D WHERE RD_ID = 300"))
-                  .toDouble(),
-              5000);
+    EXPECT_EQ(
+        one(QStringLiteral("SELECT Dis_Price FROM RetailDiscount_D WHERE RD_ID = 300")).toDouble(),
+        5000);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RetailDiscount_D WHERE RD_ID = 300")), 1);
-    EXPECT_EQ(one(QStringLiteral("SELECT GG_Name FROM Guy_Group WHERE GG_Id = 20")),
-              u"عمده فروش");
+    EXPECT_EQ(one(QStringLiteral("SELECT GG_Name FROM Guy_Group WHERE GG_Id = 20")), u"عمده فروش");
     // The region edited is the region itself, not its parent.
-    EXPECT_EQ(one(QStringLiteral("SELECT GR_Name FROM Guy_Region WHERE GR_Id = 31")),
-              u"شمال شهر");
+    EXPECT_EQ(one(QStringLiteral("SELECT GR_Name FROM Guy_Region WHERE GR_Id = 31")), u"شمال شهر");
     EXPECT_EQ(one(QStringLiteral("SELECT GR_Name FROM Guy_Region WHERE GR_Id = 30")), u"تهران");
     EXPECT_EQ(one(QStringLiteral("SELECT Mobile FROM Guys WHERE Guy_Code = '501'")),
               u"09120000002");
@@ -259,16 +265,15 @@ TEST_P(MasterData, EveryKindIsCreatedEditedAndDeletedAndEveryChangeConfirmed)
     ASSERT_TRUE(engine->GetCntEdtObjFromCenter(TCntObjGroup::AllGroup))
         << qPrintable(bad.join(u'|'));
     EXPECT_TRUE(allConfirmed());
-    for (const char* sql :
-         {"SELECT COUNT(*) FROM Kala_Prop1 WHERE KPr1_ID = 5",
-          "SELECT COUNT(*) FROM Unit1 WHERE U_Code1 = 10",
-          "SELECT COUNT(*) FROM Sazandeh WHERE M_Code = '77700000'",
-          "SELECT COUNT(*) FROM GI_Kala WHERE GI_Code IN ('07', '07012')",
-          "SELECT COUNT(*) FROM Guy_Region WHERE GR_Id = 31",
-          "SELECT COUNT(*) FROM Guy_Group WHERE GG_Id = 20",
-          "SELECT COUNT(*) FROM KalaId WHERE K_Code = '70001'",
-          "SELECT COUNT(*) FROM RetailDiscount_H WHERE RD_ID = 300",
-          "SELECT COUNT(*) FROM Guys WHERE Guy_Code = '501'"})
+    for (const char* sql : {"SELECT COUNT(*) FROM Kala_Prop1 WHERE KPr1_ID = 5",
+                            "SELECT COUNT(*) FROM Unit1 WHERE U_Code1 = 10",
+                            "SELECT COUNT(*) FROM Sazandeh WHERE M_Code = '77700000'",
+                            "SELECT COUNT(*) FROM GI_Kala WHERE GI_Code IN ('07', '07012')",
+                            "SELECT COUNT(*) FROM Guy_Region WHERE GR_Id = 31",
+                            "SELECT COUNT(*) FROM Guy_Group WHERE GG_Id = 20",
+                            "SELECT COUNT(*) FROM KalaId WHERE K_Code = '70001'",
+                            "SELECT COUNT(*) FROM RetailDiscount_H WHERE RD_ID = 300",
+                            "SELECT COUNT(*) FROM Guys WHERE Guy_Code = '501'"})
         EXPECT_EQ(count(QString::fromLatin1(sql)), 0) << sql;
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Guy_Region WHERE GR_Id = 30")), 1);
 
@@ -296,7 +301,7 @@ TEST_P(MasterData, ChangeIdsAreAnnouncedInBatchesWithTheirCount)
         const char* name;
         const char* scripted; // the centre's answer to every batch, or none for its count
         const char* want;
-        QList<int> batches;   // ids per call
+        QList<int> batches; // ids per call
     };
     const Case cases[] = {
         {"the centre holds all", nullptr, "OK", {200, 200, 50}},
@@ -355,19 +360,24 @@ TEST_P(MasterData, AFetchOfAnotherCountOrABadValueLeavesTheStagingAlone)
     const Case cases[] = {
         {"five rows for six pending", ObjKind::Kprp2, "ws_GetKProp2", "KProp2", five, 6,
          QStringLiteral("اطلاعات جدید برای مشخصه دوم کالا وجود ندارد.")},
-        {"a rate beyond money", ObjKind::Kala, "ws_GetkalaId", "KalaId2",
+        {"a rate beyond money",
+         ObjKind::Kala,
+         "ws_GetkalaId",
+         "KalaId2",
          {{f("RowID", "1"), f("K_Code", "1"), f("K_Name1", "x"), f("RowKind", "N"),
            f("TaxRate", "9999999999999999999999")}},
-         1, QStringLiteral("بروز خطا در دریافت داده های لیست کالاها")},
+         1,
+         QStringLiteral("بروز خطا در دریافت داده های لیست کالاها")},
     };
     for (const Case& c : cases) {
         const int kind = StagingKindOf(c.kind);
         const QString table = TBranchSyncData::StagingTableDefinition(kind).name;
         engine->CreateStagingTable(kind);
-        year().execute(QStringLiteral("INSERT INTO %1 (CntID, RowKind) VALUES (99, 'N')").arg(table));
+        year().execute(
+            QStringLiteral("INSERT INTO %1 (CntID, RowKind) VALUES (99, 'N')").arg(table));
         const QString op = QString::fromLatin1(c.op);
-        centre.script(op, {Part::list(op + QStringLiteral("Result"),
-                                      QString::fromLatin1(c.rowType), c.rows)});
+        centre.script(op, {Part::list(op + QStringLiteral("Result"), QString::fromLatin1(c.rowType),
+                                      c.rows)});
         good.clear();
         EXPECT_FALSE(sync.FetchList(c.kind, c.expected)) << c.name;
         EXPECT_TRUE(good.contains(c.message)) << c.name << qPrintable(good.join(u'|'));
@@ -389,9 +399,35 @@ TEST_P(MasterData, AnApplyFailingPartWayKeepsAndConfirmsWhatWentBefore)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Unit1 WHERE U_Code1 IN (10, 11)")), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Unit1 WHERE U_Code1 >= 12")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM branch.BrEdtObject")), 0);
-    EXPECT_TRUE(bad.contains(QStringLiteral("New_UnitRETURN_VALUE : -3"))) << qPrintable(bad.join(u'|'));
+    EXPECT_TRUE(bad.contains(QStringLiteral("New_UnitRETURN_VALUE : -3")))
+        << qPrintable(bad.join(u'|'));
     EXPECT_TRUE(bad.contains(QStringLiteral("نام واحد تکراری است : عدد")));
     EXPECT_EQ(calls("ws_CntObjList"), 1);
+}
+
+// A refused goods item (its barcode taken) is undone, and its failure-log row is not undone
+// with it.
+TEST_P(MasterData, ARefusedGoodsItemKeepsItsFailureLogRow)
+{
+    const auto withBarcode = [](Row r) {
+        for (auto& field : r)
+            if (field.name == u"Barcode")
+                field.text = QStringLiteral("6260001");
+        return r;
+    };
+    change(1, "Saz", "New",
+           {f("M_Code", "77700000"), f("SZ_Name", "سازنده یک"), f("Sz_ID", "40")});
+    change(2, "GIKala", "New", {f("GI_Code", "05"), f("GI_Lvl", "1"), f("GI_Name", "ظروف")});
+    change(3, "Unit", "New", unit(10, "جعبه"));
+    change(4, "Kala", "New", withBarcode(goods("70001", "لیوان", "05", "0")));
+    change(5, "Kala", "New", withBarcode(goods("70002", "بشقاب", "05", "0")));
+    EXPECT_FALSE(engine->GetKalaListFromCenter());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KalaId WHERE K_Code = '70002'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Inventory WHERE K_Code = '70002'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM branch.BrLogBrAct WHERE PrcName LIKE "
+                                   "'Error In New_Kala of Code : 70002%'")),
+              1);
+    EXPECT_EQ(centre.confirmed, (QSet<int>{1, 2, 3, 4}));
 }
 
 // A refused confirmation keeps the local list; the next call confirms it before anything else.
@@ -414,8 +450,8 @@ TEST_P(MasterData, ARefusedConfirmationIsSettledFirstByTheNextCall)
     after.removeAll(QStringLiteral("SrvVer"));
     after.removeAll(QStringLiteral("GetServerDate"));
     after.removeAll(QStringLiteral("GetBrConfig"));
-    EXPECT_EQ(after.mid(0, 4), (QStringList{"ClearExcludeIDs", "AppendExcludeIDs",
-                                            "DoUpdateUbject", "ws_CntObjList"}));
+    EXPECT_EQ(after.mid(0, 4), (QStringList{"ClearExcludeIDs", "AppendExcludeIDs", "DoUpdateUbject",
+                                            "ws_CntObjList"}));
     EXPECT_TRUE(centre.confirmed.contains(1));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM branch.BrEdtObject")), 0);
 }
@@ -425,11 +461,11 @@ TEST_P(MasterData, ARefusedConfirmationIsSettledFirstByTheNextCall)
 TEST_P(MasterData, PassesEndWhenTheCentreKeepsListing)
 {
     change(1, "Unit", "New", unit(10, "جعبه"));
-    const QList<Row> listed = {{f("RowID", "1"), f("EdtKind", "New"), f("ObjKind", "Unit"),
-                                f("ObjCode", "10")}};
-    centre.script(QStringLiteral("ws_CntObjList"),
-                  {Part::list(QStringLiteral("ws_CntObjListResult"), QStringLiteral("CntObjList"),
-                              listed)});
+    const QList<Row> listed = {
+        {f("RowID", "1"), f("EdtKind", "New"), f("ObjKind", "Unit"), f("ObjCode", "10")}};
+    centre.script(
+        QStringLiteral("ws_CntObjList"),
+        {Part::list(QStringLiteral("ws_CntObjListResult"), QStringLiteral("CntObjList"), listed)});
     // The centre answers its fetch each time too.
     centre.script(QStringLiteral("ws_GetUnitList"),
                   {Part::list(QStringLiteral("ws_GetUnitListResult"), QStringLiteral("Units"),
@@ -441,11 +477,11 @@ TEST_P(MasterData, PassesEndWhenTheCentreKeepsListing)
     // Applied again each pass to the same end: a new unit that exists is edited.
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Unit1 WHERE U_Code1 = 10")), 1);
 
-    const QList<Row> unknown = {{f("RowID", "2"), f("EdtKind", "New"), f("ObjKind", "Foo"),
-                                 f("ObjCode", "1")}};
-    centre.script(QStringLiteral("ws_CntObjList"),
-                  {Part::list(QStringLiteral("ws_CntObjListResult"), QStringLiteral("CntObjList"),
-                              unknown)});
+    const QList<Row> unknown = {
+        {f("RowID", "2"), f("EdtKind", "New"), f("ObjKind", "Foo"), f("ObjCode", "1")}};
+    centre.script(
+        QStringLiteral("ws_CntObjList"),
+        {Part::list(QStringLiteral("ws_CntObjListResult"), QStringLiteral("CntObjList"), unknown)});
     const int before = calls("ws_CntObjList");
     EXPECT_FALSE(engine->GetKalaListFromCenter());
     EXPECT_EQ(calls("ws_CntObjList") - before, 1);
@@ -467,7 +503,7 @@ TEST_P(MasterData, TheValueRulesOfTheApplySteps)
         const char* kind;
         const char* edt;
         Row row;
-        const char* check;  // a query of one value
+        const char* check; // a query of one value
         QString want;
         bool answer = true;
         QString message = {}; // an information text that must be among them
@@ -494,7 +530,8 @@ TEST_P(MasterData, TheValueRulesOfTheApplySteps)
         centre.changes.clear();
         change(++id, c.kind, c.edt, c.row);
         good.clear();
-        EXPECT_EQ(engine->GetKalaListFromCenter(), c.answer) << c.name << qPrintable(bad.join(u'|'));
+        EXPECT_EQ(engine->GetKalaListFromCenter(), c.answer)
+            << c.name << qPrintable(bad.join(u'|'));
         EXPECT_EQ(one(QString::fromLatin1(c.check)), c.want) << c.name;
         if (!c.message.isEmpty())
             EXPECT_TRUE(good.contains(c.message)) << c.name;
@@ -523,8 +560,9 @@ TEST_P(MasterData, ANewCustomerIsRegisteredAtTheCentre)
         QString bad; // how the failure report begins; empty for none
     };
     auto scripted = [](const char* result, const char* code) {
-        return QList<Part>{Part::value(QStringLiteral("New_GuysResult"), QString::fromLatin1(result)),
-                           Part::value(QStringLiteral("pNewGCode"), QString::fromLatin1(code))};
+        return QList<Part>{
+            Part::value(QStringLiteral("New_GuysResult"), QString::fromLatin1(result)),
+            Part::value(QStringLiteral("pNewGCode"), QString::fromLatin1(code))};
     };
     const Case cases[] = {
         {"a new code", {}, true, "90001", {}},
