@@ -25,13 +25,13 @@
     X(AssignKalaSector)                                                                            \
     X(RemoveAssignSector)                                                                          \
     X(New_Unit)                                                                                    \
-    X(New_KProp1)                                                                                 \
-    X(New_KProp2)                                                                                 \
-    X(New_KProp3)                                                                                 \
-    X(New_KProp4)                                                                                 \
-    X(New_KProp5)                                                                                 \
-    X(New_RetailDiscount)                                                                         \
-    X(Del_RetailDiscount)                                                                         \
+    X(New_KProp1)                                                                                  \
+    X(New_KProp2)                                                                                  \
+    X(New_KProp3)                                                                                  \
+    X(New_KProp4)                                                                                  \
+    X(New_KProp5)                                                                                  \
+    X(New_RetailDiscount)                                                                          \
+    X(Del_RetailDiscount)                                                                          \
     X(Del_Unit)
 
 #define TAVRIK_DECLARE_GOODS_PROCEDURE(name) void TAVRIK_PROCEDURE_FN(name)();

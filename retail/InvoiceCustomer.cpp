@@ -9,8 +9,8 @@
 #include "app/Options.h"
 #include "app/SaleRules.h"
 #include "common/Dialogs.h"
-#include "exchange/branch/BranchSyncData.h"
 #include "database/procedures/persons_procs.h"
+#include "exchange/branch/BranchSyncData.h"
 #include "persons/GuyRecord.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -319,8 +319,8 @@ CentreCreateGuy CentreCreateGuyOn(db::Connection& c)
         exchange::branch::TBranchSyncData engine(c, app::Installation.IsBranch);
         QString code;
         if (!engine.CreateNewGuyInCenter(g.name.trimmed(), g.tel.trimmed(), g.address.trimmed(),
-                                         g.mobile.trimmed(), QString(), g.mail.trimmed(),
-                                         QString(), QString(), g.postalCode.trimmed(),
+                                         g.mobile.trimmed(), QString(), g.mail.trimmed(), QString(),
+                                         QString(), g.postalCode.trimmed(),
                                          g.nationalCode.trimmed(), QString(), code))
             return std::nullopt;
         return code;

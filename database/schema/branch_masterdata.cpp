@@ -22,21 +22,20 @@ CREATE TABLE BrEdtObject (
 CREATE INDEX IX_BrEdtObject_Kind ON BrEdtObject (ObjKind);
 )SQL");
 
-REGISTER_SCHEMA_CODE(10600, CompanyYear, "the centre's groups, regions and goods visibility",
-                     [](tavrik::db::Connection& c) {
-                         // Every user keeps seeing every goods item until a list is set.
-                         addColumnsIfMissing(c, QStringLiteral("Users"),
-                                             {{"Vi_Kala", "@TEXT DEFAULT 'ALL'"}});
-                         c.execute(QStringLiteral(
-                             "UPDATE Users SET Vi_Kala = 'ALL' WHERE Vi_Kala IS NULL"));
-                         addColumnsIfMissing(c, QStringLiteral("Guy_Group"),
-                                             {{"GG_Desc", "VARCHAR(240)"},
-                                              {"GG_Formula", "VARCHAR(2000)"},
-                                              {"GG_PFurmula", "VARCHAR(2000)"},
-                                              {"GGP_Id", "INTEGER"}});
-                         addColumnsIfMissing(c, QStringLiteral("Guy_Region"),
-                                             {{"GR_Desc", "@TEXT"},
-                                              {"GR_ManageOfVisit", "VARCHAR(6)"},
-                                              {"GR_Visitor", "VARCHAR(6)"},
-                                              {"GR_VisitSchID", "INTEGER"}});
-                     });
+REGISTER_SCHEMA_CODE(
+    10600, CompanyYear, "the centre's groups, regions and goods visibility",
+    [](tavrik::db::Connection& c) {
+        // Every user keeps seeing every goods item until a list is set.
+        addColumnsIfMissing(c, QStringLiteral("Users"), {{"Vi_Kala", "@TEXT DEFAULT 'ALL'"}});
+        c.execute(QStringLiteral("UPDATE Users SET Vi_Kala = 'ALL' WHERE Vi_Kala IS NULL"));
+        addColumnsIfMissing(c, QStringLiteral("Guy_Group"),
+                            {{"GG_Desc", "VARCHAR(240)"},
+                             {"GG_Formula", "VARCHAR(2000)"},
+                             {"GG_PFurmula", "VARCHAR(2000)"},
+                             {"GGP_Id", "INTEGER"}});
+        addColumnsIfMissing(c, QStringLiteral("Guy_Region"),
+                            {{"GR_Desc", "@TEXT"},
+                             {"GR_ManageOfVisit", "VARCHAR(6)"},
+                             {"GR_Visitor", "VARCHAR(6)"},
+                             {"GR_VisitSchID", "INTEGER"}});
+    });

@@ -56,8 +56,8 @@ void newPropertyValue(ProcContext& c, KalaPropertyType t)
         .macro(QStringLiteral("K"), p.key)
         .bind(QStringLiteral("I"), id)
         .bind(QStringLiteral("N"), name.left(kPropNameWidth))
-        .bind(QStringLiteral("D"), desc.isEmpty() ? Value::null(Value::Type::Text)
-                                                  : Value(desc.left(kPropDescWidth)))
+        .bind(QStringLiteral("D"),
+              desc.isEmpty() ? Value::null(Value::Type::Text) : Value(desc.left(kPropDescWidth)))
         .exec();
     c.setReturn(1);
 }
@@ -106,88 +106,84 @@ REGISTER_PROCEDURE(New_KProp5,
 // another discount's, -3 a start date that is not a date or an end before the start, -4 a goods
 // code the branch does not have. An empty start date is the earliest day, an empty end date
 // the last day the table holds; empty times are the whole day.
-REGISTER_PROCEDURE(New_RetailDiscount,
-                   {{"SugRD_ID", In, Int},
-                    {"Dis_FromDate", In, Text},
-                    {"Dis_ToDate", In, Text},
-                    {"Dis_FromTime", In, Text},
-                    {"Dis_ToTime", In, Text},
-                    {"Dis_Note", In, Text},
-                    {"Dis_KindOfKala", In, Text},
-                    {"Dis_FreeKind", In, Int},
-                    {"Dis_FreeQty", In, Money},
-                    {"Dis_Priority", In, Int}},
-                   [](ProcContext& c) {
-                       Connection& db = c.connection();
-                       const qint64 id =
-                           c.in("SugRD_ID").isNull() ? 0 : c.in("SugRD_ID").toInt64();
-                       if (id <= 0)
-                           return c.refuse(-1);
-                       if (Query(db, QStringLiteral("SELECT 1 FROM RetailDiscount_H WHERE "
-                                                    "RD_ID = :I"))
-                               .bind(QStringLiteral("I"), id)
-                               .first())
-                           return c.refuse(-2);
-                       const QString fromText = c.in("Dis_FromDate").toString().trimmed();
-                       const QString toText = c.in("Dis_ToDate").toString().trimmed();
-                       const QDate from = fromText.isEmpty() ? QDate(1900, 1, 1) : centreDiscountDate(fromText);
-                       const QDate to = toText.isEmpty() ? QDate(9999, 12, 31) : centreDiscountDate(toText);
-                       if (!from.isValid() || !to.isValid() || to < from)
-                           return c.refuse(-3);
-                       const QString kind = c.in("Dis_KindOfKala").toString().trimmed().left(1);
-                       Query(db,
-                             QStringLiteral(
-                                 "INSERT INTO RetailDiscount_H (RD_ID, Dis_Note, Dis_FromDate, "
+REGISTER_PROCEDURE(
+    New_RetailDiscount,
+    {{"SugRD_ID", In, Int},
+     {"Dis_FromDate", In, Text},
+     {"Dis_ToDate", In, Text},
+     {"Dis_FromTime", In, Text},
+     {"Dis_ToTime", In, Text},
+     {"Dis_Note", In, Text},
+     {"Dis_KindOfKala", In, Text},
+     {"Dis_FreeKind", In, Int},
+     {"Dis_FreeQty", In, Money},
+     {"Dis_Priority", In, Int}},
+    [](ProcContext& c) {
+        Connection& db = c.connection();
+        const qint64 id = c.in("SugRD_ID").isNull() ? 0 : c.in("SugRD_ID").toInt64();
+        if (id <= 0)
+            return c.refuse(-1);
+        if (Query(db, QStringLiteral("SELECT 1 FROM RetailDiscount_H WHERE "
+                                     "RD_ID = :I"))
+                .bind(QStringLiteral("I"), id)
+                .first())
+            return c.refuse(-2);
+        const QString fromText = c.in("Dis_FromDate").toString().trimmed();
+        const QString toText = c.in("Dis_ToDate").toString().trimmed();
+        const QDate from = fromText.isEmpty() ? QDate(1900, 1, 1) : centreDiscountDate(fromText);
+        const QDate to = toText.isEmpty() ? QDate(9999, 12, 31) : centreDiscountDate(toText);
+        if (!from.isValid() || !to.isValid() || to < from)
+            return c.refuse(-3);
+        const QString kind = c.in("Dis_KindOfKala").toString().trimmed().left(1);
+        Query(db, QStringLiteral("INSERT INTO RetailDiscount_H (RD_ID, Dis_Note, Dis_FromDate, "
                                  "Dis_FromTime, Dis_ToDate, Dis_ToTime, Dis_KindOfKala, "
                                  "Dis_FreeKind, Dis_FreeQty, Dis_Priority) VALUES (:I, :N, :FD, "
                                  ":FT, :TD, :TT, :K, :FK, :FQ, :P)"))
-                           .bind(QStringLiteral("I"), id)
-                           .bind(QStringLiteral("N"), c.in("Dis_Note").toString().left(240))
-                           .bind(QStringLiteral("FD"), QDateTime(from, QTime(0, 0)))
-                           .bind(QStringLiteral("FT"),
-                                 centreDiscountTime(c.in("Dis_FromTime").toString(),
-                                        QStringLiteral("00:01:00")))
-                           .bind(QStringLiteral("TD"), QDateTime(to, QTime(0, 0)))
-                           .bind(QStringLiteral("TT"),
-                                 centreDiscountTime(c.in("Dis_ToTime").toString(), QStringLiteral("23:59:00")))
-                           .bind(QStringLiteral("K"), kind.isEmpty() ? QStringLiteral("L") : kind)
-                           .bind(QStringLiteral("FK"), c.in("Dis_FreeKind").isNull()
-                                                           ? 0
-                                                           : c.in("Dis_FreeKind").toInt())
-                           .bind(QStringLiteral("FQ"), c.in("Dis_FreeQty").isNull()
-                                                           ? tavrik::Currency()
-                                                           : c.in("Dis_FreeQty").toCurrency())
-                           .bind(QStringLiteral("P"), c.in("Dis_Priority").isNull()
-                                                          ? Value::null(Value::Type::Integer)
-                                                          : Value(c.in("Dis_Priority").toInt()))
-                           .exec();
-                       if (!tavrik::db::tableExists(db, QStringLiteral("TmpKalaRetail_Discount"))) {
-                           c.setReturn(1);
-                           return;
-                       }
-                       Query goods(db, QStringLiteral("SELECT K_Code, K_Price, Kind FROM "
-                                                      "TmpKalaRetail_Discount ORDER BY K_RowId"));
-                       goods.exec();
-                       while (goods.next()) {
-                           const QString code = goods.at(0).toString().trimmed();
-                           if (!Query(db, QStringLiteral("SELECT 1 FROM KalaId WHERE K_Code = :C"))
-                                    .bind(QStringLiteral("C"), code)
-                                    .first())
-                               return c.refuse(-4);
-                           const tavrik::Currency value =
-                               goods.at(1).isNull() ? tavrik::Currency() : goods.at(1).toCurrency();
-                           const bool amount = goods.at(2).toInt() == 1;
-                           Query(db, QStringLiteral("INSERT INTO RetailDiscount_D (RD_ID, K_Code, "
-                                                    "Dis_Percent, Dis_Price) VALUES (:I, :C, :P, "
-                                                    ":A)"))
-                               .bind(QStringLiteral("I"), id)
-                               .bind(QStringLiteral("C"), code)
-                               .bind(QStringLiteral("P"), amount ? tavrik::Currency() : value)
-                               .bind(QStringLiteral("A"), amount ? value : tavrik::Currency())
-                               .exec();
-                       }
-                       c.setReturn(1);
-                   });
+            .bind(QStringLiteral("I"), id)
+            .bind(QStringLiteral("N"), c.in("Dis_Note").toString().left(240))
+            .bind(QStringLiteral("FD"), QDateTime(from, QTime(0, 0)))
+            .bind(QStringLiteral("FT"),
+                  centreDiscountTime(c.in("Dis_FromTime").toString(), QStringLiteral("00:01:00")))
+            .bind(QStringLiteral("TD"), QDateTime(to, QTime(0, 0)))
+            .bind(QStringLiteral("TT"),
+                  centreDiscountTime(c.in("Dis_ToTime").toString(), QStringLiteral("23:59:00")))
+            .bind(QStringLiteral("K"), kind.isEmpty() ? QStringLiteral("L") : kind)
+            .bind(QStringLiteral("FK"),
+                  c.in("Dis_FreeKind").isNull() ? 0 : c.in("Dis_FreeKind").toInt())
+            .bind(QStringLiteral("FQ"), c.in("Dis_FreeQty").isNull()
+                                            ? tavrik::Currency()
+                                            : c.in("Dis_FreeQty").toCurrency())
+            .bind(QStringLiteral("P"), c.in("Dis_Priority").isNull()
+                                           ? Value::null(Value::Type::Integer)
+                                           : Value(c.in("Dis_Priority").toInt()))
+            .exec();
+        if (!tavrik::db::tableExists(db, QStringLiteral("TmpKalaRetail_Discount"))) {
+            c.setReturn(1);
+            return;
+        }
+        Query goods(db, QStringLiteral("SELECT K_Code, K_Price, Kind FROM "
+                                       "TmpKalaRetail_Discount ORDER BY K_RowId"));
+        goods.exec();
+        while (goods.next()) {
+            const QString code = goods.at(0).toString().trimmed();
+            if (!Query(db, QStringLiteral("SELECT 1 FROM KalaId WHERE K_Code = :C"))
+                     .bind(QStringLiteral("C"), code)
+                     .first())
+                return c.refuse(-4);
+            const tavrik::Currency value =
+                goods.at(1).isNull() ? tavrik::Currency() : goods.at(1).toCurrency();
+            const bool amount = goods.at(2).toInt() == 1;
+            Query(db, QStringLiteral("INSERT INTO RetailDiscount_D (RD_ID, K_Code, "
+                                     "Dis_Percent, Dis_Price) VALUES (:I, :C, :P, "
+                                     ":A)"))
+                .bind(QStringLiteral("I"), id)
+                .bind(QStringLiteral("C"), code)
+                .bind(QStringLiteral("P"), amount ? tavrik::Currency() : value)
+                .bind(QStringLiteral("A"), amount ? value : tavrik::Currency())
+                .exec();
+        }
+        c.setReturn(1);
+    });
 
 // Answers 1 when the discount and its goods are gone; -1 no such discount.
 REGISTER_PROCEDURE(Del_RetailDiscount, {{"RD_ID", In, Int}}, [](ProcContext& c) {

@@ -115,7 +115,8 @@ REGISTER_PROCEDURE(New_GuyRegion,
                        }
                        const qint64 parent = centreOptionalId(c, "PGR_Id");
                        if (parent > 0 &&
-                           !centreRowExists(db, "SELECT 1 FROM Guy_Region WHERE GR_Id = :I", parent))
+                           !centreRowExists(db, "SELECT 1 FROM Guy_Region WHERE GR_Id = :I",
+                                            parent))
                            return c.refuse(-3);
                        Query(db, QStringLiteral("INSERT INTO Guy_Region (GR_Id, GR_Name, PGR_Id, "
                                                 "GR_Desc, GR_ManageOfVisit, GR_Visitor, "

@@ -415,8 +415,7 @@ TEST_P(MasterData, ARefusedGoodsItemKeepsItsFailureLogRow)
                 field.text = QStringLiteral("6260001");
         return r;
     };
-    change(1, "Saz", "New",
-           {f("M_Code", "77700000"), f("SZ_Name", "سازنده یک"), f("Sz_ID", "40")});
+    change(1, "Saz", "New", {f("M_Code", "77700000"), f("SZ_Name", "سازنده یک"), f("Sz_ID", "40")});
     change(2, "GIKala", "New", {f("GI_Code", "05"), f("GI_Lvl", "1"), f("GI_Name", "ظروف")});
     change(3, "Unit", "New", unit(10, "جعبه"));
     change(4, "Kala", "New", withBarcode(goods("70001", "لیوان", "05", "0")));
