@@ -80,11 +80,13 @@
     X(CompanyYear, 7650)                                                                           \
     X(CompanyYear, 7660)                                                                           \
     X(CompanyYear, 10400)                                                                          \
+    X(CompanyYear, 10600)                                                                          \
     X(CompanyYear, 10700)                                                                          \
     X(Branch, 100)                                                                                 \
     X(Branch, 2000)                                                                                \
     X(Branch, 2700)                                                                                \
-    X(Branch, 10100)
+    X(Branch, 10100)                                                                               \
+    X(Branch, 10600)
 
 #define TAVRIK_DATABASE_PROCEDURES(X)                                                              \
     X(CalcPriceForGuy)                                                                             \

@@ -26,7 +26,14 @@
     X(RemoveAssignSector)                                                                          \
     X(New_Unit)                                                                                    \
     X(Del_Unit)                                                                                    \
-    X(Sabte_TabdilKala)
+    X(Sabte_TabdilKala)                                                                            \
+    X(New_KProp1)                                                                                  \
+    X(New_KProp2)                                                                                  \
+    X(New_KProp3)                                                                                  \
+    X(New_KProp4)                                                                                  \
+    X(New_KProp5)                                                                                  \
+    X(New_RetailDiscount)                                                                          \
+    X(Del_RetailDiscount)
 
 #define TAVRIK_DECLARE_GOODS_PROCEDURE(name) void TAVRIK_PROCEDURE_FN(name)();
 extern "C" {

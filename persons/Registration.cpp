@@ -9,6 +9,10 @@ extern "C" void TAVRIK_PROCEDURE_FN(CalcGuyMandeForBillGuy)();
 extern "C" void TAVRIK_PROCEDURE_FN(new_FutureCommiment)();
 extern "C" void TAVRIK_PROCEDURE_FN(new_BulkSms)();
 extern "C" void TAVRIK_PROCEDURE_FN(New_SendSms)();
+extern "C" void TAVRIK_PROCEDURE_FN(New_GuyGroup)();
+extern "C" void TAVRIK_PROCEDURE_FN(Del_GuyGroup)();
+extern "C" void TAVRIK_PROCEDURE_FN(New_GuyRegion)();
+extern "C" void TAVRIK_PROCEDURE_FN(Del_GuyRegion)();
 
 namespace tavrik::persons {
 
@@ -19,6 +23,10 @@ void registerPersons()
         TAVRIK_PROCEDURE_FN(new_FutureCommiment)();
         TAVRIK_PROCEDURE_FN(new_BulkSms)();
         TAVRIK_PROCEDURE_FN(New_SendSms)();
+        TAVRIK_PROCEDURE_FN(New_GuyGroup)();
+        TAVRIK_PROCEDURE_FN(Del_GuyGroup)();
+        TAVRIK_PROCEDURE_FN(New_GuyRegion)();
+        TAVRIK_PROCEDURE_FN(Del_GuyRegion)();
         return true;
     }();
     (void)registered;

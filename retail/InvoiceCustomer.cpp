@@ -10,6 +10,7 @@
 #include "app/SaleRules.h"
 #include "common/Dialogs.h"
 #include "database/procedures/persons_procs.h"
+#include "exchange/branch/BranchSyncData.h"
 #include "persons/GuyRecord.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -312,6 +313,20 @@ void AddPhoneBookEntry(db::Connection& c, const QString& code, const QString& na
 void AddGuyToUserVisibility(db::Connection& c, const QString& code, const QString& userCode)
 {
     persons::AddGuyToUsersVisibility(c, code, userCode);
+}
+
+CentreCreateGuy CentreCreateGuyOn(db::Connection& c)
+{
+    return [&c](const DraftGuy& g) -> std::optional<QString> {
+        exchange::branch::TBranchSyncData engine(c, app::Installation.IsBranch);
+        QString code;
+        if (!engine.CreateNewGuyInCenter(g.name.trimmed(), g.tel.trimmed(), g.address.trimmed(),
+                                         g.mobile.trimmed(), QString(), g.mail.trimmed(), QString(),
+                                         QString(), g.postalCode.trimmed(),
+                                         g.nationalCode.trimmed(), QString(), code))
+            return std::nullopt;
+        return code;
+    };
 }
 
 QString CreateDraftGuy(db::Connection& c, const DraftGuy& g, bool branch,

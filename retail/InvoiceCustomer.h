@@ -125,6 +125,9 @@ struct DraftGuy
 // Asks the central office for a new person; the centre's code, or nullopt when it cannot be
 // reached or refuses.
 using CentreCreateGuy = std::function<std::optional<QString>(const DraftGuy&)>;
+// The branch's way: registers the person at the centre through a synchronisation engine on
+// `c` (name, telephone, address, mobile, mail, postal and national code); the centre's code.
+CentreCreateGuy CentreCreateGuyOn(db::Connection& c);
 
 // Makes the person: on a branch installation the code comes from `centre`; otherwise New_Guy
 // takes the next free code in the same transaction that writes the person. Every message is

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 
 namespace tavrik::exchange::branch {
 
@@ -148,9 +149,22 @@ void WriteFailureLog(db::Connection& c, const QString& PrcName, const QString& R
 void TBranchSyncData::LogBadMessage(const QString& PrcName, const QString& ResultDec,
                                     const QString& ErrParamList)
 {
-    WriteFailureLog(m_db, PrcName, ResultDec, QString(), QString(), ErrParamList);
+    if (m_deferLog)
+        m_deferredLog.append({PrcName, ResultDec, ErrParamList});
+    else
+        WriteFailureLog(m_db, PrcName, ResultDec, QString(), QString(), ErrParamList);
     if (OnBadMessage)
         OnBadMessage(joinedTexts(PrcName, ResultDec, ErrParamList));
+}
+
+void TBranchSyncData::DeferFailureLog(bool on)
+{
+    m_deferLog = on;
+    if (on)
+        return;
+    const QList<QStringList> rows = std::exchange(m_deferredLog, {});
+    for (const QStringList& r : rows)
+        WriteFailureLog(m_db, r[0], r[1], QString(), QString(), r[2]);
 }
 
 void TBranchSyncData::LogGoodMessage(const QString& Text1, const QString& Text2,

@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -33,6 +34,14 @@ struct StagingTable
 // threads; a failure of the log itself goes to the error log.
 void WriteFailureLog(db::Connection& c, const QString& PrcName, const QString& ResultDec,
                      const QString& BrUser, const QString& LogDesc, const QString& ErrParamList);
+
+// Which kinds of the centre's change list a call takes.
+enum class TCntObjGroup
+{
+    AllGroup,
+    KalaGroup,
+    GuyGroup
+};
 
 class TBranchSyncData
 {
@@ -92,8 +101,30 @@ public:
     bool ClearCenterExcludeIDs();
     void RefreshCentreClock();
 
+    // The centre's master data (MasterData.h): passes over the change list until the centre
+    // lists nothing more; the goods, the persons, or both.
+    bool GetCntEdtObjFromCenter(TCntObjGroup ObjGroup);
+    bool GetKalaListFromCenter();
+    bool GetGuysFromCenter();
+    // The value when a maker ("M_Code") or goods group ("K_GI") of that code exists, else the
+    // code of one that does (empty when there is none).
+    QString CheckObjectExists(const QString& ObjectType, const QString& ObjectValue);
+    // A new customer registered at the centre; true with the centre's code in NewGCode.
+    bool CreateNewGuyInCenter(const QString& GName, const QString& GTel, const QString& GAddr,
+                              const QString& GMobile, const QString& GFax, const QString& GMail,
+                              const QString& GOfficeName, const QString& GOfficeAddr,
+                              const QString& PostalCode, const QString& NationalCode,
+                              const QString& GNote, QString& NewGCode);
+    // The most passes one call runs (a centre that keeps listing what the branch cannot apply
+    // must not keep it busy for ever).
+    int MaxChangePasses = 20;
+
     void LogBadMessage(const QString& PrcName, const QString& ResultDec,
                        const QString& ErrParamList = QString());
+    // While deferred, failure-log rows wait in order (the messages still go out at once) until
+    // the deferral ends, which writes them: a caller with a transaction open on another file
+    // keeps them out of it.
+    void DeferFailureLog(bool on);
     void LogGoodMessage(const QString& Text1, const QString& Text2 = QString(),
                         const QString& Text3 = QString());
     // Adds `step` to the progress and reports its ceiling.
@@ -123,6 +154,8 @@ private:
     void dropStaging(const QString& name);
 
     db::Connection& m_db;
+    bool m_deferLog = false;
+    QList<QStringList> m_deferredLog;
     std::unique_ptr<centre::CentreServiceClient> BranchService;
     double FDoProcessed = 0;
 };

@@ -32,7 +32,6 @@ const QString Title = QStringLiteral("ارتباط با مرکز و بروزرس
 const QString AllDone = QStringLiteral("ارسال و دریافت تمامی داده ها با موفقیت به پایان رسید");
 const QString Aborted =
     QStringLiteral("به علت بروز خطا در انجام عملیات ، ادامه عملیات لغو می گردد");
-const QString NotBuilt = QStringLiteral("تبادل «%1» در این نسخه از برنامه ساخته نشده است");
 } // namespace Texts
 
 } // namespace
@@ -178,9 +177,10 @@ TFGetDataFromCenter::TFGetDataFromCenter(QWidget* AOwner, db::Connection& connec
                                         btnSendMandehHesab, betSendAutoHesab, btnSendPVajhList,
                                         btnSendSummeryToCnt};
     for (int i = 0; i < single.size(); ++i)
-        connect(single[i], &QPushButton::clicked, this, [this, i] {
+        connect(single[i], &QPushButton::clicked, this, [this, i, name = single[i]->objectName()] {
             clearMemos();
             const bool ok = runStep(i);
+            qCInfo(lcCentreWindow).noquote() << "operation" << name << (ok ? "passed" : "failed");
             // A goods list unlocks the price and discount lists while the box is unchecked.
             if (i == 1 && ok && !Rz_Auto->isChecked()) {
                 btnGetKalaPrice->setEnabled(true);
@@ -213,20 +213,14 @@ void TFGetDataFromCenter::clearMemos()
     memErr->clear();
 }
 
-bool TFGetDataFromCenter::notBuilt(const QString& exchange)
-{
-    memErr->appendPlainText(Texts::NotBuilt.arg(exchange));
-    return false;
-}
-
 // The exchanges in the order sync-all runs them, the day summary last (a single operation).
 bool TFGetDataFromCenter::runStep(int step)
 {
     switch (step) {
     case 0:
-        return notBuilt(btnGetGuyList->text());
+        return MyBranchSyncData->GetGuysFromCenter();
     case 1:
-        return notBuilt(btnGetKalaList->text());
+        return MyBranchSyncData->GetKalaListFromCenter();
     case 2:
         return MyBranchSyncData->GetResidListFromCenter();
     case 3:

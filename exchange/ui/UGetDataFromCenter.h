@@ -63,8 +63,6 @@ public:
 private:
     QList<QPushButton*> operationButtons() const;
     void clearMemos();
-    // An exchange this version does not have: says so in the failure memo and answers false.
-    bool notBuilt(const QString& exchange);
     bool runStep(int step);
 
     db::Connection& m_db;

@@ -97,6 +97,7 @@ TFRetail::TFRetail(QWidget* parent, db::Connection& server, db::Connection* loca
     : QWidget(parent), m_server(server)
 {
     setObjectName(QStringLiteral("FRetail"));
+    CreateGuyInCentre = CentreCreateGuyOn(server);
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(RetailTexts::Caption);
     if (useLocal && local) {

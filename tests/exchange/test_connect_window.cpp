@@ -91,9 +91,14 @@ TEST_P(ConnectWindow, TheConnectUnlocksTheOperationsOnlyWithoutRestriction)
               (QStringList{"Rz_Auto", "betSendAutoHesab", "btnGetGuyList", "btnGetKalaList",
                            "btnSendCloseShift", "btnSendDarkhast", "btnSendMandehHesab",
                            "btnSendPVajhList", "btnSendSummeryToCnt", "btnSyncAllData"}));
-    // An exchange this version lacks says so.
+    // The persons' changes: the centre lists none, nothing fails.
     w.btnGetGuyList->click();
-    EXPECT_EQ(w.memErr->toPlainText(), u"تبادل «لیست اشخاص» در این نسخه از برنامه ساخته نشده است");
+    EXPECT_TRUE(w.memErr->toPlainText().isEmpty()) << qPrintable(w.memErr->toPlainText());
+    // An exchange this version lacks says so.
+    w.btnGetResidList->setEnabled(true);
+    w.btnGetResidList->click();
+    EXPECT_EQ(w.memErr->toPlainText(),
+              u"تبادل «لیست رسید کالا» در این نسخه از برنامه ساخته نشده است");
     // Sync-all stops at it with the abort box.
     answers.clear();
     w.btnSyncAllData->click();

@@ -1,7 +1,8 @@
 // The real program at 1024 x 768 on an X display, by keyboard alone, on a branch installation
 // whose centre is the fake centre (in a thread of its own, since this thread waits on the
 // program): the main window's synchronise tile opens the connect-to-centre window; the connect
-// passes and unlocks sync-all, which stops at an exchange this version lacks; a connect the
+// passes and unlocks sync-all, which takes the master data and stops at an exchange this
+// version lacks; a connect the
 // centre answers with a restriction keeps the operations locked, and the sale counter then
 // refuses a new sale; an unreachable centre gives its message with every operation disabled.
 // The screenshots are kept when the test fails (and with TAVRIK_KEEP_SHOTS=1).
@@ -16,38 +17,7 @@
 
 using namespace tavrik::test::x;
 using tavrik::test::FakeCentre;
-
-namespace {
-
-// The fake centre served from its own thread.
-class CentreThread
-{
-public:
-    CentreThread()
-    {
-        m_context.moveToThread(&m_thread);
-        m_thread.start();
-        inThread([this] { m_centre = std::make_unique<FakeCentre>(); });
-    }
-    ~CentreThread()
-    {
-        inThread([this] { m_centre.reset(); });
-        m_thread.quit();
-        m_thread.wait();
-    }
-    template <class F> void inThread(F f)
-    {
-        QMetaObject::invokeMethod(&m_context, f, Qt::BlockingQueuedConnection);
-    }
-    FakeCentre& centre() { return *m_centre; }
-
-private:
-    QThread m_thread;
-    QObject m_context;
-    std::unique_ptr<FakeCentre> m_centre;
-};
-
-} // namespace
+using CentreThread = tavrik::test::FakeCentreThread;
 
 TEST(ConnectWindowOnX, ConnectSyncAllRestrictionAndAnUnreachableCentre)
 {
@@ -116,9 +86,10 @@ TEST(ConnectWindowOnX, ConnectSyncAllRestrictionAndAnUnreachableCentre)
     ASSERT_TRUE(seen(QStringLiteral("connect passed state N"))) << out.all().toStdString();
     QThread::msleep(300);
     shots.take(QStringLiteral("connected"));
-    // Sync-all: its first exchange is not in this version; the abort box.
+    // Sync-all: the persons' and goods' changes (none listed), then an exchange this version
+    // lacks; the abort box.
     keys.key("space");
-    ASSERT_TRUE(seen(QStringLiteral("sync-all stopped at step 0"))) << out.all().toStdString();
+    ASSERT_TRUE(seen(QStringLiteral("sync-all stopped at step 2"))) << out.all().toStdString();
     QThread::msleep(400);
     shots.take(QStringLiteral("sync-all-stopped"));
     ASSERT_TRUE(AnswerBox(keys, "\\[  اطلاع ", "Return")) << out.all().toStdString();

@@ -56,7 +56,7 @@ bool isGoodsKind(const QString& k)
 {
     static const QStringList goods{"KALA",  "UNIT",  "SAZ",   "GIKALA", "KPRP1",
                                    "KPRP2", "KPRP3", "KPRP4", "KPRP5",  "DISCOUNT"};
-    return goods.contains(k.toUpper());
+    return goods.contains(k.trimmed().toUpper());
 }
 
 } // namespace
@@ -301,7 +301,7 @@ QList<FakeCentre::Part> FakeCentre::inMemory(const Call& c, bool* known)
         const QString kind = text(QStringLiteral("ObjKind"));
         QList<Row> rows;
         for (const Change& ch : changes) {
-            if (excluded.contains(ch.rowId))
+            if (excluded.contains(ch.rowId) || confirmed.contains(ch.rowId))
                 continue;
             if (kind.compare(u"Kala", Qt::CaseInsensitive) == 0 && !isGoodsKind(ch.objKind))
                 continue;
@@ -319,8 +319,44 @@ QList<FakeCentre::Part> FakeCentre::inMemory(const Call& c, bool* known)
     if (c.op == u"DoUpdateUbject") {
         lastToDate = text(QStringLiteral("ToDate"));
         lastToTime = text(QStringLiteral("ToTime"));
+        for (int id : excluded)
+            confirmed.insert(id);
         return {Part::value(result, QStringLiteral("1"))};
     }
+    // The master-data fetches answer the announced changes of their kind.
+    static const QHash<QString, std::pair<QString, QString>> fetches = {
+        {QStringLiteral("ws_GetKProp1"), {QStringLiteral("Kprp1"), QStringLiteral("KProp1")}},
+        {QStringLiteral("ws_GetKProp2"), {QStringLiteral("Kprp2"), QStringLiteral("KProp2")}},
+        {QStringLiteral("ws_GetKProp3"), {QStringLiteral("Kprp3"), QStringLiteral("KProp3")}},
+        {QStringLiteral("ws_GetKProp4"), {QStringLiteral("Kprp4"), QStringLiteral("KProp4")}},
+        {QStringLiteral("ws_GetKProp5"), {QStringLiteral("Kprp5"), QStringLiteral("KProp5")}},
+        {QStringLiteral("ws_GetUnitList"), {QStringLiteral("Unit"), QStringLiteral("Units")}},
+        {QStringLiteral("ws_GetkalaId"), {QStringLiteral("Kala"), QStringLiteral("KalaId2")}},
+        {QStringLiteral("ws_GetKSazandeh"), {QStringLiteral("Saz"), QStringLiteral("KSazandeh")}},
+        {QStringLiteral("ws_GIKalaList"), {QStringLiteral("GIKala"), QStringLiteral("GIKala")}},
+        {QStringLiteral("ws_GetDisCountList"),
+         {QStringLiteral("Discount"), QStringLiteral("Br_DiscountList")}},
+        {QStringLiteral("ws_GetGuysId"), {QStringLiteral("Guys"), QStringLiteral("Guys")}},
+        {QStringLiteral("GetGuyGroup"), {QStringLiteral("GGroup"), QStringLiteral("GuyGroup")}},
+        {QStringLiteral("GetGuyRegion"), {QStringLiteral("GRegion"), QStringLiteral("GuyRegion")}},
+    };
+    if (fetches.contains(c.op)) {
+        const auto& [kind, rowType] = fetches.value(c.op);
+        QList<Row> rows;
+        for (const Change& ch : changes)
+            if (ch.objKind.trimmed().compare(kind, Qt::CaseInsensitive) == 0 &&
+                excluded.contains(ch.rowId) && !confirmed.contains(ch.rowId))
+                rows << (Row{{QStringLiteral("RowID"), QString::number(ch.rowId)}} + ch.row);
+        return {Part::list(result, rowType, rows)};
+    }
+    if (c.op == u"ws_GetDisCountKala")
+        return {Part::list(result, QStringLiteral("Br_DiscountKala"),
+                           discountGoods.value(text(QStringLiteral("DisCountID")).toInt()))};
+    if (c.op == u"ws_GetKalaOCodeList")
+        return {Part::list(result, QStringLiteral("KalaOCode"), subCodes)};
+    if (c.op == u"New_Guys")
+        return {Part::value(result, QStringLiteral("1")),
+                Part::value(QStringLiteral("pNewGCode"), QString::number(nextGuyCode++))};
     if (c.op == u"New_TmpHFactor") {
         const int id = nextTmpId++;
         tmpInvoices.insert(id, {});

@@ -15,9 +15,12 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThread>
+#include <memory>
 
 namespace tavrik::test {
 
@@ -66,10 +69,13 @@ public:
         QStringList names() const;
         const Member* member(const QString& name) const;
     };
+    // One change of the change list and, for the master-data fetches, the row the kind's fetch
+    // answers for it (its RowID is added).
     struct Change
     {
         int rowId;
         QString objKind, objCode, edtKind, edtDate, edtTime;
+        Row row = {};
     };
     struct TmpLine
     {
@@ -105,6 +111,12 @@ public:
     QString serverDate = QStringLiteral("2026-12-18"), serverTime = QStringLiteral("10:20:30");
     QList<Change> changes;
     QList<int> excluded;
+    // The changes DoUpdateUbject confirmed (the exclusion list at that time): never listed again.
+    QSet<int> confirmed;
+    // A discount's goods (ws_GetDisCountKala), the goods sub-codes, the next new customer's code.
+    QHash<int, QList<Row>> discountGoods;
+    QList<Row> subCodes;
+    int nextGuyCode = 90001;
     QHash<int, QList<TmpLine>> tmpInvoices;
     int nextTmpId = 500;
     QString lastToDate, lastToTime;
@@ -187,6 +199,7 @@ public:
 
     // An answer for every later call of `op` (in place of the centre in memory).
     void script(const QString& op, const QList<Part>& parts) { m_scripts[op] = parts; }
+    void unscript(const QString& op) { m_scripts.remove(op); }
     void failNext(Failure f, int delayMs = 0)
     {
         m_failure = f;
@@ -214,6 +227,35 @@ private:
     Failure m_failure = Failure::None;
     int m_delayMs = 0;
     int m_descriptionReads = 0;
+};
+
+// The fake centre served from a thread of its own, for tests whose own thread waits on a program
+// that calls it; inThread() runs a step there (making, scripting, reading the centre).
+class FakeCentreThread
+{
+public:
+    FakeCentreThread()
+    {
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+        inThread([this] { m_centre = std::make_unique<FakeCentre>(); });
+    }
+    ~FakeCentreThread()
+    {
+        inThread([this] { m_centre.reset(); });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    template <class F> void inThread(F f)
+    {
+        QMetaObject::invokeMethod(&m_context, f, Qt::BlockingQueuedConnection);
+    }
+    FakeCentre& centre() { return *m_centre; }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<FakeCentre> m_centre;
 };
 
 } // namespace tavrik::test
