@@ -178,6 +178,7 @@ struct InvoicePayments
     QString partyAcc; // the temporary payment's party, else the buyer's own account
     QList<Payment> rows;
     Currency paid;
+    bool cardRows = false;  // a row paid by the store's card (kind 4), of any amount
     bool anonymous = false; // the station's default customer, or no party at all
 };
 
@@ -209,6 +210,7 @@ R readPayments(db::Connection& db, qint64 V, bool correction, const PostingSetup
             r.refNo = d[u"V_RefNo"].toString();
             r.jary = d[u"Ch_Jary"].toString();
             r.place = d[u"Ch_Place"].toString();
+            p.cardRows = p.cardRows || r.kind == u"4";
             if (!r.price.isZero())
                 p.rows << r;
         }
@@ -284,16 +286,16 @@ InvoiceNumbers takeNumbers(db::Connection& db, const IssuedRetail* keep, const Q
     } else {
         n.dayKey = now.date().toString(QStringLiteral("yyyyMMdd")).toInt();
         n.rNu = TakeSeriesNumber(db, Series::CounterInvoices());
+        // What the day holds, else the store's starting number (one statement: it is read
+        // under the numbering row).
         n.daily = Query::scalar(db,
-                                QStringLiteral("SELECT COALESCE(MAX(R_NuOnDAte), 0) FROM "
-                                               "H_Retail WHERE R_DayKey = :D"),
+                                QStringLiteral("SELECT CASE WHEN COALESCE(D.N, 0) = 0 THEN "
+                                               "COALESCE(O.N, 0) ELSE D.N END FROM (SELECT "
+                                               "MAX(R_NuOnDAte) AS N FROM H_Retail WHERE R_DayKey "
+                                               "= :D) D, (SELECT MAX(NuRetailDailyRefrence) AS N "
+                                               "FROM Options_Store) O"),
                                 {{QStringLiteral("D"), Value(n.dayKey)}})
                       .toInt();
-        if (n.daily == 0)
-            n.daily = Query::scalar(db, QStringLiteral("SELECT COALESCE(MAX("
-                                                       "NuRetailDailyRefrence), 0) FROM "
-                                                       "Options_Store"))
-                          .toInt();
         ++n.daily;
     }
     // The invoice's issue-document number (Hv_Nu) is the number of its warehouse document: a new
@@ -683,7 +685,8 @@ RetailPostResult PostRetailInvoice(db::Connection& db, const RetailPostInput& in
     AwardRetailPoints(db,
                       IssuedInvoiceRef{numbers.rNu, keep ? keep->R_Id : numbers.rNu,
                                        pay.anonymous ? setup.defaultGuy : pay.guy, pay.anonymous});
-    commitCardDeductions(db, in.V, numbers.linkId);
+    if (pay.cardRows)
+        commitCardDeductions(db, in.V, numbers.linkId);
     consumeWorkingRows(db, in.V, in.F);
     ahead.finish();
     IssueStopPoint("issue-written");
