@@ -87,7 +87,7 @@ void applyStock(db::Connection& c, const QList<StockMovement>& movements, int si
     Query addMissing(c, QStringLiteral("INSERT INTO Inventory (A_Code, K_Code, Mojodi) SELECT :A, "
                                        ":K, :D WHERE NOT EXISTS (SELECT 1 FROM Inventory WHERE "
                                        "A_Code = :WA AND K_Code = :WK)"));
-    const bool ahead = c.pipelining();
+    const bool ahead = c.pipelining() && c.isPostgreSQL();
     Query all(c, QStringLiteral("UPDATE KalaId SET All_Inventory = All_Inventory + :D WHERE "
                                 "K_Code = :K"));
     for (const StockMovement& m : MergeMovements(movements)) {
