@@ -1,12 +1,14 @@
 // What the cashier waits on after confirming the payment: the issue of a 20-line counter
 // invoice (numbers, stored invoice, stock, payments, voucher, working rows consumed), without
 // the receipt, and the correction of such an invoice (taken back and written again under its
-// numbers). Working invoices are made while the clock is stopped. Beside it, the raw SQLite
-// figure of one durable commit (full sync; rollback journal and write-ahead log), the floor
-// under any write.
+// numbers). Working invoices are made while the clock is stopped. Beside the issue, the raw
+// commit of its 21 rows through the engine's C API (raw_ms, ratio: the median issue over it);
+// and the raw SQLite figure of one durable commit (full sync; rollback journal and write-ahead
+// log), the floor under any write.
 #include "bench/BenchSupport.h"
+#include "bench/IssueShop.h"
+#include "bench/RawCommit.h"
 #include "common/Clock.h"
-#include "database/demo/GoodsDemo.h"
 #include "database/procedures/login_setup.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -27,74 +29,29 @@ using tavrik::db::StoredProc;
 
 namespace {
 
-void seedShop(db::Connection& y)
-{
-    database::AddDemoShop(y);
-    for (const char* sql : {
-             "INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, Has_Child) VALUES "
-             "('1101', 'صندوق', 4, 0), ('1104', 'صندوقدار', 4, 0), ('6101', 'فروش', 4, 0), "
-             "('6103', 'تخفیفات', 4, 0), ('6105', 'مالیات', 4, 0)",
-             "INSERT INTO AutoCode (Acc_FO, Acc_FO_Takhfif, Acc_FO_Tax, Acc_Sandogh) VALUES "
-             "('6101', '6103', '6105', '1101')",
-             "INSERT INTO Options_Store (D_Sandogh, SodoreWithSanad) VALUES ('1101', 1)",
-             "INSERT INTO Guys (Guy_Code, G_Name) VALUES ('1', 'مشتری عمومی')",
-             "INSERT INTO Cash (Ch_Code, Ch_Name, Defult_A_Code, Defult_G_Code) VALUES ('1', "
-             "'صندوق', '001', '1')",
-             "INSERT INTO Cashier (Chr_Code, Chr_Name, Chr_AccCode) VALUES ('7', 'صندوقدار', "
-             "'1104')",
-             // Enough stock for every run.
-             "UPDATE Inventory SET Mojodi = 100000000",
-         })
-        y.execute(QString::fromUtf8(sql));
-}
-
-// A working invoice of 20 lines with its cash payment; answers (invoice, payment header).
-std::pair<qint64, qint64> prepare(WorkingInvoiceStore& store, db::Connection& c)
-{
-    const qint64 id = store.create(QStringLiteral("1"), QStringLiteral("7"));
-    InOneTransaction(c, [&] {
-        for (int n = 0; n < 20; ++n) {
-            LineValues v;
-            v.A_Code = QStringLiteral("001");
-            v.K_Code = QStringLiteral("%1").arg(1 + n % 30, 4, 10, QLatin1Char('0'));
-            v.Price = Currency::fromRials(10'000 + 250 * n);
-            v.K_Qty1 = Quantity::fromWhole(1 + n % 3);
-            v.K_Tax = Currency::fromRials(900);
-            store.insertLine(id, v);
-        }
-    });
-    StoredProc h(c, QStringLiteral("New_TmpH_Daryaft_VajhPOS;1"));
-    h.param(QStringLiteral("TmpHFoID")) = qlonglong(id);
-    h.execProc();
-    const qint64 vajh = h.returnValue();
-    StoredProc r(c, QStringLiteral("N_TmpVajh_Record;1"));
-    r.param(QStringLiteral("V_Id")) = qlonglong(vajh);
-    r.param(QStringLiteral("V_kind")) = QStringLiteral("0");
-    r.param(QStringLiteral("V_Price")) = store.header(id)->Tot_Price;
-    r.param(QStringLiteral("Dt_Acc")) = QStringLiteral("1101");
-    r.execProc();
-    return {id, vajh};
-}
-
 void Issue20Lines(benchmark::State& state, Engine e)
 {
     test::TestInstallation inst(e);
-    seedShop(inst.year());
+    bench::SeedIssueShop(inst.year());
     auto store = MakeServerStore(inst.year());
+    std::vector<double> took;
     for (auto _ : state) {
         state.PauseTiming();
-        const auto [id, vajh] = prepare(*store, inst.year());
+        const auto invoice = bench::PrepareIssue(*store, inst.year());
         state.ResumeTiming();
-        StoredProc sp(inst.year(), QStringLiteral("Sodore_F_Store;1"));
-        sp.param(QStringLiteral("SC_Code")) = QStringLiteral("1");
-        sp.param(QStringLiteral("F_TmpID")) = qlonglong(id);
-        sp.param(QStringLiteral("V_TmpID")) = qlonglong(vajh);
-        sp.param(QStringLiteral("Cash_Code")) = QStringLiteral("1");
-        sp.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
-        sp.execProc();
-        if (sp.returnValue() < 0)
+        QElapsedTimer t;
+        t.start();
+        if (bench::IssuePrepared(inst.year(), invoice) < 0)
             state.SkipWithError("the issue was refused");
+        took.push_back(double(t.nsecsElapsed()) / 1e9);
     }
+    // Beside it: the invoice's header and its 20 lines written raw and committed.
+    std::sort(took.begin(), took.end());
+    bench::RawCommit::CreateTable(inst.year());
+    bench::RawCommit raw(inst.year());
+    int nu = 0;
+    bench::ReportBesideRaw(
+        state, took.empty() ? 0 : took[took.size() / 2], [&] { raw.commit(0, ++nu, 21); }, 15);
 }
 
 // The correction of an issued 20-line invoice: its working copy (made by Create_View_Retail)
@@ -103,7 +60,7 @@ void Correct20Lines(benchmark::State& state, Engine e)
 {
     test::TestInstallation inst(e);
     db::Connection& y = inst.year();
-    seedShop(y);
+    bench::SeedIssueShop(y);
     y.execute(QStringLiteral("INSERT INTO CashierGroup (ChrG_Id, ChrG_Capability) VALUES (1, "
                              "'11111111111111111111')"));
     y.execute(QStringLiteral("UPDATE Cashier SET Chr_GroupId = 1"));
@@ -113,15 +70,8 @@ void Correct20Lines(benchmark::State& state, Engine e)
                               {{QStringLiteral("00:00:00"), QStringLiteral("23:59:59")}});
     const qint64 shift = database::OpenShift(y, rows.shiftRowIds.at(0), today);
     auto store = MakeServerStore(y);
-    const auto [id, vajh] = prepare(*store, y);
-    StoredProc is(y, QStringLiteral("Sodore_F_Store;1"));
-    is.param(QStringLiteral("SC_Code")) = QStringLiteral("1");
-    is.param(QStringLiteral("F_TmpID")) = qlonglong(id);
-    is.param(QStringLiteral("V_TmpID")) = qlonglong(vajh);
-    is.param(QStringLiteral("Cash_Code")) = QStringLiteral("1");
-    is.param(QStringLiteral("Cashier_Code")) = QStringLiteral("7");
-    is.execProc();
-    const int rNu = is.param(QStringLiteral("R_Nu")).asInteger();
+    bench::IssuePrepared(y, bench::PrepareIssue(*store, y));
+    const int rNu = Query::scalar(y, QStringLiteral("SELECT MAX(R_Nu) FROM H_Retail")).toInt();
     for (auto _ : state) {
         state.PauseTiming();
         StoredProc view(y, QStringLiteral("Create_View_Retail;1"));

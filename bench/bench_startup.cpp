@@ -1,7 +1,9 @@
 // Process start to the shown main window on the demo SQLite database, offscreen: the program
 // runs with a flag that ends it once its window is shown. The figure is the median, on the demo
 // as it is and with 100,000 more persons; beside it a bare Qt window started the same way (this
-// program run with --bare-window) and the ratio.
+// program run with --bare-window) and the ratio. One more start of each, outside the timing,
+// measures its peak memory (the resident set the kernel reports when it ends): peak_mb beside
+// raw_peak_mb.
 #include "database/Demo.h"
 #include "database/Installer.h"
 #include "database/Registration.h"
@@ -20,8 +22,12 @@
 #include <QWidget>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -79,7 +85,8 @@ struct DemoStation
         sqlite3_finalize(st);
         sqlite3_close(h);
     }
-    int run()
+    // With `peakMb`, started through this program's --peak-of, which reports the peak.
+    int run(double* peakMb = nullptr)
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -91,25 +98,61 @@ struct DemoStation
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(dir.path());
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(::tavrik::test::builtFile(TAVRIK_EXE),
-                {QStringLiteral("--quit-when-shown"), QStringLiteral("--messages-to-stderr")});
+        const QStringList args{QStringLiteral("--quit-when-shown"),
+                               QStringLiteral("--messages-to-stderr")};
+        const QString exe = ::tavrik::test::builtFile(TAVRIK_EXE);
+        if (peakMb)
+            p.start(QCoreApplication::applicationFilePath(),
+                    QStringList{QStringLiteral("--peak-of"), exe} + args);
+        else
+            p.start(exe, args);
         p.waitForFinished(60000);
+        if (peakMb)
+            *peakMb = peakOf(p);
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    static double peakOf(QProcess& p)
+    {
+        const QByteArray out = p.readAllStandardOutput();
+        const qsizetype at = out.lastIndexOf("peak_kb ");
+        return at < 0 ? -1 : out.mid(at + 8).trimmed().toDouble() / 1024.0;
     }
     QTemporaryDir dir;
     int persons = -1; // the persons of the company after addPersons
 };
 
 // A bare Qt window started, shown and ended the same way: the floor under any start.
-int runBareWindow()
+int runBareWindow(double* peakMb = nullptr)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-window")});
+    const QString self = QCoreApplication::applicationFilePath();
+    if (peakMb)
+        p.start(self, {QStringLiteral("--peak-of"), self, QStringLiteral("--bare-window")});
+    else
+        p.start(self, {QStringLiteral("--bare-window")});
     p.waitForFinished(60000);
+    if (peakMb)
+        *peakMb = DemoStation::peakOf(p);
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// Runs argv[0] with its arguments and prints its peak resident set ("peak_kb N") when it ends.
+int runMeasuringPeak(char** argv)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(argv[0], argv);
+        _exit(127);
+    }
+    int status = 0;
+    rusage ru{};
+    if (pid < 0 || wait4(pid, &status, 0, &ru) != pid)
+        return 126;
+    std::printf("peak_kb %ld\n", ru.ru_maxrss);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 125;
 }
 
 DemoStation& station(int morePersons)
@@ -150,6 +193,11 @@ void BM_StartToMainWindow(benchmark::State& state)
     state.counters["raw_ms"] = bare[bare.size() / 2] * 1e3;
     state.counters["ratio"] = figure / bare[bare.size() / 2];
     state.counters["persons"] = double(s.persons);
+    double peak = -1, barePeak = -1;
+    s.run(&peak);
+    runBareWindow(&barePeak);
+    state.counters["peak_mb"] = peak;
+    state.counters["raw_peak_mb"] = barePeak;
 }
 BENCHMARK(BM_StartToMainWindow)
     ->Arg(0)
@@ -164,6 +212,8 @@ BENCHMARK(BM_StartToMainWindow)
 
 int main(int argc, char** argv)
 {
+    if (argc > 2 && QByteArray(argv[1]) == "--peak-of")
+        return runMeasuringPeak(argv + 2);
     if (argc > 1 && QByteArray(argv[1]) == "--bare-window") {
         QApplication bare(argc, argv);
         QWidget w;

@@ -1,141 +1,177 @@
-// Several stations on one embedded database: N processes, each with its own connection, make
-// sales through a procedure against one set of SQLite files at once. Reports the calls per
-// second of all stations together and the slowest call one station waited for; no call may
-// fail with a busy error (the procedure call runs a busy transaction again).
-#include "database/Schema.h"
-#include "platform/db/Query.h"
-#include "platform/db/StoredProc.h"
+// Several stations issuing at once: N processes, each with its own connection to one company
+// (the SQLite files, or the PostgreSQL database), each prepares its twenty-line invoices with
+// their cash payments while the clock is stopped; then all start together and issue them
+// through the issue procedure. Reported: the sales per second of all stations together and the
+// slowest issue a station waited for; beside them the same stations committing the same rows
+// raw (a header and 20 lines a commit through the engine's C API) in the same run:
+// raw_sales_per_s, raw_slowest_ms, and ratio (the issue's throughput over the raw one). No
+// issue may fail or be refused (the procedure call runs a busy transaction again).
+#include "bench/BenchSupport.h"
+#include "bench/IssueShop.h"
+#include "bench/RawCommit.h"
+#include "database/Registration.h"
+#include "platform/db/DbError.h"
+#include "tests/retail/ChildProcess.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
 using namespace tavrik;
-using namespace tavrik::db;
+using tavrik::db::Engine;
 
 namespace {
 
-constexpr int kCallsPerStation = 50;
+constexpr int kSalesPerStation = 25;
 
-// A sale as a counter makes it: the next number read, then a header and five lines written.
-REGISTER_PROCEDURE(Bench_StationSale, {{"Station", In, Int}, {"Nu", Out, Int}}, [](ProcContext& c) {
-    Connection& conn = c.connection();
-    const int n = Query::scalar(conn, QStringLiteral("SELECT COALESCE(MAX(Nu), "
-                                                     "0) + 1 FROM BenchSaleH"))
-                      .toInt();
-    Query(conn, QStringLiteral("INSERT INTO BenchSaleH (Nu, Station) VALUES "
-                               "(:N, :S)"))
-        .bind(QStringLiteral("N"), n)
-        .bind(QStringLiteral("S"), c.in(QStringLiteral("Station")).toInt())
-        .exec();
-    Query line(conn, QStringLiteral("INSERT INTO BenchSaleD (Nu, Line, Price) "
-                                    "VALUES (:N, :L, :P)"));
-    for (int l = 1; l <= 5; ++l)
-        line.bind(QStringLiteral("N"), n)
-            .bind(QStringLiteral("L"), l)
-            .bind(QStringLiteral("P"), Currency::fromRials(l * 12500))
-            .exec();
-    c.out(QStringLiteral("Nu"), n);
-    c.setReturn(n);
-});
-
-// The procedures this file defines, registered once for the process.
-const bool kOwnProcedures = (TAVRIK_PROCEDURE_FN(Bench_StationSale)(), true);
-
-ConnectionSettings stationSettings(const QStringList& args)
+qint64 epochMicros()
 {
-    ConnectionSettings s;
-    s.engine = Engine::SQLite;
-    s.dataFolder = args.value(0);
-    s.database = args.value(1);
-    s.attach = args.value(2).split(u',', Qt::SkipEmptyParts);
-    return s;
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
-// One station: makes its sales and prints "<slowest call in ms> <failed calls>".
-int runStation(const QStringList& args)
+// One station (issue: through the procedure; raw: the raw commits): prepares, says "ready",
+// waits for a line on its input, then makes its sales and prints "<start µs> <end µs> <slowest
+// ms> <failed>".
+int runStation(bool issue, int station)
 {
+    database::registerDatabase();
     int failed = 0;
-    qint64 slowest = 0;
+    double slowest = 0;
+    qint64 start = 0, end = 0;
     try {
-        Connection c(stationSettings(args));
+        db::Connection c(test::ChildConnectionSettings());
         // Opening meets the other stations' locks too (its first reads and the attaching of
         // the other files); a station starting among busy ones tries again.
         for (int tries = 1;; ++tries) {
             try {
                 c.open();
                 break;
-            } catch (const DbError& e) {
+            } catch (const db::DbError& e) {
                 if (tries >= 20 || !e.message().contains(QStringLiteral("locked")))
                     throw;
                 QThread::msleep(50);
             }
         }
-        const int station = args.value(3).toInt();
-        for (int i = 0; i < kCallsPerStation; ++i) {
+        auto store = retail::MakeServerStore(c);
+        std::vector<std::pair<qint64, qint64>> invoices;
+        std::unique_ptr<bench::RawCommit> raw;
+        if (issue)
+            for (int i = 0; i < kSalesPerStation; ++i)
+                invoices.push_back(bench::PrepareIssue(*store, c, 3 * station + i));
+        else
+            raw = std::make_unique<bench::RawCommit>(c);
+        std::printf("ready\n");
+        std::fflush(stdout);
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin))
+            return 2;
+        start = epochMicros();
+        for (int i = 0; i < kSalesPerStation; ++i) {
             QElapsedTimer t;
             t.start();
             try {
-                StoredProc sp(c, QStringLiteral("Bench_StationSale;1"));
-                sp.param(QStringLiteral("Station")) = station;
-                sp.execProc();
-            } catch (const DbError& e) {
+                if (!issue)
+                    raw->commit(station, i, 21);
+                else if (bench::IssuePrepared(c, invoices[size_t(i)]) < 0)
+                    ++failed;
+            } catch (const db::DbError& e) {
                 ++failed;
                 std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+            } catch (const std::exception& e) {
+                ++failed;
+                std::fprintf(stderr, "%s\n", e.what());
             }
-            slowest = std::max(slowest, t.elapsed());
+            slowest = std::max(slowest, double(t.nsecsElapsed()) / 1e6);
         }
-    } catch (const DbError& e) {
+        end = epochMicros();
+    } catch (const db::DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 2;
     }
-    std::printf("%lld %d\n", static_cast<long long>(slowest), failed);
+    std::printf("%lld %lld %.3f %d\n", static_cast<long long>(start), static_cast<long long>(end),
+                slowest, failed);
     return 0;
 }
 
-void Stations(benchmark::State& state)
+struct Round
+{
+    double perSecond = 0, slowestMs = 0;
+    int failed = 0;
+    bool ok = false;
+};
+
+// Starts `stations` stations of one kind, lets them go together once all are ready, and
+// answers their throughput from the first start to the last end.
+Round runRound(const QProcessEnvironment& env, bool issue, int stations)
+{
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (int i = 0; i < stations; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--station"),
+                  issue ? QStringLiteral("issue") : QStringLiteral("raw"), QString::number(i)});
+        procs.push_back(std::move(p));
+    }
+    Round r;
+    for (auto& p : procs) {
+        while (!p->canReadLine() && p->state() != QProcess::NotRunning)
+            p->waitForReadyRead(1000);
+        if (p->readLine().trimmed() != "ready")
+            return r;
+    }
+    for (auto& p : procs)
+        p->write("go\n");
+    qint64 first = 0, last = 0;
+    for (auto& p : procs) {
+        p->waitForFinished(600000);
+        const QList<QByteArray> out = p->readAllStandardOutput().trimmed().split(' ');
+        if (p->exitCode() != 0 || out.size() != 4)
+            return r;
+        const qint64 s = out[0].toLongLong(), e = out[1].toLongLong();
+        first = first == 0 ? s : std::min(first, s);
+        last = std::max(last, e);
+        r.slowestMs = std::max(r.slowestMs, out[2].toDouble());
+        r.failed += out[3].toInt();
+    }
+    r.perSecond =
+        last > first ? double(stations * kSalesPerStation) * 1e6 / double(last - first) : 0;
+    r.ok = true;
+    return r;
+}
+
+void Stations(benchmark::State& state, Engine engine)
 {
     const int stations = int(state.range(0));
-    auto inst = std::make_unique<test::TestInstallation>(Engine::SQLite);
-    Connection& c = inst->year();
-    c.execute(database::ddl(QStringLiteral("CREATE TABLE BenchSaleH (Nu INTEGER NOT NULL PRIMARY "
-                                           "KEY, Station INTEGER NOT NULL); CREATE TABLE "
-                                           "BenchSaleD (Nu INTEGER NOT NULL, Line INTEGER NOT "
-                                           "NULL, Price @MONEY, PRIMARY KEY (Nu, Line))"),
-                            c.engine()));
-    const ConnectionSettings s = inst->yearSettings();
-    const QStringList base{s.dataFolder, s.database, s.attach.join(u',')};
-    qint64 slowest = 0;
-    int failed = 0;
+    auto inst = std::make_unique<test::TestInstallation>(engine);
+    bench::SeedIssueShop(inst->year());
+    bench::RawCommit::CreateTable(inst->year());
+    const QProcessEnvironment env = test::ChildEnvironment(inst->yearSettings());
+    Round issued;
     for (auto _ : state) {
-        std::vector<std::unique_ptr<QProcess>> procs;
-        for (int i = 0; i < stations; ++i) {
-            auto p = std::make_unique<QProcess>();
-            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p->start(QCoreApplication::applicationFilePath(),
-                     QStringList{QStringLiteral("--station")} + base +
-                         QStringList{QString::number(i)});
-            procs.push_back(std::move(p));
-        }
-        for (auto& p : procs) {
-            p->waitForFinished(600000);
-            const QStringList out = QString::fromLatin1(p->readAllStandardOutput()).split(u' ');
-            if (p->exitCode() != 0 || out.size() != 2) {
-                state.SkipWithError("a station failed");
-                return;
-            }
-            slowest = std::max(slowest, out[0].toLongLong());
-            failed += out[1].trimmed().toInt();
+        issued = runRound(env, true, stations);
+        if (!issued.ok) {
+            state.SkipWithError("a station failed");
+            return;
         }
     }
-    state.SetItemsProcessed(state.iterations() * stations * kCallsPerStation);
-    state.counters["slowest_call_ms"] = double(slowest);
-    state.counters["busy_failures"] = double(failed);
+    const Round raw = runRound(env, false, stations);
+    state.counters["sales_per_s"] = issued.perSecond;
+    state.counters["slowest_issue_ms"] = issued.slowestMs;
+    state.counters["failed"] = double(issued.failed + raw.failed);
+    state.counters["raw_sales_per_s"] = raw.perSecond;
+    state.counters["raw_slowest_ms"] = raw.slowestMs;
+    state.counters["ratio"] = raw.perSecond > 0 ? issued.perSecond / raw.perSecond : 0;
     inst.reset();
 }
 
@@ -145,19 +181,19 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() >= 6 && args[1] == u"--station")
-        return runStation(args.mid(2));
-    benchmark::RegisterBenchmark("Stations/SQLite", Stations)
-        ->Arg(1)
-        ->Arg(2)
-        ->Arg(4)
-        ->Arg(8)
-        ->Arg(16)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (args.size() >= 4 && args[1] == u"--station")
+        return runStation(args[2] == u"issue", args[3].toInt());
+    std::vector<Engine> engines{Engine::SQLite};
+    if (test::postgresAvailable())
+        engines.push_back(Engine::PostgreSQL);
+    for (const Engine e : engines)
+        benchmark::RegisterBenchmark(
+            e == Engine::SQLite ? "Stations/SQLite" : "Stations/PostgreSQL", Stations, e)
+            ->Arg(1)
+            ->Arg(4)
+            ->Arg(8)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
+    return bench::RunBenchmarks(argc, argv);
 }

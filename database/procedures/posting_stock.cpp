@@ -1,5 +1,6 @@
 #include "database/procedures/posting_stock.h"
 
+#include "platform/db/BoundList.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 
@@ -30,22 +31,42 @@ QList<StockMovement> MergeMovements(const QList<StockMovement>& movements)
 
 QList<StockMovement> StockShortages(db::Connection& c, const QList<StockMovement>& movements)
 {
-    QList<StockMovement> shortages;
-    Query q(c, QStringLiteral(
-                   "SELECT COALESCE(I.Mojodi, 0) AS Mojodi, COALESCE(A.CtrlMojodi, 0) AS CA, "
-                   "COALESCE(K.CtrMojodi, 0) AS CK FROM KalaId K LEFT JOIN Inventory I ON "
-                   "I.K_Code = K.K_Code AND I.A_Code = :A LEFT JOIN AnbarId A ON A.A_Code = :A "
-                   "WHERE K.K_Code = :K"));
-    for (const StockMovement& m : MergeMovements(movements)) {
+    // What leaves, by warehouse: each warehouse's goods read in one statement.
+    const QList<StockMovement> merged = MergeMovements(movements);
+    QHash<QString, QStringList> goodsOf;
+    QStringList warehouses;
+    for (const StockMovement& m : merged) {
         if (m.out <= m.in)
             continue;
-        q.bind(QStringLiteral("A"), m.A_Code).bind(QStringLiteral("K"), m.K_Code);
-        if (!q.first())
+        if (!goodsOf.contains(m.A_Code))
+            warehouses << m.A_Code;
+        goodsOf[m.A_Code] << m.K_Code;
+    }
+    struct Stock
+    {
+        Quantity stock;
+        bool controlled = false;
+    };
+    QHash<QString, Stock> stockOf; // warehouse, NUL, goods
+    for (const QString& a : std::as_const(warehouses)) {
+        Query q(c, QStringLiteral("SELECT K.K_Code, COALESCE(I.Mojodi, 0) AS Mojodi, "
+                                  "COALESCE(A.CtrlMojodi, 0) AS CA, COALESCE(K.CtrMojodi, 0) AS "
+                                  "CK FROM KalaId K LEFT JOIN Inventory I ON I.K_Code = K.K_Code "
+                                  "AND I.A_Code = :A LEFT JOIN AnbarId A ON A.A_Code = :A WHERE ") +
+                       db::InBoundList(c, QStringLiteral("K.K_Code"), QStringLiteral("Ks")));
+        q.bind(QStringLiteral("A"), a).bind(QStringLiteral("Ks"), db::BoundList(goodsOf.value(a)));
+        q.exec();
+        while (q.next())
+            stockOf.insert(
+                a + QChar(0) + q.at(0).toString(),
+                Stock{q[u"Mojodi"].toQuantity(), q[u"CA"].toInt() == 1 || q[u"CK"].toInt() == 1});
+    }
+    QList<StockMovement> shortages;
+    for (const StockMovement& m : merged) {
+        if (m.out <= m.in)
             continue;
-        const bool controlled = q[u"CA"].toInt() == 1 || q[u"CK"].toInt() == 1;
-        const Quantity stock = q[u"Mojodi"].toQuantity();
-        q.close();
-        if (controlled && stock + m.in < m.out)
+        const auto it = stockOf.constFind(m.A_Code + QChar(0) + m.K_Code);
+        if (it != stockOf.constEnd() && it->controlled && it->stock + m.in < m.out)
             shortages << m;
     }
     return shortages;
@@ -60,6 +81,13 @@ void applyStock(db::Connection& c, const QList<StockMovement>& movements, int si
                                 "K_Code = :K"));
     Query add(c, QStringLiteral("INSERT INTO Inventory (A_Code, K_Code, Mojodi) VALUES (:A, :K, "
                                 ":D)"));
+    // Writes sent ahead (PostgreSQL's pipeline) are not waited for to learn whether the row
+    // was there: the row is added when it is missing, by a statement of its own (its lookup
+    // binds the keys again, since PostgreSQL gives a parameter one type for all its uses).
+    Query addMissing(c, QStringLiteral("INSERT INTO Inventory (A_Code, K_Code, Mojodi) SELECT :A, "
+                                       ":K, :D WHERE NOT EXISTS (SELECT 1 FROM Inventory WHERE "
+                                       "A_Code = :WA AND K_Code = :WK)"));
+    const bool ahead = c.pipelining() && c.isPostgreSQL();
     Query all(c, QStringLiteral("UPDATE KalaId SET All_Inventory = All_Inventory + :D WHERE "
                                 "K_Code = :K"));
     for (const StockMovement& m : MergeMovements(movements)) {
@@ -70,7 +98,14 @@ void applyStock(db::Connection& c, const QList<StockMovement>& movements, int si
             .bind(QStringLiteral("A"), m.A_Code)
             .bind(QStringLiteral("K"), m.K_Code)
             .exec();
-        if (upd.rowsAffected() == 0)
+        if (ahead)
+            addMissing.bind(QStringLiteral("A"), m.A_Code)
+                .bind(QStringLiteral("K"), m.K_Code)
+                .bind(QStringLiteral("WA"), m.A_Code)
+                .bind(QStringLiteral("WK"), m.K_Code)
+                .bind(QStringLiteral("D"), delta)
+                .exec();
+        else if (upd.rowsAffected() == 0)
             add.bind(QStringLiteral("A"), m.A_Code)
                 .bind(QStringLiteral("K"), m.K_Code)
                 .bind(QStringLiteral("D"), delta)

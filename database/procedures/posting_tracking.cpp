@@ -77,6 +77,19 @@ void moveStock(db::Connection& c, const QString& update, const QString& insert,
     i.bind(QStringLiteral("D"), delta).exec();
 }
 
+// Whether the working document holds any serial, batch or model row (colours hang from the
+// models): most hold none, and then no line has anything to check or to move.
+bool holdsTracking(db::Connection& c, qint64 F)
+{
+    return Query::scalar(c,
+                         QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM Tmp_Serial WHERE "
+                                        "TmpHeader_id = :H) OR EXISTS (SELECT 1 FROM Tmp_Exp WHERE "
+                                        "TmpHeader_id = :H) OR EXISTS (SELECT 1 FROM Tmp_Model "
+                                        "WHERE TmpHeader_id = :H) THEN 1 ELSE 0 END"),
+                         {{QStringLiteral("H"), db::Value(qlonglong(F))}})
+               .toInt() == 1;
+}
+
 } // namespace
 
 QList<TrackedLine> PairTrackedLines(db::Connection& c, qint64 F, const QString& docTable,
@@ -129,6 +142,8 @@ QList<GhabzTrackingKey> StockedLineKeys(const QList<WorkingLine>& working,
 TrackingRefusal CheckTracking(db::Connection& c, qint64 F, const QList<TrackedLine>& lines,
                               TrackingSide side, ReceiptSerials receipt)
 {
+    if (lines.isEmpty() || !holdsTracking(c, F))
+        return TrackingRefusal::None;
     const bool out = side == TrackingSide::Issue;
     QSet<QString> seen;
     for (const TrackedLine& l : lines) {
@@ -220,6 +235,8 @@ TrackingRefusal CheckTracking(db::Connection& c, qint64 F, const QList<TrackedLi
 
 void PostTracking(db::Connection& c, qint64 F, const QList<TrackedLine>& lines, TrackingSide side)
 {
+    if (lines.isEmpty() || !holdsTracking(c, F))
+        return;
     const SideTables t = tablesOf(side);
     const int sign = side == TrackingSide::Issue ? -1 : 1;
     for (const TrackedLine& l : lines) {

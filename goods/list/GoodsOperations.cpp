@@ -260,12 +260,15 @@ int ChangeGoodsSection(db::Connection& c, const QStringList& codes, const QStrin
     int changed = 0;
     {
         db::Transaction t(c);
-        Query up(c, QStringLiteral("UPDATE KalaId SET K_GI = :G WHERE K_Code = :K"));
-        for (const QString& code : codes) {
-            up.bind(QStringLiteral("G"), section.left(20)).bind(QStringLiteral("K"), code).exec();
-            changed += int(up.rowsAffected());
+        // The marked goods: one statement for the whole list.
+        Query up(c, QStringLiteral("UPDATE KalaId SET K_GI = :G WHERE ") +
+                        db::InBoundList(c, QStringLiteral("K_Code"), QStringLiteral("K")));
+        up.bind(QStringLiteral("G"), section.left(20))
+            .bind(QStringLiteral("K"), db::BoundList(codes))
+            .exec();
+        changed = int(up.rowsAffected());
+        for (const QString& code : codes)
             notices.add(code);
-        }
         notices.writeWithChange();
         t.commit();
     }

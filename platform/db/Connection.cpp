@@ -105,6 +105,10 @@ void Connection::clearCache()
 
 void Connection::close()
 {
+    for (auto& w : m_pendingWrites)
+        w->done = true; // gone with the connection, as its transaction is
+    m_pendingWrites.clear();
+    m_pipelineStatements.clear();
     clearCache();
     m_depth = 0;
     m_innerRollbackFailed = false;
@@ -329,6 +333,8 @@ bool Connection::ping()
 {
     if (!isOpen())
         return false;
+    if (hasPendingWrites())
+        settlePipeline(); // a failure among them is its statements', not the link's
     QSqlQuery q(m_db);
     const bool ok = q.exec(QStringLiteral("SELECT 1"));
     q.finish();
@@ -356,6 +362,144 @@ bool pgConnectionBad(QSqlDatabase& db)
     return false;
 }
 } // namespace
+
+pg_conn* Connection::pgHandle()
+{
+    if (!isPostgreSQL() || !m_db.isValid() || !m_db.driver())
+        return nullptr;
+    const QVariant v = m_db.driver()->handle();
+    // Qt names the handle's type after libpq's struct ("pg_conn*"; "PGconn*" in older builds).
+    if (v.isValid() &&
+        (qstrcmp(v.typeName(), "pg_conn*") == 0 || qstrcmp(v.typeName(), "PGconn*") == 0))
+        return *static_cast<PGconn* const*>(v.constData());
+    return nullptr;
+}
+
+namespace {
+// Sent ahead before their answers are read at the latest: bounds what waits in the buffers of
+// the connection on either side.
+constexpr std::size_t kMaxPendingWrites = 256;
+// The texts prepared for the pipeline, at most (the rest go unprepared).
+constexpr qsizetype kMaxPipelineStatements = 256;
+
+QSqlError pgError(PGconn* pg, const PGresult* r)
+{
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const QString message = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(pg));
+    const bool lost = PQstatus(pg) == CONNECTION_BAD;
+    return QSqlError(QString(), message.trimmed(),
+                     lost ? QSqlError::ConnectionError : QSqlError::StatementError,
+                     QString::fromLatin1(state ? state : ""));
+}
+} // namespace
+
+std::shared_ptr<Connection::PendingWrite> Connection::sendPipelined(const char* text, int n,
+                                                                    const char* const* values,
+                                                                    std::optional<DbError>& failed)
+{
+    PGconn* pg = pgHandle();
+    if (!pg || PQstatus(pg) != CONNECTION_OK)
+        return nullptr;
+    if (m_pendingWrites.size() >= kMaxPendingWrites) {
+        failed = settlePipeline();
+        if (failed)
+            return nullptr;
+    }
+    // Qt's driver leaves the connection idle after each statement (whole results); were it
+    // not, the statement runs as usual.
+    if (PQpipelineStatus(pg) == PQ_PIPELINE_OFF && PQenterPipelineMode(pg) != 1)
+        return nullptr;
+    // Each text is prepared once on the server (planned once), in the pipeline itself.
+    QByteArray name = m_pipelineStatements.value(QByteArray::fromRawData(text, qstrlen(text)));
+    if (name.isEmpty() && m_pipelineStatements.size() < kMaxPipelineStatements) {
+        name = "tavrik_ahead_" + QByteArray::number(++m_pipelineNames);
+        if (PQsendPrepare(pg, name.constData(), text, n, nullptr) != 1) {
+            failed = classify(pgError(pg, nullptr));
+            if (auto earlier = settlePipeline())
+                failed = earlier;
+            return nullptr;
+        }
+        m_pipelineStatements.insert(QByteArray(text), name);
+        auto prepare = std::make_shared<PendingWrite>();
+        prepare->prepares = QByteArray(text);
+        m_pendingWrites.push_back(prepare);
+    }
+    const int sent =
+        name.isEmpty() ? PQsendQueryParams(pg, text, n, nullptr, values, nullptr, nullptr, 0)
+                       : PQsendQueryPrepared(pg, name.constData(), n, values, nullptr, nullptr, 0);
+    if (sent != 1) {
+        failed = classify(pgError(pg, nullptr));
+        if (auto earlier = settlePipeline())
+            failed = earlier;
+        return nullptr;
+    }
+    auto w = std::make_shared<PendingWrite>();
+    m_pendingWrites.push_back(w);
+    return w;
+}
+
+std::optional<DbError> Connection::settlePipeline()
+{
+    PGconn* pg = pgHandle();
+    if (!pg || PQpipelineStatus(pg) == PQ_PIPELINE_OFF) {
+        for (auto& w : m_pendingWrites)
+            w->done = true;
+        const bool lost = !m_pendingWrites.empty();
+        m_pendingWrites.clear();
+        if (lost)
+            return DbError(DbError::Kind::ConnectionLost,
+                           QStringLiteral("the connection went before its statements were read"));
+        return std::nullopt;
+    }
+    std::optional<QSqlError> first;
+    bool broken = PQpipelineSync(pg) != 1;
+    // Each statement's answer is one result and a null; a statement after a failed one is
+    // answered "aborted"; the sync ends them.
+    for (auto& w : m_pendingWrites) {
+        w->done = true;
+        if (broken) {
+            m_pipelineStatements.remove(w->prepares);
+            continue;
+        }
+        PGresult* r = PQgetResult(pg);
+        if (!r) {
+            broken = true;
+            m_pipelineStatements.remove(w->prepares);
+            continue;
+        }
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
+            w->rows = QByteArray(PQcmdTuples(r)).toLongLong();
+        else if (st != PGRES_PIPELINE_ABORTED && !first)
+            first = pgError(pg, r);
+        if (!w->prepares.isEmpty() && st != PGRES_COMMAND_OK)
+            m_pipelineStatements.remove(w->prepares); // not prepared: prepared anew next time
+        PQclear(r);
+        while ((r = PQgetResult(pg)) != nullptr)
+            PQclear(r);
+        broken = PQstatus(pg) == CONNECTION_BAD;
+    }
+    m_pendingWrites.clear();
+    while (!broken) {
+        PGresult* r = PQgetResult(pg);
+        const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (r)
+            PQclear(r);
+        if (st == PGRES_PIPELINE_SYNC)
+            break;
+        broken = PQstatus(pg) == CONNECTION_BAD;
+    }
+    if (!broken)
+        broken = PQexitPipelineMode(pg) != 1;
+    if (broken && !first)
+        first = pgError(pg, nullptr);
+    if (!first)
+        return std::nullopt;
+    DbError e = classify(*first);
+    if (e.kind() == DbError::Kind::ConnectionLost)
+        reportLost(e, false);
+    return e;
+}
 
 DbError Connection::classify(const QSqlError& e)
 {
@@ -455,6 +599,8 @@ void Connection::execute(const QString& sql)
         }
         return;
     }
+    if (auto failed = settlePipeline())
+        raise(*failed);
     QSqlQuery q(m_db);
     if (!q.exec(sql)) {
         DbError e = classify(q.lastError());
@@ -472,6 +618,15 @@ void Connection::command(const QByteArray& sql)
 {
     refuseInsideEngineCallback();
     sqlite3* h = isSQLite() && isOpen() ? sqliteHandle() : nullptr;
+    if (isPostgreSQL() && hasPendingWrites()) {
+        // The statements sent ahead are read before the command: a failure among them ends
+        // the transaction (a COMMIT becomes its rollback) and is reported; a rollback goes on.
+        if (auto failed = settlePipeline(); failed && !sql.startsWith("ROLLBACK")) {
+            if (sql == "COMMIT")
+                QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+            raise(*failed);
+        }
+    }
     if (!h && isPostgreSQL() && isOpen() && !sql.startsWith("ROLLBACK")) {
         // BEGIN, COMMIT and the savepoints change no table: the statements the server prepared
         // stay valid across them and are kept (a rollback, which may undo a change of the
@@ -732,6 +887,8 @@ Connection::Lease Connection::acquire(const QString& sql)
         std::shared_ptr<SqliteStatementList> known;
         return acquireSqlite(sql, known);
     }
+    if (auto failed = settlePipeline())
+        raise(*failed);
     auto found = m_cache.find(sql);
     if (found == m_cache.end()) {
         // Each kept text is a statement the server holds: past the bound, the texts no query

@@ -8,10 +8,12 @@
 #include <QSqlQuery>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_conn;
 
 namespace tavrik::db {
 
@@ -147,6 +149,28 @@ public:
     Lease acquireSqlite(const QString& sql, std::shared_ptr<SqliteStatementList>& known);
     void release(Lease& l);
 
+    // PostgreSQL: inside a PipelinedWrites scope, a statement that answers no rows is sent
+    // without waiting for its answer; the answers are read together (one round trip) before
+    // the next statement that answers rows, any other command, or when the scope finishes.
+    // A statement's failure is reported there. Its rows affected are known once it is read.
+    struct PendingWrite
+    {
+        qint64 rows = -1;
+        bool done = false;
+        QByteArray prepares; // the statement this entry prepares on the server, if it does
+    };
+    bool pipelining() const { return m_pipelineScopes > 0; }
+    bool hasPendingWrites() const { return !m_pendingWrites.empty(); }
+    void beginPipeline() { ++m_pipelineScopes; }
+    void endPipeline() { --m_pipelineScopes; }
+    // Sends a statement in the pipeline; null when the connection cannot pipeline now (the
+    // caller runs it as usual) or when sending failed (`failed` says why).
+    std::shared_ptr<PendingWrite> sendPipelined(const char* text, int n, const char* const* values,
+                                                std::optional<DbError>& failed);
+    // Reads the answers of the statements sent; the first failure among them, if any.
+    std::optional<DbError> settlePipeline();
+    pg_conn* pgHandle();
+
     // What Query learnt from scanning a text (its macros and parameters), kept per text.
     std::shared_ptr<StatementShape> shape(const QString& text);
     void keepShape(const QString& text, std::shared_ptr<StatementShape> s);
@@ -184,6 +208,10 @@ private:
     QHash<QByteArray, sqlite3_stmt*> m_commands;
     QHash<QString, std::shared_ptr<StatementShape>> m_shapes;
     std::unique_ptr<ConstraintMap> m_constraints;
+    int m_pipelineScopes = 0;
+    std::vector<std::shared_ptr<PendingWrite>> m_pendingWrites;
+    QHash<QByteArray, QByteArray> m_pipelineStatements; // text -> the name it is prepared as
+    int m_pipelineNames = 0;
 };
 
 // Callbacks that add SQL functions to every new SQLite connection (PDate, GDate, ...). A file

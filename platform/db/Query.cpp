@@ -549,24 +549,38 @@ void Query::prepareText()
     m_textShape->pgTexts.emplace_back(casts, m_final);
 }
 
+namespace {
+// A statement that changes rows and answers none: INSERT, UPDATE or DELETE without RETURNING.
+bool answersNoRows(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i].isSpace() || text[i] == u'('))
+        ++i;
+    const QStringView head = QStringView(text).mid(i, 6);
+    const bool write = head.compare(u"INSERT", Qt::CaseInsensitive) == 0 ||
+                       head.compare(u"UPDATE", Qt::CaseInsensitive) == 0 ||
+                       head.compare(u"DELETE", Qt::CaseInsensitive) == 0;
+    return write && !text.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive);
+}
+} // namespace
+
 std::optional<DbError> Query::run()
 {
     if (m_conn.isSQLite())
         return runSqlite();
+    if (m_conn.pipelining() && answersNoRows(m_textShape->text)) {
+        bool sent = false;
+        std::optional<DbError> failed = runPgPipelined(sent);
+        if (sent || failed)
+            return failed;
+    }
+    if (m_conn.hasPendingWrites())
+        if (std::optional<DbError> failed = m_conn.settlePipeline())
+            return failed;
     return m_direct ? runPgDirect() : runQt();
 }
 
 namespace {
-
-PGconn* pgHandleOf(QSqlDatabase& db)
-{
-    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-    // Qt names the handle's type after libpq's struct ("pg_conn*"; "PGconn*" in older builds).
-    if (v.isValid() &&
-        (qstrcmp(v.typeName(), "pg_conn*") == 0 || qstrcmp(v.typeName(), "PGconn*") == 0))
-        return *static_cast<PGconn* const*>(v.constData());
-    return nullptr;
-}
 
 // A bound value as the text libpq sends (untyped, as Qt's driver sends its literals; the
 // statement's casts give the type where the context does not).
@@ -591,38 +605,64 @@ std::optional<QByteArray> pgParamText(const Value& v)
     }
 }
 
-} // namespace
-
-std::optional<DbError> Query::runPgDirect()
+// A statement as libpq takes it: the text with numbered placeholders, each with the cast its
+// value needs, and the values as texts (null for NULL).
+struct PgCall
 {
-    PGconn* pg = pgHandleOf(m_conn.qt());
-    if (!pg)
-        return DbError(DbError::Kind::ConnectionLost, QStringLiteral("the connection is not open"));
-    // The text with libpq's numbered placeholders, each with the cast its value needs.
-    const StatementShape& shape = *m_textShape;
+    QByteArray text;
+    std::vector<std::optional<QByteArray>> texts;
+    std::vector<const char*> values;
+};
+
+PgCall pgCall(const StatementShape& shape,
+              const QVarLengthArray<std::pair<QString, Value>, 4>& params,
+              const QVarLengthArray<int, 8>& slotValue)
+{
     QString text;
     text.reserve(shape.text.size() + 16 * qsizetype(shape.params.size()));
     qsizetype last = 0;
     for (const auto& m : shape.params) {
         text += QStringView(shape.text).mid(last, m.pos - last);
-        QString mark = pgPlaceholder(pgCast(m_params[m_slotValue[m.slot]].second));
+        QString mark = pgPlaceholder(pgCast(params[slotValue[m.slot]].second));
         mark.replace(u'?', QStringLiteral("$") + QString::number(m.slot + 1));
         text += mark;
         last = m.pos + m.len;
     }
     text += QStringView(shape.text).mid(last);
-    const int n = int(m_slotValue.size());
-    std::vector<std::optional<QByteArray>> texts;
-    texts.resize(size_t(n));
-    std::vector<const char*> values(size_t(n), nullptr);
+    const int n = int(slotValue.size());
+    PgCall call;
+    call.text = text.toUtf8();
+    call.texts.resize(size_t(n));
+    call.values.assign(size_t(n), nullptr);
     for (int k = 0; k < n; ++k) {
-        texts[size_t(k)] = pgParamText(m_params[m_slotValue[k]].second);
-        if (texts[size_t(k)])
-            values[size_t(k)] = texts[size_t(k)]->constData();
+        call.texts[size_t(k)] = pgParamText(params[slotValue[k]].second);
+        if (call.texts[size_t(k)])
+            call.values[size_t(k)] = call.texts[size_t(k)]->constData();
     }
+    return call;
+}
+
+} // namespace
+
+std::optional<DbError> Query::runPgPipelined(bool& sent)
+{
+    const PgCall call = pgCall(*m_textShape, m_params, m_slotValue);
+    std::optional<DbError> failed;
+    m_pendingWrite = m_conn.sendPipelined(call.text.constData(), int(call.values.size()),
+                                          call.values.data(), failed);
+    sent = m_pendingWrite != nullptr;
+    return failed;
+}
+
+std::optional<DbError> Query::runPgDirect()
+{
+    PGconn* pg = m_conn.pgHandle();
+    if (!pg)
+        return DbError(DbError::Kind::ConnectionLost, QStringLiteral("the connection is not open"));
+    const PgCall call = pgCall(*m_textShape, m_params, m_slotValue);
     auto rows = std::make_unique<PgRows>();
-    rows->result =
-        PQexecParams(pg, text.toUtf8().constData(), n, nullptr, values.data(), nullptr, nullptr, 0);
+    rows->result = PQexecParams(pg, call.text.constData(), int(call.values.size()), nullptr,
+                                call.values.data(), nullptr, nullptr, 0);
     const ExecStatusType st = rows->result ? PQresultStatus(rows->result) : PGRES_FATAL_ERROR;
     if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
         rows->rows = PQntuples(rows->result);
@@ -679,9 +719,22 @@ std::optional<DbError> Query::runQt()
     return std::nullopt;
 }
 
+qint64 Query::rowsAffected() const
+{
+    if (m_pendingWrite) {
+        if (!m_pendingWrite->done)
+            if (std::optional<DbError> failed = m_conn.settlePipeline())
+                m_conn.raise(*failed);
+        m_rowsAffected = m_pendingWrite->rows;
+        m_pendingWrite.reset();
+    }
+    return m_rowsAffected;
+}
+
 Query& Query::exec()
 {
     close();
+    m_pendingWrite.reset();
     if (!m_conn.isOpen())
         m_conn.raise(
             DbError(DbError::Kind::ConnectionLost, QStringLiteral("the connection is not open")));
@@ -714,6 +767,13 @@ Query& Query::exec()
         m_conn.raise(e);
     }
     m_current.clear();
+    if (m_pendingWrite) {
+        // Sent ahead: no rows; the rows affected are read when asked for.
+        m_names.reset();
+        m_rowsAffected = -1;
+        m_active = false;
+        return *this;
+    }
     if (m_pg) {
         PGresult* r = m_pg->result;
         const int columns = PQnfields(r);

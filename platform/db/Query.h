@@ -79,7 +79,7 @@ public:
         return m_names && i >= 0 && i < m_names->size() ? m_names->name(i) : QString();
     }
     Row row() const { return Row(m_names, m_current); }
-    qint64 rowsAffected() const { return m_rowsAffected; }
+    qint64 rowsAffected() const; // of a statement sent ahead: read then
     // The text the engine ran (macros replaced, parameters as placeholders).
     QString finalSql() const { return m_finalText ? *m_finalText : QString(); }
     // Releases the statement early (it is released by the destructor too).
@@ -114,6 +114,7 @@ private:
     std::optional<DbError> runSqlite();
     std::optional<DbError> runQt();
     std::optional<DbError> runPgDirect();
+    std::optional<DbError> runPgPipelined(bool& sent);
     Field directField(int i) const;
     int sqliteTypeAt(int i) const;
     void readSqliteRow();
@@ -134,7 +135,9 @@ private:
     Connection::Lease m_lease;
     std::shared_ptr<const FieldNames> m_names;
     QList<QVariant> m_current;
-    qint64 m_rowsAffected = -1;
+    mutable qint64 m_rowsAffected = -1;
+    // A statement sent ahead in a pipeline (Connection::sendPipelined), until it is read.
+    mutable std::shared_ptr<Connection::PendingWrite> m_pendingWrite;
     bool m_active = false;
     bool m_rowPending = false; // SQLite: exec() stepped onto the first row already
     bool m_done = false;       // SQLite: the statement ran to its end

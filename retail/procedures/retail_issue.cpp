@@ -4,13 +4,11 @@
 // loyalty points, and its accounting voucher; the working rows are consumed. The posting
 // itself is PostRetailInvoice (retail_post.cpp), which the correction shares.
 //
-// The numbering row is updated first, before anything is read: on PostgreSQL it is a row lock
-// that orders the stations; on SQLite it takes the write lock at once, so a busy engine meets
-// the call before it has done any work and the call is run again whole.
+// The numbering row is taken by the posting after the checks that read no stock (see
+// PostRetailInvoice): the stations read their working invoices side by side and take turns
+// only for the stock and the writes.
 #include "retail/procedures/retail_issue.h"
 
-#include "database/procedures/stop_points.h"
-#include "database/schema/numbering_lock.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "retail/procedures/retail_post.h"
@@ -143,10 +141,6 @@ REGISTER_PROCEDURE(Sodore_F_Store,
                        auto& db = c.connection();
                        c.out(QStringLiteral("Sg_NuSanad"), Value(0));
                        c.out(QStringLiteral("R_Nu"), Value(0));
-                       // The numbering lock, before anything is read.
-                       LockNumberSeries(db, Series::CounterInvoices());
-                       IssueStopPoint("issue-locked");
-
                        RetailPostInput input;
                        input.F = c.in("F_TmpID").toInt64();
                        input.V = c.in("V_TmpID").isNull() ? -1 : c.in("V_TmpID").toInt64();

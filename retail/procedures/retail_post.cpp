@@ -14,6 +14,7 @@
 #include "database/procedures/retail_stock.h"
 #include "database/procedures/stop_points.h"
 #include "database/schema/numbering_lock.h"
+#include "platform/db/PipelinedWrites.h"
 #include "platform/db/Query.h"
 #include "retail/procedures/retail_issue.h"
 
@@ -177,6 +178,7 @@ struct InvoicePayments
     QString partyAcc; // the temporary payment's party, else the buyer's own account
     QList<Payment> rows;
     Currency paid;
+    bool cardRows = false;  // a row paid by the store's card (kind 4), of any amount
     bool anonymous = false; // the station's default customer, or no party at all
 };
 
@@ -208,6 +210,7 @@ R readPayments(db::Connection& db, qint64 V, bool correction, const PostingSetup
             r.refNo = d[u"V_RefNo"].toString();
             r.jary = d[u"Ch_Jary"].toString();
             r.place = d[u"Ch_Place"].toString();
+            p.cardRows = p.cardRows || r.kind == u"4";
             if (!r.price.isZero())
                 p.rows << r;
         }
@@ -283,16 +286,16 @@ InvoiceNumbers takeNumbers(db::Connection& db, const IssuedRetail* keep, const Q
     } else {
         n.dayKey = now.date().toString(QStringLiteral("yyyyMMdd")).toInt();
         n.rNu = TakeSeriesNumber(db, Series::CounterInvoices());
+        // What the day holds, else the store's starting number (one statement: it is read
+        // under the numbering row).
         n.daily = Query::scalar(db,
-                                QStringLiteral("SELECT COALESCE(MAX(R_NuOnDAte), 0) FROM "
-                                               "H_Retail WHERE R_DayKey = :D"),
+                                QStringLiteral("SELECT CASE WHEN COALESCE(D.N, 0) = 0 THEN "
+                                               "COALESCE(O.N, 0) ELSE D.N END FROM (SELECT "
+                                               "MAX(R_NuOnDAte) AS N FROM H_Retail WHERE R_DayKey "
+                                               "= :D) D, (SELECT MAX(NuRetailDailyRefrence) AS N "
+                                               "FROM Options_Store) O"),
                                 {{QStringLiteral("D"), Value(n.dayKey)}})
                       .toInt();
-        if (n.daily == 0)
-            n.daily = Query::scalar(db, QStringLiteral("SELECT COALESCE(MAX("
-                                                       "NuRetailDailyRefrence), 0) FROM "
-                                                       "Options_Store"))
-                          .toInt();
         ++n.daily;
     }
     // The invoice's issue-document number (Hv_Nu) is the number of its warehouse document: a new
@@ -581,13 +584,19 @@ void postTracking(db::Connection& db, qint64 F, const InvoiceNumbers& numbers,
 {
     const QList<TrackedLine> lines = PairTrackedLines(
         db, F, QStringLiteral("D_Retail"), QStringLiteral("R_Nu"), numbers.rNu,
-        [&db, &numbers](const QString& A) {
-            return Query::scalar(db,
-                                 QStringLiteral("SELECT Hv_Id FROM H_Havaleh WHERE Hv_Kind = 'RE' "
-                                                "AND Hv_Nu = :N AND A_Code = :A"),
-                                 {{QStringLiteral("N"), Value(numbers.hvNu)},
-                                  {QStringLiteral("A"), Value(A)}})
-                .toInt64();
+        [&db, &numbers, byWarehouse = QHash<QString, qint64>()](const QString& A) mutable {
+            // Most lines leave one warehouse: its document is looked up once.
+            if (const auto it = byWarehouse.constFind(A); it != byWarehouse.constEnd())
+                return *it;
+            const qint64 id =
+                Query::scalar(
+                    db,
+                    QStringLiteral("SELECT Hv_Id FROM H_Havaleh WHERE Hv_Kind = 'RE' "
+                                   "AND Hv_Nu = :N AND A_Code = :A"),
+                    {{QStringLiteral("N"), Value(numbers.hvNu)}, {QStringLiteral("A"), Value(A)}})
+                    .toInt64();
+            byWarehouse.insert(A, id);
+            return id;
         });
     PostTracking(db, F, lines, TrackingSide::Issue);
     LinkGhabzTracking(db, QStringLiteral("RE"), numbers.rNu, StockedLineKeys(working, lines));
@@ -639,6 +648,14 @@ RetailPostResult PostRetailInvoice(db::Connection& db, const RetailPostInput& in
     Commission commission;
     if (const R r = readCommission(db, h, setup, commission); r != R::None)
         return refuse(r);
+    // A new invoice takes its series' row only now, after every check that reads no stock:
+    // on PostgreSQL it is a row lock that orders the stations until the commit, on SQLite the
+    // write lock (a station that wrote since this one began reading makes it run again whole).
+    // The stock is read under it, so that two stations never both sell the last of a goods.
+    if (!keep) {
+        LockNumberSeries(db, Series::CounterInvoices());
+        IssueStopPoint("issue-locked");
+    }
     // Every goods line leaves its warehouse (the station's when the line names none).
     QList<StockMovement> moves = WorkingLineMovements(
         lines, setup.defaultWarehouse, LineMovement{QStringLiteral("RE"), false, pay.partyAcc, 0});
@@ -647,7 +664,9 @@ RetailPostResult PostRetailInvoice(db::Connection& db, const RetailPostInput& in
     if (const R r = checkTracking(db, in.F, lines, setup.defaultWarehouse); r != R::None)
         return refuse(r);
 
-    // The writes.
+    // The writes, sent to PostgreSQL without waiting for each one's answer: only the few
+    // statements whose answer the posting needs (the numbers, the documents' keys) wait.
+    db::PipelinedWrites ahead(db);
     const QDateTime now = Clock::now();
     const InvoiceNumbers numbers = takeNumbers(db, keep, now, !moves.isEmpty());
     for (StockMovement& m : moves)
@@ -666,8 +685,10 @@ RetailPostResult PostRetailInvoice(db::Connection& db, const RetailPostInput& in
     AwardRetailPoints(db,
                       IssuedInvoiceRef{numbers.rNu, keep ? keep->R_Id : numbers.rNu,
                                        pay.anonymous ? setup.defaultGuy : pay.guy, pay.anonymous});
-    commitCardDeductions(db, in.V, numbers.linkId);
+    if (pay.cardRows)
+        commitCardDeductions(db, in.V, numbers.linkId);
     consumeWorkingRows(db, in.V, in.F);
+    ahead.finish();
     IssueStopPoint("issue-written");
 
     result.R_Nu = numbers.rNu;

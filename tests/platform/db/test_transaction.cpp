@@ -1,8 +1,11 @@
 // The scoped transaction on both engines: a commit writes, anything else undoes, a failed
 // commit leaves nothing half done and is never undone twice, and on SQLite a transaction takes
 // the write lock of the one file it writes; on PostgreSQL the statements a transaction prepared
-// stay prepared for the next one, and a rollback lets them go.
+// stay prepared for the next one, and a rollback lets them go. Writes sent ahead
+// (PipelinedWrites) land as if each had waited, and a failure among them fails the transaction
+// whole, reported where they are read.
 #include "database/Schema.h"
+#include "platform/db/PipelinedWrites.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "tests/support/TestDatabase.h"
@@ -251,6 +254,61 @@ TEST_P(TransactionGuard, WritesToTwoFilesAreRefusedWhole)
                                                    "Co_Tel1 = '021-3'"))
                   .toInt(),
               0);
+}
+
+TEST_P(TransactionGuard, WritesSentAheadLandAsIfEachHadWaited)
+{
+    for (int round = 0; round < 2; ++round) { // the second on the statements the first prepared
+        SCOPED_TRACE(round);
+        Transaction t(year());
+        PipelinedWrites ahead(year());
+        const int base = 10 * round + 10;
+        for (int i = 0; i < 5; ++i)
+            insertRow(base + i);
+        Query u(year(), QStringLiteral("UPDATE TxRow SET ParentId = NULL WHERE Id >= :B"));
+        u.bind(QStringLiteral("B"), base + 3).exec();
+        // A read between them sees what was sent before it; the update's count is known
+        // when asked for.
+        EXPECT_EQ(rows().size(), 6 * round + 5);
+        EXPECT_EQ(u.rowsAffected(), 2);
+        insertRow(base + 5);
+        ahead.finish();
+        t.commit();
+    }
+    EXPECT_EQ(rows(), (QList<int>{10, 11, 12, 13, 14, 15, 20, 21, 22, 23, 24, 25}));
+}
+
+TEST_P(TransactionGuard, AFailureAmongWritesSentAheadFailsTheTransactionWhole)
+{
+    // Finished (the failure reported at finish()) or not (the commit reports it).
+    for (const bool finish : {true, false}) {
+        SCOPED_TRACE(finish);
+        try {
+            Transaction t(year());
+            {
+                PipelinedWrites ahead(year());
+                insertRow(1);
+                insertRow(1); // the same key again
+                insertRow(2);
+                if (finish)
+                    ahead.finish();
+            }
+            t.commit();
+            ADD_FAILURE() << "the duplicate key was not reported";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::UniqueViolation) << qPrintable(e.message());
+        }
+        EXPECT_TRUE(rows().isEmpty());
+        EXPECT_EQ(year().transactionDepth(), 0);
+        // The connection works on, sending ahead again too.
+        Transaction t(year());
+        PipelinedWrites ahead(year());
+        insertRow(7);
+        ahead.finish();
+        t.commit();
+        EXPECT_EQ(rows(), QList<int>{7});
+        Query(year(), QStringLiteral("DELETE FROM TxRow")).exec();
+    }
 }
 
 TAVRIK_INSTANTIATE_DB_TEST(TransactionGuard);
