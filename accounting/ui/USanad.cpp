@@ -38,12 +38,14 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcVoucher, "tavrik.accounting.voucher", QtWarningMsg)
 
@@ -205,8 +207,8 @@ TFSanad::TFSanad(QWidget* owner, db::Connection& c)
     ActCopySelection->setCheckable(true);
     VoucherMenu->addAction(QStringLiteral("(Ctrl+N) ايجاد سند حسابداري جديد"), this,
                            &TFSanad::NewVoucherWithNumber);
-    ActImport = VoucherMenu->addAction(QStringLiteral("ورود اطلاعات از اکسل"),
-                                       [] { ShowInfoMessage(VT::ImportLater); });
+    ActImport = VoucherMenu->addAction(QStringLiteral("ورود اطلاعات از اکسل"), this,
+                                       &TFSanad::ImportArticles);
     BtnMenu->setMenu(VoucherMenu);
 
     SanadNote = tavrik::ui::MakeShownBox(this, "SanadNote", false);
@@ -1408,6 +1410,39 @@ void TFSanad::SetDescription()
     }
     if (const auto again = ReadVoucherHeader(m_c, H_M_Num))
         SanadNote->setText(again->note);
+}
+
+void TFSanad::ImportArticles()
+{
+    if (H_A_Num == 0 || Fixed || m_view || !CanChangeVoucher())
+        return;
+    // The import window lives above this library: opened by its class name, read back through
+    // its result interface.
+    std::unique_ptr<QWidget> w(app::CreateChildWindow(
+        QStringLiteral("TFImportExcel"), this, true,
+        app::ImportArgs{.page = app::ImportArgs::Page::Vouchers, .voucherKey = H_A_Num}));
+    auto* d = qobject_cast<QDialog*>(w.get());
+    const auto* result = dynamic_cast<const app::ImportArticlesResult*>(w.get());
+    if (!d || !result || app::IsPendingWindow(d)) {
+        ShowInfoMessage(VT::ImportLater);
+        return;
+    }
+    QPointer<QDialog> guard(d);
+    const int answer = d->exec();
+    if (!guard) {
+        (void)w.release();
+        return;
+    }
+    if (answer != QDialog::Accepted)
+        return;
+    const int refused = result->refusedArticles();
+    const qint64 newest =
+        Query::scalar(m_c, QStringLiteral("SELECT MAX(ID) FROM Sanad WHERE Num = :A"),
+                      {{QStringLiteral("A"), db::Value(H_A_Num)}})
+            .toInt64();
+    reloadLines(newest);
+    LoadVoucherHeader(H_M_Num);
+    ShowInfoMessage(refused < 1 ? VT::ImportDone : VT::ImportEndedWithErrors.arg(refused));
 }
 
 void TFSanad::ChangeDate()

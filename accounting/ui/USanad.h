@@ -68,6 +68,8 @@ public:
     void ToggleCopySelection();
     void CopyTicked();
     void SetDescription();
+    // Articles from a spreadsheet into the loaded open voucher (the import window's voucher page).
+    void ImportArticles();
     void ChangeDate();
     void PrintVoucher();
     void ExportVoucher(int tag);

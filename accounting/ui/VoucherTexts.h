@@ -84,6 +84,9 @@ inline const QString AfterYear =
     QStringLiteral("تاريخ سند نميتوان بزرگتر از تاريخ پايان سال مالي باشد");
 inline const QString ImportLater =
     QStringLiteral("ورود آرتيکل ها از اکسل با پنجره ورود اطلاعات از اکسل ساخته مي شود");
+inline const QString ImportDone = QStringLiteral("فراخواني اطلاعات  بدرستي انجام شد");
+inline const QString ImportEndedWithErrors =
+    QStringLiteral("فراخوانی اطلاعات به اتمام رسید .  \rتعداد %1 رکورد ،بدلیل وجود خطا ثبت نشد.");
 inline const QString NotBuilt = QStringLiteral("پنجره اين سند هنوز در برنامه ساخته نشده است");
 inline const QString ExportName = QStringLiteral("سند شماره ");
 // Activity texts.

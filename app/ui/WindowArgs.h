@@ -111,6 +111,15 @@ struct ImportArgs
     int voucherKey = 0; // HeadS.A_Num of the voucher that takes the articles
 };
 
+// What the voucher window reads back from the import window after an article import: the rows
+// that were not stored.
+class ImportArticlesResult
+{
+public:
+    virtual ~ImportArticlesResult() = default;
+    virtual int refusedArticles() const = 0;
+};
+
 // The personnel editor (TFPersonnel_NE) opened from another window: a new person or an edit,
 // and the item its sex and marital choices start on (-1 leaves them as they are).
 struct PersonnelArgs

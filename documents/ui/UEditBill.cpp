@@ -492,7 +492,7 @@ void TFEditBill::LoadByNumber()
 
 void TFEditBill::SetFactorAccess()
 {
-    // The per-kind panel rights (Part 0.7) are not built here: the goods and details pages show.
+    // The per-kind panel rights are not built yet: the goods and details pages show.
     Pages->setTabVisible(1, true);
 }
 
@@ -683,7 +683,7 @@ bool TFEditBill::requireWarehouse()
     return false;
 }
 
-// ---- edit mode (Part 7.102) -------------------------------------------------------------------
+// ---- edit mode ----------------------------------------------------------------------------------
 
 bool TFEditBill::checkEditable()
 {
@@ -768,7 +768,7 @@ void TFEditBill::markChanged()
     ChangeDetail = true;
 }
 
-// ---- line editing (Part 7.103) -----------------------------------------------------------------
+// ---- line editing -------------------------------------------------------------------------------
 
 void TFEditBill::prepareDialog(TFSelectKala& d)
 {
@@ -1078,7 +1078,7 @@ void TFEditBill::ShowLineDetail(int which)
     }
 }
 
-// ---- baskets (Part 7.104) -----------------------------------------------------------------------
+// ---- baskets ------------------------------------------------------------------------------------
 
 void TFEditBill::AddBasketFromPicker()
 {
@@ -1162,11 +1162,11 @@ void TFEditBill::AddBasketToBill(std::optional<QChar> letter, std::optional<qint
         ShowInfoMessage(BillTexts::BasketMissing);
 }
 
-// ---- printing and leaving ---------------------------------------------------------------------
+// ---- printing and leaving -----------------------------------------------------------------------
 
 void TFEditBill::PrintBill()
 {
-    // In the editing state the print saves first (Part 0.7); only the stored invoice prints here.
+    // In the editing state the print saves first; only the stored invoice prints here.
     if (editing() || !m_hasLoaded)
         return;
     auto* r = openReport(m_info.reportBase);
@@ -1180,11 +1180,12 @@ void TFEditBill::PrintBill()
 
 void TFEditBill::Return()
 {
-    // Saving the copy belongs to Part 0.7: Yes keeps the editor open on the copy.
+    // Saving the copy goes through the correction, not built yet: Yes keeps the editor open on
+    // the copy.
     leave(ChangeDetail, [this] { GvKala->setFocus(); });
 }
 
-// ---- keys -------------------------------------------------------------------------------------
+// ---- keys ---------------------------------------------------------------------------------------
 
 bool TFEditBill::eventFilter(QObject* watched, QEvent* e)
 {
@@ -1222,7 +1223,7 @@ void TFEditBill::keyPressEvent(QKeyEvent* e)
     DocumentEditor::keyPressEvent(e);
 }
 
-// ---- opening ----------------------------------------------------------------------------------
+// ---- opening ------------------------------------------------------------------------------------
 
 TFEditBill* OpenBillEditor(Type_EBill kind, int number, bool freeOpen)
 {

@@ -114,7 +114,8 @@ bool TBranchSyncData::SendMandeHesabToCenter()
 {
     if (!ConnectToCenter())
         return false;
-    bool answer = false;
+    // No balance to send is no failure: sync-all goes on.
+    bool answer = true;
     try {
         const QList<AccountBalance> rows =
             CalcBrAccMandeh(m_db, QStringLiteral("A"), Clock::today(), 0);

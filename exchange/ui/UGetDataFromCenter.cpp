@@ -320,6 +320,7 @@ void TFGetDataFromCenter::btnSyncAllDataClick()
             return;
         }
     }
+    qCInfo(lcCentreWindow).noquote() << "sync-all passed";
     memMessageLog->appendPlainText(QStringLiteral("\n\n\n") + Texts::AllDone);
 }
 

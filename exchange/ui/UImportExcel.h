@@ -24,7 +24,7 @@ class Connection;
 
 namespace tavrik::exchange::ui {
 
-class TFImportExcel : public QDialog
+class TFImportExcel : public QDialog, public app::ImportArticlesResult
 {
     Q_OBJECT
 public:
@@ -41,6 +41,7 @@ public:
     // (the voucher window reports them).
     int H_A_Num = 0;
     int ErrorCount = 0;
+    int refusedArticles() const override { return ErrorCount; }
 
     QLineEdit* EdFile = nullptr;
     QToolButton* BtnBrowse = nullptr;

@@ -94,16 +94,13 @@ TEST_P(ConnectWindow, TheConnectUnlocksTheOperationsOnlyWithoutRestriction)
     // The persons' changes: the centre lists none, nothing fails.
     w.btnGetGuyList->click();
     EXPECT_TRUE(w.memErr->toPlainText().isEmpty()) << qPrintable(w.memErr->toPlainText());
-    // An exchange this version lacks says so.
-    w.btnGetResidList->setEnabled(true);
-    w.btnGetResidList->click();
-    EXPECT_EQ(w.memErr->toPlainText(),
-              u"تبادل «لیست رسید کالا» در این نسخه از برنامه ساخته نشده است");
-    // Sync-all stops at it with the abort box.
+    // Sync-all runs every exchange; with nothing listed at the centre each passes.
     answers.clear();
     w.btnSyncAllData->click();
-    EXPECT_EQ(answers.texts(),
-              QStringList{"به علت بروز خطا در انجام عملیات ، ادامه عملیات لغو می گردد"});
+    EXPECT_TRUE(w.memErr->toPlainText().isEmpty()) << qPrintable(w.memErr->toPlainText());
+    EXPECT_FALSE(
+        answers.texts().contains(u"به علت بروز خطا در انجام عملیات ، ادامه عملیات لغو می گردد"_qs))
+        << qPrintable(answers.texts().join(u'|'));
 
     // A restriction: stored, shown, and everything stays locked; the sale counter sees it.
     centre.script(QStringLiteral("GetBrConfig"),

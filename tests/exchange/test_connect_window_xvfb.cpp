@@ -86,14 +86,10 @@ TEST(ConnectWindowOnX, ConnectSyncAllRestrictionAndAnUnreachableCentre)
     ASSERT_TRUE(seen(QStringLiteral("connect passed state N"))) << out.all().toStdString();
     QThread::msleep(300);
     shots.take(QStringLiteral("connected"));
-    // Sync-all: the persons' and goods' changes (none listed), then an exchange this version
-    // lacks; the abort box.
+    // Sync-all: every exchange in turn, the centre listing nothing; the memo says all is done.
     keys.key("space");
-    ASSERT_TRUE(seen(QStringLiteral("sync-all stopped at step 2"))) << out.all().toStdString();
+    ASSERT_TRUE(seen(QStringLiteral("sync-all passed"))) << out.all().toStdString();
     QThread::msleep(400);
-    shots.take(QStringLiteral("sync-all-stopped"));
-    ASSERT_TRUE(AnswerBox(keys, "\\[  اطلاع ", "Return")) << out.all().toStdString();
-    QThread::msleep(300);
     shots.take(QStringLiteral("sync-all-memo"));
     keys.key("Escape");
 

@@ -15,8 +15,6 @@ using namespace tavrik::test::x;
 
 namespace {
 
-const char* const kParty = "31010001";
-
 } // namespace
 
 TEST(ReceiptOnX, AReceiptTakesTwoCashLinesCorrectsAndDeletesOneAndIsRecalled)
@@ -32,12 +30,6 @@ TEST(ReceiptOnX, AReceiptTakesTwoCashLinesCorrectsAndDeletesOneAndIsRecalled)
                     QStringLiteral("--right"), QStringLiteral("F_ResidVajh_D")},
                    &said))
         << said.toStdString();
-    // The demo customer's account under the creditors heading, which a receipt's party takes.
-    SqliteScript(yearFile,
-                 {QStringLiteral("INSERT INTO Accounting_Code (Acc_Code, Acc_Name, Acc_Level, "
-                                 "Has_Child) VALUES ('31010001', 'مشتری عمومی', 4, 0)"),
-                  QStringLiteral("INSERT INTO Guys_Acc (G_Code, Acc_Code) VALUES ('1', "
-                                 "'31010001')")});
     ASSERT_EQ(SqliteValue(yearFile, QStringLiteral("SELECT COUNT(*) FROM Sandogh WHERE "
                                                    "S_Acc_Code IS NOT NULL")),
               QStringLiteral("1"))
@@ -56,16 +48,15 @@ TEST(ReceiptOnX, AReceiptTakesTwoCashLinesCorrectsAndDeletesOneAndIsRecalled)
             .hasMatch();
     };
     // The party picker opens with the window: the customer by its code.
+    QString party; // the detail account the picker gives the demo customer
     auto pickParty = [&] {
-        if (!FocusOn(out, QStringLiteral("FSelectTarafHesab/Ed_Search")))
+        if (!FocusOn(out, QStringLiteral("FSelectTarafHesab/cxTextEdit1")))
             return false;
         QThread::msleep(300);
-        keys.type(QStringLiteral("1"));
-        QThread::msleep(800);
-        keys.key("Down");
-        keys.key("Return");
-        return out.waitForMatch(QStringLiteral("party %1").arg(QLatin1String(kParty)), 20000)
-            .hasMatch();
+        PickPartyByCode(keys, QStringLiteral("1"));
+        const auto m = out.waitForMatch(QStringLiteral("party (\\d+)"), 20000);
+        party = m.captured(1);
+        return m.hasMatch();
     };
 
     // The sales panel, then the receipt's tile.
@@ -148,7 +139,7 @@ TEST(ReceiptOnX, AReceiptTakesTwoCashLinesCorrectsAndDeletesOneAndIsRecalled)
                          QStringLiteral("SELECT V_Price, V_No, Se_Acc FROM TmpDVajh "
                                         "WHERE V_Id = ?"),
                          {first}),
-              QStringList{QStringLiteral("12000:F-77:%1").arg(QLatin1String(kParty))});
+              QStringList{QStringLiteral("12000:F-77:%1").arg(party)});
 
     // Esc asks, and the document with its line stays to be recalled.
     QThread::msleep(300);
