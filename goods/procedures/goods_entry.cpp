@@ -16,6 +16,9 @@
 #include "platform/db/FieldCheck.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/db/Transaction.h"
+
+#include <array>
 
 using tavrik::Clock;
 using tavrik::Currency;
@@ -31,10 +34,7 @@ constexpr int kSerialDigits = 8;
 
 void lockGoodsCodes(Connection& c)
 {
-    if (!c.isSQLite())
-        Query(c, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(current_schema() || "
-                                "'.KalaId'))"))
-            .exec();
+    tavrik::db::LockForTransaction(c, QStringLiteral("KalaId"));
 }
 
 bool digitsOnly(QStringView s)
@@ -129,12 +129,12 @@ bool refusedField(ProcContext& c, const QStringList& warehouses)
         return c.in(name).isNull() ? Value::null(Value::Type::Text)
                                    : Value(c.in(name).toString().trimmed());
     };
-    f.exists(db, "M_Code", code("M_Code"), QStringLiteral("Sazandeh"), QStringLiteral("M_Code"))
-        .exists(db, "U_Code1", intOrNull(c, "U_Code1"), QStringLiteral("Unit1"),
-                QStringLiteral("U_Code1"))
-        .exists(db, "U_Code2", intOrNull(c, "U_Code2"), QStringLiteral("Unit2"),
-                QStringLiteral("U_Code2"))
-        .exists(db, "K_GI", code("K_GI"), QStringLiteral("GI_Kala"), QStringLiteral("GI_Code"));
+    f.exist(
+        db,
+        {{"M_Code", code("M_Code"), QStringLiteral("Sazandeh"), QStringLiteral("M_Code")},
+         {"U_Code1", intOrNull(c, "U_Code1"), QStringLiteral("Unit1"), QStringLiteral("U_Code1")},
+         {"U_Code2", intOrNull(c, "U_Code2"), QStringLiteral("Unit2"), QStringLiteral("U_Code2")},
+         {"K_GI", code("K_GI"), QStringLiteral("GI_Kala"), QStringLiteral("GI_Code")}});
     return f.refuse(c);
 }
 
@@ -155,28 +155,50 @@ Value qtyOf(ProcContext& c, const char* name)
     return c.in(name).isNull() ? Value(Quantity()) : Value(c.in(name).toQuantity());
 }
 
-bool taken(Connection& db, const char* column, const Value& v, const QString& self)
+// Which of the code, name, barcode, user code and technical code another goods item holds, in
+// that order, read by one statement (each a point lookup on its unique index; a NULL value is
+// held by none).
+std::array<bool, 5> takenValues(Connection& db, const QString& self, const Value& name,
+                                const Value& barcode, const Value& user, const Value& fani)
 {
-    if (v.isNull())
-        return false;
-    Query q(db, QStringLiteral("SELECT 1 FROM KalaId WHERE %1 = :V AND K_Code <> :S")
-                    .arg(QLatin1String(column)));
-    q.bind(QStringLiteral("V"), v);
-    q.bind(QStringLiteral("S"), self);
-    return q.first();
+    Query q(db, QStringLiteral(
+                    "SELECT CASE WHEN EXISTS (SELECT 1 FROM KalaId WHERE K_Code = :S) THEN 1 "
+                    "ELSE 0 END, "
+                    "CASE WHEN EXISTS (SELECT 1 FROM KalaId WHERE K_Name1 = :N AND K_Code <> "
+                    ":S) THEN 1 ELSE 0 END, "
+                    "CASE WHEN EXISTS (SELECT 1 FROM KalaId WHERE Barcode = :B AND K_Code <> "
+                    ":S) THEN 1 ELSE 0 END, "
+                    "CASE WHEN EXISTS (SELECT 1 FROM KalaId WHERE K_CodeUser = :U AND K_Code <> "
+                    ":S) THEN 1 ELSE 0 END, "
+                    "CASE WHEN EXISTS (SELECT 1 FROM KalaId WHERE K_CodeFani = :F AND K_Code <> "
+                    ":S) THEN 1 ELSE 0 END"));
+    q.bind(QStringLiteral("S"), self)
+        .bind(QStringLiteral("N"), name)
+        .bind(QStringLiteral("B"), barcode)
+        .bind(QStringLiteral("U"), user)
+        .bind(QStringLiteral("F"), fani);
+    std::array<bool, 5> held{};
+    if (q.first())
+        for (int i = 0; i < 5; ++i)
+            held[std::size_t(i)] = q.at(i).toInt() != 0;
+    return held;
 }
 
-// The refusal for a value another goods item holds, 0 when all are free.
+// The refusal for a value another goods item holds, 0 when all are free; with `ownCode`, -3
+// first when the code itself is in use.
 int duplicates(Connection& db, const QString& self, const Value& name, const Value& barcode,
-               const Value& user, const Value& fani)
+               const Value& user, const Value& fani, bool ownCode = false)
 {
-    if (taken(db, "K_Name1", name, self))
+    const std::array<bool, 5> held = takenValues(db, self, name, barcode, user, fani);
+    if (ownCode && held[0])
+        return -3;
+    if (held[1])
         return -2;
-    if (taken(db, "Barcode", barcode, self))
+    if (held[2])
         return -4;
-    if (taken(db, "K_CodeUser", user, self))
+    if (held[3])
         return -5;
-    if (taken(db, "K_CodeFani", fani, self))
+    if (held[4])
         return -6;
     return 0;
 }
@@ -319,10 +341,12 @@ std::vector<Value> rowValues(ProcContext& c)
         "Field_Refusal", Out, Text                                                                 \
     }
 
-int refusalOf(Connection& db, const QString& self, const std::vector<Value>& v)
+// K_Name1, Barcode, K_CodeUser, K_CodeFani by their place in kEntryColumns; with `ownCode` the
+// code itself in use (-3) is answered first.
+int refusalOf(Connection& db, const QString& self, const std::vector<Value>& v,
+              bool ownCode = false)
 {
-    // K_Name1, Barcode, K_CodeUser, K_CodeFani by their place in kEntryColumns.
-    return duplicates(db, self, v[2], v[9], v[10], v[11]);
+    return duplicates(db, self, v[2], v[9], v[10], v[11], ownCode);
 }
 
 // Whether the text is a sub-code of a goods item other than `self`.
@@ -437,13 +461,7 @@ REGISTER_PROCEDURE(New_Kala, {TAVRIK_KALA_PARAMS, {"AnbarList", In, Text}}, [](P
         c.refuse(-1);
         return;
     }
-    if (Query(db, QStringLiteral("SELECT 1 FROM KalaId WHERE K_Code = :C"))
-            .bind(QStringLiteral("C"), code)
-            .first()) {
-        c.refuse(-3);
-        return;
-    }
-    if (const int refusal = refusalOf(db, code, v)) {
+    if (const int refusal = refusalOf(db, code, v, true)) {
         c.refuse(refusal);
         return;
     }
@@ -463,17 +481,17 @@ REGISTER_PROCEDURE(New_Kala, {TAVRIK_KALA_PARAMS, {"AnbarList", In, Text}}, [](P
     for (size_t i = 0; i < v.size(); ++i)
         ins.bind(QLatin1String(kEntryColumns[i]), v[i]);
     ins.exec();
+    // The warehouse's row only where the warehouse exists: one statement checks and writes.
     for (const QString& a : warehouses) {
-        if (!Query(db, QStringLiteral("SELECT 1 FROM AnbarId WHERE A_Code = :A"))
-                 .bind(QStringLiteral("A"), a)
-                 .first()) {
+        Query stock(db, QStringLiteral("INSERT INTO Inventory (A_Code, K_Code) SELECT :A, :C "
+                                       "FROM AnbarId WHERE A_Code = :A"));
+        if (stock.bind(QStringLiteral("A"), a)
+                .bind(QStringLiteral("C"), code)
+                .exec()
+                .rowsAffected() != 1) {
             c.refuse(-1);
             return;
         }
-        Query(db, QStringLiteral("INSERT INTO Inventory (A_Code, K_Code) VALUES (:A, :C)"))
-            .bind(QStringLiteral("A"), a)
-            .bind(QStringLiteral("C"), code)
-            .exec();
     }
     c.setReturn(1);
 });

@@ -6,13 +6,21 @@ namespace tavrik::db {
 
 bool tableExists(Connection& c, const QString& table)
 {
-    if (c.isSQLite())
-        return Query::scalar(c, QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(:T)"),
-                             {{QStringLiteral("T"), table}})
-                   .toInt() > 0;
-    return !Query::scalar(c, QStringLiteral("SELECT to_regclass(:T)::text"),
-                          {{QStringLiteral("T"), table.toLower()}})
-                .isNull();
+    // A table found stays for the transaction (a save called once per row asks once).
+    const QString key = QStringLiteral("table:") + table.toLower();
+    if (c.knowsForTransaction(key))
+        return true;
+    const bool found =
+        c.isSQLite()
+            ? Query::scalar(c, QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(:T)"),
+                            {{QStringLiteral("T"), table}})
+                      .toInt() > 0
+            : !Query::scalar(c, QStringLiteral("SELECT to_regclass(:T)::text"),
+                             {{QStringLiteral("T"), table.toLower()}})
+                   .isNull();
+    if (found)
+        c.noteForTransaction(key);
+    return found;
 }
 
 bool columnExists(Connection& c, const QString& table, const QString& column)

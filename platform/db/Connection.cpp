@@ -101,6 +101,7 @@ void Connection::clearCache()
         sqlite3_finalize(st);
     m_commands.clear();
     m_writeLocks.clear();
+    m_transactionFacts.clear();
 }
 
 void Connection::close()
@@ -583,6 +584,7 @@ void Connection::refuseInsideEngineCallback() const
 void Connection::execute(const QString& sql)
 {
     refuseInsideEngineCallback();
+    m_transactionFacts.clear(); // DDL may drop what was noted
     if (!isOpen())
         raise(DbError(DbError::Kind::ConnectionLost, QStringLiteral("the connection is not open")));
     if (isSQLite()) {
@@ -762,12 +764,26 @@ void Connection::begin(Lock lock, const QString& schema)
     ++m_depth;
 }
 
+void Connection::noteForTransaction(const QString& key)
+{
+    if (m_depth > 0 && !m_transactionFacts.contains(key))
+        m_transactionFacts.insert(key, m_depth);
+}
+
 void Connection::commit()
 {
     refuseInsideEngineCallback(); // before the depth changes or anything is undone
     if (m_depth <= 0)
         return;
     --m_depth;
+    // A released savepoint hands what it noted to the level around it.
+    for (auto it = m_transactionFacts.begin(); it != m_transactionFacts.end();)
+        if (m_depth == 0)
+            it = m_transactionFacts.erase(it);
+        else {
+            it.value() = std::min(it.value(), m_depth);
+            ++it;
+        }
     if (m_depth == 0) {
         try {
             if (m_innerRollbackFailed)
@@ -799,6 +815,7 @@ void Connection::rollback()
     if (m_depth <= 0)
         return;
     --m_depth;
+    m_transactionFacts.removeIf([this](const auto& e) { return e.value() > m_depth; });
     try {
         if (m_depth == 0) {
             m_innerRollbackFailed = false;

@@ -109,6 +109,16 @@ public:
     void commit();
     void rollback();
     int transactionDepth() const { return m_depth; }
+    // Facts that hold until the open transaction ends (a lock the server holds for it, see
+    // LockForTransaction; a table that exists, see tableExists): whether `key` was noted in
+    // it, and noting it. What a savepoint noted is forgotten when that savepoint is rolled
+    // back, as its locks and tables went with it; everything when the transaction ends or
+    // execute() runs (DDL).
+    bool knowsForTransaction(const QString& key) const
+    {
+        return m_depth > 0 && m_transactionFacts.contains(key);
+    }
+    void noteForTransaction(const QString& key);
 
     // Runs plain SQL without parameters (DDL, pragmas); throws DbError.
     void execute(const QString& sql);
@@ -196,6 +206,7 @@ private:
     // An inner level that could not be undone: the outer transaction may only roll back.
     bool m_innerRollbackFailed = false;
     QHash<QString, QByteArray> m_writeLocks;
+    QHash<QString, int> m_transactionFacts; // key -> the depth it was noted at
     bool m_insideEngineCallback = false;
     struct Cached
     {

@@ -4,6 +4,7 @@
 #include "platform/db/SqlFragment.h"
 #include "platform/db/StoredProc.h"
 
+#include <QVarLengthArray>
 #include <cmath>
 #include <stdexcept>
 
@@ -227,6 +228,40 @@ FieldCheck& FieldCheck::exists(Connection& db, std::string_view column, const Va
         .bind(QStringLiteral("V"), value);
     if (!q.first())
         fail(column, FieldTexts::NotFound(FieldCaption(rule(column))));
+    return *this;
+}
+
+FieldCheck& FieldCheck::exist(Connection& db, std::initializer_list<Existing> codes)
+{
+    if (!ok())
+        return *this;
+    QString sql;
+    QVarLengthArray<const Existing*, 8> asked;
+    for (const Existing& e : codes) {
+        if (e.value.isNull() || e.value.variant().toString().trimmed().isEmpty())
+            continue;
+        const QString n = QString::number(asked.size());
+        sql += (sql.isEmpty() ? QStringLiteral("SELECT ") : QStringLiteral(", ")) +
+               QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM &T%1 WHERE &K%1 = :V%1) THEN 1 "
+                              "ELSE 0 END")
+                   .arg(n);
+        asked.push_back(&e);
+    }
+    if (asked.isEmpty())
+        return *this;
+    Query q(db, sql);
+    for (qsizetype i = 0; i < asked.size(); ++i) {
+        const QString n = QString::number(i);
+        q.macro(u'T' + n, SqlFragment::identifier(asked[i]->table))
+            .macro(u'K' + n, SqlFragment::identifier(asked[i]->key))
+            .bind(u'V' + n, asked[i]->value);
+    }
+    const bool read = q.first();
+    for (qsizetype i = 0; i < asked.size(); ++i)
+        if (!read || q.at(int(i)).toInt() == 0) {
+            fail(asked[i]->column, FieldTexts::NotFound(FieldCaption(rule(asked[i]->column))));
+            break;
+        }
     return *this;
 }
 

@@ -109,6 +109,16 @@ public:
     // A code that must name a row: `key` of `table` equal to the value (NULL or empty passes).
     FieldCheck& exists(Connection& db, std::string_view column, const Value& value,
                        const QString& table, const QString& key);
+    // Several such codes read by one statement; the first missing one in the list refuses,
+    // as the same checks run one by one would.
+    struct Existing
+    {
+        std::string_view column;
+        Value value;
+        QString table;
+        QString key;
+    };
+    FieldCheck& exist(Connection& db, std::initializer_list<Existing> codes);
 
     bool ok() const { return m_message.isEmpty(); }
     const QString& message() const { return m_message; }

@@ -1,5 +1,7 @@
 #include "platform/db/Transaction.h"
 
+#include "platform/db/Query.h"
+
 namespace tavrik::db {
 
 Transaction::Transaction(Connection& c, Connection::Lock lock, const QString& schema) : m_conn(c)
@@ -57,6 +59,18 @@ void Transaction::rollback()
             break; // refused without undoing (never expected): do not spin
     }
     m_open = false;
+}
+
+void LockForTransaction(Connection& c, const QString& name)
+{
+    const QString key = QStringLiteral("lock:") + name;
+    if (c.isSQLite() || c.knowsForTransaction(key))
+        return;
+    Query(c, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(current_schema() || '.' || "
+                            ":N))"))
+        .bind(QStringLiteral("N"), name)
+        .exec();
+    c.noteForTransaction(key);
 }
 
 } // namespace tavrik::db

@@ -35,4 +35,10 @@ private:
     bool m_open = false;
 };
 
+// PostgreSQL: takes the transaction-scoped advisory lock of `name` in the current schema
+// (hashtext of "schema.name"), held until the transaction ends, so that writers of the same
+// thing queue. Taken again in the same transaction it costs no round trip. Nothing on SQLite,
+// whose write lock is the transaction's own.
+void LockForTransaction(Connection& c, const QString& name);
+
 } // namespace tavrik::db

@@ -5,6 +5,7 @@
 // (PipelinedWrites) land as if each had waited, and a failure among them fails the transaction
 // whole, reported where they are read.
 #include "database/Schema.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/PipelinedWrites.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -192,6 +193,55 @@ TEST_P(TransactionGuard, PreparedStatementsOutliveACommitButNotARollback)
     transaction(4, false);
     EXPECT_TRUE(prepared().isEmpty()) << "a rollback lets the prepared statements go";
     EXPECT_EQ(rows(), (QList<int>{2, 3}));
+}
+
+// A transaction's advisory lock is asked of the server once: again after a savepoint that took
+// it was undone (the server let it go), never across transactions.
+TEST_P(TransactionGuard, AnAdvisoryLockIsTakenOncePerTransaction)
+{
+    if (GetParam() != Engine::PostgreSQL)
+        GTEST_SKIP() << "advisory locks are PostgreSQL's";
+    const auto held = [this] {
+        return Query::scalar(year(), QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE "
+                                                    "locktype = 'advisory' AND pid = "
+                                                    "pg_backend_pid()"))
+                   .toInt() > 0;
+    };
+    const QString name = QStringLiteral("TxRow");
+    {
+        Transaction outer(year());
+        {
+            Transaction inner(year());
+            LockForTransaction(year(), name);
+            EXPECT_TRUE(year().knowsForTransaction(QStringLiteral("lock:") + name));
+        } // undone: the server released the lock with the savepoint
+        EXPECT_FALSE(held());
+        EXPECT_FALSE(year().knowsForTransaction(QStringLiteral("lock:") + name));
+        {
+            Transaction inner(year());
+            LockForTransaction(year(), name);
+            inner.commit();
+        } // released into the outer transaction, which keeps the lock
+        EXPECT_TRUE(held());
+        EXPECT_TRUE(year().knowsForTransaction(QStringLiteral("lock:") + name));
+        outer.commit();
+    }
+    EXPECT_FALSE(held());
+    EXPECT_FALSE(year().knowsForTransaction(QStringLiteral("lock:") + name));
+}
+
+// A table found is remembered for the transaction, but not past the savepoint that made it.
+TEST_P(TransactionGuard, ATableMadeInAnUndoneSavepointIsForgotten)
+{
+    Transaction outer(year());
+    EXPECT_TRUE(tableExists(year(), QStringLiteral("TxRow")));
+    {
+        Transaction inner(year());
+        year().execute(QStringLiteral("CREATE TABLE TxLater (Id INTEGER)"));
+        EXPECT_TRUE(tableExists(year(), QStringLiteral("TxLater")));
+    }
+    EXPECT_FALSE(tableExists(year(), QStringLiteral("TxLater")));
+    EXPECT_TRUE(tableExists(year(), QStringLiteral("TxRow")));
 }
 
 TEST_P(TransactionGuard, TakesTheWriteLockOfTheOneFileItWrites)
