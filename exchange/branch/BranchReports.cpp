@@ -114,8 +114,7 @@ bool TBranchSyncData::SendMandeHesabToCenter()
 {
     if (!ConnectToCenter())
         return false;
-    // No balance to send is no failure: sync-all goes on.
-    bool answer = true;
+    bool answer = false;
     try {
         const QList<AccountBalance> rows =
             CalcBrAccMandeh(m_db, QStringLiteral("A"), Clock::today(), 0);

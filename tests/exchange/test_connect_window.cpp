@@ -94,13 +94,16 @@ TEST_P(ConnectWindow, TheConnectUnlocksTheOperationsOnlyWithoutRestriction)
     // The persons' changes: the centre lists none, nothing fails.
     w.btnGetGuyList->click();
     EXPECT_TRUE(w.memErr->toPlainText().isEmpty()) << qPrintable(w.memErr->toPlainText());
-    // Sync-all runs every exchange; with nothing listed at the centre each passes.
+    // Sync-all runs the exchanges in turn; the centre lists nothing, and a branch without
+    // balances answers false at their sending, where sync-all stops with its abort box.
     answers.clear();
     w.btnSyncAllData->click();
     EXPECT_TRUE(w.memErr->toPlainText().isEmpty()) << qPrintable(w.memErr->toPlainText());
-    EXPECT_FALSE(
-        answers.texts().contains(u"به علت بروز خطا در انجام عملیات ، ادامه عملیات لغو می گردد"_qs))
-        << qPrintable(answers.texts().join(u'|'));
+    EXPECT_TRUE(w.memMessageLog->toPlainText().contains(
+        u"فرایند ارسال مانده حسابها به مرکز با شکست مواجه شد"_qs))
+        << qPrintable(w.memMessageLog->toPlainText());
+    EXPECT_EQ(answers.texts(),
+              QStringList{"به علت بروز خطا در انجام عملیات ، ادامه عملیات لغو می گردد"});
 
     // A restriction: stored, shown, and everything stays locked; the sale counter sees it.
     centre.script(QStringLiteral("GetBrConfig"),

@@ -86,11 +86,16 @@ TEST(ConnectWindowOnX, ConnectSyncAllRestrictionAndAnUnreachableCentre)
     ASSERT_TRUE(seen(QStringLiteral("connect passed state N"))) << out.all().toStdString();
     QThread::msleep(300);
     shots.take(QStringLiteral("connected"));
-    // Sync-all: every exchange in turn, the centre listing nothing; the memo says all is done.
+    // Sync-all: every exchange in turn, the centre listing nothing. The balances' sending
+    // answers false when the branch has none to send: then the abort box comes.
     keys.key("space");
-    ASSERT_TRUE(seen(QStringLiteral("sync-all passed"))) << out.all().toStdString();
+    const auto ended =
+        out.waitForMatch(QStringLiteral("sync-all (passed|stopped at step 6)"), 60000);
+    ASSERT_TRUE(ended.hasMatch()) << out.all().toStdString();
     QThread::msleep(400);
     shots.take(QStringLiteral("sync-all-memo"));
+    if (ended.captured(1) != u"passed")
+        ASSERT_TRUE(AnswerBox(keys, "\\[  اطلاع ", "Return")) << out.all().toStdString();
     keys.key("Escape");
 
     // 2. The centre restricts the branch: two boxes, the operations stay locked.

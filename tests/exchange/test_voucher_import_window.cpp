@@ -6,7 +6,7 @@
 #include "app/Access.h"
 #include "app/AppGlobals.h"
 #include "app/Options.h"
-#include "exchange/ui/RegisterWindows.h"
+#include "app/ui/UMainForm.h"
 #include "exchange/ui/UImportExcel.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -26,13 +26,28 @@ namespace VT = tavrik::accounting::ui::VoucherTexts;
 
 namespace {
 
+db::Connection* g_year = nullptr;
+
 class VoucherImportWindow : public test::DbTest
 {
 protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        exchange::ui::registerWindows();
+        // The import window on the test's company year (the program's registration takes the
+        // company-year module's connection, which the voucher window shares).
+        g_year = &year();
+        static const bool registered = [] {
+            app::RegisterChildWindow(QStringLiteral("TFImportExcel"),
+                                     [](QWidget* owner, const app::WindowArgs& args) -> QWidget* {
+                                         auto* w = new exchange::ui::TFImportExcel(owner, *g_year);
+                                         if (const auto* a = app::ArgsOf<app::ImportArgs>(args))
+                                             w->setArgs(*a);
+                                         return w;
+                                     });
+            return true;
+        }();
+        (void)registered;
         test::InsertSmallChart(year());
         m_saved = app::UserAccess;
         app::UserAccess = {};
@@ -84,6 +99,9 @@ TEST_P(VoucherImportWindow, TheMenuImportsIntoTheLoadedVoucherAndCountsTheRefuse
         key = d->H_A_Num;
         d->EdFile->setText(path);
         d->ConfirmClick();
+        // A run that did not end whole leaves the window open: close it, so the test ends.
+        if (d->isVisible())
+            d->done(QDialog::Rejected);
     });
     w.ImportArticles();
 
