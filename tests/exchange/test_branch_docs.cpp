@@ -1366,8 +1366,9 @@ TEST_P(BranchShifts, AKilledShiftSendingMarksOnlyWhatTheCentreIssued)
                 markedBefore.insert(q.at(0).toInt());
                 EXPECT_TRUE(before.contains(QStringLiteral("F ") + id)) << qPrintable(id);
             }
-            if (q.at(2).toInt() == 1)
+            if (q.at(2).toInt() == 1) {
                 EXPECT_TRUE(before.contains(QStringLiteral("M ") + id)) << qPrintable(id);
+            }
         }
     }
 

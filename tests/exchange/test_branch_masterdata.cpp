@@ -532,8 +532,9 @@ TEST_P(MasterData, TheValueRulesOfTheApplySteps)
         EXPECT_EQ(engine->GetKalaListFromCenter(), c.answer)
             << c.name << qPrintable(bad.join(u'|'));
         EXPECT_EQ(one(QString::fromLatin1(c.check)), c.want) << c.name;
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_TRUE(good.contains(c.message)) << c.name;
+        }
         exec("DELETE FROM branch.BrEdtObject");
     }
     // 1/6 kept to three places.

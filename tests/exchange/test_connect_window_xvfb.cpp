@@ -94,8 +94,9 @@ TEST(ConnectWindowOnX, ConnectSyncAllRestrictionAndAnUnreachableCentre)
     ASSERT_TRUE(ended.hasMatch()) << out.all().toStdString();
     QThread::msleep(400);
     shots.take(QStringLiteral("sync-all-memo"));
-    if (ended.captured(1) != u"passed")
+    if (ended.captured(1) != u"passed") {
         ASSERT_TRUE(AnswerBox(keys, "\\[  اطلاع ", "Return")) << out.all().toStdString();
+    }
     keys.key("Escape");
 
     // 2. The centre restricts the branch: two boxes, the operations stay locked.

@@ -208,8 +208,9 @@ protected:
         if (tookUs)
             *tookUs = t.nsecsElapsed() / 1000;
         out += p.readAllStandardOutput();
-        if (delayUs < 0)
+        if (delayUs < 0) {
             EXPECT_TRUE(out.contains("pass-end 1")) << out.constData();
+        }
         return killed;
     }
 
