@@ -236,7 +236,13 @@ TEST(CentreCalls, FailuresReachTheCallerWithTheirText)
     centre.script(QStringLiteral("ws_GetKPriec"),
                   {FakeCentre::Part::list(QStringLiteral("ws_GetKPriecResult"),
                                           QStringLiteral("KPrice"), prices)});
-    EXPECT_EQ(failureOf([&] { client.call(withLogin<ws_GetKPriec>(centre)); }),
+    // Building and reading 10 MiB takes seconds on a loaded machine with a sanitiser: the
+    // limit, not the deadline, must be what ends the call.
+    CentreSettings roomy = testSettings();
+    roomy.http.readTimeoutMs = 30000;
+    roomy.http.deadlineMs = 60000;
+    CentreServiceClient patient(false, centre.endpointAddress(), roomy);
+    EXPECT_EQ(failureOf([&] { patient.call(withLogin<ws_GetKPriec>(centre)); }),
               NetError::Kind::TooLarge);
 
     centre.refuseConnections();
